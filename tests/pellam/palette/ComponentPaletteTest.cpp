@@ -188,14 +188,14 @@ TEST_F(PaletteManager, ItemsShowWhereTheFormBeingDesignedCanUseThem) {
     Manager.RootActivatedEvent(form);
     EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
 
-    // A data module of the same designer shows no controls, and what a form learnt does not change that.
+    // A data module of the same designer shows no controls nor frames, and what a form learnt does not change that.
     auto dataModule = New<TFakeDesigner>();
     dataModule->Root->Ancestor = "TDataModule";
     auto classes = New<TFakeClasses>();
     classes->Classes = {Described("TDataModule", "", {"TComponent", "TPersistent"}, false)};
     Designers->Classes = classes;
     Manager.RootActivatedEvent(dataModule);
-    EXPECT_EQ(Palette(), "Standard(Frames [TButton]) System(TTimer)");
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System(TTimer)");
 
     // Another form reuses what was learnt; the same designer again checks nothing.
     auto secondForm = New<TFakeDesigner>();

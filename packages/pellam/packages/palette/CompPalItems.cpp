@@ -389,8 +389,9 @@ void TFramePalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customModul
         FOuter.SetVisible(FOuter.GetVisible() && ShowTesselDesignerItem());
         return;
     }
+    // A frame is a control: a data module cannot hold one.
     const std::string designer = DesignerName(customModule);
-    FOuter.SetVisible(SameText(designer, "sfm") || SameText(designer, "cfm"));
+    FOuter.SetVisible((SameText(designer, "sfm") || SameText(designer, "cfm")) && DesignerShowsControls(customModule));
 }
 
 Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<IDesigner>& designer,

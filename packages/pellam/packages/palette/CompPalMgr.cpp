@@ -116,11 +116,7 @@ std::string DesignerName(const Ref<IDesigner>& designer) {
     return "sfm";
 }
 
-namespace {
-
-/// Whether the designer's root shows controls: a form or a frame, not a data module. A root of a class that the
-/// design library does not describe counts as one.
-bool ShowsControls(const Ref<IDesigner>& designer) {
+bool DesignerShowsControls(const Ref<IDesigner>& designer) {
     auto root = designer ? designer->GetRoot() : nullptr;
     auto designers = Designers();
     auto classes = designers ? designers->GetClasses() : nullptr;
@@ -128,17 +124,15 @@ bool ShowsControls(const Ref<IDesigner>& designer) {
     return !rootClass || rootClass->IsControl;
 }
 
-}  // namespace
-
 std::string CustomModuleName(const Ref<IDesigner>& designer) {
     std::string name = DesignerName(designer);
-    return ShowsControls(designer) ? name : name + ":nonvisual";
+    return DesignerShowsControls(designer) ? name : name + ":nonvisual";
 }
 
 bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass) {
     if (!designer || componentClass.IsRoot)
         return false;
-    return !componentClass.IsControl || ShowsControls(designer);
+    return !componentClass.IsControl || DesignerShowsControls(designer);
 }
 
 // The manager
