@@ -198,39 +198,6 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
     });
 }
 
-TEST_F(PaletteDrop, AFrameWhoseUnitIsClosedIsOpenedToBePlaced) {
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        Menu("File|New|Frame");
-        ForceDirectories(Path("Closed"));
-        ExpectFileDialog({Path("Closed/First.pas")});
-        ExpectFileDialog({Path("Closed/Second.pas")});
-        ExpectFileDialog({Path("Closed/Closed.sproj")});
-        Menu("FileSaveAllItem");
-        WaitForDialogs();
-        const bool frameFirst = Read("Closed/First.sfm").find("TFrame2") != std::string::npos;
-        ClickTab("TabControl", frameFirst ? "First" : "Second");
-        Menu("FileCloseItem");
-        WaitForDialogs();
-
-        ClickTab("TabControl", frameFirst ? "Second" : "First");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
-        TCategoryButtons& palette = OpenPalette();
-        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
-        ExpectDialog("ViewDialog", [](QWidget& dialog) {
-            auto* list = dialog.findChild<QListWidget*>("ListBox");
-            ASSERT_EQ(list->count(), 1);
-            EXPECT_EQ(list->item(0)->text().toStdString(), "Frame2");
-            Click("OKButton");
-        });
-        ClickButton(palette, "Frames", 2);
-        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
-        EXPECT_EQ(ActiveDesigner()->FindComponent("Frame21")->GetClassName(), "TFrame2");
-        ExpectMessage("Save changes", "NoButton");
-    });
-}
-
 TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

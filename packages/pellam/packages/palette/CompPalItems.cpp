@@ -8,8 +8,6 @@
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Exceptions.h"
-#include "plugin-api/ModuleServices.h"
-#include "plugin-api/Services.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -443,10 +441,6 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
     const std::string className = "T" + frame->FormName;
     if (test)
         return test->PasteStream(CreateFakeTemplate(className, rect), parent, rect);
-    // The designer makes a frame from its open form: a frame whose unit is closed is opened, not shown, first.
-    if (auto modules = Service<IOTAModuleServices>(); modules && !frame->FileName().empty() &&
-                                                      !modules->FindModule(frame->FileName()))
-        modules->OpenModule(frame->FileName());
     // A designer that places the frames it has open inline makes the frame as a component of its class.
     return designer->CreateComponent(className, parent, rect == TRect{} ? std::nullopt : std::optional(rect));
 }
