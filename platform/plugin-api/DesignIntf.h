@@ -308,6 +308,9 @@ struct IDesignerModule : virtual IInterface {
     virtual TStrings GetProjectModules() = 0;
     virtual bool GetReadOnly() = 0;
     virtual std::string GetModuleName() = 0;
+    /// Makes a handler call a method of another component, as a component editor that chains events asks.
+    virtual void ChainCall(std::string_view /*methodName*/, std::string_view /*instanceName*/,
+                           std::string_view /*instanceMethod*/, const Ref<IEventInfo>& /*event*/) {}
     virtual bool GetUnnamed() = 0;
     virtual void DesignerSaveModule() = 0;
     /// Throws when the unit's source cannot take designer changes now.

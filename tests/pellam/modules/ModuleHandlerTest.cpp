@@ -263,6 +263,11 @@ TEST_F(ModuleHandler, TurnsWhatTheDesignerDoesIntoSource) {
     const std::string once = TextOf(module);
     handler.CreateMethod("Button1Click", event);  // exists and fits: nothing more
     EXPECT_EQ(TextOf(module), once);
+    const auto designerModule = Supports<IDesignerModule>(module);
+    ASSERT_TRUE(designerModule);
+    designerModule->ChainCall("Button1Click", "Button1", "Click", event);
+    EXPECT_THAT(TextOf(module), testing::ContainsRegex("Button1Click\\(Sender: TObject\\);\\s*begin\\s*Button1\\.Click"));
+    module->GetMainSource()->SetText(once);
 
     struct TKeyEvent : TNotifyEvent {
         int GetParamCount() override { return 2; }

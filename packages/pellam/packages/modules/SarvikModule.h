@@ -228,7 +228,7 @@ public:
     void ValidateEdit() override;
     /// Inserts a call of the instance's method into a handler.
     void ChainCall(std::string_view methodName, std::string_view instanceName, std::string_view instanceMethod,
-                   const Ref<IEventInfo>& event);
+                   const Ref<IEventInfo>& event) override;
 
     // IFormModule, with what it takes of the module
     std::string GetFileName() override;
