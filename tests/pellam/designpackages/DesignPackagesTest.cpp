@@ -11,6 +11,8 @@
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "tavrin/services/packages/PackageList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "base/Scope.h"
+#include "tavrin/services/AppStrs.h"
 #include "ui/QtText.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
@@ -303,6 +305,23 @@ TEST_F(DesignPackages, BuildingALoadedPackageAsksFirstAndARefusalKeepsItLoaded) 
     EXPECT_EQ(UnloadForCompile("DesignGauges.qpl", false), -1);
     EXPECT_FALSE(package->IsLoaded());
     EXPECT_FALSE(Item("TGauge2"));
+}
+
+TEST_F(DesignPackages, InstallingListsAndLoadsAPackageButNotOneThatFails) {
+    tavrin::InitAppIniFile();
+    TFinally done([] { tavrin::DoneAppIniFile(); });
+    auto& known = tavrin::EnvironmentOptions().KnownPackages();
+    EXPECT_THROW(InstallDesignPackage(TestPackage("DesignBroken")), tavrin::EPackageRegistrationException);
+    EXPECT_LT(known.Find(TestPackage("DesignBroken")), 0);
+
+    EXPECT_TRUE(InstallDesignPackage(TestPackage("DesignGauges")));
+    EXPECT_GE(known.Find(TestPackage("DesignGauges")), 0);
+    EXPECT_TRUE(Item("TGauge2"));
+
+    EXPECT_TRUE(UninstallDesignPackage(TestPackage("DesignGauges")));
+    EXPECT_LT(known.Find(TestPackage("DesignGauges")), 0);
+    EXPECT_FALSE(Item("TGauge2"));
+    EXPECT_FALSE(UninstallDesignPackage(TestPackage("DesignGauges")));
 }
 
 }  // namespace

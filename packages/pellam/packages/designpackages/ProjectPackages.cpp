@@ -15,6 +15,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "tavrin/services/packages/PakLoad.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -134,6 +135,51 @@ void UnloadProjectPackages() {
     for (const auto& package : collected)
         if (package->RequiredBy().empty())
             package->Release();
+}
+
+namespace {
+
+constexpr char KnownPackagesKey[] = "Known Packages";
+
+void SaveKnownPackages() {
+    tavrin::EnvironmentOptions().KnownPackages().Save(tavrin::AppIniFile(), KnownPackagesKey);
+}
+
+}  // namespace
+
+bool InstallDesignPackage(std::string_view fileName) {
+    tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
+    const bool listed = known.Find(fileName) >= 0;
+    if (!listed)
+        known.Add(fileName, tavrin::TPackageInfo::Read(fileName).Description);
+    try {
+        auto package = LoadDesignPackage(fileName);
+        package->OfProject = true;
+    } catch (...) {
+        if (!listed)
+            known.Remove(fileName);
+        throw;
+    }
+    if (!listed)
+        SaveKnownPackages();
+    return true;
+}
+
+bool UninstallDesignPackage(std::string_view fileName) {
+    tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
+    auto package = Packages().FindPackage(ExtractFileName(fileName));
+    const std::string listedAs = package ? package->FileName() : std::string(fileName);
+    const bool listed = known.Find(listedAs) >= 0;
+    if (listed) {
+        known.Remove(listedAs);
+        SaveKnownPackages();
+    }
+    if (package && package->GetInstalled()) {
+        package->OfProject = false;
+        package->Release();
+        return true;
+    }
+    return listed;
 }
 
 int UnloadForCompile(std::string_view packageName, bool silent) {

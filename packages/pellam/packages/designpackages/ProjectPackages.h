@@ -29,6 +29,12 @@ void MakeComponentsDormant(bool force);
 /// needs. What fails in one goes to the list's error handler, and the others go on.
 void LoadProjectPackages(tavrin::TOptionsPackageList& list);
 void UnloadProjectPackages();
+/// Installs the package for every project: "Known Packages" lists it, and it loads. A package that fails to load is
+/// not listed; its error passes on.
+bool InstallDesignPackage(std::string_view fileName);
+/// Unloads it and takes it off "Known Packages". False when it was neither loaded nor listed.
+bool UninstallDesignPackage(std::string_view fileName);
+
 /// Before the package is built: -1 to go on, 0 when the user would not have it unloaded. Throws for one that the IDE
 /// itself needs.
 int UnloadForCompile(std::string_view packageName, bool silent);

@@ -54,9 +54,7 @@ void TProjOptsManager::LoadPackages() {
 
 void TProjOptsManager::InstallPackage(std::string_view fileName) {
     // TODO(designer): add it through a TPackageList, which also loads it and adds the run-time packages that it needs.
-    TOptionsPackageList& known = EnvironmentOptions().KnownPackages();
-    known.Add(fileName, TPackageInfo::Read(fileName).Description);
-    known.Save(AppIniFile(), "Known Packages");
+    InstallDesignPackage(fileName);
     ExcludedPackages.Remove(fileName);
     ClearCaches(false, PackageListChanged);
     Modified = true;

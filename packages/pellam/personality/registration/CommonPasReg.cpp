@@ -4,6 +4,8 @@
 #include "base/Paths.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -109,11 +111,14 @@ void TProductStartup::AfterConstruction() {
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
     InternalRegister();
-    // TODO(designer): set the hooks InstallPackage and UninstallPackage.
+    tavrin::InstallPackage = InstallDesignPackage;
+    tavrin::UninstallPackage = UninstallDesignPackage;
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
+    tavrin::InstallPackage = nullptr;
+    tavrin::UninstallPackage = nullptr;
     FreeDesignerWatcher();
     InternalUnRegister();
     designer::UninstallFormDesigner();
