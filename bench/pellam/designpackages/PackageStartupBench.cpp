@@ -1,0 +1,97 @@
+#include <benchmark/benchmark.h>
+
+#include "base/DateTime.h"
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+constexpr int PackageCount = 20, ComponentCount = 20;
+
+struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
+    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+};
+
+/// Twenty installed design packages of twenty components each, all in the package cache as a first start left them.
+struct TInstalled {
+    TInstalled() {
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        NeedApplication();
+        const std::string library = JoinPath(InstallDirectory(), "tests/DesignGauges.qpl");
+        for (int package = 0; package < PackageCount; ++package) {
+            const std::string file = Folder / Format("Gauges%d.qpl", package);
+            CopyFile(library, file);
+            Files.push_back(file);
+            const std::string key = "Package Cache\\" + ExtractFileName(file);
+            const auto info = GetFileInfo(file);
+            Cache.WriteBool(key, "Demand Load Package", true);
+            Cache.WriteString(key, "Package Group", file);
+            Cache.WriteInteger(key, "Package Flags", 201326594);
+            Cache.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
+            Cache.WriteString(key, "Package Time", std::to_string(info->Modified));
+            Cache.WriteString(key, "Package Size", std::to_string(info->Size));
+            Cache.WriteInteger(key, "Cache Version", 1);
+            for (int component = 0; component < ComponentCount; ++component)
+                Cache.WriteBool(key + "\\Components",
+                                Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package, package,
+                                       package, component),
+                                true);
+        }
+    }
+
+    TTempDirectory Folder;
+    TSettingsStore Store;
+    TRegistryIniFile Cache{"Software\\Lintera", Store};
+    TStrings Files;
+};
+
+TInstalled& Installed() {
+    static TInstalled installed;
+    return installed;
+}
+
+/// The part of a start that design packages add to: the services, the palette, and the packages from the cache.
+void Start(benchmark::State& state, bool withPackages) {
+    TInstalled& installed = Installed();
+    tavrin::ComponentPackageCache = &installed.Cache;
+    for (auto _ : state) {
+        auto services = New<TServices>();
+        services->EndUpdate();
+        QuorvelIDEServices = services;
+        InitCompPalMgr();
+        if (withPackages)
+            for (const std::string& file : installed.Files)
+                LoadDesignPackage(file);
+        state.PauseTiming();
+        const size_t shown = ComponentPaletteManager()->GetRegisteredPaletteItems().size();
+        if (withPackages && shown < size_t(PackageCount * ComponentCount)) {
+            state.SkipWithError(Format("%d of the cached components are on the palette", int(shown)).c_str());
+            break;
+        }
+        tavrin::Packages().Clear();
+        DoneCompPalMgr();
+        QuorvelIDEServices = nullptr;
+        state.ResumeTiming();
+    }
+    tavrin::ComponentPackageCache = nullptr;
+}
+
+void BM_StartWithoutPackages(benchmark::State& state) {
+    Start(state, false);
+}
+void BM_StartWith20CachedPackages(benchmark::State& state) {
+    Start(state, true);
+}
+BENCHMARK(BM_StartWithoutPackages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWith20CachedPackages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pellam
