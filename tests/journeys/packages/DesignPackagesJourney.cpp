@@ -1,0 +1,67 @@
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tests/journeys/Journey.h"
+#include "tests/plugins/Trace.h"
+
+namespace {
+
+using namespace testing;
+
+struct DesignPackagesJourney : Journey {
+    DesignPackagesJourney() {
+        WithSettings([&](auto& settings) {
+            for (const char* name : {"DesignBroken", "DesignGauges", "DesignForeign"})
+                settings.WriteString("Known Packages", TestPackage(name), name);
+        });
+    }
+    /// The first start asks about the two that cannot be loaded; the user wants them tried again.
+    void ExpectRefusals() {
+        ExpectMessage("raised exception class EConvertError: Gauge broken", "YesButton");
+        ExpectMessage("was created with a different version", "YesButton");
+    }
+    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
+        return Supports<IOTAComponentPaletteItem>(
+            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+};
+
+TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesTheCache) {
+    Run({"-NS"}, [&] {
+        ExpectRefusals();
+        Menu("File|New|Application");
+        WaitForDialogs();
+        EXPECT_TRUE(Item("TGauge2"));
+        EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
+    });
+    // The next start puts the component on the palette from the cache, and placing it loads the library.
+    Run({"-NS"}, [&] {
+        ExpectRefusals();
+        Menu("File|New|Application");
+        WaitForDialogs();
+        auto package = tavrin::Packages().FindPackage("DesignGauges.qpl");
+        ASSERT_TRUE(package);
+        EXPECT_FALSE(package->IsLoaded());
+        EXPECT_TRUE(package->GetInstalled());
+        auto item = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+        ASSERT_TRUE(item);
+        item->EnsurePackageLoaded();
+        EXPECT_TRUE(package->IsLoaded());
+    });
+}
+
+TEST_F(DesignPackagesJourney, WithoutTheCacheTheLibraryLoadsAndTheIDEClosesCleanly) {
+    for (int run = 0; run < 2; ++run)
+        Run({"-NS", "-nocache"}, [&] {
+            EXPECT_FALSE(tavrin::PackageCacheEnabled());
+            ExpectRefusals();
+            Menu("File|New|Application");
+            WaitForDialogs();
+            EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
+            EXPECT_TRUE(Item("TGauge2"));
+        });
+}
+
+}  // namespace
