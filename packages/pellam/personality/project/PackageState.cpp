@@ -8,10 +8,12 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "base/Scope.h"
+#include "pellam/packages/packagelist/PakAnaly.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/SarvikCodeIProject.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/Compiler.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -29,6 +31,7 @@ namespace {
 
 constexpr char UnitSourceExt[] = ".pas", PackageSourceExt[] = ".spk", PlatformPackageSourceExt[] = ".spkw";
 constexpr int DuplicateUnitHelp = 5160, DuplicatePackageHelp = 5161;
+constexpr char CompilingSection[] = "Compiling", ShowPackageDetailsValue[] = "ShowPackageDetails";
 
 bool SameFileName(std::string_view a, std::string_view b) {
     return SameText(a, b);
@@ -243,9 +246,16 @@ void TPackageState::AddUsedPackages(const TStrings& unitFiles) {
     AddRequiresList(GetRequiredPackages(usedUnits));
 }
 
-TStrings TPackageState::GetRequiredPackages(const TStrings&) {
-    // TODO(designer): the packages that contain the units, by the package analysis of installed packages.
-    return {};
+TStrings TPackageState::GetRequiredPackages(const TStrings& usedUnits) {
+    TUnitHolders units;
+    for (const std::string& unit : usedUnits)
+        units.push_back({unit});
+    TFoundPackages found;
+    TAnalyzePackage::GetPackagesContainingUnits(DLLOutputFileName(), units, found);
+    TStrings files;
+    for (const TFoundPackage& package : found)
+        files.push_back(package.FileName.empty() ? package.Name : package.FileName);
+    return files;
 }
 
 void TPackageState::AddRequiresInternal(std::string_view package, std::string_view packageFile) {
@@ -305,9 +315,34 @@ void TPackageState::RemoveRequires(const TPackageEntry& entry) {
 
 // The build
 
-bool TPackageState::Analyze(bool& needChanges, bool& changed, TAnalyzeOption) {
-    // TODO(designer): the package analysis, which finds units that other packages hold and asks what to change.
+bool TPackageState::Analyze(bool& needChanges, bool& changed, TAnalyzeOption option) {
     needChanges = changed = false;
+    TAnalyzePackage analysis(TPackageToAnalyze::Of(*this), option);
+    if (!analysis.GetCanApply())
+        return true;
+    needChanges = true;
+    if (GetBackgroundCompileActive())
+        // TODO(build): post the change text and the suggestions as one fatal message of the background compile.
+        return false;
+    const bool details = HasAppIniFile() && AppIniFile().ReadBool(CompilingSection, ShowPackageDetailsValue, false);
+    analysis.SetEnableDetails(details);
+    TAnalyzePackageDlg dialog;
+    dialog.SetCaption(Format(FromQt(dialog.windowTitle()), ExtractFileName(SPKFileName())));
+    dialog.SetAnalyze(&analysis);
+    const TModalResult result = dialog.ShowModal();
+    if (HasAppIniFile())
+        AppIniFile().WriteBool(CompilingSection, ShowPackageDetailsValue, analysis.EnableDetails());
+    if (result == Cancel)
+        return false;
+    if (result != Ok && result != Yes)
+        return true;
+    changed = true;
+    for (const std::string& unit : analysis.AddUnits())
+        AddContains(unit, "", TAddContainsMode::AddUnits);
+    for (const std::string& unit : analysis.RemoveUnits())
+        RemoveContains(unit);
+    for (const TFoundPackage& package : analysis.AddPackages())
+        AddRequires(package.Name, package.FileName.empty() ? package.Name : package.FileName);
     return true;
 }
 
