@@ -101,7 +101,6 @@ public:
     std::string GetFileName() override { return FFileName; }
     void SetFileName(std::string_view fileName) override { FFileName = fileName; }
     Ref<IDesigner> GetDesigner() override { return Ref<IDesigner>(this); }
-    Ref<IOTAFormEditor> GetFormEditor() override { return nullptr; }
     Ref<IDesignerModule> GetModule() override { return FModule.Lock(); }
     std::string GetStream(bool asText) override;
     void SetStream(std::string_view stream) override;

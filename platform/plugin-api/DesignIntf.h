@@ -250,7 +250,6 @@ struct IRoot : virtual IInterface {
     virtual std::string GetFileName() = 0;
     virtual void SetFileName(std::string_view fileName) = 0;
     virtual Ref<IDesigner> GetDesigner() = 0;
-    virtual Ref<IOTAFormEditor> GetFormEditor() = 0;
     virtual Ref<IDesignerModule> GetModule() = 0;
 
     /// The root as the form file holds it, binary; as text for the text view.

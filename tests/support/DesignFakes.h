@@ -21,7 +21,6 @@ struct TFakeRoot : IRoot {
     std::string GetFileName() override { return FileName; }
     void SetFileName(std::string_view) override {}
     Ref<IDesigner> GetDesigner() override { return Designer; }
-    Ref<IOTAFormEditor> GetFormEditor() override { return nullptr; }
     Ref<IDesignerModule> GetModule() override { return nullptr; }
     std::string GetStream(bool) override { return {}; }
     void SetStream(std::string_view) override {}

@@ -100,7 +100,6 @@ public:
     std::string GetFileName() override { return FFileName; }
     void SetFileName(std::string_view) override {}
     Ref<IDesigner> GetDesigner() override { return FDesigner; }
-    Ref<IOTAFormEditor> GetFormEditor() override { return nullptr; }
     Ref<IDesignerModule> GetModule() override { return nullptr; }
     std::string GetStream(bool) override { return {}; }
     void SetStream(std::string_view) override {}

@@ -99,7 +99,6 @@ public:
     std::string GetFileName() override { return FFileName; }
     void SetFileName(std::string_view fileName) override { FFileName = fileName; }
     Ref<IDesigner> GetDesigner() override { return FDesigner; }
-    Ref<IOTAFormEditor> GetFormEditor() override { return {}; }
     Ref<IDesignerModule> GetModule() override { return FModule.Get(); }
     std::string GetStream(bool) override;
     void SetStream(std::string_view) override {}
