@@ -362,7 +362,6 @@ void TPMMUninstall::Execute(const TOTAMenuContexts& contexts) {
     if (!dependents.empty() && !Confirm(Format(sUninstallDependents, Join(texts, ", "))))
         return;
     // Those that need the selected ones go first, while what they need is still there.
-    // TODO(designer): keep the change in the environment's list of known packages, once it has one.
     for (const auto& package : dependents)
         Uninstall(*package);
     for (const auto& package : selected)
