@@ -138,6 +138,7 @@ TEST_F(DesignPackages, AFailingOrForeignPackageIsRefusedWithItsMessageAndTheOthe
          "Registration procedure, Brokenreg.Register in package %s raised exception class EConvertError: Gauge broken"},
         {"DesignForeign",
          "Package %s can't be installed because it was created with a different version of Sarvik or Halvery"},
+        {"DesignRuntime", "Package %s can't be installed because it is not a design time package"},
     };
     for (const auto& each : refused) {
         const std::string file = TestPackage(each.Package);
@@ -149,6 +150,7 @@ TEST_F(DesignPackages, AFailingOrForeignPackageIsRefusedWithItsMessageAndTheOthe
         }
     }
     EXPECT_FALSE(tavrin::Packages().FindPackage("DesignForeign.qpl"));
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignRuntime.qpl"));
     LoadDesignPackage(TestPackage("DesignGauges"));
     EXPECT_TRUE(Item("TGauge2"));
 }

@@ -1,0 +1,6 @@
+#include "base/Packages.h"
+
+constexpr TUnit Units[] = {{.Name = "RuntimeReg"}};
+
+// A package of this product for run time only.
+LINTERA_PACKAGE(Units, "Description=Run time only\nFlags=201326596\nContains=RuntimeReg\n")
