@@ -173,6 +173,8 @@ void TIDEDesignPackage::DelayLoad() {
         return Load();
     FProfileData->RegisterComponentCache();
     Pending = true;
+    // What it requires learns of it as if it were loaded, so that it is not released from under it.
+    AddToRequiredByLists();
     List().EvInstalled.Send(*this);
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
