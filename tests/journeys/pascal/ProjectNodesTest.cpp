@@ -102,12 +102,12 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         EXPECT_THAT(Rows(), HasSubstr("Requires([rtl.scp])"));
         EXPECT_THAT(MainSource(), Not(HasSubstr("Other")));
         Menu("FileSaveAllItem");
-        // Install builds the package first; the IDE cannot load it yet, and says so.
-        ExpectMessage("Unable to install package");
+        // Install builds the package first; the IDE does not take a package that its compiler built without the
+        // package information of the IDE's own, and says so.
+        ExpectMessage("can't be installed");
         Choose(ExtractFileName(Project().GetTargetName()), "Install");
         WaitForDialogs();
         EXPECT_TRUE(FileExists(Project().GetTargetName())) << BuildMessages();
-        Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Package/Tools.spk"), Not(HasSubstr("Other")));
 }

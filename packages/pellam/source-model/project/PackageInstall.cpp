@@ -62,8 +62,17 @@ void TPascalPackageCodeUpdater::InstallPackage() {
     }
 
     const TStrings before = RegisteredPaletteItems();
-    if (const auto options = project ? Supports<IProjectOptions>(project->GetOptions()) : nullptr)
-        options->InstallPackage(library);
+    if (const auto options = project ? Supports<IProjectOptions>(project->GetOptions()) : nullptr) {
+        // A package the IDE refuses says why, and stays uninstalled.
+        try {
+            options->InstallPackage(library);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& error) {
+            MessageDlg(error.what(), TMsgDlgType::Error, Ok);
+            return;
+        }
+    }
     if (!state.IsInstalled()) {
         MessageDlg(Format("Unable to install package %s.", library), TMsgDlgType::Information, Ok);
         return;
