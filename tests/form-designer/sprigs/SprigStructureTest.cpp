@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "form-designer/sprigs/SprigStructure.h"
-#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct SprigStructure : testing::Test {
         return Shape(*top->GetChild(0));
     }
 
-    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>("Form1");
     Ref<fake::TComponent> Panel, Button, Edit;
     Ref<TSprigStructureContext> Context = New<TSprigStructureContext>(Designer);
 };
@@ -101,7 +101,7 @@ TEST_F(SprigStructure, EditCommandsAndDoubleClicksGoToTheDesigner) {
 
 TEST(SprigStructureContexts, OneDesignerHasOneContextUntilItCloses) {
     NeedApplication();
-    auto designer = New<fake::TDesigner>();
+    auto designer = New<fake::TDesigner>("Form1");
     auto first = SprigStructureContext(designer);
     EXPECT_EQ(SprigStructureContext(designer), first);
     EXPECT_TRUE(first->SameContext(SprigStructureContext(designer)));

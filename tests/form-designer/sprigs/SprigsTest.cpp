@@ -3,7 +3,7 @@
 
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/sprigs/Sprigs.h"
-#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct TWindow : ISprigDesigner {
 };
 
 struct Sprigs : testing::Test {
-    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>("Form1");
     TRootSprig Root{Designer};
 };
 
@@ -165,7 +165,7 @@ TEST(SprigText, AppendsAnItemToCollectionText) {
 
 TEST(SprigList, FollowsDesignersOpeningAndClosing) {
     TRootSprigList list;
-    auto first = New<fake::TDesigner>();
+    auto first = New<fake::TDesigner>("Form1");
     auto second = New<fake::TDesigner>("Form2", "TForm2");
     list.DesignerOpened(first);
     list.DesignerOpened(first);

@@ -8,14 +8,79 @@
 
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/support/Gui.h"
-#include "tests/form-designer/surface/FakeDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tests/support/DesignFakes.h"
 
 using namespace design;
-using namespace test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+/// A palette item that makes components of one class through the designer, and remembers where.
+class TFakeTool : public IOTABasePaletteItem, public IInternalPaletteItem {
+public:
+    explicit TFakeTool(std::string className) : FClass(std::move(className)) {}
+    bool GetCanDelete() override { return false; }
+    std::string GetHelpName() override { return {}; }
+    std::string GetHintText() override { return {}; }
+    std::string GetIDString() override { return FClass; }
+    std::string GetName() override { return FClass; }
+    bool GetVisible() override { return true; }
+    void SetHelpName(const std::string&) override {}
+    void SetName(const std::string&) override {}
+    void SetVisible(bool) override {}
+    void SetHintText(const std::string&) override {}
+    void Execute() override {}
+    void Delete() override {}
+    Ref<IDesignComponent> CreateComponent(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& parent,
+                                          const TRect& rect) override {
+        Parent = parent;
+        Rect = rect;
+        return designer->CreateComponent(FClass, parent, rect.Empty() ? TRect{rect.Left, rect.Top, 75, 25} : rect);
+    }
+
+    Ref<IDesignComponent> Parent;
+    TRect Rect;
+
+private:
+    std::string FClass;
+};
+
+/// The palette's selected tool and drag acceptors, as the surface sees them through the IDE's services.
+class TFakePalette : public IQuorvelIDEServices, public IOTAPaletteServices {
+public:
+    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+    void SetSelectedTool(const Ref<IOTABasePaletteItem>& tool) override { Tool = tool; }
+    Ref<IOTAPaletteGroup> GetBaseGroup() override { return nullptr; }
+    Ref<IOTABasePaletteItem> GetSelectedTool() override { return Tool; }
+    int AddNotifier(const Ref<IOTANotifier>&) override { return 0; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}
+    void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}
+    void Modified() override {}
+    int RegisterDragAcceptor(const Ref<IOTAPaletteDragAcceptor>& acceptor) override {
+        Acceptors.push_back(acceptor);
+        return static_cast<int>(Acceptors.size()) - 1;
+    }
+    void UnRegisterDragAcceptor(int index) override { Acceptors[index] = nullptr; }
+    std::vector<Ref<IOTAPaletteDragAcceptor>> GetDragAcceptors() override { return Acceptors; }
+    int RegisterColorScheme(const Ref<IOTAPaletteColorScheme>&) override { return 0; }
+    void UnRegisterColorScheme(int) override {}
+    std::vector<Ref<IOTAPaletteColorScheme>> GetColorSchemes() override { return {}; }
+    void RemoveNotifier(int) override {}
+    void AddPaletteState(const std::string&) override {}
+    void RemovePaletteState(const std::string&) override {}
+    void AddPaletteDesignerState(const std::string&) override {}
+    bool ContainsPaletteState(const std::string&) override { return false; }
+    std::string GetPaletteState() override { return {}; }
+
+    Ref<IOTABasePaletteItem> Tool;
+    std::vector<Ref<IOTAPaletteDragAcceptor>> Acceptors;
+};
+
 
 /// Form1 (400 x 300) holds Button1, Panel1 and the non-visual Timer1; Panel1 holds Button2.
 class SurfaceTest : public ::testing::Test {
@@ -23,6 +88,8 @@ protected:
     void SetUp() override {
         NeedApplication();
         SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
+        designer->NotifySelection = designer->SelectCreated = true;
+        designer->DeleteRemoves = false;
         form = designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
         button1 = designer->Add("Button1", "TButton", form, {10, 10, 75, 25});
         panel1 = designer->Add("Panel1", "TPanel", form, {100, 100, 200, 150});
@@ -63,9 +130,9 @@ protected:
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Surface().Overlay(), static_cast<Qt::Key>(key), modifiers); }
 
-    Ref<TFakeDesigner> designer = New<TFakeDesigner>();
+    Ref<fake::TDesigner> designer = New<fake::TDesigner>();
     Ref<TFakePalette> palette = New<TFakePalette>();
-    Ref<TFakeComponent> form, button1, panel1, button2, timer1;
+    Ref<fake::TComponent> form, button1, panel1, button2, timer1;
     std::unique_ptr<TDesignSurface> surface;
 };
 
@@ -123,7 +190,7 @@ TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceLineUpAndStayPut) {
     Drag({first.Left + 4, first.Top + 4}, {first.Left + 40, first.Top + 40});
     Key(Qt::Key_Right);
     EXPECT_THAT(list1->Writes, IsEmpty());
-    EXPECT_EQ(designer->Modifications, 0);
+    EXPECT_EQ(designer->ModifiedCount, 0);
 }
 
 TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
@@ -193,7 +260,7 @@ TEST_F(SurfaceTest, MovesTheWidgetsWhileDraggingAndWritesThePlaceOnceAtTheEnd) {
     EXPECT_EQ(panel1->Int("Left"), 114);
     EXPECT_EQ(panel1->Int("Top"), 106);
     EXPECT_THAT(button2->Writes, IsEmpty()) << "it moves with its panel";
-    EXPECT_EQ(designer->Modifications, 1);
+    EXPECT_EQ(designer->ModifiedCount, 1);
 }
 
 TEST_F(SurfaceTest, SizesBySelectionHandlesAndNotWhenLocked) {
@@ -202,7 +269,7 @@ TEST_F(SurfaceTest, SizesBySelectionHandlesAndNotWhenLocked) {
     EXPECT_EQ(button1->Int("Width"), 94);
     EXPECT_EQ(button1->Int("Height"), 38);
     EXPECT_EQ(button1->Int("Left"), 10);
-    EXPECT_EQ(designer->Modifications, 1);
+    EXPECT_EQ(designer->ModifiedCount, 1);
 
     designer->Locked = true;
     button1->Writes.clear();
@@ -248,7 +315,7 @@ TEST_F(SurfaceTest, KeysMoveSizeWalkAndRunCommands) {
     EXPECT_THAT(designer->Actions, ElementsAre(TEditAction::Delete));
     Key(Qt::Key_Return);
     Mouse(QEvent::MouseButtonDblClick, {20, 20});
-    EXPECT_EQ(designer->Editor->Edits, 2);
+    EXPECT_EQ(designer->Edited.size(), 2u);
 }
 
 TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {

@@ -3,7 +3,7 @@
 
 #include "base/Scope.h"
 #include "pellam/packages/designer/ComponentIDEInsight.h"
-#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -45,29 +45,7 @@ struct TService : IOTAIDEInsightService {
     }
 };
 
-/// The classes of the design library: only whether a class is a frame matters here.
-struct TClasses : IDesignClasses {
-    std::vector<TClassDescription> Classes{{.Name = "TFrame1", .IsRoot = true}, {.Name = "TButton"}};
-    const std::vector<TClassDescription>& GetClasses() override { return Classes; }
-    const TClassDescription* FindClass(std::string_view name) override {
-        for (const auto& description : Classes)
-            if (SameText(description.Name, name))
-                return &description;
-        return nullptr;
-    }
-};
 
-struct TDesigners : IComponentDesigners {
-    Ref<TClasses> Classes = New<TClasses>();
-    void Register(const Ref<IComponentDesigner>&) override {}
-    void Unregister(const Ref<IComponentDesigner>&) override {}
-    Ref<IComponentDesigner> Find(std::string_view) override { return {}; }
-    TStrings GetExtensions() override { return {}; }
-    Ref<IDesignClasses> GetClasses() override { return Classes; }
-    Ref<IDesigner> GetActiveDesigner() override { return {}; }
-    void SetActiveDesigner(const Ref<IDesigner>&) override {}
-    void Deactivate() override {}
-};
 
 struct ComponentInsight : testing::Test {
     ComponentInsight() {
@@ -78,8 +56,14 @@ struct ComponentInsight : testing::Test {
     }
     ~ComponentInsight() override { InstallDesigners(nullptr); }
 
-    Ref<TDesigners> Classes = New<TDesigners>();
-    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    /// The classes of the design library: only whether a class is a frame matters here.
+    Ref<fake::TDesigners> Classes = [] {
+        auto designers = New<fake::TDesigners>();
+        designers->Classes = New<fake::TClasses>(
+            std::vector<TClassDescription>{{.Name = "TFrame1", .IsRoot = true}, {.Name = "TButton"}});
+        return designers;
+    }();
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>("Form1");
     Ref<TService> Service = New<TService>();
     TComponentIDEInsightNotifier Notifier;
 };

@@ -16,6 +16,7 @@
 #include "tavrin/workbench/toolbars/NativeServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/pellam/designer/EmbeddedFakes.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -47,19 +48,22 @@ protected:
     }
 
     /// A root of the unit beside it, opened by its designer.
-    Ref<TRootedDesigner> Open(const std::string& formFile) {
-        auto designer = New<TRootedDesigner>();
-        roots.push_back(New<TFakeRoot>(designer, formFile));
+    Ref<fake::TDesigner> Open(const std::string& formFile) {
+        auto designer = New<fake::TDesigner>();
+        designer->NotifySelection = designer->SelectCreated = true;
+        designer->DeleteRemoves = false;
+        designer->MakeSurface = [] { return new QWidget; };
+        roots.push_back(New<fake::TRoot>(designer, formFile));
         designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
         for (const auto& notification : DesignNotifications())
             notification->DesignerOpened(designer, false);
         return designer;
     }
 
-    Ref<TFakeDesigners> designers = New<TFakeDesigners>();
+    Ref<fake::TDesigners> designers = New<fake::TDesigners>();
     Ref<INTACustomEditorSubView> view;
     std::unique_ptr<TEditorFormDesigner> frame;
-    std::vector<Ref<TFakeRoot>> roots;
+    std::vector<Ref<fake::TRoot>> roots;
     Ref<TFakeModule> unit1 = New<TFakeModule>("/work/project/Unit1.pas", true);
 };
 
@@ -75,7 +79,7 @@ TEST_F(EmbeddedDesigner, OffersTheDesignTabForUnitsWithAFormOnly) {
         {true, unit1, true},
         {false, unit1, false},  // the embedded designer is switched off
         {true, New<TFakeModule>("/work/project/Unit2.pas", false), false},  // a unit without a form
-        {true, New<TFakeDesigners>(), false},  // no module data at all
+        {true, New<fake::TDesigners>(), false},  // no module data at all
     };
     for (const auto& [option, context, handled] : cases) {
         tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(option);
@@ -226,7 +230,7 @@ TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
 }
 
 TEST(DesignedModule, IsTheUnitBesideTheFormFileWithItsExactCase) {
-    const auto root = New<TFakeRoot>(New<TRootedDesigner>(), "/work/project/Unit1.sfm");
+    const auto root = New<fake::TRoot>(New<fake::TDesigner>(), "/work/project/Unit1.sfm");
     const struct { std::string unit; bool designs; } cases[] = {
         {"/work/project/Unit1.pas", true},
         {"/work/project/unit1.pas", false},  // another file on Linux
@@ -235,7 +239,7 @@ TEST(DesignedModule, IsTheUnitBesideTheFormFileWithItsExactCase) {
     };
     for (const auto& [unit, designs] : cases)
         EXPECT_EQ(DesignsModule(*root, *New<TFakeModule>(unit, true)), designs) << unit;
-    EXPECT_FALSE(DesignsModule(*New<TFakeRoot>(New<TRootedDesigner>(), ""), *New<TFakeModule>("/work/project/.pas", true)));
+    EXPECT_FALSE(DesignsModule(*New<fake::TRoot>(New<fake::TDesigner>(), ""), *New<TFakeModule>("/work/project/.pas", true)));
 }
 
 }  // namespace

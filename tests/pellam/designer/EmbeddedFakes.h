@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <algorithm>
-#include <functional>
 
 #include "plugin-api/DesignIntf.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Modules.h"
-#include "tests/form-designer/surface/FakeDesigner.h"
 
 namespace test {
 
@@ -64,85 +61,6 @@ public:
 private:
     std::string FFileName;
     bool FHasForm;
-};
-
-class TFakeRoot;
-
-/// A designer whose root and surface the test makes.
-class TRootedDesigner : public TFakeDesigner {
-public:
-    Ref<IRoot> GetRoot() override;
-    QWidget* GetSurface() override {
-        if (Closed)
-            throw Exception("The form is closed");
-        if (!Surface)
-            Surface = MakeSurface ? MakeSurface() : new QWidget;
-        return Surface;
-    }
-    std::function<QWidget*()> MakeSurface;
-    /// Like a designer whose form is closed or dormant, it has no surface to give.
-    bool Closed = false;
-    QPointer<QWidget> Surface;
-    TWeak<TFakeRoot> Root;
-};
-
-class TFakeRoot : public IRoot {
-public:
-    TFakeRoot(Ref<TRootedDesigner> designer, std::string fileName)
-        : FDesigner(std::move(designer)), FFileName(std::move(fileName)) {
-        FDesigner->Root = this;
-    }
-
-    std::string GetName() override { return "Form1"; }
-    void SetName(std::string_view) override {}
-    std::string GetDesignClassName() override { return "TForm1"; }
-    std::string GetAncestorClassName() override { return "TForm"; }
-    std::string GetFileName() override { return FFileName; }
-    void SetFileName(std::string_view) override {}
-    Ref<IDesigner> GetDesigner() override { return FDesigner; }
-    Ref<IDesignerModule> GetModule() override { return nullptr; }
-    std::string GetStream(bool) override { return {}; }
-    void SetStream(std::string_view) override {}
-    void Save() override {}
-    void Close() override {}
-    void Show() override {}
-    void Hide() override {}
-    void MakeDormant() override { Dormant = true; }
-    void Resurrect() override { Dormant = false; }
-    bool GetIsDormant() override { return Dormant; }
-    bool GetModified() override { return false; }
-    TStrings GetUnitsNeeded() override { return {}; }
-    TStrings GetLinkedRoots() override { return {}; }
-    bool IsLinkedTo(std::string_view) override { return false; }
-    void RemoveLinksTo(std::string_view) override {}
-    void RootRenamed(std::string_view, std::string_view) override {}
-    void AncestorChanged(std::string_view) override {}
-
-    bool Dormant = false;
-
-private:
-    Ref<TRootedDesigner> FDesigner;
-    std::string FFileName;
-};
-
-inline Ref<IRoot> TRootedDesigner::GetRoot() { return Root.Get(); }
-
-/// Counts how often the designer in front is put back.
-class TFakeDesigners : public IComponentDesigners {
-public:
-    void Register(const Ref<IComponentDesigner>&) override {}
-    void Unregister(const Ref<IComponentDesigner>&) override {}
-    Ref<IComponentDesigner> Find(std::string_view) override { return nullptr; }
-    TStrings GetExtensions() override { return {"sfm"}; }
-    Ref<IDesignClasses> GetClasses() override { return nullptr; }
-    Ref<IDesigner> GetActiveDesigner() override { return Active; }
-    void SetActiveDesigner(const Ref<IDesigner>& designer) override { Active = designer; }
-    void Deactivate() override {
-        Active = nullptr;
-        ++Deactivations;
-    }
-    Ref<IDesigner> Active;
-    int Deactivations = 0;
 };
 
 }  // namespace test

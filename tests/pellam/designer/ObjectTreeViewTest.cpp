@@ -6,7 +6,7 @@
 #include "controls/VirtualTree.h"
 #include "pellam/packages/designer/ObjectTreeView.h"
 #include "pellam/packages/palette/PaletteIcons.h"
-#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
@@ -41,7 +41,7 @@ struct ObjectTree : testing::Test, TNeedsApplication {
         return Window.NodeOf(Window.GetRootSprig()->Find(component));
     }
 
-    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>("Form1");
     Ref<fake::TComponent> Panel, Button, Edit, Timer;
     TObjectTreeView Window;
 };
@@ -185,29 +185,7 @@ TEST_F(ObjectTree, UpAndDownMoveACollectionItemWhichStaysSelected) {
     EXPECT_TRUE(Window.ItemUp->isEnabled());
 }
 
-/// The classes the palette's tools make, as the design library describes them.
-struct TClasses : IDesignClasses {
-    std::vector<TClassDescription> Classes{{.Name = "TButton", .IsControl = true},
-                                           {.Name = "TTimer"},
-                                           {.Name = "TPanel", .Ancestors = {"TCustomPanel"}, .IsControl = true}};
-    const std::vector<TClassDescription>& GetClasses() override { return Classes; }
-    const TClassDescription* FindClass(std::string_view name) override {
-        const auto found = std::ranges::find_if(Classes, [&](const auto& each) { return SameText(each.Name, name); });
-        return found == Classes.end() ? nullptr : &*found;
-    }
-};
 
-struct TDesigners : IComponentDesigners {
-    Ref<TClasses> Classes = New<TClasses>();
-    void Register(const Ref<IComponentDesigner>&) override {}
-    void Unregister(const Ref<IComponentDesigner>&) override {}
-    Ref<IComponentDesigner> Find(std::string_view) override { return {}; }
-    TStrings GetExtensions() override { return {}; }
-    Ref<IDesignClasses> GetClasses() override { return Classes; }
-    Ref<IDesigner> GetActiveDesigner() override { return {}; }
-    void SetActiveDesigner(const Ref<IDesigner>&) override {}
-    void Deactivate() override {}
-};
 
 /// A palette tool that makes its class's component where the designer is told.
 struct TTool : tavrin::TBasePaletteItem, IOTAComponentPaletteItem, IInternalPaletteItem {
@@ -241,7 +219,15 @@ struct ObjectTreePalette : ObjectTree {
     QPoint At(const Ref<fake::TComponent>& component) {
         return Window.TreeView().CellRect(Row(component)).center();
     }
-    Ref<TDesigners> Designers = New<TDesigners>();
+    /// The classes the palette's tools make, as the design library describes them.
+    Ref<fake::TDesigners> Designers = [] {
+        auto designers = New<fake::TDesigners>();
+        designers->Classes = New<fake::TClasses>(std::vector<TClassDescription>{
+            {.Name = "TButton", .IsControl = true},
+            {.Name = "TTimer"},
+            {.Name = "TPanel", .Ancestors = {"TCustomPanel"}, .IsControl = true}});
+        return designers;
+    }();
 };
 
 TEST_F(ObjectTreePalette, ClickingARowMakesThePickedToolsComponentOnIt) {
