@@ -14,7 +14,6 @@ namespace pellam {
 namespace {
 
 using ::testing::ElementsAre;
-using namespace design_testing;
 
 /// What the palette's views hear, as "+Page/Item" and "-Page/Item".
 struct TRecorder : IOTAPaletteNotifier {
@@ -30,9 +29,19 @@ struct TRecorder : IOTAPaletteNotifier {
     std::vector<std::string> Events;
 };
 
+/// The designer of a form, which only records the components it is asked to make. The root is the caller's to keep.
+Ref<fake::TRoot> RecordingRoot(std::string ancestor = "TForm", std::string fileName = "/project/Unit1.sfm") {
+    auto designer = New<fake::TDesigner>();
+    designer->MakesComponents = false;
+    auto root = New<fake::TRoot>(designer, std::move(fileName));
+    root->Ancestor = std::move(ancestor);
+    return root;
+}
+
 /// A design surface that makes what is dropped on it.
 struct TFakeSurface : IOTAPaletteDragAcceptor, IDesignDropTarget {
-    Ref<TFakeDesigner> Designer = New<TFakeDesigner>();
+    Ref<fake::TRoot> Root = RecordingRoot();
+    Ref<fake::TDesigner> Designer = Root->Designer;
     QWidget* GetHandle() override { return nullptr; }
     Ref<IDesigner> GetDesigner() override { return Designer; }
     void DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) override {
@@ -52,7 +61,7 @@ struct PaletteManager : ::testing::Test {
     static TComponentClassRef Class(std::string name, TStrings ancestors = {"TWinControl", "TControl", "TComponent",
                                                                           "TPersistent", "TObject"}) {
         const bool control = std::ranges::find(ancestors, "TControl") != ancestors.end();
-        return MakeComponentClass(Described(std::move(name), "", std::move(ancestors), control));
+        return MakeComponentClass(fake::Described(std::move(name), "", std::move(ancestors), control));
     }
     Ref<IOTAComponentPaletteItem> Item(std::string_view className) {
         return Supports<IOTAComponentPaletteItem>(Services->GetBaseGroup()->FindItem(
@@ -74,9 +83,15 @@ struct PaletteManager : ::testing::Test {
         return text;
     }
 
+    /// The designer of a root that lives as long as the test.
+    Ref<fake::TDesigner> Designer(std::string ancestor = "TForm", std::string fileName = "/project/Unit1.sfm") {
+        return Roots.emplace_back(RecordingRoot(std::move(ancestor), std::move(fileName)))->Designer;
+    }
+
     Ref<tavrin::TPaletteManager> Services = New<tavrin::TPaletteManager>();
     Ref<TRecorder> Recorder = New<TRecorder>();
-    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+    Ref<fake::TDesigners> Designers = New<fake::TDesigners>();
+    std::vector<Ref<fake::TRoot>> Roots;
     TComponentPaletteManager Manager{Services};
 };
 
@@ -160,12 +175,12 @@ TEST_F(PaletteManager, AComponentKnownByNameGetsItsClassWhenItsPackageRegistersI
 }
 
 TEST_F(PaletteManager, TheDesignLibrarysClassesArePlacedOnTheirPagesAndGoWhenNoLongerDescribed) {
-    auto classes = New<TFakeClasses>();
-    classes->Classes = {Described("TButton", "Standard", {"TControl", "TComponent", "TPersistent"}),
-                        Described("TLabel", "Standard", {"TControl", "TComponent", "TPersistent"}),
-                        Described("TTabSheet", "", {"TControl", "TComponent", "TPersistent"}),
-                        Described("TTimer", "System", {"TComponent", "TPersistent"}, false)};
-    TClassDescription form = Described("TForm", "Standard", {"TControl", "TComponent", "TPersistent"});
+    auto classes = New<fake::TClasses>();
+    classes->Classes = {fake::Described("TButton", "Standard", {"TControl", "TComponent", "TPersistent"}),
+                        fake::Described("TLabel", "Standard", {"TControl", "TComponent", "TPersistent"}),
+                        fake::Described("TTabSheet", "", {"TControl", "TComponent", "TPersistent"}),
+                        fake::Described("TTimer", "System", {"TComponent", "TPersistent"}, false)};
+    TClassDescription form = fake::Described("TForm", "Standard", {"TControl", "TComponent", "TPersistent"});
     form.IsRoot = true;
     classes->Classes.push_back(form);
     Manager.RegisterClasses(classes->Classes);
@@ -184,21 +199,20 @@ TEST_F(PaletteManager, ItemsShowWhereTheFormBeingDesignedCanUseThem) {
     Manager.ComponentRegistered("System", Class("TTimer", {"TComponent", "TPersistent"}), "");
     EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System([TTimer])");
 
-    auto form = New<TFakeDesigner>();
+    auto form = Designer();
     Manager.RootActivatedEvent(form);
     EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
 
     // A data module of the same designer shows no controls nor frames, and what a form learnt does not change that.
-    auto dataModule = New<TFakeDesigner>();
-    dataModule->Root->Ancestor = "TDataModule";
-    auto classes = New<TFakeClasses>();
-    classes->Classes = {Described("TDataModule", "", {"TComponent", "TPersistent"}, false)};
+    auto dataModule = Designer("TDataModule");
+    auto classes = New<fake::TClasses>();
+    classes->Classes = {fake::Described("TDataModule", "", {"TComponent", "TPersistent"}, false)};
     Designers->Classes = classes;
     Manager.RootActivatedEvent(dataModule);
     EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System(TTimer)");
 
     // Another form reuses what was learnt; the same designer again checks nothing.
-    auto secondForm = New<TFakeDesigner>();
+    auto secondForm = Designer();
     Item("TButton")->SetVisible(true);
     Item("TTimer")->SetVisible(false);
     Manager.RootActivatedEvent(secondForm);
@@ -208,9 +222,7 @@ TEST_F(PaletteManager, ItemsShowWhereTheFormBeingDesignedCanUseThem) {
     EXPECT_EQ(Palette(), "Standard(Frames [TButton]) System(TTimer)");
 
     // Another kind of designer decides anew.
-    auto other = New<TFakeDesigner>();
-    other->Root->FileName = "/project/Unit2.xfm";
-    other->Root->Ancestor = "TDataModule";
+    auto other = Designer("TDataModule", "/project/Unit2.xfm");
     Manager.RootActivatedEvent(other);
     EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System(TTimer)");
 
@@ -239,7 +251,7 @@ TEST_F(PaletteManager, ItemsPlaceTheirComponentInTheActiveDesigner) {
     auto button = Item("TButton");
     button->Execute();  // no form is designed
 
-    auto designer = New<TFakeDesigner>();
+    auto designer = Designer();
     Designers->Active = designer;
     button->Execute();
     ASSERT_EQ(designer->Created.size(), 1u);
@@ -292,7 +304,7 @@ TEST_F(PaletteManager, TheFramesItemShowsOnFormsAndWritesAFrameAtItsPlace) {
     ASSERT_TRUE(frames);
     EXPECT_EQ(frames->GetName(), "Frames");
     EXPECT_EQ(frames->GetHelpName(), "Frames");
-    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    Manager.RootActivatedEvent(Designer());
     EXPECT_TRUE(frames->GetVisible());
 
     const std::string narrow = ObjectBinaryToText(CreateFakeTemplate("TFrame2", TRect{10, 20, 8, 9}));
@@ -303,7 +315,7 @@ TEST_F(PaletteManager, TheFramesItemShowsOnFormsAndWritesAFrameAtItsPlace) {
 
 TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     Manager.ComponentRegistered("Standard", Class("TButton"), "/lib/Tessel.qpl");
-    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    Manager.RootActivatedEvent(Designer());
     TMemIniFile cache;
     Supports<IInternalComponentItem>(Item("TButton"))->SaveData(cache);
 
@@ -328,8 +340,8 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     EXPECT_EQ(static_cast<TPaletteIcons&>(Manager.PaletteIcons()).Count(), stored);
 
     // What the cache knows decides without the class.
-    Manager.RootActivatedEvent(New<TFakeDesigner>());
-    Supports<IInternalBaseComponentItem>(copy)->CheckValid(New<TFakeDesigner>());
+    Manager.RootActivatedEvent(Designer());
+    Supports<IInternalBaseComponentItem>(copy)->CheckValid(Designer());
     EXPECT_TRUE(copy->GetVisible());
 }
 
@@ -339,7 +351,7 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
     tavrin::ComponentPackageCache = &settings;
     Manager.ComponentRegistered("Standard", Class("TButton"), "");
     Manager.ComponentRegistered("Shapes", Class("TShape"), "/lib/Shapes.qpl");
-    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    Manager.RootActivatedEvent(Designer());
     tavrin::ComponentPackageCache = nullptr;
 
     EXPECT_THAT(settings.ReadSubSections("Palette\\Cache"), ElementsAre("/lib/Shapes.qpl"));

@@ -193,7 +193,7 @@ TEST(DesignerDialogs, TabOrderWritesTheNewOrderOfMoreThanOneControl) {
 }
 
 TEST(DesignerDialogs, TheDesignerTakesTheDialogsCodesAsItsOwnOperations) {
-    auto designer = New<design_testing::TFakeDesigner>();
+    auto designer = New<fake::TDesigner>();
     auto alignable = DesignerAlignable(designer);
     for (const auto affect : {TOTAAffect::Nothing, TOTAAffect::Left, TOTAAffect::HCenter, TOTAAffect::Right,
                               TOTAAffect::HWinCenter, TOTAAffect::HSpace, TOTAAffect::Top, TOTAAffect::VCenter,
@@ -202,7 +202,7 @@ TEST(DesignerDialogs, TheDesignerTakesTheDialogsCodesAsItsOwnOperations) {
     alignable->Size(TOTASizeAffect::HAbsolute, 80);
     alignable->Size(TOTASizeAffect::VGrow, 0);
     DesignerScaleable(designer)->Scale(200);
-    EXPECT_THAT(designer->Commands,
+    EXPECT_THAT(designer->Log,
                 ElementsAre("Align 1 0", "Align 2 0", "Align 3 0", "Align 4 0", "Align 5 0", "Align 0 1", "Align 0 2",
                             "Align 0 3", "Align 0 4", "Align 0 5", "Size 3 80 0 0", "Size 0 0 2 0", "Scale 200"));
 }
