@@ -149,8 +149,9 @@ public:
     bool Strict = false;
     /// Reading the name throws, as a component of a library that fails does.
     bool NameReadable = true;
-    /// Values it refuses with a message that names the property, besides a text for an Integer.
-    std::function<bool(std::string_view value)> Refuses;
+    /// A value it refuses for every property, with a message that names the property, as it refuses a text for an
+    /// Integer.
+    std::optional<std::string> Refused;
     /// It comes from an ancestor: the paths that went back to the ancestor's values.
     bool Revertible = false;
     TStrings Reverted;
@@ -173,10 +174,8 @@ public:
         Parts[property] = New<TPart>("TCollection", Name + "." + property);
     }
 
-    const TPropertyDescription* FindProperty(std::string_view path) const {
-        const TClassDescription described{.Properties = Properties};
-        return described.FindProperty(path);
-    }
+    /// By dotted path, as the design library finds a property.
+    const TPropertyDescription* FindProperty(std::string_view path) const { return FindIn(Properties, path); }
     bool InheritsFrom(std::string_view className) const {
         return SameText(ClassName, className) || IndexText(className, Ancestors) >= 0;
     }
@@ -209,8 +208,10 @@ public:
             throw Exception(Format("%s has no property %s", ClassName, path));
         const bool notNumber = property && property->Kind == TPropertyKind::Integer &&
                                property->TypeName == "Integer" && !TryStrToInt64(value);
-        if (notNumber || (Refuses && Refuses(value)))
-            throw Exception(Format("'%s' is not a valid value for %s", value, path));
+        if (notNumber || value == Refused) {
+            const std::string name = property ? property->Name : std::string(path);
+            throw Exception(Format("'%s' is not a valid value for %s", value, name));
+        }
         if (SameText(path, "Name"))
             Name = value;
         else
@@ -233,6 +234,15 @@ public:
     void RevertToInherited(std::string_view path) override { Reverted.emplace_back(path); }
 
 private:
+    static const TPropertyDescription* FindIn(const std::vector<TPropertyDescription>& properties,
+                                              std::string_view path) {
+        const auto dot = path.find('.');
+        for (const auto& property : properties)
+            if (SameText(property.Name, path.substr(0, dot)))
+                return dot == std::string_view::npos ? &property : FindIn(property.Properties, path.substr(dot + 1));
+        return nullptr;
+    }
+
     IDesigner* FDesigner;
 };
 

@@ -4,7 +4,7 @@
 #include "form-designer/properties/PropCategories.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
-#include "tests/support/PropertyFakes.h"
+#include "tests/support/DesignFakes.h"
 
 using testing::ElementsAre;
 
@@ -12,10 +12,10 @@ namespace {
 
 struct PropEdits : testing::Test {
     PropEdits() {
-        Form = Designer->Add("Form1", propfake::ControlClass("TForm1"));
-        Button1 = Designer->Add("Button1", propfake::ControlClass("TButton"));
-        Button2 = Designer->Add("Button2", propfake::ControlClass("TButton"));
-        auto popup = propfake::ControlClass("TPopupMenu");
+        Form = Designer->Add("Form1", fake::ControlClass("TForm1"));
+        Button1 = Designer->Add("Button1", fake::ControlClass("TButton"));
+        Button2 = Designer->Add("Button2", fake::ControlClass("TButton"));
+        auto popup = fake::ControlClass("TPopupMenu");
         popup.Ancestors = {"TMenu", "TComponent"};
         Popup = Designer->Add("PopupMenu1", popup);
     }
@@ -44,12 +44,12 @@ struct PropEdits : testing::Test {
         return names;
     }
 
-    Ref<propfake::TDesigner> Designer = New<propfake::TDesigner>();
-    Ref<propfake::TComponent> Form, Button1, Button2, Popup;
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    Ref<fake::TComponent> Form, Button1, Button2, Popup;
 };
 
 TEST_F(PropEdits, ListsWhatEverySelectedObjectHasOfTheKindsAsked) {
-    auto edit = propfake::ControlClass("TEdit");
+    auto edit = fake::ControlClass("TEdit");
     std::erase_if(edit.Properties, [](const auto& property) { return property.Name == "Caption"; });
     const auto edit1 = Designer->Add("Edit1", edit);
 
@@ -67,8 +67,8 @@ TEST_F(PropEdits, ListsWhatEverySelectedObjectHasOfTheKindsAsked) {
 }
 
 TEST_F(PropEdits, LeavesReadOnlyPropertiesOutUnlessAsked) {
-    auto described = propfake::ControlClass("TLabel");
-    described.Properties.push_back(propfake::Prop("ComponentCount", TPropertyKind::Integer, "Integer"));
+    auto described = fake::ControlClass("TLabel");
+    described.Properties.push_back(fake::Prop("ComponentCount", TPropertyKind::Integer, "Integer"));
     described.Properties.back().ReadOnly = true;
     const auto label = Designer->Add("Label1", described);
     EXPECT_EQ(std::ranges::count(Names(Rows({label})), "ComponentCount"), 1);
@@ -132,7 +132,7 @@ TEST_F(PropEdits, OnlyInheritedComponentsGoBackToTheAncestorsValue) {
     const auto size = Child(Row({Button1, Button2}, "Font"), "Size");
     ASSERT_TRUE(Supports<IPropertyRevert>(size));
     EXPECT_FALSE(Supports<IPropertyRevert>(size)->CanRevert());
-    Button2->Inherited = true;
+    Button2->Revertible = true;
     ASSERT_TRUE(Supports<IPropertyRevert>(size)->CanRevert());
     Supports<IPropertyRevert>(size)->Revert();
     EXPECT_THAT(Button2->Reverted, ElementsAre("Font.Size"));
@@ -237,8 +237,8 @@ TEST_F(PropEdits, ColoursOfferTheirNamesAndTheColourDialog) {
 }
 
 TEST_F(PropEdits, StringListsAreEditedInTheirOwnEditor) {
-    auto memo = propfake::ControlClass("TMemo");
-    memo.Properties.push_back(propfake::Prop("Lines", TPropertyKind::Class, "TStrings"));
+    auto memo = fake::ControlClass("TMemo");
+    memo.Properties.push_back(fake::Prop("Lines", TPropertyKind::Class, "TStrings"));
     const auto memo1 = Designer->Add("Memo1", memo);
     memo1->SetPropValue("Lines", "one\n");
     const auto lines = Row({memo1}, "Lines");
@@ -311,8 +311,8 @@ TEST(CollectionText, FindsItemsOutsideStringsAndNestedCollections) {
 }
 
 TEST_F(PropEdits, CollectionsAddDeleteAndMoveTheirItems) {
-    auto bar = propfake::ControlClass("TStatusBar");
-    bar.Properties.push_back(propfake::Prop("Panels", TPropertyKind::Class, "TStatusPanels"));
+    auto bar = fake::ControlClass("TStatusBar");
+    bar.Properties.push_back(fake::Prop("Panels", TPropertyKind::Class, "TStatusPanels"));
     const auto statusBar = Designer->Add("StatusBar1", bar);
     statusBar->SetPropValue("Panels", "<\n  item\n    Width = 50\n  end>");
     const auto row = Row({statusBar}, "Panels");
@@ -338,8 +338,8 @@ TEST_F(PropEdits, CollectionsAddDeleteAndMoveTheirItems) {
 TEST(PropCategories, MatchCountsAndTheMiscellaneousCategoryTakesTheRest) {
     auto& list = PropertyCategoryList();
     list.ClearMatches();
-    auto designer = New<propfake::TDesigner>();
-    const auto button = designer->Add("Button1", propfake::ControlClass("TButton"));
+    auto designer = New<fake::TDesigner>();
+    const auto button = designer->Add("Button1", fake::ControlClass("TButton"));
     std::vector<Ref<IProperty>> rows;
     GetComponentProperties(TDesignSelection{button}, AllPropertyKinds, designer,
                            [&](const Ref<IProperty>& row) { rows.push_back(row); });

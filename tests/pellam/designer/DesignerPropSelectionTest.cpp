@@ -8,7 +8,7 @@
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
-#include "tests/support/PropertyFakes.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 
@@ -18,7 +18,7 @@ using testing::ElementsAre;
 namespace {
 
 /// A designer whose local menu has two commands, a separator and a submenu.
-class TMenuDesigner : public propfake::TDesigner {
+class TMenuDesigner : public fake::TDesigner {
 public:
     void FillLocalMenu(QMenu& menu) override {
         menu.addAction("&Edit Items...", [this] { Log.push_back("edit items"); });
@@ -35,10 +35,10 @@ struct DesignerPropSelection : testing::Test {
         tavrin::InitPropInspServices();
         InitDesignerPropSelection();
         tavrin::StoreArrangeMode(TInspArrangeMode::ByName);
-        Form = Designer->Add("Form1", propfake::ControlClass("TForm1"));
-        Button1 = Designer->Add("Button1", propfake::ControlClass("TButton"));
-        Button2 = Designer->Add("Button2", propfake::ControlClass("TButton"));
-        Designer->Add("", propfake::ControlClass("TTimer"));
+        Form = Designer->Add("Form1", fake::ControlClass("TForm1"));
+        Button1 = Designer->Add("Button1", fake::ControlClass("TButton"));
+        Button2 = Designer->Add("Button2", fake::ControlClass("TButton"));
+        Designer->Add("", fake::ControlClass("TTimer"));
     }
     ~DesignerPropSelection() override {
         PropertyCategoryList().ChangeVisibility(TVisibilityChange::ViewAll);
@@ -62,7 +62,7 @@ struct DesignerPropSelection : testing::Test {
 
     TScopedUserSettings Settings;
     Ref<TMenuDesigner> Designer = New<TMenuDesigner>();
-    Ref<propfake::TComponent> Form, Button1, Button2;
+    Ref<fake::TComponent> Form, Button1, Button2;
 };
 
 TEST_F(DesignerPropSelection, ADesignersSelectionBecomesTheInspectorsWithTwoPages) {
@@ -153,7 +153,7 @@ TEST_F(DesignerPropSelection, SelectingTheSameComponentAgainDoesNotRebuild) {
 }
 
 TEST_F(DesignerPropSelection, ExpandingAReferenceOnTheEventsPageListsItsEvents) {
-    auto popup = propfake::ControlClass("TPopupMenu");
+    auto popup = fake::ControlClass("TPopupMenu");
     popup.Ancestors = {"TComponent"};
     Designer->Add("PopupMenu1", popup);
     Button1->SetPropValue("PopupMenu", "PopupMenu1");

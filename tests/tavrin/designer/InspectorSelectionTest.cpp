@@ -6,7 +6,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "plugin-api/Services.h"
-#include "tests/support/PropertyFakes.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Undo.h"
 
 using namespace tavrin;
@@ -46,9 +46,9 @@ TStrings Rows(IOTAPropInspSelection& selection) {
 
 TClassDescription Small() {
     TClassDescription small{.Name = "TSmall"};
-    small.Properties = {propfake::Prop("Width", TPropertyKind::Integer, "Integer"),
-                        propfake::Prop("Tag", TPropertyKind::Integer, "Integer"),
-                        propfake::Prop("PopupMenu", TPropertyKind::Class, "TPopupMenu")};
+    small.Properties = {fake::Prop("Width", TPropertyKind::Integer, "Integer"),
+                        fake::Prop("Tag", TPropertyKind::Integer, "Integer"),
+                        fake::Prop("PopupMenu", TPropertyKind::Class, "TPopupMenu")};
     return small;
 }
 
@@ -65,8 +65,8 @@ struct InspectorSelection : testing::Test {
     void Arrange(TInspArrangeMode mode) { StoreArrangeMode(mode); }
 
     TScopedUserSettings Settings;
-    Ref<propfake::TComponent> A = New<propfake::TComponent>("A", Small());
-    Ref<propfake::TComponent> B = New<propfake::TComponent>("B", Small());
+    Ref<fake::TComponent> A = New<fake::TComponent>("A", Small());
+    Ref<fake::TComponent> B = New<fake::TComponent>("B", Small());
 };
 
 TEST_F(InspectorSelection, ArrangedByCategoryAPropertyStandsUnderEveryVisibleCategoryThatTakesIt) {
