@@ -7,14 +7,14 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
-#include "tests/tavrin/designer/Inspection.h"
 
 namespace pellam {
 namespace {
 
-using namespace tavrin::testing_inspector;
+using namespace fake::inspector;
 using testing::ElementsAre;
 using testing::Pair;
 

@@ -14,16 +14,16 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/designer/inspector/PropInspParts.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
-#include "tests/tavrin/designer/Inspection.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
 
-using namespace testing_inspector;
+using namespace fake::inspector;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -291,7 +291,7 @@ TEST_F(PropInsp, RevertToInheritedTakesTheAncestorsValueOfARowThatHasOne) {
 TEST_F(PropInsp, ARowThatNowRefersToAnotherObjectShowsThatObjectsRowsBelowIt) {
     struct TReference : TRow {
         using TRow::TRow;
-        TPropertyAttributes GetAttributes() override { return SubProperties; }
+        TPropertyAttributes GetAttributes() override { return TPropertyAttribute::SubProperties; }
         TIPropertyArray GetProperties() override { return {New<TRow>(Value + "Caption", Value)}; }
     };
     auto selection = ButtonSelection();
