@@ -504,6 +504,17 @@ public:
         : Designer(std::move(designer)), FileName(std::move(fileName)), Module(module.Get()) {
         Designer->Root = this;
     }
+    /// A form of the unit's module, with a designer of its own.
+    TRoot(const Ref<IDesignerModule>& module, std::string fileName, std::string name)
+        : TRoot(New<TDesigner>(std::move(name), "TForm"), std::move(fileName), module) {
+        Designer->RootComponent->Properties = UnitProperties();
+    }
+
+    /// What the unit's module handler reads of every component: its name, its caption and its OnClick event.
+    static std::vector<TPropertyDescription> UnitProperties() {
+        return {Prop("Name", TPropertyKind::String, "TComponentName"), Prop("Caption", TPropertyKind::String, "TCaption"),
+                Event("OnClick")};
+    }
 
     Ref<TDesigner> Designer;
     std::string FileName;
@@ -514,6 +525,7 @@ public:
 
     Ref<TComponent> Drop(std::string name, std::string className) {
         auto component = Designer->Add(name, className);
+        component->Properties = UnitProperties();
         Module->RenameComponent("", name, className);
         Module->RootModified();
         return component;
@@ -581,7 +593,7 @@ public:
 
 private:
     static Ref<TRoot> MakeRoot(const Ref<IDesignerModule>& module, std::string_view fileName, std::string name) {
-        return New<TRoot>(New<TDesigner>(std::move(name), "TForm"), std::string(fileName), module);
+        return New<TRoot>(module, std::string(fileName), std::move(name));
     }
 };
 

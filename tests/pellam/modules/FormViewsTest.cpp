@@ -1,6 +1,5 @@
 #include <filesystem>
 
-#include "FakeDesigner.h"
 #include "base/Format.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
@@ -13,14 +12,15 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/code/Updaters.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
 namespace {
 
-using test::TFakeDesigners;
-using test::TFakeFormDesigner;
-using test::TFakeRoot;
+using fake::TDesigners;
+using fake::TFormDesigner;
+using fake::TRoot;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -32,9 +32,9 @@ std::string UnitText(std::string_view unit, std::string_view form) {
 
 /// A root whose stream is the text it was last given, whose links are those its form file names after "links", and
 /// which refuses a text that holds "broken".
-class TTextRoot : public TFakeRoot {
+class TTextRoot : public TRoot {
 public:
-    using TFakeRoot::TFakeRoot;
+    using TRoot::TRoot;
 
     std::string GetStream(bool) override { return Text; }
     void SetStream(std::string_view stream) override {
@@ -50,7 +50,7 @@ public:
     TStrings Links, Removed;
 };
 
-class TTextDesigner : public TFakeFormDesigner {
+class TTextDesigner : public TFormDesigner {
 public:
     Ref<IRoot> CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                           const Ref<IOTACreator>& creator) override {
@@ -117,7 +117,7 @@ protected:
 
     std::string Unexpected;
     Ref<TTextDesigner> Designer = New<TTextDesigner>();
-    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+    Ref<TDesigners> Designers = New<TDesigners>();
 };
 
 TEST_F(FormViews, TextAndBackKeepTheUnsavedSourceAndTakeTheEditedForm) {

@@ -1,4 +1,3 @@
-#include "FakeDesigner.h"
 #include "base/Format.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/registration/PasUpdaters.h"
@@ -7,13 +6,14 @@
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/repository/Creators.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
 namespace {
 
-using test::TFakeDesigners;
-using test::TFakeFormDesigner;
+using fake::TDesigners;
+using fake::TFormDesigner;
 
 constexpr std::string_view UnitText = R"(unit Unit1;
 
@@ -119,8 +119,8 @@ protected:
 
     static std::string TextOf(TSourceModule* module) { return module->GetMainSource()->GetText(); }
 
-    Ref<TFakeFormDesigner> Designer = New<TFakeFormDesigner>();
-    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+    Ref<TFormDesigner> Designer = New<TFormDesigner>();
+    Ref<TDesigners> Designers = New<TDesigners>();
 };
 
 TEST_F(ModuleHandler, OpensAUnitWithTheFormItsSourceNames) {
@@ -353,13 +353,13 @@ TEST_F(Validation, DropsReferencesToEmptyMethodsAndAsksAboutMissingOnes) {
     const auto button = Designer->LastRoot->Drop("Button1", "TButton");
     handler.CreateMethod("Button1Click", New<TNotifyEvent>());
     button->SetPropValue("OnClick", "Button1Click");
-    Designer->LastRoot->Components.front()->SetPropValue("OnClick", "FormClick");
+    Designer->LastRoot->Designer->RootComponent->SetPropValue("OnClick", "FormClick");
 
     EXPECT_EQ(Ask(module, "NoButton"),
               "The FormClick method referenced by Form1.OnClick does not exist. Remove the reference?");
     EXPECT_EQ(button->GetPropValue("OnClick"), "");
     EXPECT_THAT(TextOf(module), testing::Not(testing::HasSubstr("Button1Click")));
-    EXPECT_EQ(Designer->LastRoot->Components.front()->GetPropValue("OnClick"), "FormClick");
+    EXPECT_EQ(Designer->LastRoot->Designer->RootComponent->GetPropValue("OnClick"), "FormClick");
 }
 
 TEST_F(Validation, LeavesAnUnparsableSourceAloneWhenAskedLightly) {
