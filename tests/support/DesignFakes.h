@@ -139,7 +139,7 @@ public:
     std::string Name, ClassName;
     TStrings Ancestors;
     bool Control, Root = false, Inherited = false;
-    /// Only for the components of the designer's root; a parent does not hold its children.
+    /// The control it lies on; a parent does not hold its children, so this makes no cycle.
     Ref<IDesignComponent> Parent;
     std::vector<TPropertyDescription> Properties;
     std::map<std::string, std::string, TLessText> Values;
