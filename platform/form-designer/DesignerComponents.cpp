@@ -313,7 +313,19 @@ void TFormDesigner::DeleteSelection() {
             }))
             Guarded([&] { Library().Free(component->FHandle); });
     Refresh();
+    // The inspector goes on showing something: what held the first deleted control, else the form.
     FSelection.clear();
+    TDesignedComponent* holder = nullptr;
+    for (std::string parent = doomed.front()->FParentName; !holder && !parent.empty();) {
+        holder = Find(parent);
+        const auto up =
+            std::ranges::find_if(before, [&](const auto& component) { return SameText(component->FName, parent); });
+        parent = holder || up == before.end() ? std::string() : (*up)->FParentName;
+    }
+    if (!holder && !FComponents.empty())
+        holder = FComponents.front().Get();
+    if (holder)
+        FSelection.emplace_back(holder);
     for (const auto& component : before)
         if (!Find(component->FName)) {
             if (auto module = FModule.Lock())

@@ -121,6 +121,17 @@ bool TDesignedComponent::CanRevert() {
     return designer && (FInherited || (FIsRoot && !designer->AncestorStreams().empty()));
 }
 
+bool TDesignedComponent::CanRevertProperty(std::string_view path) {
+    if (!CanRevert())
+        return false;
+    // A descendant's form file holds only what differs from its ancestor.
+    auto designer = FDesigner.Lock();
+    const std::string prefix = std::string(path) + ".";
+    return std::ranges::any_of(WrittenProperties(designer->GetStream(true), FName), [&](const std::string& written) {
+        return SameText(written, path) || StartsText(written, prefix);
+    });
+}
+
 void TDesignedComponent::RevertToInherited(std::string_view path) {
     auto designer = FDesigner.Lock();
     if (!designer)
@@ -316,8 +327,8 @@ design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& 
     }
 }
 
-void TFormDesigner::ReadRoot(std::string_view binary) {
-    bool cancelled = false;
+bool TFormDesigner::ReadRoot(std::string_view binary) {
+    bool cancelled = false, dropped = false;
     try {
         FReadName = FormRootName(binary);
     } catch (const EConvertError&) {
@@ -329,6 +340,7 @@ void TFormDesigner::ReadRoot(std::string_view binary) {
             [&](const std::string& message) {
                 const bool goOn = AskReadError(message);
                 cancelled = cancelled || (!goOn && FormReadQuestions());
+                dropped = dropped || goOn;
                 return goOn;
             },
             [&](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
@@ -341,16 +353,18 @@ void TFormDesigner::ReadRoot(std::string_view binary) {
             throw EAbort();
         throw;
     }
+    return dropped;
 }
 
 void TFormDesigner::Load(std::string_view stream) {
     FEnvironment.WaitUntilReady();
     FFormAsText = IsText(stream);
-    ReadRoot(BinaryStream(stream));
+    // What the reading went on without is lost from the file unless the form is saved without it.
+    const bool dropped = ReadRoot(BinaryStream(stream));
     FDesignClass = FDesign->Components().front().ClassName;
     Open().emplace_back(this);
     Refresh();
-    FModified = false;
+    FModified = dropped;
     // What the user drops or points elsewhere while reading makes the form modified.
     CheckMissingHandlers();
     AskAboutPendingLinks();

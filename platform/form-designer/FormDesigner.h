@@ -39,6 +39,7 @@ public:
     Ref<IPersistentObject> GetPart(std::string_view path) override;
     QWidget* GetWidget() override;
     bool CanRevert() override;
+    bool CanRevertProperty(std::string_view path) override;
     void RevertToInherited(std::string_view path) override;
 
     design::THandle Handle() const { return FHandle; }
@@ -203,7 +204,8 @@ private:
     void EndChange();
     /// Reads the components anew from the library, keeping the objects of those that stay.
     void Refresh();
-    void ReadRoot(std::string_view binary);
+    /// Answers whether the reading went on without something that the stream held.
+    bool ReadRoot(std::string_view binary);
     bool AskReadError(const std::string& message);
     /// A component of the ancestor that the root's stream changes is gone from the ancestor.
     design::TDesignLibrary::TRecovery AskRecovery(const std::string& name, const std::vector<std::string>& candidates,

@@ -109,6 +109,31 @@ std::string ExtractObjects(std::string_view formText, const TStrings& names) {
     return text;
 }
 
+TStrings WrittenProperties(std::string_view formText, std::string_view name) {
+    static const std::regex property(R"(^\s*([\w.]+)\s*=)");
+    const auto lines = Lines(formText);
+    TStrings written;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (!lines[index].IsHeader || !SameText(lines[index].Name, name))
+            continue;
+        const size_t end = BlockEnd(lines, index);
+        // Its own lines stand one step in; deeper ones continue a value or belong to a collection item.
+        size_t own = std::string::npos;
+        for (size_t line = index + 1; line < end; ++line) {
+            if (lines[line].Text.find_first_not_of(' ') == std::string::npos)
+                continue;
+            if (own == std::string::npos)
+                own = lines[line].Indent;
+            std::smatch match;
+            if (lines[line].Indent == own && !lines[line].IsHeader &&
+                std::regex_search(lines[line].Text, match, property))
+                written.push_back(match[1]);
+        }
+        break;
+    }
+    return written;
+}
+
 TPastedObjects PrepareObjects(std::string_view text, const TStrings& takenNames,
                               const std::function<bool(std::string_view method)>& methodExists) {
     static const std::regex event(R"(^\s*On\w*\s*=\s*(\w+)\s*$)", std::regex::icase);

@@ -24,6 +24,10 @@ bool IsFormText(std::string_view text);
 /// inside another named one goes with its container.
 std::string ExtractObjects(std::string_view formText, const TStrings& names);
 
+/// The properties written in the block of the named object itself (not of what it holds), as the lines name them
+/// ("Caption", "Font.Size"); the root's block when name is the root's. Empty when the text has no such object.
+TStrings WrittenProperties(std::string_view formText, std::string_view name);
+
 struct TPastedObjects {
     std::string Text;
     /// Every object of the text after renames, containers before what they hold; the outermost in TopNames.

@@ -128,6 +128,11 @@ struct IDesignComponent : virtual IPersistentObject {
     /// It comes from an ancestor form or frame (or is the root of a descendant), so its properties can go back to the
     /// ancestor's values.
     virtual bool CanRevert() { return false; }
+    /// Whether the property at path holds a value of its own, other than the ancestor's.
+    virtual bool CanRevertProperty(std::string_view path) {
+        (void)path;
+        return CanRevert();
+    }
     /// Sets the property at path back to the ancestor's value, as a change of the designer. Throws where it cannot.
     virtual void RevertToInherited(std::string_view path) { (void)path; }
 };

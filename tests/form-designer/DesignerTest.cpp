@@ -202,6 +202,16 @@ end
 )";
     const auto questions = New<TQuestions>();
     SetFormReadQuestions(questions);
+    // What was ignored is gone from the file only once the form is saved: the unit must be saveable.
+    const auto repaired = Open(R"(object Form1: TForm1
+  object Mystery1: TNoSuchThing
+  end
+end
+)",
+                               "Repaired.sfm");
+    EXPECT_TRUE(repaired->GetModified());
+    repaired->Close();
+    questions->Asked.clear();
     const auto root = Open(Damaged);
     EXPECT_EQ(questions->Asked.size(), 3u);
     EXPECT_THAT(questions->Asked[0], HasSubstr("Colour"));

@@ -71,10 +71,20 @@ TEST_F(InheritanceTest, ADescendantIsWrittenAsWhatDiffersAndFollowsItsAncestor) 
     EXPECT_EQ(ok->GetPropValue("Caption"), "Fine");
     EXPECT_TRUE(designer->FindComponent("Label1")->GetInherited());
 
-    // Revert to Inherited takes the ancestor's value back.
+    // Revert to Inherited takes the ancestor's value back, and is offered only for a value of the form's own.
     EXPECT_TRUE(ok->CanRevert());
+    EXPECT_TRUE(ok->CanRevertProperty("Caption"));
+    EXPECT_FALSE(ok->CanRevertProperty("Top"));
+    EXPECT_FALSE(ok->CanRevertProperty("Font"));
+    ok->SetPropValue("Font.Size", "14");
+    designer->Modified();
+    EXPECT_TRUE(ok->CanRevertProperty("Font"));
+    EXPECT_TRUE(ok->CanRevertProperty("Font.Size"));
+    EXPECT_FALSE(ok->CanRevertProperty("Font.Name"));
     ok->RevertToInherited("Caption");
     EXPECT_EQ(ok->GetPropValue("Caption"), "OK");
+    EXPECT_FALSE(ok->CanRevertProperty("Caption"));
+    EXPECT_FALSE(designer->GetRootComponent()->CanRevertProperty("Caption"));
     EXPECT_FALSE(designer->FindComponent("Edit1")->CanRevert());
     EXPECT_THROW(designer->FindComponent("Edit1")->RevertToInherited("Caption"), Exception);
 

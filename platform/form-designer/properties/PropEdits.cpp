@@ -81,15 +81,15 @@ void TPropertyEditor::Refuse(std::string_view value, std::string_view what) cons
 }
 
 bool TPropertyEditor::CanRevert() {
-    return std::ranges::any_of(FObjects, [](const Ref<IPersistentObject>& object) {
+    return std::ranges::any_of(FObjects, [this](const Ref<IPersistentObject>& object) {
         const auto component = Supports<IDesignComponent>(object);
-        return component && component->CanRevert();
+        return component && component->CanRevertProperty(FPath);
     });
 }
 
 void TPropertyEditor::Revert() {
     for (const auto& object : FObjects)
-        if (const auto component = Supports<IDesignComponent>(object); component && component->CanRevert())
+        if (const auto component = Supports<IDesignComponent>(object); component && component->CanRevertProperty(FPath))
             component->RevertToInherited(FPath);
     Modified();
 }

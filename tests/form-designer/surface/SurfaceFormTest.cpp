@@ -114,7 +114,7 @@ TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     EXPECT_EQ(undone->GetPropValue("Top"), "24");
 }
 
-TEST_F(SurfaceFormTest, DeleteTakesTheSelectionAwayAndUndoBringsItBack) {
+TEST_F(SurfaceFormTest, DeleteSelectsWhatHeldTheControlAndUndoBringsItBack) {
     const auto designer = root->GetDesigner();
     Mouse(QEvent::MouseButtonPress, {30, 30});
     Mouse(QEvent::MouseButtonRelease, {30, 30});
@@ -122,10 +122,19 @@ TEST_F(SurfaceFormTest, DeleteTakesTheSelectionAwayAndUndoBringsItBack) {
     QApplication::processEvents();
     surface->Overlay()->repaint();
     EXPECT_EQ(designer->FindComponent("Button1"), nullptr);
+    // What held the deleted control is selected, so the inspector still shows something.
+    EXPECT_THAT(Names(designer->GetSelection()), testing::ElementsAre("Form1"));
     ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
     QApplication::processEvents();
     surface->Overlay()->repaint();
     EXPECT_NE(designer->FindComponent("Button1"), nullptr);
+
+    Mouse(QEvent::MouseButtonPress, {140, 110});
+    Mouse(QEvent::MouseButtonRelease, {140, 110});
+    ASSERT_THAT(Names(designer->GetSelection()), testing::ElementsAre("Button2"));
+    QTest::keyClick(surface->Overlay(), Qt::Key_Delete);
+    EXPECT_EQ(designer->FindComponent("Button2"), nullptr);
+    EXPECT_THAT(Names(designer->GetSelection()), testing::ElementsAre("Panel1"));
 }
 
 }  // namespace

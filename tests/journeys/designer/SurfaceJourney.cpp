@@ -122,7 +122,7 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         Type("Caption := 'Clicked';");
         EXPECT_THAT(UnitText(), HasSubstr("Button1Click(Sender: TObject);\r\nbegin\r\n  Caption := 'Clicked';\r\nend;"));
 
-        // Del on the form takes the selected button and its field away; the inspector lets go of its rows.
+        // Del on the form takes the selected button and its field away; the inspector shows the form instead.
         Press("F12");
         WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
         ASSERT_EQ(Selected(), "Button1");
@@ -131,7 +131,7 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         EXPECT_THAT(UnitText(), Not(HasSubstr("Button1: TButton;")));
         const auto inspected = tavrin::PropInspServices()->GetSelection();
         const auto instances = inspected ? Supports<IOTAPropInspInstanceList>(inspected) : nullptr;
-        EXPECT_NE(instances ? instances->GetActiveName() : "", "Button1");
+        EXPECT_EQ(instances ? instances->GetActiveName() : "", "Form1");
         ExpectMessage("Save changes", "NoButton");
     });
 }
