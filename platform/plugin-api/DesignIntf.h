@@ -55,7 +55,7 @@ struct TPropertyDescription {
     std::string Name;
     TPropertyKind Kind = TPropertyKind::Other;
     std::string TypeName;
-    /// The names of an enumeration, or the element names of a set.
+    /// The names of an enumeration, the named values of an integer type (crHandPoint), or the element names of a set.
     TStrings Names;
     /// As the form file writes it; none where the class declares no default.
     std::optional<std::string> Default;

@@ -315,6 +315,17 @@ type
     procedure Insert(Index: Integer; const S: string); override;
   end;
 
+{ Names the values of an integer type (TCursor's crXxx): the form file reads and writes them, and the designer
+  offers them in the order of Map. }
+procedure RegisterIntegerNames(IntegerType: Pointer; const Map: array of TIdentMapEntry; ToInt: TIdentToInt;
+  ToIdent: TIntToIdent);
+{ The names registered for an integer type, in their order; empty when it has none. }
+function IntegerNames(IntegerType: Pointer): TStringArray;
+function CursorToIdent(Cursor: Longint; var Ident: string): Boolean;
+function IdentToCursor(const Ident: string; var Cursor: Longint): Boolean;
+function ModalResultToIdent(ModalResult: Longint; var Ident: string): Boolean;
+function IdentToModalResult(const Ident: string; var ModalResult: Longint): Boolean;
+
 { The control whose widget the handle names, or nil. }
 function FindControl(Handle: TTqHandle): TControl;
 { The form or frame, the top of the parent chain, that a control is on. }
@@ -328,6 +339,75 @@ implementation
 
 uses
   ActnList;
+
+const
+  CursorNames: array[0..10] of TIdentMapEntry = (
+    (Value: crDefault; Name: 'crDefault'), (Value: crNone; Name: 'crNone'), (Value: crArrow; Name: 'crArrow'),
+    (Value: crCross; Name: 'crCross'), (Value: crIBeam; Name: 'crIBeam'), (Value: crSizeNS; Name: 'crSizeNS'),
+    (Value: crSizeWE; Name: 'crSizeWE'), (Value: crHourGlass; Name: 'crHourGlass'),
+    (Value: crHSplit; Name: 'crHSplit'), (Value: crVSplit; Name: 'crVSplit'),
+    (Value: crHandPoint; Name: 'crHandPoint'));
+  ModalResultNames: array[0..14] of TIdentMapEntry = (
+    (Value: mrNone; Name: 'mrNone'), (Value: mrOk; Name: 'mrOk'), (Value: mrCancel; Name: 'mrCancel'),
+    (Value: mrAbort; Name: 'mrAbort'), (Value: mrRetry; Name: 'mrRetry'), (Value: mrIgnore; Name: 'mrIgnore'),
+    (Value: mrYes; Name: 'mrYes'), (Value: mrNo; Name: 'mrNo'), (Value: mrClose; Name: 'mrClose'),
+    (Value: mrHelp; Name: 'mrHelp'), (Value: mrTryAgain; Name: 'mrTryAgain'),
+    (Value: mrContinue; Name: 'mrContinue'), (Value: mrAll; Name: 'mrAll'), (Value: mrNoToAll; Name: 'mrNoToAll'),
+    (Value: mrYesToAll; Name: 'mrYesToAll'));
+
+type
+  TIntegerNames = record
+    IntegerType: Pointer;
+    Names: TStringArray;
+  end;
+
+var
+  NamedIntegers: array of TIntegerNames;
+
+procedure RegisterIntegerNames(IntegerType: Pointer; const Map: array of TIdentMapEntry; ToInt: TIdentToInt;
+  ToIdent: TIntToIdent);
+var
+  Entry: TIntegerNames;
+  I: Integer;
+begin
+  RegisterIntegerConsts(IntegerType, ToInt, ToIdent);
+  Entry.IntegerType := IntegerType;
+  Entry.Names := nil;
+  SetLength(Entry.Names, Length(Map));
+  for I := 0 to High(Map) do
+    Entry.Names[I] := Map[I].Name;
+  Insert(Entry, NamedIntegers, Length(NamedIntegers));
+end;
+
+function IntegerNames(IntegerType: Pointer): TStringArray;
+var
+  I: Integer;
+begin
+  Result := nil;
+  for I := 0 to High(NamedIntegers) do
+    if NamedIntegers[I].IntegerType = IntegerType then
+      Exit(NamedIntegers[I].Names);
+end;
+
+function CursorToIdent(Cursor: Longint; var Ident: string): Boolean;
+begin
+  Result := IntToIdent(Cursor, Ident, CursorNames);
+end;
+
+function IdentToCursor(const Ident: string; var Cursor: Longint): Boolean;
+begin
+  Result := IdentToInt(Ident, Cursor, CursorNames);
+end;
+
+function ModalResultToIdent(ModalResult: Longint; var Ident: string): Boolean;
+begin
+  Result := IntToIdent(ModalResult, Ident, ModalResultNames);
+end;
+
+function IdentToModalResult(const Ident: string; var ModalResult: Longint): Boolean;
+begin
+  Result := IdentToInt(Ident, ModalResult, ModalResultNames);
+end;
 
 function GetShortHint(const Hint: string): string;
 var
@@ -1665,6 +1745,8 @@ end;
 
 initialization
   ControlsByHandle := TList.Create;
+  RegisterIntegerNames(TypeInfo(TCursor), CursorNames, @IdentToCursor, @CursorToIdent);
+  RegisterIntegerNames(TypeInfo(TModalResult), ModalResultNames, @IdentToModalResult, @ModalResultToIdent);
 finalization
   ControlsByHandle.Free;
 end.

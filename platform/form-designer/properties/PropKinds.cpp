@@ -44,10 +44,19 @@ std::span<const std::string_view> ColorNames() { return ColorNameList; }
 
 // Numbers and text
 
+TPropertyAttributes TIntegerProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyEditor::GetAttributes();
+    if (!PropDescription().Names.empty())
+        attributes |= TPropertyAttribute::ValueList;
+    return attributes;
+}
+
 std::string TIntegerProperty::Normalize(std::string_view value) {
     const std::string trimmed = Trim(value);
     if (IsNumber(trimmed))
         return trimmed;
+    if (const int index = IndexText(trimmed, PropDescription().Names); index >= 0)
+        return PropDescription().Names[index];
     // A type whose values have names shows a name; the library knows which ones it takes.
     const auto current = CommonText();
     if (trimmed.empty() || !current || IsNumber(*current))

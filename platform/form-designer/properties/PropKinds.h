@@ -18,9 +18,13 @@ void SetEach(const TPersistentList& objects, const std::string& path,
              const std::function<std::string(const std::string& old)>& value);
 
 /// Whole numbers; one whose values have names (a cursor) takes those too.
+/// A whole number; where its type names values (TCursor's crXxx) it shows the names, offers them and takes names or
+/// numbers.
 class TIntegerProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    TStrings GetValues() override { return PropDescription().Names; }
 
 protected:
     std::string Normalize(std::string_view value) override;

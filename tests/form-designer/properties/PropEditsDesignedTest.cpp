@@ -104,6 +104,37 @@ TEST_F(DesignedProperties, ABadValueIsRefusedNamingTheProperty) {
     }
 }
 
+TEST_F(DesignedProperties, IntegersWhoseTypeNamesValuesShowOfferAndTakeTheNames) {
+    const struct {
+        const char *property, *shown, *name, *number, *named;
+    } cases[] = {
+        {"Cursor", "crDefault", "crhandpoint", "-3", "crCross"},
+        {"ModalResult", "mrNone", "MROK", "2", "mrCancel"},
+    };
+    for (const auto& row : cases) {
+        const auto property = Row({Button1}, row.property);
+        ASSERT_TRUE(property) << row.property;
+        EXPECT_EQ(property->GetValue(), row.shown);
+        EXPECT_TRUE(property->GetAttributes().Has(TPropertyAttribute::ValueList)) << row.property;
+        EXPECT_THAT(property->GetValues(), Contains(row.shown));
+        property->SetValue(row.name);
+        EXPECT_THAT(Root->GetStream(true), HasSubstr(Concat({row.property, " = ", property->GetValue()})));
+        EXPECT_THAT(property->GetValues(), Contains(property->GetValue()));
+        EXPECT_NE(property->GetValue(), row.shown);
+        // A number of a named value shows as its name.
+        property->SetValue(row.number);
+        EXPECT_EQ(property->GetValue(), row.named);
+        EXPECT_THROW(property->SetValue("crNoSuchCursor"), Exception);
+        EXPECT_EQ(property->GetValue(), row.named);
+    }
+    EXPECT_EQ(Button1->GetPropValue("Cursor"), "crCross");
+    // The names come back from the form file.
+    Root->Save();
+    Root->Close();
+    const auto again = Open(ReadFile(Temporary / "Unit1.sfm"), "Again.sfm");
+    EXPECT_EQ(again->GetDesigner()->FindComponent("Button1")->GetPropValue("ModalResult"), "mrCancel");
+}
+
 TEST_F(DesignedProperties, EditsOfSeveralComponentsChangeAll) {
     const auto width = Row({Button1, Button2}, "Width");
     EXPECT_EQ(width->GetEditValue(), "75");
