@@ -1,3 +1,5 @@
+#include <QWidget>
+
 #include "base/Files.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -11,6 +13,7 @@
 namespace pellam {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -182,12 +185,17 @@ TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
     const auto form = RootOf(module)->GetDesigner()->GetRootComponent();
     EXPECT_EQ(form->GetPropValue("Width"), "640");
     EXPECT_EQ(form->GetPropValue("Caption"), "Bob's form");
+    // The designer shows the form at its corner, and keeps its place for the program's window.
+    EXPECT_EQ(form->GetPropValue("Left"), "200");
+    ASSERT_TRUE(form->GetWidget());
+    EXPECT_EQ(form->GetWidget()->pos(), QPoint(0, 0));
 
     // What a build reads of the form file is what the designer has.
     const auto designer = RootOf(module)->GetDesigner();
     designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{10, 10, 75, 25});
     ASSERT_TRUE(module->Update());
-    EXPECT_THAT(module->GetEditorBuffer(Folder / "Unit1.sfm")->GetText(), HasSubstr("object Button1: TButton"));
+    EXPECT_THAT(module->GetEditorBuffer(Folder / "Unit1.sfm")->GetText(),
+                AllOf(HasSubstr("object Button1: TButton"), HasSubstr("Left = 200")));
 }
 
 TEST_F(FormDesigner, AStrayFieldIsQuestionedOnSave) {

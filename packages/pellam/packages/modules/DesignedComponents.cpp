@@ -42,7 +42,8 @@ void ApplyRootProperties(IPersistentObject& root, std::string_view formText) {
             break;
         const std::string_view name = TrimView(std::string_view(line).substr(2, equals - 2));
         const std::string_view value = TrimView(std::string_view(line).substr(equals + 3));
-        if (SameText(name, "Left") || SameText(name, "Top") || value.empty() || value.back() == '+' ||
+        // Left and Top go too: the designer shows the form at its corner, but the program opens its window there.
+        if (value.empty() || value.back() == '+' ||
             value.front() == '(' || value.front() == '<' || value.front() == '{' || value.front() == '#')
             continue;
         if (value.front() != '\'') {

@@ -28,9 +28,8 @@ bool ForEachEvent(
     IPersistentObject& object,
     const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit);
 
-/// Gives the root the properties that a form text sets on its root object itself, line by line: those that the
-/// designer leaves to the form (its place on the screen) and values that span lines are left out, and so are the
-/// objects inside it.
+/// Gives the root the properties that a form text sets on its root object itself, line by line, its place on the
+/// screen among them: values that span lines are left out, and so are the objects inside it.
 void ApplyRootProperties(IPersistentObject& root, std::string_view formText);
 
 }  // namespace pellam
