@@ -11,7 +11,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
-#include "tests/form-designer/surface/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -47,7 +47,7 @@ struct TButtonForm {
         QApplication::sendEvent(overlay, &event);
     }
 
-    Ref<test::TFakeDesigner> designer = New<test::TFakeDesigner>();
+    Ref<fake::TDesigner> designer = New<fake::TDesigner>();
     QWidget* host = nullptr;
     std::unique_ptr<design::TDesignSurface> surface;
 };

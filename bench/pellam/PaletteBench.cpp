@@ -30,7 +30,7 @@ std::vector<TClassDescription> TesselClasses() {
     for (const auto& [page, names] : pages)
         for (const char* name : names)
             classes.push_back(
-                design_testing::Described(name, page, {"TWinControl", "TControl", "TComponent", "TPersistent"}));
+                fake::Described(name, page, {"TWinControl", "TControl", "TComponent", "TPersistent"}));
     return classes;
 }
 
@@ -44,7 +44,7 @@ void PaletteFill(benchmark::State& state) {
     for (auto _ : state) {
         TComponentPaletteManager manager(nullptr);
         manager.RegisterClasses(classes);
-        manager.RootActivatedEvent(New<design_testing::TFakeDesigner>());
+        manager.RootActivatedEvent(New<fake::TDesigner>());
         QPainter painter(&canvas);
         for (const auto& item : manager.GetRegisteredPaletteItems())
             if (auto icon = Supports<INTAPalettePaintIcon>(item))
@@ -60,7 +60,7 @@ void PaletteRecheck(benchmark::State& state) {
     TComponentPaletteManager manager(nullptr);
     manager.RegisterClasses(TesselClasses());
     for (auto _ : state)
-        manager.RootActivatedEvent(New<design_testing::TFakeDesigner>());
+        manager.RootActivatedEvent(New<fake::TDesigner>());
 }
 BENCHMARK(PaletteRecheck)->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspOptPage.h"
+#include "tavrin/designer/toolpalette/NewItemPalette.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/designer/toolpalette/ToolFrmSht.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -253,6 +254,7 @@ constexpr TUnit Units[] = {
     {"RepositoryManager", InitRepositoryManager, DoneRepositoryManager},
     {"Templates", InitTemplates, DoneTemplates},
     {"NewItems", InitNewItems, DoneNewItems},
+    {"NewItemPalette", InitNewItemPalette, DoneNewItemPalette},
 
     // The start-up registration comes last: it loads the other packages.
     {"TavrinReg", RegisterStartupServices, UnregisterStartupServices},

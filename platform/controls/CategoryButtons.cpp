@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "ui/Connect.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
@@ -83,6 +85,8 @@ void TCategoryButtons::DeleteButton(TButtonItem* button) {
 void TCategoryButtons::Clear() {
     FSelectedButton = FFocusedButton = FHotButton = FDragButton = FPressedButton = nullptr;
     FSelectedCategory = nullptr;
+    // An open caption edit has nothing left to rename.
+    FEditedCategory = nullptr;
     FCategories.clear();
     Changed();
 }
@@ -544,10 +548,61 @@ void TCategoryButtons::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::MoveAction);
+    const bool copy = AllowCopy && (event->modifiers() & Qt::ControlModifier);
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
     event->accept();
-    if (OnReorderButton)
+    if (copy) {
+        TButtonItem* made = AddButton(*category, button->Caption, button->Hint, button->Data, index);
+        if (OnButtonCopied)
+            OnButtonCopied(*button, *made);
+    } else if (OnReorderButton) {
         OnReorderButton(*button, *category, index);
+    }
+}
+
+namespace {
+
+/// Escape abandons what was typed.
+class TCaptionEditor : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> OnAbandon;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && OnAbandon)
+            return OnAbandon();
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+void TCategoryButtons::EditCategoryCaption(TButtonCategory& category) {
+    delete std::exchange(FCategoryEditor, nullptr);
+    FEditedCategory = &category;
+    auto* editor = new TCaptionEditor(ToQt(category.Caption), viewport());
+    editor->setObjectName("CategoryEditor");
+    editor->setGeometry(CategoryRect(category).adjusted(16, 1, -1, -1));
+    FCategoryEditor = editor;
+    // Ends the edit once: Enter and the focus leaving both come here, and an abandoned edit never does.
+    auto finish = [this, editor](bool accept) {
+        if (FCategoryEditor != editor)
+            return;
+        FCategoryEditor = nullptr;
+        TButtonCategory* edited = std::exchange(FEditedCategory, nullptr);
+        const std::string text = FromQt(editor->text());
+        editor->hide();
+        editor->deleteLater();
+        setFocus();
+        if (accept && edited && IndexOf(edited) >= 0 && OnCategoryEdited && OnCategoryEdited(*edited, text))
+            Changed();
+    };
+    Connect(editor, &QLineEdit::editingFinished, editor, [finish] { finish(true); });
+    editor->OnAbandon = [finish] { finish(false); };
+    editor->show();
+    editor->setFocus();
+    editor->selectAll();
 }
 
 }  // namespace kiriv

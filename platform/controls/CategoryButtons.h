@@ -10,6 +10,7 @@
 
 #include "base/Object.h"
 
+class QLineEdit;
 class QMimeData;
 
 inline namespace kiriv {
@@ -64,6 +65,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    /// Edits the header's caption in place: Enter or leaving the editor ends it, Escape abandons it.
+    void EditCategoryCaption(TButtonCategory& category);
+    /// The in-place editor while one is open, else null.
+    QLineEdit* CategoryEditor() const { return FCategoryEditor; }
+
     // State
     TButtonItem* SelectedButton() const { return FSelectedButton; }
     TButtonCategory* SelectedCategory() const { return FSelectedCategory; }
@@ -85,6 +91,8 @@ public:
     int ButtonSize() const { return FButtonSize; }
     void SetButtonSize(int size);
     bool AllowReorder = true;
+    /// A button dropped with Ctrl held is copied into the target, not moved.
+    bool AllowCopy = false;
     bool ShowHints = true;
     QColor SelectedButtonColor{0xC5, 0xC5, 0xC7};
     /// Invalid colours leave the desktop's.
@@ -126,6 +134,10 @@ public:
     std::function<TButtonItem*(const QMimeData&)> OnDraggedButton;
     /// A button of this control was dropped on it.
     std::function<void(TButtonItem&, TButtonCategory& target, int index)> OnReorderButton;
+    /// A button was copied by a drop: the copy stands at the drop point, with the source's caption, hint and data.
+    std::function<void(TButtonItem& source, TButtonItem& copy)> OnButtonCopied;
+    /// The user ended editing a header's caption with the given text; false keeps the old caption.
+    std::function<bool(TButtonCategory&, std::string caption)> OnCategoryEdited;
     /// Draws the icon and answers how far the text moves right.
     std::function<int(TButtonItem&, QPainter&, QRect, TDrawState)> OnDrawIcon;
     /// Draws the caption; without it, the caption is elided at its end.
@@ -174,6 +186,8 @@ private:
     bool FFullWidth = true;
     int FButtonSize = 22;
     int FUpdateCount = 0;
+    QLineEdit* FCategoryEditor = nullptr;
+    TButtonCategory* FEditedCategory = nullptr;
 };
 
 }  // namespace kiriv

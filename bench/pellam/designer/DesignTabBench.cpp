@@ -16,6 +16,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/pellam/designer/EmbeddedFakes.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -34,8 +35,8 @@ void SwitchCodeAndDesign(benchmark::State& state) {
         if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
             view = each;
 
-    auto designer = New<test::TRootedDesigner>();
-    auto root = New<test::TFakeRoot>(designer, "/work/project/Unit1.sfm");
+    auto designer = New<fake::TDesigner>();
+    auto root = New<fake::TRoot>(designer, "/work/project/Unit1.sfm");
     auto form = designer->Add("Form1", "TForm", nullptr, {0, 0, 1000, 800});
     QWidget* host = new QWidget;
     host->resize(1000, 800);

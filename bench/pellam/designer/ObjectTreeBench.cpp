@@ -7,7 +7,7 @@
 #include "form-designer/sprigs/SprigStructure.h"
 #include "pellam/packages/designer/ObjectTreeView.h"
 #include "pellam/packages/designer/ObjectTreeViewPrint.h"
-#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace {

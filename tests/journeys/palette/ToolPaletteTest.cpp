@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -9,6 +10,9 @@
 
 #include "controls/CategoryButtons.h"
 #include "plugin-api/Services.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
@@ -19,6 +23,8 @@
 #include "ui/QtText.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -38,8 +44,17 @@ struct TTestAcceptor : IOTAPaletteDragAcceptor {
 };
 
 struct ToolPaletteJourney : Journey {
+    /// Takes the gallery's new items off the palette, as the option does: these journeys are about components.
+    static void WithoutNewItems() {
+        auto& options = EnvironmentOptions();
+        options.ToolPaletteShowPaletteWizards.Set(false);
+        options.ToolPaletteOptions.SavePropValues();
+        options.EvToolPaletteOptionsChanged.Send();
+    }
+
     /// What a plug-in registers at start-up, in its own order.
     static void AddComponents() {
+        WithoutNewItems();
         auto services = Service<IOTAPaletteServices>();
         services->BeginUpdate();
         auto add = [&](const char* groupName, std::initializer_list<const char*> names) {
@@ -95,15 +110,49 @@ struct ToolPaletteJourney : Journey {
         QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(Button(palette, caption)).center());
     }
 
+    /// The palette's context menu, opened by a right click at the point of the palette's viewport.
+    static TMenu& RightClick(TCategoryButtons& palette, QPoint point) {
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, palette.viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(palette.viewport(), &rightClick);
+        auto& menu = Get<TMenu>("popPalette");
+        WaitFor([&] { return menu.isVisible(); });
+        return menu;
+    }
+    static QPoint At(TCategoryButtons& palette, std::string_view button) {
+        return palette.ButtonRect(Button(palette, button)).center();
+    }
+    static QPoint AtHeader(TCategoryButtons& palette, std::string_view caption) {
+        return palette.CategoryRect(*palette.FindCategory(caption)).center();
+    }
+    /// Types over the caption that is being edited in place, and ends the edit with Enter.
+    static void Rename(TCategoryButtons& palette, std::string_view caption) {
+        ASSERT_NE(palette.CategoryEditor(), nullptr);
+        QLineEdit& editor = *palette.CategoryEditor();
+        editor.selectAll();
+        QTest::keyClicks(&editor, ToQt(caption));
+        QTest::keyClick(&editor, Qt::Key_Return);
+        Settle();
+    }
+    /// Runs the menu's command, which it shows updated, and closes the menu.
+    static void Choose(TMenu& menu, std::string_view name) {
+        QAction* item = FindMenuItem(&menu, name);
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        menu.close();
+        item->trigger();
+        Settle();
+    }
+
     /// Drops the item of one button on the upper edge of another, as the drag of a button out of the palette does.
-    static void DropOn(TCategoryButtons& palette, std::string_view dragged, std::string_view target) {
+    static void DropOn(TCategoryButtons& palette, std::string_view dragged, std::string_view target,
+                       Qt::KeyboardModifiers keys = {}) {
         TButtonItem& button = Button(palette, dragged);
         TPaletteControlDataObject data(Supports<IOTABasePaletteItem>(button.Data), palette);
         const QPoint point = palette.ButtonRect(Button(palette, target)).topLeft() + QPoint(4, 2);
         QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(palette.viewport(), &enter);
         ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(palette.viewport(), &drop);
         EXPECT_TRUE(drop.isAccepted());
     }
@@ -306,6 +355,8 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         TToolForm& form = OpenPalette();
         TCategoryButtons& palette = form.Palette();
         WaitFor([&] { return palette.CategoryCount() == 2; });
+        // Here a category that opens leaves the others as they are.
+        EnvironmentOptions().ToolPaletteAutoCollapse.Set(false);
         auto services = Service<IOTAPaletteServices>();
         form.FilterEdit().setFocus();
         Press("Tab");
@@ -373,6 +424,7 @@ TEST_F(ToolPaletteJourney, AnInstalledPackagesComponentsAreThereFromTheStart) {
         settings.WriteString("Known IDE Packages", TestPackage("Components"), "Components");
     });
     Run({"-NS"}, [&] {
+        WithoutNewItems();
         TCategoryButtons& palette = ToolForm()->Palette();
         WaitFor([&] { return palette.CategoryCount() == 2; });
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit TMemo) System(TTimer)");
@@ -577,6 +629,125 @@ TEST_F(ToolPaletteJourney, TheCategoriesListOpensACategoryAndScrollsToIt) {
         WaitFor([&] { return popup->isVisible(); });
         Press("Escape");
         WaitFor([&] { return !popup->isVisible(); });
+    });
+}
+
+TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndResetsIt) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+
+        // Over a button of the services the menu hides it; only a copy can be deleted.
+        TMenu* menu = &RightClick(palette, At(palette, "TLabel"));
+        EXPECT_EQ(FromQt(FindMenuItem(menu, "HideButton1")->text()), "&Hide \"TLabel\" Button");
+        EXPECT_FALSE(FindMenuItem(menu, "DeleteButton1")->isEnabled());
+        EXPECT_EQ(FromQt(FindMenuItem(menu, "mnuRenameCategory")->text()), "Re&name \"Standard\" Category");
+        EXPECT_FALSE(FindMenuItem(menu, "mnuShowButton")->isEnabled());
+        Choose(*menu, "HideButton1");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton)");
+
+        // Dropped with Ctrl, a button is copied; the copy can be deleted, not hidden.
+        DropOn(palette, "TBitBtn", "TButton", Qt::ControlModifier);
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Additional(TBitBtn TSpeedButton)");
+        menu = &RightClick(palette, At(palette, "TButton") - QPoint(0, palette.ButtonSize()));
+        EXPECT_TRUE(FindMenuItem(menu, "DeleteButton1")->isEnabled());
+        EXPECT_FALSE(FindMenuItem(menu, "HideButton1")->isEnabled());
+        menu->close();
+
+        // A category's caption is edited in place; another category's name is refused.
+        menu = &RightClick(palette, AtHeader(palette, "Additional"));
+        Choose(*menu, "mnuRenameCategory");
+        ExpectMessage("A category named \"standard\" already exists");
+        Rename(palette, "standard");
+        WaitForDialogs();
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Additional(TBitBtn TSpeedButton)");
+        RightClick(palette, AtHeader(palette, "Additional"));
+        Choose(Get<TMenu>("popPalette"), "mnuRenameCategory");
+        Rename(palette, "  Extra ");
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+
+        // With auto-collapse, a category that opens closes the others; Expand All waits until it is off.
+        palette.SetCollapsed(*palette.FindCategory("Standard"), true);
+        palette.SetCollapsed(*palette.FindCategory("Standard"), false);
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra+");
+        menu = &RightClick(palette, At(palette, "TEdit"));
+        EXPECT_FALSE(FindMenuItem(menu, "UncollapseAll1")->isEnabled());
+        Choose(*menu, "AutoCollapse1");
+        EXPECT_FALSE(EnvironmentOptions().ToolPaletteAutoCollapse.Value());
+        Choose(RightClick(palette, At(palette, "TEdit")), "UncollapseAll1");
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+
+        // The hidden button waits in the menu, under its category.
+        menu = &RightClick(palette, At(palette, "TEdit"));
+        EXPECT_TRUE(FindMenuItem(menu, "mnuShowButton")->isEnabled());
+        QMenu* hidden = FindMenuItem(menu, "mnuShowButton")->menu();
+        ASSERT_EQ(hidden->actions().size(), 3);  // Standard, a separator and Show All Buttons
+        EXPECT_EQ(FromQt(hidden->actions()[0]->text()), "Standard");
+        menu->close();
+        Screenshot("tool-palette-edited");
+    });
+    Run({"-NS"}, [&] {
+        // All of it is kept.
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+
+        // A new category; an empty one goes again without a question.
+        ExpectDialog("InputDialog", [](QWidget&) {
+            Fill("InputEdit", "Mine");
+            Journey::Click("OKButton");
+        });
+        Choose(RightClick(palette, At(palette, "TEdit")), "NewCategory1");
+        WaitForDialogs();
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton) [Mine]()");
+        Choose(RightClick(palette, AtHeader(palette, "Mine")), "actnRemoveCategory1");
+        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+
+        // Reset brings back the services' order and the hidden button.
+        ExpectMessage("reset the palette to its original configuration", "YesButton");
+        Choose(RightClick(palette, At(palette, "TEdit")), "ResetPalette1");
+        WaitForDialogs();
+        EXPECT_THAT(Buttons(palette), testing::HasSubstr("Additional(TBitBtn TSpeedButton)"));
+        EXPECT_THAT(Buttons(palette), testing::HasSubstr("TButton TLabel TEdit"));
+    });
+}
+
+TEST_F(ToolPaletteJourney, WithNoFormOpenThePaletteOffersTheGallerysNewItems) {
+    Run({"-NS"}, [&] {
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.FindCategory("Other Files") != nullptr; });
+        EXPECT_THAT(Buttons(palette), testing::HasSubstr("Other Files(Text File Project Group)"));
+        EXPECT_FALSE(MainProjectGroup().HasProjectGroup());
+        Click(palette, "Project Group");
+        Click(palette, "Project Group");
+        WaitFor([] { return MainProjectGroup().HasProjectGroup(); });
+
+        // An item without a category is left out, and those after it still come.
+        RegisterNewHandler(New<TGalleryCategory>("", "", QIcon()), "Loose", "", "Test.Loose", ItemClass<TNewTemplate>);
+        RegisterNewHandler(GalleryCategoryManager->FindCategory("Quorvel.Perrin.Other"), "Note", "", "Test.Note",
+                           ItemClass<TNewTemplate>);
+        EnvironmentOptions().EvToolPaletteOptionsChanged.Send();
+        WaitFor([&] { return ContainsStr(Buttons(palette), "Other Files(Note Text File Project Group)"); });
+        EXPECT_FALSE(ContainsStr(Buttons(palette), "Loose"));
+
+        // While a designer is active they give way to its components.
+        auto services = Service<IOTAPaletteServices>();
+        services->AddPaletteDesignerState("sfm");
+        WaitFor([&] { return palette.FindCategory("Other Files") == nullptr; });
+        services->RemovePaletteState(DesignerActiveState);
+        WaitFor([&] { return palette.FindCategory("Other Files") != nullptr; });
+
+        // The option takes them away and brings them back.
+        WithoutNewItems();
+        WaitFor([&] { return palette.FindCategory("Other Files") == nullptr; });
+        EnvironmentOptions().ToolPaletteShowPaletteWizards.Set(true);
+        EnvironmentOptions().EvToolPaletteOptionsChanged.Send();
+        WaitFor([&] { return palette.FindCategory("Other Files") != nullptr; });
     });
 }
 

@@ -203,6 +203,7 @@ TToolForm::TToolForm()
     Connect(FFilterEdit, &QLineEdit::textEdited, this,
             [this] { SetCurrentFilter(LowerCase(FromQt(FFilterEdit->text()))); });
 
+    CreatePaletteMenu();
     FCollapsedCats.SetCaseSensitive(false);
     FPalServices = Service<IOTAPaletteServices>();
     if (FPalServices) {
@@ -481,6 +482,10 @@ void TToolForm::DoItemExecute(TButtonItem& button) {
 // Keys
 
 bool TToolForm::PaletteKeyDown(QKeyEvent& event) {
+    if (event.keyCombination() == QKeyCombination(Qt::Key_F2) && FPalette->SelectedCategory()) {
+        FPalette->EditCategoryCaption(*FPalette->SelectedCategory());
+        return true;
+    }
     if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && FPalette->FocusedButton()) {
         DoItemExecute(*FPalette->FocusedButton());
         return true;
@@ -773,11 +778,11 @@ void TToolForm::RecordCollapsedStates() {
     }
 }
 
-void TToolForm::PaletteCategoryCollapse(TButtonCategory&) {
+void TToolForm::PaletteCategoryCollapse(TButtonCategory& category) {
     // While a search runs every category is open for it: what the user collapses then is not kept.
-    if (FSettingFilter || !FCurrentFilter.empty() || FLoading)
+    if (FSettingFilter || !FCurrentFilter.empty() || FLoading || FCollapsingAll)
         return;
-    RecordCollapsedStates();
+    AddCategoryCollapsedState(category);
     SaveOptions();
 }
 
@@ -789,6 +794,12 @@ void TToolForm::PaletteReorderButton(TButtonItem& button, TButtonCategory& targe
     auto destination = Supports<IOTAPaletteGroup>(target.Data);
     if (!item || !source || !destination)
         return;
+    // That category shows what was used last: nothing is placed into it, or taken from it, by hand.
+    for (const auto& group : {source, destination})
+        if (group->GetName() == "Most Recently Used") {
+            Modified();
+            throw EPaletteException("Items can not be moved to, from, or inside the Most Recently Used category");
+        }
     if (source == destination && index > source->IndexOf(item))
         --index;
     FCurrentLayout->MoveItem(source, destination, item, index);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
 #include <vector>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/StringList.h"
@@ -80,6 +82,15 @@ public:
     /// The colours that the categories were given.
     TColorSaver& CategoryColors() const { return *FCategoryColors; }
 
+    // Editing the palette on the palette: its context menu, categories and buttons
+    /// Fills the context menu for the place under the mouse, in the palette's viewport.
+    void PreparePaletteMenu(QPoint viewportPoint);
+    TMenu& PaletteMenu() const { return *popPalette; }
+    /// Answers false when there is nothing to rename; throws for a name that another category has.
+    bool RenameCategory(TButtonCategory& category, const std::string& newName);
+    void AddCategoryCollapsedState(TButtonCategory& category);
+    void AutoCollapseOtherCategories(TButtonCategory& category);
+
     TCategoryButtons& Palette() const { return *FPalette; }
     QLineEdit& FilterEdit() const { return *FFilterEdit; }
     TMappedComponentGroup& Layout() const { return *FCurrentLayout; }
@@ -103,6 +114,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreatePaletteMenu();
+    void NewCategoryExecute();
+    void HideButtonExecute();
+    void DeleteButtonExecute();
+    void RemoveCategoryExecute();
+    void RenameCategoryExecute();
+    void CollapseAllExecute(bool collapse);
+    void AutoCollapseExecute();
+    void LockUnlockExecute();
+    void ResetPaletteExecute();
+    void OptionsExecute();
+    void UnhideButton(const std::string& id);
+    void UnhideAllInAGroup(const std::string& groupName);
+    void UnhideAllButtons();
+    void PaletteButtonCopied(TButtonItem& source, TButtonItem& copy);
+    bool PaletteEdited(TButtonCategory& category, std::string caption);
+    void FindIndexesInGroup(IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item, int& targetIndex,
+                            int& itemIndex, const Ref<IOTABasePaletteItem>& target);
     void ToolFormModuleUnloaded(const std::string& fileName);
     /// Answers whether it showed the help of the selected item.
     bool FormHelp();
@@ -132,6 +161,16 @@ private:
     /// Shown while the search box holds text.
     QAction* FClearFilter;
     TCategoryButtons* FPalette;
+    TMenu* popPalette = nullptr;
+    QAction* mnuSeperatorTop = nullptr;
+    QAction* mnuSeperatorBottom = nullptr;
+    TMenu* mnuShowButton = nullptr;
+    /// What the context menu was opened over; cleared when a command takes it away.
+    TButtonCategory* FMouseOverCategory = nullptr;
+    TButtonItem* FMouseOverButton = nullptr;
+    bool FCollapsingAll = false;
+    /// Where the right click that opens the menu hit, in the palette's viewport.
+    std::optional<QPoint> FMenuPoint;
 
     Ref<class TToolFormNotifier> FNotifier;
     Ref<IOTAPaletteServices> FPalServices;

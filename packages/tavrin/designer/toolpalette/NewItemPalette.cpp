@@ -1,0 +1,281 @@
+#include "tavrin/designer/toolpalette/NewItemPalette.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <optional>
+
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "plugin-api/Gallery.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+
+namespace {
+
+Ref<IToolPaletteNewItems> Instance;
+std::optional<TObject> Listener;
+
+bool ShowPaletteWizards() {
+    return EnvironmentOptions().ToolPaletteShowPaletteWizards.Value();
+}
+
+}  // namespace
+
+// The items
+
+TNewPaletteItem::TNewPaletteItem(std::unique_ptr<TGalleryItem> item, TToolPaletteNewItems& owner)
+    : TBasePaletteItem(item->Name, NewItemIdPrefix + item->GetIDString()),
+      FOwner(&owner),
+      FGalleryItem(std::move(item)) {}
+
+TNewPaletteItem::~TNewPaletteItem() = default;
+
+std::string TNewPaletteItem::GetHintText() {
+    if (!FGalleryItem)
+        return {};
+    return FGalleryItem->Description.empty() ? FGalleryItem->Name : FGalleryItem->Description;
+}
+
+bool TNewPaletteItem::GetVisible() {
+    return FGalleryItem && FOwner && FOwner->NewItemsVisible() && IsItemVisible(*FGalleryItem);
+}
+
+void TNewPaletteItem::SetGalleryItem(std::unique_ptr<TGalleryItem> item) {
+    FGalleryItem = std::move(item);
+}
+
+void TNewPaletteItem::Execute() {
+    if (!FGalleryItem)
+        return;
+    auto services = PaletteServices;
+    if (services)
+        services->BeginUpdate();
+    TFinally ending([&] {
+        if (services)
+            services->EndUpdate();
+    });
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    FGalleryItem->DoSelect(TBrowseOption::Copy);
+}
+
+void TNewPaletteItem::Paint(QPainter& painter, int x, int y, int iconSize) {
+    if (FGalleryItem && FOwner)
+        FOwner->DrawImage(painter, x, y, *FGalleryItem, iconSize);
+}
+
+// The set of them
+
+void TToolPaletteNewItems::Start() {
+    LoadItems();
+    if (auto services = Service<IOTAServices>())
+        FIDENotifierIndex = services->AddNotifier(Ref<IOTAIDENotifier>(this));
+    if (PaletteServices)
+        FPaletteNotifierIndex = PaletteServices->AddNotifier(Ref<IOTANotifier>(static_cast<IOTAPaletteNotifier*>(this)));
+    EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { ReloadItems(); });
+    PackageUnloading().Add(this, [this](TLibraryModule& module) { ModuleUnloaded(module.FileName()); });
+    FListening = true;
+}
+
+TToolPaletteNewItems::~TToolPaletteNewItems() {
+    PackageUnloading().Remove(this);
+    RemoveNotifiers();
+    FreeItems();
+}
+
+void TToolPaletteNewItems::LoadItems() {
+    if (!ShowPaletteWizards() || !PaletteServices)
+        return;
+    TGalleryItems gallery;
+    {
+        const TScopedValue all(ShowAllGalleryItems, true);
+        gallery = LoadGallery();
+    }
+    FItemsList = std::make_unique<std::vector<Ref<INewPaletteItem>>>();
+    auto services = PaletteServices;
+    services->BeginUpdate();
+    TFinally finishing([&] {
+        FNeedReload = false;
+        UpdateNewItemsVisible();
+        services->EndUpdate();
+    });
+    auto base = services->GetBaseGroup();
+    // The last first: within a group the gallery's last item comes first.
+    for (auto entry = gallery.rbegin(); entry != gallery.rend(); ++entry) {
+        std::unique_ptr<TGalleryItem>& item = *entry;
+        const std::string idString = item->GetIDString();
+        if (idString.empty() || base->FindItem(NewItemIdPrefix + idString, true))
+            continue;
+        const std::string path = GalleryCategoryPath(item->Category);
+        // An item without a category has no group to go to; it is left out, and the others still come.
+        if (path.empty())
+            continue;
+        item->ImageIndex = -1;
+        auto group = base->AddGroup(path, path);
+        Ref<INewPaletteItem> paletteItem = New<TNewPaletteItem>(std::move(item), *this);
+        group->AddItem(paletteItem);
+        FItemsList->push_back(paletteItem);
+    }
+}
+
+std::string TToolPaletteNewItems::GalleryCategoryPath(const std::string& categoryId) {
+    auto manager = Service<IOTAGalleryCategoryManager>();
+    auto category = manager ? manager->FindCategory(categoryId) : nullptr;
+    if (!category)
+        return categoryId;
+    std::string path = category->GetDisplayName();
+    for (auto parent = category->GetParent(); parent; parent = parent->GetParent()) {
+        const std::string name = parent->GetDisplayName();
+        if (name.empty())
+            break;
+        path += " | " + name;
+    }
+    return path;
+}
+
+void TToolPaletteNewItems::FreeItems() {
+    if (!FItemsList)
+        return;
+    if (PaletteServices)
+        if (auto base = PaletteServices->GetBaseGroup())
+            for (const auto& item : *FItemsList)
+                base->RemoveItem(item->GetIDString(), true);
+    FItemsList.reset();
+    FSmallImages.clear();
+    FLargeImages.clear();
+    FNeedReload = true;
+    if (FUpdateCount == 0 && PaletteServices)
+        PaletteServices->Modified();
+}
+
+void TToolPaletteNewItems::ReloadItems() {
+    auto services = PaletteServices;
+    if (!services)
+        return;
+    services->BeginUpdate();
+    TFinally ending([&] { services->EndUpdate(); });
+    FreeItems();
+    LoadItems();
+}
+
+void TToolPaletteNewItems::UpdateNewItemsVisible() {
+    FNewItemsVisible =
+        PaletteServices && !PaletteServices->ContainsPaletteState(DesignerActiveState) && ShowPaletteWizards();
+}
+
+void TToolPaletteNewItems::RemoveNotifiers() {
+    if (FListening) {
+        EnvironmentOptions().EvToolPaletteOptionsChanged.Remove(this);
+        FListening = false;
+    }
+    if (FIDENotifierIndex != -1) {
+        if (auto services = Service<IOTAServices>())
+            services->RemoveNotifier(FIDENotifierIndex);
+        FIDENotifierIndex = -1;
+    }
+    if (FPaletteNotifierIndex != -1) {
+        if (PaletteServices)
+            PaletteServices->RemoveNotifier(FPaletteNotifierIndex);
+        FPaletteNotifierIndex = -1;
+    }
+}
+
+void TToolPaletteNewItems::BeforeEndUpdate() {
+    if (FNeedReload)
+        ReloadItems();
+    UpdateNewItemsVisible();
+}
+
+void TToolPaletteNewItems::FileNotification(TOTAFileNotification code, const std::string&, bool&) {
+    if (code != TOTAFileNotification::PackageInstalled && code != TOTAFileNotification::ActiveProjectChanged)
+        return;
+    if (QApplication::closingDown()) {
+        RemoveNotifiers();
+        FreeItems();
+        FNeedReload = false;
+    } else if (FUpdateCount > 0) {
+        FNeedReload = true;
+    } else {
+        ReloadItems();
+    }
+}
+
+void TToolPaletteNewItems::ModuleUnloaded(const std::string& fileName) {
+    // The test module of the package tests brings no gallery items.
+    if (SameFileName(ExtractFileName(fileName), "fendrow.qpl"))
+        return;
+    // Its items may come from the module; the next outermost update's end makes them again.
+    FreeItems();
+}
+
+void TToolPaletteNewItems::DrawImage(QPainter& painter, int x, int y, TGalleryItem& item, int iconSize) {
+    if (item.ImageIndex < 0 || item.ImageIndex >= ImageCount()) {
+        item.ImageIndex = ImageCount();
+        FSmallImages.push_back(item.Icon.Image.pixmap(16, 16));
+        FLargeImages.push_back(item.Icon.Image.pixmap(32, 32));
+    }
+    const auto at = static_cast<size_t>(item.ImageIndex);
+    switch (iconSize) {
+        case 0: painter.drawPixmap(x, y, FSmallImages[at]); break;
+        case 2: painter.drawPixmap(x, y, FLargeImages[at]); break;
+        default: painter.drawPixmap(x + 4, y + 4, FSmallImages[at]); break;
+    }
+}
+
+// The unit's entry points
+
+namespace {
+
+Ref<TToolPaletteNewItems> Start(Ref<TToolPaletteNewItems> items) {
+    items->Start();
+    return items;
+}
+
+}  // namespace
+
+void LoadNewItems() {
+    if (Instance)
+        Instance->ReloadItems();
+    else
+        Instance = Start(New<TToolPaletteNewItems>());
+}
+
+void FreeNewItems() {
+    if (!Instance)
+        return;
+    Instance->FreeItems();
+    Instance->RemoveNotifiers();
+    Instance = nullptr;
+}
+
+TToolPaletteNewItems* NewItems() {
+    return dynamic_cast<TToolPaletteNewItems*>(Instance.Get());
+}
+
+std::unique_ptr<TGalleryItem> FindGalleryItem(const std::string& idString) {
+    TGalleryItems gallery = LoadWholeGallery();
+    for (auto& item : gallery)
+        if (item->GetIDString() == idString)
+            return std::move(item);
+    return nullptr;
+}
+
+void InitNewItemPalette() {
+    Listener.emplace();
+    // The gallery is whole once every package has registered its items, which is so when the main window comes.
+    MainFormCreated().Add(&*Listener, [] { LoadNewItems(); });
+    MainFormDestroyed().Add(&*Listener, [] { FreeNewItems(); });
+}
+
+void DoneNewItemPalette() {
+    Listener.reset();
+    FreeNewItems();
+}
+
+}  // namespace tavrin
