@@ -16,6 +16,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
+#include "tavrin/designer/toolpalette/DesignerInsight.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
@@ -748,6 +749,65 @@ TEST_F(ToolPaletteJourney, WithNoFormOpenThePaletteOffersTheGallerysNewItems) {
         EnvironmentOptions().ToolPaletteShowPaletteWizards.Set(true);
         EnvironmentOptions().EvToolPaletteOptionsChanged.Send();
         WaitFor([&] { return palette.FindCategory("Other Files") != nullptr; });
+    });
+}
+
+TEST_F(ToolPaletteJourney, DesignerInsightNarrowsToTheNamesThatBeginWithWhatIsTyped) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        // The designer's keys go to the popup while it shows.
+        THookControlList designerKeys;
+        auto typed = [&](Qt::Key key, const QString& text = {}) {
+            const QKeyEvent event(QEvent::KeyPress, key, {}, text);
+            return designerKeys.Perform([&](IEditorHook& hook) { return hook.KeyDown(event); });
+        };
+        EnvironmentOptions().DesignerInsightWidth.Set(40);
+        TDesignerInsightPopup popup(&designerKeys);
+        EXPECT_EQ(popup.width(), 100);  // never smaller than that
+        popup.resize(300, 200);
+        popup.Popup({10, 10});
+        TCategoryButtons& buttons = popup.Buttons();
+        EXPECT_EQ(Buttons(buttons), "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+
+        const struct {
+            Qt::Key Key;
+            const char* Text;
+            const char* Filter;
+            const char* Shown;
+        } steps[] = {
+            {Qt::Key_T, "t", "t", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+            {Qt::Key_B, "b", "tb", "Standard([TButton]) Additional(TBitBtn)"},
+            {Qt::Key_X, "x", "tb", "Standard([TButton]) Additional(TBitBtn)"},  // matches nothing: taken back
+            {Qt::Key_I, "i", "tbi", "Additional([TBitBtn])"},
+            {Qt::Key_Backspace, "", "tb", "Standard([TButton]) Additional(TBitBtn)"},
+            {Qt::Key_Shift, "", "tb", "Standard([TButton]) Additional(TBitBtn)"},
+        };
+        for (const auto& [key, text, filter, shown] : steps) {
+            EXPECT_EQ(typed(key, text), THookResult::Swallow);
+            EXPECT_EQ(popup.Filter(), filter) << text;
+            EXPECT_EQ(Buttons(buttons), shown) << text;
+        }
+        // Enter on a header passes on to it and leaves the popup open; on a button it runs the button's item and
+        // closes the popup, which keeps its size.
+        typed(Qt::Key_Down);
+        EXPECT_EQ(buttons.FocusedButton(), nullptr);
+        typed(Qt::Key_Return);
+        EXPECT_TRUE(popup.isVisible());
+        typed(Qt::Key_Return);
+        typed(Qt::Key_Down);
+        typed(Qt::Key_Return);
+        auto services = Service<IOTAPaletteServices>();
+        EXPECT_EQ(Supports<TComponentItem>(services->GetBaseGroup()->FindItem("Test.TBitBtn", true))->Executed, 1);
+        EXPECT_FALSE(popup.isVisible());
+        EXPECT_EQ(designerKeys.Count(), 0);
+        EXPECT_EQ(EnvironmentOptions().DesignerInsightWidth.Value(), 300);
+
+        // Opened again, it lists everything; Escape closes it.
+        popup.Popup({10, 10});
+        EXPECT_EQ(popup.Filter(), "");
+        EXPECT_EQ(buttons.CategoryCount(), 2);
+        typed(Qt::Key_Escape);
+        EXPECT_FALSE(popup.isVisible());
     });
 }
 
