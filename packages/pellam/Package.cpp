@@ -4,6 +4,7 @@
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/packages/palette/CompPalMgr.h"
+#include "pellam/packages/templates/CompTemplates.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/explorer/PasExplorer.h"
@@ -41,6 +42,7 @@ constexpr TUnit Units[] = {
     {"PropInspIDEInsight", RegisterPropInspIDEInsights, UnregisterPropInspIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
+    {"CompTemplates", InitCompTemplates, DoneCompTemplates},
 };
 
 }  // namespace

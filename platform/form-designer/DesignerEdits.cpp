@@ -223,8 +223,29 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
 Ref<IDesignComponent> TFormDesigner::PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
                                                  const TRect& /*rect*/) {
     // The stream places its components itself.
-    const TDesignSelection pasted = PasteText(ObjectBinaryToText(BinaryStream(stream)), parent);
+    const std::string binary = BinaryStream(stream);
+    const TDesignSelection pasted = PasteText(ObjectsBinaryToText(binary), parent);
     return pasted.empty() ? nullptr : pasted.front();
+}
+
+std::string TFormDesigner::CopySelectionStream() {
+    // The selection's text has each outermost component at the line start, what it holds indented below it.
+    std::string stream, block;
+    const auto flush = [&] {
+        if (block.empty())
+            return;
+        const std::string binary = ObjectTextToBinary(block);
+        stream += stream.empty() ? binary : binary.substr(4);
+        block.clear();
+    };
+    for (const auto& line : SplitLines(SelectionText())) {
+        const bool top = !line.empty() && line[0] != ' ' && !SameText(Trim(line), "end");
+        if (top)
+            flush();
+        (block += line) += "\r\n";
+    }
+    flush();
+    return stream;
 }
 
 bool TFormDesigner::IsFrame(std::string_view formName) {

@@ -164,6 +164,7 @@ public:
     bool IsFrame(std::string_view formName) override;
     Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
                                       const TRect& rect) override;
+    std::string CopySelectionStream() override;
 
     const std::string& BaseClass() const { return FBaseClass; }
     const std::vector<std::string>& AncestorStreams() const { return FAncestorStreams; }

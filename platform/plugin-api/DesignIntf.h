@@ -389,6 +389,9 @@ struct IDesignerFrames : virtual IInterface {
     /// Adds the components of a binary form stream to parent, within rect; answers the first one made.
     virtual Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
                                               const TRect& rect) = 0;
+    /// The selected components, without the root, as a binary form stream that PasteStream takes: one signature,
+    /// then the components; empty when nothing but the root is selected.
+    virtual std::string CopySelectionStream() { return {}; }
 };
 
 /// Null until the form designer is installed.

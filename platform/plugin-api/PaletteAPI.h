@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -175,8 +177,24 @@ struct INTAPalettePaintIcon : virtual IInterface {
     virtual void Paint(QPainter& painter, int x, int y, int iconSize) = 0;
 };
 
-/// Answered by the palette items that stand for a component template.
-struct IInternalTemplateItem : virtual IInterface {};
+/// Answered by the palette items that stand for a component template: a group of components saved from a form.
+struct IInternalTemplateItem : virtual IInterface {
+    /// A plain flag for callers.
+    virtual void SetShouldDelete(bool value) = 0;
+    virtual bool GetShouldDelete() = 0;
+    /// Appends the template's record of the template library.
+    virtual void SaveToLibrary(std::string& library) = 0;
+    /// Reads the icon, components and, for a version above 256, units of a record, from just after its page name to
+    /// its end.
+    virtual void LoadFromLibrary(std::string_view chunks, uint32_t version) = 0;
+    virtual std::string GetOriginalPageName() = 0;
+    virtual std::string GetDesignerType() = 0;
+    virtual void SetOriginalPageName(const std::string& value) = 0;
+    virtual void SetDesignerType(const std::string& value) = 0;
+    /// The components as a binary form stream, once the units they need are in the project; none without an
+    /// active form designer or components.
+    virtual std::optional<std::string> GetDesignerStream() = 0;
+};
 
 /// The palette's one services object.
 struct IOTAPaletteServices : virtual IInterface {

@@ -149,4 +149,12 @@ TEST(FormStreams, ATruncatedResourceIsRefused) {
         EXPECT_THROW(ObjectResourceToText(resource.substr(0, size)), EConvertError) << size;
 }
 
+TEST(FormStreams, SeveralObjectsBehindOneSignatureReadOneAfterTheOther) {
+    const std::string first = ObjectTextToBinary("object Button1: TButton\r\n  Left = 8\r\nend\r\n");
+    const std::string second = ObjectTextToBinary("object Edit1: TEdit\r\nend\r\n");
+    EXPECT_EQ(ObjectsBinaryToText(first), ObjectBinaryToText(first));
+    EXPECT_EQ(ObjectsBinaryToText(first + second.substr(4)), ObjectBinaryToText(first) + ObjectBinaryToText(second));
+    EXPECT_THROW(ObjectsBinaryToText(first + second.substr(4, 6)), EConvertError);
+}
+
 }  // namespace

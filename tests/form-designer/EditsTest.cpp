@@ -137,6 +137,25 @@ TEST_F(EditsTest, CopyAndPasteMakeUniqueNamesAndKeepOnlyHandlersThatExist) {
     EXPECT_EQ(Designer->GetSelection().front()->GetParentComponent()->GetName(), "Panel1");
 }
 
+TEST_F(EditsTest, TheSelectionAsOneStreamPastesEveryOutermostComponentWithWhatItHolds) {
+    const auto panel = Designer->CreateComponent("TPanel", nullptr, TRect{200, 200, 100, 100});
+    Designer->CreateComponent("TEdit", panel, TRect{5, 5, 40, 20});
+    Designer->SetSelection({Designer->FindComponent("Button1"), Designer->FindComponent("Button2"), panel,
+                            Designer->FindComponent("Edit1"), Designer->GetRootComponent()});
+    const auto frames = Supports<IDesignerFrames>(Designer);
+    const std::string stream = frames->CopySelectionStream();
+    ASSERT_TRUE(stream.starts_with("TPF0"));
+    EXPECT_EQ(stream.find("TPF0", 1), std::string::npos);  // one signature for them all
+
+    frames->PasteStream(stream, nullptr, TRect{});
+    EXPECT_THAT(Names(Designer->GetSelection()), ElementsAre("Button4", "Button5", "Panel2"));
+    EXPECT_EQ(Designer->FindComponent("Edit2")->GetParentComponent()->GetName(), "Panel2");
+    EXPECT_EQ(Designer->FindComponent("Button5")->GetPropValue("Width"), "60");
+
+    Designer->SetSelection({Designer->GetRootComponent()});
+    EXPECT_EQ(frames->CopySelectionStream(), "");
+}
+
 TEST(FormText, BlocksComeOutWithWhatTheyHoldAndGoInRenamed) {
     constexpr char Form[] = "object Form1: TForm1\r\n  object Panel1: TPanel\r\n    object Edit1: TEdit\r\n"
                             "      OnChange = Edit1Change\r\n      Text = 'end'\r\n    end\r\n  end\r\n"

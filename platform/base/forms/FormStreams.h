@@ -30,6 +30,9 @@ TStreamOriginalFormat TestStreamFormat(std::string_view start);
 /// is written as fpc writes one: UTF-8 bytes, with one byte of length up to 255 and four beyond.
 std::string ObjectBinaryToText(std::string_view binary);
 std::string ObjectTextToBinary(std::string_view text);
+/// The text of a stream that holds one or more objects, one after the other, behind a single signature, as a copy of
+/// several components does; one object gives what ObjectBinaryToText gives.
+std::string ObjectsBinaryToText(std::string_view binary);
 
 /// Also takes a binary form without the header.
 std::string ObjectResourceToText(std::string_view resource);

@@ -40,6 +40,16 @@ public:
         return std::move(FText);
     }
 
+    /// Several objects one after the other behind one signature.
+    std::string ConvertAll() {
+        if (Take(Signature.size()) != Signature)
+            InvalidStream();
+        do
+            Object();
+        while (!FRest.empty());
+        return std::move(FText);
+    }
+
     std::string RootClass() {
         if (Take(Signature.size()) != Signature)
             InvalidStream();
@@ -296,6 +306,10 @@ TStreamOriginalFormat TestStreamFormat(std::string_view start) {
 
 std::string ObjectBinaryToText(std::string_view binary) {
     return TTextWriter(binary).Convert();
+}
+
+std::string ObjectsBinaryToText(std::string_view binary) {
+    return TTextWriter(binary).ConvertAll();
 }
 
 std::string ObjectResourceToText(std::string_view resource) {

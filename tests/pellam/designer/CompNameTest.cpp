@@ -65,6 +65,9 @@ TEST_F(ComponentTemplateDialog, RefusesWhatCannotBeATemplatesName) {
         {"T1Buttons", "Standard", "is not a valid"},  // the rest after the T must be an identifier too
         {"T", "Standard", "is not a valid"},
         {"TMyButtons", " ", "The palette page name cannot be blank"},
+        // The template library holds "sfm*" and the name, or the page, in at most 127 characters.
+        {"T" + std::string(123, 'a'), "Standard", "at most 127 characters"},
+        {"TMyButtons", std::string(128, 'p'), "at most 127 characters"},
     };
     for (const auto& [name, page, error] : cases) {
         TComponentNameDlg dialog;

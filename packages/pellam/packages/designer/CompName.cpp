@@ -9,6 +9,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "pellam/packages/templates/CompTemplates.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/AppStrs.h"
@@ -101,6 +102,8 @@ void TComponentNameDlg::OKButtonClick() {
     const std::string page = Trim(FromQt(PageList->currentText()));
     if (page.empty())
         throw Exception("The palette page name cannot be blank");
+    if (!TemplateNameFits(FDesignerType, name, page))
+        throw Exception(sTemplateNameTooLong);
     PageList->setCurrentText(ToQt(page));
     if (tavrin::HasAppIniFile())
         tavrin::AppIniFile().WriteString(TemplatesSection, PalettePageValue, page);

@@ -14,8 +14,6 @@ class QLineEdit;
 /// GetBitmap. Main thread only.
 namespace pellam {
 
-// TODO(designer): the Component menu's "Create Component Template..." command that shows this dialog, once the
-// palette keeps component templates.
 class TComponentNameDlg : public TDialog {
 public:
     /// Throws "Failed to find the TComponent base group." without a palette.
@@ -26,6 +24,8 @@ public:
     const QImage& GetBitmap() const { return FBitmap; }
     /// Takes a new icon; throws when it is 25 pixels or more in either direction.
     void SetBitmap(const QImage& bitmap);
+    /// The kind of form the template is made on, "sfm" by default; the name must fit the template library with it.
+    void SetDesignerType(std::string designerType) { FDesignerType = std::move(designerType); }
 
     QLineEdit* const ComponentName;
     QComboBox* const PageList;
@@ -37,6 +37,7 @@ private:
 
     Ref<IOTAPaletteGroup> FComponentsGroup;
     QImage FBitmap;
+    std::string FDesignerType = "sfm";
 };
 
 inline constexpr char TemplatesSection[] = "Component Templates";

@@ -143,6 +143,8 @@ public:
     TBasePaletteIcons& PaletteIcons() const { return *FPaletteIcons; }
     std::weak_ptr<TComponentPaletteManager*> Self() const { return FSelf; }
     const Ref<IOTAPaletteGroup>& ComponentsGroup() const { return FComponentsGroup; }
+    /// Null for a tree of its own.
+    const Ref<IOTAPaletteServices>& Services() const { return FServices; }
     const Ref<IOTAPaletteGroup>& UnregisteredComponents() const { return FUnregisteredComponents; }
 
 protected:
