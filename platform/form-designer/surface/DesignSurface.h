@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <functional>
 #include <vector>
 
 #include "base/Event.h"
@@ -115,5 +116,11 @@ void ActivateDesigner(const Ref<IDesigner>& designer);
 
 /// The tool picked in the palette, when it makes components.
 Ref<IInternalPaletteItem> SelectedPaletteTool();
+
+/// What a character typed on a surface does while a component is selected there, as the IDE sets it (the Object
+/// Inspector starts editing the component's caption with it). Answers whether it took the character; without one
+/// the surface lets the character go.
+using TTypedOnSelection = std::function<bool(const Ref<IDesignComponent>& component, char32_t character)>;
+void SetTypedOnSelection(TTypedOnSelection handler);
 
 }  // namespace design

@@ -13,6 +13,25 @@ namespace design {
 
 // The keys
 
+namespace {
+
+TTypedOnSelection& TypedOnSelection() {
+    static TTypedOnSelection handler;
+    return handler;
+}
+
+/// The character that a key types, when it types one: no Ctrl or Alt with it, nothing below the space.
+char32_t TypedCharacter(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    const auto text = event.text().toUcs4();
+    return text.size() == 1 && text.front() >= U' ' && text.front() != 0x7F ? text.front() : 0;
+}
+
+}  // namespace
+
+void SetTypedOnSelection(TTypedOnSelection handler) { TypedOnSelection() = std::move(handler); }
+
 bool TDesignSurface::Key(QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier), shift = modifiers.testFlag(Qt::ShiftModifier);
@@ -47,7 +66,15 @@ bool TDesignSurface::Key(QKeyEvent& event) {
                 Edit(selected.front());
             return true;
         case Qt::Key_Menu: ContextMenu({}, true); return true;
-        default: return false;
+        default: {
+            // A character typed on a selected component starts editing it in the Object Inspector.
+            const char32_t typed = TypedCharacter(event);
+            const auto& handler = TypedOnSelection();
+            if (!typed || !handler || FMode != TMode::None)
+                return false;
+            const auto selection = FDesigner->GetSelection();
+            return !selection.empty() && handler(selection.front(), typed);
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/StringList.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "plugin-api/DeskUtil.h"
 #include "pellam/personality/registration/TesselHelp.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
@@ -387,12 +390,47 @@ void TDesignerPropSelection::LoadWindowState(const TCustomIniFile& desktop) {
 
 Ref<TDesignerPropSelection> DesignerPropSelection() { return Instance; }
 
+namespace {
+
+/// A character typed on the design surface starts editing the selected component's caption (its text, else its
+/// name) in the Object Inspector, with that character.
+bool EditTypedOnSelection(const Ref<IDesignComponent>& component, char32_t character) {
+    auto* window = dynamic_cast<tavrin::TPropertyInspector*>(GetDesktopForm(tavrin::TPropertyInspector::Section));
+    const auto services = PropInspServices();
+    const auto selection = services ? services->GetSelection() : nullptr;
+    if (!window || !selection || !component)
+        return false;
+    std::string row = "Name";
+    for (const char* candidate : {"Caption", "Text"})
+        if (std::ranges::any_of(component->GetProperties(), [&](const TPropertyDescription& property) {
+                return SameText(property.Name, candidate) && property.Kind == TPropertyKind::String &&
+                       !property.ReadOnly;
+            })) {
+            row = candidate;
+            break;
+        }
+    if (const auto pages = Supports<IOTAPropInspPages>(selection); pages && pages->GetPageIndex() != 0)
+        pages->SetPageIndex(0);
+    selection->SetActiveItem(row);
+    // Handing the same selection again refreshes the window, which lands on the active row once the rows are made.
+    services->SetSelection(selection);
+    window->SelectItemName(row);
+    if (window->GetActivePropName() != row)
+        return false;
+    window->ModalEdit(character);
+    return true;
+}
+
+}  // namespace
+
 void InitDesignerPropSelection() {
     Instance = New<TDesignerPropSelection>();
     NotificationIndex = RegisterDesignNotification(Instance);
+    design::SetTypedOnSelection(EditTypedOnSelection);
 }
 
 void DoneDesignerPropSelection() {
+    design::SetTypedOnSelection(nullptr);
     UnregisterDesignNotification(std::exchange(NotificationIndex, -1));
     Instance = nullptr;
 }

@@ -624,8 +624,10 @@ void TPropertyInspector::ModalEdit(char32_t key) {
     FocusWindow(*this);
     FPropList->EditFocus();
     if (key != 0) {
+        // At once, not posted: the keys typed after it may already wait in the queue.
         const QString text = QString::fromUcs4(&key, 1);
-        QApplication::postEvent(&FPropList->Editor(), new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, text));
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&FPropList->Editor(), &typed);
     }
 }
 
