@@ -3,6 +3,7 @@
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/packagelist/InstallPackages.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/packages/templates/CompTemplates.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
@@ -43,6 +44,7 @@ constexpr TUnit Units[] = {
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates},
+    {"InstallPackages", InitInstallPackages, DoneInstallPackages},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
+#include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
@@ -53,8 +54,12 @@ void TProjOptsManager::LoadPackages() {
 }
 
 void TProjOptsManager::InstallPackage(std::string_view fileName) {
-    // TODO(designer): add it through a TPackageList, which also loads it and adds the run-time packages that it needs.
-    InstallDesignPackage(fileName);
+    {
+        // Loads it, with the packages it needs, and keeps it among the known packages.
+        TPackageList list;
+        list.AddPackage(fileName);
+        list.ApplyChanges = true;
+    }
     ExcludedPackages.Remove(fileName);
     ClearCaches(false, PackageListChanged);
     Modified = true;

@@ -1,0 +1,105 @@
+#include "pellam/packages/packagelist/PakComp.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "pellam/packages/palette/CompPalMgr.h"
+#include "plugin-api/PaletteAPI.h"
+#include "ui/Components.h"
+
+namespace pellam {
+namespace {
+
+constexpr int ComponentsHelp = 1417;
+constexpr int ItemHeight = 30, IconSizeIndex = 1;
+constexpr int PaletteItemRole = Qt::UserRole + 1;
+
+/// The item's icon in a square of the row's height, the name beside it.
+class TComponentDelegate : public QStyledItemDelegate {
+public:
+    TComponentDelegate(QObject* parent, const std::vector<Ref<IOTAComponentPaletteItem>>& items)
+        : QStyledItemDelegate(parent), FItems(items) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QPalette& palette = option.palette;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+        const QRect square(option.rect.left(), option.rect.top() + 1, ItemHeight, ItemHeight);
+        painter->fillRect(square, palette.button());
+        const int position = index.data(PaletteItemRole).toInt();
+        const auto item = position >= 0 && position < std::ssize(FItems) ? FItems[position] : nullptr;
+        if (const auto icon = Supports<INTAPalettePaintIcon>(item)) {
+            icon->Paint(*painter, square.left() + 3, option.rect.top() + 4, IconSizeIndex);
+            painter->setPen(palette.light().color());
+            painter->drawLine(square.topLeft(), square.topRight());
+            painter->drawLine(square.topLeft(), square.bottomLeft());
+            painter->setPen(palette.dark().color());
+            painter->drawLine(square.bottomLeft(), square.bottomRight());
+            painter->drawLine(square.topRight(), square.bottomRight());
+        }
+        QRect text = option.rect.adjusted(32, 0, 0, 0);
+        painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+        const QString name = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width() + 32, ItemHeight};
+    }
+
+private:
+    const std::vector<Ref<IOTAComponentPaletteItem>>& FItems;
+};
+
+}  // namespace
+
+TPakComponentsDlg::TPakComponentsDlg()
+    : TDialog("Components", ComponentsHelp), FComponentsListBox(ListBox("ComponentsListBox")) {
+    setObjectName("PakComponentsDlg");
+    FComponentsListBox->setSortingEnabled(true);
+    FComponentsListBox->setUniformItemSizes(true);
+    FComponentsListBox->setItemDelegate(new TComponentDelegate(FComponentsListBox, FItems));
+    SetBody(Column{Stretch(Group(" &Installed components ", Column{Stretch(FComponentsListBox)})),
+                   Buttons(Ok | Help)});
+    SetComponentName(StandardButton(Ok), "OKButton");
+    SetComponentName(StandardButton(Help), "Button1");
+    resize(260, 340);
+}
+
+void TPakComponentsDlg::ListDetails() {
+    FComponentsListBox->clear();
+    FItems.clear();
+    const Ref<TPackageListItem> item = OnGetPakListItem ? OnGetPakListItem() : nullptr;
+    const auto package = item && item->IsInstalled() ? item->GetComponentPackage() : nullptr;
+    if (!package || !ComponentPaletteManager())
+        return;
+    for (const auto& [name, paletteItem] : ComponentPaletteManager()->GetPaletteItemsOfPackage(package->GetDisplayName())) {
+        auto* line = new QListWidgetItem(ToQt(name));
+        line->setData(PaletteItemRole, static_cast<int>(FItems.size()));
+        FItems.push_back(paletteItem);
+        FComponentsListBox->addItem(line);
+    }
+}
+
+TStrings TPakComponentsDlg::Names() const {
+    TStrings names;
+    for (int index = 0; index < FComponentsListBox->count(); ++index)
+        names.push_back(FromQt(FComponentsListBox->item(index)->text()));
+    return names;
+}
+
+void TPakComponentsDlg::showEvent(QShowEvent* event) {
+    TDialog::showEvent(event);
+    ListDetails();
+    FComponentsListBox->setFocus();
+}
+
+void TPakComponentsDlg::done(int code) {
+    TDialog::done(code);
+    // The dialog is kept for the next showing, without what this one listed.
+    FComponentsListBox->clear();
+    FItems.clear();
+}
+
+}  // namespace pellam
