@@ -12,11 +12,13 @@
 
 namespace {
 
-/// A form of 300 controls: 30 panels of 9 buttons each.
+/// A form of 300 controls: 30 panels of 9 buttons each. Its root lives as long as the program, as a unit's would.
 Ref<fake::TDesigner> PanelForm() {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
-    auto designer = New<fake::TDesigner>();
+    auto designer = New<fake::TDesigner>("Form1", "TForm");
+    static std::vector<Ref<fake::TRoot>> roots;
+    roots.push_back(New<fake::TRoot>(designer));
     for (int panel = 0; panel < 30; ++panel) {
         auto holder = designer->Add("Panel" + std::to_string(panel + 1), "TPanel");
         for (int button = 0; button < 9; ++button)

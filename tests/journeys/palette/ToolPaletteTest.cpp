@@ -680,6 +680,26 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
         Choose(RightClick(palette, At(palette, "TEdit")), "UncollapseAll1");
         EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
 
+        // Plug-ins' entries stand between the two separators, the last registered first.
+        auto extensions = Service<INTAPaletteContextMenu>();
+        QAction first("First plug-in entry");
+        QAction second("Second plug-in entry");
+        extensions->AddMenuItem(&first);
+        extensions->AddMenuItem(&second);
+        menu = &RightClick(palette, At(palette, "TEdit"));
+        const auto items = menu->actions();
+        const auto top = items.indexOf(FindMenuItem(menu, "mnuSeperatorTop"));
+        ASSERT_GE(top, 0);
+        EXPECT_EQ(items[top + 1], &second);
+        EXPECT_EQ(items[top + 2], &first);
+        EXPECT_EQ(items[top + 3], FindMenuItem(menu, "mnuSeperatorBottom"));
+        menu->close();
+        extensions->RemoveMenuItem(&first);
+        extensions->RemoveMenuItem(&second);
+        menu = &RightClick(palette, At(palette, "TEdit"));
+        EXPECT_FALSE(menu->actions().contains(&first));
+        menu->close();
+
         // The hidden button waits in the menu, under its category.
         menu = &RightClick(palette, At(palette, "TEdit"));
         EXPECT_TRUE(FindMenuItem(menu, "mnuShowButton")->isEnabled());

@@ -16,11 +16,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using namespace design_testing;
 
 /// A designer of a kind of form that pastes streams, and records what it pasted.
-struct TPastingDesigner : TFakeDesigner, IDesignerFrames {
-    explicit TPastingDesigner(std::string fileName = "/project/Unit1.sfm") { Root->FileName = std::move(fileName); }
+struct TPastingDesigner : fake::TDesigner, IDesignerFrames {
     bool IsFrame(std::string_view) override { return false; }
     Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>&, const TRect&) override {
         Pasted.push_back(ObjectsBinaryToText(stream));
@@ -86,8 +84,16 @@ struct ComponentTemplates : ::testing::Test {
         return text;
     }
 
+    /// A pasting designer over a root of that form file, which the test keeps.
+    Ref<TPastingDesigner> PastingDesigner(std::string fileName = "/project/Unit1.sfm") {
+        auto designer = New<TPastingDesigner>();
+        Roots.push_back(New<fake::TRoot>(designer, std::move(fileName)));
+        return designer;
+    }
+
     Ref<tavrin::TPaletteManager> Services = New<tavrin::TPaletteManager>();
-    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+    Ref<fake::TDesigners> Designers = New<fake::TDesigners>();
+    std::vector<Ref<fake::TRoot>> Roots;
     TComponentPaletteManager Manager{Services};
 };
 
@@ -178,16 +184,16 @@ TEST_F(ComponentTemplates, ATemplateShowsOnlyWhileADesignerOfItsKindIsActive) {
     AddComponentTemplate(Manager, "Templates", "OnCross", "cfm", &Components, nullptr, nullptr);
     EXPECT_EQ(Pages(), "Templates([OnForms] [OnCross])");
 
-    Manager.RootActivatedEvent(New<TPastingDesigner>());
+    Manager.RootActivatedEvent(PastingDesigner());
     EXPECT_EQ(Pages(), "Templates(OnForms [OnCross])");
-    Manager.RootActivatedEvent(New<TPastingDesigner>("/project/Unit2.cfm"));
+    Manager.RootActivatedEvent(PastingDesigner("/project/Unit2.cfm"));
     EXPECT_EQ(Pages(), "Templates([OnForms] OnCross)");
     Manager.RootActivatedEvent(nullptr);
     EXPECT_EQ(Pages(), "Templates([OnForms] [OnCross])");
 }
 
 TEST_F(ComponentTemplates, PlacingATemplatePastesItsComponentsIntoTheDesigner) {
-    auto designer = New<TPastingDesigner>();
+    auto designer = PastingDesigner();
     Designers->Active = designer;
     auto item = AddComponentTemplate(Manager, "Templates", "Fields", "sfm", &Components, nullptr, nullptr);
     auto placer = Supports<IInternalPaletteItem>(item);
