@@ -71,7 +71,7 @@ void TToolForm::CreatePaletteMenu() {
                               .Execute = [this] { DeleteButtonExecute(); },
                               .Enabled = [this] { return FMouseOverButton && ItemOf(FMouseOverButton)->GetCanDelete(); }});
     auto* autoCollapse = add({.Name = "actnAutoCollapse",
-                              .Caption = "Au&to Collapse Categories",
+                              .Caption = "A&uto Collapse Categories",
                               .Execute = [this] { AutoCollapseExecute(); },
                               .Checked = [] { return EnvironmentOptions().ToolPaletteAutoCollapse.Value(); }});
     auto* collapseAll = add({.Name = "actnCollapseAll",
