@@ -361,8 +361,10 @@ void TPackageList::FetchPackages() {
 }
 
 void TPackageList::FetchLoadedPackages() {
+    // The IDE's own packages are not the user's to install or remove: they are known but not offered.
     for (const auto& package : Packages().Items())
-        CreateItem(package, package->FileName(), package->GetInstalled());
+        if (const auto item = CreateItem(package, package->FileName(), false); item && item->FIsInstalled)
+            item->SetIsShownInList(true);
 }
 
 void TPackageList::FetchKnownPackages() {
