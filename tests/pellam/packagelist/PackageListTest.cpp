@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/packagelist/PakComp.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/Services.h"
@@ -261,6 +262,29 @@ TEST_F(PackageList, RunTimePackagesComeAndGoWithTheDesignPackagesThatNeedThem) {
     EXPECT_THAT(offered, ElementsAre("MetersRun"));
     EXPECT_TRUE(yesEnabled);
     EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl"));
+}
+
+TEST_F(PackageList, TheComponentsDialogListsWhatTheSelectedInstalledPackagePutOnThePalette) {
+    TPackageList list;
+    Ref<TPackageListItem> selected = list.AddPackage(TestPackage("DesignGauges"));
+    TPakComponentsDlg dialog;
+    dialog.OnGetPakListItem = [&] { return selected; };
+    TStrings shown;
+    OnNextDialog([&](QWidget& window) {
+        shown = dynamic_cast<TPakComponentsDlg&>(window).Names();
+        ClickButton(window, "OKButton");
+    });
+    dialog.ShowModal();
+    EXPECT_THAT(shown, ElementsAre("TDial", "TGauge2"));
+    // Closed, it lets go of them.
+    EXPECT_THAT(dialog.Names(), IsEmpty());
+
+    selected->SetIsInstalled(false);
+    dialog.ListDetails();
+    EXPECT_THAT(dialog.Names(), IsEmpty());
+    selected = nullptr;
+    dialog.ListDetails();
+    EXPECT_THAT(dialog.Names(), IsEmpty());
 }
 
 TEST_F(PackageList, ExchangesTheRunTimePackagesWithTheProjectOptions) {

@@ -95,8 +95,8 @@ void TPakComponentsDlg::showEvent(QShowEvent* event) {
     FComponentsListBox->setFocus();
 }
 
-void TPakComponentsDlg::done(int code) {
-    TDialog::done(code);
+void TPakComponentsDlg::hideEvent(QHideEvent* event) {
+    TDialog::hideEvent(event);
     // The dialog is kept for the next showing, without what this one listed.
     FComponentsListBox->clear();
     FItems.clear();

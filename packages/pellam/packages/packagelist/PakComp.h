@@ -23,7 +23,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int code) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QListWidget* FComponentsListBox;
