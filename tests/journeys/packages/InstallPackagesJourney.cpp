@@ -26,6 +26,7 @@ struct InstallPackagesJourney : PascalProjects {
             lines[0]->setCheckState(Qt::Unchecked);
             EXPECT_FALSE(GaugesInstalled());
             EXPECT_EQ(lines[0]->checkState(), Qt::Unchecked);
+            Screenshot("install-packages");
             Click(button);
         });
         Menu("Component|Install Packages...");
