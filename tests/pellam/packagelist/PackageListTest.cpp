@@ -287,6 +287,20 @@ TEST_F(PackageList, TheComponentsDialogListsWhatTheSelectedInstalledPackagePutOn
     EXPECT_THAT(dialog.Names(), IsEmpty());
 }
 
+TEST_F(PackageList, ThePackageSourceIsFoundAlongTheSearchPathByTheSymbolName) {
+    TTempDirectory folder;
+    const std::string source = JoinPath(folder.Path(), "MetersRun.spk");
+    WriteFile(source, "package MetersRun;\n\nend.\n");
+    TPackageList list;
+    list.SearchPath = "/nonexistent;" + folder.Path();
+    const auto meters = list.CreateItem(nullptr, TestPackage("DesignMeters"), true);
+    ASSERT_TRUE(meters);
+    EXPECT_EQ(meters->GetSPKFileName(), source);
+    // Looked for once.
+    DeleteFile(source);
+    EXPECT_TRUE(meters->GetIsEditable());
+}
+
 TEST_F(PackageList, ExchangesTheRunTimePackagesWithTheProjectOptions) {
     TPackageList list;
     TOptions options;
