@@ -19,6 +19,11 @@ namespace {
 using namespace testing;
 
 struct Gallery : Journey {
+    /// The Tool Palette's new items would read the gallery as the IDE starts; these journeys see it read when asked.
+    Gallery() {
+        WithSettings([](TRegistryIniFile& settings) { settings.WriteString("ToolForm", "ShowPaletteWizards", "False"); });
+    }
+
     /// Answers the repository's file.
     static std::string StoreNotes(std::string_view items) {
         GalleryManager->RegisterCreator(New<TNoteCreator>());

@@ -20,6 +20,11 @@ using testing::Contains;
 using testing::IsEmpty;
 
 struct Templates : PascalProjects {
+    /// The Tool Palette's new items would read the gallery as the IDE starts; these journeys see it read when asked.
+    Templates() {
+        WithSettings([](TRegistryIniFile& settings) { settings.WriteString("ToolForm", "ShowPaletteWizards", "False"); });
+    }
+
     /// `then` announces the dialogs that the item opens.
     void Choose(std::string name, std::function<void()> then = [] {}) {
         ExpectDialog("New Items", [=](QWidget&) {
