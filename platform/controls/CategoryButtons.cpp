@@ -1,6 +1,7 @@
 #include "controls/CategoryButtons.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -87,6 +88,7 @@ void TCategoryButtons::Clear() {
     FSelectedCategory = nullptr;
     // An open caption edit has nothing left to rename.
     FEditedCategory = nullptr;
+    FPressedCategory = nullptr;
     FCategories.clear();
     Changed();
 }
@@ -375,6 +377,7 @@ void TCategoryButtons::resizeEvent(QResizeEvent* event) {
 }
 
 void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers modifiers) {
+    FPressedCategory = nullptr;
     if (TButtonItem* button = ButtonAt(point)) {
         FPressedButton = button;
         FPressPoint = point;
@@ -385,6 +388,8 @@ void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers modifiers) {
     }
     FPressedButton = nullptr;
     if (TButtonCategory* category = CategoryAt(point)) {
+        FPressedCategory = category;
+        FPressPoint = point;
         if (point.x() < ArrowWidth || category == FSelectedCategory)
             SetCollapsed(*category, !category->Collapsed);
         SetSelectedCategory(category);
@@ -412,6 +417,16 @@ void TCategoryButtons::mouseMoveEvent(QMouseEvent* event) {
         FHotButton = hot;
         viewport()->update();
     }
+    if ((event->buttons() & Qt::LeftButton) && FPressedCategory && AllowReorder &&
+        (point - FPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        TButtonCategory* dragged = std::exchange(FPressedCategory, nullptr);
+        auto* data = new TControlDataObject(*this);
+        data->setData(CategoryMimeType, QByteArray::fromStdString(dragged->Caption));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !FPressedButton ||
         (point - FPressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
@@ -422,6 +437,7 @@ void TCategoryButtons::mouseMoveEvent(QMouseEvent* event) {
 
 void TCategoryButtons::mouseReleaseEvent(QMouseEvent* event) {
     FPressedButton = nullptr;
+    FPressedCategory = nullptr;
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -520,8 +536,14 @@ TButtonItem* TCategoryButtons::DraggedButton(const QMimeData& data) const {
     return OnDraggedButton ? OnDraggedButton(data) : FDragButton;
 }
 
+TButtonCategory* TCategoryButtons::DraggedCategory(const QMimeData& data) const {
+    if (!AllowReorder || DraggedControl(data) != this || !data.hasFormat(CategoryMimeType))
+        return nullptr;
+    return FindCategory(data.data(CategoryMimeType).toStdString());
+}
+
 void TCategoryButtons::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedButton(*event->mimeData())) {
+    if (DraggedButton(*event->mimeData()) || DraggedCategory(*event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -532,7 +554,8 @@ void TCategoryButtons::dragEnterEvent(QDragEnterEvent* event) {
 void TCategoryButtons::dragMoveEvent(QDragMoveEvent* event) {
     TButtonCategory* category;
     int index;
-    if (DraggedButton(*event->mimeData()) && DropTarget(event->position().toPoint(), category, index)) {
+    if (DraggedCategory(*event->mimeData()) ||
+        (DraggedButton(*event->mimeData()) && DropTarget(event->position().toPoint(), category, index))) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -543,6 +566,20 @@ void TCategoryButtons::dragMoveEvent(QDragMoveEvent* event) {
 void TCategoryButtons::dropEvent(QDropEvent* event) {
     TButtonCategory* category;
     int index;
+    if (TButtonCategory* source = DraggedCategory(*event->mimeData())) {
+        // Dropped on a category, it takes that one's place; dropped below them all, it goes last.
+        const QPoint point = event->position().toPoint();
+        TButtonItem* onButton = ButtonAt(point);
+        TButtonCategory* target = onButton ? onButton->Category : CategoryAt(point);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        if (target == source)
+            return;
+        MoveCategory(IndexOf(source), target ? IndexOf(target) : CategoryCount() - 1);
+        if (OnReorderCategory)
+            OnReorderCategory(*source, target);
+        return;
+    }
     TButtonItem* button = DraggedButton(*event->mimeData());
     if (!button || !DropTarget(event->position().toPoint(), category, index)) {
         event->ignore();

@@ -46,6 +46,9 @@ class TCategoryButtons : public QAbstractScrollArea, public virtual TObject {
 public:
     enum class TDrawState { Normal, Hot, Selected };
 
+    /// What the drag of a header carries: the category's caption, as UTF-8.
+    static constexpr char CategoryMimeType[] = "application/x-orvo-palette-category";
+
     explicit TCategoryButtons(std::string_view name);
     ~TCategoryButtons() override;
 
@@ -134,6 +137,9 @@ public:
     std::function<TButtonItem*(const QMimeData&)> OnDraggedButton;
     /// A button of this control was dropped on it.
     std::function<void(TButtonItem&, TButtonCategory& target, int index)> OnReorderButton;
+    /// A category header was dragged onto another category, whose place it takes, or onto no category, which puts it
+    /// last. The control has moved it already.
+    std::function<void(TButtonCategory& source, TButtonCategory* target)> OnReorderCategory;
     /// A button was copied by a drop: the copy stands at the drop point, with the source's caption, hint and data.
     std::function<void(TButtonItem& source, TButtonItem& copy)> OnButtonCopied;
     /// The user ended editing a header's caption with the given text; false keeps the old caption.
@@ -173,6 +179,7 @@ private:
     void FocusPlace(const TPlace& place);
     void ScrollIntoView(const QRect& rect);
     TButtonItem* DraggedButton(const QMimeData& data) const;
+    TButtonCategory* DraggedCategory(const QMimeData& data) const;
     void PressAt(QPoint point, Qt::KeyboardModifiers modifiers);
 
     std::vector<std::unique_ptr<TButtonCategory>> FCategories;
@@ -182,6 +189,7 @@ private:
     TButtonItem* FHotButton = nullptr;
     TButtonItem* FDragButton = nullptr;
     TButtonItem* FPressedButton = nullptr;
+    TButtonCategory* FPressedCategory = nullptr;
     QPoint FPressPoint;
     bool FFullWidth = true;
     int FButtonSize = 22;

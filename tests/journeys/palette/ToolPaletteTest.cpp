@@ -707,6 +707,17 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
         ASSERT_EQ(hidden->actions().size(), 3);  // Standard, a separator and Show All Buttons
         EXPECT_EQ(FromQt(hidden->actions()[0]->text()), "Standard");
         menu->close();
+
+        // A header dropped on another category takes its place.
+        TControlDataObject header(palette);
+        header.setData(TCategoryButtons::CategoryMimeType, "Extra");
+        const QPoint standard = AtHeader(palette, "Standard");
+        QDragEnterEvent enter(standard, Qt::MoveAction, &header, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(palette.viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(standard, Qt::MoveAction, &header, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(palette.viewport(), &drop);
+        EXPECT_EQ(Buttons(palette), "Extra(TBitBtn TSpeedButton) Standard(TBitBtn TButton TEdit)");
         Screenshot("tool-palette-edited");
     });
     Run({"-NS"}, [&] {
@@ -715,7 +726,7 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
         TToolForm& form = OpenPalette();
         TCategoryButtons& palette = form.Palette();
         WaitFor([&] { return palette.CategoryCount() == 2; });
-        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+        EXPECT_EQ(Buttons(palette), "Extra(TBitBtn TSpeedButton) Standard(TBitBtn TButton TEdit)");
 
         // A new category; an empty one goes again without a question.
         ExpectDialog("InputDialog", [](QWidget&) {
@@ -724,9 +735,9 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
         });
         Choose(RightClick(palette, At(palette, "TEdit")), "NewCategory1");
         WaitForDialogs();
-        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton) [Mine]()");
+        EXPECT_EQ(Buttons(palette), "Extra(TBitBtn TSpeedButton) Standard(TBitBtn TButton TEdit) [Mine]()");
         Choose(RightClick(palette, AtHeader(palette, "Mine")), "actnRemoveCategory1");
-        EXPECT_EQ(Buttons(palette), "Standard(TBitBtn TButton TEdit) Extra(TBitBtn TSpeedButton)");
+        EXPECT_EQ(Buttons(palette), "Extra(TBitBtn TSpeedButton) Standard(TBitBtn TButton TEdit)");
 
         // Reset brings back the services' order and the hidden button.
         ExpectMessage("reset the palette to its original configuration", "YesButton");
@@ -743,6 +754,7 @@ TEST_F(ToolPaletteJourney, WithNoFormOpenThePaletteOffersTheGallerysNewItems) {
         TCategoryButtons& palette = form.Palette();
         WaitFor([&] { return palette.FindCategory("Other Files") != nullptr; });
         EXPECT_THAT(Buttons(palette), testing::HasSubstr("Other Files(Text File Project Group)"));
+        Screenshot("tool-palette-new-items");
         EXPECT_FALSE(MainProjectGroup().HasProjectGroup());
         Click(palette, "Project Group");
         Click(palette, "Project Group");

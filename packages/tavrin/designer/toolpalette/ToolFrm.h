@@ -129,6 +129,7 @@ private:
     void UnhideAllInAGroup(const std::string& groupName);
     void UnhideAllButtons();
     void PaletteButtonCopied(TButtonItem& source, TButtonItem& copy);
+    void PaletteReorderCategory(TButtonCategory& source, TButtonCategory* target);
     bool PaletteEdited(TButtonCategory& category, std::string caption);
     void FindIndexesInGroup(IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item, int& targetIndex,
                             int& itemIndex, const Ref<IOTABasePaletteItem>& target);
@@ -154,6 +155,8 @@ private:
     /// A new category takes its stored colours, or the scheme's next, or the palette options' own.
     void ColorCategory(TButtonCategory& category);
     void DeleteButton(TButtonItem* button);
+    /// Before the palette's buttons go: nothing may point at them after.
+    void ForgetButtons();
 
     QToolBar* FToolBar;
     QToolButton* FSelectorButton;

@@ -118,6 +118,9 @@ void TToolForm::CreatePaletteMenu() {
 
     FPalette->AllowCopy = true;
     FPalette->OnButtonCopied = [this](TButtonItem& source, TButtonItem& copy) { PaletteButtonCopied(source, copy); };
+    FPalette->OnReorderCategory = [this](TButtonCategory& source, TButtonCategory* target) {
+        PaletteReorderCategory(source, target);
+    };
     FPalette->OnCategoryEdited = [this](TButtonCategory& category, std::string caption) {
         return PaletteEdited(category, std::move(caption));
     };
@@ -370,6 +373,17 @@ bool TToolForm::RenameCategory(TButtonCategory& category, const std::string& new
     SaveOptions();
     UpdateLayout();
     return true;
+}
+
+void TToolForm::PaletteReorderCategory(TButtonCategory& source, TButtonCategory* target) {
+    auto group = GroupOf(&source);
+    if (FLoading || !group)
+        return;
+    int targetIndex;
+    int sourceIndex;
+    FindIndexesInGroup(*FCurrentLayout, group, targetIndex, sourceIndex, GroupOf(target));
+    FCurrentLayout->MoveGroup(sourceIndex, targetIndex);
+    UpdateLayout();
 }
 
 void TToolForm::FindIndexesInGroup(IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item, int& targetIndex,
