@@ -241,7 +241,7 @@ void TToolForm::LoadPalette() {
     TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
     FLoading = true;
     FPalette->BeginUpdate();
-    FLastClickedButton = nullptr;
+    ForgetButtons();
     FPalette->Clear();
     FCurrentLayout->Clear();
     for (int index = 0; index < FComponentsGroup->GetCount(); ++index) {
@@ -341,6 +341,8 @@ void TToolForm::DeleteButton(TButtonItem* button) {
     // A button made later may take its place in memory: a click on it is no second click.
     if (button == FLastClickedButton)
         FLastClickedButton = nullptr;
+    if (button == FMouseOverButton)
+        FMouseOverButton = nullptr;
     FPalette->DeleteButton(button);
 }
 
@@ -377,8 +379,14 @@ void TToolForm::EndUpdate() {
     FEndingUpdate = false;
 }
 
-void TToolForm::Destroyed() {
+void TToolForm::ForgetButtons() {
     FLastClickedButton = nullptr;
+    FMouseOverButton = nullptr;
+    FMouseOverCategory = nullptr;
+}
+
+void TToolForm::Destroyed() {
+    ForgetButtons();
     FPalette->Clear();
     FCurrentLayout->Clear();
     FComponentsGroup = nullptr;
@@ -526,7 +534,7 @@ void TToolForm::ToolFormModuleUnloaded(const std::string& fileName) {
     // No button may keep an item of the module that goes.
     FLastPaletteState.clear();
     RemoveCurrentFilter();
-    FLastClickedButton = nullptr;
+    ForgetButtons();
     FPalette->Clear();
     FCurrentLayout->Clear();
 }
