@@ -1,0 +1,827 @@
+#include "pellory/PelloryFrame.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <set>
+
+#include "base/IniFile.h"
+#include "base/Packages.h"
+#include "base/Scope.h"
+#include "base/StringList.h"
+#include "controls/PropertySheets.h"
+#include "pellory/PelloryOptions.h"
+#include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "ui/Actions.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace pellory {
+namespace {
+
+constexpr int ButtonWidth = 27, ButtonHeight = 26, ScrollButtonWidth = 11;
+constexpr int DragDistance = 2;
+constexpr int SearchDelay = 500;
+constexpr int WheelStep = 120;
+constexpr char ToolbarName[] = "ComponentToolBar";
+
+QPointer<TComponentToolbarFrame> Frame;
+QPointer<QToolBar> Toolbar;
+QPointer<TAction> ViewAction;
+uint64_t CreatedHandler = 0, DestroyedHandler = 0;
+
+bool SameItem(const Ref<IOTABasePaletteItem>& a, const Ref<IOTABasePaletteItem>& b) {
+    return a && b && a.Get() == Supports<IOTABasePaletteItem>(b).Get();
+}
+
+/// The frame's ears on the palette services; the services may outlive the frame.
+class TPaletteNotifier : public IOTAPaletteNotifier {
+public:
+    explicit TPaletteNotifier(TComponentToolbarFrame& frame) : FFrame(&frame) {}
+
+    void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        if (FFrame)
+            FFrame->ItemAdded(group, item);
+    }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        if (FFrame)
+            FFrame->ItemRemoved(group, item);
+    }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) override {
+        if (FFrame)
+            FFrame->SelectedToolChanged(item);
+    }
+    void BeginUpdate() override {
+        if (FFrame)
+            FFrame->BeginUpdate();
+    }
+    void EndUpdate() override {
+        if (FFrame)
+            FFrame->EndUpdate();
+    }
+    void Destroyed() override {
+        if (FFrame)
+            FFrame->Destroyed();
+    }
+
+private:
+    QPointer<TComponentToolbarFrame> FFrame;
+};
+
+/// "Group.Name" entries of a value, or of the Tool Palette's ids of that category.
+TStrings MappedEntries(const TCustomIniFile& settings, const std::string& section, const std::string& tab) {
+    TStrings entries;
+    for (auto& entry : ParseDelimitedText(settings.ReadString(section, tab), {.Delimiter = ';', .Strict = true}))
+        if (!Trim(entry).empty())
+            entries.push_back(Trim(entry));
+    return entries;
+}
+
+const Ref<IOTAComponentPaletteItem>* FindListed(const std::vector<TPaletteGroupItems>& groups, std::string_view group,
+                                                std::string_view name) {
+    for (const auto& listed : groups)
+        if (listed.Name == group)
+            for (const auto& item : listed.Items)
+                if (item->GetName() == name)
+                    return &item;
+    return nullptr;
+}
+
+}  // namespace
+
+// The mapping
+
+std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, const TCustomIniFile& settings,
+                                 bool toolPaletteExists) {
+    std::vector<TToolbarTab> tabs;
+    const auto tabIndex = [&](std::string_view name) {
+        for (size_t index = 0; index < tabs.size(); ++index)
+            if (SameText(tabs[index].Name, name))
+                return static_cast<int>(index);
+        return -1;
+    };
+    for (const auto& name : ParseDelimitedText(settings.ReadString(ComponentToolbarMapping, ""), {.Strict = true}))
+        if (const std::string trimmed = Trim(name); !trimmed.empty() && tabIndex(trimmed) < 0)
+            tabs.push_back({trimmed, {}});
+
+    const bool fallback = tabs.empty() && toolPaletteExists;
+    if (fallback) {
+        TStrings names = ParseDelimitedText(settings.ReadString(ToolPaletteMapping, ""));
+        if (names.empty())
+            names = settings.ReadSection(ToolPaletteMapping);
+        for (const auto& name : names) {
+            const std::string trimmed = Trim(name);
+            const bool known =
+                std::ranges::any_of(groups, [&](const auto& group) { return SameText(group.Name, trimmed); });
+            if (!trimmed.empty() && tabIndex(trimmed) < 0 && known)
+                tabs.push_back({trimmed, {}});
+        }
+    }
+
+    std::set<const IOTAComponentPaletteItem*> placed;
+    const std::string section = fallback && settings.ReadSection(ComponentToolbarMapping).empty()
+                                    ? std::string(ToolPaletteMapping)
+                                    : std::string(ComponentToolbarMapping);
+    for (const auto& valueName : settings.ReadSection(section)) {
+        const int tab = valueName.empty() ? -1 : tabIndex(valueName);
+        if (tab < 0)
+            continue;
+        TStrings entries =
+            section == ComponentToolbarMapping ? MappedEntries(settings, section, valueName) : TStrings{};
+        if (fallback && entries.empty()) {
+            // The Tool Palette keeps ids; the part after the last "." names the item.
+            for (const auto& id : ParseDelimitedText(settings.ReadString(ToolPaletteMapping, valueName))) {
+                std::string name = id.ends_with(".Frames.") ? "Frames" : id.substr(id.rfind('.') + 1);
+                for (const auto& group : groups)
+                    if (std::ranges::any_of(group.Items, [&](const auto& item) { return item->GetName() == name; })) {
+                        entries.push_back(group.Name + "." + name);
+                        break;
+                    }
+            }
+        }
+        for (const auto& entry : entries) {
+            const auto dot = entry.find('.');
+            if (dot == std::string::npos)
+                continue;
+            const auto* item =
+                FindListed(groups, std::string_view(entry).substr(0, dot), std::string_view(entry).substr(dot + 1));
+            if (item && placed.insert(item->Get()).second)
+                tabs[tab].Items.push_back(*item);
+        }
+    }
+
+    for (const auto& group : groups) {
+        TPalItemList rest;
+        for (const auto& item : group.Items)
+            if (!placed.contains(item.Get()))
+                rest.push_back(item);
+        int tab = tabIndex(group.Name);
+        if (tab < 0) {
+            if (rest.empty())
+                continue;
+            tabs.push_back({group.Name, {}});
+            tab = static_cast<int>(tabs.size()) - 1;
+        }
+        auto& items = tabs[tab].Items;
+        items.insert(items.end(), rest.begin(), rest.end());
+        for (const auto& item : rest)
+            placed.insert(item.Get());
+    }
+    return tabs;
+}
+
+void SaveTabOrder(TCustomIniFile& settings, const std::vector<std::string>& tabs) {
+    settings.WriteString(ComponentToolbarMapping, "", ToDelimitedText(tabs));
+}
+
+void DeleteMapping(TCustomIniFile& settings) {
+    settings.WriteString(ComponentToolbarMapping, "", "");
+    for (const auto& name : settings.ReadSection(ComponentToolbarMapping))
+        if (!name.empty())
+            settings.DeleteKey(ComponentToolbarMapping, name);
+}
+
+void SaveMapping(TCustomIniFile& settings, const std::vector<TToolbarTab>& tabs,
+                 const std::vector<TPaletteGroupItems>& groups) {
+    DeleteMapping(settings);
+    TStrings names;
+    for (const auto& tab : tabs)
+        names.push_back(tab.Name);
+    SaveTabOrder(settings, names);
+    for (const auto& tab : tabs) {
+        TStrings entries;
+        for (const auto& item : tab.Items)
+            entries.push_back(GroupNameOf(groups, item) + "." + item->GetName());
+        settings.WriteString(ComponentToolbarMapping, tab.Name, Join(entries, ";"));
+    }
+}
+
+std::string GroupNameOf(const std::vector<TPaletteGroupItems>& groups, const Ref<IOTAComponentPaletteItem>& item) {
+    for (const auto& group : groups)
+        if (std::ranges::any_of(group.Items, [&](const auto& listed) { return listed.Get() == item.Get(); }))
+            return group.Name;
+    return {};
+}
+
+// The button
+
+TPalItemSpeedButton::TPalItemSpeedButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    setCheckable(true);
+    setFixedSize(ButtonWidth, ButtonHeight);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPalItemSpeedButton::SetPalItem(const Ref<IOTAComponentPaletteItem>& item) {
+    if (item.Get() == FItem.Get())
+        return;
+    FItem = item;
+    setObjectName(item ? ToQt(item->GetName()) : QString());
+    setToolTip(item ? ToQt(item->GetHintText()) : QString());
+    update();
+}
+
+void TPalItemSpeedButton::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    if (auto icon = Supports<INTAPalettePaintIcon>(FItem)) {
+        QPainter painter(this);
+        Guarded([&] { icon->Paint(painter, (width() - 24) / 2, (height() - 24) / 2, 1); });
+    }
+}
+
+// The frame
+
+TComponentToolbarFrame::TComponentToolbarFrame(QWidget* parent, Ref<IOTAPaletteServices> services)
+    : QWidget(parent),
+      TabControl(new QTabBar(this)),
+      FilterEdit(new QLineEdit(this)),
+      tbSelector(new QToolButton(this)),
+      PanelButtons(new QWidget(this)),
+      SpeedButtonScrollLeft(new QToolButton(this)),
+      SpeedButtonRemaining(new QToolButton(this)),
+      SpeedButtonScrollRight(new QToolButton(this)),
+      SearchTimer(new QTimer(this)) {
+    setObjectName("ComponentToolbarFrame");
+    SetComponentName(TabControl, "TabControl");
+    SetComponentName(FilterEdit, "FilterEdit");
+    SetComponentName(tbSelector, "tbSelector");
+    SetComponentName(PanelButtons, "PanelButtons");
+    SetComponentName(SpeedButtonScrollLeft, "SpeedButtonScrollLeft");
+    SetComponentName(SpeedButtonRemaining, "SpeedButtonRemaining");
+    SetComponentName(SpeedButtonScrollRight, "SpeedButtonScrollRight");
+    SearchTimer->setObjectName("SearchTimer");
+
+    TabControl->setMovable(true);
+    TabControl->setExpanding(false);
+    TabControl->setUsesScrollButtons(true);
+    TabControl->setDocumentMode(true);
+    FilterEdit->setPlaceholderText("Search");
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setMinimumWidth(120);
+    FilterEdit->setMaximumWidth(162);
+    tbSelector->setCheckable(true);
+    tbSelector->setChecked(true);
+    tbSelector->setAutoRaise(true);
+    tbSelector->setText("\u2196");
+    tbSelector->setToolTip("Deselect the current Component Palette item");
+    for (const auto& [button, text] :
+         {std::pair{SpeedButtonScrollLeft, "\u2039"}, std::pair{SpeedButtonRemaining, "\u00BB"},
+          std::pair{SpeedButtonScrollRight, "\u203A"}}) {
+        button->setAutoRaise(true);
+        button->setText(text);
+        button->setFixedSize(ScrollButtonWidth + 4, ButtonHeight);
+    }
+    SpeedButtonRemaining->setToolTip("More components");
+    PanelButtons->setMinimumHeight(ButtonHeight);
+    PanelButtons->installEventFilter(this);
+    SearchTimer->setSingleShot(true);
+    SearchTimer->setInterval(SearchDelay);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(TabControl, 1);
+    header->addWidget(tbSelector);
+    header->addWidget(FilterEdit);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    buttons->addWidget(SpeedButtonScrollLeft);
+    buttons->addWidget(PanelButtons, 1);
+    buttons->addWidget(SpeedButtonRemaining);
+    buttons->addWidget(SpeedButtonScrollRight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addLayout(buttons);
+    setMinimumWidth(400);
+
+    Connect(TabControl, &QTabBar::currentChanged, this, [this] {
+        if (!FFillingTabs)
+            TabSwitched();
+    });
+    Connect(TabControl, &QTabBar::tabMoved, this, &TComponentToolbarFrame::TabMoved);
+    Connect(tbSelector, &QToolButton::clicked, this, [this] { SetSelectedButtonItem(nullptr); });
+    Connect(SpeedButtonScrollLeft, &QToolButton::clicked, this, [this] { ScrollButtons(-1); });
+    Connect(SpeedButtonScrollRight, &QToolButton::clicked, this, [this] { ScrollButtons(1); });
+    Connect(SpeedButtonRemaining, &QToolButton::clicked, this, &TComponentToolbarFrame::ShowRemaining);
+    Connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (Trim(FromQt(text)).empty()) {
+            SearchTimer->stop();
+            SetCurrentFilter({});
+        } else {
+            SearchTimer->start();
+        }
+    });
+    Connect(SearchTimer, &QTimer::timeout, this, &TComponentToolbarFrame::ApplySearch);
+    FilterEdit->installEventFilter(this);
+
+    FPalServices = services ? std::move(services) : Service<IOTAPaletteServices>();
+    if (FPalServices)
+        FNotifyIndex = FPalServices->AddNotifier(New<TPaletteNotifier>(*this));
+    if (tavrin::HasAppIniFile())
+        FAutoShowInUndocked = tavrin::AppIniFile().ReadBool(ComponentToolbarSection, AutoShowInUndockedValue, true);
+    // No item of a package that goes may stay here.
+    FUnloadHandler = PackageUnloading().Add([this](TLibraryModule&) { Clear(); });
+}
+
+TComponentToolbarFrame::~TComponentToolbarFrame() {
+    PackageUnloading().Remove(FUnloadHandler);
+    if (tavrin::HasAppIniFile())
+        tavrin::AppIniFile().WriteBool(ComponentToolbarSection, AutoShowInUndockedValue, FAutoShowInUndocked);
+    if (FPalServices && FNotifyIndex >= 0)
+        FPalServices->RemoveNotifier(FNotifyIndex);
+}
+
+bool TComponentToolbarFrame::FilterItem(const Ref<IOTAComponentPaletteItem>& item) const {
+    return (FForceVisible || item->GetVisible()) &&
+           (FFilter.empty() || UpperCase(item->GetName()).find(FFilter) != std::string::npos);
+}
+
+void TComponentToolbarFrame::InitializePalette(bool reloadGroups, bool forceVisible) {
+    const int current = TabControl->currentIndex();
+    const std::string caption = current >= 0 ? FromQt(TabControl->tabText(current)) : std::string();
+    FItemLocked = false;
+    FSelectedButtonItem = nullptr;
+    FCurrentTab = -1;
+    const std::string state = FPalServices ? FPalServices->GetPaletteState() : std::string();
+    FForceVisible = forceVisible || state.empty() || state.find("CodeEditorActive") != std::string::npos ||
+                    state.find("DesignerActive") == std::string::npos;
+    if (reloadGroups) {
+        FGroups.clear();
+        if (auto base = FPalServices ? FPalServices->GetBaseGroup() : nullptr)
+            for (int index = 0; index < base->GetCount(); ++index)
+                if (auto group = Supports<IOTAPaletteGroup>(base->GetItem(index))) {
+                    TPaletteGroupItems listed{group->GetName(), {}};
+                    for (int child = 0; child < group->GetCount(); ++child)
+                        if (auto item = Supports<IOTAComponentPaletteItem>(group->GetItem(child));
+                            item && FilterItem(item))
+                            listed.Items.push_back(item);
+                    if (!listed.Items.empty())
+                        FGroups.push_back(std::move(listed));
+                }
+    }
+    FillTabs();
+    int select = -1;
+    for (int index = 0; index < TabControl->count(); ++index)
+        if (FromQt(TabControl->tabText(index)) == caption)
+            select = index;
+    if (select < 0 && TabControl->count() > 0)
+        select = 0;
+    {
+        const TScopedValue filling(FFillingTabs, true);
+        TabControl->setCurrentIndex(select);
+    }
+    TabSwitched();
+}
+
+void TComponentToolbarFrame::FillTabs() {
+    const TScopedValue filling(FFillingTabs, true);
+    std::vector<TToolbarTab> tabs;
+    if (tavrin::HasAppIniFile())
+        tabs = MapTabs(FGroups, tavrin::AppIniFile(), tavrin::ToolForm() != nullptr);
+    else
+        for (const auto& group : FGroups)
+            tabs.push_back({group.Name, group.Items});
+    FTabs.clear();
+    for (auto& tab : tabs)
+        if (FFilter.empty() || !tab.Items.empty())
+            FTabs.push_back(std::move(tab));
+    while (TabControl->count() > 0)
+        TabControl->removeTab(0);
+    for (const auto& tab : FTabs)
+        TabControl->addTab(ToQt(tab.Name));
+}
+
+void TComponentToolbarFrame::SaveTabOrder() {
+    if (!tavrin::HasAppIniFile())
+        return;
+    TStrings names;
+    for (const auto& tab : FTabs)
+        names.push_back(tab.Name);
+    pellory::SaveTabOrder(tavrin::AppIniFile(), names);
+}
+
+void TComponentToolbarFrame::Clear() {
+    SetSelectedButtonItem(nullptr);
+    FGroups.clear();
+    FTabs.clear();
+    FCurrentTab = -1;
+    for (auto* button : FButtons)
+        button->SetPalItem(nullptr);
+    const TScopedValue filling(FFillingTabs, true);
+    while (TabControl->count() > 0)
+        TabControl->removeTab(0);
+    PositionButtons();
+}
+
+void TComponentToolbarFrame::ClearFilter() {
+    SearchTimer->stop();
+    const QSignalBlocker quiet(FilterEdit);
+    FilterEdit->clear();
+    FFilter.clear();
+}
+
+void TComponentToolbarFrame::SetCurrentFilter(const std::string& text) {
+    const std::string filter = UpperCase(Trim(text));
+    if (filter == FFilter)
+        return;
+    FFilter = filter;
+    InitializePalette(true);
+}
+
+void TComponentToolbarFrame::ApplySearch() {
+    SearchTimer->stop();
+    SetCurrentFilter(FromQt(FilterEdit->text()));
+}
+
+std::string TComponentToolbarFrame::GroupNameOf(const Ref<IOTAComponentPaletteItem>& item) const {
+    return pellory::GroupNameOf(FGroups, item);
+}
+
+// Buttons
+
+void TComponentToolbarFrame::TabSwitched() {
+    const int index = TabControl->currentIndex();
+    FCurrentTab = index >= 0 && index < GetTabCount() ? index : -1;
+    FLeftButtonIndex = 0;
+    SyncButtons();
+    PositionButtons();
+}
+
+void TComponentToolbarFrame::SyncButtons() {
+    static const TPalItemList none;
+    const TPalItemList& items = FCurrentTab >= 0 ? FTabs[FCurrentTab].Items : none;
+    while (FButtons.size() < items.size()) {
+        auto* button = new TPalItemSpeedButton(PanelButtons);
+        button->installEventFilter(this);
+        Connect(button, &QToolButton::clicked, this, [this, button] {
+            if (button->PalItem())
+                ButtonClicked(*button);
+        });
+        FButtons.push_back(button);
+    }
+    for (size_t index = 0; index < FButtons.size(); ++index)
+        FButtons[index]->SetPalItem(index < items.size() ? items[index] : nullptr);
+}
+
+std::vector<TPalItemSpeedButton*> TComponentToolbarFrame::ShownButtons() const {
+    std::vector<TPalItemSpeedButton*> shown;
+    for (auto* button : FButtons)
+        if (button->PalItem() && !button->isHidden())
+            shown.push_back(button);
+    return shown;
+}
+
+void TComponentToolbarFrame::PositionButtons() {
+    const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
+    FLeftButtonIndex = std::clamp(FLeftButtonIndex, 0, std::max(0, count - 1));
+    int x = 0;
+    FVisibleButtonCount = 0;
+    for (int index = 0; index < static_cast<int>(FButtons.size()); ++index) {
+        auto* button = FButtons[index];
+        const bool fits = index < count && index >= FLeftButtonIndex && x + ButtonWidth <= PanelButtons->width();
+        if (fits) {
+            button->move(x, 0);
+            x += ButtonWidth;
+            ++FVisibleButtonCount;
+        }
+        button->setVisible(fits);
+    }
+    SpeedButtonScrollLeft->setEnabled(FLeftButtonIndex > 0);
+    SpeedButtonScrollRight->setEnabled(FLeftButtonIndex + FVisibleButtonCount < count);
+    SpeedButtonRemaining->setEnabled(FVisibleButtonCount < count);
+    UpdateButtonStates();
+}
+
+void TComponentToolbarFrame::UpdateButtonStates() {
+    for (auto* button : FButtons)
+        button->setChecked(FSelectedButtonItem && button->PalItem().Get() == FSelectedButtonItem.Get());
+    tbSelector->setChecked(!FSelectedButtonItem);
+}
+
+void TComponentToolbarFrame::ScrollButtons(int delta) {
+    const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
+    for (; delta < 0 && FLeftButtonIndex > 0; ++delta)
+        --FLeftButtonIndex;
+    for (; delta > 0 && FLeftButtonIndex + FVisibleButtonCount < count; --delta)
+        ++FLeftButtonIndex;
+    PositionButtons();
+}
+
+void TComponentToolbarFrame::ShowRemaining() {
+    if (FCurrentTab < 0)
+        return;
+    QMenu menu(this);
+    menu.setObjectName("ComponentPopupMenu");
+    const auto& items = FTabs[FCurrentTab].Items;
+    const int end = FLeftButtonIndex + FVisibleButtonCount;
+    bool separated = false;
+    for (int index = 0; index < static_cast<int>(items.size()); ++index) {
+        if (index >= FLeftButtonIndex && index < end)
+            continue;
+        if (index >= end && FLeftButtonIndex > 0 && !separated) {
+            menu.addSeparator();
+            separated = true;
+        }
+        const auto item = items[index];
+        QPixmap icon(16, 16);
+        icon.fill(Qt::transparent);
+        if (auto paint = Supports<INTAPalettePaintIcon>(item)) {
+            QPainter painter(&icon);
+            paint->Paint(painter, 0, 0, 0);
+        }
+        QAction* entry = menu.addAction(QIcon(icon), ToQt(item->GetName()));
+        entry->setToolTip(ToQt(item->GetHintText()));
+        entry->setCheckable(true);
+        entry->setChecked(item.Get() == FSelectedButtonItem.Get());
+        Connect(entry, &QAction::triggered, this,
+                [this, item] { SelectItem(item, QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    }
+    menu.exec(SpeedButtonRemaining->mapToGlobal(QPoint(0, SpeedButtonRemaining->height())));
+}
+
+// Picking
+
+void TComponentToolbarFrame::SelectItem(const Ref<IOTAComponentPaletteItem>& item, bool locked) {
+    SetSelectedButtonItem(item);
+    FItemLocked = locked && item;
+}
+
+void TComponentToolbarFrame::ButtonClicked(TPalItemSpeedButton& button) {
+    SelectItem(button.PalItem(), QApplication::keyboardModifiers() & Qt::ShiftModifier);
+}
+
+void TComponentToolbarFrame::ButtonDoubleClicked(TPalItemSpeedButton& button) {
+    const Ref<IOTAComponentPaletteItem> item = button.PalItem();
+    if (!item)
+        return;
+    SetSelectedButtonItem(item);
+    item->Execute();
+    SetSelectedButtonItem(nullptr);
+}
+
+void TComponentToolbarFrame::SetSelectedButtonItem(const Ref<IOTAComponentPaletteItem>& item) {
+    FItemLocked = false;
+    if (item.Get() != FSelectedButtonItem.Get()) {
+        FSelectedButtonItem = item;
+        if (FPalServices)
+            FPalServices->SetSelectedTool(item);
+    }
+    UpdateButtonStates();
+}
+
+void TComponentToolbarFrame::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
+    if (FUpdateCount > 0)
+        return;
+    if (FItemLocked && FSelectedButtonItem && !item) {
+        // The component was placed; a locked tool stays picked.
+        const auto locked = FSelectedButtonItem;
+        FPalServices->SetSelectedTool(locked);
+        return;
+    }
+    if (!SameItem(FSelectedButtonItem, item))
+        FItemLocked = false;
+    FSelectedButtonItem = Supports<IOTAComponentPaletteItem>(item);
+    UpdateButtonStates();
+}
+
+void TComponentToolbarFrame::TabMoved(int from, int to) {
+    if (FFillingTabs || from < 0 || to < 0 || from >= GetTabCount() || to >= GetTabCount())
+        return;
+    auto tab = std::move(FTabs[from]);
+    FTabs.erase(FTabs.begin() + from);
+    FTabs.insert(FTabs.begin() + to, std::move(tab));
+    FCurrentTab = TabControl->currentIndex();
+    SaveTabOrder();
+}
+
+bool TComponentToolbarFrame::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false;
+    Guarded([&] {
+        if (watched == FilterEdit && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                ApplySearch();
+                handled = true;
+            } else if (key->key() == Qt::Key_Escape) {
+                SearchTimer->stop();
+                FilterEdit->clear();
+                SetCurrentFilter({});
+                handled = true;
+            }
+            return;
+        }
+        if (watched == PanelButtons) {
+            if (event->type() == QEvent::Resize)
+                PositionButtons();
+            else if (event->type() == QEvent::Wheel) {
+                const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                ScrollButtons(delta > 0 ? -(delta / WheelStep) : (-delta) / WheelStep);
+                handled = true;
+            }
+            return;
+        }
+        auto* button = dynamic_cast<TPalItemSpeedButton*>(watched);
+        if (!button || !button->PalItem())
+            return;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (mouse->button() == Qt::LeftButton) {
+                    FPressedButton = button;
+                    FPalItemDownPt = mouse->position().toPoint();
+                }
+                break;
+            case QEvent::MouseButtonDblClick:
+                if (mouse->button() == Qt::LeftButton) {
+                    ButtonDoubleClicked(*button);
+                    handled = true;
+                }
+                break;
+            case QEvent::MouseMove:
+                if (FPressedButton == button && mouse->buttons() == Qt::LeftButton &&
+                    (mouse->position().toPoint() - FPalItemDownPt).manhattanLength() > DragDistance) {
+                    FPressedButton = nullptr;
+                    const Ref<IOTABasePaletteItem> item = button->PalItem();
+                    button->setDown(false);
+                    tavrin::TToolForm::BeginOleDrag(nullptr, item, PanelButtons);
+                    SetSelectedButtonItem(nullptr);
+                    handled = true;
+                }
+                break;
+            case QEvent::MouseButtonRelease: FPressedButton = nullptr; break;
+            default: break;
+        }
+    });
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+// Palette notifications
+
+void TComponentToolbarFrame::BeginUpdate() {
+    if (FUpdateCount++ == 0)
+        FPaletteModified = false;
+}
+
+void TComponentToolbarFrame::EndUpdate() {
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    if (FPalServices && FPalServices->ContainsPaletteState("CodeEditorActive") && GetTabCount() > 0)
+        return;
+    const int left = FLeftButtonIndex;
+    const auto selected = FSelectedButtonItem;
+    const bool locked = FItemLocked;
+    InitializePalette(true);
+    const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
+    FLeftButtonIndex = left < count ? left : 0;
+    if (FCurrentTab >= 0 && selected) {
+        FSelectedButtonItem = selected;
+        FItemLocked = locked;
+    }
+    PositionButtons();
+}
+
+void TComponentToolbarFrame::ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) {
+    if (FUpdateCount > 0) {
+        FPaletteModified = true;
+        return;
+    }
+    if (Supports<IOTAPaletteGroup>(item) || !group) {
+        InitializePalette(true);
+        return;
+    }
+    auto listed = std::ranges::find_if(FGroups, [&](const auto& each) { return each.Name == group->GetName(); });
+    if (listed == FGroups.end()) {
+        InitializePalette(true);
+        return;
+    }
+    listed->Items.clear();
+    for (int index = 0; index < group->GetCount(); ++index)
+        if (auto child = Supports<IOTAComponentPaletteItem>(group->GetItem(index)); child && FilterItem(child))
+            listed->Items.push_back(child);
+    InitializePalette(false);
+}
+
+void TComponentToolbarFrame::ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) {
+    if (FUpdateCount > 0) {
+        FPaletteModified = true;
+        return;
+    }
+    if (auto removedGroup = Supports<IOTAPaletteGroup>(item)) {
+        for (const auto& each : FGroups)
+            if (each.Name == removedGroup->GetName() && std::ranges::any_of(each.Items, [&](const auto& listed) {
+                    return SameItem(listed, FSelectedButtonItem);
+                }))
+                SetSelectedButtonItem(nullptr);
+        std::erase_if(FGroups, [&](const auto& each) { return each.Name == removedGroup->GetName(); });
+        InitializePalette(false);
+        return;
+    }
+    if (SameItem(FSelectedButtonItem, item))
+        SetSelectedButtonItem(nullptr);
+    const auto gone = [&](const Ref<IOTAComponentPaletteItem>& each) { return SameItem(each, item); };
+    for (auto& each : FGroups)
+        std::erase_if(each.Items, gone);
+    for (auto& tab : FTabs)
+        std::erase_if(tab.Items, gone);
+    (void)group;
+    InitializePalette(false);
+}
+
+void TComponentToolbarFrame::Destroyed() {
+    FNotifyIndex = -1;
+    Clear();
+    FPalServices = nullptr;
+}
+
+// The main window
+
+TComponentToolbarFrame* ComponentToolbarFrame() {
+    return Frame;
+}
+QToolBar* ComponentToolbar() {
+    return Toolbar;
+}
+
+namespace {
+
+void MainIDEFormInitialized() {
+    const auto services = Service<INTAServices>();
+    if (!services || Frame)
+        return;
+    Toolbar = services->NewToolbar(ToolbarName, "Component");
+    if (!Toolbar)
+        return;
+    Frame = new TComponentToolbarFrame(Toolbar);
+    Toolbar->addWidget(Frame);
+    RegisterComponentToolbarOptions();
+
+    ViewAction = new TAction(nullptr, {.Name = "actnViewComponentToolbar",
+                                       .Caption = "Component Toolbar",
+                                       .Category = "View",
+                                       .Hint = "View Component Toolbar",
+                                       .Execute =
+                                           [] {
+                                               if (Frame)
+                                                   Frame->FilterEdit->setFocus();
+                                           },
+                                       .Visible = [] { return Toolbar && Toolbar->isVisible(); }});
+    SetMenuItemName(ViewAction, "ComponentToolbarItem");
+    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"}) {
+        try {
+            services->AddActionMenu(anchor, ViewAction, ViewAction);
+            return;
+        } catch (const Exception&) {
+            // Not on this main window; the next place will do.
+        }
+    }
+    services->AddActionMenu("ViewsMenu", ViewAction, ViewAction, TOTAMenuPlace::FirstChild);
+}
+
+void MainIDEFormDestroyed() {
+    delete ViewAction.data();
+    if (Frame)
+        Frame->Clear();
+    UnregisterComponentToolbarOptions();
+    delete Frame.data();
+}
+
+}  // namespace
+
+void IDERegisterComponentToolbar() {
+    if (CreatedHandler)
+        return;
+    CreatedHandler = tavrin::MainFormCreated().Add(MainIDEFormInitialized);
+    DestroyedHandler = tavrin::MainFormDestroyed().Add(MainIDEFormDestroyed);
+    // A package loaded after the main window appeared places the toolbar at once.
+    if (tavrin::QuorvelIDE)
+        MainIDEFormInitialized();
+}
+
+void DoneComponentToolbar() {
+    if (CreatedHandler) {
+        tavrin::MainFormCreated().Remove(CreatedHandler);
+        tavrin::MainFormDestroyed().Remove(DestroyedHandler);
+    }
+    CreatedHandler = DestroyedHandler = 0;
+    MainIDEFormDestroyed();
+}
+
+}  // namespace pellory

@@ -1,0 +1,291 @@
+#include <gmock/gmock.h>
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include "base/IniFile.h"
+#include "pellory/PelloryFrame.h"
+#include "pellory/PelloryOptions.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/support/Gui.h"
+
+namespace pellory {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct TFakeComponent : tavrin::TBasePaletteItem, IOTAComponentPaletteItem {
+    explicit TFakeComponent(const std::string& name) : TBasePaletteItem(name, "TComponentBased." + name) {}
+    void SetPackageName(const std::string&) override {}
+    void SetClassName(const std::string&) override {}
+    void SetUnitName(const std::string&) override {}
+    std::string GetClassName() override { return GetName(); }
+    std::string GetPackageName() override { return {}; }
+    std::string GetUnitName() override { return {}; }
+    void Execute() override { ++Executed; }
+    int Executed = 0;
+};
+
+/// The tabs as "Tab(a b) Other(c)".
+template <class F>
+std::string Describe(int count, F tab) {
+    std::string text;
+    for (int index = 0; index < count; ++index) {
+        const auto& [name, items] = tab(index);
+        std::string names;
+        for (const auto& item : items)
+            names += (names.empty() ? "" : " ") + item->GetName();
+        text += (text.empty() ? "" : " ") + name + "(" + names + ")";
+    }
+    return text;
+}
+
+std::string Describe(const std::vector<TToolbarTab>& tabs) {
+    return Describe(static_cast<int>(tabs.size()),
+                    [&](int index) { return std::pair(tabs[index].Name, tabs[index].Items); });
+}
+
+struct ComponentToolbar : ::testing::Test {
+    ComponentToolbar() {
+        NeedApplication();
+        tavrin::InitAppIniFile();
+        Services->EndUpdate();
+        Add("Standard", {"TButton", "TLabel", "TEdit"});
+        Add("Additional", {"TBitBtn", "TSpeedButton"});
+        Add("Dialogs", {"TOpenDialog"});
+        Frame = std::make_unique<TComponentToolbarFrame>(nullptr, Services);
+        Frame->resize(600, 60);
+        Frame->show();
+        Frame->InitializePalette(true);
+    }
+    void Add(const std::string& page, const TStrings& names) {
+        auto group = Services->GetBaseGroup()->AddGroup(page, page);
+        for (const auto& name : names) {
+            auto item = New<TFakeComponent>(name);
+            group->AddItem(item);
+            Services->ItemAdded(group, item);
+        }
+    }
+    std::string Tabs() const {
+        return Describe(Frame->GetTabCount(),
+                        [&](int index) { return std::pair(Frame->GetTab(index), Frame->GetTabItem(index)); });
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> names;
+        for (auto* button : Frame->ShownButtons())
+            names.push_back(button->PalItem()->GetName());
+        return names;
+    }
+    void Restart() {
+        Frame.reset();
+        Frame = std::make_unique<TComponentToolbarFrame>(nullptr, Services);
+        Frame->resize(600, 60);
+        Frame->InitializePalette(true);
+    }
+
+    Ref<tavrin::TPaletteManager> Services = New<tavrin::TPaletteManager>();
+    std::unique_ptr<TComponentToolbarFrame> Frame;
+};
+
+std::vector<TPaletteGroupItems> Groups(std::initializer_list<std::pair<std::string, TStrings>> groups) {
+    std::vector<TPaletteGroupItems> result;
+    for (const auto& [name, items] : groups) {
+        TPaletteGroupItems group{name, {}};
+        for (const auto& item : items)
+            group.Items.push_back(New<TFakeComponent>(item));
+        result.push_back(std::move(group));
+    }
+    return result;
+}
+
+TEST(ComponentToolbarMapping, TabsFollowTheMappingThenTheToolPaletteThenTheGroups) {
+    const auto groups =
+        Groups({{"Standard", {"TButton", "TLabel"}}, {"Additional", {"TBitBtn"}}, {"Samples", {"TGauge"}}});
+    const struct {
+        const char* what;
+        std::vector<std::tuple<std::string, std::string, std::string>> settings;
+        bool toolPalette;
+        std::string tabs;
+    } cases[] = {
+        {"no mapping", {}, true, "Standard(TButton TLabel) Additional(TBitBtn) Samples(TGauge)"},
+        {"the toolbar's order, its items first, names without regard to case",
+         {{ComponentToolbarMapping, "", "additional,Mine,Standard"},
+          {ComponentToolbarMapping, "Mine", "Standard.TLabel;Samples.TGauge;Nowhere.TFoo;NoDot"},
+          {ComponentToolbarMapping, "Standard", ""}},
+         true,
+         "additional(TBitBtn) Mine(TLabel TGauge) Standard(TButton)"},
+        {"the Tool Palette's order without one of its own",
+         {{ToolPaletteMapping, "", "Samples,Standard,Gone"},
+          {ToolPaletteMapping, "Standard", "TComponentBased.Classes.TPersistent.TLabel"}},
+         true,
+         "Samples(TGauge) Standard(TLabel TButton) Additional(TBitBtn)"},
+        {"no Tool Palette, no fallback",
+         {{ToolPaletteMapping, "", "Samples,Standard"}},
+         false,
+         "Standard(TButton TLabel) Additional(TBitBtn) Samples(TGauge)"},
+    };
+    for (const auto& [what, settings, toolPalette, tabs] : cases) {
+        TMemIniFile ini;
+        for (const auto& [section, name, value] : settings)
+            ini.WriteString(section, name, value);
+        EXPECT_EQ(Describe(MapTabs(groups, ini, toolPalette)), tabs) << what;
+    }
+}
+
+TEST(ComponentToolbarMapping, WhatIsSavedIsReadBackAndResetForgetsIt) {
+    const auto groups = Groups({{"Standard", {"TButton", "TLabel"}}, {"Additional", {"TBitBtn"}}});
+    std::vector<TToolbarTab> tabs{
+        {"My, Page", {groups[1].Items[0], groups[0].Items[1]}}, {"Standard", {groups[0].Items[0]}}, {"Empty", {}}};
+    TMemIniFile ini;
+    SaveMapping(ini, tabs, groups);
+    EXPECT_EQ(ini.ReadString(ComponentToolbarMapping, "My, Page"), "Additional.TBitBtn;Standard.TLabel");
+    EXPECT_EQ(Describe(MapTabs(groups, ini, false)), "My, Page(TBitBtn TLabel) Standard(TButton) Empty()");
+    DeleteMapping(ini);
+    EXPECT_EQ(Describe(MapTabs(groups, ini, false)), "Standard(TButton TLabel) Additional(TBitBtn)");
+}
+
+TEST_F(ComponentToolbar, ASearchLeavesOnlyTheTabsWithMatchesAndEscRestoresThem) {
+    EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog)");
+    QTest::keyClicks(Frame->FilterEdit, "butt");
+    EXPECT_TRUE(Frame->SearchTimer->isActive());
+    QTest::keyClick(Frame->FilterEdit, Qt::Key_Return);
+    EXPECT_FALSE(Frame->SearchTimer->isActive());
+    EXPECT_EQ(Tabs(), "Standard(TButton) Additional(TSpeedButton)");
+    EXPECT_EQ(Frame->TabControl->count(), 2);
+
+    QTest::keyClick(Frame->FilterEdit, Qt::Key_Escape);
+    EXPECT_EQ(Frame->FilterEdit->text(), "");
+    EXPECT_EQ(Frame->TabControl->count(), 3);
+
+    // Without Enter the search applies once the typing pauses.
+    QTest::keyClicks(Frame->FilterEdit, "dialog");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame->TabControl->count() == 1; }, 3000));
+    EXPECT_EQ(Tabs(), "Dialogs(TOpenDialog)");
+}
+
+TEST_F(ComponentToolbar, AClickPicksTheToolAndShiftKeepsItAfterItWasPlaced) {
+    Frame->TabControl->setCurrentIndex(1);
+    EXPECT_THAT(Shown(), ElementsAre("TBitBtn", "TSpeedButton"));
+    auto buttons = Frame->ShownButtons();
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(Services->GetSelectedTool()->GetName(), "TBitBtn");
+    EXPECT_TRUE(buttons[0]->isChecked());
+    // The form placed it, and the designer lets go of the tool.
+    Services->SetSelectedTool(nullptr);
+    EXPECT_FALSE(Frame->SelectedItem());
+    EXPECT_TRUE(Frame->tbSelector->isChecked());
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(Frame->ItemLocked());
+    Services->SetSelectedTool(nullptr);
+    Services->SetSelectedTool(nullptr);
+    ASSERT_TRUE(Services->GetSelectedTool());
+    EXPECT_EQ(Services->GetSelectedTool()->GetName(), "TSpeedButton");
+
+    // The arrow ends it.
+    QTest::mouseClick(Frame->tbSelector, Qt::LeftButton);
+    EXPECT_FALSE(Services->GetSelectedTool());
+
+    // A double click places the component at once and picks nothing.
+    QTest::mouseDClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(dynamic_cast<TFakeComponent&>(*buttons[0]->PalItem()).Executed, 1);
+    EXPECT_FALSE(Services->GetSelectedTool());
+}
+
+TEST_F(ComponentToolbar, ButtonsThatDoNotFitScrollByClickAndWheel) {
+    Frame->setMinimumWidth(0);
+    Frame->resize(90, 60);
+    QApplication::processEvents();
+    const auto shown = Shown();
+    ASSERT_LT(shown.size(), 3u);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(Frame->SpeedButtonScrollRight->isEnabled());
+    EXPECT_FALSE(Frame->SpeedButtonScrollLeft->isEnabled());
+    Frame->ScrollButtons(5);
+    EXPECT_EQ(Shown().back(), "TEdit");
+    EXPECT_FALSE(Frame->SpeedButtonScrollRight->isEnabled());
+    Frame->ScrollButtons(-5);
+    EXPECT_EQ(Shown().front(), "TButton");
+}
+
+TEST_F(ComponentToolbar, AMovedTabKeepsItsPlaceAfterARestart) {
+    Frame->TabControl->moveTab(2, 0);
+    EXPECT_EQ(Tabs(), "Dialogs(TOpenDialog) Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+    Restart();
+    EXPECT_EQ(Tabs(), "Dialogs(TOpenDialog) Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+}
+
+TEST_F(ComponentToolbar, APageThatComesAddsItsTabAndOneThatGoesTakesItAway) {
+    Frame->TabControl->setCurrentIndex(2);
+    QTest::mouseClick(Frame->ShownButtons().front(), Qt::LeftButton);
+    Services->BeginUpdate();
+    Add("Samples", {"TGauge"});
+    Services->EndUpdate();
+    EXPECT_EQ(Tabs(),
+              "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
+
+    // The picked component's page goes, as when its package is removed.
+    auto base = Services->GetBaseGroup();
+    auto dialogs = Supports<IOTAPaletteGroup>(base->FindItem("Dialogs", false));
+    ASSERT_TRUE(dialogs);
+    base->RemoveItem(dialogs->GetIDString(), false);
+    Services->ItemRemoved(base, dialogs);
+    EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Samples(TGauge)");
+    EXPECT_FALSE(Frame->SelectedItem());
+    EXPECT_FALSE(Services->GetSelectedTool());
+}
+
+TEST_F(ComponentToolbar, TheOptionsPageArrangesPagesAndComponentsAndOkWritesThem) {
+    TComponentToolbarPages pages;
+    pages.InitData(*Frame);
+    EXPECT_EQ(pages.AllItems().size(), 6u);
+    EXPECT_FALSE(pages.Modified());
+
+    EXPECT_EQ(pages.AddPage("  Mine "), 3);
+    EXPECT_EQ(pages.AddPage("mine"), 3);  // an existing name chooses that page
+    EXPECT_EQ(pages.AddPage(" "), -1);
+    EXPECT_FALSE(pages.RenamePage(3, "Standard"));
+    EXPECT_FALSE(pages.DeletePage(0));                      // it has components
+    pages.MoveComponentToPage(-1, pages.AllItems()[4], 3);  // from [All]: copied
+    pages.MoveComponentToPage(-1, pages.AllItems()[4], 3);
+    pages.MoveComponentToPage(0, pages.Tabs()[0].Items[0], 3);  // from a page: moved
+    pages.MoveComponent(3, 1, 0);
+    pages.MovePage(3, 0);
+    EXPECT_TRUE(pages.Modified());
+    EXPECT_EQ(
+        Describe(pages.Tabs()),
+        "Mine(TButton TSpeedButton) Standard(TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog)");
+    SaveMapping(tavrin::AppIniFile(), pages.Tabs(), Frame->Groups());
+
+    Restart();
+    EXPECT_EQ(Tabs(), "Mine(TButton TSpeedButton) Standard(TLabel TEdit) Additional(TBitBtn) Dialogs(TOpenDialog)");
+}
+
+TEST_F(ComponentToolbar, CancelWritesNothingAndResetForgetsTheMappingAtOnce) {
+    Frame->TabControl->moveTab(2, 0);
+    {
+        TComponentToolbarPropertySheet sheet(Frame.get());
+        sheet.show();
+        EXPECT_EQ(sheet.ListBoxPages->count(), 4);
+        EXPECT_EQ(sheet.ListBoxPages->item(0)->text(), sAllPages);
+        sheet.Pages().AddPage("Mine");
+        TCloseMessage cancel(false);
+        sheet.Dispatch(cancel);
+    }
+    EXPECT_EQ(tavrin::AppIniFile().ReadString(ComponentToolbarMapping, ""), "Dialogs,Standard,Additional");
+    {
+        TComponentToolbarPropertySheet sheet(Frame.get());
+        sheet.show();
+        QTest::mouseClick(sheet.ButtonReset, Qt::LeftButton);
+        EXPECT_EQ(tavrin::AppIniFile().ReadString(ComponentToolbarMapping, ""), "");
+        TCloseMessage cancel(false);
+        sheet.Dispatch(cancel);
+    }
+    EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog)");
+}
+
+}  // namespace
+}  // namespace pellory
