@@ -1,5 +1,6 @@
 #include "sarvik/SarvikGallery.h"
 
+#include "pellam/packages/creators/NewThrd.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
@@ -43,6 +44,17 @@ protected:
     Ref<ISourceCreator> GetCreator() override { return New<TPascalUnitCreator>(); }
 };
 
+/// Asks for the class and, if wanted, the name the debugger lists the thread by.
+class TNewThreadItem : public TCreatorTemplate {
+protected:
+    Ref<ISourceCreator> GetCreator() override {
+        std::string className, threadName;
+        if (!CreateNewThreadModule(className, threadName, true))
+            return nullptr;
+        return New<TPascalThreadModuleCreator>("", className, threadName);
+    }
+};
+
 }  // namespace
 
 void InitSarvikGallery() {
@@ -66,6 +78,9 @@ void InitSarvikGallery() {
     RegisterProjFormTemplateClass([] { return std::make_unique<TPascalProjectFormTemplate>(); }, sSarvikPersonality);
     RegisterNewHandler(files, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>,
                        {AddsToProject, AddsToFolder}, "A new Pascal unit.");
+    RegisterNewHandler(files, "Thread Object", "new-thread", "Sarvik.ThreadObject", ItemClass<TNewThreadItem>,
+                       {AddsToProject, AddsToFolder},
+                       "A unit with a class of its own thread, whose Execute runs beside the program's main thread.");
 }
 
 void DoneSarvikGallery() {
