@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "pellam/packages/creators/FormTpl.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
@@ -37,6 +38,7 @@ constexpr TUnit Units[] = {
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},
     {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
+    {"FormTpl", InitFormTemplateCommand, DoneFormTemplateCommand},
     {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
     {"DesignerPropSelection", InitDesignerPropSelection, DoneDesignerPropSelection},
     {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},

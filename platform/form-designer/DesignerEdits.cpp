@@ -476,6 +476,12 @@ void TFormDesigner::FillLocalMenu(QMenu& menu) {
     add(menu, "LockControlsItem", "Loc&k Controls", true, [](IDesigner& d) { d.SetLocked(!d.GetLocked()); })
         ->setCheckable(true);
     menu.findChild<QAction*>("LockControlsItem")->setChecked(FLocked);
+    if (AddToRepositoryCommand())
+        add(menu, "AddToRepositoryItem", "Add to &Repository...", true, [](IDesigner& d) {
+            // Read when chosen: the personality may have gone since the menu was filled.
+            if (const auto& command = AddToRepositoryCommand())
+                command(d);
+        });
     add(menu, "ViewAsTextItem", "View as Te&xt", bool(FModule.Get()), [](IDesigner& d) {
         if (auto module = d.GetRoot()->GetModule())
             module->SwapSourceVisualView();

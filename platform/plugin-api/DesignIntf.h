@@ -418,6 +418,12 @@ struct IDesignerDialogs : virtual IInterface {
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
 Ref<IDesignerDialogs> DesignerDialogs();
 
+/// What the local menu's "Add to Repository..." does with the designer's root; the personality that keeps forms
+/// as templates sets it, and without it the item is not offered.
+using TDesignerCommand = std::function<void(IDesigner&)>;
+void SetAddToRepositoryCommand(TDesignerCommand command);
+const TDesignerCommand& AddToRepositoryCommand();
+
 /// What every design window hears of every designer.
 struct IDesignNotification : virtual IInterface {
     virtual void ItemDeleted(const Ref<IDesigner>& /*designer*/, const Ref<IDesignComponent>& /*item*/) {}

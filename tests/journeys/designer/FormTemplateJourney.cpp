@@ -1,0 +1,130 @@
+#include <QComboBox>
+#include <QPushButton>
+
+#include "controls/FilterEdit.h"
+#include "pellam/packages/creators/FormTemplates.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/repository/store/RepositoryManager.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who keeps forms in the repository and makes new forms from them.
+class FormTemplates : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// File > New > Other, the item found by its name, made as the option's radio button says.
+    void Choose(std::string name, std::string option) {
+        ExpectDialog("New Items", [=](QWidget&) {
+            Fill("Filter", name);
+            Get<TFilterEdit>("Filter").Flush();
+            Click(option);
+            Click("OKButton");
+        });
+        Menu("FileNewOtherItem");
+    }
+
+    /// The form's local menu "Add to Repository...", answered by `answer` in the dialog.
+    void AddShownForm(std::function<void(QWidget&)> answer) {
+        ShowDesign();
+        ExpectDialog("Add to Repository", std::move(answer));
+        ChooseFromLocalMenu(QPoint(100, 100), "AddToRepositoryItem");
+    }
+
+    /// Brings the unit of the project's folder to the front of the edit window.
+    void ActivateModule(std::string_view name) const {
+        TDocModule* module = FindDocModule(Path(Concat({"app/", name})));
+        ASSERT_TRUE(module) << name << " is not open";
+        module->Show();
+        Settle();
+    }
+
+    static std::unique_ptr<TGalleryItem> Item(std::string_view name) {
+        for (auto& item : LoadWholeGallery())
+            if (item->Name == name)
+                return std::move(item);
+        throw Exception(Format("The gallery has no \"%s\"", name));
+    }
+
+    /// The stems of the units that the template's form inherits from, the deepest first.
+    static TStrings Ancestors(std::string_view name) {
+        TStrings stems;
+        const auto item = Item(name);
+        for (const auto& file : SplitList(dynamic_cast<pellam::TInheritTemplate&>(*item).AncestorList, ','))
+            stems.push_back(ExtractFileStem(file));
+        return stems;
+    }
+
+    static bool CanDelete(std::string_view stem) {
+        for (const auto& stored : ObjectRepository->GetItems())
+            if (ExtractFileStem(stored->GetIDString()) == stem)
+                return stored->GetCanDelete();
+        throw Exception(Format("No entry for %s", stem));
+    }
+};
+
+TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKeepTheirAncestors) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ExpectFileDialog({Path("base/Greeting.pas")});
+        SaveProjectAs("base/Base.sproj");
+        AddShownForm([](QWidget&) {
+            auto& forms = Get<QComboBox>("cmbxForms");
+            EXPECT_EQ(FromQt(forms.currentText()), "Form1");
+            // Without a form chosen there is nothing to keep.
+            forms.setCurrentIndex(-1);
+            EXPECT_FALSE(Get<QPushButton>("OKButton").isEnabled());
+            forms.setCurrentIndex(0);
+            Fill("edTitle", "Greeter");
+            Fill("meDesc", "A form that greets");
+            Click("OKButton");
+        });
+    });
+    Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
+        const auto greeter = Item("Greeter");
+        EXPECT_EQ(greeter->Description, "A form that greets");
+        EXPECT_EQ(greeter->Category, "Quorvel.Sarvik.NewFiles");
+        EXPECT_TRUE(Ancestors("Greeter").empty());
+
+        Choose("Greeter", "RInherit");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("class(TForm1)"));
+        EXPECT_THAT(ListedFiles(), testing::Contains("Greeting.pas"));
+        ExpectFileDialog({Path("app/Child.pas")});
+        Menu("FileSaveItem");
+
+        // A grandchild through the project's own form, before its parent is a template, cannot be kept.
+        Choose("Form2", "RInherit");
+        ExpectFileDialog({Path("app/Grand.pas")});
+        Menu("FileSaveItem");
+        AddShownForm([this](QWidget&) {
+            EXPECT_EQ(FromQt(Get<QComboBox>("cmbxForms").currentText()), "Form3");
+            Fill("edTitle", "Grand");
+            ExpectMessage("Child must be added to Repository before adding");
+            Click("OKButton");
+            Click("CancelButton");
+        });
+        EXPECT_THROW(Item("Grand"), Exception);
+
+        ActivateModule("Child.pas");
+        AddShownForm([](QWidget&) {
+            Fill("edTitle", "Child");
+            Click("OKButton");
+        });
+        ActivateModule("Grand.pas");
+        AddShownForm([](QWidget&) {
+            Fill("edTitle", "Grand");
+            Click("OKButton");
+        });
+        EXPECT_THAT(Ancestors("Child"), ElementsAre("Greeting"));
+        EXPECT_THAT(Ancestors("Grand"), ElementsAre("Greeting", "Child"));
+        EXPECT_FALSE(CanDelete("Greeting"));
+        EXPECT_FALSE(CanDelete("Child"));
+        EXPECT_TRUE(CanDelete("Grand"));
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
+}  // namespace
