@@ -207,6 +207,24 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     Library().SetProperty(component.FHandle, path, value);
     // The change ends with Modified, once for the whole selection that the inspector sets.
     FModified = true;
+    ImportReferencedRoot(component, path, value);
+}
+
+void TFormDesigner::ImportReferencedRoot(TDesignedComponent& component, std::string_view path,
+                                         std::string_view value) {
+    // A reference to a component of another form reads "Form2.PopupMenu1"; the unit must see that form.
+    const size_t dot = value.find('.');
+    if (dot == std::string_view::npos || path.find('.') != std::string_view::npos)
+        return;
+    const std::string_view rootName = value.substr(0, dot), name = value.substr(dot + 1);
+    const auto properties = component.GetProperties();
+    const bool isReference = std::ranges::any_of(properties, [&](const TPropertyDescription& property) {
+        return SameText(property.Name, path) && property.Kind == TPropertyKind::Class;
+    });
+    if (!isReference || SameText(rootName, GetName()) || !OtherRootComponent(rootName, name))
+        return;
+    if (auto module = FModule.Lock())
+        module->ImportRoot(rootName);
 }
 
 void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_view newName) {

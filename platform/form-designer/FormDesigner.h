@@ -175,6 +175,8 @@ public:
     /// Sets a component's property as the user's change: the module must allow it, and it can be undone.
     void SetComponentProperty(TDesignedComponent& component, std::string_view path, std::string_view value);
     void RenameComponent(TDesignedComponent& component, std::string_view newName);
+    /// Has the module use the form that a reference just set points to.
+    void ImportReferencedRoot(TDesignedComponent& component, std::string_view path, std::string_view value);
     /// Deletes the selected components that are not inherited, with what they hold.
     void DeleteSelection();
     /// The selection as form text, for the clipboard.

@@ -37,7 +37,7 @@ public:
     void RenameMethod(std::string_view, std::string_view) override {}
     void ShowMethod(std::string_view name) override { Calls.push_back("ShowMethod " + std::string(name)); }
     TStrings GetImportedRoots() override { return {}; }
-    void ImportRoot(std::string_view) override {}
+    void ImportRoot(std::string_view root) override { Calls.push_back("ImportRoot " + std::string(root)); }
     void RootSaving() override {}
     void SwapSourceVisualView() override {}
     std::string GetMethod(std::string_view) override { return {}; }

@@ -77,8 +77,15 @@ TEST_F(LinksTest, AReferenceToAFormOpenedLaterIsSetWhenItOpens) {
 
     // Set by hand to a component of the other form, and dropped.
     label->SetPropValue("FocusControl", "");
+    Module->Calls.clear();
     label->SetPropValue("FocusControl", "Form2.Edit1");
     EXPECT_EQ(label->GetPropValue("FocusControl"), "Form2.Edit1");
+    // The unit is to use the other form's.
+    EXPECT_THAT(Module->Calls, ElementsAre("ImportRoot Form2"));
+    label->SetPropValue("FocusControl", "Label1");
+    label->SetPropValue("Caption", "Form2.Edit1");
+    EXPECT_THAT(Module->Calls, ElementsAre("ImportRoot Form2"));
+    label->SetPropValue("FocusControl", "Form2.Edit1");
     first->RemoveLinksTo("Form2");
     EXPECT_EQ(label->GetPropValue("FocusControl"), "");
     EXPECT_TRUE(first->GetLinkedRoots().empty());

@@ -167,6 +167,27 @@ TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
     EXPECT_TRUE(root->GetDesigner()->FindComponent("Button1"));
 }
 
+TEST_F(FormDesigner, AReferenceToAnotherFormsComponentBringsThatFormsUnitIntoTheUses) {
+    TSourceModule* module = OpenUnit(UnitText, ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                                          "  Caption = 'Form1'\n  object Button1: TButton\n  end\n"));
+    WriteFile(Folder / "Unit2.pas", ReplaceStr(ReplaceStr(UnitText, "Unit1", "Unit2"), "Form1", "Form2"));
+    WriteFile(Folder / "Unit2.sfm", "object Form2: TForm2\n  object PopupMenu1: TPopupMenu\n  end\nend\n");
+    TSourceModule* other = NewModule<TSourceModule>(Folder / "Unit2.pas", "", true);
+    ASSERT_TRUE(RootOf(module) && RootOf(other));
+
+    const auto button = RootOf(module)->GetDesigner()->FindComponent("Button1");
+    button->SetPropValue("PopupMenu", "Form2.PopupMenu1");
+    RootOf(module)->GetDesigner()->Modified();
+    ASSERT_THAT(TextOf(module), HasSubstr("uses Unit2;"));
+    EXPECT_GT(TextOf(module).find("uses Unit2;"), TextOf(module).find("implementation"));
+    // Once is enough, and a form's own components need no unit.
+    button->SetPropValue("PopupMenu", "");
+    button->SetPropValue("PopupMenu", "Form2.PopupMenu1");
+    const std::string text = TextOf(module);
+    EXPECT_EQ(text.find("Unit2"), text.rfind("Unit2"));
+    EXPECT_THAT(TextOf(other), Not(HasSubstr("Unit1")));
+}
+
 TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
     struct TCreator : IModuleCreator, IAdditionalFilesCreator {
         Ref<IFile> GetSource() override { return Source; }

@@ -215,7 +215,8 @@ public:
     void RenameMethod(std::string_view oldName, std::string_view newName) override;
     void ShowMethod(std::string_view name) override;
     TStrings GetImportedRoots() override;
-    void ImportRoot(std::string_view) override {}
+    /// A reference to a component of another form: that form's unit goes into the implementation's uses.
+    void ImportRoot(std::string_view rootName) override;
     void RootSaving() override;
     void SwapSourceVisualView() override;
     std::string GetMethod(std::string_view name) override;
