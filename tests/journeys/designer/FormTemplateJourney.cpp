@@ -123,6 +123,18 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
         EXPECT_FALSE(CanDelete("Greeting"));
         EXPECT_FALSE(CanDelete("Child"));
         EXPECT_TRUE(CanDelete("Grand"));
+
+        // A copy beside the template's unit gets the next free names of its unit and its form.
+        Choose("Greeter", "RCopy");
+        const std::string copy = Page().GetEditBuffer()->GetText();
+        EXPECT_THAT(copy, HasSubstr("unit Greeting1;"));
+        EXPECT_THAT(copy, HasSubstr("Form4: TForm4;"));
+        EXPECT_THAT(ListedFiles(), testing::Contains("Greeting1.pas"));
+        ShowDesign();
+        ExpectFileDialog({Path("app/Greeting1.pas")});
+        Menu("FileSaveItem");
+        EXPECT_THAT(Read("app/Greeting1.sfm"), HasSubstr("Form4"));
+        EXPECT_THAT(Read("base/Greeting.pas"), HasSubstr("unit Greeting;"));
         ExpectMessage("Save changes to project App?", "NoButton");
     });
 }

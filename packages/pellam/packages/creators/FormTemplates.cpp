@@ -5,10 +5,15 @@
 #include "base/Paths.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
 #include "plugin-api/Personalities.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/repository/templates/SourceTemplate.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/Dialogs.h"
 
@@ -17,6 +22,62 @@ namespace {
 
 std::string UnitFile(const std::string& name) {
     return FileExists(name) ? name : name + UnitSourceExt();
+}
+
+std::string WithoutTrailingDigits(std::string_view name) {
+    while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+std::string TrailingDigits(std::string_view name) {
+    return std::string(name.substr(WithoutTrailingDigits(name).size()));
+}
+
+/// Whether no form of the project has that name.
+bool IsFreeFormName(const Ref<ICustomProject>& project, std::string_view name) {
+    const auto members = Supports<ICustomProjectGroupProject>(project);
+    for (int index = 0; members && index < members->GetModuleCount(); ++index)
+        if (const auto* entry = dynamic_cast<const TUsesEntry*>(members->GetFileEntry(index));
+            entry && SameText(entry->FormName, name))
+            return false;
+    return true;
+}
+
+/// A new unit of the project made from the template's two files, under names of its own: the template's unit name
+/// unless the project has it, else that name without its number and the next free one; the form likewise.
+void CopyIntoProject(const Ref<ICustomProject>& project, const std::string& source, const std::string& form) {
+    const std::string directory = ExtractFilePath(project->GetFileName());
+    const std::string ext = ExtractFileExt(source), formExt = ExtractFileExt(form);
+    std::string target = directory + ExtractFileName(source);
+    // A file that is there already is not to be written over when the copy is saved.
+    if (project->FileInProject(target) || !project->GetModuleFileName(ExtractFileStem(target)).empty() ||
+        FindDocModule(target) || FileExists(target) ||
+        FileExists(ChangeFileExt(target, formExt)))
+        target = MakeUniqueModuleName({.Template = directory + WithoutTrailingDigits(ExtractFileStem(source)) + "%d" + ext,
+                                       .OtherExts = {formExt}})
+                     .FileName;
+
+    // The module is read from a copy, as the template itself may be open.
+    const TTempDirectory folder;
+    const std::string copy = folder / ExtractFileName(source);
+    WriteFile(copy, ReadFile(source));
+    WriteFile(ChangeFileExt(copy, formExt), ReadFile(form));
+    TDocModule* module = OpenFile(copy, false, false);
+    if (!module)
+        return;
+    if (const std::string name = module->GetFormName(); !name.empty() && !IsFreeFormName(project, name)) {
+        const std::string base = WithoutTrailingDigits(name);
+        const std::string digits = TrailingDigits(ExtractFileStem(target));
+        int number = !digits.empty() && IsFreeFormName(project, base + digits) ? std::stoi(digits) : 1;
+        while (!IsFreeFormName(project, base + std::to_string(number)))
+            ++number;
+        if (const auto handler = Supports<IGetPascalCodeMgrModHandler>(module))
+            if (const auto& root = handler->GetModHandler()->GetRoot())
+                root->SetName(base + std::to_string(number));
+    }
+    MakeNewModule(*module, target, project);
+    module->ShowEditor(true);
 }
 
 }  // namespace
@@ -44,8 +105,8 @@ TTimeStamp TInheritTemplate::GetFileDate() const {
 
 TBrowseOptions TInheritTemplate::GetBrowseOptions() const {
     if (MainProjectGroup().GetActiveProject())
-        return {TBrowseOption::Inherit, TBrowseOption::Reference};
-    return TBrowseOption::Reference;
+        return {TBrowseOption::Copy, TBrowseOption::Inherit, TBrowseOption::Reference};
+    return TBrowseOption::Copy;
 }
 
 void TInheritTemplate::UpdateAutoList(const TStrings& collected, const TStrings& before, TStrings& after) {
@@ -57,7 +118,7 @@ void TInheritTemplate::UpdateAutoList(const TStrings& collected, const TStrings&
 
 void TInheritTemplate::Selected(TBrowseOption option) {
     const auto project = MainProjectGroup().GetActiveProject();
-    if (!project && (option == TBrowseOption::Inherit || !AncestorList.empty())) {
+    if (!project && (option == TBrowseOption::Copy || option == TBrowseOption::Inherit || !AncestorList.empty())) {
         ShowError("No project loaded");
         return;
     }
@@ -82,7 +143,9 @@ void TInheritTemplate::Selected(TBrowseOption option) {
     const auto application = Supports<IApplicationProject>(project);
     const TStrings before = application ? application->GetCreateFormList() : TStrings{};
     TStrings units = SplitList(AncestorList, ',');
-    units.push_back(source);
+    // A copy is a unit of its own; its ancestors are shared.
+    if (option != TBrowseOption::Copy)
+        units.push_back(source);
     TStrings collected;
     TDocModule* last = nullptr;
     for (const auto& unit : units)
@@ -96,6 +159,10 @@ void TInheritTemplate::Selected(TBrowseOption option) {
         TStrings after = application->GetCreateFormList();
         UpdateAutoList(collected, before, after);
         application->SetCreateFormList(after);
+    }
+    if (option == TBrowseOption::Copy) {
+        CopyIntoProject(project, source, form);
+        return;
     }
     if (!last)
         return;

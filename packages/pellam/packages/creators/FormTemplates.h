@@ -7,9 +7,9 @@
 namespace pellam {
 
 /// A unit with a form that the repository keeps. Its FileName is the unit, with or without the extension. Used, it
-/// joins the project; inherited, a new form of the project inherits from it. Its ancestors join the project with it,
-/// without being created at start-up unless they were before.
-// TODO(creators): offer Copy, which puts copies of the unit and its form into the project under free names.
+/// joins the project; inherited, a new form of the project inherits from it; copied, copies of the unit and its form
+/// join the project under free names. Its ancestors join the project with it, without being created at start-up
+/// unless they were before.
 class TInheritTemplate : public TFormTemplate {
 public:
     TInheritTemplate() { Operations.Set(TGalleryItemOperation::AddsToProject, true); }
