@@ -69,6 +69,13 @@ protected:
 TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKeepTheirAncestors) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
+        // Declining to save the new unit adds nothing.
+        AddShownForm([this](QWidget&) {
+            Fill("edTitle", "Unsaved");
+            ExpectMessage("Unit1 must be saved before adding to Repository. Save now?", "NoButton");
+            Click("OKButton");
+        });
+        EXPECT_THROW(Item("Unsaved"), Exception);
         ExpectFileDialog({Path("base/Greeting.pas")});
         SaveProjectAs("base/Base.sproj");
         AddShownForm([](QWidget&) {
