@@ -96,9 +96,14 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
         EXPECT_EQ(greeter->Category, "Quorvel.Sarvik.NewFiles");
         EXPECT_TRUE(Ancestors("Greeter").empty());
 
+        // Used, the template's own unit joins the project.
+        Choose("Greeter", "RReference");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Greeting.pas"));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("unit Greeting;"));
+
         Choose("Greeter", "RInherit");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("class(TForm1)"));
-        EXPECT_THAT(ListedFiles(), testing::Contains("Greeting.pas"));
+        EXPECT_THAT(ListedFiles(), ElementsAre("Greeting.pas", "Unit2.pas"));
         ExpectFileDialog({Path("app/Child.pas")});
         Menu("FileSaveItem");
 
