@@ -591,9 +591,13 @@ void TComponentToolbarFrame::SelectedToolChanged(const Ref<IOTABasePaletteItem>&
     if (FUpdateCount > 0)
         return;
     if (FItemLocked && FSelectedButtonItem && !item) {
-        // The component was placed; a locked tool stays picked.
-        const auto locked = FSelectedButtonItem;
-        FPalServices->SetSelectedTool(locked);
+        // The component was placed; a locked tool stays picked. It is picked again once the palette's views are
+        // done with this change, which they may still be passing on.
+        QTimer::singleShot(0, this, [this, locked = FSelectedButtonItem] {
+            if (FItemLocked && FSelectedButtonItem.Get() == locked.Get() && FPalServices &&
+                !FPalServices->GetSelectedTool())
+                Guarded([&] { FPalServices->SetSelectedTool(locked); });
+        });
         return;
     }
     if (!SameItem(FSelectedButtonItem, item))

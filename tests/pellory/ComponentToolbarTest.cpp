@@ -181,8 +181,7 @@ TEST_F(ComponentToolbar, AClickPicksTheToolAndShiftKeepsItAfterItWasPlaced) {
     QTest::mouseClick(buttons[1], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_TRUE(Frame->ItemLocked());
     Services->SetSelectedTool(nullptr);
-    Services->SetSelectedTool(nullptr);
-    ASSERT_TRUE(Services->GetSelectedTool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Services->GetSelectedTool() != nullptr; }, 2000));
     EXPECT_EQ(Services->GetSelectedTool()->GetName(), "TSpeedButton");
 
     // The arrow ends it.

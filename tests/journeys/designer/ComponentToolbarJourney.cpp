@@ -1,0 +1,111 @@
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who places components from the one-row component toolbar of the main window.
+class ComponentToolbarUser : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static QWidget& Toolbar() { return Get<QWidget>("ComponentToolbarFrame"); }
+    static QTabBar& Tabs() { return *Toolbar().findChild<QTabBar*>("TabControl"); }
+    static QLineEdit& Search() { return *Toolbar().findChild<QLineEdit*>("FilterEdit"); }
+
+    static std::vector<std::string> TabNames() {
+        std::vector<std::string> names;
+        for (int index = 0; index < Tabs().count(); ++index)
+            names.push_back(FromQt(Tabs().tabText(index)));
+        return names;
+    }
+    static void ClickTab(std::string_view caption) {
+        for (int index = 0; index < Tabs().count(); ++index)
+            if (FromQt(Tabs().tabText(index)) == caption) {
+                QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no tab " << caption;
+    }
+    /// The shown button of the component on the current tab.
+    static void ClickComponent(std::string_view name, Qt::KeyboardModifiers modifiers = {}) {
+        auto* button = Toolbar().findChild<QToolButton*>(ToQt(name));
+        ASSERT_TRUE(button && button->isVisible()) << "no button " << name;
+        QTest::mouseClick(button, Qt::LeftButton, modifiers);
+        Settle();
+    }
+    /// Drags a tab onto another's place, as a user reorders them.
+    static void DragTab(int from, int to) {
+        QTabBar& tabs = Tabs();
+        const QPoint start = tabs.tabRect(from).center(), end = tabs.tabRect(to).center();
+        QTest::mousePress(&tabs, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove, start + (end - start) * step / 10,
+                             tabs.mapToGlobal(start + (end - start) * step / 10), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(&tabs, &move);
+        }
+        QTest::mouseRelease(&tabs, Qt::LeftButton, {}, end);
+        Settle();
+    }
+};
+
+TEST_F(ComponentToolbarUser, PlacesComponentsByTabSearchesAndKeepsItsTabOrder) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        Menu("View|Toolbars|Component");
+        WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 1; });
+        Screenshot("component-toolbar");
+
+        // One click picks a component and a click on the form places it.
+        ClickTab("Standard");
+        ClickComponent("TButton");
+        ClickForm(QPoint(40, 40));
+        WaitFor([&] { return designer->FindComponent("Button1") != nullptr; });
+        ClickForm(QPoint(200, 200));
+        EXPECT_FALSE(designer->FindComponent("Button2"));
+
+        // With Shift the component stays picked for the next clicks.
+        ClickComponent("TLabel", Qt::ShiftModifier);
+        ClickForm(QPoint(40, 120));
+        ClickForm(QPoint(40, 160));
+        WaitFor([&] { return designer->FindComponent("Label2") != nullptr; });
+
+        // A search keeps only the tabs with matches; Esc brings them all back.
+        const auto all = TabNames();
+        QTest::mouseClick(&Search(), Qt::LeftButton);
+        QTest::keyClicks(&Search(), "butt");
+        QTest::keyClick(&Search(), Qt::Key_Return);
+        Settle();
+        const auto found = TabNames();
+        EXPECT_LT(found.size(), all.size());
+        EXPECT_THAT(found, testing::Contains("Standard"));
+        for (auto* button : Toolbar().findChildren<QToolButton*>())
+            if (button->isVisible() && button->objectName().startsWith("T"))
+                EXPECT_THAT(UpperCase(FromQt(button->objectName())), testing::HasSubstr("BUTT"));
+        QTest::keyClick(&Search(), Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(TabNames(), all);
+
+        // A tab dragged to the front stays there.
+        DragTab(2, 0);
+        const auto order = TabNames();
+        EXPECT_EQ(order.front(), all[2]);
+        Write("order", Join(order, ","));
+        ExpectMessage("Save changes", "NoButton");
+    });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 1; });
+        EXPECT_EQ(Join(TabNames(), ","), Read("order"));
+    });
+}
+
+}  // namespace
