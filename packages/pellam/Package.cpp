@@ -45,7 +45,7 @@ constexpr TUnit Units[] = {
     {"PropInspIDEInsight", RegisterPropInspIDEInsights, UnregisterPropInspIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
-    {"CompTemplates", InitCompTemplates, DoneCompTemplates},
+    {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
 };
 

@@ -21,6 +21,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Actions.h"
 #include "ui/Dialogs.h"
@@ -498,11 +499,13 @@ void CreateComponentTemplate() {
     SaveComponentTemplates(*manager);
 }
 
-void InitCompTemplates() {
-    if (auto* manager = ComponentPaletteManager())
-        LoadComponentTemplates(*manager);
+namespace {
+
+uint64_t MainFormHandler = 0;
+
+void AddTemplateCommand() {
     const auto services = Service<INTAServices>();
-    if (!services || !services->GetMainMenu())
+    if (!services || !services->GetMainMenu() || !Placed.empty())
         return;
     auto* action = new TAction(nullptr, {.Name = "ComponentCreateTemplateCommand",
                                          .Caption = "Create Component &Template...",
@@ -515,7 +518,25 @@ void InitCompTemplates() {
     Placed.emplace_back(action);
 }
 
+}  // namespace
+
+void InitCompTemplates() {
+    if (auto* manager = ComponentPaletteManager())
+        LoadComponentTemplates(*manager);
+}
+
+void IDERegisterCompTemplates() {
+    if (!MainFormHandler)
+        MainFormHandler = tavrin::MainFormCreated().Add(AddTemplateCommand);
+    // Loaded after the main window appeared, the command goes there at once.
+    if (tavrin::QuorvelIDE)
+        AddTemplateCommand();
+}
+
 void DoneCompTemplates() {
+    if (MainFormHandler)
+        tavrin::MainFormCreated().Remove(MainFormHandler);
+    MainFormHandler = 0;
     for (auto& item : std::exchange(Placed, {}))
         delete item.data();
 }

@@ -126,7 +126,10 @@ void SaveComponentTemplates(TComponentPaletteManager& manager);
 /// Component > Create Component Template...: saves the selected components of the active form as a template.
 void CreateComponentTemplate();
 
+/// Reads the template library.
 void InitCompTemplates();
+/// Puts the command on the Component menu once the main window is there.
+void IDERegisterCompTemplates();
 void DoneCompTemplates();
 
 }  // namespace pellam
