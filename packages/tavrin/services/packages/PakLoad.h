@@ -77,6 +77,7 @@ public:
     void SetFlags(TPackageFlags flags) { FInfo.Flags = flags; }
     void SetSymbolFileName(std::string_view name) { FInfo.SymbolFileName = name; }
     void SetRequires(TStrings names) { FInfo.Requires = std::move(names); }
+    void SetInfo(TPackageInfo info) { FInfo = std::move(info); }
 
 protected:
     /// Drops its own load. Without `freeHandle` it stays on, implicitly, for as long as the module is in memory.
