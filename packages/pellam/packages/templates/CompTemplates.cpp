@@ -521,8 +521,9 @@ void AddTemplateCommand() {
 }  // namespace
 
 void InitCompTemplates() {
+    // A library that cannot be read is shown; the IDE starts without its templates.
     if (auto* manager = ComponentPaletteManager())
-        LoadComponentTemplates(*manager);
+        Guarded([&] { LoadComponentTemplates(*manager); });
 }
 
 void IDERegisterCompTemplates() {
