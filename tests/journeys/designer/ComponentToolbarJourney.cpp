@@ -1,9 +1,11 @@
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/plugins/Trace.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -105,6 +107,35 @@ TEST_F(ComponentToolbarUser, PlacesComponentsByTabSearchesAndKeepsItsTabOrder) {
         ShowDesign();
         WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 1; });
         EXPECT_EQ(Join(TabNames(), ","), Read("order"));
+    });
+}
+
+TEST_F(ComponentToolbarUser, AnInstalledPackageHasItsTabUntilItIsRemoved) {
+    WithSettings(
+        [&](auto& settings) { settings.WriteString("Known Packages", TestPackage("DesignGauges"), "Gauges"); });
+    const std::string program = WriteProgram("App/App.spr", "");
+    const auto hasSamples = [] { return std::ranges::count(TabNames(), "Samples") == 1; };
+    Run({"-NS", program}, [&] {
+        Menu("View|Toolbars|Component");
+        WaitFor([&] { return Toolbar().isVisible() && hasSamples(); });
+        auto others = TabNames();
+        // Every page of the package goes with it.
+        std::erase_if(others, [](const std::string& tab) { return tab.starts_with("Samples"); });
+        ClickTab("Samples");
+        ClickComponent("TGauge2");
+
+        ExpectDialog("SarvikProjectOptionsDialog", [](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            const auto lines = list.findItems("Gauges", Qt::MatchExactly);
+            ASSERT_EQ(lines.size(), 1);
+            lines[0]->setCheckState(Qt::Unchecked);
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        WaitFor([&] { return !hasSamples(); });
+        EXPECT_EQ(TabNames(), others);
+        ExpectMessage("Save changes to project App?", "YesButton");
     });
 }
 
