@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Sanitized.h"
@@ -136,6 +137,37 @@ TEST_F(ComponentToolbarUser, AnInstalledPackageHasItsTabUntilItIsRemoved) {
         WaitFor([&] { return !hasSamples(); });
         EXPECT_EQ(TabNames(), others);
         ExpectMessage("Save changes to project App?", "YesButton");
+    });
+}
+
+TEST_F(ComponentToolbarUser, APageAddedAndMovedInTheOptionsKeepsItsPlaceAfterARestart) {
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Component");
+        WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 0; });
+        ExpectDialog("Options", [&](QWidget& dialog) {
+            dynamic_cast<tavrin::TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options.Component Toolbar");
+            Settle();
+            ExpectDialog("InputDialog", [](QWidget&) {
+                Fill("InputEdit", "Mine");
+                Click("OKButton");
+            });
+            Click("ButtonAddPage");
+            WaitForDialogs();
+            auto& pages = Get<QListWidget>("ListBoxPages");
+            EXPECT_EQ(FromQt(pages.currentItem()->text()), "Mine");
+            while (pages.currentRow() > 1)
+                Click("ButtonMoveUp");
+            Screenshot("component-toolbar-options");
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+        EXPECT_EQ(TabNames().front(), "Mine");
+        Write("order", Join(TabNames(), ","));
+    });
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 0; });
+        EXPECT_EQ(Join(TabNames(), ","), Read("order"));
     });
 }
 
