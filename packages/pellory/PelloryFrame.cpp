@@ -317,6 +317,11 @@ TComponentToolbarFrame::TComponentToolbarFrame(QWidget* parent, Ref<IOTAPaletteS
             TabSwitched();
     });
     Connect(TabControl, &QTabBar::tabMoved, this, &TComponentToolbarFrame::TabMoved);
+    for (QWidget* area : {static_cast<QWidget*>(TabControl), PanelButtons}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        Connect(area, &QWidget::customContextMenuRequested, this,
+                [this, area](const QPoint& point) { ShowTabList(area->mapToGlobal(point)); });
+    }
     Connect(tbSelector, &QToolButton::clicked, this, [this] { SetSelectedButtonItem(nullptr); });
     Connect(SpeedButtonScrollLeft, &QToolButton::clicked, this, [this] { ScrollButtons(-1); });
     Connect(SpeedButtonScrollRight, &QToolButton::clicked, this, [this] { ScrollButtons(1); });
@@ -555,6 +560,22 @@ void TComponentToolbarFrame::ShowRemaining() {
                 [this, item] { SelectItem(item, QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     }
     menu.exec(SpeedButtonRemaining->mapToGlobal(QPoint(0, SpeedButtonRemaining->height())));
+}
+
+void TComponentToolbarFrame::ShowTabList(const QPoint& where) {
+    QMenu menu(this);
+    menu.setObjectName("PalettePopupMenu");
+    std::vector<std::pair<std::string, int>> sorted;
+    for (int index = 0; index < GetTabCount(); ++index)
+        sorted.emplace_back(FTabs[index].Name, index);
+    std::ranges::sort(sorted, [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    for (const auto& [name, index] : sorted) {
+        QAction* entry = menu.addAction(ToQt(name));
+        entry->setCheckable(true);
+        entry->setChecked(index == FCurrentTab);
+        Connect(entry, &QAction::triggered, this, [this, index] { TabControl->setCurrentIndex(index); });
+    }
+    menu.exec(where);
 }
 
 // Picking

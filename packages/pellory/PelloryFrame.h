@@ -131,6 +131,8 @@ private:
     void ButtonDoubleClicked(TPalItemSpeedButton& button);
     void TabMoved(int from, int to);
     void ShowRemaining();
+    /// Every tab, sorted, to pick one.
+    void ShowTabList(const QPoint& where);
     void ApplySearch();
     bool FilterItem(const Ref<IOTAComponentPaletteItem>& item) const;
     void SetSelectedButtonItem(const Ref<IOTAComponentPaletteItem>& item);
