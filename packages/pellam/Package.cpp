@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "pellam/packages/creators/FormTpl.h"
+#include "pellam/packages/creators/NewComponentWizard.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
@@ -47,6 +48,7 @@ constexpr TUnit Units[] = {
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
+    {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
 };
 
 }  // namespace

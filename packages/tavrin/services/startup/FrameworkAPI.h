@@ -8,7 +8,30 @@
 
 namespace tavrin {
 
-struct IFrameworkComponentCreator;
+class TDocModule;
+
+/// What makes the components of one framework for one personality: the New Component wizard asks it for what it
+/// offers and has it write the new unit.
+struct IFrameworkComponentCreator : virtual IInterface {
+    /// The framework's name as the wizard offers it.
+    virtual std::string GetDescription() = 0;
+    virtual std::string GetPersonality() = 0;
+    /// Appended to the names of the wizard's page images; may be empty.
+    virtual std::string GetPlatform() = 0;
+    /// For the open dialogs: "Pascal unit (*.pas)|*.pas".
+    virtual std::string GetUnitFileFilter() = 0;
+    virtual std::string GetPackageProjectFilter() = 0;
+    /// With its dot.
+    virtual std::string GetPackageExt() = 0;
+    /// The wizard callbacks that make the selection managers of the ancestors and of the packages.
+    virtual TGuid GetComponentListCallbackID() = 0;
+    virtual TGuid GetPackageListCallbackID() = 0;
+    /// The unit that declares the class; empty when it is not known.
+    virtual std::string GetUnitOfClass(std::string_view className) = 0;
+    /// Writes the unit of a new component and opens it; null when nothing was made.
+    virtual TDocModule* CreateComponent(const std::string& unitFileName, const std::string& className,
+                                        const std::string& palettePage, const std::string& ancestor) = 0;
+};
 
 struct EFrameworkServicesError : Exception {
     using Exception::Exception;

@@ -14,13 +14,28 @@
 
 namespace tavrin {
 
-struct IFrameworkComponentCreator : virtual IInterface {};
-
 namespace {
+
+/// The services keep a creator without asking it anything.
+struct TCreator : IFrameworkComponentCreator {
+    std::string GetDescription() override { return {}; }
+    std::string GetPersonality() override { return {}; }
+    std::string GetPlatform() override { return {}; }
+    std::string GetUnitFileFilter() override { return {}; }
+    std::string GetPackageProjectFilter() override { return {}; }
+    std::string GetPackageExt() override { return {}; }
+    TGuid GetComponentListCallbackID() override { return {}; }
+    TGuid GetPackageListCallbackID() override { return {}; }
+    std::string GetUnitOfClass(std::string_view) override { return {}; }
+    TDocModule* CreateComponent(const std::string&, const std::string&, const std::string&,
+                                const std::string&) override {
+        return nullptr;
+    }
+};
 
 TEST(FrameworkServices, APairKeepsItsIndexWhenItsCreatorIsReplaced) {
     TFrameworkServices services;
-    const auto first = New<IFrameworkComponentCreator>(), second = New<IFrameworkComponentCreator>();
+    const Ref<IFrameworkComponentCreator> first = New<TCreator>(), second = New<TCreator>();
     services.RegisterComponentCreator("A", "BC", first);
     services.RegisterComponentCreator("AB", "C", first);
     services.RegisterComponentCreator("A", "BC", second);

@@ -1,0 +1,495 @@
+#include "pellam/packages/creators/NewComponentWizard.h"
+
+#include <QMenuBar>
+#include <QPointer>
+#include <algorithm>
+#include <optional>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/palette/CompPalMgr.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/WizardFramework.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+
+namespace pellam {
+namespace {
+
+using tavrin::TDocModule;
+
+constexpr int HelpContext = 3175;
+constexpr char SettingsSection[] = "New Component";
+constexpr char FrameworkName[] = "Tessel";
+const TGuid ComponentListCallback = *TGuid::Parse("{5B0E6D8A-3C41-4F2E-9A77-1D2C8E4B6F10}");
+
+enum TImportProcess { ipNone, ipNewUnit, ipAddToActiveProject, ipCreateNewPackage, ipInstallIntoExistingPackage };
+
+std::string Setting(std::string_view name, std::string_view fallback = {}) {
+    return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString(SettingsSection, name, fallback)
+                                   : std::string(fallback);
+}
+
+const std::vector<TClassDescription>* DesignClasses() {
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    return classes ? &classes->GetClasses() : nullptr;
+}
+
+/// The ancestors to choose from. The rows are taken on the main thread as the page is made; the page reads them on a
+/// thread of its own.
+class TComponentSelectionManager : public ISelectionManagerEx, public ISelectionList, public ISingleSelection {
+public:
+    TComponentSelectionManager() {
+        if (const auto* classes = DesignClasses())
+            FRows = ComponentRows(*classes);
+    }
+
+    TColumns Columns() override { return {"Component", "Unit"}; }
+    std::string AddCaption() override { return {}; }
+    std::string RemoveCaption() override { return {}; }
+    bool EnableSearch() override { return true; }
+    TSelectionItem OnAdd() override { return {}; }
+    Ref<ISelectionPage> GetWizardPage() override { return FPage.Lock(); }
+    void SetWizardPage(const Ref<ISelectionPage>& page) override { FPage = page; }
+    int Count() override { return static_cast<int>(FRows.size()); }
+    TSelectionItem GetItems(int index) override { return FRows.at(static_cast<size_t>(index)); }
+    TSelectionItem GetSelection() override { return FSelection; }
+    void SetSelection(const TSelectionItem& item) override { FSelection = item; }
+    bool OnRemove(const TSelectionItem&) override { return false; }
+
+private:
+    std::vector<TSelectionItem> FRows;
+    TSelectionItem FSelection;
+    TWeak<ISelectionPage> FPage;
+};
+
+class TComponentListCallback : public ISelectionManagerWizardCallback {
+public:
+    TGuid CallbackID() override { return ComponentListCallback; }
+    Ref<ISelectionManager> CreateSelectionManager() override { return New<TComponentSelectionManager>(); }
+};
+
+/// The unit of a new component under the name the user chose, written at once.
+class TNamedComponentSource : public TPascalComponentSourceCreator, public virtual IExtendedSourceCreator {
+public:
+    TNamedComponentSource(std::string fileName, std::string className, std::string ancestor, std::string_view page,
+                          bool inProject)
+        : TPascalComponentSourceCreator(std::move(fileName), std::move(className), std::move(ancestor), page),
+          FInProject(inProject) {}
+    bool GetUnNamed() override { return false; }
+    bool GetIncludeInProject() override { return FInProject; }
+
+private:
+    bool FInProject;
+};
+
+/// The Pascal personality's components, of the forms framework.
+class TPascalComponentCreator : public tavrin::IFrameworkComponentCreator {
+public:
+    std::string GetDescription() override { return "Tessel for Pascal"; }
+    std::string GetPersonality() override { return sSarvikPersonality; }
+    std::string GetPlatform() override { return {}; }
+    std::string GetUnitFileFilter() override { return "Pascal unit (*.pas)|*.pas|Any file (*)|*"; }
+    std::string GetPackageProjectFilter() override { return "Pascal package (*.sproj)|*.sproj"; }
+    std::string GetPackageExt() override { return ".sproj"; }
+    TGuid GetComponentListCallbackID() override { return ComponentListCallback; }
+    // TODO(creators): the list of packages to install into, with the install choices.
+    TGuid GetPackageListCallbackID() override { return {}; }
+    std::string GetUnitOfClass(std::string_view className) override {
+        const auto designers = Designers();
+        const auto classes = designers ? designers->GetClasses() : nullptr;
+        const TClassDescription* found = classes ? classes->FindClass(className) : nullptr;
+        return found ? found->UnitName : std::string();
+    }
+    TDocModule* CreateComponent(const std::string& unitFileName, const std::string& className,
+                                const std::string& palettePage, const std::string& ancestor) override {
+        TDocModule* project = tavrin::ActiveProjectModule();
+        const auto creator = New<TNamedComponentSource>(unitFileName, className, ancestor, palettePage, FIntoProject);
+        TDocModule* module = tavrin::NewModule<tavrin::TSourceModule>(creator, FIntoProject ? project : nullptr);
+        module->Save(false, true);
+        return module;
+    }
+    /// Whether the next unit joins the active project.
+    bool FIntoProject = false;
+};
+
+class TNewComponentWizard : public IMrWizard, public IMrWizardEvents {
+public:
+    explicit TNewComponentWizard(std::string_view personality) : FPersonality(personality) {
+        const auto services = PersonalityServices();
+        FOriginalPersonality = services ? services->GetCurrentPersonality() : "";
+        FPersonalitySpecified = personality != sNonePersonality;
+        FImportProcess = FPersonalitySpecified ? ipAddToActiveProject : ipNone;
+    }
+    ~TNewComponentWizard() override {
+        if (const auto services = PersonalityServices(); services && !FOriginalPersonality.empty())
+            Guarded([&] { services->SetCurrentPersonality(FOriginalPersonality); });
+    }
+
+    bool Finished() const { return FFinished; }
+
+    Ref<IWizardPage> FirstPage() override;
+    std::string Caption() override { return "New Component"; }
+    void Start() override;
+    void Finish() override;
+    void Cancel() override { Release(); }
+    Ref<IWizard> GetWizard() override { return FWizard; }
+    void SetWizard(const Ref<IWizard>& wizard) override { FWizard = wizard; }
+    int GetHelpContext() override { return HelpContext; }
+    std::string GetPersonality() override { return FPersonality; }
+
+    void PageChanged(const Ref<IWizardPage>&, const Ref<IWizardPage>&, TPageTransition) override {}
+    void PageLeft(const Ref<IWizardPage>&, TPageTransition) override {}
+    /// Finish stays on the page while the unit's folder is missing, saying so.
+    void PageLeaving(const Ref<IWizardPage>&, TPageTransition transition, bool& allowed) override {
+        if (transition != TPageTransition::Finish || !FNewComponentPage)
+            return;
+        if (const std::string folder = MissingFolder(); !folder.empty()) {
+            ShowError(Format("The folder %s does not exist", folder));
+            allowed = false;
+        }
+    }
+
+private:
+    template <class P>
+    Ref<P> CreatePage(const TGuid& id, std::string_view name) {
+        auto page = Supports<P>(QuorvelWizards->CreatePage(id));
+        if (page && !name.empty())
+            page->SetName(name);
+        return page;
+    }
+    template <class P>
+    static bool IsPage(const Ref<IWizardPage>& page, std::string_view name) {
+        return Supports<P>(page) && page->GetName() == name;
+    }
+    void Buttons(bool back, bool next, bool finish) {
+        FWizard->SetBack(back);
+        FWizard->SetNext(next);
+        FWizard->SetFinish(finish);
+        FWizard->SetCancel(true);
+    }
+    Ref<tavrin::IFrameworkComponentCreator> Creator() const {
+        return FCreatorId >= 0 ? tavrin::FrameworkServices().GetComponentCreatorByIndex(FCreatorId) : nullptr;
+    }
+    std::string Ancestor() const {
+        const auto selection = FParentPage ? Supports<ISingleSelection>(FParentPage->GetSelectionManager()) : nullptr;
+        const TSelectionItem item = selection ? selection->GetSelection() : TSelectionItem{};
+        return item.empty() ? std::string() : item.front();
+    }
+    /// The folder that the unit is to go to, when it is named and is not there.
+    std::string MissingFolder() const {
+        const std::string folder = ExtractFileDir(Trim(FNewComponentPage->GetUnitFileName()));
+        return folder.empty() || DirectoryExists(folder) ? std::string() : folder;
+    }
+    void Release() {
+        FWizard = nullptr;
+        FFrameworkPage = nullptr;
+        FParentPage = nullptr;
+        FNewComponentPage = nullptr;
+        FInstallPage = nullptr;
+    }
+
+    Ref<IWizardPage> HandlePersonalityPage(const Ref<IWizardPage>& page);
+    Ref<IWizardPage> HandleParentSelection(const Ref<IWizardPage>& page);
+    Ref<IWizardPage> HandleNewComponent(const Ref<IWizardPage>& page);
+    Ref<IWizardPage> HandleInstallChoice(const Ref<IWizardPage>& page);
+    void FillComponentPage();
+    void BrowseUnit();
+
+    Ref<IWizard> FWizard;
+    Ref<IChoicePage> FFrameworkPage;
+    Ref<ISelectionPage> FParentPage;
+    Ref<INewComponentPage> FNewComponentPage;
+    Ref<IChoicePage> FInstallPage;
+    int FCreatorId = -1;
+    std::string FPersonality, FOriginalPersonality, FPlatform;
+    TImportProcess FImportProcess;
+    bool FPersonalitySpecified;
+    bool FFinished = false;
+};
+
+void TNewComponentWizard::Start() {
+    FWizard->AddPage(pageid::Choice, "PersonalityChoice",
+                     [this](const Ref<IWizardPage>& page) { return HandlePersonalityPage(page); });
+    FWizard->AddPage(pageid::Choice, "PersonalityChoice", pageid::Selection, "ParentSelection",
+                     [this](const Ref<IWizardPage>& page) { return HandleParentSelection(page); }, true);
+    FWizard->AddPage(pageid::Selection, "ParentSelection", pageid::NewComponent, "NewComponent",
+                     [this](const Ref<IWizardPage>& page) { return HandleNewComponent(page); }, true);
+    if (!FPersonalitySpecified)
+        FWizard->AddPage(pageid::NewComponent, "NewComponent", pageid::Choice, "InstallChoice",
+                         [this](const Ref<IWizardPage>& page) { return HandleInstallChoice(page); }, true);
+}
+
+Ref<IWizardPage> TNewComponentWizard::FirstPage() {
+    if (FFrameworkPage)
+        return FFrameworkPage;
+    FFrameworkPage = CreatePage<IChoicePage>(pageid::Choice, "PersonalityChoice");
+    FFrameworkPage->SetTitle("Personality, Framework and Platform");
+    FFrameworkPage->SetDescription(
+        "Select a personality, framework and platform for the component you would like to create.");
+    TStrings personalities;
+    if (const auto project = tavrin::MainProjectGroup().GetActiveProject())
+        personalities = {project->GetPersonality()};
+    else if (FPersonalitySpecified)
+        personalities = {FPersonality};
+    else if (const auto services = PersonalityServices())
+        personalities = services->GetPersonalities();
+    auto& frameworks = tavrin::FrameworkServices();
+    bool first = true;
+    for (const std::string& personality : personalities)
+        for (const std::string& framework : frameworks.GetFrameworks(personality)) {
+            const int id = frameworks.IndexOfComponentCreator(framework, personality);
+            FFrameworkPage->AddChoice(id, frameworks.GetComponentCreatorByIndex(id)->GetDescription(), first);
+            first = false;
+        }
+    Buttons(false, !first, false);
+    return FFrameworkPage;
+}
+
+Ref<IWizardPage> TNewComponentWizard::HandlePersonalityPage(const Ref<IWizardPage>& page) {
+    if (!IsPage<IChoicePage>(page, "PersonalityChoice"))
+        return nullptr;
+    if (!page->GetModified() && FParentPage)
+        return FParentPage;
+    if (!FParentPage) {
+        FParentPage = CreatePage<ISelectionPage>(pageid::Selection, "ParentSelection");
+        FParentPage->SetTitle("Ancestor Component");
+        FParentPage->SetDescription("Select the ancestor component for this component.");
+        FParentPage->SetDoubleClick([this](const TSelectionItem&) {
+            if (FWizard)
+                FWizard->GoNext();
+        });
+        FParentPage->SetOnChange([this](const TSelectionItem& item) {
+            if (FWizard)
+                FWizard->SetNext(!item.empty());
+        });
+    }
+    FCreatorId = FFrameworkPage->Selection();
+    const auto creator = Creator();
+    if (!creator)
+        return nullptr;
+    FPersonality = creator->GetPersonality();
+    if (const auto services = PersonalityServices(); services && services->IsRegistered(FPersonality))
+        services->SetCurrentPersonality(FPersonality);
+    FPlatform = creator->GetPlatform();
+    if (!FParentPage->GetSelectionManager())
+        if (const auto callback =
+                Supports<ISelectionManagerWizardCallback>(QuorvelWizards->FindWizardCallback(
+                    creator->GetComponentListCallbackID())))
+            FParentPage->SetSelectionManager(callback->CreateSelectionManager());
+    Buttons(true, !Ancestor().empty(), false);
+    return FParentPage;
+}
+
+Ref<IWizardPage> TNewComponentWizard::HandleParentSelection(const Ref<IWizardPage>& page) {
+    if (!IsPage<ISelectionPage>(page, "ParentSelection"))
+        return nullptr;
+    if (!page->GetModified() && FNewComponentPage)
+        return FNewComponentPage;
+    if (!FNewComponentPage) {
+        FNewComponentPage = CreatePage<INewComponentPage>(pageid::NewComponent, "NewComponent");
+        FNewComponentPage->SetTitle("Component");
+        FNewComponentPage->SetDescription("Choose the new component's name and unit name.");
+        FNewComponentPage->SetBrowseCallback([this](const Ref<IWizardPage>&) { BrowseUnit(); });
+        if (const auto* palette = ComponentPaletteManager())
+            for (const std::string& name : palette->GetPageNames())
+                FNewComponentPage->AddPalettePage(name);
+    }
+    FillComponentPage();
+    Buttons(true, !FPersonalitySpecified, FPersonalitySpecified);
+    return FNewComponentPage;
+}
+
+void TNewComponentWizard::FillComponentPage() {
+    TStrings taken;
+    if (const auto* classes = DesignClasses())
+        for (const TClassDescription& description : *classes)
+            taken.push_back(description.Name);
+    const std::string name = ProposeComponentName(Ancestor(), taken);
+    FNewComponentPage->SetComponentName(name);
+    std::string folder = tavrin::ExpandRootMacro(Setting("UnitDirName"));
+    if (!folder.empty())
+        folder = IncludeTrailingPathDelimiter(folder);
+    FNewComponentPage->SetUnitFileName(folder + ProposeUnitName(name, tavrin::UnitSourceExt()));
+    const auto options = tavrin::GetCompilerEnvOptions(FPersonality);
+    FNewComponentPage->SetSearchPath(options ? options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {}) : "");
+    FNewComponentPage->SetPalettePage(Setting("PalettePage", "Samples"));
+}
+
+void TNewComponentWizard::BrowseUnit() {
+    const auto creator = Creator();
+    TFileDialog dialog{.Filter = creator ? creator->GetUnitFileFilter() : "",
+                       .InitialDir = Setting("UnitDirName"),
+                       .FileName = FNewComponentPage->GetUnitFileName(),
+                       .FileMustExist = false};
+    if (const auto fileName = dialog.Open())
+        FNewComponentPage->SetUnitFileName(*fileName);
+}
+
+Ref<IWizardPage> TNewComponentWizard::HandleNewComponent(const Ref<IWizardPage>& page) {
+    if (!IsPage<INewComponentPage>(page, "NewComponent"))
+        return nullptr;
+    if (!FInstallPage) {
+        FInstallPage = CreatePage<IChoicePage>(pageid::Choice, "InstallChoice");
+        FInstallPage->SetTitle("Create Unit");
+        FInstallPage->SetDescription(
+            "Choose to create a unit or add the created unit to an active package. After the unit is added to a "
+            "package it can be installed through the Install Packages dialog.");
+        FInstallPage->AddChoice(ipNewUnit, "Create &Unit", [this](const Ref<IWizardPage>&) {
+            Buttons(true, false, true);
+        });
+        // TODO(creators): "Install to &Existing Package" and "Install to New &Package", which build and install.
+        const auto project = tavrin::MainProjectGroup().GetActiveProject();
+        if (project && Supports<IPackageProjectIntf>(project) && SameText(project->GetPersonality(), FPersonality))
+            FInstallPage->AddChoice(ipAddToActiveProject,
+                                    Format("Add unit &to %s project",
+                                           ExtractFileName(project->GetProjectSourceName())),
+                                    [this](const Ref<IWizardPage>&) { Buttons(true, false, true); });
+    }
+    Buttons(true, false, true);
+    return FInstallPage;
+}
+
+Ref<IWizardPage> TNewComponentWizard::HandleInstallChoice(const Ref<IWizardPage>& page) {
+    if (IsPage<IChoicePage>(page, "InstallChoice"))
+        FImportProcess = static_cast<TImportProcess>(FInstallPage->Selection());
+    Buttons(true, false, true);
+    return nullptr;
+}
+
+void TNewComponentWizard::Finish() {
+    TFinally release([this] { Release(); });
+    if (!FNewComponentPage)
+        return;
+    if (FInstallPage)
+        FImportProcess = static_cast<TImportProcess>(FInstallPage->Selection());
+    const std::string ancestor = Ancestor();
+    std::string unitFile = Trim(FNewComponentPage->GetUnitFileName());
+    if (const std::string folder = MissingFolder(); !folder.empty())
+        throw Exception(Format("The folder %s does not exist", folder));
+    if (const std::string ext = tavrin::UnitSourceExt(); !ext.empty() && ExtractFileExt(unitFile) != ext)
+        unitFile = ChangeFileExt(unitFile, ext);
+    const std::string className = Trim(FNewComponentPage->GetComponentName());
+    const std::string palettePage = Trim(FNewComponentPage->GetPalettePage());
+    const auto creator = Creator();
+    if (!creator)
+        return;
+    Ref<ICustomProject> project;
+    if (FImportProcess == ipAddToActiveProject)
+        project = tavrin::MainProjectGroup().GetActiveProject();
+    if (ExtractFilePath(unitFile).empty()) {
+        const std::string folder = project ? ExtractFilePath(project->GetFileName())
+                                   : tavrin::DirectoryServices ? tavrin::DirectoryServices->GetDefaultProjectsDirectory()
+                                                               : std::string();
+        unitFile = JoinPath(folder, unitFile);
+    }
+    if (auto* pascal = dynamic_cast<TPascalComponentCreator*>(creator.Get()))
+        pascal->FIntoProject = bool(project);
+    if (TDocModule* module = creator->CreateComponent(unitFile, className, palettePage, ancestor)) {
+        module->Show();
+        FFinished = true;
+        if (tavrin::HasAppIniFile()) {
+            tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", palettePage);
+            tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
+        }
+    }
+}
+
+QPointer<TAction> Command;
+std::optional<TObject> Listener;
+Ref<TPascalComponentCreator> PascalCreator;
+
+void AddCommand() {
+    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentNewComponentCommand",
+                                                .Caption = "&New Component...",
+                                                .Category = "Component",
+                                                .Hint = "New Component",
+                                                .Execute = [] { CreateNewComponent(); },
+                                                .Enabled = [] { return bool(QuorvelWizards); }});
+    SetMenuItemName(Command, "ComponentNewItem");
+    QWidget* menu = QuorvelIDE->GetMainMenu();
+    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallPackagesItem", Command))
+        InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
+}
+
+}  // namespace
+
+std::string ComponentClassName(std::string_view entry) {
+    return Trim(entry.substr(0, entry.find('[')));
+}
+
+std::string ProposeComponentName(std::string_view ancestor, const TStrings& taken) {
+    std::string base = ComponentClassName(ancestor);
+    size_t digits = base.size();
+    while (digits > 0 && IsDigit(base[digits - 1]))
+        --digits;
+    long long number = 1;
+    if (digits < base.size()) {
+        number = std::stoll(base.substr(digits)) + 1;
+        base.resize(digits);
+    }
+    const auto used = [&](const std::string& name) {
+        return std::ranges::any_of(taken, [&](const std::string& entry) {
+            return SameText(ComponentClassName(entry), name);
+        });
+    };
+    std::string candidate;
+    for (;; ++number)
+        if (candidate = base + std::to_string(number); !used(candidate))
+            return candidate;
+}
+
+std::string ProposeUnitName(std::string_view className, std::string_view extension) {
+    if (className.empty())
+        return {};
+    const bool prefixed = className.size() > 1 && (className[0] == 'T' || className[0] == 't');
+    return std::string(prefixed ? className.substr(1) : className) + std::string(extension);
+}
+
+std::vector<std::vector<std::string>> ComponentRows(const std::vector<TClassDescription>& classes) {
+    std::vector<std::vector<std::string>> rows;
+    for (const TClassDescription& description : classes)
+        if (description.Name == "TComponent" || description.InheritsFrom("TComponent"))
+            rows.push_back({description.Name, description.UnitName});
+    std::ranges::sort(rows, [](const auto& a, const auto& b) { return CompareText(a[0], b[0]) < 0; });
+    return rows;
+}
+
+bool CreateNewComponent(std::string_view personality) {
+    if (!QuorvelWizards)
+        return false;
+    const auto wizard = New<TNewComponentWizard>(personality);
+    QuorvelWizards->CreateWizard(wizard)->Show();
+    return wizard->Finished();
+}
+
+void InitNewComponentWizard() {
+    PascalCreator = New<TPascalComponentCreator>();
+    tavrin::FrameworkServices().RegisterComponentCreator(FrameworkName, sSarvikPersonality, PascalCreator);
+    if (QuorvelWizards)
+        QuorvelWizards->RegisterWizardCallback(New<TComponentListCallback>());
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, AddCommand);
+    MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });
+}
+
+void DoneNewComponentWizard() {
+    delete Command.data();
+    Listener.reset();
+    PascalCreator = nullptr;
+}
+
+}  // namespace pellam

@@ -1,0 +1,99 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DesignIntf.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A component writer who starts a component from Component > New Component.
+class NewComponentJourney : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static std::string Title() { return Get<QLabel>("PageTitle").text().toStdString(); }
+    static void Next(std::string_view expected) {
+        Click("NextButton");
+        EXPECT_EQ(Title(), expected);
+    }
+    static TVirtualTree& Ancestors() { return Get<TVirtualTree>("ListView"); }
+    static int Shown(TVirtualTree& list) {
+        int count = 0;
+        list.Find([&](TVirtualNode&) { return ++count, false; }, TWalk::Visible);
+        return count;
+    }
+    static void ChooseAncestor(std::string_view name) {
+        TVirtualTree& list = Ancestors();
+        WaitFor([&] { return list.RootNodeCount() > 0; });
+        list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == name; }));
+        Settle();
+    }
+    /// The design library is ready once a form is shown.
+    static void OpenAForm() {
+        Menu("File|New|Application");
+        WaitFor([] { return Designers() && Designers()->GetClasses(); });
+    }
+};
+
+TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesTheUnit) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        const std::string unit = Path("comps/Gauge1.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [&](QWidget&) {
+            // With one framework to choose from, its page is passed over.
+            EXPECT_EQ(Title(), "Ancestor Component");
+            TVirtualTree& list = Ancestors();
+            WaitFor([&] { return list.RootNodeCount() > 0; });
+            const int all = Shown(list);
+            Fill("Search", "TButt");
+            Settle();
+            EXPECT_LT(Shown(list), all);
+            EXPECT_GE(Shown(list), 1);
+            ChooseAncestor("TButton");
+            Next("Component");
+            EXPECT_EQ(Get<QLineEdit>("NewClassName").text().toStdString(), "TButton1");
+            Click("BackButton");
+            EXPECT_EQ(Title(), "Ancestor Component");
+            EXPECT_TRUE(Get<QPushButton>("NextButton").isEnabled()) << "the ancestor is still chosen";
+            Next("Component");
+            Fill("NewClassName", "TGauge");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("FinishButton");
+        });
+        Menu("ComponentNewItem");
+        ASSERT_TRUE(FileExists(unit));
+        const std::string text = ReadFile(unit);
+        EXPECT_THAT(text, HasSubstr("TGauge = class(TButton)"));
+        EXPECT_THAT(text, HasSubstr("RegisterComponents('Samples', [TGauge]);"));
+        EXPECT_THAT(text, HasSubstr("StdCtrls"));
+    });
+}
+
+// Finish into a folder that is not there says so and keeps the wizard open; Cancel then leaves nothing on disk.
+TEST_F(NewComponentJourney, AMissingFolderIsReportedAndCancelMakesNothing) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        const std::string unit = Path("missing/Gauge.pas");
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            ExpectMessage("The folder " + ExtractFileDir(unit) + " does not exist");
+            Click("FinishButton");
+            EXPECT_EQ(Title(), "Create Unit");
+            Click("CancelButton");
+        });
+        Menu("ComponentNewItem");
+        EXPECT_FALSE(DirectoryExists(ExtractFileDir(unit)));
+    });
+}
+
+}  // namespace
