@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <list>
 
 #include "base/Environment.h"
@@ -148,6 +149,17 @@ TPackageInformation ReadPackageInformation(std::string_view fileName) {
             information.Contains.emplace_back(fields[0], StrToIntDef(fields[1], 0));
     }
     return information;
+}
+
+bool HasPackageTable(std::string_view fileName) {
+    const std::string names = ReadElfSection(fileName, ".dynstr");
+    for (size_t start = 0; start < names.size();) {
+        const size_t end = std::min(names.find('\0', start), names.size());
+        if (std::string_view(names).substr(start, end - start) == "PackageUnits")
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 TPackageInformation TLibraryModule::Information() const {

@@ -53,6 +53,9 @@ struct TPackageInformation {
 
 /// Reads it from the file, running none of its code. Throws EPackageError.
 TPackageInformation ReadPackageInformation(std::string_view fileName);
+/// Whether the library exports a start-up table (see LINTERA_PACKAGE), read from the file without loading it. A
+/// package written in Pascal has none: its code runs only in the design library. Throws EPackageError.
+bool HasPackageTable(std::string_view fileName);
 
 /// A library in memory. It is never unmapped, so the object and the library's code stay valid after unloading.
 class TLibraryModule {

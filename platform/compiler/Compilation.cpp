@@ -173,7 +173,9 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
 
 std::string TCompilation::PackageInformation() const {
     constexpr int NeverBuild = 1, DesignOnly = 2, RunOnly = 4;
-    const int flags = (SameText(FSources.OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
+    // The mark of the packages this IDE builds, which it checks before it installs one.
+    constexpr int ProducedHere = 3 << 26;
+    const int flags = ProducedHere | (SameText(FSources.OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
                       (FSources.OutputDirectives.contains("DESIGNONLY") ? DesignOnly : 0) |
                       (FSources.OutputDirectives.contains("RUNONLY") ? RunOnly : 0);
     std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", FSources.OutputDirective("DESCRIPTION"), flags,

@@ -23,6 +23,8 @@ public:
     void Start();
     /// The packages changed: builds anew in the background; the open forms move to the new library.
     void SetUnits(std::vector<ormic::TDesignUnit> units);
+    /// The units that the library is built of, or is being built of.
+    const std::vector<ormic::TDesignUnit>& Units() const { return FUnits; }
     bool Ready() const { return FRuntime.Loaded(); }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }

@@ -192,7 +192,9 @@ TEST_F(Ormic, BuildsPackagesAsLibrariesWithTheirInformation) {
     }
     const auto first = ReadPackageInformation(Path("out/First.qpl"));
     EXPECT_EQ(first.Description, "It's first");
-    EXPECT_EQ(first.Flags, 5);
+    // Marked as this IDE's, and without the start-up table of a package written in C++.
+    EXPECT_EQ(first.Flags, (3 << 26) | 5);
+    EXPECT_FALSE(HasPackageTable(Path("out/First.qpl")));
     EXPECT_THAT(first.Contains, ElementsAre(Field(&TPackageInformation::TContainedUnit::Name, "Near")));
     EXPECT_THAT(LoadPackage(Path("out/Second.qpl")).Information().Requires, ElementsAre("First"));
     EXPECT_THAT(Compiler.GetPackagesUsed("Second"), ElementsAre("First"));

@@ -102,12 +102,15 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         EXPECT_THAT(Rows(), HasSubstr("Requires([rtl.scp])"));
         EXPECT_THAT(MainSource(), Not(HasSubstr("Other")));
         Menu("FileSaveAllItem");
-        // Install builds the package first; the IDE does not take a package that its compiler built without the
-        // package information of the IDE's own, and says so.
-        ExpectMessage("can't be installed");
-        Choose(ExtractFileName(Project().GetTargetName()), "Install");
+        // Install builds the package first; its units join the design library, and it can be uninstalled.
+        const std::string package = ExtractFileName(Project().GetTargetName());
+        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
+        Choose(package, "Install");
         WaitForDialogs();
         EXPECT_TRUE(FileExists(Project().GetTargetName())) << BuildMessages();
+        EXPECT_THAT(MenuOf(package), testing::Contains("&Uninstall"));
+        // The project keeps the packages it was installed with.
+        Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Package/Tools.spk"), Not(HasSubstr("Other")));
 }

@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
@@ -119,20 +120,47 @@ TIDEDesignPackage::TIDEDesignPackage(std::string_view fileName, tavrin::TDesignP
 
 TIDEDesignPackage::~TIDEDesignPackage() = default;
 
-void TIDEDesignPackage::Load() {
-    if (IsLoaded() && GetInstalled())
-        return;
-    TDesignPackage::Load();
-    if (Info().Flags.RuntimeOnly()) {
-        Unload();
+void TIDEDesignPackage::CheckInstallable(const tavrin::TPackageInfo& info) const {
+    if (info.Flags.RuntimeOnly())
         throw EPackageError(
             Format("Package %s can't be installed because it is not a design time package", FileName()));
-    }
-    if (!tavrin::CompatiblePackages.Has(Info().Flags.Producer())) {
-        Unload();
+    if (!tavrin::CompatiblePackages.Has(info.Flags.Producer()))
         throw EPackageError(Format(
             "Package %s can't be installed because it was created with a different version of Sarvik or Halvery",
             FileName()));
+}
+
+void TIDEDesignPackage::JoinDesignLibrary() {
+    const auto info = tavrin::TPackageInfo::Read(FileName());
+    CheckInstallable(info);
+    // Refuses a package whose units cannot be found before the library is rebuilt without them.
+    PascalPackageUnits(FileName());
+    SetFlags(info.Flags);
+    SetSymbolFileName(info.SymbolFileName);
+    SetRequires(info.Requires);
+    FPascal = true;
+    // Installed, though never loaded here: its code runs in the design library.
+    Pending = true;
+    List().EvInstalled.Send(*this);
+    OfProject = true;
+    OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
+    UpdateDesignLibrary();
+}
+
+void TIDEDesignPackage::Load() {
+    if (IsLoaded() && GetInstalled())
+        return;
+    if (FPascal || (!IsLoaded() && FileExists(FileName()) && IsPascalPackage(FileName()))) {
+        if (!Pending)
+            JoinDesignLibrary();
+        return;
+    }
+    TDesignPackage::Load();
+    try {
+        CheckInstallable(Info());
+    } catch (...) {
+        Unload();
+        throw;
     }
     try {
         LoadRequiredDesignPackages();

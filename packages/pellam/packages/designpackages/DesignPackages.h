@@ -18,14 +18,16 @@ struct EFilerError : Exception {
     using Exception::Exception;
 };
 
-/// A design-time package (".qpl") of the IDE.
+/// A design-time package (".qpl") of the IDE: written in C++ and loaded into the IDE, or written in Pascal and
+/// linked into the design library.
 class TIDEDesignPackage : public tavrin::TDesignPackage {
 public:
     TIDEDesignPackage(std::string_view fileName, tavrin::TDesignPackages& list);
     ~TIDEDesignPackage() override;
 
-    /// Loads the library and registers what its units register. Throws EPackageError for a package that is not for
-    /// design time or was made by another product, and EPackageRegistrationException for a failing unit.
+    /// Loads the library and registers what its units register; a Pascal package's units join the design library,
+    /// which is rebuilt in the background. Throws EPackageError for a package that is not for design time or was
+    /// made by another product, and EPackageRegistrationException for a failing unit.
     void Load() override;
     /// Registers from the cache, when it can, without loading the library; else loads it.
     void DelayLoad() override;
@@ -38,7 +40,12 @@ protected:
     void ClearModules() override;
 
 private:
+    void CheckInstallable(const tavrin::TPackageInfo& info) const;
+    void JoinDesignLibrary();
+
     std::unique_ptr<TProfileData> FProfileData;
+    /// Written in Pascal: its units are in the design library while it is installed.
+    bool FPascal = false;
 };
 
 /// The package of the file, loaded or registered from the cache as need be.

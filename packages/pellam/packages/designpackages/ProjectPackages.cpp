@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -177,6 +178,7 @@ bool UninstallDesignPackage(std::string_view fileName) {
     if (package && package->GetInstalled()) {
         package->OfProject = false;
         package->Release();
+        UpdateDesignLibrary();
         return true;
     }
     return listed;

@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
@@ -146,8 +147,7 @@ void TProductStartup::SarvikPostCreate() {
     RegisterHandler();
     RegisterTemplateEngine();
     // The design library loads or builds after the main window is up, so that the first form opens fast.
-    // TODO(options): the units of the installed design packages, once their list is kept.
-    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"));
+    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"), InstalledPascalUnits());
     CreateDesignerWatcher();
 }
 

@@ -1,0 +1,109 @@
+#include "pellam/packages/designpackages/PascalPackages.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "compiler/SourceSet.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Platforms.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/packages/PackageList.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace pellam {
+namespace {
+
+/// Whether the unit's interface declares a Register procedure.
+bool DeclaresRegister(const std::string& source) {
+    static const std::regex implementation(R"(\bimplementation\b)", std::regex::icase);
+    static const std::regex declaration(R"(\bprocedure\s+Register\s*;)", std::regex::icase);
+    std::smatch found;
+    const auto end = std::regex_search(source, found, implementation) ? found[0].first : source.end();
+    return std::regex_search(source.begin(), end, declaration);
+}
+
+/// Beside the library, else where the Pascal compiler writes the symbol files of packages.
+std::string FindSymbolFile(std::string_view library, const std::string& name) {
+    TStrings folders{ExtractFileDir(library)};
+    if (const auto options = tavrin::GetCompilerEnvOptions(sSarvikPersonality)) {
+        const tavrin::TNameValueHash values{{"Platform", cLinux64Platform}};
+        const std::string folderList =
+            options->GetValue(tavrin::TCompilerEnvOption::PackageImportDir, cLinux64Platform);
+        for (auto& folder : SplitList(tavrin::ExpandRootMacro(folderList, &values)))
+            folders.push_back(std::move(folder));
+    }
+    for (const auto& folder : folders)
+        if (const std::string path = JoinPath(folder, name); !folder.empty() && FileExists(path))
+            return path;
+    return {};
+}
+
+bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<ormic::TDesignUnit>& other) {
+    return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
+        return SameText(a.Name, b.Name) && a.Directory == b.Directory && a.Registers == b.Registers;
+    });
+}
+
+}  // namespace
+
+bool IsPascalPackage(std::string_view fileName) {
+    return !HasPackageTable(fileName);
+}
+
+std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
+    const TPackageInformation information = ReadPackageInformation(fileName);
+    const std::string stem = information.SymbolFileName.empty() ? ExtractFileStem(fileName)
+                                                                : information.SymbolFileName;
+    const std::string symbolFile = FindSymbolFile(fileName, stem + ormic::PackageSymbolExtension);
+    if (symbolFile.empty())
+        throw EPackageError(Format("Package %s can't be installed because its symbol file %s%s was not found; build "
+                                   "it again",
+                                   ExtractFileName(fileName), stem, ormic::PackageSymbolExtension));
+    TStringList sources;
+    sources.SetText(ReadFile(symbolFile));
+    std::vector<ormic::TDesignUnit> units;
+    for (const auto& contained : information.Contains) {
+        const std::string source = sources.Value(contained.Name);
+        if (source.empty() || !FileExists(source))
+            throw EPackageError(Format("Package %s can't be installed because the source of its unit %s was not found",
+                                       ExtractFileName(fileName), contained.Name));
+        units.push_back({contained.Name, ExtractFileDir(source), DeclaresRegister(ReadFile(source))});
+    }
+    return units;
+}
+
+std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
+    const tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
+    std::vector<ormic::TDesignUnit> units;
+    for (int index = 0; index < known.GetCount(); ++index) {
+        const std::string& file = known.GetFile(index);
+        try {
+            if (known.IsDisabled(index) || !FileExists(file) || !IsPascalPackage(file))
+                continue;
+            for (auto& unit : PascalPackageUnits(file))
+                if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
+                    units.push_back(std::move(unit));
+        } catch (const std::exception&) {
+        }
+    }
+    return units;
+}
+
+void UpdateDesignLibrary() {
+    auto* environment = designer::InstalledDesignEnvironment();
+    if (!environment)
+        return;
+    auto units = InstalledPascalUnits();
+    if (!SameUnits(units, environment->Units()))
+        environment->SetUnits(std::move(units));
+}
+
+}  // namespace pellam
