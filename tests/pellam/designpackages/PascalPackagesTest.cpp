@@ -4,6 +4,7 @@
 #include "base/Packages.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/support/Gui.h"
 
@@ -52,6 +53,13 @@ TEST_F(PascalPackages, InstallWithoutLoadingTheirCodeIntoTheIDE) {
     EXPECT_FALSE(package->IsLoaded());
     EXPECT_FALSE(package->Info().Flags.RuntimeOnly());
     package->Load();
+    EXPECT_FALSE(package->IsLoaded());
+
+    // Built again: it is taken out of the design library for the build, and comes back after it.
+    EXPECT_EQ(UnloadForCompile("Gauges.qpl", true), -1);
+    EXPECT_FALSE(package->GetInstalled());
+    tavrin::Packages().ReloadPackages(false, false);
+    EXPECT_TRUE(package->GetInstalled());
     EXPECT_FALSE(package->IsLoaded());
     package->Release();
     EXPECT_FALSE(tavrin::Packages().FindPackage("Gauges.qpl"));

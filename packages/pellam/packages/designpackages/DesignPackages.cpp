@@ -138,13 +138,15 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     SetFlags(info.Flags);
     SetSymbolFileName(info.SymbolFileName);
     SetRequires(info.Requires);
+    // Joined again after it was unloaded for a build: the library is rebuilt on its new code.
+    const bool rebuilt = FPascal;
     FPascal = true;
     // Installed, though never loaded here: its code runs in the design library.
     Pending = true;
     List().EvInstalled.Send(*this);
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
-    UpdateDesignLibrary();
+    UpdateDesignLibrary(rebuilt);
 }
 
 void TIDEDesignPackage::Load() {

@@ -31,6 +31,8 @@ public:
     void Load() override;
     /// Registers from the cache, when it can, without loading the library; else loads it.
     void DelayLoad() override;
+    /// Written in Pascal and linked into the design library, never loaded into the IDE.
+    bool IsPascal() const { return FPascal; }
     /// Null when the package cache is off.
     TProfileData* Profile() const { return FProfileData.get(); }
     void LoadRequiredDesignPackages();

@@ -97,12 +97,12 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
     return units;
 }
 
-void UpdateDesignLibrary() {
+void UpdateDesignLibrary(bool rebuilt) {
     auto* environment = designer::InstalledDesignEnvironment();
     if (!environment)
         return;
     auto units = InstalledPascalUnits();
-    if (!SameUnits(units, environment->Units()))
+    if (rebuilt || !SameUnits(units, environment->Units()))
         environment->SetUnits(std::move(units));
 }
 

@@ -21,7 +21,7 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName);
 std::vector<ormic::TDesignUnit> InstalledPascalUnits();
 
 /// Has the design library rebuilt, in the background, when the installed Pascal packages changed what goes into
-/// it; the open forms move to the new library when it is loaded.
-void UpdateDesignLibrary();
+/// it, or with `rebuilt` when one of them was built anew; the open forms move to the new library when it is loaded.
+void UpdateDesignLibrary(bool rebuilt = false);
 
 }  // namespace pellam

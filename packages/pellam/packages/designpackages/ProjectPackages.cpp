@@ -187,7 +187,9 @@ bool UninstallDesignPackage(std::string_view fileName) {
 int UnloadForCompile(std::string_view packageName, bool silent) {
     auto update = Updating(Packages());
     auto package = Packages().FindPackage(ExtractFileName(packageName));
-    if (!package || !package->IsLoaded())
+    // A Pascal package is never loaded here, but the design library holds its code.
+    const auto* own = package ? dynamic_cast<const TIDEDesignPackage*>(package.Get()) : nullptr;
+    if (!package || !(package->IsLoaded() || (own && own->IsPascal() && package->GetInstalled())))
         return -1;
     if (IndexText(package->Name(), Packages().HostPackages()) >= 0)
         throw Exception(Format("Cannot compile package '%s' which is currently required by %s.",
