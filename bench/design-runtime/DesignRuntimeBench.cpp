@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "compiler/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "tests/support/Gui.h"
@@ -68,6 +70,61 @@ void LoadingAFormOf500Controls(benchmark::State& state) {
     state.counters["bytes"] = double(stream.size());
 }
 BENCHMARK(LoadingAFormOf500Controls)->Unit(benchmark::kMillisecond);
+
+/// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
+void WriteGaugePackage(const std::string& folder, int version) {
+    WriteFile(JoinPath(folder, "Gauges2.pas"), Format(R"(unit Gauges2;
+interface
+uses Classes, Controls;
+type
+  TGauge2 = class(TGraphicControl)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default %d;
+  end;
+procedure Register;
+implementation
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge2]);
+end;
+end.
+)", version));
+}
+
+/// A rebuild of one design package with two forms open: from the end of the build until both forms are back on the
+/// new library. The build itself is the compiler's time and is left out.
+void ReloadingOnePackageWithTwoFormsOpen(benchmark::State& state) {
+    NeedApplication();
+    TTempDirectory temporary;
+    const std::string packages = temporary / "packages";
+    ForceDirectories(packages);
+    WriteGaugePackage(packages, 0);
+    const std::vector<ormic::TDesignUnit> units{{.Name = "Gauges2", .Directory = packages}};
+    ormic::TDesignLibraryBuilder builder(temporary / "design");
+    TDesignRuntime runtime(temporary / "cache");
+    runtime.Rebuild(builder, units);
+    QWidget first, second;
+    std::vector<TDesignRootRef> forms;
+    for (QWidget* host : {&first, &second}) {
+        const auto form = runtime.CreateRoot("TForm", "TForm1", host);
+        for (int i = 0; i < 20; ++i)
+            runtime.Library().CreateComponent(form->Handle(), i % 2 ? "TGauge2" : "TButton");
+        forms.push_back(form);
+    }
+    int version = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteGaugePackage(packages, ++version);
+        const std::string library = builder.Build(units);
+        state.ResumeTiming();
+        runtime.Use(library);
+    }
+    for (const auto& form : forms)
+        runtime.Close(*form);
+}
+BENCHMARK(ReloadingOnePackageWithTwoFormsOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace design
