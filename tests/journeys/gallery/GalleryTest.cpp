@@ -8,6 +8,7 @@
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 #include "tests/tavrin/repository/StoredItems.h"
 #include "ui/Menus.h"
@@ -19,9 +20,14 @@ namespace {
 using namespace testing;
 
 struct Gallery : Journey {
-    /// The Tool Palette's new items would read the gallery as the IDE starts; these journeys see it read when asked.
+    /// The Tool Palette's new items would read the gallery as the IDE starts and whenever the active project
+    /// changes; these journeys see it read when asked. The palette has loaded before, as it has for a user who turned
+    /// its new items off: its first load would turn them on again.
     Gallery() {
-        WithSettings([](TRegistryIniFile& settings) { settings.WriteString("ToolForm", "ShowPaletteWizards", "False"); });
+        WithSettings([](TRegistryIniFile& settings) {
+            settings.WriteString("ToolForm", "First Load", "False");
+            settings.WriteString("ToolForm", "ShowPaletteWizards", "False");
+        });
     }
 
     /// Answers the repository's file.
@@ -200,6 +206,21 @@ TEST_F(Gallery, ADamagedRepositoryIsReportedAndTheRestStillWorks) {
         InNewItems([&] { Type("project group\n"); });
         EXPECT_TRUE(MainProjectGroup().HasProjectGroup());
         EXPECT_EQ(ReadFile(file), damaged);
+    });
+}
+
+TEST_F(Gallery, TheToolPalettesNewItemsTellOfADamagedRepositoryOnlyOnceWithTheNewMenu) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteString("ToolForm", "ShowPaletteWizards", "True"); });
+    Run({"-NS"}, [&] {
+        StoreNotes("<unclosed>");
+        SetNewMenuItems({{"a stored item"}});
+        ExpectMessage("Invalid template library file");
+        Get<TMenu>("FileNewItem").Update();
+        // The palette reads the gallery again, as it does when the active project changes.
+        EnvironmentOptions().EvToolPaletteOptionsChanged.Send();
+        Get<TMenu>("FileNewItem").Update();
+        ExpectMessage("Invalid template library file");
+        Menu("ToolsRepositoryItem");
     });
 }
 

@@ -20,9 +20,14 @@ using testing::Contains;
 using testing::IsEmpty;
 
 struct Templates : PascalProjects {
-    /// The Tool Palette's new items would read the gallery as the IDE starts; these journeys see it read when asked.
+    /// The Tool Palette's new items would read the gallery as the IDE starts and whenever the active project
+    /// changes; these journeys see it read when asked. The palette has loaded before, as it has for a user who turned
+    /// its new items off: its first load would turn them on again.
     Templates() {
-        WithSettings([](TRegistryIniFile& settings) { settings.WriteString("ToolForm", "ShowPaletteWizards", "False"); });
+        WithSettings([](TRegistryIniFile& settings) {
+            settings.WriteString("ToolForm", "First Load", "False");
+            settings.WriteString("ToolForm", "ShowPaletteWizards", "False");
+        });
     }
 
     /// `then` announces the dialogs that the item opens.

@@ -92,11 +92,8 @@ TToolPaletteNewItems::~TToolPaletteNewItems() {
 void TToolPaletteNewItems::LoadItems() {
     if (!ShowPaletteWizards() || !PaletteServices)
         return;
-    TGalleryItems gallery;
-    {
-        const TScopedValue all(ShowAllGalleryItems, true);
-        gallery = LoadGallery();
-    }
+    // The palette reloads at every change of the active project: a damaged library is told of once, not each time.
+    TGalleryItems gallery = LoadWholeGalleryQuietly();
     FItemsList = std::make_unique<std::vector<Ref<INewPaletteItem>>>();
     auto services = PaletteServices;
     services->BeginUpdate();

@@ -1,5 +1,7 @@
 #include "tavrin/repository/gallery/Gallery.h"
 
+#include <set>
+
 #include "base/Scope.h"
 #include "controls/Filters.h"
 #include "plugin-api/Personalities.h"
@@ -38,6 +40,17 @@ TGalleryItems LoadGallery(TGallerySources sources) {
 TGalleryItems LoadWholeGallery(TGallerySources sources) {
     const TScopedValue showAll(ShowAllGalleryItems, true);
     return LoadGallery(sources);
+}
+
+TGalleryItems LoadWholeGalleryQuietly() {
+    static std::set<std::string> reported;
+    TErrorReporter usual;
+    usual = SetErrorReporter([&](const std::exception& error) {
+        if (reported.insert(error.what()).second && usual)
+            usual(error);
+    });
+    TFinally restore([&] { SetErrorReporter(usual); });
+    return LoadWholeGallery();
 }
 
 std::vector<TGalleryItem*> PointersTo(const TGalleryItems& items) {

@@ -23,6 +23,9 @@ enum class TGallerySources { All, BuiltIn };
 TGalleryItems LoadGallery(TGallerySources sources = TGallerySources::All);
 /// The same with ShowAllGalleryItems set.
 TGalleryItems LoadWholeGallery(TGallerySources sources = TGallerySources::All);
+/// The whole gallery for a list that fills itself again without being asked, as a menu or the Tool Palette does:
+/// it tells of a damaged library only the first time, whichever list reads it.
+TGalleryItems LoadWholeGalleryQuietly();
 
 std::vector<TGalleryItem*> PointersTo(const TGalleryItems& items);
 /// Those whose name matches what the user typed.

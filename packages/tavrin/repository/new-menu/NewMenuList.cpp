@@ -1,6 +1,5 @@
 #include "tavrin/repository/new-menu/NewMenuList.h"
 
-#include "base/Scope.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/services/AppStrs.h"
@@ -16,24 +15,13 @@ TGalleryItems::iterator FindItem(TGalleryItems& gallery, std::string_view id) {
     return std::ranges::find_if(gallery, [&](const auto& item) { return SameText(item->GetIDString(), id); });
 }
 
-/// A menu opens whenever the mouse passes over it, so it tells of a damaged library only once.
-TGalleryItems LoadWithoutRepeatingErrors() {
-    static std::set<std::string> reported;
-    TErrorReporter usual;
-    usual = SetErrorReporter([&](const std::exception& error) {
-        if (reported.insert(error.what()).second && usual)
-            usual(error);
-    });
-    TFinally restore([&] { SetErrorReporter(usual); });
-    return LoadWholeGallery();
-}
-
-/// Reads the libraries only for an item that is nowhere else.
+/// Reads the libraries only for an item that is nowhere else. A menu opens whenever the mouse passes over it, so it
+/// reads them quietly.
 TGalleryItems LoadGalleryWith(const TStrings& ids) {
     TGalleryItems gallery = LoadWholeGallery(TGallerySources::BuiltIn);
     for (const auto& id : ids)
         if (!id.empty() && !StartsText(id, SeparatorPrefix) && FindItem(gallery, id) == gallery.end())
-            return LoadWithoutRepeatingErrors();
+            return LoadWholeGalleryQuietly();
     return gallery;
 }
 
