@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "compiler/SourceSet.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/Personalities.h"
@@ -81,12 +82,24 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
 }
 
 std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
+    // The known packages but those that are in the list and not installed, such as the ones a project leaves out,
+    // and the Pascal packages installed but not known yet, while they are being installed.
     const tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
-    std::vector<ormic::TDesignUnit> units;
+    TStrings files;
     for (int index = 0; index < known.GetCount(); ++index) {
         const std::string& file = known.GetFile(index);
+        const auto package = tavrin::Packages().FindPackage(ExtractFileName(file));
+        if (!known.IsDisabled(index) && (!package || package->GetInstalled()))
+            files.push_back(file);
+    }
+    for (const auto& package : tavrin::Packages().Items())
+        if (const auto* own = dynamic_cast<const TIDEDesignPackage*>(package.Get());
+            own && own->IsPascal() && own->GetInstalled() && std::ranges::find(files, own->FileName()) == files.end())
+            files.push_back(own->FileName());
+    std::vector<ormic::TDesignUnit> units;
+    for (const auto& file : files) {
         try {
-            if (known.IsDisabled(index) || !FileExists(file) || !IsPascalPackage(file))
+            if (!FileExists(file) || !IsPascalPackage(file))
                 continue;
             for (auto& unit : PascalPackageUnits(file))
                 if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
