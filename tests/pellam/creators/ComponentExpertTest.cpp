@@ -1,0 +1,100 @@
+#include <gmock/gmock.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "pellam/packages/creators/ComponentExpert.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+/// Writes what it is asked for, so that a test sees the unit on disk.
+struct TRecordingCreator : tavrin::IFrameworkComponentCreator {
+    std::string GetDescription() override { return "Test"; }
+    std::string GetPersonality() override { return sSarvikPersonality; }
+    std::string GetPlatform() override { return {}; }
+    std::string GetUnitFileFilter() override { return {}; }
+    std::string GetPackageProjectFilter() override { return {}; }
+    std::string GetPackageExt() override { return {}; }
+    TGuid GetComponentListCallbackID() override { return {}; }
+    TGuid GetPackageListCallbackID() override { return {}; }
+    std::string GetUnitOfClass(std::string_view) override { return {}; }
+    tavrin::TDocModule* CreateComponent(const std::string& unitFileName, const std::string& className,
+                                        const std::string& palettePage, const std::string& ancestor) override {
+        Made = Concat({unitFileName, " ", className, " ", palettePage, " ", ancestor});
+        WriteFile(unitFileName, "unit");
+        return nullptr;
+    }
+    std::string Made;
+};
+
+struct ComponentExpert : ::testing::Test {
+    ComponentExpert() {
+        NeedApplication();
+        tavrin::FrameworkServices().RegisterComponentCreator("Test", sSarvikPersonality, Creator);
+    }
+    ~ComponentExpert() override { tavrin::DoneFrameworkServices(); }
+
+    /// Fills the dialog as the user would and presses OK, answering the message it then shows with the button, if
+    /// one is given; answers whether it closed.
+    bool Ok(std::string_view ancestor, std::string_view className, const std::string& unit,
+            std::string answer = {}, std::string* message = nullptr) {
+        bool closed = false;
+        OnNextDialog([&](QWidget& window) {
+            auto& dialog = static_cast<TComponentExpertDlg&>(window);
+            dialog.findChild<QComboBox*>("ClassList")->setEditText(ToQt(ancestor));
+            dialog.findChild<QLineEdit*>("NewClassName")->setText(ToQt(className));
+            dialog.findChild<QLineEdit*>("EditFileName")->setText(ToQt(unit));
+            if (!answer.empty())
+                AnswerNextMessage(answer, message);
+            ClickButton(dialog, "OKButton");
+            closed = !dialog.isVisible();
+        });
+        TComponentExpertDlg().Execute();
+        return closed;
+    }
+
+    Ref<TRecordingCreator> Creator = New<TRecordingCreator>();
+    TTempDirectory Folder;
+};
+
+TEST_F(ComponentExpert, OkWritesTheUnitThroughTheComponentCreator) {
+    EXPECT_TRUE(Ok("TButton [StdCtrls]", "TGauge", Folder / "Gauge"));
+    EXPECT_EQ(Creator->Made, Folder / "Gauge.pas" + " TGauge Samples TButton");
+    EXPECT_TRUE(FileExists(Folder / "Gauge.pas"));
+}
+
+TEST_F(ComponentExpert, AFolderThatIsNotThereIsCreatedOnYesWithItsParents) {
+    const std::string unit = Folder / "a/b/Gauge.pas";
+    EXPECT_TRUE(Ok("TButton", "TGauge", unit, "YesButton"));
+    EXPECT_TRUE(FileExists(unit));
+}
+
+TEST_F(ComponentExpert, NoToReplaceKeepsTheExistingUnit) {
+    const std::string unit = Folder / "Gauge.pas";
+    WriteFile(unit, "mine");
+    std::string question;
+    Ok("TButton", "TGauge", unit, "NoButton", &question);
+    EXPECT_THAT(question, testing::HasSubstr("already exists."));
+    EXPECT_EQ(ReadFile(unit), "mine");
+    EXPECT_EQ(Creator->Made, "");
+}
+
+TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
+    for (const auto& [className, error] : {std::pair{"T", "is not a valid identifier"},
+                                           {"2nd", "is not a valid identifier"}}) {
+        std::string text;
+        EXPECT_FALSE(Ok("TButton", className, Folder / "Gauge.pas", "OKButton", &text)) << className;
+        EXPECT_THAT(text, testing::HasSubstr(error)) << className;
+    }
+    EXPECT_EQ(Creator->Made, "");
+}
+
+}  // namespace
+}  // namespace pellam
