@@ -52,6 +52,9 @@ struct ComponentToolbar : ::testing::Test {
     ComponentToolbar() {
         NeedApplication();
         tavrin::InitAppIniFile();
+        // Each test starts from no stored arrangement, whatever the one before it kept.
+        for (const char* section : {ComponentToolbarMapping, ComponentToolbarSection, "ToolForm\\Mapping"})
+            tavrin::AppIniFile().EraseSection(section);
         Services->EndUpdate();
         Add("Standard", {"TButton", "TLabel", "TEdit"});
         Add("Additional", {"TBitBtn", "TSpeedButton"});
