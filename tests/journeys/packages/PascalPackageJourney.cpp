@@ -34,8 +34,9 @@ protected:
     }
 };
 
-TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndStaysThereAfterARestart) {
-    Write("Gauges/Gauges2.pas", R"(unit Gauges2;
+/// The gauge component's unit, with `extra` among its published properties.
+std::string GaugeUnit(std::string_view extra = "") {
+    return Format(R"(unit Gauges2;
 
 interface
 
@@ -48,7 +49,7 @@ type
     FProgress: Integer;
   published
     property Progress: Integer read FProgress write FProgress default 0;
-  end;
+%s  end;
 
 procedure Register;
 
@@ -60,8 +61,16 @@ begin
 end;
 
 end.
-)");
-    std::string library;
+)", extra);
+}
+
+bool HasProperty(const char* className, std::string_view property) {
+    const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
+    return found && std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
+}
+
+TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPropertyWithoutARestart) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
         SaveProjectAs("Gauges/GaugePack.sproj");
@@ -69,8 +78,7 @@ end.
         ExpectFileDialog({Path("Gauges/Gauges2.pas")});
         Choose(package, "Add");
         Menu("FileSaveAllItem");
-        library = Project().GetTargetName();
-        ExpectMessage(Format("Package %s has been installed.", library));
+        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
         Choose(package, "Install");
         WaitForDialogs();
         // The design library is rebuilt with the package in the background.
@@ -79,9 +87,17 @@ end.
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         Menu("FileSaveAllItem");
     });
-    Run({"-NS"}, [&] {
+    Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return Item("TGauge2") != nullptr; });
+        EXPECT_EQ(PageOf("TGauge2"), "Samples");
+        EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
+
+        // A property added and the package built again: the design library takes the new code.
+        Write("Gauges/Gauges2.pas", GaugeUnit("    property Maximum: Integer read FProgress write FProgress;\n"));
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
     });
 }
