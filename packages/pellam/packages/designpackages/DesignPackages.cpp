@@ -146,6 +146,8 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     List().EvInstalled.Send(*this);
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
+    // TODO(designpackages): record what its units register in the package cache, so that after a restart its
+    // components show before the design library has loaded.
     UpdateDesignLibrary(rebuilt);
 }
 
