@@ -11,7 +11,20 @@ namespace tesselqt {
 
 namespace {
 
-thread_local std::string LastError;
+/// The text of the last failure on each thread. A thread's objects are destroyed before it ends, and at exit the
+/// main thread's go before the libraries' finalization, which still calls in to let go of its widgets: from then
+/// on a failure answers its code but keeps no text. The flag has no destructor, so it can be read until the end.
+thread_local bool LastErrorGone = false;
+struct TLastError {
+    std::string Text;
+    ~TLastError() { LastErrorGone = true; }
+};
+thread_local TLastError LastError;
+
+void KeepError(std::string_view text) {
+    if (!LastErrorGone)
+        LastError.Text.assign(text);
+}
 
 constexpr uint32_t IndexOf(tq_handle handle) {
     return static_cast<uint32_t>(handle & 0xFFFFFFFF) - 1;
@@ -188,12 +201,12 @@ int32_t EntryFailed() noexcept {
     try {
         throw;
     } catch (const EBridgeError& error) {
-        LastError = error.Message;
+        KeepError(error.Message);
         return error.Code;
     } catch (const std::exception& error) {
-        LastError = error.what();
+        KeepError(error.what());
     } catch (...) {
-        LastError = "An unknown failure";
+        KeepError("An unknown failure");
     }
     return TQ_FAILED;
 }
@@ -235,7 +248,7 @@ TQ_API int32_t tq_abi_version(void) {
 
 TQ_API int32_t tq_last_error(tq_text_fn put, void* context) {
     try {
-        tesselqt::PutBytes(put, context, tesselqt::LastError);
+        tesselqt::PutBytes(put, context, tesselqt::LastErrorGone ? std::string_view() : tesselqt::LastError.Text);
         return TQ_OK;
     } catch (...) {
         return TQ_BAD_ARGUMENT;

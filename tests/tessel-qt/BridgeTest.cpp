@@ -199,6 +199,33 @@ TEST_F(TesselBridge, RunsQueuedCallsFromOtherThreadsOnTheApplicationsThread) {
     EXPECT_TRUE(call.OnMainThread);
 }
 
+// A library's finalization calls in after its thread's own objects are destroyed, as the main thread's are at exit.
+TEST_F(TesselBridge, AnswersFailuresOfCallsMadeWhileItsThreadEnds) {
+    struct TAtEnd {
+        int32_t Code = TQ_OK;
+        std::string Text = "not asked";
+    } atEnd;
+    std::thread worker([&] {
+        struct TCallsAtEnd {
+            TAtEnd* Into = nullptr;
+            ~TCallsAtEnd() {
+                tq_handle widget = 0;
+                Into->Code = tq_widget_create(TQ_LABEL, 0, &widget);
+                Into->Text = LastError();
+            }
+        };
+        // Made before the bridge keeps any text on this thread, so destroyed after it.
+        thread_local TCallsAtEnd calls;
+        calls.Into = &atEnd;
+        tq_handle widget = 0;
+        EXPECT_EQ(tq_widget_create(TQ_LABEL, 0, &widget), TQ_BAD_ARGUMENT);
+        EXPECT_THAT(LastError(), testing::HasSubstr("application's thread"));
+    });
+    worker.join();
+    EXPECT_EQ(atEnd.Code, TQ_BAD_ARGUMENT);
+    EXPECT_EQ(atEnd.Text, "");
+}
+
 TEST_F(TesselBridge, TicksTimersWhileEnabled) {
     tq_handle timer = 0;
     ASSERT_EQ(tq_timer_create(&timer), TQ_OK);
