@@ -76,6 +76,9 @@ void TDesignEnvironment::Build() {
     const std::string folder = LibraryFolder(FUnits);
     if (!FBuilder || folder != FBuilderFolder) {
         ForceDirectories(folder);
+        // A build under way may still use the builder of the folder before: it stays until the runtime has ended.
+        if (FBuilder)
+            FRetiredBuilders.push_back(std::move(FBuilder));
         FBuilder = std::make_unique<ormic::TDesignLibraryBuilder>(folder);
         FBuilderFolder = folder;
     }

@@ -49,6 +49,7 @@ private:
     std::string FCacheDirectory;
     std::vector<ormic::TDesignUnit> FUnits;
     std::unique_ptr<ormic::TDesignLibraryBuilder> FBuilder;
+    std::vector<std::unique_ptr<ormic::TDesignLibraryBuilder>> FRetiredBuilders;
     std::string FBuilderFolder;
     std::string FError;
     bool FBuilding = false;

@@ -39,6 +39,18 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));
 }
 
+/// The packages change while a build for the ones before runs: that build keeps its builder to the end.
+TEST(DesignEnvironment, UnitsThatChangeWhileABuildRunsBuildAgainAfterIt) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    TDesignEnvironment environment(cache / "design", {});
+    environment.SetUnits({});
+    environment.SetUnits({{.Name = "Extra", .Directory = packages.Path()}});
+    environment.WaitUntilReady();
+    EXPECT_EQ(environment.LastError(), "");
+}
+
 TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreServed) {
     NeedApplication();
     TTempDirectory cache;
