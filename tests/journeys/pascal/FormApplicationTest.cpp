@@ -79,6 +79,8 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     });
     EXPECT_THAT(Read("Windows/Main.pas"), AllOf(HasSubstr("unit Main;"), HasSubstr("{$R *.sfm}")));
     EXPECT_THAT(Read("Windows/Main.sfm"), testing::StartsWith("object Form1: TForm1\r\n"));
+    // The new form starts where and as large as the template says.
+    EXPECT_THAT(Read("Windows/Main.sfm"), AllOf(HasSubstr("  Left = 200\r\n"), HasSubstr("  Width = 640\r\n")));
     EXPECT_THAT(Read("Windows/Other.sfm"), HasSubstr("  Caption = 'Form2'\r\n"));
 }
 

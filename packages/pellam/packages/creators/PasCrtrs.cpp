@@ -119,6 +119,20 @@ Ref<IFile> TPascalFormUnitCreator::GetSource() {
                         {FModuleName, "T" + GetFormName(), "T" + GetAncestorName(), GetFormName()});
 }
 
+namespace {
+
+/// A form's text in memory.
+class TFormText : public IOTAFile {
+public:
+    explicit TFormText(std::string text) : FText(std::move(text)) {}
+    std::string GetSource() override { return FText; }
+
+private:
+    std::string FText;
+};
+
+}  // namespace
+
 std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
     // A designer makes the form, and writes its file: a text beside it would tell the compiler something else.
     if (const auto designers = Designers(); designers && designers->Find(FormExt))
@@ -128,6 +142,14 @@ std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
                                                             : TSourceIndex::Form);
     return {FormatFile(ChangeFileExt(FFileName, FormExt), AdjustLineBreaks(form, CRLF),
                        {GetFormName(), "T" + GetFormName()})};
+}
+
+Ref<IOTAFile> TPascalFormUnitCreator::NewFormFile(std::string_view form, std::string_view) {
+    const auto pattern = SourceTemplate(!FAncestorUnit.empty() ? TSourceIndex::InheritedForm
+                                        : IsFrame()            ? TSourceIndex::Frame
+                                                               : TSourceIndex::Form);
+    const std::string name(form.empty() ? GetFormName() : form);
+    return New<TFormText>(FormatArgs(AdjustLineBreaks(pattern, CRLF), {name, "T" + name}));
 }
 
 TStrings TPascalFormUnitCreator::GetUnits() {

@@ -103,6 +103,8 @@ public:
 
     Ref<IFile> GetSource() override;
     std::vector<Ref<IFile>> GetAdditionalFiles() override;
+    /// The form's text as the template has it: the place, size and caption a new form starts with.
+    Ref<IOTAFile> NewFormFile(std::string_view form, std::string_view ancestor) override;
     /// The ancestor's unit, for the uses clause.
     TStrings GetUnits() override;
     /// NewFormUnit adds it, with its form.

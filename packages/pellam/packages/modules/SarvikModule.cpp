@@ -240,9 +240,18 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
             else if (creator.Plugin)
                 ancestorName = creator.Plugin->GetAncestorName();
             FRoot = FDesigner->CreateRoot(this, formFile, creator.ForDesigner());
-            // A creator that writes the form file itself has the form made as that file says.
-            if (TEditBuffer* written = FormFileBuffer(); written && FRoot->GetDesigner())
-                ApplyRootProperties(*FRoot->GetDesigner()->GetRootComponent(), written->GetText());
+            // A creator that writes the form file itself has the form made as that file says; one that leaves the
+            // file to the designer says what the form starts with.
+            if (FRoot->GetDesigner()) {
+                std::string text;
+                if (TEditBuffer* written = FormFileBuffer())
+                    text = written->GetText();
+                else if (const auto file = creator.Plugin ? creator.Plugin->NewFormFile(FRoot->GetName(), ancestorName)
+                                                          : nullptr)
+                    text = file->GetSource();
+                if (!text.empty())
+                    ApplyRootProperties(*FRoot->GetDesigner()->GetRootComponent(), text);
+            }
         } else {
             const TScopedValue loading(FLoading, true);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
