@@ -76,7 +76,7 @@ namespace {
 TEST_F(DesignerTest, DesignersAreFoundByExtensionAndOneIsInFront) {
     for (const char* extension : {"sfm", ".sfm", "SFM"})
         EXPECT_TRUE(Designers()->Find(extension)) << extension;
-    EXPECT_FALSE(Designers()->Find("dfm"));
+    EXPECT_FALSE(Designers()->Find("xfm"));
     EXPECT_THAT(Designers()->GetExtensions(), testing::ElementsAre("sfm"));
     EXPECT_TRUE(Designers()->GetClasses()->FindClass("tbutton"));
 

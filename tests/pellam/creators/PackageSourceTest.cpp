@@ -52,18 +52,18 @@ TEST_F(PackageSource, ABarePackageHasOnlyItsFrame) {
 
 TEST_F(PackageSource, FlagsDescriptionRequiresAndContainsInTheirOrder) {
     Known("/opt/lib/stdrtl.qpl", "stdrtl");
-    Known("/opt/lib/stdvcl.qpl", "Quorvel.StdVcl");
+    Known("/opt/lib/stdctl.qpl", "Quorvel.StdCtl");
     WriteFile(Folder / "Gauges.pas", "unit Gauges;");
     tavrin::TPackageInfo info;
     info.Description = "Bob's gauges";
     info.Flags.SetDesigntimeOnly(true);
     info.Flags.SetRuntimeOnly(true);
-    info.Requires = {"stdvcl.qpl", "unknown.qpl", "Widgets.qpl", "stdrtl.qpl"};
+    info.Requires = {"stdctl.qpl", "unknown.qpl", "Widgets.qpl", "stdrtl.qpl"};
     info.Contains = {"System", "Gauges", "SysInit", "Dials"};
     EXPECT_EQ(Source(*Library(info)),
               "package Widgets;\r\n\r\n{$R *.res}\r\n"
               "{$DESCRIPTION 'Bob''s gauges'} // 1\r\n{$RUNONLY}\r\n{$DESIGNONLY}\r\n{$IMPLICITBUILD OFF}\r\n\r\n"
-              "requires\r\n  Quorvel.StdVcl,\r\n  stdrtl;\r\n\r\n"
+              "requires\r\n  Quorvel.StdCtl,\r\n  stdrtl;\r\n\r\n"
               "contains\r\n  Gauges in '" +
                   Folder / "Gauges.pas" + "',\r\n  Dials;\r\n\r\nend.\r\n");
 }

@@ -229,18 +229,18 @@ TEST_F(PackageList, CaptionsAndDescriptions) {
 
 TEST_F(PackageList, RunTimePackagesComeAndGoWithTheDesignPackagesThatNeedThem) {
     TPackageList list;
-    list.SetCompilerPackages(" rtl ; ;vcl;");
-    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "vcl"));
+    list.SetCompilerPackages(" rtl ; ;ctl;");
+    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "ctl"));
 
     list.AddPackage(TestPackage("DesignMeters"));
-    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "vcl", "MetersRun"));
+    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "ctl", "MetersRun"));
     EXPECT_THAT(list.AutoDeleteRuntimePackages(), ElementsAre("MetersRun"));
     // Installed again: it stays listed once.
     list.AddAllRequiredRuntimePackages();
-    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "vcl", "MetersRun"));
+    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "ctl", "MetersRun"));
     // Added along, it goes without a question.
     list.FindPackageName("DesignMeters.qpl")->SetIsInstalled(false);
-    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "vcl"));
+    EXPECT_THAT(list.RuntimePackages(), ElementsAre("rtl", "ctl"));
 
     // One the user had named is offered, selected.
     list.SetCompilerPackages("rtl;MetersRun");
@@ -304,28 +304,28 @@ TEST_F(PackageList, ThePackageSourceIsFoundAlongTheSearchPathByTheSymbolName) {
 TEST_F(PackageList, ExchangesTheRunTimePackagesWithTheProjectOptions) {
     TPackageList list;
     TOptions options;
-    options.Packages = "rtl;vcl";
+    options.Packages = "rtl;ctl";
     options.Use = true;
     list.SetPackageData(options);
     EXPECT_TRUE(list.BuildWithRuntimePackages());
     // Typing a list without the automatic one forgets that it was automatic.
     list.AddAutoRuntimePackage("extra");
-    list.SetCompilerPackages("rtl;vcl");
+    list.SetCompilerPackages("rtl;ctl");
     EXPECT_THAT(list.AutoDeleteRuntimePackages(), IsEmpty());
 
-    list.SetCompilerPackages("rtl;vcl;db");
+    list.SetCompilerPackages("rtl;ctl;db");
     list.GetPackageData(options);
-    EXPECT_EQ(options.Packages, "rtl;vcl;db");
+    EXPECT_EQ(options.Packages, "rtl;ctl;db");
     EXPECT_TRUE(options.Clear);
     options.Package = true;
     list.GetPackageData(options);
     EXPECT_EQ(options.Packages, "");
 
-    const auto place = list.FindRuntimePackageText("vcl", "rtl;vcl;db");
+    const auto place = list.FindRuntimePackageText("ctl", "rtl;ctl;db");
     ASSERT_TRUE(place);
     EXPECT_EQ(*place, std::pair(4, 4));
-    EXPECT_EQ(*list.FindRuntimePackageText("db", "rtl;vcl;db"), std::pair(8, 2));
-    EXPECT_FALSE(list.FindRuntimePackageText("none", "rtl;vcl;db"));
+    EXPECT_EQ(*list.FindRuntimePackageText("db", "rtl;ctl;db"), std::pair(8, 2));
+    EXPECT_FALSE(list.FindRuntimePackageText("none", "rtl;ctl;db"));
 }
 
 }  // namespace
