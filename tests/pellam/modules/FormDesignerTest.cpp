@@ -8,6 +8,7 @@
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/repository/Creators.h"
+#include "tests/pellam/modules/FormUnit.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
@@ -17,27 +18,7 @@ using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr std::string_view UnitText = R"(unit Unit1;
-
-interface
-
-uses Classes, Forms;
-
-type
-  TForm1 = class(TForm)
-  private
-  public
-  end;
-
-var
-  Form1: TForm1;
-
-implementation
-
-{$R *.sfm}
-
-end.
-)";
+using testing_modules::UnitText;
 
 constexpr std::string_view FormText = R"(object Form1: TForm1
   Left = 0

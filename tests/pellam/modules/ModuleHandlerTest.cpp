@@ -7,6 +7,7 @@
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/repository/Creators.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/pellam/modules/FormUnit.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
@@ -15,27 +16,7 @@ namespace {
 using fake::TDesigners;
 using fake::TFormDesigner;
 
-constexpr std::string_view UnitText = R"(unit Unit1;
-
-interface
-
-uses Classes, Forms;
-
-type
-  TForm1 = class(TForm)
-  private
-  public
-  end;
-
-var
-  Form1: TForm1;
-
-implementation
-
-{$R *.sfm}
-
-end.
-)";
+using testing_modules::UnitText;
 
 struct TNotifyEvent : IEventInfo {
     TMethodKind GetMethodKind() override { return TMethodKind::Procedure; }
