@@ -30,6 +30,8 @@ enum class TPropertyAttribute {
     DisplayReadOnly,
     /// A heading, without a value.
     FullWidthName,
+    /// A button drops down a widget of the row's own (IProperty80).
+    CustomDropDown,
 };
 using TPropertyAttributes = TFlagSet<TPropertyAttribute>;
 

@@ -12,6 +12,7 @@
 #include "form-designer/FormSurface.h"
 #include "form-designer/FormText.h"
 #include "form-designer/ProjectForms.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/EventInfo.h"
 #include "ui/Clipboard.h"
 #include "ui/Connect.h"
@@ -33,53 +34,11 @@ int ParentClientWidth(TFormDesigner& designer, TDesignedComponent& control, bool
 }
 
 
-/// What a double click does on a component whose class has no editor of its own: the handler of its default event.
-class TDefaultEditor : public IComponentEditor {
-public:
-    TDefaultEditor(Ref<IDesigner> designer, Ref<IDesignComponent> component)
-        : FDesigner(std::move(designer)), FComponent(std::move(component)) {}
-
-    int GetVerbCount() override { return 0; }
-    std::string GetVerb(int index) override { throw EListError(Format("There is no verb %d", index)); }
-    void ExecuteVerb(int index) override { throw EListError(Format("There is no verb %d", index)); }
-
-    void Edit() override {
-        const TPropertyDescription* event = DefaultEvent(FComponent->GetProperties());
-        if (!event)
-            return;
-        std::string method = FComponent->GetPropValue(event->Name);
-        if (method.empty() || !FDesigner->MethodExists(method)) {
-            if (method.empty())
-                method = FDesigner->GetMethodName(FComponent, event->Name);
-            method = FDesigner->CreateMethod(method, EventInfoOf(*event));
-            FComponent->SetPropValue(event->Name, method);
-            FDesigner->Modified();
-        }
-        FDesigner->ShowMethod(method);
-    }
-
-    static const TPropertyDescription* DefaultEvent(const std::vector<TPropertyDescription>& properties) {
-        const TPropertyDescription* first = nullptr;
-        for (const char* name : {"OnClick", "OnChange"})
-            for (const auto& property : properties)
-                if (property.Kind == TPropertyKind::Method && SameText(property.Name, name))
-                    return &property;
-        for (const auto& property : properties)
-            if (property.Kind == TPropertyKind::Method && !first)
-                first = &property;
-        return first;
-    }
-
-private:
-    Ref<IDesigner> FDesigner;
-    Ref<IDesignComponent> FComponent;
-};
-
 }  // namespace
 
 Ref<IComponentEditor> TFormDesigner::GetComponentEditor(const Ref<IDesignComponent>& component) {
     Own(component);
-    return New<TDefaultEditor>(GetDesigner(), component);
+    return dravel::GetComponentEditor(component, GetDesigner());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

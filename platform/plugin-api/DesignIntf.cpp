@@ -1,5 +1,7 @@
 #include "plugin-api/DesignIntf.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "base/NotifierList.h"
 #include "plugin-api/EventInfo.h"
@@ -61,6 +63,10 @@ private:
 }  // namespace
 
 Ref<IEventInfo> EventInfoOf(const TPropertyDescription& event) { return New<TEventOfProperty>(event); }
+
+bool TClassDescription::Implements(const TGuid& interface) const {
+    return std::ranges::find(Interfaces, interface) != Interfaces.end();
+}
 
 bool TClassDescription::InheritsFrom(std::string_view className) const {
     if (SameText(Name, className))

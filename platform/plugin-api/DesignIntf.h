@@ -81,8 +81,11 @@ struct TClassDescription {
     /// A form, frame or data module: a class that can be designed.
     bool IsRoot = false;
     std::vector<TPropertyDescription> Properties;
+    /// The interfaces the class implements, its ancestors' included.
+    std::vector<TGuid> Interfaces;
 
     bool InheritsFrom(std::string_view className) const;
+    bool Implements(const TGuid& interface) const;
     const TPropertyDescription* FindProperty(std::string_view dottedPath) const;
 };
 

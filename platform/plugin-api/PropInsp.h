@@ -9,6 +9,11 @@
 #include "controls/Property.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
+#include "ui/Keys.h"
+
+class QPainter;
+class QRect;
+class QWidget;
 
 inline namespace tessel {
 class TCustomIniFile;
@@ -114,6 +119,48 @@ struct IPropertyRevert : virtual IInterface {
 /// Offered by a row that knows the name of its value's type ("TFont", "Integer").
 struct IPropertyTypeName : virtual IInterface {
     virtual std::string GetPropTypeName() = 0;
+};
+
+/// Offered by a row that draws its own name and value; the inspector paints the row's background and frame first.
+struct ICustomPropertyDrawing : virtual IInterface {
+    virtual void PropDrawName(QPainter& painter, const QRect& rect, bool selected) = 0;
+    virtual void PropDrawValue(QPainter& painter, const QRect& rect, bool selected) = 0;
+};
+
+/// A row that draws its own also says which part of the row's name and value it takes.
+struct ICustomPropertyDrawing80 : virtual ICustomPropertyDrawing {
+    virtual QRect PropDrawNameRect(const QRect& rect) = 0;
+    virtual QRect PropDrawValueRect(const QRect& rect) = 0;
+};
+
+enum class TPropertyMouseButton { Left, Right, Middle };
+
+/// Offered by a row that takes the mouse over its value itself, and gives its own hint. Points and itemRect are in
+/// the value's coordinates of the row; each answers whether it handled the event, which the inspector then leaves.
+struct ICustomPropertyMessage : virtual IInterface {
+    virtual bool MouseDown(TPropertyMouseButton button, TShiftState shift, int x, int y, const QRect& itemRect) = 0;
+    virtual bool MouseMove(TShiftState shift, int x, int y, const QRect& itemRect) = 0;
+    virtual bool MouseUp(TPropertyMouseButton button, TShiftState shift, int x, int y, const QRect& itemRect) = 0;
+    virtual bool HintShow(std::string& hint) = 0;
+};
+
+/// What the inspector offers a row with a drop-down of its own: it shows the row's widget below the row, and closes
+/// it again.
+struct IPropertyHost : virtual IInterface {
+    /// Takes the widget over until the drop-down closes.
+    virtual void DropDownControl(QWidget* control) = 0;
+    virtual void CloseDropDown() = 0;
+};
+
+/// The width the drop-down has, for a widget that wants to fit it.
+struct IPropertyHost20 : virtual IPropertyHost {
+    virtual int GetDropDownWidth() = 0;
+};
+
+/// Offered by a row whose drop-down button (TPropertyAttribute::CustomDropDown) opens a widget of its own: Edit
+/// hands it the host, which shows it.
+struct IProperty80 : virtual IInterface {
+    virtual void Edit(const Ref<IPropertyHost>& host, bool doubleClick) = 0;
 };
 
 struct IOTASelectionNotifier : virtual IOTANotifier {

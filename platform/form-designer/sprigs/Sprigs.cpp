@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/surface/SurfaceLayout.h"
+#include "plugin-api/DesignEditors.h"
 
 inline namespace dravel {
 
@@ -37,8 +38,75 @@ std::string AppendCollectionItem(std::string_view collectionText) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+
+/// One item of a collection, by its index.
+class TCollectionItemSprig : public TSprig {
+public:
+    TCollectionItemSprig(TRootSprig& root, Ref<IPersistentObject> item, std::string propertyName, int index)
+        : TSprig(root, nullptr, item, TSprigKind::CollectionItem, std::to_string(index) + " - " + item->GetClassName()) {
+        SetPropertyName(std::move(propertyName));
+        SetItemIndex(index);
+    }
+    void FigureChildren() override {}
+};
+
+}  // namespace
+
+TComponentSprig::TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item)
+    : TSprig(root, nullptr, item, TSprigKind::Component, {}) {
+    if (const auto component = Component()) {
+        if (component->IsControl())
+            FKind = TSprigKind::Control;
+        FCaption = SprigCaption(*component);
+    } else if (Item()) {
+        FCaption = Item()->GetNamePath() + ": " + Item()->GetClassName();
+    }
+}
+
+TTransientSprig::TTransientSprig(TRootSprig& root, std::string caption)
+    : TSprig(root, nullptr, nullptr, TSprigKind::Component, std::move(caption)) {}
+
+TAbstractCollectionSprig::TAbstractCollectionSprig(TRootSprig& root, Ref<IDesignComponent> owner,
+                                                   std::string propertyName)
+    : TSprig(root, nullptr, owner ? owner->GetPart(propertyName) : nullptr, TSprigKind::Collection, propertyName),
+      FOwner(std::move(owner)) {
+    SetPropertyName(std::move(propertyName));
+}
+
+void TAbstractCollectionSprig::FigureChildren() {
+    if (!FOwner)
+        return;
+    for (int index = 0; index < MaxCollectionItems; ++index) {
+        auto part = FOwner->GetPart(PropertyName() + "[" + std::to_string(index) + "]");
+        if (!part)
+            break;
+        AddChild(std::make_unique<TCollectionItemSprig>(Root(), std::move(part), PropertyName(), index));
+    }
+}
+
 TSprig::TSprig(TRootSprig& root, TSprig* parent, Ref<IPersistentObject> item, TSprigKind kind, std::string caption)
     : FRoot(root), FParent(parent), FItem(std::move(item)), FKind(kind), FCaption(std::move(caption)) {}
+
+const Ref<IDesigner>& TSprig::Designer() const {
+    return FRoot.Designer();
+}
+
+Ref<IPersistentObject> TSprig::FigureParent() const {
+    const auto component = Component();
+    return component ? component->GetParentComponent() : nullptr;
+}
+
+void TSprig::FigureChildren() {
+    const auto item = Component();
+    if (!item)
+        return;
+    for (const auto& property : item->GetProperties()) {
+        if (property.Kind != TPropertyKind::Class || !IsCollectionText(Trim(item->GetPropValue(property.Name))))
+            continue;
+        AddChild(std::make_unique<TAbstractCollectionSprig>(FRoot, item, property.Name)).FigureChildren();
+    }
+}
 
 TSprig& TSprig::AddChild(std::unique_ptr<TSprig> child) {
     child->FParent = this;
@@ -187,22 +255,27 @@ void TRootSprig::Build() {
     if (!rootComponent)
         return;
 
-    // Parents come before their children in creation order only by chance: place every component first, then
-    // hang each below its parent's sprig.
+    // Parents come before their children in creation order only by chance: make every component's sprig first,
+    // then hang each below the sprig of the item it names.
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
     std::map<const void*, TSprig*> byItem{{rootComponent.Identity(), this}};
-    std::vector<std::pair<std::unique_ptr<TSprig>, Ref<IDesignComponent>>> placed;
+    std::vector<std::unique_ptr<TSprig>> made;
     for (const auto& component : FDesigner->GetComponents()) {
         if (!component || component == rootComponent)
             continue;
-        auto sprig = std::make_unique<TSprig>(*this, nullptr, component,
-                                              component->IsControl() ? TSprigKind::Control : TSprigKind::Component,
-                                              SprigCaption(*component));
+        std::unique_ptr<TSprig> sprig;
+        if (const TClassDescription* description = classes ? classes->FindClass(component->GetClassName()) : nullptr)
+            if (const auto factory = FindSprigType(*description))
+                sprig = factory(TSprigSite{*this, component});
+        if (!sprig)
+            sprig = std::make_unique<TComponentSprig>(*this, component);
         byItem[component.Identity()] = sprig.get();
-        placed.emplace_back(std::move(sprig), component);
+        made.push_back(std::move(sprig));
     }
     std::vector<TSprig*> all{this};
-    for (auto& [sprig, component] : placed) {
-        const auto parent = component->GetParentComponent();
+    for (auto& sprig : made) {
+        const auto parent = sprig->FigureParent();
         const auto found = parent ? byItem.find(parent.Identity()) : byItem.end();
         TSprig* owner = found != byItem.end() ? found->second : this;
         // A component whose parent chain loops back to itself is shown below the root, not lost.
@@ -210,27 +283,13 @@ void TRootSprig::Build() {
             owner = this;
         all.push_back(&owner->AddChild(std::move(sprig)));
     }
-    for (TSprig* sprig : all) {
-        const auto item = sprig->Component();
-        for (const auto& property : item->GetProperties()) {
-            if (property.Kind != TPropertyKind::Class || !IsCollectionText(Trim(item->GetPropValue(property.Name))))
-                continue;
-            auto collection = std::make_unique<TSprig>(*this, nullptr, item->GetPart(property.Name),
-                                                       TSprigKind::Collection, property.Name);
-            collection->FPropertyName = property.Name;
-            for (int index = 0; index < MaxCollectionItems; ++index) {
-                auto part = item->GetPart(property.Name + "[" + std::to_string(index) + "]");
-                if (!part)
-                    break;
-                auto entry = std::make_unique<TSprig>(*this, nullptr, part, TSprigKind::CollectionItem,
-                                                      std::to_string(index) + " - " + part->GetClassName());
-                entry->FPropertyName = property.Name;
-                entry->FItemIndex = index;
-                collection->AddChild(std::move(entry));
-            }
-            sprig->AddChild(std::move(collection));
-        }
-    }
+    for (TSprig* sprig : all)
+        sprig->FigureChildren();
+    for (TSprig* sprig : all)
+        if (!sprig->SortsChildren())
+            std::ranges::stable_sort(sprig->FChildren, [](const auto& first, const auto& second) {
+                return first->ItemIndex() < second->ItemIndex();
+            });
 }
 
 void TRootSprig::ItemsModified(bool force) {
@@ -299,12 +358,12 @@ TSprig* TRootSprig::SelectedSprig() const {
     return selected.size() == 1 ? selected.front() : nullptr;
 }
 
-bool TRootSprig::CanMove(bool up) const {
+bool TRootSprig::CanMoveSelected(bool up) const {
     const TSprig* sprig = SelectedSprig();
     return sprig && sprig->CanMove(up);
 }
 
-int TRootSprig::Move(bool up) {
+int TRootSprig::MoveSelected(bool up) {
     TSprig* sprig = SelectedSprig();
     if (!sprig)
         throw Exception("Select the item to move");
@@ -320,19 +379,19 @@ bool TRootSprig::CanAdd() const {
     return SelectedAdder();
 }
 
-int TRootSprig::AddTypeCount() const {
+int TRootSprig::SelectedAddTypeCount() const {
     const TSprig* adder = SelectedAdder();
     return adder ? adder->AddTypeCount() : 0;
 }
 
-std::string TRootSprig::GetAddType(int index) const {
+std::string TRootSprig::SelectedAddType(int index) const {
     const TSprig* adder = SelectedAdder();
     if (!adder)
         throw Exception("Select the item to add to");
     return adder->GetAddType(index);
 }
 
-void TRootSprig::AddType(int index) {
+void TRootSprig::AddToSelected(int index) {
     TSprig* adder = SelectedAdder();
     if (!adder)
         throw Exception("Select the item to add to");

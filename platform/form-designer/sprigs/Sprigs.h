@@ -33,6 +33,8 @@ protected:
 };
 
 /// One designed item in the tree. Its children are owned by it; its address stays until its root rebuilds.
+/// Design packages derive their own sprigs (RegisterSprigType) from TComponentSprig, TTransientSprig or
+/// TAbstractCollectionSprig and override the virtual hooks: where the sprig hangs, what it shows, what it accepts.
 class TSprig {
 public:
     TSprig(TRootSprig& root, TSprig* parent, Ref<IPersistentObject> item, TSprigKind kind, std::string caption);
@@ -43,20 +45,32 @@ public:
     const Ref<IPersistentObject>& Item() const { return FItem; }
     Ref<IDesignComponent> Component() const { return Supports<IDesignComponent>(FItem); }
     TSprigKind Kind() const { return FKind; }
-    const std::string& Caption() const { return FCaption; }
+    /// What the row shows; "Button1: TButton" unless the sprig says otherwise.
+    virtual std::string Caption() const { return FCaption; }
     TSprig* Parent() const { return FParent; }
     TRootSprig& Root() const { return FRoot; }
+    const Ref<IDesigner>& Designer() const;
     const std::vector<std::unique_ptr<TSprig>>& Children() const { return FChildren; }
 
-    /// Whether the window sorts the children by caption; a collection keeps its items' order.
-    bool SortsChildren() const { return FKind != TSprigKind::Collection; }
+    /// Whether the window sorts the children by caption; when not, they stand in the order of their ItemIndex,
+    /// then of their making. A collection keeps its items' order.
+    virtual bool SortsChildren() const { return FKind != TSprigKind::Collection; }
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool expanded) { FExpanded = expanded; }
     /// A hidden sprig has no row.
-    bool Hidden() const { return FHidden; }
+    virtual bool Hidden() const { return FHidden; }
+    /// Something is missing for the item to work (a connection without a driver): the row says so.
+    virtual bool Problem() const { return false; }
     /// For a collection: the property's name ("Panels"); for its items, their index.
     const std::string& PropertyName() const { return FPropertyName; }
-    int ItemIndex() const { return FItemIndex; }
+    virtual int ItemIndex() const { return FItemIndex; }
+
+    /// The item whose sprig this one hangs below: by default the control the component lies on, else the root. An
+    /// item that has no sprig, or a loop, puts it below the root.
+    virtual Ref<IPersistentObject> FigureParent() const;
+    /// Adds the sprigs of its own below it once every component's sprig is placed: by default one for each
+    /// collection property, with its items.
+    virtual void FigureChildren();
 
     /// The sprig of that item, this one or one below it; with recursive false only this and its children.
     TSprig* Find(const Ref<IInterface>& item, bool recursive = true);
@@ -64,30 +78,37 @@ public:
     bool Parents(const TSprig& sprig) const;
 
     /// Whether the dragged sprig may become a child of this one, and making it so; answers whether anything changed.
-    bool DragOver(const TSprig& dragged) const;
-    bool DragDrop(TSprig& dragged);
+    virtual bool DragOver(const TSprig& dragged) const;
+    virtual bool DragDrop(TSprig& dragged);
 
     /// Whether a new component of that class may be made below this sprig: any class the root accepts on the root,
     /// controls on a control that holds controls.
-    bool PaletteOver(std::string_view className) const;
+    virtual bool PaletteOver(std::string_view className) const;
     /// Makes the tool's component below this sprig, and answers it; null when the tool made none.
-    Ref<IDesignComponent> Construct(IInternalPaletteItem& tool);
+    virtual Ref<IDesignComponent> Construct(IInternalPaletteItem& tool);
 
     /// The kinds of item that can be added below the sprig, by caption.
-    int AddTypeCount() const;
-    std::string GetAddType(int index) const;
+    virtual int AddTypeCount() const;
+    virtual std::string GetAddType(int index) const;
     /// Adds an item of that kind; the tree shows it after the next rebuild.
-    void AddType(int index);
+    virtual void AddType(int index);
 
     /// Whether the sprig is an item of a collection that can go one place up or down, and moving it there; the tree
     /// shows it after the next rebuild.
-    bool CanMove(bool up) const;
-    void Move(bool up);
+    virtual bool CanMove(bool up) const;
+    virtual void Move(bool up);
 
     TSprig& AddChild(std::unique_ptr<TSprig> child);
 
+protected:
+    void SetCaption(std::string caption) { FCaption = std::move(caption); }
+    void SetPropertyName(std::string name) { FPropertyName = std::move(name); }
+    void SetItemIndex(int index) { FItemIndex = index; }
+    void SetHidden(bool hidden) { FHidden = hidden; }
+
 private:
     friend class TRootSprig;
+    friend class TComponentSprig;
 
     TRootSprig& FRoot;
     TSprig* FParent;
@@ -99,6 +120,33 @@ private:
     std::vector<std::unique_ptr<TSprig>> FChildren;
     bool FExpanded = false;
     bool FHidden = false;
+};
+
+/// The sprig of a component: what RegisterSprigType makes for components of a class. Its parent is placed by
+/// FigureParent once all sprigs are made.
+class TComponentSprig : public TSprig {
+public:
+    TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item);
+};
+
+/// A sprig that stands for no component of the root (a connection that a data set only names): it has no item.
+class TTransientSprig : public TSprig {
+public:
+    TTransientSprig(TRootSprig& root, std::string caption);
+    Ref<IPersistentObject> FigureParent() const override { return nullptr; }
+    void FigureChildren() override {}
+};
+
+/// The sprig of one collection property of its parent's item, with a sprig per item below it.
+class TAbstractCollectionSprig : public TSprig {
+public:
+    TAbstractCollectionSprig(TRootSprig& root, Ref<IDesignComponent> owner, std::string propertyName);
+    const Ref<IDesignComponent>& Owner() const { return FOwner; }
+    Ref<IPersistentObject> FigureParent() const override { return FOwner; }
+    void FigureChildren() override;
+
+private:
+    Ref<IDesignComponent> FOwner;
 };
 
 /// The sprig of a designed root, which holds its designer and rebuilds the tree below it from the designer's
@@ -141,15 +189,15 @@ public:
     TEditState GetEditState();
     bool EditAction(TEditAction action);
 
-    /// Up and Down for the one selected sprig; Move answers the sprig's index after the move.
-    bool CanMove(bool up) const;
-    int Move(bool up);
+    /// Up and Down for the one selected sprig; MoveSelected answers the sprig's index after the move.
+    bool CanMoveSelected(bool up) const;
+    int MoveSelected(bool up);
 
     /// Add for the one selected sprig that has add types.
     bool CanAdd() const;
-    int AddTypeCount() const;
-    std::string GetAddType(int index) const;
-    void AddType(int index);
+    int SelectedAddTypeCount() const;
+    std::string SelectedAddType(int index) const;
+    void AddToSelected(int index);
 
 private:
     TSprig* SelectedAdder() const;

@@ -148,13 +148,13 @@ TEST_F(Sprigs, AddsAnItemToTheSelectedCollection) {
     EXPECT_FALSE(Root.CanAdd());
     window.Selected = {Root.Find(bar->GetPart("Panels[0]"))};  // an item adds to its collection
     ASSERT_TRUE(Root.CanAdd());
-    EXPECT_EQ(Root.GetAddType(0), "Add Item");
-    Root.AddType(0);
+    EXPECT_EQ(Root.SelectedAddType(0), "Add Item");
+    Root.AddToSelected(0);
     EXPECT_EQ(bar->Values["Panels"], "<\nitem\nend\nitem\nend>");
     EXPECT_EQ(Designer->ModifiedCount, 1);
     // The change rebuilt the rows: the window selects among the new ones.
     window.Selected = {Root.Find(bar->GetPart("Panels[0]"))};
-    EXPECT_THROW(Root.AddType(1), Exception);
+    EXPECT_THROW(Root.AddToSelected(1), Exception);
 }
 
 TEST(SprigText, AppendsAnItemToCollectionText) {
@@ -193,24 +193,24 @@ TEST_F(Sprigs, MovesACollectionsItemUpAndDownWithinItsBounds) {
     };
 
     window.Selected = {item(0)};
-    EXPECT_FALSE(Root.CanMove(true));
-    ASSERT_TRUE(Root.CanMove(false));
-    EXPECT_EQ(Root.Move(false), 1);
+    EXPECT_FALSE(Root.CanMoveSelected(true));
+    ASSERT_TRUE(Root.CanMoveSelected(false));
+    EXPECT_EQ(Root.MoveSelected(false), 1);
     EXPECT_EQ(widths(), "20 10 30 ");
     EXPECT_EQ(Designer->ModifiedCount, 1);
 
     window.Selected = {item(2)};
-    EXPECT_FALSE(Root.CanMove(false));
-    EXPECT_EQ(Root.Move(true), 1);
+    EXPECT_FALSE(Root.CanMoveSelected(false));
+    EXPECT_EQ(Root.MoveSelected(true), 1);
     EXPECT_EQ(widths(), "20 30 10 ");
     EXPECT_THROW(item(0)->Move(true), Exception);
     EXPECT_EQ(widths(), "20 30 10 ");
 
     // Components and the collection itself have no place to move to.
     window.Selected = {Root.Find(bar)};
-    EXPECT_FALSE(Root.CanMove(true) || Root.CanMove(false));
+    EXPECT_FALSE(Root.CanMoveSelected(true) || Root.CanMoveSelected(false));
     window.Selected = {item(0), item(1)};
-    EXPECT_FALSE(Root.CanMove(false));
+    EXPECT_FALSE(Root.CanMoveSelected(false));
     Root.SetSprigDesigner(nullptr);
 }
 

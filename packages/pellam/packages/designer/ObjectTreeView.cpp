@@ -111,7 +111,7 @@ TObjectTreeView::TObjectTreeView()
                                   .Icon = "go-up",
                                   .Hint = "Move Up",
                                   .Execute = [this] { MoveItem(true); },
-                                  .Enabled = [this] { return FRootSprig && FRootSprig->CanMove(true); }})),
+                                  .Enabled = [this] { return FRootSprig && FRootSprig->CanMoveSelected(true); }})),
       ItemDown(ToolActionList->Add({.Name = "ItemDown",
                                     .Caption = "Down",
                                     .Category = "Item",
@@ -119,7 +119,7 @@ TObjectTreeView::TObjectTreeView()
                                     .Icon = "go-down",
                                     .Hint = "Move Down",
                                     .Execute = [this] { MoveItem(false); },
-                                    .Enabled = [this] { return FRootSprig && FRootSprig->CanMove(false); }})),
+                                    .Enabled = [this] { return FRootSprig && FRootSprig->CanMoveSelected(false); }})),
       FTree(new TVirtualTree("TreeView")),
       FAddPopupMenu(new TMenu("AddPopupMenu", {}, this)) {
     DefaultEdge = TDockEdge::Left;
@@ -471,9 +471,9 @@ void TObjectTreeView::HandleDblClick() {
 void TObjectTreeView::ItemAddExecute() {
     if (!FRootSprig)
         return;
-    const int count = FRootSprig->AddTypeCount();
+    const int count = FRootSprig->SelectedAddTypeCount();
     if (count == 1) {
-        FRootSprig->AddType(0);
+        FRootSprig->AddToSelected(0);
         return;
     }
     if (count == 0)
@@ -481,10 +481,10 @@ void TObjectTreeView::ItemAddExecute() {
     FAddPopupMenu->clear();
     for (int index = 0; index < count; ++index)
         FAddPopupMenu->Add({.Name = "AddType" + std::to_string(index),
-                            .Caption = FRootSprig->GetAddType(index),
+                            .Caption = FRootSprig->SelectedAddType(index),
                             .Execute = [this, index] {
                                 if (FRootSprig)
-                                    FRootSprig->AddType(index);
+                                    FRootSprig->AddToSelected(index);
                             }});
     QWidget* button = Toolbar->widgetForAction(ItemAdd);
     FAddPopupMenu->popup(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
@@ -497,7 +497,7 @@ void TObjectTreeView::MoveItem(bool up) {
     // The item goes on being selected at its new place, which the rebuilt tree has under the same collection.
     const auto owner = selected.front()->Parent()->Parent()->Item();
     const std::string property = selected.front()->PropertyName();
-    const int index = FRootSprig->Move(up);
+    const int index = FRootSprig->MoveSelected(up);
     TSprig* holder = FRootSprig->Find(owner);
     if (!holder)
         return;
@@ -519,14 +519,14 @@ void TObjectTreeView::ContextPopup(QPoint position) {
     auto* menu = new TMenu("TreePopupMenu", {}, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     FRootSprig->Designer()->FillLocalMenu(*menu);
-    const int count = FRootSprig->AddTypeCount();
+    const int count = FRootSprig->SelectedAddTypeCount();
     QAction* top = menu->actions().isEmpty() ? nullptr : menu->actions().front();
     for (int index = 0; index < count; ++index) {
         auto* item = new TAction(menu, {.Name = "AddTypeItem" + std::to_string(index),
-                                        .Caption = FRootSprig->GetAddType(index),
+                                        .Caption = FRootSprig->SelectedAddType(index),
                                         .Execute = [this, index] {
                                             if (FRootSprig)
-                                                FRootSprig->AddType(index);
+                                                FRootSprig->AddToSelected(index);
                                         }});
         menu->insertAction(top, item);
     }
