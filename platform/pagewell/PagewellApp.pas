@@ -1,0 +1,181 @@
+{ A web application as a program: it makes its application module, then serves its pages over HTTP on the local
+  machine. "--port=N" chooses the port (8080 without it). Once it listens it writes "Listening on
+  http://127.0.0.1:N/" on a line of its own. }
+unit PagewellApp;
+
+interface
+
+uses
+  SysUtils, Classes, fphttpserver, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp;
+
+type
+  { Listens on one address only. }
+  TLocalHttpServer = class(TFPHttpServer)
+  public
+    property Address;
+  end;
+
+  TWebApplication = class(TComponent)
+  private
+    FServer: TLocalHttpServer;
+    FPort: Word;
+    FAnnounced: Boolean;
+    FAppModule: TWebModuleBase;
+    procedure ServeRequest(Sender: TObject; var ARequest: TFPHTTPConnectionRequest;
+      var AResponse: TFPHTTPConnectionResponse);
+    procedure Listening(Sender: TObject);
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    { Reads the command line. }
+    procedure Initialize;
+    { Answers one request: the application module's actions first, then its pages. }
+    procedure HandleRequest(Request: TWebRequest; Response: TWebResponse);
+    { Serves until the program is stopped. }
+    procedure Run;
+    property Port: Word read FPort write FPort;
+  end;
+
+var
+  Application: TWebApplication = nil;
+
+implementation
+
+constructor TWebApplication.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FPort := 8080;
+end;
+
+destructor TWebApplication.Destroy;
+begin
+  FServer.Free;
+  inherited Destroy;
+end;
+
+procedure TWebApplication.Initialize;
+var
+  I: Integer;
+  Value: Integer;
+begin
+  for I := 1 to ParamCount do
+    if Copy(ParamStr(I), 1, 7) = '--port=' then
+    begin
+      if not TryStrToInt(Copy(ParamStr(I), 8, MaxInt), Value) or (Value < 1) or (Value > 65535) then
+        raise EWebBrokerException.CreateFmt('%s is no port number', [Copy(ParamStr(I), 8, MaxInt)]);
+      FPort := Value;
+    end;
+end;
+
+function AppServices(Module: TWebModuleBase): TWebAppComponents;
+begin
+  if Module is TWebAppPageModule then
+    Result := TWebAppPageModule(Module).AppServices
+  else if Module is TWebAppDataModule then
+    Result := TWebAppDataModule(Module).AppServices
+  else
+    Result := nil;
+end;
+
+procedure TWebApplication.HandleRequest(Request: TWebRequest; Response: TWebResponse);
+var
+  Services: TWebAppComponents;
+  Page: TBaseWebPageModuleFactory;
+begin
+  if (FAppModule = nil) and Assigned(WebRequestHandler.AppModuleFactory) then
+    FAppModule := WebRequestHandler.AppModuleFactory.GetModule;
+  Services := AppServices(FAppModule);
+  if Assigned(FAppModule) then
+  begin
+    FAppModule.Request := Request;
+    FAppModule.Response := Response;
+  end;
+  if Assigned(Services) and (Services.DispatchActions is TWebDispatcher)
+      and TWebDispatcher(Services.DispatchActions).HandleRequest(Request, Response) then
+    Exit;
+  if Assigned(Services) and (Services.PageDispatcher is TPageDispatcher) then
+  begin
+    if TPageDispatcher(Services.PageDispatcher).DispatchPage(Request, Response) then
+      Exit;
+  end
+  else if (FAppModule is TWebPageModule) and (RequestedPageName(Request, '') = '') then
+  begin
+    Page := WebRequestHandler.FindPage(TWebPageModule(FAppModule).PageName);
+    if Assigned(Page) then
+    begin
+      ProducePage(Page, Request, Response);
+      Exit;
+    end;
+  end;
+  Response.StatusCode := 404;
+  Response.Content := '<html><body>There is no page ' + HTMLEncode(Request.PathInfo) + '.</body></html>';
+end;
+
+procedure TWebApplication.ServeRequest(Sender: TObject; var ARequest: TFPHTTPConnectionRequest;
+  var AResponse: TFPHTTPConnectionResponse);
+var
+  Request: TWebRequest;
+  Response: TWebResponse;
+  I: Integer;
+begin
+  Request := TWebRequest.Create(ARequest.Method, ARequest.PathInfo, ARequest.QueryString, ARequest.ContentType,
+    ARequest.Content, ARequest.Host, ARequest.RemoteAddress);
+  Response := TWebResponse.Create;
+  try
+    try
+      if Pos('multipart/form-data', LowerCase(Request.ContentType)) = 1 then
+        ExtractMultipartFields(Request.ContentType, Request.Content, Request.ContentFields);
+      HandleRequest(Request, Response);
+    except
+      on E: Exception do
+      begin
+        Response.StatusCode := 500;
+        Response.ContentType := 'text/html; charset=utf-8';
+        Response.Content := '<html><body>' + HTMLEncode(E.Message) + '</body></html>';
+      end;
+    end;
+    AResponse.Code := Response.StatusCode;
+    AResponse.ContentType := Response.ContentType;
+    if Response.Location <> '' then
+      AResponse.Location := Response.Location;
+    for I := 0 to Response.CustomHeaders.Count - 1 do
+      AResponse.SetCustomHeader(Trim(Response.CustomHeaders.Names[I]),
+        Trim(Response.CustomHeaders.ValueFromIndex[I]));
+    AResponse.Content := Response.Content;
+  finally
+    Response.Free;
+    Request.Free;
+  end;
+end;
+
+procedure TWebApplication.Listening(Sender: TObject);
+begin
+  if FAnnounced then
+    Exit;
+  FAnnounced := True;
+  WriteLn('Listening on http://127.0.0.1:', FPort, '/');
+  Flush(Output);
+end;
+
+procedure TWebApplication.Run;
+var
+  I: Integer;
+begin
+  for I := 0 to WebRequestHandler.Count - 1 do
+    if (WebRequestHandler[I].CreateMode = crAlways) and (WebRequestHandler[I].CacheMode = caCache) then
+      WebRequestHandler[I].ReleaseModule(WebRequestHandler[I].GetModule);
+  FServer := TLocalHttpServer.Create(nil);
+  FServer.Address := '127.0.0.1';
+  FServer.Port := FPort;
+  FServer.OnRequest := ServeRequest;
+  { The first idle moment comes once the socket listens. }
+  FServer.AcceptIdleTimeout := 50;
+  FServer.OnAcceptIdle := Listening;
+  FServer.Active := True;
+end;
+
+initialization
+  Application := TWebApplication.Create(nil);
+finalization
+  FreeAndNil(Application);
+end.

@@ -1,0 +1,561 @@
+{ Adapters: what a page shows of a module's data, as fields with values and actions that a request can run. Fields
+  and actions are components of the module whose parent is their adapter; the form file records them inside it. }
+unit WebAdapt;
+
+interface
+
+uses
+  SysUtils, Classes, Contnrs, HTTPApp, SiteComp;
+
+type
+  TCustomAdapter = class;
+  TAdapterFields = class;
+  TAdapterActions = class;
+
+  { A field or an action of an adapter. }
+  TAdapterItem = class(TComponent)
+  private
+    FList: TComponent;
+    FDisplayLabel: string;
+  protected
+    procedure SetParentComponent(Value: TComponent); override;
+    function GetDefaultName: string; virtual;
+  public
+    destructor Destroy; override;
+    function HasParent: Boolean; override;
+    function GetParentComponent: TComponent; override;
+    function Adapter: TCustomAdapter;
+    { The label that the field or action shows: its own, else its name. }
+    function Caption: string;
+  published
+    property DisplayLabel: string read FDisplayLabel write FDisplayLabel;
+  end;
+
+  TAdapterFieldGetValueEvent = procedure(Sender: TObject; var Value: Variant) of object;
+
+  TBaseAdapterField = class(TAdapterItem)
+  private
+    FFieldName: string;
+    FRequired: Boolean;
+    FViewAccess, FModifyAccess: string;
+  protected
+    function GetDefaultName: string; override;
+  public
+    function Value: Variant; virtual;
+  published
+    property FieldName: string read FFieldName write FFieldName;
+    property Required: Boolean read FRequired write FRequired default False;
+    property ViewAccess: string read FViewAccess write FViewAccess;
+    property ModifyAccess: string read FModifyAccess write FModifyAccess;
+  end;
+
+  TAdapterField = class(TBaseAdapterField)
+  private
+    FDefaultValue: string;
+    FOnGetValue: TAdapterFieldGetValueEvent;
+  public
+    function Value: Variant; override;
+  published
+    property DefaultValue: string read FDefaultValue write FDefaultValue;
+    property OnGetValue: TAdapterFieldGetValueEvent read FOnGetValue write FOnGetValue;
+  end;
+
+  TAdapterMultiValueField = class(TAdapterField);
+  TAdapterImageField = class(TAdapterField);
+  TAdapterFileField = class(TAdapterField);
+  TAdapterMemoField = class(TAdapterField);
+  TAdapterBooleanField = class(TAdapterField);
+
+  TAdapterActionExecuteEvent = procedure(Sender: TObject; Params: TStrings) of object;
+
+  TBaseAdapterAction = class(TAdapterItem)
+  private
+    FActionName: string;
+    FOnExecute: TAdapterActionExecuteEvent;
+  protected
+    function GetDefaultName: string; override;
+    procedure DoExecute(Params: TStrings); virtual;
+  public
+    procedure Execute(Params: TStrings);
+  published
+    property ActionName: string read FActionName write FActionName;
+    property OnExecute: TAdapterActionExecuteEvent read FOnExecute write FOnExecute;
+  end;
+
+  TAdapterAction = class(TBaseAdapterAction);
+
+  { The fields or actions of one adapter, in their order. It does not own them: the module does. }
+  TAdapterItems = class(TComponent)
+  private
+    FItems: TList;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TAdapterItem;
+  protected
+    function Accepts(Item: TAdapterItem): Boolean; virtual; abstract;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure Add(Item: TAdapterItem);
+    procedure Remove(Item: TAdapterItem);
+    procedure Move(CurIndex, NewIndex: Integer);
+    function IndexOf(Item: TAdapterItem): Integer;
+    property Count: Integer read GetCount;
+    property Items[Index: Integer]: TAdapterItem read GetItem; default;
+  end;
+
+  TAdapterFields = class(TAdapterItems)
+  protected
+    function Accepts(Item: TAdapterItem): Boolean; override;
+  public
+    function FieldByName(const Name: string): TBaseAdapterField;
+  end;
+
+  TAdapterActions = class(TAdapterItems)
+  protected
+    function Accepts(Item: TAdapterItem): Boolean; override;
+  public
+    function ActionByName(const Name: string): TBaseAdapterAction;
+  end;
+
+  TAdapterDefaultFields = class(TAdapterFields);
+  TAdapterDefaultActions = class(TAdapterActions);
+
+  TCustomAdapter = class(TComponent)
+  private
+    FData: TAdapterDefaultFields;
+    FActions: TAdapterDefaultActions;
+  protected
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    { The value of the field of that name, as text; raises for a field that the adapter lacks. }
+    function FieldText(const Name: string): string;
+    property Data: TAdapterDefaultFields read FData;
+    property Actions: TAdapterDefaultActions read FActions;
+  end;
+
+  TAdapter = class(TCustomAdapter);
+
+  TPagedAdapter = class(TCustomAdapter)
+  private
+    FPageSize, FPageIndex: Integer;
+  public
+    property PageIndex: Integer read FPageIndex write FPageIndex;
+  published
+    property PageSize: Integer read FPageSize write FPageSize default 0;
+  end;
+
+  TPagedAdapterAction = class(TBaseAdapterAction)
+  protected
+    function PagedAdapter: TPagedAdapter;
+  end;
+
+  TAdapterPrevPageAction = class(TPagedAdapterAction)
+  protected
+    procedure DoExecute(Params: TStrings); override;
+  end;
+
+  TAdapterNextPageAction = class(TPagedAdapterAction)
+  protected
+    procedure DoExecute(Params: TStrings); override;
+  end;
+
+  { Its parameter "Page" is the page to go to, counted from 0. }
+  TAdapterGotoPageAction = class(TPagedAdapterAction)
+  protected
+    procedure DoExecute(Params: TStrings); override;
+  end;
+
+  TLoginFormAdapter = class(TCustomAdapter);
+  TLoginFormAdapterLoginAction = class(TBaseAdapterAction);
+  TAdapterUserNameField = class(TAdapterField);
+  TAdapterPasswordField = class(TAdapterField);
+  TAdapterNextPageField = class(TAdapterField);
+
+  { A list of names and values that other adapters offer as choices. }
+  TStringsValuesList = class(TCustomAdapter)
+  private
+    FStrings: TStrings;
+    procedure SetStrings(Value: TStrings);
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+  published
+    property Strings: TStrings read FStrings write SetStrings;
+  end;
+
+  TValuesListNameField = class(TBaseAdapterField);
+  TValuesListValueField = class(TBaseAdapterField);
+
+  TApplicationAdapter = class(TCustomAdapter, IApplicationAdapter)
+  private
+    FApplicationTitle: string;
+  public
+    function GetApplicationTitle: string;
+  published
+    property ApplicationTitle: string read FApplicationTitle write FApplicationTitle;
+  end;
+
+  TAdapterApplicationTitleField = class(TBaseAdapterField)
+  public
+    function Value: Variant; override;
+  end;
+
+  TEndUserAdapter = class(TCustomAdapter, IEndUserAdapter)
+  private
+    FDisplayName: string;
+    FLoggedIn: Boolean;
+  public
+    function GetDisplayName: string;
+    function GetLoggedIn: Boolean;
+    property LoggedIn: Boolean read FLoggedIn write FLoggedIn;
+  published
+    property DisplayName: string read FDisplayName write FDisplayName;
+  end;
+
+  TEndUserSessionAdapter = class(TEndUserAdapter);
+  TEndUserAdapterLoginFormAction = class(TBaseAdapterAction);
+
+  TEndUserAdapterLogoutAction = class(TBaseAdapterAction)
+  protected
+    procedure DoExecute(Params: TStrings); override;
+  end;
+
+  TAdapterEndUserLoggedInField = class(TBaseAdapterField)
+  public
+    function Value: Variant; override;
+  end;
+
+  TAdapterEndUserDisplayNameField = class(TBaseAdapterField)
+  public
+    function Value: Variant; override;
+  end;
+
+implementation
+
+uses
+  Variants;
+
+{ TAdapterItem }
+
+destructor TAdapterItem.Destroy;
+begin
+  if FList is TAdapterItems then
+    TAdapterItems(FList).Remove(Self);
+  inherited Destroy;
+end;
+
+function TAdapterItem.HasParent: Boolean;
+begin
+  Result := True;
+end;
+
+function TAdapterItem.GetParentComponent: TComponent;
+begin
+  Result := Adapter;
+end;
+
+function TAdapterItem.Adapter: TCustomAdapter;
+begin
+  if Assigned(FList) and (FList.Owner is TCustomAdapter) then
+    Result := TCustomAdapter(FList.Owner)
+  else
+    Result := nil;
+end;
+
+procedure TAdapterItem.SetParentComponent(Value: TComponent);
+var
+  List: TAdapterItems;
+begin
+  if Value is TCustomAdapter then
+  begin
+    if Self is TBaseAdapterField then
+      List := TCustomAdapter(Value).Data
+    else
+      List := TCustomAdapter(Value).Actions;
+  end
+  else if Value is TAdapterItems then
+    List := TAdapterItems(Value)
+  else
+    List := nil;
+  if Assigned(FList) then
+    TAdapterItems(FList).Remove(Self);
+  if Assigned(List) then
+    List.Add(Self);
+end;
+
+function TAdapterItem.GetDefaultName: string;
+begin
+  Result := Name;
+end;
+
+function TAdapterItem.Caption: string;
+begin
+  Result := FDisplayLabel;
+  if Result = '' then
+    Result := GetDefaultName;
+end;
+
+{ TBaseAdapterField }
+
+function TBaseAdapterField.GetDefaultName: string;
+begin
+  Result := FFieldName;
+  if Result = '' then
+    Result := Name;
+end;
+
+function TBaseAdapterField.Value: Variant;
+begin
+  Result := Null;
+end;
+
+function TAdapterField.Value: Variant;
+begin
+  Result := FDefaultValue;
+  if Assigned(FOnGetValue) then
+    FOnGetValue(Self, Result);
+end;
+
+{ TBaseAdapterAction }
+
+function TBaseAdapterAction.GetDefaultName: string;
+begin
+  Result := FActionName;
+  if Result = '' then
+    Result := Name;
+end;
+
+procedure TBaseAdapterAction.DoExecute(Params: TStrings);
+begin
+end;
+
+procedure TBaseAdapterAction.Execute(Params: TStrings);
+begin
+  DoExecute(Params);
+  if Assigned(FOnExecute) then
+    FOnExecute(Self, Params);
+end;
+
+{ TAdapterItems }
+
+constructor TAdapterItems.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FItems := TList.Create;
+  SetSubComponent(True);
+end;
+
+destructor TAdapterItems.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.Count - 1 do
+    TAdapterItem(FItems[I]).FList := nil;
+  FItems.Free;
+  inherited Destroy;
+end;
+
+function TAdapterItems.GetCount: Integer;
+begin
+  Result := FItems.Count;
+end;
+
+function TAdapterItems.GetItem(Index: Integer): TAdapterItem;
+begin
+  Result := TAdapterItem(FItems[Index]);
+end;
+
+procedure TAdapterItems.Add(Item: TAdapterItem);
+begin
+  if not Accepts(Item) then
+    raise EWebBrokerException.CreateFmt('%s does not belong in %s', [Item.ClassName, ClassName]);
+  if FItems.IndexOf(Item) < 0 then
+    FItems.Add(Item);
+  Item.FList := Self;
+end;
+
+procedure TAdapterItems.Remove(Item: TAdapterItem);
+begin
+  FItems.Remove(Item);
+  if Item.FList = Self then
+    Item.FList := nil;
+end;
+
+procedure TAdapterItems.Move(CurIndex, NewIndex: Integer);
+begin
+  FItems.Move(CurIndex, NewIndex);
+end;
+
+function TAdapterItems.IndexOf(Item: TAdapterItem): Integer;
+begin
+  Result := FItems.IndexOf(Item);
+end;
+
+function TAdapterFields.Accepts(Item: TAdapterItem): Boolean;
+begin
+  Result := Item is TBaseAdapterField;
+end;
+
+function TAdapterFields.FieldByName(const Name: string): TBaseAdapterField;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    if SameText(TBaseAdapterField(Items[I]).GetDefaultName, Name) then
+      Exit(TBaseAdapterField(Items[I]));
+  Result := nil;
+end;
+
+function TAdapterActions.Accepts(Item: TAdapterItem): Boolean;
+begin
+  Result := Item is TBaseAdapterAction;
+end;
+
+function TAdapterActions.ActionByName(const Name: string): TBaseAdapterAction;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    if SameText(TBaseAdapterAction(Items[I]).GetDefaultName, Name) then
+      Exit(TBaseAdapterAction(Items[I]));
+  Result := nil;
+end;
+
+{ TCustomAdapter }
+
+constructor TCustomAdapter.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FData := TAdapterDefaultFields.Create(Self);
+  FActions := TAdapterDefaultActions.Create(Self);
+end;
+
+destructor TCustomAdapter.Destroy;
+begin
+  FreeAndNil(FActions);
+  FreeAndNil(FData);
+  inherited Destroy;
+end;
+
+procedure TCustomAdapter.GetChildren(Proc: TGetChildProc; Root: TComponent);
+var
+  I: Integer;
+begin
+  for I := 0 to FData.Count - 1 do
+    if FData[I].Owner = Root then
+      Proc(FData[I]);
+  for I := 0 to FActions.Count - 1 do
+    if FActions[I].Owner = Root then
+      Proc(FActions[I]);
+end;
+
+function TCustomAdapter.FieldText(const Name: string): string;
+var
+  Field: TBaseAdapterField;
+begin
+  Field := FData.FieldByName(Name);
+  if Field = nil then
+    raise EWebBrokerException.CreateFmt('%s has no field %s', [Self.Name, Name]);
+  Result := VarToStr(Field.Value);
+end;
+
+{ Paging }
+
+function TPagedAdapterAction.PagedAdapter: TPagedAdapter;
+begin
+  if not (Adapter is TPagedAdapter) then
+    raise EWebBrokerException.CreateFmt('%s belongs to no paged adapter', [Name]);
+  Result := TPagedAdapter(Adapter);
+end;
+
+procedure TAdapterPrevPageAction.DoExecute(Params: TStrings);
+begin
+  if PagedAdapter.PageIndex > 0 then
+    PagedAdapter.PageIndex := PagedAdapter.PageIndex - 1;
+end;
+
+procedure TAdapterNextPageAction.DoExecute(Params: TStrings);
+begin
+  PagedAdapter.PageIndex := PagedAdapter.PageIndex + 1;
+end;
+
+procedure TAdapterGotoPageAction.DoExecute(Params: TStrings);
+begin
+  PagedAdapter.PageIndex := StrToIntDef(Params.Values['Page'], PagedAdapter.PageIndex);
+end;
+
+{ TStringsValuesList }
+
+constructor TStringsValuesList.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FStrings := TStringList.Create;
+end;
+
+destructor TStringsValuesList.Destroy;
+begin
+  FStrings.Free;
+  inherited Destroy;
+end;
+
+procedure TStringsValuesList.SetStrings(Value: TStrings);
+begin
+  FStrings.Assign(Value);
+end;
+
+{ Application and end user }
+
+function TApplicationAdapter.GetApplicationTitle: string;
+begin
+  Result := FApplicationTitle;
+end;
+
+function TAdapterApplicationTitleField.Value: Variant;
+begin
+  if Adapter is TApplicationAdapter then
+    Result := TApplicationAdapter(Adapter).ApplicationTitle
+  else
+    Result := Null;
+end;
+
+function TEndUserAdapter.GetDisplayName: string;
+begin
+  Result := FDisplayName;
+end;
+
+function TEndUserAdapter.GetLoggedIn: Boolean;
+begin
+  Result := FLoggedIn;
+end;
+
+procedure TEndUserAdapterLogoutAction.DoExecute(Params: TStrings);
+begin
+  if Adapter is TEndUserAdapter then
+    TEndUserAdapter(Adapter).LoggedIn := False;
+end;
+
+function TAdapterEndUserLoggedInField.Value: Variant;
+begin
+  Result := (Adapter is TEndUserAdapter) and TEndUserAdapter(Adapter).LoggedIn;
+end;
+
+function TAdapterEndUserDisplayNameField.Value: Variant;
+begin
+  if Adapter is TEndUserAdapter then
+    Result := TEndUserAdapter(Adapter).DisplayName
+  else
+    Result := Null;
+end;
+
+initialization
+  RegisterClasses([TAdapterFields, TAdapterActions, TAdapterDefaultFields, TAdapterDefaultActions, TAdapter,
+    TPagedAdapter, TLoginFormAdapter, TStringsValuesList, TApplicationAdapter, TEndUserAdapter,
+    TEndUserSessionAdapter, TAdapterField, TAdapterMultiValueField, TAdapterImageField, TAdapterFileField,
+    TAdapterMemoField, TAdapterBooleanField, TAdapterAction, TAdapterPrevPageAction, TAdapterNextPageAction,
+    TAdapterGotoPageAction, TLoginFormAdapterLoginAction, TAdapterUserNameField, TAdapterPasswordField,
+    TAdapterNextPageField, TValuesListNameField, TValuesListValueField, TAdapterApplicationTitleField,
+    TEndUserAdapterLoginFormAction, TEndUserAdapterLogoutAction, TAdapterEndUserLoggedInField,
+    TAdapterEndUserDisplayNameField]);
+end.
