@@ -22,6 +22,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspOptPage.h"
+#include "tavrin/designer/toolpalette/DesignerInsight.h"
 #include "tavrin/designer/toolpalette/NewItemPalette.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/designer/toolpalette/ToolFrmSht.h"
@@ -242,6 +243,7 @@ constexpr TUnit Units[] = {
     {"PalMgr", InitPalMgr, DonePalMgr},
     {"ToolFrm", InitToolFrm, DoneToolFrm},
     {"ToolFrmSht", InitToolFrmSht, DoneToolFrmSht},
+    {"DesignerInsight", InitDesignerInsight, DoneDesignerInsight},
     {"PropInspServices", InitPropInspServices, DonePropInspServices},
     {"PropInspOptPage", InitPropInspOptPage, DonePropInspOptPage},
     {"PropInsp", InitPropInsp, DonePropInsp},

@@ -123,4 +123,9 @@ Ref<IInternalPaletteItem> SelectedPaletteTool();
 using TTypedOnSelection = std::function<bool(const Ref<IDesignComponent>& component, char32_t character)>;
 void SetTypedOnSelection(TTypedOnSelection handler);
 
+/// What the IDE shows over a surface and types into, such as a type-to-find palette of components: it sees each key
+/// of a surface before the surface does, and answers whether it took the key.
+using TSurfaceKeyHook = std::function<bool(TDesignSurface& surface, const QKeyEvent& event)>;
+void SetSurfaceKeyHook(TSurfaceKeyHook hook);
+
 }  // namespace design

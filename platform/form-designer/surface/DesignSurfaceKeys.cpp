@@ -20,6 +20,11 @@ TTypedOnSelection& TypedOnSelection() {
     return handler;
 }
 
+TSurfaceKeyHook& SurfaceKeyHook() {
+    static TSurfaceKeyHook hook;
+    return hook;
+}
+
 /// The character that a key types, when it types one: no Ctrl or Alt with it, nothing below the space.
 char32_t TypedCharacter(const QKeyEvent& event) {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -31,8 +36,11 @@ char32_t TypedCharacter(const QKeyEvent& event) {
 }  // namespace
 
 void SetTypedOnSelection(TTypedOnSelection handler) { TypedOnSelection() = std::move(handler); }
+void SetSurfaceKeyHook(TSurfaceKeyHook hook) { SurfaceKeyHook() = std::move(hook); }
 
 bool TDesignSurface::Key(QKeyEvent& event) {
+    if (const auto& hook = SurfaceKeyHook(); hook && FMode == TMode::None && hook(*this, event))
+        return true;
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier), shift = modifiers.testFlag(Qt::ShiftModifier);
     // Ctrl goes by the grid's spacing.

@@ -1,6 +1,8 @@
 #include "tavrin/designer/toolpalette/DesignerInsight.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSizeGrip>
@@ -9,6 +11,7 @@
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "controls/CategoryButtons.h"
+#include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
@@ -291,6 +294,99 @@ int TDesignerInsightPopup::PaletteDrawIcon(TButtonItem& button, QPainter& painte
 
 bool ShowDesignerInsight() {
     return EnvironmentOptions().DesignerInsightVisible.Value();
+}
+
+// Opening it from a form designer
+
+namespace {
+
+/// Opens the popup over the surface that the user types on, hands it that surface's keys while it shows and closes
+/// it when the user turns to something else.
+class TDesignerInsightOpener : public QObject {
+public:
+    ~TDesignerInsightOpener() override { Close(); }
+
+    bool Key(design::TDesignSurface& surface, const QKeyEvent& event) {
+        if (FPopup && FPopup->isVisible())
+            return FHooks.Perform([&](IEditorHook& hook) { return hook.KeyDown(event); }) == THookResult::Swallow;
+        if (!ShowDesignerInsight() || !TypesCharacter(event))
+            return false;
+        Open(surface);
+        // The character that opened it starts the search.
+        FHooks.Perform([&](IEditorHook& hook) { return hook.KeyDown(event); });
+        return true;
+    }
+
+    TDesignerInsightPopup* Popup() const { return FPopup.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool away = event->type() == QEvent::MouseButtonPress ||
+                          (event->type() == QEvent::FocusOut && !(FPopup && FPopup->isActiveWindow())) ||
+                          event->type() == QEvent::Hide;
+        if (away && FPopup && FPopup->isVisible())
+            FHooks.CancelMode(event->type() == QEvent::FocusOut);
+        if (FPopup && !FPopup->isVisible())
+            Unwatch();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool TypesCharacter(const QKeyEvent& event) {
+        if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const auto text = event.text().toUcs4();
+        return text.size() == 1 && text.front() > U' ' && text.front() != 0x7F;
+    }
+
+    void Open(design::TDesignSurface& surface) {
+        if (!FPopup)
+            FPopup = std::make_unique<TDesignerInsightPopup>(&FHooks);
+        QWidget* overlay = surface.Overlay();
+        // Where the mouse is, when it is over the form; else near the form's top left corner.
+        QPoint at = QCursor::pos();
+        if (!overlay->rect().contains(overlay->mapFromGlobal(at)))
+            at = overlay->mapToGlobal(QPoint(16, 16));
+        Unwatch();
+        FWatched = overlay;
+        overlay->installEventFilter(this);
+        FPopup->Popup(at);
+    }
+
+    void Unwatch() {
+        if (FWatched)
+            FWatched->removeEventFilter(this);
+        FWatched = nullptr;
+    }
+
+    void Close() {
+        Unwatch();
+        if (FPopup)
+            FPopup->CloseUp();
+    }
+
+    THookControlList FHooks;
+    std::unique_ptr<TDesignerInsightPopup> FPopup;
+    QPointer<QWidget> FWatched;
+};
+
+std::unique_ptr<TDesignerInsightOpener> Opener;
+
+}  // namespace
+
+TDesignerInsightPopup* DesignerInsight() {
+    return Opener ? Opener->Popup() : nullptr;
+}
+
+void InitDesignerInsight() {
+    Opener = std::make_unique<TDesignerInsightOpener>();
+    design::SetSurfaceKeyHook(
+        [](design::TDesignSurface& surface, const QKeyEvent& event) { return Opener && Opener->Key(surface, event); });
+}
+
+void DoneDesignerInsight() {
+    design::SetSurfaceKeyHook(nullptr);
+    Opener.reset();
 }
 
 }  // namespace tavrin

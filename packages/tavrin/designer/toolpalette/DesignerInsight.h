@@ -65,4 +65,11 @@ private:
 /// Whether the user has switched Designer Insight on.
 bool ShowDesignerInsight();
 
+/// The popup that typing on a form opens while Designer Insight is switched on; null until it first opened.
+TDesignerInsightPopup* DesignerInsight();
+
+/// Lets a character typed on a form designer open Designer Insight, with the character as the start of its search.
+void InitDesignerInsight();
+void DoneDesignerInsight();
+
 }  // namespace tavrin

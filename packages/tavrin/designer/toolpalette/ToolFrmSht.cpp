@@ -42,6 +42,7 @@ constexpr TDescribedControl OptionControls[] = {
     {K::CheckBox, "cbShowPaletteWizards", "Show palette &wizards", "gbBehavior"},
     {K::CheckBox, "cbPersistentFilter", "Persistent search &filter", "gbBehavior"},
     {K::CheckBox, "cbLockPaletteReordering", "Lock palette &reordering", "gbBehavior"},
+    {K::CheckBox, "cbDesignerInsight", "Typing on a form opens Designer &Insight", "gbBehavior"},
 };
 
 constexpr TDescribedControl ColorControls[] = {
@@ -116,9 +117,13 @@ public:
                         box("cbAlwaysShowDesignerItems", options.ToolPaletteAlwaysShowDesignerOptions)},
                        {hints, box("cbShowPaletteWizards", options.ToolPaletteShowPaletteWizards)},
                        {box("cbPersistentFilter", options.ToolPalettePersistentFilter),
-                        box("cbLockPaletteReordering", options.ToolPalettePaletteLocked)}});
+                        box("cbLockPaletteReordering", options.ToolPalettePaletteLocked)},
+                       {box("cbDesignerInsight", options.DesignerInsightVisible)}});
         SetBody(Column{Group(d, "gbAppearance", appearance), Group(d, "gbBehavior", behavior), Stretch()});
-        OnAccept([] { EnvironmentOptions().ToolPaletteOptions.SavePropValues(); });
+        OnAccept([] {
+            EnvironmentOptions().ToolPaletteOptions.SavePropValues();
+            EnvironmentOptions().DesignerInsight.SavePropValues();
+        });
     }
 };
 
