@@ -217,7 +217,15 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         EXPECT_FALSE(palette.Category(1).Collapsed);
         Press("Escape");
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
+        // Auto-collapse is on from the first start: opening a category closes the others, also after a reload.
         palette.SetCollapsed(palette.Category(1), false);
+        EXPECT_EQ(Buttons(palette), "Standard+ Additional(TBitBtn TSpeedButton)");
+        form.PaletteOptionsChanged();
+        EXPECT_EQ(Buttons(palette), "Standard+ Additional(TBitBtn TSpeedButton)");
+        // Switched off in the context menu, the categories show as the user left them.
+        form.findChild<QAction*>("actnAutoCollapse")->trigger();
+        EXPECT_FALSE(EnvironmentOptions().ToolPaletteAutoCollapse.Value());
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
 
         // Without captions, a search shows them for as long as it runs; a persistent one outlasts running an item.
         EnvironmentOptions().ToolPaletteFullWidthButtons.Set(false);
@@ -618,7 +626,19 @@ TEST_F(ToolPaletteJourney, TheCategoriesListOpensACategoryAndScrollsToIt) {
         // Sized once to a row for each category; that size is kept from then on.
         EXPECT_FALSE(EnvironmentOptions().ToolPaletteFirstPopup.Value());
         EXPECT_EQ(EnvironmentOptions().ToolPaletteCategoriesPopupHeight.Value(), popup->height());
+        EXPECT_EQ(popup->height(), popup->HeightOfRows(2));
         Screenshot("tool-palette-categories");
+        // Its grip sizes it by whole rows and columns of entries, never below two rows.
+        const int row = popup->RowHeight();
+        const int width = popup->width();
+        for (const auto& [dragged, rows] : {std::pair{3 * row + row / 3, 3}, {5 * row - row / 3, 5}, {row, 2}}) {
+            popup->resize(width + popup->ButtonWidth() / 3, popup->HeightOfRows(0) + dragged);
+            EXPECT_EQ(popup->height(), popup->HeightOfRows(rows)) << dragged;
+            EXPECT_EQ(popup->width(), width) << dragged;
+        }
+        popup->resize(width + popup->ButtonWidth(), popup->HeightOfRows(2));
+        EXPECT_EQ(popup->width(), width + popup->ButtonWidth());
+        popup->resize(width, popup->height());
 
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
         EXPECT_FALSE(popup->isVisible());

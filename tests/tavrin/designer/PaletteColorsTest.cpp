@@ -8,6 +8,9 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/palette/PaletteColorSchemes.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
+#include "tavrin/designer/toolpalette/PopupSizing.h"
+#include "controls/CategoryButtons.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/designer/toolpalette/ToolFrmSht.h"
 #include "tavrin/services/AppStrs.h"
@@ -89,6 +92,88 @@ TEST_F(PaletteColors, StoredCategoryColoursAreReadBackAndBadOnesSkipped) {
     loaded.Clear();
     loaded.SaveOptions();
     EXPECT_EQ(Settings.ReadSection(CategoryColorsSection).size(), 4u);
+}
+
+// The palette loader and the categories popup
+
+/// The categories' captions in order, each with "+" when collapsed, and its colour's number.
+std::string Categories(const TCategoryButtons& palette) {
+    std::string text;
+    for (int index = 0; index < palette.CategoryCount(); ++index) {
+        const TButtonCategory& category = palette.Category(index);
+        text += (text.empty() ? "" : " ") + category.Caption + (category.Collapsed ? "+" : "") + ":" +
+                std::to_string(category.Color.red());
+        for (const auto& button : category.Items)
+            text += " " + button->Caption;
+    }
+    return text;
+}
+
+TEST_F(PaletteColors, TheLoaderColoursNewCategoriesAndCollapsesThemAsTheUserLeftThem) {
+    NeedApplication();
+    TColorSaver saver(Settings);
+    saver.SetColorScheme(PaletteServices->GetColorSchemes()[0]);
+    TStringList collapsed;
+    collapsed.SetCaseSensitive(false);
+    collapsed.Add("additional");
+    const auto standard = New<TBasePaletteGroup>("Standard", "Standard");
+    const auto additional = New<TBasePaletteGroup>("Additional", "Additional");
+    const auto system = New<TBasePaletteGroup>("System", "System");
+    auto load = [&](TPaletteLoader& loader) {
+        auto item = [](const char* name) { return New<TBasePaletteItem>(name, name); };
+        loader.ItemAdded(standard, item("A"), 0, 0);
+        loader.ItemAdded(standard, item("B"), -1, 0);
+        loader.ItemAdded(system, item("D"), 1, 0);
+        loader.ItemAdded(additional, item("C"), 1, 0);
+    };
+
+    // Each new category takes the scheme's next colours; a collapsed one stays so, also when its case differs.
+    TCategoryButtons palette("Palette");
+    TPaletteLoader loader(saver, &collapsed, palette);
+    load(loader);
+    EXPECT_EQ(Categories(palette), "Standard:1 B A Additional+:3 C System:2 D");
+    EXPECT_EQ(saver.FindColorFromName("Standard")->BaseColor, 1u);
+    EXPECT_EQ(saver.FindColorFromName("System")->BaseColor, 2u);
+    EXPECT_EQ(saver.FindColorFromName("Additional")->BaseColor, 3u);
+
+    // With auto-collapse, once the user opened a category only that one shows open; the colours stay.
+    loader.SetAutoCollapse(true);
+    TCategoryButtons again("Palette");
+    TPaletteLoader reloading(saver, &collapsed, again);
+    reloading.SetAutoCollapse(true);
+    load(reloading);
+    EXPECT_EQ(Categories(again), "Standard:1 B A Additional+:3 C System:2 D");
+    TCategoryButtons third("Palette");
+    TPaletteLoader opened(saver, &collapsed, third);
+    opened.SetAutoCollapse(true);
+    opened.SetLastUnCollapsedCategory("System");
+    load(opened);
+    EXPECT_EQ(Categories(third), "Standard+:1 B A Additional+:3 C System:2 D");
+    EXPECT_EQ(saver.GetCount(), 3);
+
+    // Without a list every category shows open.
+    TCategoryButtons popup("Palette");
+    TPaletteLoader insight(saver, nullptr, popup);
+    insight.SetAutoCollapse(true);
+    load(insight);
+    EXPECT_EQ(Categories(popup), "Standard:1 B A Additional:3 C System:2 D");
+}
+
+TEST(CategoriesPopup, ADraggedEdgeShowsWholeRowsAndNeverFewerThanTwo) {
+    const struct {
+        int Size, Expected;
+    } cases[] = {
+        {110, 110},  // four rows of 22 and 22 around them
+        {120, 110},  // less than half a row more
+        {121, 132},  // half a row more: the next
+        {30, 66},    // never below two rows
+        {-5, 66},
+    };
+    for (const auto& [size, expected] : cases) {
+        EXPECT_EQ(SnapToButtons(size, 2, 20, 44, 22), expected) << size;
+        EXPECT_EQ(SnapToButtons(expected, 2, 20, 44, 22), expected) << "snapped again: " << size;
+    }
+    EXPECT_EQ(SnapToButtons(75, 0, 5, 10, 0), 75);  // without a step only the minimum counts
 }
 
 // The options page

@@ -3,10 +3,14 @@
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/Scope.h"
 #include "controls/CategoryButtons.h"
+#include "tavrin/designer/toolpalette/PopupSizing.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 
@@ -40,11 +44,20 @@ TCategoriesPopup::TCategoriesPopup(QWidget* owner)
     FButtonGroup->setFrameShape(QFrame::NoFrame);
     FButtonGroup->setDragDropMode(QAbstractItemView::InternalMove);
     FButtonGroup->setDefaultDropAction(Qt::MoveAction);
+    // The entries fill a row, then the next, as wide as the popup is.
+    FButtonGroup->setFlow(QListView::LeftToRight);
+    FButtonGroup->setWrapping(true);
+    FButtonGroup->setResizeMode(QListView::Adjust);
+    FButtonGroup->setUniformItemSizes(true);
+    FButtonGroup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its size is the popup's to decide, in whole rows: the list's own idea of its least size does not count.
+    FButtonGroup->setMinimumSize(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     layout->addWidget(FButtonGroup);
-    layout->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
+    FGrip = new QSizeGrip(this);
+    layout->addWidget(FGrip, 0, Qt::AlignBottom | Qt::AlignRight);
     Connect(FButtonGroup, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ButtonClicked(FButtonGroup->row(item)); });
     Connect(FButtonGroup, &QListWidget::itemActivated, this,
@@ -53,7 +66,39 @@ TCategoriesPopup::TCategoriesPopup(QWidget* owner)
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                 ButtonsReordered(start, row > start ? row - 1 : row);
             });
-    resize(160, 400);
+    resize(FButtonGroup->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + FButtonWidth + 4, 400);
+}
+
+QSize TCategoriesPopup::Around() const {
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int scrollBar = FButtonGroup->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return {margins.left() + margins.right() + scrollBar,
+            margins.top() + margins.bottom() + layout()->spacing() + FGrip->sizeHint().height()};
+}
+
+QSize TCategoriesPopup::Snapped(QSize size) const {
+    const QSize around = Around();
+    const int frame = 2 * FButtonGroup->frameWidth();
+    return {SnapToButtons(size.width(), frame, around.width(), FButtonWidth, FButtonWidth),
+            SnapToButtons(size.height(), frame, around.height(), 2 * RowHeight(), RowHeight())};
+}
+
+int TCategoriesPopup::HeightOfRows(int rows) const {
+    return rows * RowHeight() + 2 * FButtonGroup->frameWidth() + Around().height();
+}
+
+void TCategoriesPopup::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (FSnapping)
+        return;
+    if (const QSize snapped = Snapped(size()); snapped != size()) {
+        const TScopedValue snapping(FSnapping, true);
+        resize(snapped);
+    }
+}
+
+void TCategoriesPopup::SetReorder(bool on) {
+    FButtonGroup->setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
 }
 
 int TCategoriesPopup::RowHeight() const {
@@ -69,11 +114,14 @@ void TCategoriesPopup::SetCategoryButtons(TCategoryButtons& palette) {
     for (int index = 0; index < palette.CategoryCount(); ++index) {
         const TButtonCategory& category = palette.Category(index);
         auto* item = new QListWidgetItem(Swatch(category, side), ToQt(category.Caption), FButtonGroup);
-        item->setSizeHint(QSize(0, RowHeight()));
         widest = std::max(widest, FButtonGroup->fontMetrics().horizontalAdvance(item->text()));
     }
-    setMinimumSize(side + 20, 2 * RowHeight());
-    resize(std::max(width(), widest + side + 30), height());
+    // Room for the swatch, the caption and the margins around them.
+    FButtonWidth = RowHeight() + widest + 10 + 8;
+    FButtonGroup->setGridSize(QSize(FButtonWidth, RowHeight()));
+    for (int index = 0; index < FButtonGroup->count(); ++index)
+        FButtonGroup->item(index)->setSizeHint(QSize(FButtonWidth, RowHeight()));
+    resize(Snapped(size()));
 }
 
 void TCategoriesPopup::Popup(QPoint at) {

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QListWidget;
+class QSizeGrip;
 
 inline namespace kiriv {
 class TCategoryButtons;
@@ -23,13 +24,30 @@ public:
     void Popup(QPoint at);
     QListWidget& List() const { return *FButtonGroup; }
     int RowHeight() const;
+    /// The width of one entry: the widest caption with its swatch.
+    int ButtonWidth() const { return FButtonWidth; }
+    /// The size that the popup takes when the user drags its corner to the given one: whole rows and columns of
+    /// entries, at least two rows and one column.
+    QSize Snapped(QSize size) const;
+    /// The popup's height when it shows that many rows of entries.
+    int HeightOfRows(int rows) const;
+    /// Whether dragging an entry reorders the palette's categories.
+    void SetReorder(bool on);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// What lies around the entries: the popup's frame and margins, the grip below, room for the scroll bar beside.
+    QSize Around() const;
     void ButtonClicked(int index);
     void ButtonsReordered(int oldIndex, int newIndex);
 
     QListWidget* FButtonGroup;
+    QSizeGrip* FGrip;
     TCategoryButtons* FCategoryButtons = nullptr;
+    int FButtonWidth = 130;
+    bool FSnapping = false;
 };
 
 }  // namespace tavrin

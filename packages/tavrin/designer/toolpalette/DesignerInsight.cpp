@@ -15,6 +15,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -36,6 +37,8 @@ TDesignerInsightPopup::TDesignerInsightPopup(THookControlList* hookList)
     : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       FCategoryButtons(new TCategoryButtons("CategoryButtons")),
       FCategoryColors(std::make_unique<TColorSaver>(AppIniFile(), false)),
+      // Every category shows open: the loader is given no list of collapsed ones.
+      FPaletteLoader(std::make_unique<TPaletteLoader>(*FCategoryColors, nullptr, *FCategoryButtons)),
       FCurrentLayout(New<TMappedComponentGroup>()),
       FHookList(hookList) {
     setObjectName("DesignerInsightPopup");
@@ -147,20 +150,6 @@ bool TDesignerInsightPopup::ShowItem(const Ref<IOTABasePaletteItem>& item) const
     return FFilter.empty() || StartsText(item->GetName(), FFilter);
 }
 
-void TDesignerInsightPopup::AddButton(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) {
-    TButtonCategory* category = FCategoryButtons->FindCategory(group->GetName());
-    if (!category) {
-        category = FCategoryButtons->AddCategory(group->GetName(), group);
-        auto& options = EnvironmentOptions();
-        const TColorSavingItem* color = FCategoryColors->FindColorFromName(category->Caption);
-        category->Color = ToQColor(color ? color->BaseColor : options.ToolPaletteCategoryColor.GetColor());
-        category->GradientColor =
-            ToQColor(color ? color->GradientColor : options.ToolPaletteCategoryGradientColor.GetColor());
-        category->TextColor = ToQColor(color ? color->TextColor : options.ToolPaletteCategoryTextColor.GetColor());
-    }
-    FCategoryButtons->AddButton(*category, item->GetName(), item->GetHintText(), item);
-}
-
 void TDesignerInsightPopup::LoadPalette() {
     TCategoryButtons& buttons = *FCategoryButtons;
     buttons.BeginUpdate();
@@ -170,9 +159,10 @@ void TDesignerInsightPopup::LoadPalette() {
         auto group = Supports<IOTAPaletteGroup>(FCurrentLayout->GetItem(index));
         if (!group)
             continue;
+        int shown = 0;
         for (int child = 0; child < group->GetCount(); ++child)
             if (auto item = group->GetItem(child); ShowItem(item))
-                AddButton(group, item);
+                FPaletteLoader->ItemAdded(group, item, shown++ == 0 ? buttons.CategoryCount() : -1, -1);
     }
     if (buttons.CategoryCount() > 0 && !buttons.Category(0).Items.empty()) {
         TButtonItem* first = buttons.Category(0).Items.front().get();

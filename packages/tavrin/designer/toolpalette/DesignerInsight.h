@@ -16,6 +16,7 @@ struct TButtonItem;
 namespace tavrin {
 
 class TColorSaver;
+class TPaletteLoader;
 class TMappedComponentGroup;
 
 /// A small type-to-find palette over a designer: the Tool Palette's items in its layout and colours, narrowed to the
@@ -47,7 +48,6 @@ protected:
 private:
     void InitialShownLoadPalette();
     void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
-    void AddButton(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
     void PaletteButtonClicked(TButtonItem& button);
     void Run(TButtonItem& button);
     void PaletteDrawText(TButtonItem& button, QPainter& painter, QRect rect);
@@ -56,6 +56,7 @@ private:
     TCategoryButtons* FCategoryButtons;
     QElapsedTimer FLastClickTime;
     std::unique_ptr<TColorSaver> FCategoryColors;
+    std::unique_ptr<TPaletteLoader> FPaletteLoader;
     Ref<TMappedComponentGroup> FCurrentLayout;
     std::string FFilter;
     /// The caller's: not owned.

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <optional>
 
+#include "base/Format.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -22,6 +23,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -205,6 +207,7 @@ TToolForm::TToolForm()
 
     CreatePaletteMenu();
     FCollapsedCats.SetCaseSensitive(false);
+    FPaletteLoader = std::make_unique<TPaletteLoader>(*FCategoryColors, &FCollapsedCats, *FPalette);
     FPalServices = Service<IOTAPaletteServices>();
     if (FPalServices) {
         FNotifier = New<TToolFormNotifier>(*this);
@@ -269,29 +272,14 @@ bool TToolForm::ShowItem(const Ref<IOTABasePaletteItem>& item) {
     return FCurrentFilter.empty() || ContainsStr(LowerCase(item->GetName()), FCurrentFilter);
 }
 
-void TToolForm::ColorCategory(TButtonCategory& category) {
-    const TColorSavingItem* color = FCategoryColors->FindColorFromName(category.Caption);
-    if (!color) {
-        color = FCategoryColors->NextColor(category.Caption);
-        if (color)
-            FCategoryColors->SaveOptions();
-    }
-    auto& options = EnvironmentOptions();
-    category.Color = ToQColor(color ? color->BaseColor : options.ToolPaletteCategoryColor.GetColor());
-    category.GradientColor =
-        ToQColor(color ? color->GradientColor : options.ToolPaletteCategoryGradientColor.GetColor());
-    category.TextColor = ToQColor(color ? color->TextColor : options.ToolPaletteCategoryTextColor.GetColor());
-}
-
 TButtonItem* TToolForm::AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
                                   int groupIndex, int itemIndex) {
-    TButtonCategory* category = FPalette->FindCategory(mapped->GetName());
-    if (!category) {
-        category = FPalette->AddCategory(mapped->GetName(), mapped, groupIndex);
-        category->Collapsed = FCurrentFilter.empty() && FCollapsedCats.Contains(mapped->GetName());
-        ColorCategory(*category);
-    }
-    return FPalette->AddButton(*category, item->GetName(), item->GetHintText(), item, itemIndex);
+    const bool made = !FPalette->FindCategory(mapped->GetName());
+    TButtonItem* button = FPaletteLoader->ItemAdded(mapped, item, groupIndex, itemIndex);
+    // A search shows every category open.
+    if (made && !FCurrentFilter.empty())
+        button->Category->Collapsed = false;
+    return button;
 }
 
 void TToolForm::ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) {
@@ -663,6 +651,7 @@ void TToolForm::LoadOptions() {
     if (!FFirstPopup && FCategoriesPopup)
         FCategoriesPopup->resize(options.ToolPaletteCategoriesPopupWidth.Value(),
                                  options.ToolPaletteCategoriesPopupHeight.Value());
+    SetAutoCollapse(options.ToolPaletteAutoCollapse.Value());
     FPersistentFilter = options.ToolPalettePersistentFilter.Value();
     FPalette->ShowHints = options.ToolPaletteShowButtonHints.Value();
 
@@ -695,25 +684,24 @@ void TToolForm::PopupCategories() {
     FCategoriesPopup->SetCategoryButtons(*FPalette);
     if (FFirstPopup) {
         // The first opening fits a row to each category; from then on the size the user gives it is kept.
-        FCategoriesPopup->resize(FCategoriesPopup->width(),
-                                 FPalette->CategoryCount() * FCategoriesPopup->RowHeight() + 8);
+        FCategoriesPopup->resize(FCategoriesPopup->Snapped(
+            {FCategoriesPopup->width(), FCategoriesPopup->HeightOfRows(FPalette->CategoryCount())}));
         FFirstPopup = false;
         SaveOptions();
     } else if (made) {
         auto& options = EnvironmentOptions();
-        FCategoriesPopup->resize(std::max(options.ToolPaletteCategoriesPopupWidth.Value(), 40),
-                                 std::max(options.ToolPaletteCategoriesPopupHeight.Value(), 40));
+        FCategoriesPopup->resize(FCategoriesPopup->Snapped(
+            {options.ToolPaletteCategoriesPopupWidth.Value(), options.ToolPaletteCategoriesPopupHeight.Value()}));
     }
     if (const QScreen* screen = QGuiApplication::screenAt(at)) {
         const QRect area = screen->availableGeometry();
         if (at.y() + FCategoriesPopup->height() > area.bottom())
-            FCategoriesPopup->resize(FCategoriesPopup->width(),
-                                     std::max(area.bottom() - at.y() - FCategoriesPopup->RowHeight(),
-                                              FCategoriesPopup->minimumHeight()));
+            FCategoriesPopup->resize(FCategoriesPopup->Snapped(
+                {FCategoriesPopup->width(), area.bottom() - at.y() - FCategoriesPopup->RowHeight()}));
         if (at.x() + FCategoriesPopup->width() > area.right())
             at.setX(std::max(area.left(), area.right() - FCategoriesPopup->width()));
     }
-    FPalette->AllowReorder = !FPaletteLocked;
+    FCategoriesPopup->SetReorder(!FPaletteLocked);
     FCategoriesPopup->Popup(at);
 }
 
@@ -768,6 +756,27 @@ void TToolForm::SetButtonSize(int height) {
 void TToolForm::LockPalette(bool locked) {
     FPaletteLocked = locked;
     FPalette->AllowReorder = !locked;
+    FPalette->AllowCopy = !locked;
+}
+
+void TToolForm::SetAutoCollapse(bool on) {
+    if (on == FPaletteLoader->AutoCollapse())
+        return;
+    FPaletteLoader->SetAutoCollapse(on);
+    if (!on)
+        return;
+    TButtonCategory* current = FPalette->SelectedCategory();
+    if (!current && FPalette->SelectedButton())
+        current = FPalette->SelectedButton()->Category;
+    const TScopedValue collapsing(FCollapsingAll, true);
+    FPalette->BeginUpdate();
+    TFinally ending([this] { FPalette->EndUpdate(); });
+    for (int index = 0; index < FPalette->CategoryCount(); ++index)
+        FPalette->SetCollapsed(FPalette->Category(index), true);
+    if (current) {
+        FPalette->SetCollapsed(*current, false);
+        FPaletteLoader->SetLastUnCollapsedCategory(current->Caption);
+    }
 }
 
 void TToolForm::PaletteOptionsChanged() {
@@ -804,9 +813,10 @@ void TToolForm::PaletteReorderButton(TButtonItem& button, TButtonCategory& targe
         return;
     // That category shows what was used last: nothing is placed into it, or taken from it, by hand.
     for (const auto& group : {source, destination})
-        if (group->GetName() == "Most Recently Used") {
+        if (group->GetName() == MostRecentlyUsedCategory) {
             Modified();
-            throw EPaletteException("Items can not be moved to, from, or inside the Most Recently Used category");
+            throw EPaletteException(
+                Format("Items can not be moved to, from, or inside the %s category", MostRecentlyUsedCategory));
         }
     if (source == destination && index > source->IndexOf(item))
         --index;

@@ -29,6 +29,7 @@ namespace tavrin {
 class TMappedComponentGroup;
 class TColorSaver;
 class TCategoriesPopup;
+class TPaletteLoader;
 
 /// The "Tool Palette": the palette services' tree, arranged by the user's layout, as collapsible categories of
 /// buttons. A click picks a button's item as the tool that designers place, a double click or Enter runs the item,
@@ -71,6 +72,8 @@ public:
     void SetFullWidth(bool on);
     void SetButtonSize(int height);
     void LockPalette(bool locked);
+    /// Switched on, opening a category closes the others, and every category but the current one closes at once.
+    void SetAutoCollapse(bool on);
     void PaletteOptionsChanged();
     /// Runs the first start's setup again: the first colour scheme's colours and the default options.
     void SetupDefaultPalette();
@@ -152,8 +155,6 @@ private:
     TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
                            int groupIndex, int itemIndex);
     void RecordCollapsedStates();
-    /// A new category takes its stored colours, or the scheme's next, or the palette options' own.
-    void ColorCategory(TButtonCategory& category);
     void DeleteButton(TButtonItem* button);
     /// Before the palette's buttons go: nothing may point at them after.
     void ForgetButtons();
@@ -180,6 +181,7 @@ private:
     Ref<IOTAPaletteGroup> FComponentsGroup;
     Ref<TMappedComponentGroup> FCurrentLayout;
     std::unique_ptr<TColorSaver> FCategoryColors;
+    std::unique_ptr<TPaletteLoader> FPaletteLoader;
     TCategoriesPopup* FCategoriesPopup = nullptr;
     QToolButton* FCategoriesButton;
     /// The list of categories was never sized: its stored size is not used.
@@ -227,6 +229,8 @@ TToolForm* ToolForm();
 
 inline constexpr char ToolFormSection[] = "ToolForm";
 inline constexpr char ToolFormMappingSection[] = "ToolForm\\Mapping";
+/// The category that shows what was used last; nothing is moved into it or out of it by hand.
+inline constexpr char MostRecentlyUsedCategory[] = "Most Recently Used";
 
 void InitToolFrm();
 void DoneToolFrm();

@@ -9,6 +9,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Actions.h"
@@ -295,14 +296,7 @@ void TToolForm::NewCategoryExecute() {
         throw EPaletteException(Quoted("A category named \"%s\" already exists", name));
     Ref<IOTAPaletteGroup> group = FCurrentLayout->AddGroup(name, name);
     TButtonCategory* category = FPalette->AddCategory(name, group);
-    const TColorSavingItem* color = FCategoryColors->NextColor(name);
-    auto& options = EnvironmentOptions();
-    if (color)
-        FCategoryColors->SaveOptions();
-    category->Color = ToQColor(color ? color->BaseColor : options.ToolPaletteCategoryColor.GetColor());
-    category->GradientColor =
-        ToQColor(color ? color->GradientColor : options.ToolPaletteCategoryGradientColor.GetColor());
-    category->TextColor = ToQColor(color ? color->TextColor : options.ToolPaletteCategoryTextColor.GetColor());
+    FPaletteLoader->ColorCategory(*category);
     FPalette->SetSelectedCategory(category);
     FPalette->viewport()->update();
 }
@@ -412,7 +406,8 @@ void TToolForm::AddCategoryCollapsedState(TButtonCategory& category) {
     }
     if (at >= 0)
         FCollapsedCats.Delete(at);
-    if (EnvironmentOptions().ToolPaletteAutoCollapse.Value() && FCurrentFilter.empty())
+    FPaletteLoader->SetLastUnCollapsedCategory(category.Caption);
+    if (FPaletteLoader->AutoCollapse() && FCurrentFilter.empty())
         AutoCollapseOtherCategories(category);
 }
 
@@ -453,7 +448,8 @@ void TToolForm::AutoCollapseExecute() {
     auto& options = EnvironmentOptions();
     BeginUpdate();
     TFinally ending([this] { EndUpdate(); });
-    options.ToolPaletteAutoCollapse.Set(!options.ToolPaletteAutoCollapse.Value());
+    SetAutoCollapse(!FPaletteLoader->AutoCollapse());
+    options.ToolPaletteAutoCollapse.Set(FPaletteLoader->AutoCollapse());
     options.ToolPaletteOptions.SavePropValues();
 }
 
