@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QTest>
 
 #include "plugin-api/PaletteAPI.h"
@@ -14,6 +15,47 @@
 namespace {
 
 using testing::HasSubstr;
+
+/// The pieces of text that a widget paints, each with whether it is bold, in the order painted.
+class TTextRecorder : public QPaintDevice {
+public:
+    explicit TTextRecorder(QSize size) : FSize(size) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    std::string Bold() const { return FEngine.Bold; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return FSize.width();
+            case PdmHeight: return FSize.height();
+            case PdmDepth: return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY: return 96;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            default: return 1;
+        }
+    }
+
+private:
+    struct TEngine : QPaintEngine {
+        TEngine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            if (item.font().bold())
+                Bold += (Bold.empty() ? "" : " ") + item.text().toStdString();
+        }
+        Type type() const override { return User; }
+        std::string Bold;
+    };
+    QSize FSize;
+    mutable TEngine FEngine;
+};
 
 /// A user who finds components on the Tool Palette by typing, and places them by keys, clicks and dragging.
 class PaletteSearchJourney : public DesignerUser {
@@ -69,6 +111,15 @@ TEST_F(PaletteSearchJourney, TypingNarrowsThePaletteAndPlacingWorksByEnterShiftC
         for (const auto& caption : shown)
             EXPECT_THAT(LowerCase(caption), HasSubstr("butt")) << caption;
         EXPECT_NE(std::find(shown.begin(), shown.end(), "TButton"), shown.end());
+        // In each name what matches is bold (the categories' captions, bold in this scheme, aside).
+        const bool boldCaptions = std::exchange(palette.BoldCaptions, false);
+        TTextRecorder painted(palette.viewport()->size());
+        palette.viewport()->render(&painted);
+        palette.BoldCaptions = boldCaptions;
+        std::string expected;
+        for (size_t index = 0; index < shown.size(); ++index)
+            expected += std::string(index ? " " : "") + "Butt";
+        EXPECT_EQ(painted.Bold(), expected);
         Screenshot("palette-search-butt");
         const size_t before = Count();
         Press("Return");
@@ -150,6 +201,24 @@ TEST_F(PaletteSearchJourney, TypingOnTheFormOpensDesignerInsightWhenItIsSwitched
         WaitFor([] { return Has("Label1"); });
         EXPECT_FALSE(popup->isVisible());
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PaletteSearchJourney, WithNoFormOpenTheGallerysNewItemsMakeOneAndItsComponentsComeBack) {
+    Run({"-NS"}, [&] {
+        TCategoryButtons& palette = Palette();
+        WaitFor([&] { return Find(palette, "Application") != nullptr; });
+        EXPECT_EQ(Find(palette, "TButton"), nullptr);
+        Screenshot("palette-new-items");
+        // A double click makes the item, as the gallery would; its form opens and the components come back.
+        const QPoint application = palette.ButtonRect(*Find(palette, "Application")).center();
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, application);
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, application);
+        Settle();
+        ShowDesign();
+        WaitFor([&] { return Find(palette, "TButton") != nullptr; });
+        EXPECT_EQ(Find(palette, "Application"), nullptr);
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
     });
 }
 

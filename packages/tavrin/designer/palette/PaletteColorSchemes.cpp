@@ -67,6 +67,30 @@ public:
     TOTAPaletteButtonColors GetButtonColors() override { return PlainButtons; }
 };
 
+class TGrayColorScheme : public TPlainButtonsColorScheme {
+public:
+    TGrayColorScheme()
+        : TPlainButtonsColorScheme("Gray Color Scheme", "GrayColorScheme", {clBtnFace, clWindow, clWindowText}) {}
+};
+
+class TBluePaletteColorScheme : public TPlainButtonsColorScheme {
+public:
+    TBluePaletteColorScheme()
+        : TPlainButtonsColorScheme("Blue Color Scheme", "BlueColorScheme", {0xFFFFFF, 0xE8BBA2, clWindowText}) {}
+};
+
+class TLtGrayPaletteColorScheme : public TSingleColorScheme {
+public:
+    TLtGrayPaletteColorScheme()
+        : TSingleColorScheme("Light Gray Color Scheme", "LightGrayColorScheme", {0xE7E7E7, clWindow, clWindowText}) {}
+};
+
+class TPurplePaletteColorScheme : public TPlainButtonsColorScheme {
+public:
+    TPurplePaletteColorScheme()
+        : TPlainButtonsColorScheme("Purple Color Scheme", "PurpleColorScheme", {0xEBB8C5, 0xFAF4FF, 0x800080}) {}
+};
+
 class TModernColorScheme : public TBasePaletteColorScheme {
 public:
     TModernColorScheme() : TBasePaletteColorScheme("Modern Color Scheme", "ModernColorScheme") {}
@@ -177,15 +201,11 @@ void RegisterBuiltInColorSchemes(IOTAPaletteServices& services) {
     services.RegisterColorScheme(New<TModernColorScheme>());
     services.RegisterColorScheme(New<TTransRainbowPaletteColorScheme>());
     services.RegisterColorScheme(New<TRainbowColorScheme>());
-    services.RegisterColorScheme(New<TPlainButtonsColorScheme>(
-        "Gray Color Scheme", "GrayColorScheme", TOTAPaletteColorItem{clBtnFace, clWindow, clWindowText}));
-    services.RegisterColorScheme(New<TPlainButtonsColorScheme>("Blue Color Scheme", "BlueColorScheme",
-                                                               TOTAPaletteColorItem{0xFFFFFF, 0xE8BBA2, clWindowText}));
+    services.RegisterColorScheme(New<TGrayColorScheme>());
+    services.RegisterColorScheme(New<TBluePaletteColorScheme>());
     services.RegisterColorScheme(New<TGrayPaletteColorScheme>());
-    services.RegisterColorScheme(New<TSingleColorScheme>("Light Gray Color Scheme", "LightGrayColorScheme",
-                                                         TOTAPaletteColorItem{0xE7E7E7, clWindow, clWindowText}));
-    services.RegisterColorScheme(New<TPlainButtonsColorScheme>("Purple Color Scheme", "PurpleColorScheme",
-                                                               TOTAPaletteColorItem{0xEBB8C5, 0xFAF4FF, 0x800080}));
+    services.RegisterColorScheme(New<TLtGrayPaletteColorScheme>());
+    services.RegisterColorScheme(New<TPurplePaletteColorScheme>());
     services.RegisterColorScheme(New<TVSPaletteColorScheme>());
 }
 

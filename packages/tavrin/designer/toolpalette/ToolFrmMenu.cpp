@@ -72,7 +72,7 @@ void TToolForm::CreatePaletteMenu() {
                               .Execute = [this] { DeleteButtonExecute(); },
                               .Enabled = [this] { return FMouseOverButton && ItemOf(FMouseOverButton)->GetCanDelete(); }});
     auto* autoCollapse = add({.Name = "actnAutoCollapse",
-                              .Caption = "A&uto Collapse Categories",
+                              .Caption = "&Auto Collapse Categories",
                               .Execute = [this] { AutoCollapseExecute(); },
                               .Checked = [] { return EnvironmentOptions().ToolPaletteAutoCollapse.Value(); }});
     auto* collapseAll = add({.Name = "actnCollapseAll",
