@@ -200,6 +200,17 @@ TEST_F(PaletteSearchJourney, TypingOnTheFormOpensDesignerInsightWhenItIsSwitched
         QTest::keyClick(&Overlay(), Qt::Key_Return);
         WaitFor([] { return Has("Label1"); });
         EXPECT_FALSE(popup->isVisible());
+        // Two clicks on a button of it place that component too.
+        Overlay().setFocus();
+        QTest::keyClicks(&Overlay(), "te");
+        WaitFor([&] { return popup->isVisible(); });
+        TCategoryButtons& listed = popup->Buttons();
+        TButtonItem* edit = Find(listed, "TEdit");
+        ASSERT_TRUE(edit);
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(listed.viewport(), Qt::LeftButton, {}, listed.ButtonRect(*edit).center());
+        WaitFor([] { return Has("Edit1"); });
+        EXPECT_FALSE(popup->isVisible());
         ExpectMessage("Save changes", "NoButton");
     });
 }

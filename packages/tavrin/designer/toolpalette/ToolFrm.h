@@ -199,6 +199,8 @@ private:
     QElapsedTimer FLastClickTime;
     TButtonItem* FLastClickedButton = nullptr;
     TStringList FCollapsedCats;
+    /// The recently used items' ids, kept as stored.
+    TStringList FMRUHistory;
     bool FPaletteLocked = false;
     bool FToolLocked = false;
     bool FEndingUpdate = false;

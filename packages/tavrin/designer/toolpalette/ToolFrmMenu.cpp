@@ -467,6 +467,7 @@ void TToolForm::ResetPaletteExecute() {
         return;
     FCurrentLayout->Reset();
     FCollapsedCats.Clear();
+    FMRUHistory.Clear();
     SetupDefaultPalette();
     SaveOptions();
     SaveLayoutMapping();
