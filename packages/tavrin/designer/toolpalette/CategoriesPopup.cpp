@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyle>
-#include <QVBoxLayout>
+#include <QLayout>
 
 #include "base/Scope.h"
 #include "controls/CategoryButtons.h"
@@ -36,10 +36,11 @@ QIcon Swatch(const TButtonCategory& category, int side) {
 
 }  // namespace
 
-TCategoriesPopup::TCategoriesPopup(QWidget* owner)
-    : QFrame(owner, Qt::Popup), FButtonGroup(new QListWidget(this)) {
+TCategoriesPopup::TCategoriesPopup(QWidget* owner) : TCategoriesPopup(owner, new QListWidget) {}
+
+TCategoriesPopup::TCategoriesPopup(QWidget* owner, QListWidget* list)
+    : TPopupWindow(owner, TKind::Popup, list), FButtonGroup(list) {
     setObjectName("CategoriesPopup");
-    setFrameShape(QFrame::StyledPanel);
     FButtonGroup->setObjectName("CategoriesPopupButtonGroup");
     FButtonGroup->setFrameShape(QFrame::NoFrame);
     FButtonGroup->setDragDropMode(QAbstractItemView::InternalMove);
@@ -52,12 +53,6 @@ TCategoriesPopup::TCategoriesPopup(QWidget* owner)
     FButtonGroup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Its size is the popup's to decide, in whole rows: the list's own idea of its least size does not count.
     FButtonGroup->setMinimumSize(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-    layout->addWidget(FButtonGroup);
-    FGrip = new QSizeGrip(this);
-    layout->addWidget(FGrip, 0, Qt::AlignBottom | Qt::AlignRight);
     Connect(FButtonGroup, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ButtonClicked(FButtonGroup->row(item)); });
     Connect(FButtonGroup, &QListWidget::itemActivated, this,
@@ -73,7 +68,7 @@ QSize TCategoriesPopup::Around() const {
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     const int scrollBar = FButtonGroup->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return {margins.left() + margins.right() + scrollBar,
-            margins.top() + margins.bottom() + layout()->spacing() + FGrip->sizeHint().height()};
+            margins.top() + margins.bottom() + layout()->spacing() + Grip().sizeHint().height()};
 }
 
 QSize TCategoriesPopup::Snapped(QSize size) const {
@@ -88,7 +83,7 @@ int TCategoriesPopup::HeightOfRows(int rows) const {
 }
 
 void TCategoriesPopup::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
+    TPopupWindow::resizeEvent(event);
     if (FSnapping)
         return;
     if (const QSize snapped = Snapped(size()); snapped != size()) {
@@ -125,8 +120,7 @@ void TCategoriesPopup::SetCategoryButtons(TCategoryButtons& palette) {
 }
 
 void TCategoriesPopup::Popup(QPoint at) {
-    move(at);
-    show();
+    TPopupWindow::Popup(at);
     FButtonGroup->setFocus();
     if (FButtonGroup->count() > 0 && !FButtonGroup->currentItem())
         FButtonGroup->setCurrentRow(0);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "tavrin/designer/toolpalette/PopupWindow.h"
 
 class QListWidget;
-class QSizeGrip;
 
 inline namespace kiriv {
 class TCategoryButtons;
@@ -14,13 +13,13 @@ namespace tavrin {
 /// The Tool Palette's drop-down list of its categories, each with a swatch of its colours. A click opens the category
 /// and scrolls the palette to it; dragging an entry reorders the palette's categories until the palette reloads.
 /// A click outside or Escape closes it.
-class TCategoriesPopup : public QFrame {
+class TCategoriesPopup : public TPopupWindow {
 public:
     explicit TCategoriesPopup(QWidget* owner);
 
     /// Lists the palette's categories, in its order.
     void SetCategoryButtons(TCategoryButtons& palette);
-    /// Shows it with its top left corner at the point of the screen.
+    /// Shows it with its top left corner at the point of the screen, the current entry marked.
     void Popup(QPoint at);
     QListWidget& List() const { return *FButtonGroup; }
     int RowHeight() const;
@@ -38,13 +37,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TCategoriesPopup(QWidget* owner, QListWidget* list);
     /// What lies around the entries: the popup's frame and margins, the grip below, room for the scroll bar beside.
     QSize Around() const;
     void ButtonClicked(int index);
     void ButtonsReordered(int oldIndex, int newIndex);
 
     QListWidget* FButtonGroup;
-    QSizeGrip* FGrip;
     TCategoryButtons* FCategoryButtons = nullptr;
     int FButtonWidth = 130;
     bool FSnapping = false;

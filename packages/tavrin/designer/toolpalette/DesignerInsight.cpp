@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSizeGrip>
-#include <QVBoxLayout>
 
 #include "base/Scope.h"
 #include "base/Text.h"
@@ -34,22 +32,18 @@ Ref<IOTABasePaletteItem> ItemOf(const TButtonItem* button) {
 }  // namespace
 
 TDesignerInsightPopup::TDesignerInsightPopup(THookControlList* hookList)
-    : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      FCategoryButtons(new TCategoryButtons("CategoryButtons")),
+    : TDesignerInsightPopup(hookList, new TCategoryButtons("CategoryButtons")) {}
+
+TDesignerInsightPopup::TDesignerInsightPopup(THookControlList* hookList, TCategoryButtons* control)
+    : TPopupWindow(nullptr, TKind::Tool, control),
+      FCategoryButtons(control),
       FCategoryColors(std::make_unique<TColorSaver>(AppIniFile(), false)),
       // Every category shows open: the loader is given no list of collapsed ones.
       FPaletteLoader(std::make_unique<TPaletteLoader>(*FCategoryColors, nullptr, *FCategoryButtons)),
       FCurrentLayout(New<TMappedComponentGroup>()),
       FHookList(hookList) {
-    setObjectName("DesignerInsightPopup");
     // It shows over the designer, which keeps the focus and hands it the keys.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFrameShape(QFrame::Box);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-    layout->addWidget(FCategoryButtons);
-    layout->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
+    setObjectName("DesignerInsightPopup");
 
     TCategoryButtons& buttons = *FCategoryButtons;
     buttons.SetButtonSize(22);
@@ -95,9 +89,7 @@ void TDesignerInsightPopup::Popup(QPoint position) {
     FFilter.clear();
     InitialShownLoadPalette();
     LoadPalette();
-    move(position);
-    show();
-    raise();
+    TPopupWindow::Popup(position);
 }
 
 void TDesignerInsightPopup::CloseUp() {
@@ -112,7 +104,7 @@ void TDesignerInsightPopup::CancelMode(bool) {
 }
 
 void TDesignerInsightPopup::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    TPopupWindow::hideEvent(event);
     if (width() == 0)
         return;
     // The size that the user gave it is kept for the next time.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFrame>
 #include <memory>
 #include <string>
 
 #include "plugin-api/PaletteAPI.h"
+#include "tavrin/designer/toolpalette/PopupWindow.h"
 #include "tavrin/editor-core/control/HookControls.h"
 
 inline namespace kiriv {
@@ -23,7 +23,7 @@ class TMappedComponentGroup;
 /// names that begin with what the user types. Enter or a double click runs the chosen item and closes it. It takes
 /// the keys that its caller's hook list hands it while it shows; the caller places it, and frees it. Every category
 /// shows open, and the buttons that the user hid in the Tool Palette are listed too.
-class TDesignerInsightPopup : public QFrame, public IEditorHook {
+class TDesignerInsightPopup : public TPopupWindow, public IEditorHook {
 public:
     explicit TDesignerInsightPopup(THookControlList* hookList);
     ~TDesignerInsightPopup() override;
@@ -46,6 +46,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    TDesignerInsightPopup(THookControlList* hookList, TCategoryButtons* buttons);
     void InitialShownLoadPalette();
     void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
     void PaletteButtonClicked(TButtonItem& button);

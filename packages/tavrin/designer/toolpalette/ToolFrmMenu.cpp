@@ -363,6 +363,8 @@ bool TToolForm::RenameCategory(TButtonCategory& category, const std::string& new
     // A collapsed category stays collapsed under its new name.
     if (const int at = FCollapsedCats.IndexOf(category.Caption); at >= 0)
         FCollapsedCats.Put(at, newName);
+    if (FPaletteLoader->LastUnCollapsedCategory() == category.Caption)
+        FPaletteLoader->SetLastUnCollapsedCategory(newName);
     category.Caption = newName;
     SaveOptions();
     UpdateLayout();
