@@ -1,3 +1,6 @@
+#include <QLabel>
+#include <QListWidget>
+
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/PaletteAPI.h"
@@ -26,6 +29,43 @@ protected:
     static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
         return Supports<IOTAComponentPaletteItem>(
             Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+    /// Writes the gauge's package, installs it and waits until the design library has its component.
+    void InstallGaugePackage() {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugePack.sproj");
+        const std::string package = ExtractFileName(Project().GetTargetName());
+        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
+        Choose(package, "Add");
+        Menu("FileSaveAllItem");
+        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
+        Choose(package, "Install");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+    }
+    /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
+    /// palette while the dialog is open, and closes the dialog with the button.
+    void UntickInInstallPackages(const std::string& library, const char* button) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            QListWidgetItem* line = nullptr;
+            for (int row = 0; row < list.count() && !line; ++row) {
+                list.setCurrentRow(row);
+                if (FromQt(Get<QLabel>("LabelPackageFile").text()) == library)
+                    line = list.item(row);
+            }
+            ASSERT_TRUE(line) << "no line for " << library;
+            ASSERT_EQ(line->checkState(), Qt::Checked);
+            line->setCheckState(Qt::Unchecked);
+            designer::InstalledDesignEnvironment()->WaitUntilReady();
+            WaitFor([] { return Item("TGauge2") == nullptr; });
+            EXPECT_EQ(line->checkState(), Qt::Unchecked);
+            Click(button);
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
     }
     static std::string PageOf(const char* className) {
         auto item = Item(className);
@@ -72,18 +112,8 @@ bool HasProperty(const char* className, std::string_view property) {
 TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPropertyWithoutARestart) {
     Write("Gauges/Gauges2.pas", GaugeUnit());
     Run({"-NS"}, [&] {
-        Menu("File|New|Package");
-        SaveProjectAs("Gauges/GaugePack.sproj");
-        const std::string package = ExtractFileName(Project().GetTargetName());
-        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
-        Choose(package, "Add");
-        Menu("FileSaveAllItem");
-        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
-        Choose(package, "Install");
-        WaitForDialogs();
         // The design library is rebuilt with the package in the background.
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        InstallGaugePackage();
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         Menu("FileSaveAllItem");
     });
@@ -99,6 +129,36 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
+    });
+}
+
+TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOnCancelAndStaysGoneAfterOK) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Write("library", Project().GetTargetName());
+        Menu("FileSaveAllItem");
+    });
+    const std::string program = WriteProgram("App/App.spr", "");
+    Run({"-NS", program}, [&] {
+        const std::string library = Read("library");
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+
+        UntickInInstallPackages(library, "CancelButton");
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+        EXPECT_EQ(PageOf("TGauge2"), "Samples");
+
+        UntickInInstallPackages(library, "OKButton");
+        Settle();
+        EXPECT_EQ(Item("TGauge2"), nullptr);
+        // The project keeps what it leaves out.
+        ExpectMessage("Save changes to project App?", "YesButton");
+    });
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TButton") != nullptr; });
+        EXPECT_EQ(Item("TGauge2"), nullptr);
     });
 }
 

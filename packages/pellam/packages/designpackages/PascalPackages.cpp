@@ -47,6 +47,10 @@ std::string FindSymbolFile(std::string_view library, const std::string& name) {
     return {};
 }
 
+bool Loaded = false;
+int UpdateDepth = 0;
+bool UpdatePending = false, PendingRebuilt = false;
+
 bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<ormic::TDesignUnit>& other) {
     return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
         return SameText(a.Name, b.Name) && a.Directory == b.Directory && a.Registers == b.Registers;
@@ -82,14 +86,15 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
 }
 
 std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
-    // The known packages but those that are in the list and not installed, such as the ones a project leaves out,
-    // and the Pascal packages installed but not known yet, while they are being installed.
+    // The known packages but those that are in the list and not installed, such as the ones a project leaves out;
+    // once the project's packages are loaded, one that is not in the list was released, or left out, or failed.
+    // Then the Pascal packages installed but not known yet, while they are being installed.
     const tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
     TStrings files;
     for (int index = 0; index < known.GetCount(); ++index) {
         const std::string& file = known.GetFile(index);
         const auto package = tavrin::Packages().FindPackage(ExtractFileName(file));
-        if (!known.IsDisabled(index) && (!package || package->GetInstalled()))
+        if (!known.IsDisabled(index) && (package ? package->GetInstalled() : !Loaded))
             files.push_back(file);
     }
     for (const auto& package : tavrin::Packages().Items())
@@ -110,13 +115,34 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
     return units;
 }
 
+void ProjectPackagesLoaded() {
+    Loaded = true;
+}
+
 void UpdateDesignLibrary(bool rebuilt) {
+    if (UpdateDepth > 0) {
+        UpdatePending = true;
+        PendingRebuilt = PendingRebuilt || rebuilt;
+        return;
+    }
     auto* environment = designer::InstalledDesignEnvironment();
     if (!environment)
         return;
     auto units = InstalledPascalUnits();
     if (rebuilt || !SameUnits(units, environment->Units()))
         environment->SetUnits(std::move(units));
+}
+
+TDesignLibraryUpdate::TDesignLibraryUpdate() {
+    ++UpdateDepth;
+}
+
+TDesignLibraryUpdate::~TDesignLibraryUpdate() {
+    if (--UpdateDepth > 0 || !UpdatePending)
+        return;
+    const bool rebuilt = PendingRebuilt;
+    UpdatePending = PendingRebuilt = false;
+    Guarded([&] { UpdateDesignLibrary(rebuilt); });
 }
 
 }  // namespace pellam

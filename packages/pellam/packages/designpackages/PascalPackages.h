@@ -16,12 +16,25 @@ bool IsPascalPackage(std::string_view fileName);
 /// whether it has a Register procedure. Throws EPackageError when the symbol file or a unit's source is missing.
 std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName);
 
-/// The units of the Pascal packages among the known packages, in their order, each unit once. A package that
-/// cannot be read is left out: loading it tells the user why.
+/// The units of the installed Pascal packages, in the order of the known packages, each unit once. Until the
+/// project's packages have been loaded, those are the known ones that are not disabled; from then on, those that
+/// are installed now. A package that cannot be read is left out: loading it tells the user why.
 std::vector<ormic::TDesignUnit> InstalledPascalUnits();
+/// The project's packages are loaded: the design library follows what is installed, not what is known.
+void ProjectPackagesLoaded();
 
 /// Has the design library rebuilt, in the background, when the installed Pascal packages changed what goes into
 /// it, or with `rebuilt` when one of them was built anew; the open forms move to the new library when it is loaded.
+/// Inside a `TDesignLibraryUpdate` it waits for the outermost one to end.
 void UpdateDesignLibrary(bool rebuilt = false);
+
+/// Brackets several installs and releases, so that the design library is rebuilt once, for what they leave.
+class TDesignLibraryUpdate {
+public:
+    TDesignLibraryUpdate();
+    ~TDesignLibraryUpdate();
+    TDesignLibraryUpdate(const TDesignLibraryUpdate&) = delete;
+    TDesignLibraryUpdate& operator=(const TDesignLibraryUpdate&) = delete;
+};
 
 }  // namespace pellam

@@ -84,6 +84,8 @@ void MakeComponentsDormant(bool force) {
 }
 
 void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
+    // The design library is built once, of what the project keeps; declared first, so that it ends last.
+    const TDesignLibraryUpdate libraryUpdate;
     auto update = Updating(Packages());
     if (MainProjectGroup().GetItemCount() == 0)
         MakeComponentsDormant(true);
@@ -122,6 +124,9 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
             ProjectPackageError(list, index);
         }
     }
+    ProjectPackagesLoaded();
+    // Also when no Pascal package joined: one that the project leaves out goes.
+    UpdateDesignLibrary();
     if (tavrin::SplashScreen)
         tavrin::SplashScreen->StatusMessage("All design time packages loaded");
     // TODO(designpackages): load the component templates once, when the palette keeps them.

@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "plugin-api/Platforms.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakRemRu.h"
 #include "pellam/personality/project/PackageState.h"
@@ -151,6 +152,8 @@ void TPackageListItem::SetIsShownInList(bool value) {
 void TPackageListItem::SetIsInstalled(bool value) {
     FPackageList.FAreItemsShownInList = false;
     {
+        // What goes along with it changes the design library once.
+        const TDesignLibraryUpdate libraryUpdate;
         const TPaletteUpdate update;
         if (value) {
             LoadDesignPackage();
@@ -209,6 +212,8 @@ void TPackageListItem::ReleaseDesignPackage(TReleaseMode mode) {
     package->Release();
     FDesignPackage = nullptr;
     FIsTempInstalled = FIsInstalled = false;
+    // A Pascal package's components live in the design library, which is built again without it.
+    UpdateDesignLibrary();
 }
 
 bool TPackageListItem::IsDesigntimeRequiredBy(TPackageListItem& item) {
@@ -505,6 +510,7 @@ void TPackageList::UpdateEditor(TPackageListUpdate update) {
 }
 
 void TPackageList::ResolveChanges() {
+    const TDesignLibraryUpdate libraryUpdate;
     const TPaletteUpdate update;
     if (ApplyChanges)
         return;
