@@ -47,7 +47,7 @@ protected:
     /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
     /// palette while the dialog is open, and closes the dialog with the button.
     void UntickInInstallPackages(const std::string& library, const char* button) {
-        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=, this](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             QListWidgetItem* line = nullptr;
             for (int row = 0; row < list.count() && !line; ++row) {
@@ -57,6 +57,15 @@ protected:
             }
             ASSERT_TRUE(line) << "no line for " << library;
             ASSERT_EQ(line->checkState(), Qt::Checked);
+            // Its components are those of its units, which the design library registered.
+            ExpectDialog("PakComponentsDlg", [](QWidget&) {
+                auto& components = Get<QListWidget>("ComponentsListBox");
+                ASSERT_EQ(components.count(), 1);
+                EXPECT_EQ(components.item(0)->text(), "TGauge2");
+                Click("OKButton");
+            });
+            Click("ButtonComponents");
+            WaitForDialogs();
             line->setCheckState(Qt::Unchecked);
             designer::InstalledDesignEnvironment()->WaitUntilReady();
             WaitFor([] { return Item("TGauge2") == nullptr; });

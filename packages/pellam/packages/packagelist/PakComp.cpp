@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/PaletteAPI.h"
 #include "ui/Components.h"
@@ -52,6 +54,22 @@ private:
     const std::vector<Ref<IOTAComponentPaletteItem>>& FItems;
 };
 
+/// What the package put on the palette. A Pascal package's components come from the design library, which owns
+/// them: they are those of its units.
+std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> PaletteItemsOf(TComponentPaletteManager& manager,
+                                                                                  tavrin::TDesignPackage& package) {
+    const auto* own = dynamic_cast<const TIDEDesignPackage*>(&package);
+    if (!own || !own->IsPascal())
+        return manager.GetPaletteItemsOfPackage(package.GetDisplayName());
+    const auto units = PascalPackageUnits(package.FileName());
+    std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> items;
+    for (const auto& item : manager.GetRegisteredPaletteItems())
+        if (item->GetPackageName().empty() &&
+            std::ranges::any_of(units, [&](const auto& unit) { return SameText(unit.Name, item->GetUnitName()); }))
+            items.emplace_back(item->GetName(), item);
+    return items;
+}
+
 }  // namespace
 
 TPakComponentsDlg::TPakComponentsDlg()
@@ -72,9 +90,10 @@ void TPakComponentsDlg::ListDetails() {
     FItems.clear();
     const Ref<TPackageListItem> item = OnGetPakListItem ? OnGetPakListItem() : nullptr;
     const auto package = item && item->IsInstalled() ? item->GetComponentPackage() : nullptr;
-    if (!package || !ComponentPaletteManager())
+    auto* manager = ComponentPaletteManager();
+    if (!package || !manager)
         return;
-    for (const auto& [name, paletteItem] : ComponentPaletteManager()->GetPaletteItemsOfPackage(package->GetDisplayName())) {
+    for (const auto& [name, paletteItem] : PaletteItemsOf(*manager, *package)) {
         auto* line = new QListWidgetItem(ToQt(name));
         line->setData(PaletteItemRole, static_cast<int>(FItems.size()));
         FItems.push_back(paletteItem);
@@ -91,7 +110,8 @@ TStrings TPakComponentsDlg::Names() const {
 
 void TPakComponentsDlg::showEvent(QShowEvent* event) {
     TDialog::showEvent(event);
-    ListDetails();
+    // A package whose units cannot be read any more shows none.
+    Guarded([&] { ListDetails(); });
     FComponentsListBox->setFocus();
 }
 

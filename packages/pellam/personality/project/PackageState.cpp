@@ -371,8 +371,15 @@ void TPackageState::Build(ICompiler& compiler, TProjectBuildInfo& info, const TB
         bool needChanges = false, changed = false;
         Analyze(needChanges, changed, TAnalyzeOption::AfterBuild);
         if (changed) {
-            DeleteFile(target);
+            // The units and packages it was built of have changed.
+            compiler.ClearUnitCache();
+            compiler.ClearPackageCache();
+            if (FileExists(target))
+                DeleteFile(target);
             compiler.CompilePackage(info, control);
+        } else if (needChanges && GetBackgroundCompileActive()) {
+            // Nobody could be asked: the package stays unfit to load, and the build says so.
+            info.Success = false;
         }
     }
 }

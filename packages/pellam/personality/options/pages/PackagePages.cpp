@@ -401,8 +401,12 @@ private:
                                                      .Filter = "Package library  (*.qpl)|*.qpl|Any file (*.*)|*.*"};
                                   if (const auto file = dialog.Open()) {
                                       browsed.push_back(*file);
-                                      SetText(&edit, ExtractFileStem(*file));
+                                      const std::string name = ExtractFileStem(*file);
+                                      SetText(&edit, name);
                                       edit.setFocus();
+                                      // A package that the list names already shows where it stands.
+                                      if (const auto place = list.FindRuntimePackageText(name, Text(&edit)))
+                                          edit.setSelection(place->first, place->second);
                                   }
                               }});
         if (text == Text(FPackages)) {
