@@ -175,6 +175,8 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
 
 std::string TCompilation::PackageInformation() const {
     constexpr int NeverBuild = 1, DesignOnly = 2, RunOnly = 4;
+    // A unit that the package holds without naming it.
+    constexpr int ImplicitUnitFlag = 0x10;
     // The mark of the packages this IDE builds, which it checks before it installs one.
     constexpr int ProducedHere = 3 << 26;
     const int flags = ProducedHere | (SameText(FSources.OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
@@ -186,6 +188,8 @@ std::string TCompilation::PackageInformation() const {
         text += Format("Requires=%s\n", package);
     for (const auto& unit : FSources.MainUnits)
         text += Format("Contains=%s\n", unit);
+    for (const auto& unit : FSources.ImplicitUnits)
+        text += Format("Contains=%s,%d\n", unit, ImplicitUnitFlag);
     return text;
 }
 

@@ -94,6 +94,10 @@ public:
             AddSource(FPending.front().Name, FPending.front().Bytes, FPending.front().Name);
         for (const auto& [name, file] : FSet.Files)
             FSet.Hash = Mix(Mix(FSet.Hash, HashOf(name)), file.Hash);
+        if (FSet.Kind == TMainFileKind::Package)
+            for (const auto& [name, file] : FSet.Units)
+                if (IndexText(name, FSet.MainUnits) < 0 && !FPackagedUnits.contains(name))
+                    FSet.ImplicitUnits.push_back(name);
     }
 
 private:

@@ -40,6 +40,8 @@ struct TSourceSet {
     TTextMap<std::string> Units;
     /// The units that the main source names, and the run-time packages that were found.
     TStrings MainUnits, Packages;
+    /// The units of a package that it does not name but pulls in, and that no package it requires holds.
+    TStrings ImplicitUnits;
     /// The units whose file is named, and is not there.
     TStrings LostUnits;
     /// Whether a source links a form file.

@@ -4,8 +4,11 @@
 #include <QPlainTextEdit>
 
 #include "base/Environment.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/packagelist/PakAnaly.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tests/compiler/Workshop.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
@@ -110,6 +113,47 @@ TEST(PackageAnalysis, AfterTheBuildNeedsTheLibrary) {
     const TAnalyzePackage built({.OutputFile = TestPackage("Alpha")}, TAnalyzeOption::AfterBuild);
     EXPECT_FALSE(built.GetCanApply());
     EXPECT_FALSE(built.ConfirmDelete().empty());
+}
+
+/// An installed package written in Pascal, and another whose unit uses one of its units without requiring it.
+class PascalPackageAnalysis : public ormic::Workshop {
+protected:
+    void SetUp() override {
+        NeedApplication();
+        Write("Gauges.spk", "package Gauges;\nrequires\n  rtl;\ncontains\n  GaugeText in 'src/GaugeText.pas';\nend.\n");
+        Write("src/GaugeText.pas",
+              "unit GaugeText;\ninterface\nfunction Text: string;\nprocedure Register;\nimplementation\n"
+              "function Text: string;\nbegin\n  Result := 'g';\nend;\nprocedure Register;\nbegin\nend;\nend.\n");
+        Write("Meters.spk", "package Meters;\nrequires\n  rtl;\ncontains\n  Meter in 'Meter.pas';\nend.\n");
+        Write("Meter.pas", "unit Meter;\ninterface\nuses GaugeText;\nfunction Show: string;\nimplementation\n"
+                           "function Show: string;\nbegin\n  Result := Text;\nend;\nend.\n");
+        ASSERT_TRUE(Compile("Gauges.spk", "--package-dir=out")) << Join(Messages, "\n");
+        ASSERT_TRUE(Compile("Meters.spk", "--package-dir=out -Fusrc")) << Join(Messages, "\n");
+    }
+    ~PascalPackageAnalysis() override { tavrin::Packages().Clear(); }
+};
+
+TEST_F(PascalPackageAnalysis, AfterTheBuildAsksToRequireTheInstalledPackageThatHoldsAnImplicitUnit) {
+    const std::string built = Path("out/Meters.qpl");
+    // Not installed: nothing holds the unit.
+    EXPECT_FALSE(TAnalyzePackage({.OutputFile = built}, TAnalyzeOption::AfterBuild).GetCanApply());
+
+    const auto gauges = LoadDesignPackage(Path("out/Gauges.qpl"));
+    ASSERT_FALSE(gauges->IsLoaded());
+    // The unit is in the other package's library too, but registers only from the package that names it.
+    const auto units = PascalPackageUnits(built);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1].Name, "GaugeText");
+    EXPECT_FALSE(units[1].Registers);
+    EXPECT_TRUE(PascalPackageUnits(Path("out/Gauges.qpl"))[0].Registers);
+    TAnalyzePackage analysis({.Contains = {"Meter"}, .OutputFile = built}, TAnalyzeOption::AfterBuild);
+    ASSERT_TRUE(analysis.GetCanApply());
+    ASSERT_EQ(analysis.AddPackages().size(), 1u);
+    EXPECT_EQ(analysis.AddPackages()[0].Name, "Gauges");
+    EXPECT_TRUE(analysis.RemoveUnits().empty());
+    analysis.SetEnableDetails(true);
+    EXPECT_THAT(analysis.SuggestionLines(), ElementsAre(testing::MatchesRegex(
+                                                "Add Gauges\\.\r\nGauges contains implicit unit\\(s\\) GaugeText\\.")));
 }
 
 TEST(PackageAnalysisDialog, ShowsTheSuggestionsAndAsksBeforeCancellingAfterABuild) {

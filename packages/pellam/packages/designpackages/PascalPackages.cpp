@@ -47,6 +47,8 @@ std::string FindSymbolFile(std::string_view library, const std::string& name) {
     return {};
 }
 
+/// The mark of a unit that a package holds without naming it.
+constexpr uint32_t ImplicitUnitFlag = 0x10;
 bool Loaded = false;
 int UpdateDepth = 0;
 bool UpdatePending = false, PendingRebuilt = false;
@@ -80,7 +82,9 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
         if (source.empty() || !FileExists(source))
             throw EPackageError(Format("Package %s can't be installed because the source of its unit %s was not found",
                                        ExtractFileName(fileName), contained.Name));
-        units.push_back({contained.Name, ExtractFileDir(source), DeclaresRegister(ReadFile(source))});
+        // Only the units that the package names register; one it pulls in is there for them.
+        const bool implicit = contained.Flags & ImplicitUnitFlag;
+        units.push_back({contained.Name, ExtractFileDir(source), !implicit && DeclaresRegister(ReadFile(source))});
     }
     return units;
 }

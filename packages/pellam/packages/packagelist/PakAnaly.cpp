@@ -6,6 +6,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/build/platforms/Platforms.h"
@@ -34,6 +35,15 @@ TIterateLoadedPackages::TIterateLoadedPackages() : FPackages(tavrin::Packages().
 
 TPackageCandidate TIterateLoadedPackages::GetItem(int index) const {
     const auto& package = *FPackages[index];
+    // A Pascal package is never loaded here: installed, its units are in the design library, and its library on
+    // disk says what they are.
+    if (const auto* own = dynamic_cast<const TIDEDesignPackage*>(&package);
+        own && own->IsPascal() && package.GetInstalled())
+        try {
+            return {package.FileName(), true, tavrin::TPackageInfo::Read(package.FileName())};
+        } catch (const std::exception&) {
+            return {package.FileName(), false, {}};
+        }
     return {package.FileName(), package.IsLoaded(), package.Info()};
 }
 
