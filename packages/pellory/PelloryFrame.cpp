@@ -39,12 +39,6 @@ constexpr int ButtonWidth = 27, ButtonHeight = 26, ScrollButtonWidth = 11;
 constexpr int DragDistance = 2;
 constexpr int SearchDelay = 500;
 constexpr int WheelStep = 120;
-constexpr char ToolbarName[] = "ComponentToolBar";
-
-QPointer<TComponentToolbarFrame> Frame;
-QPointer<QToolBar> Toolbar;
-QPointer<TAction> ViewAction;
-uint64_t CreatedHandler = 0, DestroyedHandler = 0;
 
 bool SameItem(const Ref<IOTABasePaletteItem>& a, const Ref<IOTABasePaletteItem>& b) {
     return a && b && a.Get() == Supports<IOTABasePaletteItem>(b).Get();
@@ -774,79 +768,6 @@ void TComponentToolbarFrame::Destroyed() {
     FNotifyIndex = -1;
     Clear();
     FPalServices = nullptr;
-}
-
-// The main window
-
-TComponentToolbarFrame* ComponentToolbarFrame() {
-    return Frame;
-}
-QToolBar* ComponentToolbar() {
-    return Toolbar;
-}
-
-namespace {
-
-void MainIDEFormInitialized() {
-    const auto services = Service<INTAServices>();
-    if (!services || Frame)
-        return;
-    Toolbar = services->NewToolbar(ToolbarName, "Component");
-    if (!Toolbar)
-        return;
-    Frame = new TComponentToolbarFrame(Toolbar);
-    Toolbar->addWidget(Frame);
-    RegisterComponentToolbarOptions();
-
-    ViewAction = new TAction(nullptr, {.Name = "actnViewComponentToolbar",
-                                       .Caption = "Component Toolbar",
-                                       .Category = "View",
-                                       .Hint = "View Component Toolbar",
-                                       .Execute =
-                                           [] {
-                                               if (Frame)
-                                                   Frame->FilterEdit->setFocus();
-                                           },
-                                       .Visible = [] { return Toolbar && Toolbar->isVisible(); }});
-    SetMenuItemName(ViewAction, "ComponentToolbarItem");
-    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"}) {
-        try {
-            services->AddActionMenu(anchor, ViewAction, ViewAction);
-            return;
-        } catch (const Exception&) {
-            // Not on this main window; the next place will do.
-        }
-    }
-    services->AddActionMenu("ViewsMenu", ViewAction, ViewAction, TOTAMenuPlace::FirstChild);
-}
-
-void MainIDEFormDestroyed() {
-    delete ViewAction.data();
-    if (Frame)
-        Frame->Clear();
-    UnregisterComponentToolbarOptions();
-    delete Frame.data();
-}
-
-}  // namespace
-
-void IDERegisterComponentToolbar() {
-    if (CreatedHandler)
-        return;
-    CreatedHandler = tavrin::MainFormCreated().Add(MainIDEFormInitialized);
-    DestroyedHandler = tavrin::MainFormDestroyed().Add(MainIDEFormDestroyed);
-    // A package loaded after the main window appeared places the toolbar at once.
-    if (tavrin::QuorvelIDE)
-        MainIDEFormInitialized();
-}
-
-void DoneComponentToolbar() {
-    if (CreatedHandler) {
-        tavrin::MainFormCreated().Remove(CreatedHandler);
-        tavrin::MainFormDestroyed().Remove(DestroyedHandler);
-    }
-    CreatedHandler = DestroyedHandler = 0;
-    MainIDEFormDestroyed();
 }
 
 }  // namespace pellory

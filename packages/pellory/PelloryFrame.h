@@ -109,7 +109,9 @@ public:
     /// The buttons of the current tab that are shown, in order.
     std::vector<TPalItemSpeedButton*> ShownButtons() const;
     void ScrollButtons(int delta);
+    /// Whether the toolbar shows by itself when a desktop is chosen in which no tool window docks at the bottom.
     bool GetAutoShowInUndocked() const { return FAutoShowInUndocked; }
+    void SetAutoShowInUndocked(bool value) { FAutoShowInUndocked = value; }
 
     QTabBar* const TabControl;
     QLineEdit* const FilterEdit;

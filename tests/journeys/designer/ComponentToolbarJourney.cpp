@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/workbench/workarea/WorkForm.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Sanitized.h"
@@ -168,6 +169,41 @@ TEST_F(ComponentToolbarUser, APageAddedAndMovedInTheOptionsKeepsItsPlaceAfterARe
     Run({"-NS"}, [&] {
         WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 0; });
         EXPECT_EQ(Join(TabNames(), ","), Read("order"));
+    });
+}
+
+TEST_F(ComponentToolbarUser, ShowsItselfInADesktopWithoutWindowsDockedAtTheBottomUntilTheUserHidesIt) {
+    const auto toolbarShown = [] { return Toolbar().isVisible(); };
+    Run({"-NS"}, [&] {
+        ASSERT_FALSE(toolbarShown());
+        // A layout of its own, with nothing docked at the bottom.
+        for (TDockEdge edge : {TDockEdge::Bottom, TDockEdge::BottomCenter})
+            for (TDockClient* client : tavrin::MainWorkForm->Panel(edge).OpenClients())
+                client->close();
+        Settle();
+        ExpectDialog("Save Desktop", [](QWidget&) {
+            Fill("cbDesktopName", "Bare");
+            Click("OKButton");
+        });
+        Menu("ViewSaveDesktopItem");
+        WaitForDialogs();
+        EXPECT_TRUE(toolbarShown());
+        Menu("View|Desktops|Default Layout");
+        EXPECT_FALSE(toolbarShown());
+        Menu("View|Desktops|Bare");
+        EXPECT_TRUE(toolbarShown());
+
+        // Hidden by hand, it stays hidden.
+        Menu("View|Toolbars|Component");
+        EXPECT_FALSE(toolbarShown());
+        Menu("View|Desktops|Default Layout");
+        Menu("View|Desktops|Bare");
+        EXPECT_FALSE(toolbarShown());
+    });
+    Run({"-NS"}, [&] {
+        Menu("View|Desktops|Default Layout");
+        Menu("View|Desktops|Bare");
+        EXPECT_FALSE(toolbarShown());
     });
 }
 

@@ -1,0 +1,156 @@
+#include <QPointer>
+#include <QToolBar>
+
+#include "base/Scope.h"
+#include "pellory/PelloryFrame.h"
+#include "pellory/PelloryOptions.h"
+#include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/workarea/WorkForm.h"
+#include "ui/Actions.h"
+#include "ui/Connect.h"
+#include "ui/Menus.h"
+
+namespace pellory {
+namespace {
+
+constexpr char ToolbarName[] = "ComponentToolBar";
+
+QPointer<TComponentToolbarFrame> Frame;
+QPointer<QToolBar> Toolbar;
+QPointer<TAction> ViewAction;
+uint64_t CreatedHandler = 0, DestroyedHandler = 0;
+int ToolbarNotifierIndex = -1;
+std::optional<TObject> DesktopListener;
+/// The last switch of desktops showed the toolbar, and the next one to a docked layout hides it again.
+bool DesktopSwitchMadeMeVisible = false;
+/// The toolbar is being shown or hidden for a desktop, not by the user.
+bool Switching = false;
+
+/// A layout in which no tool window docks at the bottom of the main window, where the toolbar would be missed.
+bool IsUndockedLayout() {
+    const auto* area = tavrin::MainWorkForm.Get();
+    if (!area)
+        return false;
+    return std::ranges::all_of(std::initializer_list{TDockEdge::Bottom, TDockEdge::BottomCenter},
+                               [&](TDockEdge edge) { return area->Panel(edge).OpenClients().empty(); });
+}
+
+void ShowForDesktop(bool show) {
+    const TScopedValue switching(Switching, true);
+    Toolbar->setVisible(show);
+    DesktopSwitchMadeMeVisible = show;
+}
+
+void DesktopSelectionChanged() {
+    if (!Frame || !Toolbar || !Frame->GetAutoShowInUndocked())
+        return;
+    const bool undocked = IsUndockedLayout();
+    if (undocked && Toolbar->isHidden())
+        ShowForDesktop(true);
+    else if (!undocked && DesktopSwitchMadeMeVisible && !Toolbar->isHidden())
+        ShowForDesktop(false);
+}
+
+/// Hidden by the user in a layout that would show it: the user does not want it shown by itself any more.
+void ToolbarVisibilityChanged(bool visible) {
+    if (visible || Switching || !Frame || !Toolbar || !Toolbar->isHidden() || tavrin::DesktopStates().Loading())
+        return;
+    const QWidget* window = Toolbar->window();
+    if (window && window->isVisible() && IsUndockedLayout()) {
+        Frame->SetAutoShowInUndocked(false);
+        DesktopSwitchMadeMeVisible = false;
+    }
+}
+
+/// Reading the toolbars back puts them as they were saved; one that a desktop switch showed stays shown.
+class TToolbarNotifier : public INTAToolbarNotifier {
+public:
+    void ToolbarLoaded(QToolBar& toolbar) override {
+        if (&toolbar == Toolbar && DesktopSwitchMadeMeVisible && toolbar.isHidden())
+            ShowForDesktop(true);
+    }
+};
+
+void MainIDEFormInitialized() {
+    const auto services = Service<INTAServices>();
+    if (!services || Frame)
+        return;
+    Toolbar = services->NewToolbar(ToolbarName, "Component");
+    if (!Toolbar)
+        return;
+    Frame = new TComponentToolbarFrame(Toolbar);
+    Toolbar->addWidget(Frame);
+    RegisterComponentToolbarOptions();
+    Connect(Toolbar.data(), &QToolBar::visibilityChanged, Toolbar.data(), ToolbarVisibilityChanged);
+    ToolbarNotifierIndex = services->RegisterToolbarNotifier(New<TToolbarNotifier>());
+    DesktopListener.emplace();
+    tavrin::DesktopStates().EvSelectionChanged.Add(&*DesktopListener, DesktopSelectionChanged);
+
+    ViewAction = new TAction(nullptr, {.Name = "actnViewComponentToolbar",
+                                       .Caption = "Component Toolbar",
+                                       .Category = "View",
+                                       .Hint = "View Component Toolbar",
+                                       .Execute =
+                                           [] {
+                                               if (Frame)
+                                                   Frame->FilterEdit->setFocus();
+                                           },
+                                       .Visible = [] { return Toolbar && Toolbar->isVisible(); }});
+    SetMenuItemName(ViewAction, "ComponentToolbarItem");
+    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"}) {
+        try {
+            services->AddActionMenu(anchor, ViewAction, ViewAction);
+            return;
+        } catch (const Exception&) {
+            // Not on this main window; the next place will do.
+        }
+    }
+    services->AddActionMenu("ViewsMenu", ViewAction, ViewAction, TOTAMenuPlace::FirstChild);
+}
+
+void MainIDEFormDestroyed() {
+    DesktopListener.reset();
+    if (ToolbarNotifierIndex >= 0)
+        if (const auto services = Service<INTAServices>())
+            Guarded([&] { services->UnregisterToolbarNotifier(ToolbarNotifierIndex); });
+    ToolbarNotifierIndex = -1;
+    delete ViewAction.data();
+    if (Frame)
+        Frame->Clear();
+    UnregisterComponentToolbarOptions();
+    delete Frame.data();
+}
+
+}  // namespace
+
+TComponentToolbarFrame* ComponentToolbarFrame() {
+    return Frame;
+}
+
+QToolBar* ComponentToolbar() {
+    return Toolbar;
+}
+
+void IDERegisterComponentToolbar() {
+    if (CreatedHandler)
+        return;
+    CreatedHandler = tavrin::MainFormCreated().Add(MainIDEFormInitialized);
+    DestroyedHandler = tavrin::MainFormDestroyed().Add(MainIDEFormDestroyed);
+    // A package loaded after the main window appeared places the toolbar at once.
+    if (tavrin::QuorvelIDE)
+        MainIDEFormInitialized();
+}
+
+void DoneComponentToolbar() {
+    if (CreatedHandler) {
+        tavrin::MainFormCreated().Remove(CreatedHandler);
+        tavrin::MainFormDestroyed().Remove(DestroyedHandler);
+    }
+    CreatedHandler = DestroyedHandler = 0;
+    MainIDEFormDestroyed();
+}
+
+}  // namespace pellory
