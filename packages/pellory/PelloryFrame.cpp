@@ -97,6 +97,15 @@ const Ref<IOTAComponentPaletteItem>* FindListed(const std::vector<TPaletteGroupI
     return nullptr;
 }
 
+/// The component of a "Group.Name" entry. A group's name may hold dots of its own ("Vendor.Grids"), so each dot is
+/// tried, from the first, as the one between the two.
+const Ref<IOTAComponentPaletteItem>* FindEntry(const std::vector<TPaletteGroupItems>& groups, std::string_view entry) {
+    for (size_t dot = entry.find('.'); dot != std::string_view::npos; dot = entry.find('.', dot + 1))
+        if (const auto* item = FindListed(groups, entry.substr(0, dot), entry.substr(dot + 1)))
+            return item;
+    return nullptr;
+}
+
 }  // namespace
 
 // The mapping
@@ -149,15 +158,9 @@ std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, 
                     }
             }
         }
-        for (const auto& entry : entries) {
-            const auto dot = entry.find('.');
-            if (dot == std::string::npos)
-                continue;
-            const auto* item =
-                FindListed(groups, std::string_view(entry).substr(0, dot), std::string_view(entry).substr(dot + 1));
-            if (item && placed.insert(item->Get()).second)
+        for (const auto& entry : entries)
+            if (const auto* item = FindEntry(groups, entry); item && placed.insert(item->Get()).second)
                 tabs[tab].Items.push_back(*item);
-        }
     }
 
     for (const auto& group : groups) {

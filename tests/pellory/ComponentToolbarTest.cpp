@@ -139,15 +139,23 @@ TEST(ComponentToolbarMapping, TabsFollowTheMappingThenTheToolPaletteThenTheGroup
 }
 
 TEST(ComponentToolbarMapping, WhatIsSavedIsReadBackAndResetForgetsIt) {
-    const auto groups = Groups({{"Standard", {"TButton", "TLabel"}}, {"Additional", {"TBitBtn"}}});
-    std::vector<TToolbarTab> tabs{
-        {"My, Page", {groups[1].Items[0], groups[0].Items[1]}}, {"Standard", {groups[0].Items[0]}}, {"Empty", {}}};
+    // A page's name is its own, "|" and "." included.
+    const auto groups = Groups({{"Standard", {"TButton", "TLabel"}},
+                                {"Additional", {"TBitBtn"}},
+                                {"Samples|Dials", {"TDial"}},
+                                {"Vendor.Grids", {"TGrid"}}});
+    std::vector<TToolbarTab> tabs{{"My, Page", {groups[1].Items[0], groups[0].Items[1], groups[3].Items[0]}},
+                                  {"Standard", {groups[0].Items[0], groups[2].Items[0]}},
+                                  {"Empty", {}}};
     TMemIniFile ini;
     SaveMapping(ini, tabs, groups);
-    EXPECT_EQ(ini.ReadString(ComponentToolbarMapping, "My, Page"), "Additional.TBitBtn;Standard.TLabel");
-    EXPECT_EQ(Describe(MapTabs(groups, ini, false)), "My, Page(TBitBtn TLabel) Standard(TButton) Empty()");
+    EXPECT_EQ(ini.ReadString(ComponentToolbarMapping, "My, Page"),
+              "Additional.TBitBtn;Standard.TLabel;Vendor.Grids.TGrid");
+    EXPECT_EQ(Describe(MapTabs(groups, ini, false)),
+              "My, Page(TBitBtn TLabel TGrid) Standard(TButton TDial) Empty()");
     DeleteMapping(ini);
-    EXPECT_EQ(Describe(MapTabs(groups, ini, false)), "Standard(TButton TLabel) Additional(TBitBtn)");
+    EXPECT_EQ(Describe(MapTabs(groups, ini, false)),
+              "Standard(TButton TLabel) Additional(TBitBtn) Samples|Dials(TDial) Vendor.Grids(TGrid)");
 }
 
 TEST_F(ComponentToolbar, ASearchLeavesOnlyTheTabsWithMatchesAndEscRestoresThem) {
