@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <set>
 
+#include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Packages.h"
 #include "base/Scope.h"
@@ -489,6 +490,25 @@ std::vector<TPalItemSpeedButton*> TComponentToolbarFrame::ShownButtons() const {
         if (button->PalItem() && !button->isHidden())
             shown.push_back(button);
     return shown;
+}
+
+TPalItemSpeedButton& TComponentToolbarFrame::ButtonAt(int index) const {
+    const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
+    if (index < 0 || index >= count)
+        throw EListError(Format("List index out of bounds (%d)", index));
+    return *FButtons[index];
+}
+
+int TComponentToolbarFrame::QA_GetButtonLeft(int index) const {
+    return ButtonAt(index).x();
+}
+
+int TComponentToolbarFrame::QA_GetButtonTop(int index) const {
+    return ButtonAt(index).y();
+}
+
+std::string TComponentToolbarFrame::QA_GetButtonName(int index) const {
+    return ButtonAt(index).PalItem()->GetClassName();
 }
 
 void TComponentToolbarFrame::PositionButtons() {

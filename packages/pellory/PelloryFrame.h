@@ -108,6 +108,11 @@ public:
     bool ItemLocked() const { return FItemLocked; }
     /// The buttons of the current tab that are shown, in order.
     std::vector<TPalItemSpeedButton*> ShownButtons() const;
+    /// For test automation, by the index among the current tab's buttons: where one sits in the button row, and
+    /// the class name of its component. Throws EListError for an index outside them.
+    int QA_GetButtonLeft(int index) const;
+    int QA_GetButtonTop(int index) const;
+    std::string QA_GetButtonName(int index) const;
     void ScrollButtons(int delta);
     /// Whether the toolbar shows by itself when a desktop is chosen in which no tool window docks at the bottom.
     bool GetAutoShowInUndocked() const { return FAutoShowInUndocked; }
@@ -129,6 +134,7 @@ private:
     void TabSwitched();
     void SyncButtons();
     void PositionButtons();
+    TPalItemSpeedButton& ButtonAt(int index) const;
     void ButtonClicked(TPalItemSpeedButton& button);
     void ButtonDoubleClicked(TPalItemSpeedButton& button);
     void TabMoved(int from, int to);

@@ -219,6 +219,13 @@ TEST_F(ComponentToolbar, ButtonsThatDoNotFitScrollByClickAndWheel) {
     EXPECT_FALSE(Frame->SpeedButtonScrollRight->isEnabled());
     Frame->ScrollButtons(-5);
     EXPECT_EQ(Shown().front(), "TButton");
+
+    // What test automation sees of the row.
+    EXPECT_EQ(Frame->QA_GetButtonName(2), "TEdit");
+    EXPECT_EQ(Frame->QA_GetButtonTop(0), 0);
+    if (shown.size() > 1)
+        EXPECT_LT(Frame->QA_GetButtonLeft(0), Frame->QA_GetButtonLeft(1));
+    EXPECT_THROW(Frame->QA_GetButtonName(3), EListError);
 }
 
 TEST_F(ComponentToolbar, AMovedTabKeepsItsPlaceAfterARestart) {
