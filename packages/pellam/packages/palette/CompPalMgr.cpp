@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "plugin-api/DesignIntf.h"
@@ -91,6 +92,36 @@ private:
     TWeak<IDesignClasses> FClasses;
 };
 
+/// Hears of every change to the palette's tree.
+class TTreeWatch : public IOTAPaletteNotifier {
+public:
+    explicit TTreeWatch(std::function<void()> changed) : FChanged(std::move(changed)) {}
+
+    void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FChanged(); }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FChanged(); }
+    void Modified() override { FChanged(); }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override { FChanged(); }
+
+private:
+    std::function<void()> FChanged;
+};
+
+/// Takes the item out of whichever group below this one holds it.
+bool RemoveFromBelow(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group) {
+    for (int index = 0; index < group.GetCount(); ++index) {
+        auto child = group.GetItem(index);
+        if (child == item) {
+            group.Move(index, -1);
+            return true;
+        }
+        if (auto sub = Supports<IOTAPaletteGroup>(child); sub && RemoveFromBelow(item, *sub))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TComponentClassRef MakeComponentClass(const TClassDescription& description) {
@@ -144,9 +175,17 @@ TComponentPaletteManager::TComponentPaletteManager(Ref<IOTAPaletteServices> serv
       FUnregisteredComponents(New<tavrin::TBasePaletteGroup>("", "")) {
     auto page = FComponentsGroup->AddGroup(srStandard, srStandard);
     page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), *this));
+    if (FServices)
+        FIndexWatchIndex = FServices->AddNotifier(New<TTreeWatch>([self = std::weak_ptr(FSelf)] {
+            // What the manager announces itself it has entered already; anybody else's change is walked anew.
+            if (auto manager = self.lock(); manager && *manager && !(*manager)->FAnnouncing)
+                (*manager)->FIndexValid = false;
+        }));
 }
 
 TComponentPaletteManager::~TComponentPaletteManager() {
+    if (FServices && FIndexWatchIndex >= 0)
+        Guarded([&] { FServices->RemoveNotifier(FIndexWatchIndex); });
     *FSelf = nullptr;
     // The items outlive the manager only in views that still hold them; they must not paint from its store.
     RemoveComponentsThatSupport(TInterfaceId::Of<TPalettePageItem>());
@@ -166,53 +205,143 @@ bool TComponentPaletteManager::SamePackageName(std::string_view first, std::stri
 
 // Lookups
 
-Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idString, std::string_view packageName,
-                                                            Ref<IOTAPaletteGroup> group, bool recurse) const {
-    if (!group)
-        group = FComponentsGroup;
+template <class F>
+void TComponentPaletteManager::Announce(F announce) {
+    const bool announcing = std::exchange(FAnnouncing, true);
+    TFinally restore([&] { FAnnouncing = announcing; });
+    announce();
+}
+
+void TComponentPaletteManager::EnsureIndex() const {
+    if (FIndexValid)
+        return;
+    FIndex.clear();
+    std::function<void(IOTAPaletteGroup&, IOTAPaletteGroup&)> walk = [&](IOTAPaletteGroup& group,
+                                                                          IOTAPaletteGroup& root) {
+        for (int index = 0; index < group.GetCount(); ++index) {
+            auto child = group.GetItem(index);
+            if (auto item = Supports<IOTAComponentPaletteItem>(child))
+                FIndex[LowerCase(item->GetIDString())].push_back({item, &group, &root});
+            if (auto sub = Supports<IOTAPaletteGroup>(child))
+                walk(*sub, root);
+        }
+    };
+    walk(*FComponentsGroup, *FComponentsGroup);
+    walk(*FUnregisteredComponents, *FUnregisteredComponents);
+    FIndexValid = true;
+}
+
+void TComponentPaletteManager::IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group,
+                                        IOTAPaletteGroup& root) {
+    if (!FIndexValid)
+        return;
+    if (auto component = Supports<IOTAComponentPaletteItem>(item))
+        FIndex[LowerCase(component->GetIDString())].push_back({component, &group, &root});
+}
+
+void TComponentPaletteManager::IndexRemove(const Ref<IOTABasePaletteItem>& item) {
+    if (!FIndexValid || !item)
+        return;
+    auto found = FIndex.find(LowerCase(item->GetIDString()));
+    if (found == FIndex.end())
+        return;
+    std::erase_if(found->second, [&](const TIndexEntry& entry) {
+        return static_cast<IOTABasePaletteItem*>(entry.Item.Get()) == item.Get();
+    });
+    if (found->second.empty())
+        FIndex.erase(found);
+}
+
+void TComponentPaletteManager::IndexMovePage(IOTAPaletteGroup& page, IOTAPaletteGroup& root) {
+    if (!FIndexValid)
+        return;
+    for (int index = 0; index < page.GetCount(); ++index) {
+        auto child = page.GetItem(index);
+        if (Supports<IOTAPaletteGroup>(child)) {
+            // Pages do not nest when the manager makes them; a tree arranged otherwise is walked anew.
+            FIndexValid = false;
+            return;
+        }
+        if (auto found = FIndex.find(LowerCase(child->GetIDString())); found != FIndex.end())
+            for (TIndexEntry& entry : found->second)
+                if (entry.Group == &page)
+                    entry.Root = &root;
+    }
+}
+
+const TComponentPaletteManager::TIndexEntry* TComponentPaletteManager::Lookup(std::string_view idString,
+                                                                              std::string_view packageName,
+                                                                              IOTAPaletteGroup& group,
+                                                                              bool recurse) const {
+    EnsureIndex();
+    auto found = FIndex.find(LowerCase(idString));
+    if (found == FIndex.end())
+        return nullptr;
+    for (const TIndexEntry& entry : found->second)
+        if ((recurse ? entry.Root : entry.Group) == &group && SamePackage(entry.Item->GetPackageName(), packageName))
+            return &entry;
+    return nullptr;
+}
+
+Ref<IOTABasePaletteItem> TComponentPaletteManager::ScanForItem(std::string_view idString,
+                                                               std::string_view packageName,
+                                                               const Ref<IOTAPaletteGroup>& group,
+                                                               bool recurse) const {
     for (int index = 0; index < group->GetCount(); ++index) {
         auto child = group->GetItem(index);
         if (auto item = Supports<IOTAComponentPaletteItem>(child);
             item && SameText(item->GetIDString(), idString) && SamePackage(item->GetPackageName(), packageName))
             return child;
         if (auto sub = Supports<IOTAPaletteGroup>(child); sub && recurse)
-            if (auto found = FindItem(idString, packageName, sub, true))
+            if (auto found = ScanForItem(idString, packageName, sub, true))
                 return found;
     }
     return nullptr;
 }
 
+Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idString, std::string_view packageName,
+                                                            Ref<IOTAPaletteGroup> group, bool recurse) const {
+    if (!group)
+        group = FComponentsGroup;
+    // The index knows the roots and the groups that hold items; a search below a group inside the tree walks it.
+    if (recurse && group != FComponentsGroup && group != FUnregisteredComponents)
+        return ScanForItem(idString, packageName, group, true);
+    const TIndexEntry* entry = Lookup(idString, packageName, *group, recurse);
+    return entry ? Ref<IOTABasePaletteItem>(entry->Item) : nullptr;
+}
+
 Ref<IOTAPaletteGroup> TComponentPaletteManager::FindItemGroup(std::string_view idString,
                                                               std::string_view packageName) const {
-    std::function<Ref<IOTAPaletteGroup>(const Ref<IOTAPaletteGroup>&)> search =
-        [&](const Ref<IOTAPaletteGroup>& group) -> Ref<IOTAPaletteGroup> {
-        if (FindItem(idString, packageName, group, false))
-            return group;
-        for (int index = 0; index < group->GetCount(); ++index)
-            if (auto sub = Supports<IOTAPaletteGroup>(group->GetItem(index)))
-                if (auto found = search(sub))
-                    return found;
-        return nullptr;
-    };
-    return search(FComponentsGroup);
+    const TIndexEntry* entry = Lookup(idString, packageName, *FComponentsGroup, true);
+    return entry ? Ref<IOTAPaletteGroup>(entry->Group) : nullptr;
 }
 
 bool TComponentPaletteManager::RemoveItem(std::string_view idString, std::string_view packageName,
                                           Ref<IOTAPaletteGroup> group, bool recurse) {
     if (!group)
         group = FComponentsGroup;
-    for (int index = 0; index < group->GetCount(); ++index) {
-        auto child = group->GetItem(index);
-        if (auto item = Supports<IOTAComponentPaletteItem>(child);
-            item && SameText(item->GetIDString(), idString) && SamePackage(item->GetPackageName(), packageName)) {
-            group->Move(index, -1);
+    auto item = FindItem(idString, packageName, group, recurse);
+    if (!item)
+        return false;
+    IOTAPaletteGroup* holder = group.Get();
+    if (recurse) {
+        if (const TIndexEntry* entry = Lookup(idString, packageName, *group, true))
+            holder = entry->Group;
+        else if (RemoveFromBelow(item, *group)) {
+            IndexRemove(item);
             return true;
+        } else {
+            return false;
         }
-        if (auto sub = Supports<IOTAPaletteGroup>(child); sub && recurse)
-            if (RemoveItem(idString, packageName, sub, true))
-                return true;
     }
-    return false;
+    const int index = holder->IndexOf(item);
+    if (index < 0) {
+        FIndexValid = false;
+        return false;
+    }
+    holder->Move(index, -1);
+    IndexRemove(item);
+    return true;
 }
 
 // Registration
@@ -247,6 +376,7 @@ Ref<IOTAPaletteGroup> TComponentPaletteManager::PlacePage(std::string_view page)
         if (parked && SameText(parked->GetIDString(), page)) {
             FUnregisteredComponents->Move(index, -1);
             FComponentsGroup->AddItem(parked);
+            IndexMovePage(*parked, *FComponentsGroup);
             return parked;
         }
     }
@@ -279,12 +409,13 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, const 
         return;
     auto group = PlacePage(page);
     group->AddItem(item);
+    IndexAdd(item, *group, *FComponentsGroup);
     item->SetVisible(false);
     if (auto designer = ActiveDesigner(); designer && designer->GetRoot())
         if (auto valid = Supports<IInternalBaseComponentItem>(item))
             valid->CheckValid(designer);
     if (const auto& services = FServices)
-        services->ItemAdded(group, item);
+        Announce([&] { services->ItemAdded(group, item); });
 }
 
 void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::string_view name,
@@ -307,10 +438,11 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::s
         return;
     auto group = PlacePage(page);
     group->AddItem(item);
+    IndexAdd(item, *group, *FComponentsGroup);
     if (updateDesigner)
         updateDesigner(item);
     if (const auto& services = FServices)
-        services->ItemAdded(group, item);
+        Announce([&] { services->ItemAdded(group, item); });
 }
 
 void TComponentPaletteManager::ComponentUnregistered(std::string_view className, std::string_view groupName,
@@ -324,29 +456,32 @@ void TComponentPaletteManager::ComponentUnregistered(std::string_view className,
     if (auto internal = Supports<IInternalComponentItem>(item))
         internal->SetComponentClass(nullptr);
     FUnregisteredComponents->AddItem(item);
+    IndexAdd(item, *FUnregisteredComponents, *FUnregisteredComponents);
     const auto& services = FServices;
     if (services)
-        services->ItemRemoved(page, item);
+        Announce([&] { services->ItemRemoved(page, item); });
     if (page->GetCount() == 0 && page != FComponentsGroup) {
         FComponentsGroup->RemoveItem(page->GetIDString(), true);
         if (services)
-            services->ItemRemoved(FComponentsGroup, page);
+            Announce([&] { services->ItemRemoved(FComponentsGroup, page); });
         FUnregisteredComponents->AddItem(page);
+        IndexMovePage(*page, *FUnregisteredComponents);
     }
 }
 
 void TComponentPaletteManager::RegisterClasses(const std::vector<TClassDescription>& classes) {
     TUpdate update(FServices);
-    std::vector<std::pair<std::string, std::string>> described;
+    std::vector<TDescribedClass> described;
     for (const auto& description : classes) {
         if (description.Page.empty() || description.IsRoot)
             continue;
-        ComponentRegistered(description.Page, MakeComponentClass(description), "");
-        described.emplace_back(description.Name, GetComponentClassGroupName(&description));
+        const TClassPackage package = FClassPackage ? FClassPackage(description) : TClassPackage{};
+        ComponentRegistered(description.Page, MakeComponentClass(description), package.PackageName, package.Consumer);
+        described.push_back({description.Name, GetComponentClassGroupName(&description), package.PackageName});
     }
-    for (const auto& [className, groupName] : FDescribedClasses)
-        if (std::ranges::find(described, std::pair(className, groupName)) == described.end())
-            ComponentUnregistered(className, groupName, "");
+    for (const auto& was : FDescribedClasses)
+        if (std::ranges::find(described, was) == described.end())
+            ComponentUnregistered(was.ClassName, was.GroupName, was.PackageName);
     FDescribedClasses = std::move(described);
 }
 
@@ -415,6 +550,7 @@ void TComponentPaletteManager::RemoveComponentsThatSupport(TInterfaceId id) {
             if (QueryInterface(item.Get(), id))
                 group.Move(group.IndexOf(item), -1);
         });
+    FIndexValid = false;
     FLastCustomModule = nullptr;
     FLastWasNone = false;
 }
@@ -431,7 +567,7 @@ void TComponentPaletteManager::RootActivatedEvent(const Ref<IDesigner>& customMo
                     internal->CheckValid(customModule);
             });
     if (const auto& services = FServices)
-        services->Modified();
+        Announce([&] { services->Modified(); });
 }
 
 // Start-up

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,13 @@ inline constexpr char srStandard[] = "Standard";
 /// An item is identified by "TComponentBased." + class group + "." + class name, together with its package.
 class TComponentPaletteManager {
 public:
+    /// The package whose unit declares a class of the design library, with the personality it serves; an empty
+    /// name for Tessel's own classes.
+    struct TClassPackage {
+        std::string PackageName;
+        TPackageConsumer Consumer = tavrin::pcCompat;
+    };
+    using TClassPackageEvent = std::function<TClassPackage(const TClassDescription& componentClass)>;
     using TPaletteItemEvent = std::function<void(const Ref<IOTAComponentPaletteItem>& item)>;
     /// How a caller supplies its own kind of item; it may keep or replace the parked one it is given.
     using TCreateComponentPaletteItemEvent =
@@ -118,8 +126,9 @@ public:
     void ComponentUnregistered(std::string_view className, std::string_view groupName, std::string_view packageName);
 
     /// The design library's classes: those with a page are placed, and those that were placed and are no longer
-    /// described go.
+    /// described go. Each is placed as a component of the package that the class-package event names.
     void RegisterClasses(const std::vector<TClassDescription>& classes);
+    void SetClassPackageEvent(TClassPackageEvent event) { FClassPackage = std::move(event); }
 
     /// The component items of every page, pages in order.
     std::vector<Ref<IOTAComponentPaletteItem>> GetRegisteredPaletteItems() const;
@@ -155,6 +164,29 @@ protected:
                     bool recurse);
 
 private:
+    /// One component item as the lookups find it: the group that holds it and the root below which that lies.
+    struct TIndexEntry {
+        Ref<IOTAComponentPaletteItem> Item;
+        IOTAPaletteGroup* Group = nullptr;
+        IOTAPaletteGroup* Root = nullptr;
+    };
+
+    /// The lookups' index of the items below both roots, by id ignoring case, in the order of a walk of the tree.
+    /// It follows the manager's own changes and is walked anew after anybody else's, which the palette's notifiers
+    /// announce.
+    void EnsureIndex() const;
+    void IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group, IOTAPaletteGroup& root);
+    void IndexRemove(const Ref<IOTABasePaletteItem>& item);
+    /// The items of the page now lie below another root.
+    void IndexMovePage(IOTAPaletteGroup& page, IOTAPaletteGroup& root);
+    const TIndexEntry* Lookup(std::string_view idString, std::string_view packageName, IOTAPaletteGroup& group,
+                              bool recurse) const;
+    Ref<IOTABasePaletteItem> ScanForItem(std::string_view idString, std::string_view packageName,
+                                         const Ref<IOTAPaletteGroup>& group, bool recurse) const;
+    /// Tells the services without taking the news for somebody else's change.
+    template <class F>
+    void Announce(F announce);
+
     /// Takes the page back from the parking group, or makes it.
     Ref<IOTAPaletteGroup> PlacePage(std::string_view page);
     /// The item of a new registration: the parked one or a new one.
@@ -174,7 +206,16 @@ private:
     /// What items hold of the manager: empty once it is gone.
     std::shared_ptr<TComponentPaletteManager*> FSelf = std::make_shared<TComponentPaletteManager*>(this);
     /// The ids of what RegisterClasses placed, to take them out when the library no longer describes them.
-    std::vector<std::pair<std::string, std::string>> FDescribedClasses;
+    struct TDescribedClass {
+        std::string ClassName, GroupName, PackageName;
+        bool operator==(const TDescribedClass&) const = default;
+    };
+    std::vector<TDescribedClass> FDescribedClasses;
+    TClassPackageEvent FClassPackage;
+    mutable std::unordered_map<std::string, std::vector<TIndexEntry>> FIndex;
+    mutable bool FIndexValid = false;
+    bool FAnnouncing = false;
+    int FIndexWatchIndex = -1;
 };
 
 /// "Classes.TPersistent": the streaming class group of every component, since Tessel starts none of its own.
