@@ -2,6 +2,7 @@
 #include "pellam/packages/creators/FormTpl.h"
 #include "pellam/packages/creators/NewComponentWizard.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -46,6 +47,7 @@ constexpr TUnit Units[] = {
     {"PropInspIDEInsight", RegisterPropInspIDEInsights, UnregisterPropInspIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
+    {"PascalPackages", InitPascalPackages, DonePascalPackages},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},

@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Packages.h"
+#include "base/Settings.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/support/Gui.h"
 
@@ -82,6 +87,116 @@ TEST_F(PascalPackages, WhoseSourcesAreGoneAreRefusedWithTheReason) {
             EXPECT_THAT(error.what(), HasSubstr(each.Message));
         }
         EXPECT_FALSE(tavrin::Packages().FindPackage("Gauges.qpl")) << each.Removed;
+    }
+}
+
+/// The same package with the palette and the package cache, as a start of the IDE has them.
+class CachedPascalPackages : public PascalPackages {
+protected:
+    struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
+        ::Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+    };
+
+    void SetUp() override {
+        PascalPackages::SetUp();
+        Services->EndUpdate();
+        QuorvelIDEServices = Services;
+        tavrin::ComponentPackageCache = &Cache;
+        Start();
+    }
+    ~CachedPascalPackages() override {
+        Stop();
+        QuorvelIDEServices = nullptr;
+        tavrin::ComponentPackageCache = nullptr;
+    }
+    void Start() {
+        InitCompPalMgr();
+        InitPascalPackages();
+    }
+    void Stop() {
+        tavrin::Packages().Clear();
+        DonePascalPackages();
+        DoneCompPalMgr();
+    }
+    /// The design library loaded and described the package's component.
+    static void LibraryLoaded(std::string_view failures = "") {
+        TClassDescription gauge;
+        gauge.Name = "TGauge";
+        gauge.UnitName = "GaugeReg";
+        gauge.Page = "Samples";
+        gauge.Ancestors = {"TComponent", "TPersistent", "TObject"};
+        ComponentPaletteManager()->RegisterClasses({gauge});
+        RecordPascalPackages(failures);
+    }
+    std::vector<::Ref<IOTAComponentPaletteItem>> Gauges() const {
+        std::vector<::Ref<IOTAComponentPaletteItem>> found;
+        for (const auto& item : ComponentPaletteManager()->GetRegisteredPaletteItems())
+            if (item->GetName() == "TGauge")
+                found.push_back(item);
+        return found;
+    }
+
+    ::Ref<TServices> Services = New<TServices>();
+    TSettingsStore Store;
+    TRegistryIniFile Cache{"Software\\Lintera", Store};
+};
+
+TEST_F(CachedPascalPackages, ShowTheirComponentsAfterARestartBeforeTheDesignLibraryLoads) {
+    LoadDesignPackage(Library());
+    LibraryLoaded();
+    ASSERT_EQ(Gauges().size(), 1u);
+    EXPECT_EQ(Gauges()[0]->GetPackageName(), "gauges.qpl");
+
+    Stop();
+    Start();
+    auto package = LoadDesignPackage(Library());
+    EXPECT_TRUE(package->GetInstalled());
+    EXPECT_FALSE(package->IsLoaded());
+    // From the cache: on its page, without its class until the library is there.
+    ASSERT_EQ(Gauges().size(), 1u);
+    auto cached = Supports<IInternalComponentItem>(Gauges()[0]);
+    ASSERT_TRUE(cached);
+    EXPECT_FALSE(cached->GetComponentClass());
+    EXPECT_EQ(Services->GetBaseGroup()->FindItemGroup(Gauges()[0]->GetIDString())->GetName(), "Samples");
+
+    // The library's component is the very item the cache put there.
+    LibraryLoaded();
+    ASSERT_EQ(Gauges().size(), 1u);
+    EXPECT_EQ(Supports<IInternalComponentItem>(Gauges()[0]).Get(), cached.Get());
+    EXPECT_TRUE(cached->GetComponentClass());
+
+    // Uninstalled, it leaves the palette with the library built without it.
+    package->Release();
+    ComponentPaletteManager()->RegisterClasses({});
+    EXPECT_TRUE(Gauges().empty());
+}
+
+TEST_F(CachedPascalPackages, ThatFailToRegisterOrRegisterNothingAreLoadedWithTheLibraryNextTime) {
+    const struct {
+        bool Described;
+        const char* Failures;
+        const char* Reason;
+    } cases[] = {
+        {true, "GaugeReg: Gauge broken\n", "Registration procedure, GaugeReg.Register in package"},
+        {false, "", "Registered no component"},
+    };
+    // The report beside the library says why.
+    Cache.WriteBool("Package Cache", "Report", true);
+    for (const auto& each : cases) {
+        LoadDesignPackage(Library());
+        if (each.Described)
+            LibraryLoaded(each.Failures);
+        else
+            RecordPascalPackages(each.Failures);
+        EXPECT_THAT(ReadFile(Path("out/Gauges.rpt")), HasSubstr(each.Reason));
+        EXPECT_FALSE(Cache.ReadBool("Package Cache\\Gauges.qpl", "Demand Load Package", true)) << each.Reason;
+
+        Stop();
+        Start();
+        LoadDesignPackage(Library());
+        EXPECT_TRUE(Gauges().empty()) << each.Reason;
+        Stop();
+        Start();
     }
 }
 

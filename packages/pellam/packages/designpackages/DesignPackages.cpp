@@ -6,6 +6,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
@@ -138,6 +140,7 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     SetFlags(info.Flags);
     SetSymbolFileName(info.SymbolFileName);
     SetRequires(info.Requires);
+    FPascalUnits = info.Contains;
     // Joined again after it was unloaded for a build: the library is rebuilt on its new code.
     const bool rebuilt = FPascal;
     FPascal = true;
@@ -146,17 +149,23 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     List().EvInstalled.Send(*this);
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
-    // TODO(designpackages): record what its units register in the package cache, so that after a restart its
-    // components show before the design library has loaded.
+    // What its units register reaches the package cache once the design library has loaded (RecordPascalPackages).
     UpdateDesignLibrary(rebuilt);
+}
+
+bool TIDEDesignPackage::IsPascalFile() const {
+    return FPascal || (!IsLoaded() && FileExists(FileName()) && IsPascalPackage(FileName()));
 }
 
 void TIDEDesignPackage::Load() {
     if (IsLoaded() && GetInstalled())
         return;
-    if (FPascal || (!IsLoaded() && FileExists(FileName()) && IsPascalPackage(FileName()))) {
+    if (IsPascalFile()) {
         if (!Pending)
-            JoinDesignLibrary();
+            return JoinDesignLibrary();
+        // Registered from the cache: what is used of it needs its code, which the design library holds.
+        if (auto* environment = designer::InstalledDesignEnvironment(); environment && !environment->Ready())
+            environment->WaitUntilReady();
         return;
     }
     TDesignPackage::Load();
@@ -204,6 +213,17 @@ void TIDEDesignPackage::DelayLoad() {
     if (!FProfileData || !FProfileData->GetCanDemandLoad())
         return Load();
     FProfileData->RegisterComponentCache();
+    if (IsPascalFile()) {
+        // Its components are on the palette before the design library that holds them has loaded; they get their
+        // classes when it does.
+        try {
+            JoinDesignLibrary();
+        } catch (...) {
+            FProfileData->UnregisterComponentCache();
+            throw;
+        }
+        return;
+    }
     Pending = true;
     // What it requires learns of it as if it were loaded, so that it is not released from under it.
     AddToRequiredByLists();

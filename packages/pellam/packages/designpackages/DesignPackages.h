@@ -33,6 +33,8 @@ public:
     void DelayLoad() override;
     /// Written in Pascal and linked into the design library, never loaded into the IDE.
     bool IsPascal() const { return FPascal; }
+    /// The units of a Pascal package, which the design library holds while it is installed.
+    const TStrings& PascalUnits() const { return FPascalUnits; }
     /// Null when the package cache is off.
     TProfileData* Profile() const { return FProfileData.get(); }
     void LoadRequiredDesignPackages();
@@ -43,11 +45,14 @@ protected:
 
 private:
     void CheckInstallable(const tavrin::TPackageInfo& info) const;
+    /// Built by the IDE from Pascal sources, as its file says before anything of it is installed.
+    bool IsPascalFile() const;
     void JoinDesignLibrary();
 
     std::unique_ptr<TProfileData> FProfileData;
     /// Written in Pascal: its units are in the design library while it is installed.
     bool FPascal = false;
+    TStrings FPascalUnits;
 };
 
 /// The package of the file, loaded or registered from the cache as need be.

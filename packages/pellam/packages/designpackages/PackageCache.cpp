@@ -367,6 +367,44 @@ void TProfileData::EndProfile() {
     }
 }
 
+void TProfileData::RecordDesignLibrary(std::string_view registerFailures) {
+    FCanDemandLoad = true;
+    FSomethingWasRegistered = false;
+    FDemandLoadState = 0;
+    TRegistryIniFile* cache = tavrin::ComponentPackageCache;
+    FReportEnable = tavrin::PackageCacheReport || (cache && cache->ReadBool(sPackageCacheKey, "Report"));
+    FDetailedReport = cache && cache->ReadBool(sPackageCacheKey, "DetailedReport");
+    FDisqualifiedReasons.clear();
+    FPackageContents.clear();
+    FComponentIconReport.clear();
+    FComponentCache.clear();
+    // Its code runs in the design library, which holds every Pascal package: it is a group of its own.
+    FPackageGroup = {FDesignPackage.FileName()};
+    FPackageContents.push_back("Packages in group");
+    FPackageContents.push_back("  " + FDesignPackage.FileName());
+
+    // "Unit: message", a line for each unit whose Register failed.
+    for (const std::string& failure : SplitLines(registerFailures))
+        for (const std::string& unit : FDesignPackage.PascalUnits())
+            if (StartsText(failure, unit + ": "))
+                Disqualify(Format("Registration procedure, %s.Register in package %s failed: %s", unit,
+                                  FDesignPackage.FileName(), failure.substr(unit.size() + 2)));
+    TStrings names;
+    if (auto manager = ComponentPaletteManager())
+        for (const auto& [name, item] : manager->GetPaletteItemsOfPackage(FDesignPackage.GetDisplayName())) {
+            names.push_back(item->GetClassName());
+            // The icons it shows now are the ones it shows from the cache after a restart.
+            if (auto internal = Supports<IInternalComponentItem>(item); internal && cache)
+                internal->SaveData(*cache);
+        }
+    if (!names.empty()) {
+        FSomethingWasRegistered = true;
+        FPackageContents.push_back("Registered components: [" + Join(names, ", ") + "]");
+    }
+    if (FCanDemandLoad && !FSomethingWasRegistered)
+        Disqualify("Registered no component or property/component/selection editors, or Wizards");
+}
+
 void TProfileData::Disqualify(std::string reason) {
     FCanDemandLoad = false;
     FDisqualifiedReasons.push_back(std::move(reason));
@@ -507,7 +545,9 @@ void TProfileData::LoadIntersectingPackageGroups() {
     std::vector<Ref<tavrin::TDesignPackage>> collected;
     for (const auto& package : tavrin::Packages().Items()) {
         auto* design = dynamic_cast<TIDEDesignPackage*>(package.Get());
-        if (design && design != &FDesignPackage && !design->OfIDE && !design->Info().Flags.RuntimeOnly() &&
+        // A Pascal package is never loaded here: the one design library holds them all.
+        if (design && design != &FDesignPackage && !design->OfIDE && !design->IsPascal() &&
+            !design->Info().Flags.RuntimeOnly() &&
             !design->IsLoaded() && design->Profile() && design->Profile()->GetCanDemandLoad())
             collected.push_back(package);
     }

@@ -80,6 +80,10 @@ public:
 
     void BeginProfile();
     void EndProfile();
+    /// For a Pascal package, whose units register inside the design library: records the components that the
+    /// library in use put on the palette for it, and disqualifies it when one of its units failed to register there
+    /// (`registerFailures` holds one line per failure) or it registered none.
+    void RecordDesignLibrary(std::string_view registerFailures);
 
     // What the package's registration routines do, as they reach the profile.
     void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);

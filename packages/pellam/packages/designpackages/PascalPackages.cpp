@@ -7,16 +7,19 @@
 #include "base/Format.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
+#include "base/Settings.h"
 #include "base/StringList.h"
 #include "compiler/SourceSet.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
@@ -59,7 +62,71 @@ bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<orm
     });
 }
 
+/// The installed Pascal packages, in the list's order.
+std::vector<TIDEDesignPackage*> InstalledPascalPackages() {
+    std::vector<TIDEDesignPackage*> packages;
+    for (const auto& package : tavrin::Packages().Items())
+        if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get()); own && own->IsPascal() && own->GetInstalled())
+            packages.push_back(own);
+    return packages;
+}
+
+/// Each library that loads registered the Pascal packages' components anew.
+class TLibraryWatch : public IDesignNotification {
+public:
+    void ClassesChanged(const Ref<IDesignClasses>& classes) override {
+        if (!classes || !tavrin::PackageCacheEnabled())
+            return;
+        auto* environment = designer::InstalledDesignEnvironment();
+        RecordPascalPackages(environment && environment->Ready()
+                                 ? environment->Runtime().Library().RegisterFailures()
+                                 : std::string());
+    }
+};
+
+int WatchIndex = -1;
+
 }  // namespace
+
+TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescription& componentClass) {
+    for (const TIDEDesignPackage* package : InstalledPascalPackages())
+        if (IndexText(componentClass.UnitName, package->PascalUnits()) >= 0)
+            return {package->GetDisplayName(), package->Info().Flags.Consumer()};
+    return {};
+}
+
+void RecordPascalPackages(std::string_view registerFailures) {
+    TRegistryIniFile* cache = tavrin::ComponentPackageCache;
+    if (!cache)
+        return;
+    const auto packages = InstalledPascalPackages();
+    if (packages.empty())
+        return;
+    // A load of the design library is a load of every package in it: each entry is written once for it.
+    IncrementPackageLoadCount();
+    for (TIDEDesignPackage* package : packages)
+        if (TProfileData* profile = package->Profile()) {
+            profile->RecordDesignLibrary(registerFailures);
+            profile->SavePackageCache(*cache, true);
+        }
+}
+
+void InitPascalPackages() {
+    if (auto* manager = ComponentPaletteManager()) {
+        manager->SetClassPackageEvent(PascalPackageOfClass);
+        if (auto designers = Designers(); designers && designers->GetClasses())
+            manager->RegisterClasses(designers->GetClasses()->GetClasses());
+    }
+    // After the palette's own watch, so that the components are on it when the cache is written.
+    WatchIndex = RegisterDesignNotification(New<TLibraryWatch>());
+}
+
+void DonePascalPackages() {
+    UnregisterDesignNotification(WatchIndex);
+    WatchIndex = -1;
+    if (auto* manager = ComponentPaletteManager())
+        manager->SetClassPackageEvent({});
+}
 
 bool IsPascalPackage(std::string_view fileName) {
     return !HasPackageTable(fileName);

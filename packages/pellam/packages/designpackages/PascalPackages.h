@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/DesignLibrary.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 
 /// Design packages written in Pascal. Their code never runs in the IDE's own process: the units of every installed
 /// one are linked into the design library, whose start registers their components on the palette. Main thread only.
@@ -36,5 +37,18 @@ public:
     TDesignLibraryUpdate(const TDesignLibraryUpdate&) = delete;
     TDesignLibraryUpdate& operator=(const TDesignLibraryUpdate&) = delete;
 };
+
+/// The installed Pascal package whose units declare the class, as the palette names its components; none for
+/// Tessel's own classes.
+TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescription& componentClass);
+/// The design library in use registered the components of the installed Pascal packages: the package cache keeps
+/// them, with their icons, so that the next start shows them before the library loads. `registerFailures` has a
+/// line "Unit: message" for each unit that could not register.
+void RecordPascalPackages(std::string_view registerFailures);
+
+/// The palette learns which package each class of the design library belongs to, and the cache is written each
+/// time a library is loaded.
+void InitPascalPackages();
+void DonePascalPackages();
 
 }  // namespace pellam

@@ -9,6 +9,7 @@
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
+#include "pellam/packages/templates/CompTemplates.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -129,7 +130,7 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     UpdateDesignLibrary();
     if (tavrin::SplashScreen)
         tavrin::SplashScreen->StatusMessage("All design time packages loaded");
-    // TODO(designpackages): load the component templates once, when the palette keeps them.
+    LoadComponentTemplatesOnce();
 }
 
 void UnloadProjectPackages() {

@@ -22,6 +22,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Actions.h"
 #include "ui/Dialogs.h"
@@ -520,10 +521,17 @@ void AddTemplateCommand() {
 
 }  // namespace
 
+void LoadComponentTemplatesOnce() {
+    auto* manager = ComponentPaletteManager();
+    if (tavrin::TemplatesLoaded || !manager)
+        return;
+    tavrin::TemplatesLoaded = true;
+    // A library that cannot be read is shown; the IDE goes on without its templates.
+    Guarded([&] { LoadComponentTemplates(*manager); });
+}
+
 void InitCompTemplates() {
-    // A library that cannot be read is shown; the IDE starts without its templates.
-    if (auto* manager = ComponentPaletteManager())
-        Guarded([&] { LoadComponentTemplates(*manager); });
+    LoadComponentTemplatesOnce();
 }
 
 void IDERegisterCompTemplates() {
@@ -540,6 +548,7 @@ void DoneCompTemplates() {
     MainFormHandler = 0;
     for (auto& item : std::exchange(Placed, {}))
         delete item.data();
+    tavrin::TemplatesLoaded = false;
 }
 
 }  // namespace pellam

@@ -120,6 +120,8 @@ void ReadComponentTemplates(TComponentPaletteManager& manager, std::string_view 
 std::string ComponentTemplateFileName();
 /// Reads the library, when there is one; an unreadable one is shown to the user and read no further.
 void LoadComponentTemplates(TComponentPaletteManager& manager);
+/// Reads the user's library the first time it is asked for, once the palette is there.
+void LoadComponentTemplatesOnce();
 /// Replaces the library as a whole, or not at all.
 void SaveComponentTemplates(TComponentPaletteManager& manager);
 
