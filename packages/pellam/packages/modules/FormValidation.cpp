@@ -146,7 +146,8 @@ void TPascalCodeMgrModHandler::UpdateSource() {
     const TScopedValue collecting(FUnitNames, &units);
     if (TDocModule* ancestor = FAncestorModule.Get())
         AddUnitName(ExtractModuleName(ancestor->GetFileName()));
-    if (FRoot)
+    // A dormant form brought its units into the source as it went to sleep, and has no components to ask.
+    if (FRoot && !FRoot->GetIsDormant())
         for (const std::string& unit : FRoot->GetUnitsNeeded())
             AddUnitName(unit);
     if (FFormUpdater && !units.empty())

@@ -272,9 +272,11 @@ std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() {
     const std::string name = FRoot->GetName();
     for (TDocModule* module : ModuleList()) {
         const auto* other = PascalHandlerOf(module);
-        // An inherited form depends on its ancestor as much as one whose components point here.
+        // An inherited form depends on its ancestor as much as one whose components point here. A dormant form
+        // has no components, and points nowhere until it wakes.
         if (other && other != this && other->GetRoot() &&
-            (other->FAncestorModule.Get() == FSourceModule.Get() || other->GetRoot()->IsLinkedTo(name)) &&
+            (other->FAncestorModule.Get() == FSourceModule.Get() ||
+             (!other->GetRoot()->GetIsDormant() && other->GetRoot()->IsLinkedTo(name))) &&
             std::ranges::find(dependents, module) == dependents.end())
             dependents.push_back(module);
     }
@@ -287,6 +289,8 @@ std::vector<TDocModule*> TPascalCodeMgrModHandler::GetModuleDependencies() {
         return dependencies;
     if (TDocModule* ancestor = FAncestorModule.Get())
         dependencies.push_back(ancestor);
+    if (FRoot->GetIsDormant())
+        return dependencies;
     for (const std::string& name : FRoot->GetLinkedRoots())
         if (TDocModule* module = FindFormModule(name);
             module && module != FSourceModule.Get() && std::ranges::find(dependencies, module) == dependencies.end())
