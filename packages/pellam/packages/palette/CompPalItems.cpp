@@ -337,8 +337,11 @@ void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
     iniFile.WriteString(section, "Package Name", item.GetPackageName());
     for (const TPaintIconSize size : PaintIconSizes) {
         std::optional<QImage> image = item.FImages[size];
+        // What it shows: its class's icon, else the nearest ancestor's.
+        if (!image && FComponentClass)
+            image = GetImage(size);
         if (!image) {
-            std::string name = FComponentClass ? FComponentClass->Name : item.GetName();
+            const std::string& name = item.GetName();
             image = LoadPaletteBitmap(name.empty() ? "TComponent" : name, size, false);
         }
         if (image)
