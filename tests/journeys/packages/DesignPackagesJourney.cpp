@@ -52,15 +52,32 @@ TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesT
     });
 }
 
-TEST_F(DesignPackagesJourney, WithoutTheCacheTheLibraryLoadsAndTheIDEClosesCleanly) {
+TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsAndTheIDEClosesCleanly) {
+    // A start with the cache fills it, so that the next one could register from it.
+    Run({"-NS"}, [&] {
+        ExpectRefusals();
+        Menu("File|New|Application");
+        WaitForDialogs();
+    });
+    bool cached = false;
+    WithSettings([&](auto& settings) {
+        cached = settings.ReadBool("Package Cache\\DesignGauges.qpl", "Demand Load Package");
+    });
+    ASSERT_TRUE(cached);
     for (int run = 0; run < 2; ++run)
         Run({"-NS", "-nocache"}, [&] {
             EXPECT_FALSE(tavrin::PackageCacheEnabled());
             ExpectRefusals();
             Menu("File|New|Application");
             WaitForDialogs();
-            EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
-            EXPECT_TRUE(Item("TGauge2"));
+            auto* package =
+                dynamic_cast<pellam::TIDEDesignPackage*>(tavrin::Packages().FindPackage("DesignGauges.qpl").Get());
+            ASSERT_TRUE(package);
+            EXPECT_TRUE(package->IsLoaded());
+            EXPECT_FALSE(package->Profile());
+            auto item = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->GetComponentClass());
         });
 }
 

@@ -1,135 +1,43 @@
-#include <QLabel>
-#include <QListWidget>
-
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
-#include "plugin-api/PaletteAPI.h"
-#include "plugin-api/Services.h"
-#include "tavrin/project-manager/window/ProjectFrm.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "base/Settings.h"
+#include "pellam/packages/palette/CompPalItems.h"
+#include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/Sanitized.h"
-#include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
 
-/// A user who writes a component in Pascal, puts it in a package and installs that.
-class PascalPackage : public PascalProjects {
+class PascalPackage : public PascalPackageUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
-    static void Choose(std::string_view row, std::string_view item) {
-        Tree().setFocus();
-        Tree().SelectOnly(FindRow(Tree(), row));
-        ProjectManagerForm().LocalMenu()->Update();
-        if (!Get<TAction>(item).Execute())
-            throw Exception(Format("%s is disabled", item));
-        Settle();
-    }
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
-    /// Writes the gauge's package, installs it and waits until the design library has its component.
-    void InstallGaugePackage() {
-        Menu("File|New|Package");
-        SaveProjectAs("Gauges/GaugePack.sproj");
-        const std::string package = ExtractFileName(Project().GetTargetName());
-        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
-        Choose(package, "Add");
-        Menu("FileSaveAllItem");
-        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
-        Choose(package, "Install");
-        WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
-    }
-    /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
-    /// palette while the dialog is open, and closes the dialog with the button.
-    void UntickInInstallPackages(const std::string& library, const char* button) {
-        ExpectDialog("SarvikProjectOptionsDialog", [=, this](QWidget&) {
-            auto& list = Get<QListWidget>("DesignPackageList");
-            QListWidgetItem* line = nullptr;
-            for (int row = 0; row < list.count() && !line; ++row) {
-                list.setCurrentRow(row);
-                if (FromQt(Get<QLabel>("LabelPackageFile").text()) == library)
-                    line = list.item(row);
-            }
-            ASSERT_TRUE(line) << "no line for " << library;
-            ASSERT_EQ(line->checkState(), Qt::Checked);
-            // Its components are those of its units, which the design library registered.
-            ExpectDialog("PakComponentsDlg", [](QWidget&) {
-                auto& components = Get<QListWidget>("ComponentsListBox");
-                ASSERT_EQ(components.count(), 1);
-                EXPECT_EQ(components.item(0)->text(), "TGauge2");
-                Click("OKButton");
-            });
-            Click("ButtonComponents");
-            WaitForDialogs();
-            line->setCheckState(Qt::Unchecked);
-            designer::InstalledDesignEnvironment()->WaitUntilReady();
-            WaitFor([] { return Item("TGauge2") == nullptr; });
-            EXPECT_EQ(line->checkState(), Qt::Unchecked);
-            Click(button);
-        });
-        Menu("Component|Install Packages...");
-        WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-    }
-    static std::string PageOf(const char* className) {
-        auto item = Item(className);
-        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
-        return group ? group->GetName() : "";
-    }
 };
-
-/// The gauge component's unit, with `extra` among its published properties.
-std::string GaugeUnit(std::string_view extra = "") {
-    return Format(R"(unit Gauges2;
-
-interface
-
-uses
-  Classes;
-
-type
-  TGauge2 = class(TComponent)
-  private
-    FProgress: Integer;
-  published
-    property Progress: Integer read FProgress write FProgress default 0;
-%s  end;
-
-procedure Register;
-
-implementation
-
-procedure Register;
-begin
-  RegisterComponents('Samples', [TGauge2]);
-end;
-
-end.
-)", extra);
-}
-
-bool HasProperty(const char* className, std::string_view property) {
-    const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
-    return found && std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
-}
 
 TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPropertyWithoutARestart) {
     Write("Gauges/Gauges2.pas", GaugeUnit());
+    std::string keptLibrary;
     Run({"-NS"}, [&] {
         // The design library is rebuilt with the package in the background.
         InstallGaugePackage();
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         Menu("FileSaveAllItem");
+        auto* environment = designer::InstalledDesignEnvironment();
+        keptLibrary = environment->LibraryFolder(environment->Units());
+    });
+    // Without the library kept from the last session nothing loads one at start-up: the palette has the component
+    // from the package cache alone, with its icon, and placing it brings the library.
+    ASSERT_TRUE(DeleteTree(keptLibrary));
+    WithSettings([](TRegistryIniFile& settings) {
+        const std::string section = pellam::PaletteCacheSection("gaugepack.qpl", "Classes.TPersistent", "TGauge2");
+        EXPECT_TRUE(settings.Store().Find(JoinKey(settings.BaseKey(), section), "Icon16")) << section;
     });
     Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        EXPECT_FALSE(designer::InstalledDesignEnvironment()->Ready());
+        auto cached = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+        ASSERT_TRUE(cached);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
+        EXPECT_FALSE(cached->GetComponentClass());
+        cached->EnsurePackageLoaded();
+        EXPECT_TRUE(designer::InstalledDesignEnvironment()->Ready());
+        EXPECT_TRUE(cached->GetComponentClass());
+        EXPECT_EQ(Supports<pellam::IInternalComponentItem>(Item("TGauge2")).Get(), cached.Get());
         EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
 
         // A property added and the package built again: the design library takes the new code.
@@ -168,6 +76,50 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return Item("TButton") != nullptr; });
         EXPECT_EQ(Item("TGauge2"), nullptr);
+    });
+}
+
+TEST_F(PascalPackage, RebuiltWithTwoFormsOpenItAsksFirstHidesTheFormsAndTheyComeBackOnItsNewCode) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    SetCompiling("Warn on Package Rebuild", true);
+    Run({"-NS", WriteProgram("App/App.spr", "")});
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        Activate("App/App.sproj");
+        Menu("File|New|Form");
+        Menu("File|New|Form");
+        WaitFor([] { return !AllModulesDormant(); });
+
+        Write("Gauges/Gauges2.pas", GaugeUnit("    property Maximum: Integer read FProgress write FProgress;\n"));
+        Activate("Gauges/GaugePack.sproj");
+        ExpectDialog("RebuildWarningDlg", [](QWidget&) {
+            EXPECT_THAT(Text(&Get("MessageText")), testing::AllOf(HasSubstr("is about to be compiled. Continue?"),
+                                                                  HasSubstr("All forms will be hidden.")));
+            Click("YesButton");
+        });
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        WaitForDialogs();
+        // Hidden for the build, the forms sleep until they are shown again, on the package's new code.
+        EXPECT_TRUE(AllModulesDormant());
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
+        for (TDocModule* module : std::vector(ModuleList().begin(), ModuleList().end()))
+            if (module->HasForm() && module->IsDormant) {
+                module->ShowExternalViewer();
+                Settle();
+                EXPECT_FALSE(module->IsDormant) << module->GetFileName();
+            }
+
+        Activate("App/App.sproj");
+        ExpectFileDialog({Path("App/Second.pas")});
+        ExpectFileDialog({Path("App/First.pas")});
+        ExpectFileDialog({Path("App/AppGroup.groupproj")});
+        Menu("FileSaveAllItem");
     });
 }
 

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tavrin/project-manager/menus/MenuObjects.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
+
+/// A user who writes a component in Pascal, puts it in a package and installs that.
+class PascalPackageUser : public PascalProjects {
+protected:
+    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
+    static void Choose(std::string_view row, std::string_view item) {
+        Tree().setFocus();
+        Tree().SelectOnly(FindRow(Tree(), row));
+        ProjectManagerForm().LocalMenu()->Update();
+        if (!Get<TAction>(item).Execute())
+            throw Exception(Format("%s is disabled", item));
+        Settle();
+    }
+    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
+        return Supports<IOTAComponentPaletteItem>(
+            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+    /// Writes the gauge's package, installs it and waits until the design library has its component.
+    void InstallGaugePackage() {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugePack.sproj");
+        const std::string package = ExtractFileName(Project().GetTargetName());
+        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
+        Choose(package, "Add");
+        Menu("FileSaveAllItem");
+        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
+        Choose(package, "Install");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+    }
+    /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
+    /// palette while the dialog is open, and closes the dialog with the button.
+    void UntickInInstallPackages(const std::string& library, const char* button) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=, this](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            QListWidgetItem* line = nullptr;
+            for (int row = 0; row < list.count() && !line; ++row) {
+                list.setCurrentRow(row);
+                if (FromQt(Get<QLabel>("LabelPackageFile").text()) == library)
+                    line = list.item(row);
+            }
+            ASSERT_TRUE(line) << "no line for " << library;
+            ASSERT_EQ(line->checkState(), Qt::Checked);
+            // Its components are those of its units, which the design library registered.
+            ExpectDialog("PakComponentsDlg", [](QWidget&) {
+                auto& components = Get<QListWidget>("ComponentsListBox");
+                ASSERT_EQ(components.count(), 1);
+                EXPECT_EQ(components.item(0)->text(), "TGauge2");
+                Click("OKButton");
+            });
+            Click("ButtonComponents");
+            WaitForDialogs();
+            line->setCheckState(Qt::Unchecked);
+            designer::InstalledDesignEnvironment()->WaitUntilReady();
+            WaitFor([] { return Item("TGauge2") == nullptr; });
+            EXPECT_EQ(line->checkState(), Qt::Unchecked);
+            Click(button);
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+    }
+    void Activate(std::string_view project) {
+        PMMActivate->Execute(MakeMenuContexts({ProjectManager->FindContainer(Path(project))}, "Activate"));
+        Settle();
+    }
+    static std::string PageOf(const char* className) {
+        auto item = Item(className);
+        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
+        return group ? group->GetName() : "";
+    }
+};
+
+/// The gauge component's unit, with `extra` among its published properties.
+inline std::string GaugeUnit(std::string_view extra = "") {
+    return Format(R"(unit Gauges2;
+
+interface
+
+uses
+  Classes;
+
+type
+  TGauge2 = class(TComponent)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default 0;
+%s  end;
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge2]);
+end;
+
+end.
+)", extra);
+}
+
+inline bool HasProperty(const char* className, std::string_view property) {
+    const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
+    return found && std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
+}
