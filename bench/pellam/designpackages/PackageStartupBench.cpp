@@ -1,3 +1,5 @@
+// The palette's part of a start: 400 components of 20 cached design packages, against a palette without them.
+// Last measured (release): 0.31 ms without, 4.6 ms with the 400 (about 11 microseconds a component).
 #include <benchmark/benchmark.h>
 
 #include "base/DateTime.h"

@@ -92,7 +92,7 @@ private:
     TWeak<IDesignClasses> FClasses;
 };
 
-/// Hears of every change to the palette's tree.
+/// Hears of every change to the palette's tree, as it is made: the services tell at once, also inside an update.
 class TTreeWatch : public IOTAPaletteNotifier {
 public:
     explicit TTreeWatch(std::function<void()> changed) : FChanged(std::move(changed)) {}
@@ -102,7 +102,7 @@ public:
     void Modified() override { FChanged(); }
     void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
     void BeginUpdate() override {}
-    void EndUpdate() override { FChanged(); }
+    void EndUpdate() override {}
 
 private:
     std::function<void()> FChanged;

@@ -1,0 +1,167 @@
+// Design packages as a user meets them, in the real IDE.
+//
+// A start that opens a project with 20 installed design packages of 20 components each, all registered from the
+// package cache, is to take at most 1.1 times the same start with no design package; the palette shows all 400.
+// A Pascal package rebuilt with two forms open: its forms are to be back on the new code within 1 s of the build's
+// end (the design library is linked anew meanwhile).
+//
+// Last measured (release; 15 cores under a load of about 11): the start 95 to 97 ms with none, 99 to 101 ms with the
+// 20 cached packages (1.02 to 1.07 times), 401 palette items (the 400 and the frames item); the forms back 118 to
+// 338 ms after the build's end.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Settings.h"
+#include "base/StringList.h"
+#include "pellam/packages/palette/CompPalMgr.h"
+#include "tests/journeys/packages/PascalPackage.h"
+#include "tests/plugins/Trace.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using TSeconds = std::chrono::duration<double>;
+
+constexpr int PackageCount = 20, ComponentCount = 20;
+
+double SecondsSince(TClock::time_point start) {
+    return TSeconds(TClock::now() - start).count();
+}
+
+/// A program's project, and with `packages` twenty copies of a design package whose cache entries say that each
+/// registers twenty components of its own.
+class TInstalledPackages : public PascalPackageUser {
+public:
+    explicit TInstalledPackages(bool packages) {
+        Run({"-NS", WriteProgram("App/App.spr", "")});
+        if (!packages)
+            return;
+        WithSettings([&](TRegistryIniFile& settings) {
+            for (int package = 0; package < PackageCount; ++package) {
+                const std::string file = Path(Format("Packages/Gauges%d.qpl", package));
+                ForceDirectories(ExtractFileDir(file));
+                CopyFile(TestPackage("DesignGauges"), file);
+                settings.WriteString("Known Packages", file, Format("Gauges %d", package));
+                const std::string key = "Package Cache\\" + ExtractFileName(file);
+                const auto info = GetFileInfo(file);
+                settings.WriteBool(key, "Demand Load Package", true);
+                settings.WriteString(key, "Package Group", file);
+                settings.WriteInteger(key, "Package Flags", 201326594);
+                settings.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
+                settings.WriteString(key, "Package Time", std::to_string(info->Modified));
+                settings.WriteString(key, "Package Size", std::to_string(info->Size));
+                settings.WriteInteger(key, "Cache Version", 1);
+                for (int component = 0; component < ComponentCount; ++component)
+                    settings.WriteBool(key + "\\Components",
+                                       Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package,
+                                              package, package, component),
+                                       true);
+            }
+        });
+    }
+
+    /// From the start of the IDE until the project is open with its packages, and the components on the palette.
+    std::pair<double, int> Start() {
+        const auto start = TClock::now();
+        Run({"-NS", Path("App/App.sproj")}, [&] {
+            Settle();
+            const double seconds = SecondsSince(start);
+            Write("results", Format("%s=%d", FloatToStr(seconds),
+                                    int(pellam::ComponentPaletteManager()->GetRegisteredPaletteItems().size())));
+        });
+        const std::string result = Read("results");
+        return {TryStrToFloat(NameOf(result)).value(), std::stoi(std::string(ValueOf(result)))};
+    }
+
+    void TestBody() override {}
+};
+
+void StartWithPackages(benchmark::State& state, bool packages) {
+    TInstalledPackages installed(packages);
+    int shown = 0;
+    for (auto _ : state) {
+        const auto [seconds, items] = installed.Start();
+        state.SetIterationTime(seconds);
+        shown = items;
+    }
+    if (packages && shown < PackageCount * ComponentCount)
+        state.SkipWithError(Format("only %d components are on the palette", shown).c_str());
+    state.counters["palette_items"] = shown;
+}
+BENCHMARK_CAPTURE(StartWithPackages, None, false)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartWithPackages, 20Cached, true)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The gauge's package installed, and a program with two forms open beside it.
+class TRebuiltPackage : public PascalPackageUser {
+public:
+    TRebuiltPackage() {
+        Write("Gauges/Gauges2.pas", GaugeUnit());
+        Run({"-NS", WriteProgram("App/App.spr", "")});
+        Run({"-NS"}, [&] {
+            InstallGaugePackage();
+            Menu("FileSaveAllItem");
+        });
+    }
+
+    /// Each of `count` rebuilds, with a new property each, from the build's end until both forms are shown again
+    /// and the designer knows the new property.
+    std::vector<double> TimeRebuilds(int count) {
+        Run({"-NS", Path("App/App.sproj")}, [&] {
+            ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
+            Menu("ProjectAddExistingProjectItem");
+            Activate("App/App.sproj");
+            Menu("File|New|Form");
+            Menu("File|New|Form");
+            std::string results;
+            for (int round = 1; round <= count; ++round) {
+                const std::string property = Format("Maximum%d", round);
+                Write("Gauges/Gauges2.pas",
+                      GaugeUnit(Format("    property %s: Integer read FProgress write FProgress;\n", property)));
+                Activate("Gauges/GaugePack.sproj");
+                if (!Compile())
+                    throw Exception("The package does not build: " + BuildMessages());
+                const auto built = TClock::now();
+                designer::InstalledDesignEnvironment()->WaitUntilReady();
+                WaitFor([&] { return HasProperty("TGauge2", property); });
+                for (TDocModule* module : std::vector(ModuleList().begin(), ModuleList().end()))
+                    if (module->HasForm() && module->IsDormant)
+                        module->ShowExternalViewer();
+                Settle();
+                if (!AllModulesDormant() && std::ranges::any_of(ModuleList(), [](TDocModule* module) {
+                        return module->HasForm() && module->IsDormant;
+                    }))
+                    throw Exception("A form stayed hidden");
+                results += FloatToStr(SecondsSince(built)) + ";";
+                Activate("App/App.sproj");
+            }
+            Write("results", results);
+            ExpectFileDialog({Path("App/Second.pas")});
+            ExpectFileDialog({Path("App/First.pas")});
+            ExpectFileDialog({Path("App/AppGroup.groupproj")});
+            Menu("FileSaveAllItem");
+        });
+        std::vector<double> seconds;
+        for (const auto& result : SplitList(Read("results")))
+            seconds.push_back(TryStrToFloat(result).value());
+        return seconds;
+    }
+
+    void TestBody() override {}
+};
+
+void RebuildWithTwoFormsOpen(benchmark::State& state) {
+    TRebuiltPackage package;
+    // One IDE rebuilds the package again and again, with the same two forms open.
+    const std::vector<double> rebuilds = package.TimeRebuilds(static_cast<int>(state.max_iterations));
+    size_t round = 0;
+    for (auto _ : state)
+        state.SetIterationTime(rebuilds.at(round++));
+}
+BENCHMARK(RebuildWithTwoFormsOpen)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
