@@ -64,8 +64,7 @@ std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> PaletteItemsO
     const auto units = PascalPackageUnits(package.FileName());
     std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> items;
     for (const auto& item : manager.GetRegisteredPaletteItems())
-        if (item->GetPackageName().empty() &&
-            std::ranges::any_of(units, [&](const auto& unit) { return SameText(unit.Name, item->GetUnitName()); }))
+        if (std::ranges::any_of(units, [&](const auto& unit) { return SameText(unit.Name, item->GetUnitName()); }))
             items.emplace_back(item->GetName(), item);
     return items;
 }
