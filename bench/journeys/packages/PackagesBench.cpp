@@ -5,9 +5,9 @@
 // A Pascal package rebuilt with two forms open: its forms are to be back on the new code within 1 s of the build's
 // end (the design library is linked anew meanwhile).
 //
-// Last measured (release; 15 cores under a load of about 11): the start 95 to 97 ms with none, 99 to 101 ms with the
-// 20 cached packages (1.02 to 1.07 times), 401 palette items (the 400 and the frames item); the forms back 118 to
-// 338 ms after the build's end.
+// Last measured (release; 15 cores under a load of about 11, three runs of 7 starts): the start 95 to 97 ms with
+// none, 93 to 101 ms with the 20 cached packages (0.97 to 1.07 times), 401 palette items (the 400 and the frames
+// item); the forms back 118 to 338 ms after the build's end (mean of 3 rebuilds 330 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
