@@ -4,6 +4,7 @@
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designer/DesignerStartup.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/packages/packagelist/InstallPackages.h"
@@ -48,6 +49,7 @@ constexpr TUnit Units[] = {
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
     {"PascalPackages", InitPascalPackages, DonePascalPackages},
+    {"DesignPackages", InitDesignPackages, DoneDesignPackages},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},

@@ -411,6 +411,16 @@ void TFormDesigner::FillLocalMenu(QMenu& menu) {
         if (editor->GetVerbCount() > 0)
             menu.addSeparator();
     }
+    // The verbs of the design packages' selection editors act on the whole selection.
+    if (!selection.empty()) {
+        int verbs = 0;
+        for (const auto& editor : GetSelectionEditors(self, selection))
+            for (int index = 0; index < editor->GetVerbCount(); ++index, ++verbs)
+                add(menu, Format("SelectionVerb%d", verbs).c_str(), editor->GetVerb(index).c_str(), true,
+                    [editor, index, selection](IDesigner&) { editor->ExecuteVerb(index, selection); });
+        if (verbs > 0)
+            menu.addSeparator();
+    }
     const TEditState state = GetEditState();
     QMenu* edit = menu.addMenu("&Edit");
     edit->setObjectName("EditMenu");

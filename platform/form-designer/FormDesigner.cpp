@@ -15,6 +15,7 @@
 #include "form-designer/ProjectForms.h"
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/sprigs/SprigStructure.h"
+#include "plugin-api/DesignEditors.h"
 
 namespace designer {
 namespace {
@@ -601,6 +602,10 @@ TStrings TFormDesigner::GetUnitsNeeded() {
                 units.push_back(unit);
         }
     }
+    // What the design packages' selection editors ask for their components, such as a driver's unit.
+    for (const std::string& unit : SelectionEditorUnits(GetDesigner()))
+        if (std::ranges::none_of(units, [&](const auto& known) { return SameText(known, unit); }))
+            units.push_back(unit);
     return units;
 }
 

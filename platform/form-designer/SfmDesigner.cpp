@@ -9,7 +9,9 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
+#include "form-designer/properties/PropCollection.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/FileSystem.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -161,6 +163,7 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignU
     auto designers = New<TComponentDesigners>(*Environment());
     designers->Register(New<TSfmDesigner>(*Environment()));
     InstallDesigners(designers);
+    SetCollectionEditor(EditCollection);
     Environment()->Start();
 }
 
@@ -170,6 +173,7 @@ void UninstallFormDesigner() {
     for (const auto& open : OpenDesigners())
         Guarded([&] { open->Close(); });
     InstallDesigners(nullptr);
+    SetCollectionEditor(nullptr);
     Environment().reset();
 }
 

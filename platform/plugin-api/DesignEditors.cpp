@@ -426,6 +426,15 @@ std::string RegisteredCategoryOf(const TClassDescription* description, std::stri
     return {};
 }
 
+bool IsInRegisteredCategory(std::string_view category, const TClassDescription* description,
+                            std::string_view propertyName) {
+    const TStrings chain = description ? ClassChain(*description) : TStrings{};
+    return std::ranges::any_of(Registry().Categories, [&](const TCategoryEntry& entry) {
+        return SameText(entry.Category, category) && (entry.ClassName.empty() || Distance(chain, entry.ClassName)) &&
+               MatchesMask(propertyName, entry.PropertyName);
+    });
+}
+
 TStrings RegisteredCategories() {
     TStrings names;
     for (const auto& entry : Registry().Categories)

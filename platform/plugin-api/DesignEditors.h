@@ -29,8 +29,9 @@ std::string DisplayClassName(const std::type_info& type);
 // ---------------------------------------------------------------------------------------------------------------
 // Components on the palette
 
-/// Puts the classes, which the design library must know, on that palette page; an empty page registers them
-/// without an icon. Throws when a class is unknown or another package registered it.
+/// Puts the classes on that palette page; an empty page registers them without an icon. A class that the design
+/// library does not describe yet (its units are being linked) is registered by name and described once it does.
+/// Throws when another package registered a class of that name.
 void RegisterComponents(std::string_view page, const TStrings& classNames);
 /// Components that are made by their editors or by name, never from the palette.
 void RegisterNoIcon(const TStrings& classNames);
@@ -142,6 +143,9 @@ void RegisterPropertiesInCategory(std::string_view category, std::string_view co
 /// The registered category of the property on an object of that class; empty when none was registered. The latest
 /// registration that fits wins.
 std::string RegisteredCategoryOf(const TClassDescription* description, std::string_view propertyName);
+/// Whether a registration puts the property of an object of that class in the category.
+bool IsInRegisteredCategory(std::string_view category, const TClassDescription* description,
+                            std::string_view propertyName);
 /// The categories that registrations name, in the order they were first named.
 TStrings RegisteredCategories();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "plugin-api/DesignEditors.h"
 
 inline namespace dravel {
 
@@ -60,6 +61,14 @@ bool TPropertyCategory::Match(IProperty& property) {
         if (auto* editor = dynamic_cast<TPropertyEditor*>(&property)) {
             const auto& description = editor->PropDescription();
             matched = MatchesAny(description.TypeName, FRules.Types) || FRules.Kinds.Has(description.Kind);
+            // A design package may put a property of its classes here.
+            if (!matched && !editor->GetObjects().empty()) {
+                const auto designers = Designers();
+                const auto classes = designers ? designers->GetClasses() : nullptr;
+                const auto& first = editor->GetObjects().front();
+                matched = IsInRegisteredCategory(FName, classes ? classes->FindClass(first->GetClassName()) : nullptr,
+                                                 description.Name);
+            }
         }
     if (matched)
         ++FMatchCount;
@@ -122,8 +131,21 @@ void TPropertyCategoryList::LoadHiddenCategories() {
         SetHiddenCategories(LoadHook());
 }
 
+void TPropertyCategoryList::SyncRegistered() {
+    // A category stays once made, also after its package went: rows of the inspector may still refer to it, and
+    // without registrations it takes no property and shows no row.
+    for (const auto& name : RegisteredCategories())
+        if (!FindCategory(name)) {
+            // Before the miscellaneous category, which stays last.
+            auto category = std::make_unique<TPropertyCategory>(name, TPropertyCategory::TRules{});
+            category->FromRegistration = true;
+            FCategories.insert(FCategories.end() - 1, std::move(category));
+        }
+}
+
 TPropertyCategoryList& PropertyCategoryList() {
     static TPropertyCategoryList list;
+    list.SyncRegistered();
     return list;
 }
 

@@ -36,6 +36,8 @@ public:
 
     /// The row that stands for the category in the inspector now; empty when none.
     TWeak<IProperty> Editor;
+    /// Made for a design package's registration.
+    bool FromRegistration = false;
 
 private:
     std::string FName;
@@ -57,6 +59,8 @@ public:
     TPropertyCategory& MiscCategory() { return *FCategories.back(); }
     void ClearMatches();
     void ChangeVisibility(TVisibilityChange change);
+    /// Adds the categories that design packages registered.
+    void SyncRegistered();
 
     /// The names of the hidden categories, separated by ";", as the hooks store them.
     std::string HiddenCategories() const;

@@ -199,4 +199,15 @@ void TCollectionProperty::Edit() {
     TCollectionEditor(*this, Concat({owner->GetNamePath(), ".", GetPath()})).Execute();
 }
 
+void EditCollection(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component,
+                    std::string_view propertyName) {
+    const auto& properties = component->GetProperties();
+    const auto found = std::ranges::find_if(properties, [&](const TPropertyDescription& property) {
+        return property.Kind == TPropertyKind::Class && SameText(property.Name, propertyName);
+    });
+    if (found == properties.end() || !IsCollectionText(Trim(component->GetPropValue(found->Name))))
+        throw Exception(Format("%s has no collection named %s", component->GetNamePath(), propertyName));
+    New<TCollectionProperty>(designer, TPersistentList{component}, found->Name, *found)->Edit();
+}
+
 }  // namespace dravel

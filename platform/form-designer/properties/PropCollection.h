@@ -43,4 +43,8 @@ public:
     void SetItems(const TCollectionText& items) { SetText(items.Text()); }
 };
 
+/// The collection editor on the component's collection property; throws when it has none of that name.
+void EditCollection(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component,
+                    std::string_view propertyName);
+
 }  // namespace dravel

@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/EventInfo.h"
 
 inline namespace dravel {
@@ -214,12 +215,36 @@ void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& o
         if (!kinds.Has(description.Kind) || (description.ReadOnly && !GShowReadOnlyProps))
             continue;
         const std::string path = basePath.empty() ? description.Name : Concat({basePath, ".", description.Name});
-        const auto editor = CreatePropertyEditor(designer, objects, path, description);
-        if (objects.size() > 1 && !editor->AllowsMultiSelect())
+        // A design package's editor goes before the one of the property's kind.
+        Ref<IProperty> editor = CreateRegisteredPropertyEditor({designer, objects, path, description});
+        if (!editor)
+            editor = CreatePropertyEditor(designer, objects, path, description);
+        if (auto* own = dynamic_cast<TPropertyEditor*>(editor.Get());
+            objects.size() > 1 && own && !own->AllowsMultiSelect())
             continue;
         if (!filter || filter(editor))
             proc(editor);
     }
+}
+
+TIPropertyArray FilteredRows(const Ref<IDesigner>& designer, const TPersistentList& objects,
+                             std::string_view basePath, const std::vector<TPropertyDescription>& properties,
+                             TPropertyKinds kinds, const TPropertyEditorFilter& filter) {
+    TIPropertyArray rows;
+    AddPropertyEditors(designer, objects, basePath, properties, kinds,
+                       [&](const Ref<IProperty>& row) { rows.push_back(row); }, filter);
+    // The selection's editors see the rows of the objects themselves, or of their parts below basePath.
+    TPersistentList selection;
+    if (basePath.empty())
+        selection = objects;
+    else
+        for (const auto& object : objects)
+            if (const auto component = Supports<IDesignComponent>(object))
+                if (auto part = component->GetPart(basePath))
+                    selection.push_back(std::move(part));
+    if (!selection.empty())
+        FilterSelectionProperties(designer, selection, rows);
+    return rows;
 }
 
 void GetComponentProperties(const TPersistentList& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,
@@ -237,7 +262,9 @@ void GetComponentProperties(const TPersistentList& selection, TPropertyKinds kin
                 return FindLike(object->GetProperties(), description) != nullptr;
             }))
             shared.push_back(description);
-    AddPropertyEditors(designer, objects, {}, shared, kinds, proc, filter);
+    for (const auto& row : FilteredRows(designer, objects, {}, shared, kinds, filter))
+        if (row)
+            proc(row);
 }
 
 void GetComponentProperties(const TDesignSelection& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,

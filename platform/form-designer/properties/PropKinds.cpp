@@ -245,10 +245,7 @@ TPropertyAttributes TClassProperty::GetAttributes() {
 std::optional<std::string> TClassProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
 
 TIPropertyArray TClassProperty::GetProperties() {
-    TIPropertyArray rows;
-    AddPropertyEditors(GetDesigner(), GetObjects(), GetPath(), PropDescription().Properties, AllPropertyKinds,
-                       [&](const Ref<IProperty>& row) { rows.push_back(row); });
-    return rows;
+    return FilteredRows(GetDesigner(), GetObjects(), GetPath(), PropDescription().Properties, AllPropertyKinds);
 }
 
 TPropertyAttributes TFontProperty::GetAttributes() {

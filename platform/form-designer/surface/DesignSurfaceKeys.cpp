@@ -6,6 +6,8 @@
 #include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "form-designer/surface/SurfaceQt.h"
+#include "ui/Keys.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 
@@ -39,6 +41,11 @@ void SetTypedOnSelection(TTypedOnSelection handler) { TypedOnSelection() = std::
 void SetSurfaceKeyHook(TSurfaceKeyHook hook) { SurfaceKeyHook() = std::move(hook); }
 
 bool TDesignSurface::Key(QKeyEvent& event) {
+    // The selection's editors in design packages (an action bar walking its items) see the key first.
+    if (FMode == TMode::None)
+        if (const TSelectionMessage message{TSelectionMessage::TKind::KeyDown, KeyOf(event), ShiftStateOf(event)};
+            message.Key && SelectionMessage(FDesigner, message))
+            return true;
     if (const auto& hook = SurfaceKeyHook(); hook && FMode == TMode::None && hook(*this, event))
         return true;
     const Qt::KeyboardModifiers modifiers = event.modifiers();

@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
@@ -100,7 +101,96 @@ void (*FindRegistrationProcedure(const TLibraryModule& library, std::string_view
     return nullptr;
 }
 
+/// The name that a package's registrations are kept under: its file's, as the package cache keys it.
+std::string RegistrationKey(const TDesignPackage& package) {
+    return ExtractFileName(package.FileName());
+}
+
+/// The classes by name, as the design library describes them; one it does not describe yet goes by its name.
+std::vector<TComponentClassRef> ClassesNamed(const TStrings& classNames) {
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    std::vector<TComponentClassRef> result;
+    for (const auto& name : classNames) {
+        if (!IsValidIdent(name))
+            throw EInvalidOperation(Format("%s is no class name", name));
+        const TClassDescription* description = classes ? classes->FindClass(name) : nullptr;
+        result.push_back(MakeComponentClass(description ? *description : TClassDescription{.Name = name}));
+    }
+    return result;
+}
+
+/// What the plug-in registries ask of the package loader.
+class TDesignRegistrationHost : public IDesignRegistrationHost {
+public:
+    std::string RegisteringPackage() override {
+        return RegistrationModule && RegistrationModule->Package() ? RegistrationKey(*RegistrationModule->Package())
+                                                                   : std::string();
+    }
+
+    void RegisterComponents(std::string_view page, const TStrings& classNames) override {
+        CheckLoading();
+        pellam::RegisterComponents(page, ClassesNamed(classNames));
+    }
+
+    void RegisterNoIcon(const TStrings& classNames) override {
+        CheckLoading();
+        pellam::RegisterNoIcon(ClassesNamed(classNames));
+    }
+
+    void Registered(const TDesignRegistration& registration) override {
+        auto* profile = TProfileData::Active();
+        if (!profile)
+            return;
+        switch (registration.Kind) {
+            case TDesignRegistrationKind::PropertyEditor:
+                profile->RegisterPropertyEditor(registration.TypeName, registration.ClassName,
+                                                registration.PropertyName, registration.EditorName);
+                break;
+            case TDesignRegistrationKind::ComponentEditor:
+                profile->RegisterComponentEditor(registration.ClassName, registration.EditorName);
+                break;
+            case TDesignRegistrationKind::SelectionEditor:
+                profile->RegisterSelectionEditor(registration.ClassName, registration.EditorName);
+                break;
+            case TDesignRegistrationKind::CustomModule:
+                profile->RegisterCustomModule(registration.ClassName, ValidModules());
+                break;
+            case TDesignRegistrationKind::DesignUnits:
+                profile->RegisterDesignUnits(registration.Names);
+                break;
+            default:
+                // Components reach the profile through RegisterComponents; the rest is kept by the registries.
+                break;
+        }
+    }
+
+    void DesignUnitsChanged() override { UpdateDesignLibrary(false); }
+
+private:
+    static void CheckLoading() {
+        if (!RegistrationModule)
+            throw EInvalidOperation("Components can be registered only while a design package loads");
+    }
+    /// Every designer designs a root of any class.
+    static TValidModules ValidModules() {
+        TValidModules modules;
+        if (const auto designers = Designers())
+            for (const auto& extension : designers->GetExtensions())
+                modules.emplace_back(extension, true);
+        return modules;
+    }
+};
+
 }  // namespace
+
+void InitDesignPackages() {
+    InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
+}
+
+void DoneDesignPackages() {
+    InstallDesignRegistrationHost(nullptr);
+}
 
 std::string RegistrationSymbol(std::string_view unitName) {
     return Format("@%s@Register$qqrv", ReplaceStr(CapitalizedUnitName(unitName), ".", "_"));
@@ -263,9 +353,16 @@ Ref<TDesignPackage> TIDEDesignPackage::CreateCustomPackage(std::string_view file
     return List().Create<TIDEDesignPackage>(path);
 }
 
+void TIDEDesignPackage::UnregisterDesignItems() {
+    // Its Pascal units leave the design library with it.
+    if (UnregisterDesignPackage(RegistrationKey(*this)))
+        UpdateDesignLibrary(false);
+}
+
 void TIDEDesignPackage::ClearModules() {
     const TPaletteUpdate update;
     TDesignPackage::ClearModules();
+    UnregisterDesignItems();
     if (auto services = Service<IOTAPaletteServices>())
         services->SetSelectedTool(nullptr);
     // Without the package cache there is no profile, and so nothing registered from it.

@@ -47,6 +47,8 @@ private:
     void CheckInstallable(const tavrin::TPackageInfo& info) const;
     /// Built by the IDE from Pascal sources, as its file says before anything of it is installed.
     bool IsPascalFile() const;
+    /// Drops what its registration routines registered with the designer's registries.
+    void UnregisterDesignItems();
     void JoinDesignLibrary();
 
     std::unique_ptr<TProfileData> FProfileData;
@@ -66,6 +68,11 @@ std::string RegistrationSymbol(std::string_view unitName);
 void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
 /// Components that are placed by name only, never from the palette.
 void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
+
+/// Installs and removes the side of the design registries that puts components on the palette and records what a
+/// loading package registers.
+void InitDesignPackages();
+void DoneDesignPackages();
 
 /// Completed loads; the package cache saves once per change of it.
 int PackageLoadCount();

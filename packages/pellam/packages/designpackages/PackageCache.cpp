@@ -454,6 +454,55 @@ void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, con
     FPackageContents.push_back(Format("Registered custom module: ComponentClass: %s", componentBaseClass));
 }
 
+namespace {
+
+const TClassDescription* Described(std::string_view className) {
+    const auto designers = Designers();
+    const auto classes = designers && !className.empty() ? designers->GetClasses() : nullptr;
+    return classes ? classes->FindClass(className) : nullptr;
+}
+
+std::string OrNil(std::string_view name) {
+    return name.empty() ? std::string("nil") : std::string(name);
+}
+
+}  // namespace
+
+void TProfileData::RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
+                                          std::string_view propertyName, std::string_view editorClass) {
+    FSomethingWasRegistered = true;
+    if (!editorClass.empty() && !InGroup(Described(propertyType)) && !InGroup(Described(componentClass)))
+        Disqualify(Format("Registering property editor %s, which may apply to components outside the package group",
+                          editorClass));
+    FPackageContents.push_back(
+        Format("Registered property editor: PropEdClass: %s; PropType: %s; PropName: %s; ComponentClass: %s",
+               OrNil(editorClass), OrNil(propertyType), propertyName, OrNil(componentClass)));
+}
+
+void TProfileData::RegisterComponentEditor(std::string_view componentClass, std::string_view editorClass) {
+    FSomethingWasRegistered = true;
+    if (!InGroup(Described(componentClass)))
+        Disqualify(Format("Registering component editor %s, which may apply to components outside the package group",
+                          OrNil(editorClass)));
+    FPackageContents.push_back(Format("Registered component editor: CompEdClass: %s; ComponentClass: %s",
+                                      OrNil(editorClass), OrNil(componentClass)));
+}
+
+void TProfileData::RegisterSelectionEditor(std::string_view componentClass, std::string_view editorClass) {
+    FSomethingWasRegistered = true;
+    if (!InGroup(Described(componentClass)))
+        Disqualify(Format("Registering selection editor %s, which may apply to components outside the package group",
+                          OrNil(editorClass)));
+    FPackageContents.push_back(Format("Registered selection editor: SelEdClass: %s; ComponentClass: %s",
+                                      OrNil(editorClass), OrNil(componentClass)));
+}
+
+void TProfileData::RegisterDesignUnits(const TStrings& units) {
+    // The design library must link them before any of the package's components can be made.
+    Disqualify(Format("Registering units of the design library: [%s], which are linked at start-up",
+                      Join(units, ", ")));
+}
+
 void TProfileData::RegisterPackageWizard(std::string_view idString) {
     FSomethingWasRegistered = true;
     // TODO(designpackages): record repository wizards and stand cached ones in for them; until then every wizard

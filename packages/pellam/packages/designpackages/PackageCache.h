@@ -89,6 +89,12 @@ public:
     void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
     void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
     void RegisterCustomModule(std::string_view componentBaseClass, const TValidModules& validModules);
+    /// Empty names are "any"; the editor's class name is for the report.
+    void RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
+                                std::string_view propertyName, std::string_view editorClass);
+    void RegisterComponentEditor(std::string_view componentClass, std::string_view editorClass);
+    void RegisterSelectionEditor(std::string_view componentClass, std::string_view editorClass);
+    void RegisterDesignUnits(const TStrings& units);
     void RegisterPackageWizard(std::string_view idString);
     void RegisterPropertyMapper();
     void RegisterActions(const TStrings& actionClasses);

@@ -14,6 +14,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -183,6 +184,10 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
         } catch (const std::exception&) {
         }
     }
+    // The units of the class libraries that design packages written in C++ bring along.
+    for (const auto& unit : RegisteredDesignUnits())
+        if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
+            units.push_back({unit.Name, unit.Directory, unit.Registers});
     return units;
 }
 
