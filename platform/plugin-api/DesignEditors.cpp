@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "base/Environment.h"
@@ -195,13 +196,18 @@ TPersistentList AsPersistents(const TDesignSelection& selection) {
     return {selection.begin(), selection.end()};
 }
 
-/// The unit's source in the directory: "Name.pas" or "Name.pp", as written or in lower case.
-bool HasUnitSource(const std::string& directory, const std::string& unit) {
-    for (const std::string& name : {unit, LowerCase(unit)})
-        for (const char* extension : {".pas", ".pp"})
-            if (FileExists(JoinPath(directory, name + extension)))
-                return true;
-    return false;
+/// The name of the unit's source file in the directory without its extension, "Name.pas" or "Name.pp" in any case;
+/// empty when there is none.
+std::string UnitSourceName(const std::string& directory, const std::string& unit) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const auto name = entry.path().filename().string();
+        const auto dot = name.rfind('.');
+        if (dot != std::string::npos && SameText(name.substr(0, dot), unit) &&
+            IndexText(name.substr(dot), {".pas", ".pp"}) >= 0 && entry.is_regular_file(error))
+            return name.substr(0, dot);
+    }
+    return {};
 }
 
 }  // namespace
@@ -610,13 +616,18 @@ void RegisterDesignUnits(std::string_view directory, const TStrings& unitNames, 
         throw EInvalidOperation("Design units need the folder they lie in");
     const std::string folder =
         IsAbsolutePath(directory) ? std::string(directory) : JoinPath(InstallDirectory(), directory);
-    // All are checked before any is taken, so that a package with a missing unit changes nothing.
-    for (const auto& unit : unitNames)
-        if (!IsValidIdent(unit, true) || !HasUnitSource(folder, unit))
+    // All are checked before any is taken, so that a package with a missing unit changes nothing. Each is named as
+    // its file is, which the compiler finds.
+    TStrings found;
+    for (const auto& unit : unitNames) {
+        std::string source = IsValidIdent(unit, true) ? UnitSourceName(folder, unit) : std::string();
+        if (source.empty())
             throw EInvalidOperation(Format("The unit %s is not in %s", unit, folder));
+        found.push_back(std::move(source));
+    }
     const std::string package = RegisteringPackage();
     bool added = false;
-    for (const auto& unit : unitNames) {
+    for (const auto& unit : found) {
         auto& units = Registry().Units;
         if (std::ranges::any_of(units, [&](const auto& each) { return SameText(each.Unit.Name, unit); }))
             continue;
