@@ -17,6 +17,8 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "plugin-api/DesignEditors.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -126,6 +128,37 @@ TEST_F(DesignPackages, RegisteringOutsideALoadChangesNothing) {
     loose.Name = "TLoose";
     RegisterComponents("Samples", {MakeComponentClass(loose)});
     EXPECT_FALSE(Item("TLoose"));
+}
+
+TEST_F(DesignPackages, APackageInCppRegistersThroughThePlugInInterfaceAndTakesItAllAlongWhenItGoes) {
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    // The design library describes the component, of a unit of the package.
+    auto gauge = fake::Described("TMeterGauge", "Samples", {"TControl"});
+    gauge.UnitName = "MeterReg";
+    auto designers = New<fake::TDesigners>();
+    designers->Classes = New<fake::TClasses>(std::vector{gauge});
+    InstallDesigners(designers);
+    TFinally uninstall([] { InstallDesigners(nullptr); });
+    UseCache();
+    Cache.WriteBool("Package Cache", "Report", true);
+    const std::string report = ChangeFileExt(TestPackage("DesignEditors"), ".rpt");
+    TFinally removeReport([&] { DeleteFile(report); });
+
+    auto package = LoadDesignPackage(TestPackage("DesignEditors"));
+    ASSERT_TRUE(package->IsLoaded());
+    EXPECT_EQ(PageOf("TMeterGauge"), "Samples");
+    EXPECT_EQ(Item("TMeterGauge")->GetUnitName(), "MeterReg");
+    EXPECT_EQ(DesignRegistrations("DesignEditors.qpl").size(), 5u);
+    // The property editor may apply to any class: the package is loaded at every start, and the report says why.
+    EXPECT_FALSE(Cache.ReadBool("Package Cache\\DesignEditors.qpl", "Demand Load Package"));
+    EXPECT_THAT(ReadFile(report), HasSubstr("Registering property editor TMeterRangeProperty, which may apply to "
+                                                "components outside the package group"));
+    EXPECT_THAT(ReadFile(report), testing::Not(HasSubstr("component editor")));
+
+    package->Unload();
+    EXPECT_FALSE(Item("TMeterGauge"));
+    EXPECT_TRUE(DesignRegistrations("DesignEditors.qpl").empty());
 }
 
 TEST_F(DesignPackages, AFailingOrForeignPackageIsRefusedWithItsMessageAndTheOthersLoad) {
