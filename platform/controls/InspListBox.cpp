@@ -320,7 +320,7 @@ void TInspListBox::GetPropValue() {
     editFont.setBold(FLook.BoldNonDefault && FCurrent && !FCurrent->GetIsDefault());
     FEdit->setFont(editFont);
     FButton->setText(attributes.Has(Dialog) ? "…" : "▾");
-    FButton->setVisible(CanChange({Dialog, ValueList}));
+    FButton->setVisible(CanChange({Dialog, ValueList, TPropertyAttribute::CustomDropDown}));
 
     const bool editorShows = !attributes.Has(FullWidthName);
     if (hadFocus && !editorShows) {
@@ -342,6 +342,9 @@ void TInspListBox::PlaceEditor() {
     QRect cell = visualRect(IndexOf(FocusedNode()).siblingAtColumn(ValueColumn));
     if (FCurrent->GetAttributes().Has(TPropertyAttribute::CheckBox))
         cell.setLeft(cell.left() + CheckBoxWidth());
+    // A row that draws part of its value keeps that part clear of the editor.
+    if (OnGetValueInset)
+        cell.setLeft(cell.left() + std::clamp(OnGetValueInset(*FCurrent, cell), 0, cell.width()));
     FEditor->setGeometry(cell.adjusted(0, 0, 0, -1));
 }
 
@@ -441,6 +444,11 @@ void TInspListBox::EditCurrent() {
 }
 
 void TInspListBox::DropDown() {
+    if (CanChange(TPropertyAttribute::CustomDropDown) && OnCustomDropDown) {
+        if (SetPropValue())
+            Change([this](IProperty&) { OnCustomDropDown(FCurrent); });
+        return;
+    }
     if (!CanChange(ValueList))
         return;
     TStrings values = FCurrent->GetValues();
@@ -458,6 +466,20 @@ void TInspListBox::DropDown() {
             menu->setActiveAction(item);
     }
     menu->Popup(FEditor->mapToGlobal(FEditor->rect().bottomLeft()));
+}
+
+void TInspListBox::DropDownWidget(QWidget* popup) {
+    CloseUp();
+    FDropDown = popup;
+    popup->setParent(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setMinimumWidth(DropDownWidth());
+    popup->move(FEditor->mapToGlobal(FEditor->rect().bottomLeft()));
+    popup->show();
+}
+
+int TInspListBox::DropDownWidth() const {
+    return FEditor->width();
 }
 
 // The keyboard
@@ -569,7 +591,21 @@ bool TInspListBox::IsOnCheckBox(QPoint point) {
            CanChange(TPropertyAttribute::CheckBox);
 }
 
+bool TInspListBox::ValueMouse(QMouseEvent& event) {
+    if (!OnValueMouse || event.pos().x() <= Middle())
+        return false;
+    TVirtualNode* node = NodeAt(event.pos());
+    if (!node)
+        return false;
+    const QRect cell = visualRect(IndexOf(node).siblingAtColumn(ValueColumn));
+    bool handled = false;
+    Guarded([&] { handled = OnValueMouse(node->As<Ref<IProperty>>(), event, cell); });
+    return handled;
+}
+
 void TInspListBox::mousePressEvent(QMouseEvent* event) {
+    if (ValueMouse(*event))
+        return;
     const bool left = event->button() == Qt::LeftButton;
     FDraggingMiddle = left && IsOnMiddle(event->pos());
     if (FDraggingMiddle || !SetPropValue())
@@ -591,14 +627,14 @@ void TInspListBox::mouseMoveEvent(QMouseEvent* event) {
     if (FDraggingMiddle) {
         SetMiddle(std::min(event->pos().x(), viewport()->width() - 2 * LeastColumnWidth));
         OnMiddleChanged.Send();
-    } else {
+    } else if (!ValueMouse(*event)) {
         viewport()->setCursor(IsOnMiddle(event->pos()) ? Qt::SplitHCursor : Qt::ArrowCursor);
         TVirtualTree::mouseMoveEvent(event);
     }
 }
 
 void TInspListBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (!std::exchange(FDraggingMiddle, false))
+    if (!std::exchange(FDraggingMiddle, false) && !ValueMouse(*event))
         TVirtualTree::mouseReleaseEvent(event);
 }
 

@@ -93,6 +93,16 @@ public:
     std::function<bool(const QKeyEvent& key)> OnKeyDown;
     /// Shows a refused value in place of the list's message box.
     std::function<void(const std::string& message)> OnPropertyError;
+    /// The drop-down button of a row with CustomDropDown: it shows its own widget through DropDownWidget.
+    std::function<void(const Ref<IProperty>& row)> OnCustomDropDown;
+    /// The pixels at the left of the current row's value that the editor leaves free, for what the row draws there.
+    std::function<int(IProperty& row, const QRect& valueCell)> OnGetValueInset;
+    /// Sees a mouse event over a row's value, with the value cell in the list's coordinates; answering true takes it.
+    std::function<bool(const Ref<IProperty>& row, QMouseEvent& event, const QRect& valueCell)> OnValueMouse;
+
+    /// Shows the widget below the current row's value until it closes or CloseUp; the list then owns it.
+    void DropDownWidget(QWidget* popup);
+    int DropDownWidth() const;
     TEvent<> OnAfterReset, OnSelectItem, OnMiddleChanged;
 
 protected:
@@ -128,6 +138,7 @@ private:
     void MoveBy(int rows);
     bool IsOnMiddle(QPoint point);
     bool IsOnCheckBox(QPoint point);
+    bool ValueMouse(QMouseEvent& event);
 
     TInspectorLook FLook;
     Ref<IProperty> FCurrent;

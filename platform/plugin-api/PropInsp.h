@@ -135,8 +135,9 @@ struct ICustomPropertyDrawing80 : virtual ICustomPropertyDrawing {
 
 enum class TPropertyMouseButton { Left, Right, Middle };
 
-/// Offered by a row that takes the mouse over its value itself, and gives its own hint. Points and itemRect are in
-/// the value's coordinates of the row; each answers whether it handled the event, which the inspector then leaves.
+/// Offered by a row that takes the mouse over its value itself, and gives its own hint. Points are in the row's own
+/// coordinates, and itemRect is the row's name part there: the value begins right of it. Each answers whether it
+/// handled the event, which the inspector then leaves alone.
 struct ICustomPropertyMessage : virtual IInterface {
     virtual bool MouseDown(TPropertyMouseButton button, TShiftState shift, int x, int y, const QRect& itemRect) = 0;
     virtual bool MouseMove(TShiftState shift, int x, int y, const QRect& itemRect) = 0;
@@ -157,10 +158,10 @@ struct IPropertyHost20 : virtual IPropertyHost {
     virtual int GetDropDownWidth() = 0;
 };
 
-/// Offered by a row whose drop-down button (TPropertyAttribute::CustomDropDown) opens a widget of its own: Edit
-/// hands it the host, which shows it.
+/// Offered by a row whose drop-down button (TPropertyAttribute::CustomDropDown) opens a widget of its own: the edit
+/// hands it the host, which shows it. Named apart from IProperty::Edit, which a row also has.
 struct IProperty80 : virtual IInterface {
-    virtual void Edit(const Ref<IPropertyHost>& host, bool doubleClick) = 0;
+    virtual void EditDropDown(const Ref<IPropertyHost>& host, bool doubleClick) = 0;
 };
 
 struct IOTASelectionNotifier : virtual IOTANotifier {

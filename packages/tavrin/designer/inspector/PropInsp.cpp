@@ -20,6 +20,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
+#include "tavrin/designer/inspector/PropInspCustomRows.h"
 #include "tavrin/designer/inspector/PropInspParts.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/UIUtils.h"
@@ -253,6 +254,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FPropList->OnExpanded.Add(this, [this](TVirtualNode&) { UpdateState(); });
     FPropList->OnCollapsed.Add(this, [this](TVirtualNode&) { UpdateState(); });
     FPropList->installEventFilter(this);
+    ServeCustomRows(*FPropList);
 
     for (const auto& [command, context] : {std::pair{ExpandCmd, 2378}, {CollapseCmd, 2379}, {HelpCmd, 2377}})
         command->setProperty("HelpContext", context);
