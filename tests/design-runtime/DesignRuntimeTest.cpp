@@ -66,6 +66,12 @@ TEST_F(DesignLibraryTest, DescribesPublishedPropertiesEventsAndPages) {
     EXPECT_EQ((*faulty)["page"].Text(), "Samples");
     EXPECT_EQ((*faulty)["ancestors"].At(0).Text(), "TButton");
     EXPECT_TRUE((*Named(description["classes"], "TForm"))["root"].AsBoolean());
+
+    // The interfaces a class implements, its ancestors' too, for the structure view's sprig types.
+    TStrings interfaces;
+    for (const auto& guid : (*button)["interfaces"].Items())
+        interfaces.push_back(guid.Text());
+    EXPECT_THAT(interfaces, testing::Contains("{00000000-0000-0000-C000-000000000046}"));
 }
 
 TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath) {

@@ -11,6 +11,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/DesignRegistries.h"
 
 using namespace design;
 using ::testing::ElementsAre;
@@ -191,6 +192,33 @@ TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceLineUpAndStayPut) {
     Key(Qt::Key_Right);
     EXPECT_THAT(list1->Writes, IsEmpty());
     EXPECT_EQ(designer->ModifiedCount, 0);
+}
+
+/// Takes Ctrl+Right for its components, as an action bar's items move with it.
+struct TKeyTaker : TSelectionEditor, ISelectionMessage {
+    TKeyTaker(Ref<IDesigner> designer, TStrings& taken) : TSelectionEditor(std::move(designer)), Taken(taken) {}
+    bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override {
+        if (message.Key != vkRight || message.Shift != TShiftState(TShift::Ctrl))
+            return false;
+        Taken.push_back(control->GetName());
+        return true;
+    }
+    TStrings& Taken;
+};
+
+TEST_F(SurfaceTest, ASelectionEditorTakesTheKeysItWantsBeforeTheSurface) {
+    auto host = New<fake::TRegistrationHost>();
+    InstallDesignRegistrationHost(host);
+    TStrings taken;
+    RegisterSelectionEditor("TButton", [&](const Ref<IDesigner>& owner) { return New<TKeyTaker>(owner, taken); });
+    designer->SelectComponent(button1);
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_THAT(taken, ElementsAre("Button1"));
+    EXPECT_THAT(button1->Writes, IsEmpty());
+    Key(Qt::Key_Right);  // not the editor's: the button moves
+    EXPECT_THAT(button1->Writes, ::testing::Not(IsEmpty()));
+    UnregisterDesignPackage(host->Package);
+    InstallDesignRegistrationHost(nullptr);
 }
 
 TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
