@@ -50,6 +50,19 @@ void RegisterCustomModule(std::string_view componentBaseClass, std::string_view 
 std::string CustomModuleOf(const TClassDescription& description);
 
 // ---------------------------------------------------------------------------------------------------------------
+// The designer's texts that design packages show
+
+inline constexpr char sListColumnsEditor[] = "Columns Editor...";
+inline constexpr char sListGroupsEditor[] = "Groups Editor...";
+inline constexpr char sActionManagerEdit[] = "&Customize...";
+/// The category of actions that have none.
+inline constexpr char sActionCategoryNone[] = "(No Category)";
+/// Formatted with the component's name.
+inline constexpr char sUnableToFindComponent[] = "Unable to find component %s";
+/// Formatted with the style's name.
+inline constexpr char sInvalidActionStyle[] = "%s is not a valid action bar style";
+
+// ---------------------------------------------------------------------------------------------------------------
 // Component editors: the local-menu commands of a component and what a double click does
 
 /// The base of component editors. Verbs are numbered from 0; a double click runs verb 0 when there is one.

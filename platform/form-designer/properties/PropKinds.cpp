@@ -317,6 +317,24 @@ void TStringListProperty::Edit() {
         SetText(*changed);
 }
 
+void TValueListProperty::Edit() {
+    auto& edit = PropertyDialogs().EditLines;
+    if (!edit || GetObjects().empty())
+        return;
+    const auto text = CommonText().value_or(std::string());
+    const auto changed = edit(text, GetName());
+    if (!changed || *changed == text)
+        return;
+    int number = 0;
+    for (const auto& line : SplitLines(*changed)) {
+        ++number;
+        const auto equals = line.find('=');
+        if (!Trim(line).empty() && (equals == std::string::npos || Trim(line.substr(0, equals)).empty()))
+            throw EConvertError(Format("Line %d of %s is no Name=Value pair: %s", number, GetName(), line));
+    }
+    SetText(*changed);
+}
+
 // Pictures
 
 TPropertyAttributes TPictureProperty::GetAttributes() {

@@ -152,6 +152,13 @@ public:
     bool GetIsDefault() override;
 };
 
+/// Lines of "Name=Value" pairs (a connection's parameters), edited as lines; a line that is no pair is refused.
+class TValueListProperty : public TStringListProperty {
+public:
+    using TStringListProperty::TStringListProperty;
+    void Edit() override;
+};
+
 /// A picture or bitmap, loaded from an image file in the picture editor.
 class TPictureProperty : public TPropertyEditor {
 public:

@@ -198,6 +198,25 @@ TEST_F(Registries, AnEditorForAnAncestorTypeEditsItsDescendants) {
     EXPECT_EQ(Row({Button}, "Items")->GetValue(), "lines");
 }
 
+TEST_F(Registries, AValueListEditorRegisteredForOneClassTakesNameValuePairsOnly) {
+    Button->Properties.push_back(fake::Prop("Params", TPropertyKind::Class, "TStrings"));
+    Label->Properties.push_back(fake::Prop("Params", TPropertyKind::Class, "TStrings"));
+    RegisterPropertyEditor<TValueListProperty>("TStrings", "TButton", "Params");
+    EXPECT_TRUE(dynamic_cast<TValueListProperty*>(Row({Button}, "Params").Get()));
+    EXPECT_FALSE(dynamic_cast<TValueListProperty*>(Row({Label}, "Params").Get()));
+
+    std::string typed;
+    const auto saved = PropertyDialogs();
+    PropertyDialogs().EditLines = [&](std::string_view, std::string_view) { return std::optional(typed); };
+    typed = "Database=a.db\nnot a pair";
+    EXPECT_THROW(Row({Button}, "Params")->Edit(), EConvertError);
+    EXPECT_EQ(Button->Values.count("Params"), 0u);
+    typed = "Database=a.db\n\nDriverName=Sqlite";
+    Row({Button}, "Params")->Edit();
+    EXPECT_EQ(Button->Values["Params"], typed);
+    PropertyDialogs() = saved;
+}
+
 TEST_F(Registries, SelectionEditorsFilterTheRowsOfSelectionsWhollyOfTheirClass) {
     TStrings filtered;
     RegisterSelectionEditor("TControl", SelectionEditor({.Hide = "Caption", .Insert = "Gestures", .Filtered = &filtered}));
