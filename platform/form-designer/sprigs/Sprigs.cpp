@@ -136,22 +136,22 @@ bool TSprig::Parents(const TSprig& sprig) const {
     return false;
 }
 
-bool TSprig::DragOver(const TSprig& dragged) const {
-    const auto target = Component();
-    const auto component = dragged.Component();
+bool TSprig::DragOverTo(const TSprig& parent) const {
+    const auto target = parent.Component();
+    const auto component = Component();
     if (!target || !component || component->IsRoot() || !component->IsControl() || component->GetInherited())
         return false;
     if (!target->IsRoot() && !target->IsControl())
         return false;
-    if (dragged.Parents(*this) || dragged.FParent == this)
+    if (Parents(parent) || FParent == &parent)
         return false;
     return FRoot.Designer()->CanReparent({component}, target);
 }
 
-bool TSprig::DragDrop(TSprig& dragged) {
-    if (!DragOver(dragged))
+bool TSprig::DragDropTo(TSprig& parent) {
+    if (!DragOverTo(parent))
         return false;
-    FRoot.Designer()->Reparent({dragged.Component()}, Component());
+    FRoot.Designer()->Reparent({Component()}, parent.Component());
     return true;
 }
 

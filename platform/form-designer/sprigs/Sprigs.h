@@ -8,6 +8,8 @@
 
 #include "plugin-api/DesignIntf.h"
 
+class QMenu;
+
 /// The tree of a designed root as the Object TreeView shows it: one sprig per designed item (the root, each
 /// component below the control it lies on, non-visual components below the root, each collection below its
 /// component and its items below it), and one root sprig per designer. The sprigs hold no window: whoever shows
@@ -78,8 +80,15 @@ public:
     bool Parents(const TSprig& sprig) const;
 
     /// Whether the dragged sprig may become a child of this one, and making it so; answers whether anything changed.
-    virtual bool DragOver(const TSprig& dragged) const;
-    virtual bool DragDrop(TSprig& dragged);
+    /// By default the dragged sprig decides, through DragOverTo and DragDropTo.
+    virtual bool DragOver(const TSprig& dragged) const { return dragged.DragOverTo(*this); }
+    virtual bool DragDrop(TSprig& dragged) { return dragged.DragDropTo(*this); }
+    /// The dragged side: by default a control that is no root and no inherited one goes onto the root or a control
+    /// that holds controls, and dropping it reparents it.
+    virtual bool DragOverTo(const TSprig& parent) const;
+    virtual bool DragDropTo(TSprig& parent);
+    /// Adds the sprig's own commands to the tree's local menu while it is the one selected.
+    virtual void PrepareMenu(QMenu&) {}
 
     /// Whether a new component of that class may be made below this sprig: any class the root accepts on the root,
     /// controls on a control that holds controls.
@@ -193,6 +202,9 @@ public:
     bool CanMoveSelected(bool up) const;
     int MoveSelected(bool up);
 
+    /// The one selected sprig; null for none or several.
+    TSprig* SelectedSprig() const;
+
     /// Add for the one selected sprig that has add types.
     bool CanAdd() const;
     int SelectedAddTypeCount() const;
@@ -201,7 +213,6 @@ public:
 
 private:
     TSprig* SelectedAdder() const;
-    TSprig* SelectedSprig() const;
     void Build();
 
     Ref<IDesigner> FDesigner;

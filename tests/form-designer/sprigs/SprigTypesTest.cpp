@@ -34,11 +34,20 @@ private:
     Ref<IPersistentObject> Connection() const { return Designer()->FindComponent(Item()->GetPropValue("SQLConnection")); }
 };
 
-/// A web component, kept in its container's order.
+/// A web component, kept in its container's order, which moves to another container when dropped on it.
 class TWebSprig : public TComponentSprig {
 public:
     using TComponentSprig::TComponentSprig;
     int ItemIndex() const override { return std::stoi(Item()->GetPropValue("Index")); }
+    bool DragOverTo(const TSprig& parent) const override {
+        return parent.Item() && parent.Item() != Parent()->Item() && parent.Item()->GetClassName() == "TAdapter";
+    }
+    bool DragDropTo(TSprig& parent) override {
+        if (!DragOverTo(parent))
+            return false;
+        Item()->SetPropValue("Container", parent.Component()->GetName());
+        return true;
+    }
 };
 
 class TWebContainerSprig : public TComponentSprig {
@@ -87,6 +96,20 @@ TEST_F(SprigTypes, InterfaceListsPickTheLatestThatTheClassImplementsWholeAndOrde
     EXPECT_EQ(Shape(Root),
               "Form1: TForm1(Container Adapter1: TAdapter(FieldA: TAdapterField FieldB: TAdapterField "
               "FieldC: TAdapterField))");
+}
+
+TEST_F(SprigTypes, ADraggedSprigDecidesWhereItMayGo) {
+    auto first = Designer->Add("Adapter1", "TAdapter", false);
+    auto second = Designer->Add("Adapter2", "TAdapter", false);
+    auto field = Designer->Add("Field1", "TAdapterField", false, first);
+    field->Values["Index"] = "0";
+    Root.Repopulate();
+    TSprig& dragged = *Root.Find(field);
+    EXPECT_FALSE(Root.Find(first)->DragOver(dragged));  // where it is already
+    EXPECT_FALSE(Root.DragOver(dragged));
+    ASSERT_TRUE(Root.Find(second)->DragOver(dragged));
+    EXPECT_TRUE(Root.Find(second)->DragDrop(dragged));
+    EXPECT_EQ(field->Values["Container"], "Adapter2");
 }
 
 TEST_F(SprigTypes, WithoutItsPackageTheDefaultSprigsComeBack) {

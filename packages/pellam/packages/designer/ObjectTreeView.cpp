@@ -532,6 +532,11 @@ void TObjectTreeView::ContextPopup(QPoint position) {
     }
     if (count > 0 && top)
         menu->insertSeparator(top);
+    // A design package's sprig adds commands of its own.
+    if (TSprig* sprig = FRootSprig->SelectedSprig()) {
+        menu->AddSeparator();
+        sprig->PrepareMenu(*menu);
+    }
     menu->AddSeparator();
     menu->Add({.Name = "PrintItem", .Caption = "&Print...", .Execute = [this] { EditAction(TEditAction::Print); }});
     menu->AddSeparator();
