@@ -2,7 +2,12 @@
 #include <QWidget>
 
 #include "base/forms/FormStreams.h"
+#include "base/Scope.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/support/DesignRegistries.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace designer {
 namespace {
@@ -34,6 +39,49 @@ constexpr char MainForm[] = R"(object Form1: TForm1
   end
 end
 )";
+
+/// A package's editors: a verb for buttons, and a unit and a verb for any control's selection.
+struct TPackageVerb : TComponentEditor {
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int) override { return "Test Button..."; }
+    void ExecuteVerb(int) override { GetComponent()->SetPropValue("Caption", "Tested"); }
+};
+
+struct TPackageSelection : TSelectionEditor {
+    using TSelectionEditor::TSelectionEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int) override { return "Check Controls"; }
+    void RequiresUnits(const TGetStrProc& proc) override { proc("ControlChecks"); }
+};
+
+TEST_F(DesignerTest, APackagesEditorsGiveTheLocalMenuItsVerbsAndTheUnitItsUses) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    auto host = New<fake::TRegistrationHost>();
+    InstallDesignRegistrationHost(host);
+    TFinally unregister([&] {
+        UnregisterDesignPackage(host->Package);
+        InstallDesignRegistrationHost(nullptr);
+    });
+    RegisterComponentEditor<TPackageVerb>("TButton");
+    RegisterSelectionEditor<TPackageSelection>("TControl");
+    EXPECT_THAT(root->GetUnitsNeeded(), ElementsAre("Forms", "StdCtrls", "ExtCtrls", "ControlChecks"));
+
+    designer->SelectComponent(designer->FindComponent("Button1"));
+    QMenu menu;
+    designer->FillLocalMenu(menu);
+    auto* verb = menu.findChild<QAction*>("ComponentVerb0");
+    ASSERT_TRUE(verb);
+    EXPECT_EQ(verb->text(), "Test Button...");
+    ASSERT_TRUE(menu.findChild<QAction*>("SelectionVerb0"));
+    EXPECT_EQ(menu.findChild<QAction*>("SelectionVerb0")->text(), "Check Controls");
+    verb->trigger();
+    EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Caption"), "Tested");
+
+    UnregisterDesignPackage(host->Package);
+    EXPECT_THAT(root->GetUnitsNeeded(), Not(Contains("ControlChecks")));
+}
 
 TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     Module->Methods = {"Button1Click"};
