@@ -84,15 +84,16 @@ bool TEventFilter::Mouse(QWidget* widget, QMouseEvent& event) {
     const QPoint point = event.position().toPoint();
     tq_event sent{.x = point.x(), .y = point.y(), .button = ButtonOf(event.button()), .shift = ShiftOf(event)};
     QPointer alive(widget);
+    bool swallowed = false;
     switch (event.type()) {
         case QEvent::MouseButtonPress:
             FPressed = widget;
             sent.kind = TQ_EV_MOUSEDOWN;
-            Registry().Send(widget, sent);
+            swallowed = Registry().Send(widget, sent) && sent.result == 0;
             break;
         case QEvent::MouseButtonRelease:
             sent.kind = TQ_EV_MOUSEUP;
-            Registry().Send(widget, sent);
+            swallowed = Registry().Send(widget, sent) && sent.result == 0;
             if (alive && IsPassive(kind) && FPressed == widget && event.button() == Qt::LeftButton &&
                 widget->rect().contains(point)) {
                 tq_event click{.kind = TQ_EV_CLICK, .x = point.x(), .y = point.y()};
@@ -106,11 +107,11 @@ bool TEventFilter::Mouse(QWidget* widget, QMouseEvent& event) {
             break;
         case QEvent::MouseMove:
             sent.kind = TQ_EV_MOUSEMOVE;
-            Registry().Send(widget, sent);
+            swallowed = Registry().Send(widget, sent) && sent.result == 0;
             break;
         default: return false;
     }
-    return IsPassive(kind) || !alive;
+    return IsPassive(kind) || !alive || swallowed;
 }
 
 bool TEventFilter::Key(QWidget* widget, QKeyEvent& event) {

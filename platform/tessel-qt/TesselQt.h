@@ -82,7 +82,7 @@ enum tq_event_kind {
     TQ_EV_KEYDOWN = 6,     /* key, shift; set key to 0 to swallow it */
     TQ_EV_KEYPRESS = 7,    /* text: the character typed; set result to 0 to swallow it */
     TQ_EV_KEYUP = 8,
-    TQ_EV_MOUSEDOWN = 9,   /* x, y, button, shift */
+    TQ_EV_MOUSEDOWN = 9,   /* x, y, button, shift; set result to 0 to keep it from the widget (so for moves, ups) */
     TQ_EV_MOUSEMOVE = 10,
     TQ_EV_MOUSEUP = 11,
     TQ_EV_RESIZE = 12,     /* width, height: the new size */

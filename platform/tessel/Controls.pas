@@ -6,7 +6,7 @@ unit Controls;
 interface
 
 uses
-  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Menus;
+  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Menus, Gestures;
 
 type
   TAlign = (alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
@@ -44,6 +44,52 @@ type
   TContextPopupEvent = procedure(Sender: TObject; MousePos: TPoint; var Handled: Boolean) of object;
 
   TWinControl = class;
+  TControl = class;
+
+  { The gestures a control reacts to: the standard ones it names, those of its gesture manager, and the strokes
+    of the right mouse button that are matched against them. }
+  TTouchManager = class(TPersistent)
+  private
+    FControl: TControl;
+    FGestureManager: TCustomGestureManager;
+    FGestures: TGestureCollection;
+    FInteractiveGestures: TInteractiveGestures;
+    FStroke: TGesturePointArray;
+    FStroking: Boolean;
+    FMenuDeferred: Boolean;
+    FMenuAt: TPoint;
+    procedure SetGestureManager(Value: TCustomGestureManager);
+    procedure SetGestures(Value: TGestureCollection);
+    function GetStandardGestures: TStandardGestures;
+    procedure SetStandardGestures(Value: TStandardGestures);
+    function IsGesturesStored: Boolean;
+    procedure BeginStroke(X, Y: Integer);
+    procedure ContinueStroke(X, Y: Integer);
+    procedure EndStroke(X, Y: Integer);
+    procedure ComponentRemoved(AComponent: TComponent);
+  protected
+    function GetOwner: TPersistent; override;
+  public
+    constructor Create(AControl: TControl);
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { Nothing assigned: a control with this touch manager stores none. }
+    function IsDefault: Boolean;
+    { The gesture with its path, from the standard table or the gesture manager; nil when it is not assigned. }
+    function FindGesture(ID: TGestureID): TCustomGestureCollectionItem;
+    procedure SelectGesture(ID: TGestureID);
+    procedure UnselectGesture(ID: TGestureID);
+    { The assigned gesture that the points match best; false when none does, or the stroke is too short. }
+    function Recognize(const Points: TGesturePointArray; out Info: TGestureEventInfo): Boolean;
+    property Control: TControl read FControl;
+    { The standard gestures among Gestures; setting it selects and unselects them. }
+    property StandardGestures: TStandardGestures read GetStandardGestures write SetStandardGestures;
+  published
+    property GestureManager: TCustomGestureManager read FGestureManager write SetGestureManager;
+    property Gestures: TGestureCollection read FGestures write SetGestures stored IsGesturesStored;
+    property InteractiveGestures: TInteractiveGestures read FInteractiveGestures write FInteractiveGestures
+      default [];
+  end;
 
   TControl = class(TComponent)
   protected
@@ -72,7 +118,11 @@ type
     FOnContextPopup: TContextPopupEvent;
     FSettingFont: Boolean;
     FActionLink: TBasicActionLink;
+    FTouch: TTouchManager;
+    FOnGesture: TGestureEvent;
   private
+    procedure SetTouch(Value: TTouchManager);
+    function IsTouchStored: Boolean;
     function GetAction: TBasicAction;
     procedure SetAction(Value: TBasicAction);
     procedure SetLeft(Value: Integer);
@@ -118,6 +168,8 @@ type
     procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); virtual;
     procedure MouseMove(Shift: TShiftState; X, Y: Integer); virtual;
     procedure MouseUp(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); virtual;
+    { A recognised gesture: OnGesture, then the action assigned to the gesture unless OnGesture handled it. }
+    procedure DoGesture(const EventInfo: TGestureEventInfo; var Handled: Boolean); virtual;
     procedure Resize; virtual;
     procedure Change; virtual;
     procedure Select(Index: Integer); virtual;
@@ -198,6 +250,8 @@ type
     property Top: Integer read FTop write SetTop;
     property Width: Integer read FWidth write SetWidth;
     property Height: Integer read FHeight write SetHeight;
+    property Touch: TTouchManager read FTouch write SetTouch stored IsTouchStored;
+    property OnGesture: TGestureEvent read FOnGesture write FOnGesture;
   end;
   TControlClass = class of TControl;
 
@@ -490,6 +544,7 @@ begin
   FColor := clWindow;
   FFont := TFont.Create;
   FFont.OnChange := FontChanged;
+  FTouch := TTouchManager.Create(Self);
   StartBridge;
   CreateHandle;
   ControlsByHandle.Add(Self);
@@ -508,6 +563,7 @@ begin
     tq_destroy(FHandle);
   FHandle := 0;
   FFont.Free;
+  FreeAndNil(FTouch);
   inherited Destroy;
 end;
 
@@ -552,9 +608,32 @@ begin
   case Event.Kind of
     TQ_EV_CLICK: Click;
     TQ_EV_DBLCLICK: DblClick;
-    TQ_EV_MOUSEDOWN: MouseDown(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
-    TQ_EV_MOUSEMOVE: MouseMove(ShiftStateOf(Event.Shift), Event.X, Event.Y);
-    TQ_EV_MOUSEUP: MouseUp(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
+    TQ_EV_MOUSEDOWN:
+      begin
+        { A stroke of the right button is a gesture where the control has any: the widget does not see it. }
+        if (Event.Button = TQ_BUTTON_RIGHT) and not (csDesigning in ComponentState) and
+           ((FTouch.Gestures.Count > 0) or (FTouch.GestureManager <> nil)) then
+        begin
+          FTouch.BeginStroke(Event.X, Event.Y);
+          Event.Result := 0;
+        end;
+        MouseDown(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
+      end;
+    TQ_EV_MOUSEMOVE:
+      begin
+        if FTouch.FStroking then
+          FTouch.ContinueStroke(Event.X, Event.Y);
+        MouseMove(ShiftStateOf(Event.Shift), Event.X, Event.Y);
+      end;
+    TQ_EV_MOUSEUP:
+      begin
+        MouseUp(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
+        if (Event.Button = TQ_BUTTON_RIGHT) and (FTouch <> nil) and FTouch.FStroking then
+        begin
+          Event.Result := 0;
+          FTouch.EndStroke(Event.X, Event.Y);
+        end;
+      end;
     TQ_EV_CHANGE: Change;
     TQ_EV_SELECT: Select(Event.Index);
     TQ_EV_PAINT: PaintEvent(Event.Canvas);
@@ -573,6 +652,14 @@ begin
         FTop := Event.Y;
       end;
     TQ_EV_CONTEXTMENU:
+      if FTouch.FStroking then
+      begin
+        { The menu waits for the end of the stroke: it shows only when the stroke was no gesture. }
+        FTouch.FMenuDeferred := True;
+        FTouch.FMenuAt := Point(Event.X, Event.Y);
+        Event.Result := 0;
+      end
+      else
       begin
         Handled := False;
         ContextPopup(Event.X, Event.Y, Handled);
@@ -670,6 +757,29 @@ procedure TControl.MouseUp(Button: TMouseButton; Shift: TShiftState; X, Y: Integ
 begin
   if Assigned(FOnMouseUp) then
     FOnMouseUp(Self, Button, Shift, X, Y);
+end;
+
+procedure TControl.DoGesture(const EventInfo: TGestureEventInfo; var Handled: Boolean);
+var
+  Gesture: TCustomGestureCollectionItem;
+begin
+  if Assigned(FOnGesture) then
+    FOnGesture(Self, EventInfo, Handled);
+  if Handled then
+    Exit;
+  Gesture := FTouch.Gestures.FindGesture(EventInfo.GestureID);
+  if (Gesture <> nil) and (Gesture.Action <> nil) then
+    Handled := Gesture.Action.Execute;
+end;
+
+procedure TControl.SetTouch(Value: TTouchManager);
+begin
+  FTouch.Assign(Value);
+end;
+
+function TControl.IsTouchStored: Boolean;
+begin
+  Result := not FTouch.IsDefault;
 end;
 
 procedure TControl.Resize;
@@ -897,6 +1007,8 @@ begin
     FPopupMenu := nil;
   if (Operation = opRemove) and (FActionLink <> nil) and (AComponent = FActionLink.Action) then
     FreeAndNil(FActionLink);
+  if (Operation = opRemove) and (FTouch <> nil) then
+    FTouch.ComponentRemoved(AComponent);
 end;
 
 procedure TControl.ApplyColor;
@@ -1743,8 +1855,11 @@ begin
     Error('List index out of bounds (%d)', Index);
 end;
 
+{$I ControlsTouch.inc}
+
 initialization
   ControlsByHandle := TList.Create;
+  RegisterGestureNames;
   RegisterIntegerNames(TypeInfo(TCursor), CursorNames, @IdentToCursor, @CursorToIdent);
   RegisterIntegerNames(TypeInfo(TModalResult), ModalResultNames, @IdentToModalResult, @ModalResultToIdent);
 finalization
