@@ -54,5 +54,17 @@ using TRedirectLinks = int32_t (*)(THandle root, const char* oldRoot, int32_t ol
 using TSetParent = int32_t (*)(THandle handle, THandle parent, TTextFn onError, void* errorContext);
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
+/// Gestures: the standard ones, a match of points ("x,y x,y ...") against a JSON array of gestures (and the
+/// standard ones when standard is 1), a gesture file read and written, points normalised.
+using TGestureStandard = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TGestureRecognize = int32_t (*)(const char* points, int32_t pointsLength, const char* gestures,
+                                      int32_t gesturesLength, int32_t standard, TTextFn put, void* context,
+                                      TTextFn onError, void* errorContext);
+using TGestureReadFile = int32_t (*)(const char* data, int32_t dataLength, TTextFn put, void* context, TTextFn onError,
+                                     void* errorContext);
+using TGestureWriteFile = int32_t (*)(const char* gestures, int32_t gesturesLength, TTextFn put, void* context,
+                                      TTextFn onError, void* errorContext);
+using TGestureNormalize = int32_t (*)(const char* points, int32_t pointsLength, TTextFn put, void* context,
+                                      TTextFn onError, void* errorContext);
 
 }  // namespace design::abi

@@ -6,28 +6,13 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "design-runtime/Calls.h"
 #include "design-runtime/Faults.h"
 
 namespace design {
 namespace {
 
-void PutText(void* context, const char* text, int32_t length) {
-    static_cast<std::string*>(context)->assign(text, size_t(std::max(length, 0)));
-}
-
-int32_t Length(std::string_view text) {
-    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
-        throw EDesignError("The text is too long for the design library");
-    return int32_t(text.size());
-}
-
-/// Runs one call of the library's interface, and throws its error text.
-template <class F>
-void Call(F&& call) {
-    std::string error;
-    if (call(&PutText, static_cast<void*>(&error)) != 0)
-        throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
-}
+using namespace calls;
 
 template <class T>
 T Symbol(void* library, const std::string& path, const char* name) {
@@ -67,6 +52,11 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FPendingLinks = Symbol<abi::TPendingLinks>(handle, path, "td_pending_links");
     library->FRedirectLinks = Symbol<abi::TRedirectLinks>(handle, path, "td_redirect_links");
     library->FSetParent = Symbol<abi::TSetParent>(handle, path, "td_set_parent");
+    library->FGestureStandard = Symbol<abi::TGestureStandard>(handle, path, "td_gesture_standard");
+    library->FGestureRecognize = Symbol<abi::TGestureRecognize>(handle, path, "td_gesture_recognize");
+    library->FGestureReadFile = Symbol<abi::TGestureReadFile>(handle, path, "td_gesture_read_file");
+    library->FGestureWriteFile = Symbol<abi::TGestureWriteFile>(handle, path, "td_gesture_write_file");
+    library->FGestureNormalize = Symbol<abi::TGestureNormalize>(handle, path, "td_gesture_normalize");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)

@@ -10,6 +10,7 @@
 
 #include "base/Errors.h"
 #include "design-runtime/DesignAbi.h"
+#include "design-runtime/DesignGestures.h"
 
 namespace design {
 
@@ -98,6 +99,17 @@ public:
     /// The root first, then the components it owns.
     std::vector<TDesignComponent> ListComponents(THandle root) const;
 
+    /// Gestures as the run time knows them, for the gesture editors: the standard ones, in identifier order.
+    std::vector<TGesture> StandardGestures() const;
+    /// The best of gestures (and of the standard ones, when asked) that points match; Id 0 when none does.
+    TGestureMatch RecognizeGesture(const std::vector<TGesturePoint>& points, const std::vector<TGesture>& gestures,
+                                   bool standard) const;
+    /// The gestures of a gesture file's bytes; throws for a file that holds none.
+    std::vector<TGesture> ReadGestureFile(std::string_view data) const;
+    std::string WriteGestureFile(const std::vector<TGesture>& gestures) const;
+    /// A recorded path as a gesture keeps it: moved to the origin, scaled to the gesture extent.
+    std::vector<TGesturePoint> NormalizeGesture(const std::vector<TGesturePoint>& points) const;
+
 private:
     TDesignLibrary() = default;
 
@@ -121,6 +133,11 @@ private:
     abi::TPendingLinks FPendingLinks = nullptr;
     abi::TRedirectLinks FRedirectLinks = nullptr;
     abi::TSetParent FSetParent = nullptr;
+    abi::TGestureStandard FGestureStandard = nullptr;
+    abi::TGestureRecognize FGestureRecognize = nullptr;
+    abi::TGestureReadFile FGestureReadFile = nullptr;
+    abi::TGestureWriteFile FGestureWriteFile = nullptr;
+    abi::TGestureNormalize FGestureNormalize = nullptr;
 };
 
 }  // namespace design

@@ -1,6 +1,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
 #include "ui/Connect.h"
+#include "ui/Keys.h"
 
 namespace {
 
@@ -154,6 +158,36 @@ TQ_API int32_t tq_cursor_pos(int32_t* x, int32_t* y) {
 
 TQ_API int32_t tq_beep(void) {
     return Entry([] { QApplication::beep(); });
+}
+
+TQ_API int32_t tq_send_key(int32_t key, int32_t shift, const char* text, int32_t length) {
+    return Entry([&] {
+        if (key < 0 || key > 0xFF)
+            Fail(TQ_BAD_ARGUMENT, "A key code lies between 0 and 255");
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            return;
+        const QString typed = QtText(text, length);
+        Qt::Key qtKey = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (key != 0) {
+            const TShiftState state = TShiftState::FromBits(uint32_t(shift));
+            const QKeySequence sequence = ToKeySequence(ShortCut(TKey(key), state));
+            if (!sequence.isEmpty()) {
+                qtKey = sequence[0].key();
+                modifiers = sequence[0].keyboardModifiers();
+            }
+        }
+        if (qtKey == Qt::Key_unknown && typed.isEmpty())
+            Fail(TQ_BAD_ARGUMENT, "The key has neither a code nor a text");
+        QPointer alive(target);
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, typed);
+        QApplication::sendEvent(target, &press);
+        if (!alive)
+            return;
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, typed);
+        QApplication::sendEvent(target, &release);
+    });
 }
 
 TQ_API int32_t tq_timer_create(tq_handle* result) {

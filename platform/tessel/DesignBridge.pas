@@ -13,7 +13,7 @@ unit DesignBridge;
 interface
 
 uses
-  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics;
+  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures;
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
@@ -120,7 +120,31 @@ function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Po
   turns the fault into an exception where it happened, which the entry point under way answers as its error. }
 procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
 
+{ Gestures at design time, for the gesture editors: each answer is a JSON object with its "version" (1). A
+  gesture is an object of "id", "ident", "name", "options", "deviation", "errorMargin" and "points" ([[x, y], ...]). }
+
+{ The standard gestures, in identifier order: an object of "version" and "gestures". }
+function td_gesture_standard(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ Points ('x,y x,y ...') matched against Gestures (a JSON array of gestures, may be empty) and, when Standard is 1,
+  the standard gestures: an object of "version", "id", "name" and "likeness" of the best match, with only id 0 when
+  none matched. }
+function td_gesture_recognize(Points: PAnsiChar; PointsLength: Int32; Gestures: PAnsiChar; GesturesLength: Int32;
+  Standard: Int32; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The gestures of a gesture file (.sgf): an object of "version" and "gestures". }
+function td_gesture_read_file(Data: PAnsiChar; DataLength: Int32; Put: TDesignTextFn; Context: Pointer;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ A gesture file holding Gestures (a JSON array of gestures), as bytes. }
+function td_gesture_write_file(Gestures: PAnsiChar; GesturesLength: Int32; Put: TDesignTextFn; Context: Pointer;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The points normalised as recorded gestures keep them: 'x,y x,y ...'. }
+function td_gesture_normalize(Points: PAnsiChar; PointsLength: Int32; Put: TDesignTextFn; Context: Pointer;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+
 implementation
+
+uses
+  fpjson, jsonparser, GestureMgr, GestureCtrls, TouchKeyboard;
 
 type
   TComponentAccess = class(TComponent);
@@ -302,6 +326,8 @@ procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
 {$I DesignBridgeEntries.inc}
 
 {$I DesignBridgeStreams.inc}
+
+{$I DesignBridgeGestures.inc}
 
 { The run-time library's handler, which programs install at their start. A library installs none that stays: the
   host's come back once it has started. }

@@ -168,9 +168,9 @@ type
     { The path moved to the origin and scaled, keeping its proportions, so that its larger side is GestureExtent;
       repeated points are dropped. }
     function NormalizePoints(const Points: TGesturePointArray): TGesturePointArray;
-    { Points made ready for a match against Template: points nearer than a quarter of Deviation to the one kept
+    { Points made ready for a match against Template: points nearer than an eighth of Deviation to the one kept
       before them are dropped as jitter, the rest normalised, turned by Rotation degrees about their centre and
-      resampled to equal steps. }
+      resampled to equal steps, four for each of the match's. }
     function PreparePoints(const Points, Template: TGesturePointArray; Deviation: Integer;
       Rotation: Integer): TGesturePointArray;
     { How much of the template the prepared points match, in per cent; 0 when it is less than 100 minus
@@ -557,7 +557,7 @@ var
   I, Count: Integer;
 begin
   Path := FitPath(ToPathF(Points), False);
-  Jitter := Max(Deviation, 0) / 4;
+  Jitter := Max(Deviation, 0) / 8;
   Kept := nil;
   SetLength(Kept, Length(Path));
   Count := 0;
@@ -569,7 +569,8 @@ begin
       Inc(Count);
     end;
   SetLength(Kept, Count);
-  Result := ToPoints(Resample(Rotate(Kept, Rotation), SampleCount));
+  { Finely, so that the match's own resampling after fitting keeps the corners. }
+  Result := ToPoints(Resample(Rotate(Kept, Rotation), 4 * SampleCount));
 end;
 
 function TGestureRecognizer.Match(const Prepared, Template: TGesturePointArray; Options: TGestureOptions;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "design-runtime/DesignLibrary.h"
+
+/// How the calls of the design library's interface hand over text and errors.
+namespace design::calls {
+
+inline void PutText(void* context, const char* text, int32_t length) {
+    static_cast<std::string*>(context)->assign(text, size_t(std::max(length, 0)));
+}
+
+inline int32_t Length(std::string_view text) {
+    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+        throw EDesignError("The text is too long for the design library");
+    return int32_t(text.size());
+}
+
+/// Runs one call of the library's interface, and throws its error text.
+template <class F>
+void Call(F&& call) {
+    std::string error;
+    if (call(&PutText, static_cast<void*>(&error)) != 0)
+        throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
+}
+
+}  // namespace design::calls

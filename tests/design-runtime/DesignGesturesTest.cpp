@@ -1,0 +1,84 @@
+#include "tests/design-runtime/Fixture.h"
+
+namespace design {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::ThrowsMessage;
+
+/// The path as the mouse draws it: larger, elsewhere, with a point every few pixels.
+std::vector<TGesturePoint> Scaled(const std::vector<TGesturePoint>& points, int factor, int dx, int dy) {
+    std::vector<TGesturePoint> result;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TGesturePoint to{points[i].X * factor + dx, points[i].Y * factor + dy};
+        if (i > 0) {
+            const TGesturePoint from = result.back();
+            for (int step = 1; step < 8; ++step)
+                result.push_back({from.X + (to.X - from.X) * step / 8, from.Y + (to.Y - from.Y) * step / 8});
+        }
+        result.push_back(to);
+    }
+    return result;
+}
+
+TEST_F(DesignLibraryTest, ListsTheStandardGesturesAndRecognisesThemAsTheRunTimeDoes) {
+    const auto& library = Runtime.Library();
+    const auto standard = library.StandardGestures();
+    ASSERT_EQ(standard.size(), 34u);
+    EXPECT_EQ(standard.front().Id, 1);
+    EXPECT_EQ(standard.front().Ident, "gidLeft");
+    EXPECT_EQ(standard.front().Name, "Left");
+    EXPECT_EQ(standard.back().Id, 34);
+    for (const auto& gesture : standard) {
+        SCOPED_TRACE(gesture.Name);
+        EXPECT_GE(gesture.Points.size(), 2u);
+        // Drawn three times as large, somewhere on the screen: the same gesture, wholly.
+        const auto match = library.RecognizeGesture(Scaled(gesture.Points, 3, 40, 25), {}, true);
+        EXPECT_EQ(match.Id, gesture.Id);
+        EXPECT_EQ(match.Name, gesture.Name);
+        EXPECT_GT(match.Likeness, 95.0);
+    }
+}
+
+TEST_F(DesignLibraryTest, RecognisesRecordedGesturesOnlyAmongThoseGiven) {
+    const auto& library = Runtime.Library();
+    const std::vector<TGesturePoint> drawn{{10, 10}, {60, 90}, {110, 12}, {160, 88}};
+    TGesture recorded{.Id = -1, .Name = "Zed", .Points = library.NormalizeGesture(drawn)};
+    EXPECT_EQ(recorded.Points.front(), (TGesturePoint{0, 0}));
+    EXPECT_EQ(recorded.Points.back().X, 100);
+
+    const auto alone = library.RecognizeGesture(Scaled(drawn, 2, 5, 5), {recorded}, false);
+    EXPECT_EQ(alone.Id, -1);
+    EXPECT_EQ(alone.Name, "Zed");
+    // A click, or a stroke too short to be one, is no gesture.
+    EXPECT_EQ(library.RecognizeGesture({{5, 5}, {8, 6}, {9, 9}}, {recorded}, true).Id, 0);
+    // An upward stroke is none of the recorded ones.
+    EXPECT_EQ(library.RecognizeGesture({{50, 200}, {50, 120}, {50, 40}}, {recorded}, false).Id, 0);
+    EXPECT_THAT([&] { library.NormalizeGesture({}); }, Not(testing::Throws<EDesignError>()));
+}
+
+TEST_F(DesignLibraryTest, WritesAndReadsGestureFiles) {
+    const auto& library = Runtime.Library();
+    const std::vector<TGesture> gestures{
+        {.Id = -1, .Name = "It's \"quoted\"", .Options = {"goUniDirectional", "goRotate"}, .Deviation = 12,
+         .ErrorMargin = 30, .Points = {{0, 0}, {50, 100}, {100, 0}}},
+        {.Id = -2, .Name = "Zwei Grüße", .Points = {{0, 100}, {100, 100}}}};
+    const std::string file = library.WriteGestureFile(gestures);
+    // The collection value marker opens the file: no header before it.
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file[0], '\x0E');
+    auto read = library.ReadGestureFile(file);
+    ASSERT_EQ(read.size(), 2u);
+    for (auto& gesture : read)
+        gesture.Ident.clear();
+    EXPECT_EQ(read, gestures);
+
+    EXPECT_THAT([&] { library.ReadGestureFile("TPF0junk"); }, ThrowsMessage<EDesignError>(HasSubstr("no gestures")));
+    EXPECT_THAT([&] { library.ReadGestureFile(file.substr(0, file.size() / 2)); }, testing::Throws<EDesignError>());
+    EXPECT_THAT([&] { library.RecognizeGesture({{0, 0}, {1, 1}}, {{.Id = -1, .Options = {"goSideways"}}}, false); },
+                ThrowsMessage<EDesignError>(HasSubstr("goSideways")));
+}
+
+}  // namespace
+}  // namespace design
