@@ -14,12 +14,13 @@ type
   TGestureManager = class(TCustomGestureManager)
   private
     FGestures: TGestureCollection;
-    class var FDesignerHook: TGestureDesignerHook;
     class var FRegistered: TGestureCollection;
     procedure SetGestures(Value: TGestureCollection);
     function TouchOf(AControl: TComponent): TTouchManager;
     class function Registry: TGestureCollection; static;
-    class function GetRegisteredGestures: TGestureCollection; static;
+  public
+    { Told of each gesture that code registers, with its item: the form designer's, while it runs. }
+    class var FDesignerHook: TGestureDesignerHook;
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
@@ -36,8 +37,9 @@ type
     class function RegisterGesture(AGesture: TCustomGestureCollectionItem): TGestureID; static;
     class procedure UnregisterGesture(ID: TGestureID); static;
     class function FindRegisteredGesture(ID: TGestureID): TCustomGestureCollectionItem; static;
+    { The registered gestures, in the order of their registration. }
+    class function GetRegisteredGestures: TGestureCollection; static;
     class property RegisteredGestures: TGestureCollection read GetRegisteredGestures;
-    class property DesignerHook: TGestureDesignerHook read FDesignerHook write FDesignerHook;
   published
     property Gestures: TGestureCollection read FGestures write SetGestures;
   end;

@@ -132,6 +132,7 @@ type
     function StoresShapes: Boolean; virtual;
   public
     constructor Create(AOwner: TPersistent; AItemClass: TGestureItemClass); virtual;
+    { A new item; outside a standalone collection, with the first free recorded identifier. }
     function AddGesture: TCustomGestureCollectionItem;
     function FindGesture(ID: TGestureID): TCustomGestureCollectionItem; overload;
     function FindGesture(const Name: string): TCustomGestureCollectionItem; overload;
@@ -796,8 +797,15 @@ begin
 end;
 
 function TGestureCollection.AddGesture: TCustomGestureCollectionItem;
+var
+  ID: TGestureID;
 begin
+  { A gesture manager's gestures each have an identifier of their own from the start. }
+  ID := gidNone;
+  if not FStandalone and StoresShapes then
+    ID := GetUniqueGestureID;
   Result := TCustomGestureCollectionItem(Add);
+  Result.FGestureID := ID;
 end;
 
 function TGestureCollection.FindGesture(ID: TGestureID): TCustomGestureCollectionItem;

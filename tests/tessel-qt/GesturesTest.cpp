@@ -117,7 +117,6 @@ begin
   Panel.SetBounds(0, 0, 300, 300);
   Manager := TGestureManager.Create(Form);
   Recorded := Manager.Gestures.AddGesture;
-  Recorded.GestureID := Manager.Gestures.GetUniqueGestureID;
   Recorded.Name := 'Zed';
   Recorded.Points := PointsFromText('0,0 100,0 0,100 100,100');
   Actions := TActionList.Create(Form);
@@ -194,8 +193,17 @@ type
     Action1: TAction;
     Keyboard1: TTouchKeyboard;
   end;
+  THook = class
+    class procedure Heard(AGesture: TCustomGestureCollectionItem);
+  end;
+class procedure THook.Heard(AGesture: TCustomGestureCollectionItem);
+begin
+  WriteLn('heard ', AGesture.Name, ' ', AGesture.ClassName);
+end;
 var
   Form, Copy: TForm1;
+  Registered: TGestureCollectionItem;
+  ID: TGestureID;
   Stream: TMemoryStream;
   Item: TCustomGestureCollectionItem;
   I: Integer;
@@ -222,7 +230,6 @@ begin
   Form.Name := 'Form1';
   Make(Form);
   Item := Form.GestureManager1.Gestures.AddGesture;
-  Item.GestureID := -1;
   Item.Name := 'Zed ''one''';
   Item.Points := PointsFromText('0,0 100,0 0,100 100,100');
   Item.Options := [goUniDirectional, goEndpoint];
@@ -260,6 +267,21 @@ begin
     Copy.Keyboard1.CaptionOverrides.GetCaption('Enter', 'de'));
   { A control with no gestures stores no Touch. }
   WriteLn('default ', TButton.Create(nil).Touch.IsDefault);
+  WriteLn('next ', Copy.GestureManager1.Gestures.AddGesture.GestureID);
+
+  { Gestures that code registers are the program's: any gesture manager finds them, the designer hears of them. }
+  Registered := TGestureCollectionItem.Create(nil);
+  Registered.Name := 'Vee';
+  Registered.Points := PointsFromText('0,0 50,100 100,0');
+  TGestureManager.FDesignerHook := THook.Heard;
+  ID := TGestureManager.RegisterGesture(Registered);
+  WriteLn('registered ', ID, ' ', Registered.GestureID, ' ', TGestureManager.RegisteredGestures.Count, ' ',
+    Copy.GestureManager1.FindGesture(Copy.Button1, ID).Name);
+  Copy.Button1.Touch.SelectGesture(ID);
+  WriteLn('selected ', Copy.Button1.Touch.FindGesture(ID).GestureType = gtRegistered);
+  TGestureManager.UnregisterGesture(ID);
+  WriteLn('unregistered ', TGestureManager.RegisteredGestures.Count, ' ',
+    Copy.Button1.Touch.FindGesture(ID).Name);
 end.
 )");
     EXPECT_EQ(output, "recorded -1 Zed 'one' 0,0 100,0 0,100 100,100 12 20 TRUE FALSE\n"
@@ -267,7 +289,12 @@ end.
                       "touch -1 0 Action1 TRUE\n"
                       "touch gidCheck 0 TRUE\n"
                       "keyboard NumPad 2 Eingabe\n"
-                      "default TRUE");
+                      "default TRUE\n"
+                      "next -2\n"
+                      "heard Vee TGestureCollectionItem\n"
+                      "registered -513 -513 1 Vee\n"
+                      "selected TRUE\n"
+                      "unregistered 0 Vee");
 }
 
 TEST_F(TesselGestures, TheRecorderPreviewListAndKeyboardDoWhatTheirUsersSee) {
