@@ -8,7 +8,8 @@ procedure Register;
 implementation
 
 uses
-  Classes, Controls, Forms, Menus, StdCtrls, ExtCtrls, Buttons, ComCtrls, Grids, Dialogs, ActnList, ImgList;
+  Classes, Controls, Forms, Menus, StdCtrls, ExtCtrls, Buttons, ComCtrls, Grids, Dialogs, ActnList, ImgList,
+  GestureMgr, GestureCtrls, TouchKeyboard;
 
 procedure Register;
 begin
@@ -20,6 +21,8 @@ begin
     TListView, TStatusBar, TToolBar]);
   RegisterComponents('System', [TTimer, TPaintBox]);
   RegisterComponents('Dialogs', [TOpenDialog, TSaveDialog, TColorDialog, TFontDialog]);
+  RegisterComponents('Touch', [TTouchKeyboard]);
+  RegisterComponents('Gestures', [TGestureManager, TGestureListView, TGesturePreview, TGestureRecorder]);
   RegisterNoIcon([TTabSheet, TToolButton, TMenuItem, TAction]);
 end;
 

@@ -152,7 +152,7 @@ begin
   WriteLn('menu deferred ', Event.Result = 0);
   Send(Panel, TQ_EV_MOUSEMOVE, TQ_BUTTON_RIGHT, 20, 120);
   Send(Panel, TQ_EV_MOUSEUP, TQ_BUTTON_RIGHT, 20, 220);
-  { Too short to be a gesture. }
+  { Too short to be a gesture: a right click, which shows the menu. }
   Stroke(Panel, '50,50 60,52');
   { The left button draws no gestures. }
   Stroke(Panel, '250,40 150,42 50,45', TQ_BUTTON_LEFT);
@@ -176,6 +176,7 @@ end.
                       "action ZedAction\n"
                       "down swallowed TRUE\n"
                       "menu deferred TRUE\n"
+                      "menu\n"
                       "menu\n"
                       "dropped TRUE TRUE\n"
                       "left 2\n"
