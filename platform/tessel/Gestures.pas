@@ -169,7 +169,7 @@ type
     { The path moved to the origin and scaled, keeping its proportions, so that its larger side is GestureExtent;
       repeated points are dropped. }
     function NormalizePoints(const Points: TGesturePointArray): TGesturePointArray;
-    { Points made ready for a match against Template: points nearer than an eighth of Deviation to the one kept
+    { Points made ready for a match against Template: points nearer than a quarter of Deviation to the one kept
       before them are dropped as jitter, the rest normalised, turned by Rotation degrees about their centre and
       resampled to equal steps, four for each of the match's. }
     function PreparePoints(const Points, Template: TGesturePointArray; Deviation: Integer;
@@ -553,12 +553,12 @@ end;
 function TGestureRecognizer.PreparePoints(const Points, Template: TGesturePointArray; Deviation: Integer;
   Rotation: Integer): TGesturePointArray;
 var
-  Path, Kept: TPathF;
+  Path, Kept, Smoothed: TPathF;
   Jitter: Double;
-  I, Count: Integer;
+  I, Count, Pass: Integer;
 begin
   Path := FitPath(ToPathF(Points), False);
-  Jitter := Max(Deviation, 0) / 8;
+  Jitter := Max(Deviation, 0) / 4;
   Kept := nil;
   SetLength(Kept, Length(Path));
   Count := 0;
@@ -570,6 +570,17 @@ begin
       Inc(Count);
     end;
   SetLength(Kept, Count);
+  { A shaky hand lengthens the path where it shakes most; smoothing it, once it is dense and even, keeps the steps
+    of the final resampling even, and rounds corners by no more than a step. }
+  Kept := Resample(Kept, 4 * SampleCount);
+  for Pass := 1 to 2 do
+  begin
+    Smoothed := Copy(Kept);
+    for I := 1 to High(Kept) - 1 do
+      Smoothed[I] := PtF((Kept[I - 1].X + 2 * Kept[I].X + Kept[I + 1].X) / 4,
+        (Kept[I - 1].Y + 2 * Kept[I].Y + Kept[I + 1].Y) / 4);
+    Kept := Smoothed;
+  end;
   { Finely, so that the match's own resampling after fitting keeps the corners. }
   Result := ToPoints(Resample(Rotate(Kept, Rotation), 4 * SampleCount));
 end;

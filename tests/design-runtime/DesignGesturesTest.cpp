@@ -38,6 +38,17 @@ TEST_F(DesignLibraryTest, ListsTheStandardGesturesAndRecognisesThemAsTheRunTimeD
         EXPECT_EQ(match.Id, gesture.Id);
         EXPECT_EQ(match.Name, gesture.Name);
         EXPECT_GT(match.Likeness, 95.0);
+
+        // A shaky hand: still the gesture, by less.
+        auto shaky = Scaled(gesture.Points, 3, 40, 25);
+        for (size_t i = 0; i < shaky.size(); ++i) {
+            shaky[i].X += (i % 2 == 0 ? 9 : -9);
+            shaky[i].Y += (i % 3 == 0 ? 9 : -9);
+        }
+        const auto noisy = library.RecognizeGesture(shaky, {}, true);
+        EXPECT_EQ(noisy.Id, gesture.Id);
+        EXPECT_LT(noisy.Likeness, match.Likeness);
+        EXPECT_GT(noisy.Likeness, 80.0);
     }
 }
 
