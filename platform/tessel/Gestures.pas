@@ -84,8 +84,8 @@ type
     FName: string;
     FOptions: TGestureOptions;
     FPoints: TGesturePointArray;
-    procedure ReadPoints(Stream: TStream);
-    procedure WritePoints(Stream: TStream);
+    function GetPath: string;
+    procedure SetPath(const Value: string);
     function StoresShape: Boolean;
     function IsDeviationStored: Boolean;
     function IsErrorMarginStored: Boolean;
@@ -96,7 +96,6 @@ type
     procedure SetAction(Value: TBasicAction); virtual;
     procedure SetGestureID(Value: TGestureID); virtual;
     procedure SetPoints(const Value: TGesturePointArray); virtual;
-    procedure DefineProperties(Filer: TFiler); override;
   public
     constructor Create(ACollection: TCollection); override;
     procedure Assign(Source: TPersistent); override;
@@ -108,6 +107,8 @@ type
     property GestureType: TGestureType read GetGestureType;
     property Name: string read FName write FName;
     property Options: TGestureOptions read FOptions write FOptions stored IsOptionsStored default [];
+    { The path as form files and the inspector hold it: 'x,y x,y ...'. }
+    property Path: string read GetPath write SetPath stored StoresShape;
     property Points: TGesturePointArray read FPoints write SetPoints;
   end;
   TGestureItemClass = class of TCustomGestureCollectionItem;
@@ -120,6 +121,7 @@ type
     property GestureID;
     property Name;
     property Options;
+    property Path;
   end;
 
   TGestureCollection = class(TOwnedCollection)
@@ -752,42 +754,14 @@ begin
   Result := StoresShape and (FOptions <> []);
 end;
 
-{ The path as its number of points, then X and Y of each, all 32-bit little-endian. }
-procedure TCustomGestureCollectionItem.DefineProperties(Filer: TFiler);
+function TCustomGestureCollectionItem.GetPath: string;
 begin
-  inherited DefineProperties(Filer);
-  Filer.DefineBinaryProperty('Points', ReadPoints, WritePoints, StoresShape and (Length(FPoints) > 0));
+  Result := PointsToText(FPoints);
 end;
 
-procedure TCustomGestureCollectionItem.ReadPoints(Stream: TStream);
-var
-  Count: Int32;
-  I: Integer;
-  X, Y: Int32;
+procedure TCustomGestureCollectionItem.SetPath(const Value: string);
 begin
-  Count := LEtoN(Stream.ReadDWord);
-  if (Count < 0) or (Int64(Count) * 8 > Stream.Size - Stream.Position) then
-    raise EReadError.Create('The points of a gesture are damaged');
-  FPoints := nil;
-  SetLength(FPoints, Count);
-  for I := 0 to Count - 1 do
-  begin
-    X := Int32(LEtoN(Stream.ReadDWord));
-    Y := Int32(LEtoN(Stream.ReadDWord));
-    FPoints[I] := Point(X, Y);
-  end;
-end;
-
-procedure TCustomGestureCollectionItem.WritePoints(Stream: TStream);
-var
-  I: Integer;
-begin
-  Stream.WriteDWord(NtoLE(DWord(Length(FPoints))));
-  for I := 0 to High(FPoints) do
-  begin
-    Stream.WriteDWord(NtoLE(DWord(Int32(FPoints[I].X))));
-    Stream.WriteDWord(NtoLE(DWord(Int32(FPoints[I].Y))));
-  end;
+  SetPoints(PointsFromText(Value));
 end;
 
 { TGestureCollection }

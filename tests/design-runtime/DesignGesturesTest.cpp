@@ -91,5 +91,36 @@ TEST_F(DesignLibraryTest, WritesAndReadsGestureFiles) {
                 ThrowsMessage<EDesignError>(HasSubstr("goSideways")));
 }
 
+TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndStoredWithTheForm) {
+    const auto& library = Runtime.Library();
+    const THandle form = library.CreateRoot("TForm", "TForm1", &Host);
+    const THandle manager = library.CreateComponent(form, "TGestureManager");
+    const THandle button = library.CreateComponent(form, "TButton");
+    library.SetProperty(manager, "Gestures", "<item\n Name = 'Zed'\n GestureID = -1\n Path = '0,0 100,0 0,100 100,100'\n end>");
+    library.SetProperty(button, "Touch.GestureManager", "GestureManager1");
+    library.SetProperty(button, "Touch.Gestures",
+                        "<item\n Name = 'Zed'\n GestureID = -1\n end\n item\n GestureID = gidCheck\n end>");
+
+    const THandle copy = library.Load("TForm", library.Save(form), &Host);
+    THandle copiedManager = 0, copiedButton = 0;
+    for (const auto& component : library.ListComponents(copy)) {
+        if (component.Name == "GestureManager1")
+            copiedManager = component.Handle;
+        if (component.Name == "Button1")
+            copiedButton = component.Handle;
+    }
+    ASSERT_NE(copiedManager, 0u);
+    EXPECT_THAT(library.GetProperty(copiedManager, "Gestures"), HasSubstr("Path = '0,0 100,0 0,100 100,100'"));
+    EXPECT_EQ(library.GetProperty(copiedButton, "Touch.GestureManager"), "GestureManager1");
+    // A control's gestures name the gesture; the path stays with the manager.
+    const std::string touch = library.GetProperty(copiedButton, "Touch.Gestures");
+    EXPECT_THAT(touch, HasSubstr("GestureID = gidCheck"));
+    EXPECT_THAT(touch, HasSubstr("GestureID = -1"));
+    EXPECT_THAT(touch, Not(HasSubstr("Path")));
+    EXPECT_THAT([&] { library.SetProperty(manager, "Gestures", "<item\n Path = '1,2 x'\n end>"); },
+                ThrowsMessage<EDesignError>(HasSubstr("1,2 x")));
+    EXPECT_THAT(library.GetProperty(manager, "Gestures"), HasSubstr("Zed"));
+}
+
 }  // namespace
 }  // namespace design
