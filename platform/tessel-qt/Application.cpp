@@ -160,11 +160,15 @@ TQ_API int32_t tq_beep(void) {
     return Entry([] { QApplication::beep(); });
 }
 
-TQ_API int32_t tq_send_key(int32_t key, int32_t shift, const char* text, int32_t length) {
+TQ_API int32_t tq_send_key(tq_handle from, int32_t key, int32_t shift, const char* text, int32_t length) {
     return Entry([&] {
         if (key < 0 || key > 0xFF)
             Fail(TQ_BAD_ARGUMENT, "A key code lies between 0 and 255");
+        QWidget* sender = from ? GetWidget(from) : nullptr;
         QWidget* target = QApplication::focusWidget();
+        // A window that is not active yet still knows which of its widgets gets the keys.
+        if (!target && sender)
+            target = sender->window()->focusWidget();
         if (!target)
             return;
         const QString typed = QtText(text, length);

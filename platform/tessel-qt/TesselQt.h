@@ -120,10 +120,10 @@ typedef void (*tq_event_fn)(void* context, tq_handle sender, tq_event* event);
 
 /* One handler per object; a null fn removes it. Mouse moves and paints are sent only to objects with a handler. */
 TQ_API int32_t tq_set_handler(tq_handle object, tq_event_fn fn, void* context);
-/* Types a key into the widget that has the keyboard focus, as a press and a release: key a virtual-key code (0 for
- * text alone), shift the modifier bits of tq_shift, text what the key types. Without a focused widget it does
- * nothing. */
-TQ_API int32_t tq_send_key(int32_t key, int32_t shift, const char* text, int32_t length);
+/* Types a key into the widget that has the keyboard focus, or else the one that will have it in the window of
+ * from (0 for none), as a press and a release: key a virtual-key code (0 for text alone), shift the modifier bits
+ * of tq_shift, text what the key types. Without such a widget it does nothing. */
+TQ_API int32_t tq_send_key(tq_handle from, int32_t key, int32_t shift, const char* text, int32_t length);
 
 /* ---- Widgets -------------------------------------------------------------------------------------------------- */
 

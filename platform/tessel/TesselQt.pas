@@ -161,7 +161,8 @@ function tq_screen_size(var width: Int32; var height: Int32): Int32; cdecl; exte
 function tq_screen_ppi(var ppi: Int32): Int32; cdecl; external TesselLibrary;
 function tq_cursor_pos(var x: Int32; var y: Int32): Int32; cdecl; external TesselLibrary;
 function tq_beep: Int32; cdecl; external TesselLibrary;
-function tq_send_key(key: Int32; shift: Int32; text: PAnsiChar; length: Int32): Int32; cdecl; external TesselLibrary;
+function tq_send_key(from: TTqHandle; key: Int32; shift: Int32; text: PAnsiChar; length: Int32): Int32; cdecl;
+  external TesselLibrary;
 function tq_set_handler(Obj: TTqHandle; fn: TTqEventFn; context: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_widget_create(kind: Int32; parent: TTqHandle; var widget: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_destroy(Obj: TTqHandle): Int32; cdecl; external TesselLibrary;

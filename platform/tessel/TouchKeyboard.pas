@@ -545,7 +545,7 @@ begin
     if FShifted and (Key.Key <> 0) then
       Shift := TQ_SHIFT;
     if (Key.Key <> 0) or (Text <> '') then
-      Check(tq_send_key(Key.Key, Shift, TextPtr(Text), Length(Text)));
+      Check(tq_send_key(Handle, Key.Key, Shift, TextPtr(Text), Length(Text)));
     FShifted := False;
   end;
   Invalidate;
