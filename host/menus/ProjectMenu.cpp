@@ -9,6 +9,7 @@
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/repository/templates/AddToRepository.h"
 
 namespace host {
@@ -69,6 +70,32 @@ void AddBuildCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInf
     form.AddCommand(menu, std::move(command));
 }
 
+/// The active project's personality says what its last compile made.
+Ref<IProjectCompileMenuItemTrait> InformationTrait() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    const auto personalities = PersonalityServices();
+    if (!project || !personalities)
+        return nullptr;
+    auto trait = personalities->FindTrait<IProjectCompileMenuItemTrait>(project->GetPersonality());
+    return trait && trait->CanCompile(project) ? trait : nullptr;
+}
+
+void AddInformationCommand(TMainForm& form, TMenu& menu) {
+    form.AddCommand(menu, {.Name = "ProjectInformation",
+                           .Caption = "&Information",
+                           .Execute =
+                               [] {
+                                   if (const auto trait = InformationTrait())
+                                       trait->ShowProjectInformation(MainProjectGroup().GetActiveProject());
+                               },
+                           .Enabled = [] { return bool(InformationTrait()); },
+                           .Update = [](TAction& action) {
+                               TBaseProject* project = MainProjectGroup().GetActiveProjectObject();
+                               action.SetCaption(project ? "&Information for " + EscapeHotkeys(project->GetModuleName())
+                                                         : std::string("&Information"));
+                           }});
+}
+
 void AddBuildAllCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInfo command) {
     command.Execute = [mode] { MainProjectGroup().CompileAll(mode, true); };
     command.Enabled = [] { return !BuildInProgress() && MainProjectGroup().GetItemCount() > 0; };
@@ -82,6 +109,7 @@ void AddBuildItems(TMainForm& form, TMenu& menu) {
     AddBuildCommand(form, menu, Build,
                     {.Name = "ProjectBuild", .Caption = "&Build", .Shortcut = "Shift+F9", .Icon = "run-build-install"});
     AddBuildCommand(form, menu, Check, {.Name = "ProjectSyntax", .Caption = "&Syntax Check"});
+    AddInformationCommand(form, menu);
     menu.AddSeparator("ProjectBuildAllSeparator");
     AddBuildAllCommand(form, menu, Make, {.Name = "ProjectCompileAll", .Caption = "Compile A&ll Projects"});
     AddBuildAllCommand(form, menu, Build, {.Name = "ProjectBuildAll", .Caption = "B&uild All Projects"});

@@ -7,6 +7,7 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/packagedialogs/PackageCheckListDlg.h"
 #include "pellam/packages/packagelist/InstallPackages.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/packages/templates/CompTemplates.h"
@@ -53,6 +54,7 @@ constexpr TUnit Units[] = {
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
+    {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/packagedialogs/CompInfo.h"
 #include "pellam/personality/compiler/OptStr.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/CompilerOptions.h"
@@ -175,6 +176,10 @@ TViewFiles CommonViewForm(ICustomProject& project) {
 bool TPascalPersonalityTraits::CanCompile(const Ref<ICustomProject>& project) {
     const auto intf = Supports<TCustomCodeIProject>(project);
     return intf && dynamic_cast<TBaseSarvikProject*>(intf->Project());
+}
+
+void TPascalPersonalityTraits::ShowProjectInformation(const Ref<ICustomProject>& project) {
+    ShowCompileInformation(project);
 }
 
 bool TPascalPersonalityTraits::IsReservedWord(std::string_view word) {

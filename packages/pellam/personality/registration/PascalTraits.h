@@ -57,8 +57,8 @@ public:
     bool CanToggle() override;
     std::string GetToggleCaption() override { return "To&ggle Form/Unit"; }
     void Toggle() override;
-    // TODO(packages): showing the project's information in a TCompInfoDlg.
     bool CanCompile(const Ref<ICustomProject>& project) override;
+    void ShowProjectInformation(const Ref<ICustomProject>& project) override;
 
     bool IsReservedWord(std::string_view word) override;
     /// Reserved words are never linked, but "string" is: it is also the name of a type.

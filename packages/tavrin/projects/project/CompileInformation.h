@@ -18,7 +18,8 @@ struct TCompilationInformation {
     int TotalLines = 0;
     /// By TOTAMessageKind.
     std::array<int, static_cast<size_t>(TOTAMessageKind::Info) + 1> ErrorCounts{};
-    TStrings UsedPackages;
+    /// The file names of the packages that the output uses; nothing when the compiler cannot tell.
+    std::optional<TStrings> UsedPackages;
 };
 
 struct IProjectCompileInformation : virtual IInterface {

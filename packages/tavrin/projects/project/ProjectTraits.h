@@ -23,6 +23,8 @@ struct IModulesCreatorFunctionsTrait : virtual IInterface {
 /// Which projects the commands that compile apply to.
 struct IProjectCompileMenuItemTrait : virtual IInterface {
     virtual bool CanCompile(const Ref<ICustomProject>& project) = 0;
+    /// What the last compile of the project made, in a dialog.
+    virtual void ShowProjectInformation(const Ref<ICustomProject>& project) = 0;
 };
 
 /// The name to show for each file.
