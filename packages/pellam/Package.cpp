@@ -7,6 +7,7 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/packagedialogs/PackageAddPages.h"
 #include "pellam/packages/packagedialogs/PackageCheckListDlg.h"
 #include "pellam/packages/packagelist/InstallPackages.h"
 #include "pellam/packages/palette/CompPalMgr.h"
@@ -55,6 +56,7 @@ constexpr TUnit Units[] = {
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
+    {"PackageAddPages", InitPackageAddPages, DonePackageAddPages},
 };
 
 }  // namespace

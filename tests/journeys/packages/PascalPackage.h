@@ -38,7 +38,10 @@ protected:
         Menu("File|New|Package");
         SaveProjectAs("Gauges/GaugePack.sproj");
         const std::string package = ExtractFileName(Project().GetTargetName());
-        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
+        ExpectDialog("AddContainsDlg", [&](QWidget&) {
+            Fill("EditFileName", Path("Gauges/Gauges2.pas"));
+            Click("OKButton");
+        });
         Choose(package, "Add");
         Menu("FileSaveAllItem");
         ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));

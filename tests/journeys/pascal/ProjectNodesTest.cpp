@@ -30,6 +30,13 @@ protected:
             throw Exception(Format("%s is disabled", item));
         Settle();
     }
+    /// Names the file in the next "Add" dialog and presses OK.
+    void AddInDialog(std::string dialog, std::string file) {
+        ExpectDialog(std::move(dialog), [file](QWidget&) {
+            Fill("EditFileName", file);
+            Click("OKButton");
+        });
+    }
 };
 
 TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
@@ -78,16 +85,16 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         // Until it is installed there is nothing to uninstall.
         EXPECT_THAT(menu, Not(testing::Contains("&Uninstall")));
 
-        ExpectFileDialog({Path("Package/Tool.pas")});
+        AddInDialog("AddContainsDlg", Path("Package/Tool.pas"));
         Choose(package, "Add");
-        ExpectFileDialog({Path("Package/Other.spk")});
+        AddInDialog("AddRequiresDlg", Path("Package/Other.spk"));
         Choose("Requires", "AddReference");
         EXPECT_THAT(Rows(), HasSubstr("Contains(Tool.pas) [Requires](Other.scp rtl.scp)"));
         Screenshot("project-manager-package");
         EXPECT_THAT(MainSource(), HasSubstr("Other"));
         EXPECT_THAT(MainSource(), HasSubstr("Tool in 'Tool.pas'"));
         // The same package twice is refused, and changes nothing.
-        ExpectFileDialog({Path("Package/Other.spk")});
+        AddInDialog("AddRequiresDlg", Path("Package/Other.spk"));
         ExpectMessage("Other");
         Choose(package, "AddReference");
         EXPECT_THAT(Rows(), HasSubstr("Requires(Other.scp rtl.scp)"));

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/packages/packagedialogs/AddContainsRequires.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
 #include "pellam/personality/project/ProjectBuilder.h"
@@ -12,14 +13,6 @@
 #include "ui/Dialogs.h"
 
 namespace pellam {
-namespace {
-
-constexpr char AddUnitFilter[] = "Sarvik unit (*.pas)|*.pas|Any file (*.*)|*.*";
-constexpr char AddPackageFilter[] =
-    "Sarvik packages (*.spk;*.scp;*.qpl)|*.spk;*.scp;*.qpl|Sarvik package source (*.spk)|*.spk|Any file (*.*)|*.*";
-
-}  // namespace
-
 TPackageEditorState::TPackageEditorState(const Ref<IProject>& project) : FProject(project.Get()) {}
 
 TPackageState* TPackageEditorState::FindState() const {
@@ -65,24 +58,13 @@ bool TPackageEditorState::ShowPaletteChange(const TStrings& itemsBefore, std::st
 }
 
 void TPackageEditorState::AddContainsItem() {
-    TPackageState& state = State();
-    TFileDialog dialog{.Title = "Add Unit", .Filter = AddUnitFilter, .InitialDir = state.FilePath()};
-    if (const TStrings units = dialog.OpenMany(); !units.empty())
-        state.AddContainsList(units, TAddContainsMode::AddUnits);
+    TAddContainsDlg dialog;
+    AddToPackage(dialog, State());
 }
 
 void TPackageEditorState::AddRequiresItem() {
-    TPackageState& state = State();
-    TFileDialog dialog{.Title = "Add Required Package", .Filter = AddPackageFilter, .InitialDir = state.FilePath()};
-    TStrings packages = dialog.OpenMany();
-    // A package is required by its symbol file, which its source does not have until it is built.
-    const auto project = Supports<ICustomProject>(FProject.Lock());
-    const std::string importExt =
-        FileExtension(TOTAFileType::PackageImport, project ? project->GetCurrentPlatform() : "");
-    for (std::string& package : packages)
-        if (IsPackageSource(package))
-            package = ChangeFileExt(package, importExt);
-    state.AddRequiresList(packages);
+    TAddRequiresDlg dialog;
+    AddToPackage(dialog, State());
 }
 
 void TPackageEditorState::AddContainsList(const TStrings& fileNames, TAddContainsMode mode) {

@@ -45,6 +45,9 @@ public:
     explicit TPackageState(const Ref<IProject>& project);
     virtual ~TPackageState() = default;
 
+    /// Null once the project is gone.
+    Ref<IProject> Project() const { return FProject.Lock(); }
+
     /// Reads the lists anew from the project. An error is shown, and leaves them empty.
     void Load();
     /// Also looks for the units' files along the search path.
