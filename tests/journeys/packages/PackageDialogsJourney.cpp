@@ -1,0 +1,134 @@
+#include <QLabel>
+#include <QListWidget>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "plugin-api/Services.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
+
+namespace {
+
+/// A user who asks what a package's build made, and which packages the IDE has.
+class PackageDialogs : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
+    static void Choose(std::string_view row, std::string_view item) {
+        Tree().setFocus();
+        Tree().SelectOnly(FindRow(Tree(), row));
+        ProjectManagerForm().LocalMenu()->Update();
+        if (!Get<TAction>(item).Execute())
+            throw Exception(Format("%s is disabled", item));
+        Settle();
+    }
+    static std::string LabelText(std::string_view name) { return FromQt(Get<QLabel>(name).text()); }
+    static TStrings Entries(std::string_view list) {
+        TStrings entries;
+        for (int row = 0; row < Get<QListWidget>(list).count(); ++row)
+            entries.push_back(FromQt(Get<QListWidget>(list).item(row)->text()));
+        return entries;
+    }
+};
+
+constexpr char GaugeUnit[] = R"(unit Gauges3;
+
+interface
+
+uses
+  Classes;
+
+type
+  TGauge3 = class(TComponent)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default 0;
+  end;
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge3]);
+end;
+
+end.
+)";
+
+TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListTheInstalledOne) {
+    Write("Gauges/Gauges3.pas", GaugeUnit);
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugeSet.sproj");
+        const std::string package = ExtractFileName(Project().GetTargetName());
+        ExpectDialog("AddContainsDlg", [&](QWidget&) {
+            Fill("EditFileName", "Gauges3");
+            Click("OKButton");
+        });
+        Choose(package, "Add");
+        EXPECT_THAT(MainSource(), HasSubstr("Gauges3 in 'Gauges3.pas'"));
+
+        // Before the first build there is nothing to tell.
+        ExpectDialog("CompInfoDlg", [&](QWidget& dialog) {
+            EXPECT_EQ(FromQt(dialog.windowTitle()), "Information for GaugeSet.sproj");
+            EXPECT_EQ(LabelText("StatusLabel"), "GaugeSet.sproj not compiled.");
+            Click("OKButton");
+        });
+        Menu("ProjectInformationItem");
+        // The description goes into the package's source, and so into its library.
+        As<IDynamicLibraryProjectOptions>(Project().GetOptions())->SetDllDescription("Gauges of every kind");
+        As<IApplicationProject>(&Project())->ReflectCompilerOptions();
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        ExpectDialog("CompInfoDlg", [&](QWidget&) {
+            EXPECT_THAT(LabelText("StatusLabel"), HasSubstr("GaugeSet.sproj"));
+            EXPECT_THAT(LabelText("StatusLabel"), Not(HasSubstr("Error")));
+            EXPECT_THAT(LabelText("CompiledLabel"), testing::EndsWith(" lines"));
+            EXPECT_NE(LabelText("FileSizeLabel"), "0 bytes");
+            EXPECT_THAT(Entries("PkgListBox"), Not(testing::IsEmpty()));
+            Screenshot("package-information");
+            Click("OKButton");
+        });
+        Menu("ProjectInformationItem");
+
+        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
+        Choose(package, "Install");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", Path("Gauges/GaugeSet.sproj")}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] {
+            return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName("TGauge3", true) != nullptr;
+        });
+        ExpectDialog("DlgPackageCheckList", [&](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            const auto found = list.findItems("Gauges of every kind", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << Join(Entries("DesignPackageList"), "\n");
+            QListWidgetItem* row = found.front();
+            EXPECT_EQ(row->checkState(), Qt::Checked);
+            list.setCurrentItem(row);
+            Settle();
+            EXPECT_EQ(LabelText("LabelPackageFile"), Project().GetTargetName());
+            ExpectDialog("PakComponentsDlg", [&](QWidget&) {
+                // TODO(palette): the classes of the design library are registered without their package, so the
+                // list stays empty until they carry it; then expect "TGauge3" here.
+                Click("OKButton");
+            });
+            Click("ButtonComponents");
+            Screenshot("design-packages");
+            Click("CancelButton");
+        });
+        Menu("ComponentDesignPackagesItem");
+    });
+}
+
+}  // namespace
