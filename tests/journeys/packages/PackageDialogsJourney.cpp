@@ -75,6 +75,16 @@ TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListT
         });
         Choose(package, "Add");
         EXPECT_THAT(MainSource(), HasSubstr("Gauges3 in 'Gauges3.pas'"));
+        // A new component's unit is written and joins the package.
+        ExpectDialog("ComponentExpertDlg", [&](QWidget&) {
+            Fill("ClassList", "TComponent");
+            Fill("NewClassName", "TKnob");
+            Fill("EditFileName", Path("Gauges/Knob.pas"));
+            Click("OKButton");
+        });
+        Choose(package, "AddComponent");
+        EXPECT_THAT(Read("Gauges/Knob.pas"), HasSubstr("TKnob = class(TComponent)"));
+        EXPECT_THAT(MainSource(), HasSubstr("Knob in 'Knob.pas'"));
 
         // Before the first build there is nothing to tell.
         ExpectDialog("CompInfoDlg", [&](QWidget& dialog) {

@@ -86,6 +86,14 @@ TEST_F(ComponentExpert, NoToReplaceKeepsTheExistingUnit) {
     EXPECT_EQ(Creator->Made, "");
 }
 
+TEST_F(ComponentExpert, YesToReplaceWritesTheUnitAnew) {
+    const std::string unit = Folder / "Gauge.pas";
+    WriteFile(unit, "mine");
+    EXPECT_TRUE(Ok("TButton", "TGauge", unit, "YesButton"));
+    EXPECT_EQ(Creator->Made, unit + " TGauge Samples TButton");
+    EXPECT_EQ(ReadFile(unit), "unit");
+}
+
 TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
     for (const auto& [className, error] : {std::pair{"T", "is not a valid identifier"},
                                            {"2nd", "is not a valid identifier"}}) {

@@ -122,6 +122,11 @@ std::string TComponentExpertDlg::GetResultSearchPath() const {
     return Text(FEditSearchPath);
 }
 
+void TComponentExpertDlg::SetSearchPath(std::string_view path) {
+    FEditSearchPath->setText(ToQt(path));
+    FPathUptoDate = false;
+}
+
 void TComponentExpertDlg::UpdateClassName() {
     const std::string base = ComponentClassName(GetInheritedClass());
     if (base.empty())

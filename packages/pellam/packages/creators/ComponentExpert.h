@@ -22,6 +22,8 @@ public:
     /// The unit file, expanded, with ".pas" when it has no extension.
     std::string GetResultFileName() const;
     std::string GetResultSearchPath() const;
+    /// In place of the library path of the environment, such as a package's.
+    void SetSearchPath(std::string_view path);
     std::string GetInheritedClass() const;
     /// The unit that OK wrote or opened; null before.
     tavrin::TDocModule* Module() const { return FModule; }

@@ -168,7 +168,7 @@ void TStdPackageProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, 
     if (FileExists(FFileName))
         menus.push_back(PMMExplore);
     AddSeparator(menus, 3000000);
-    menus.insert(menus.end(), {PMMAdd, PMMNewMenu, PMMAddReference});
+    menus.insert(menus.end(), {PMMAdd, PMMAddComponent, PMMNewMenu, PMMAddReference});
     AddSeparator(menus, 4000000);
     if (!multiSelect)
         menus.push_back(PMMRemoveFile);

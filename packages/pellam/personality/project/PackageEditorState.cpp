@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/packagedialogs/AddContainsRequires.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
@@ -65,6 +66,16 @@ void TPackageEditorState::AddContainsItem() {
 void TPackageEditorState::AddRequiresItem() {
     TAddRequiresDlg dialog;
     AddToPackage(dialog, State());
+}
+
+void TPackageEditorState::AddComponentItem() {
+    TPackageState& state = State();
+    TComponentExpertDlg dialog;
+    dialog.SetSearchPath(state.SearchPath());
+    if (!dialog.Execute())
+        return;
+    state.SetSearchPath(dialog.GetResultSearchPath());
+    state.AddContainsList({dialog.GetResultFileName()}, TAddContainsMode::AddUnitsAndUsedPackages);
 }
 
 void TPackageEditorState::AddContainsList(const TStrings& fileNames, TAddContainsMode mode) {

@@ -25,7 +25,8 @@ public:
 
     void AddContainsItem() override;
     void AddRequiresItem() override;
-    void AddComponentItem() override { AddContainsItem(); }
+    /// Writes a new component's unit and puts it into the package.
+    void AddComponentItem() override;
     void AddContainsList(const TStrings& fileNames, TAddContainsMode mode) override;
     void AddRequiresList(const TStrings& fileNames) override;
 
