@@ -8,6 +8,10 @@
 #include "controls/PropertySheets.h"
 #include "pellam/packages/packagedialogs/AddContainsRequires.h"
 #include "pellam/packages/packagedialogs/PackageAddPages.h"
+#include "pellam/packages/packagedialogs/PakAddP.h"
+#include "pellam/packages/packagelist/PakList.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -21,12 +25,15 @@ using testing::ElementsAre;
 struct AddDialogs : testing::Test {
     AddDialogs() {
         NeedApplication();
+        InitAppIniFile();
         InitPersonalityServices();
         InitPackageAddPages();
     }
     ~AddDialogs() override {
         DonePackageAddPages();
         DonePersonalityServices();
+        DoneEnvironmentOptions();
+        DoneAppIniFile();
     }
 
     /// Shows the dialog for a package in the folder, lets `steps` act on it, and answers whether it closed with OK.
@@ -120,6 +127,37 @@ TEST_F(AddDialogs, AUnitThatIsNotFoundKeepsTheDialogOpenWithTheText) {
     SetErrorReporter(previous);
     EXPECT_TRUE(stayed);
     EXPECT_THAT(error, testing::HasSubstr("Missing.pas not found"));
+}
+
+TEST_F(AddDialogs, ARuntimePackageIsNamedWithoutFolderOrExtensionAndMustBeFound) {
+    TTempDirectory folder;
+    WriteFile(folder / "Gauges.scp", "");
+    WriteFile(folder / "Meters.scp", "");
+    TPackageList list;
+    list.SearchPath = folder.Path();
+    const auto ask = [&](std::string_view typed) {
+        TAddPackageDlg dialog;
+        dialog.SetPackageList(list);
+        bool stayed = false;
+        OnNextDialog([&](QWidget& window) {
+            EXPECT_EQ(FromQt(window.findChild<QLineEdit*>("EditSearchPath")->text()), folder.Path());
+            window.findChild<QLineEdit*>("EditFileName")->setText(ToQt(typed));
+            ClickButton(window, "OKButton");
+            stayed = window.isVisible();
+        });
+        const bool accepted = dialog.ShowModal() == Ok;
+        
+        EXPECT_NE(accepted, stayed);
+        return accepted ? dialog.GetResultFiles() : TStrings{"-"};
+    };
+    EXPECT_THAT(ask(folder / "Gauges.scp"), ElementsAre("Gauges"));
+    EXPECT_THAT(ask(Concat({"\"", folder / "Gauges.scp", "\" \"", folder / "Meters.scp", "\""})),
+                ElementsAre("Gauges", "Meters"));
+    std::string error;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { error = e.what(); });
+    EXPECT_THAT(ask("Dials"), ElementsAre("-"));
+    SetErrorReporter(previous);
+    EXPECT_THAT(error, testing::AllOf(testing::HasSubstr("Dials"), testing::HasSubstr("not found")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "pellam/packages/packagedialogs/PakAddP.h"
 #include "pellam/packages/packagelist/PakComp.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
@@ -46,6 +47,7 @@ constexpr TDescribedControl PackagesControls[] = {
 };
 constexpr TPageDescription PackagesPage{"TPackageInstall", "Packages", {}, 1775, PackagesControls};
 constexpr int EditPackageHelp = 5206;
+constexpr int AddRuntimePackageHelp = 1416;
 
 class TCustomPackageDescription : public TProjectPage {
 public:
@@ -397,17 +399,21 @@ private:
                               .LabelText = "Ordered list of Runtime Packages:",
                               .Browse = true,
                               .BrowseHandler = [&](QLineEdit& edit) {
-                                  TFileDialog dialog{.Title = "Add Runtime Package",
-                                                     .Filter = "Package library  (*.qpl)|*.qpl|Any file (*.*)|*.*"};
-                                  if (const auto file = dialog.Open()) {
-                                      browsed.push_back(*file);
-                                      const std::string name = ExtractFileStem(*file);
-                                      SetText(&edit, name);
-                                      edit.setFocus();
-                                      // A package that the list names already shows where it stands.
-                                      if (const auto place = list.FindRuntimePackageText(name, Text(&edit)))
-                                          edit.setSelection(place->first, place->second);
-                                  }
+                                  TAddPackageDlg dialog;
+                                  SetHelpContext(&dialog, AddRuntimePackageHelp);
+                                  dialog.SetPackageList(list);
+                                  if (!dialog.Execute())
+                                      return;
+                                  const TStrings& names = dialog.GetResultFiles();
+                                  browsed.insert(browsed.end(), names.begin(), names.end());
+                                  list.SearchPath = dialog.GetResultSearchPath();
+                                  if (names.empty())
+                                      return;
+                                  SetText(&edit, names.back());
+                                  edit.setFocus();
+                                  // A package that the list names already shows where it stands.
+                                  if (const auto place = list.FindRuntimePackageText(names.back(), Text(&edit)))
+                                      edit.setSelection(place->first, place->second);
                               }});
         if (text == Text(FPackages)) {
             list.SearchPath = searchPath;
