@@ -57,6 +57,7 @@ void AddCommand() {
          .Execute = EditDesignPackages,
          .Enabled = [] { return !(DebugMgr && DebugMgr->GetProcessCount() > 0); }});
     SetMenuItemName(Command, "ComponentDesignPackagesItem");
+    // TODO(install): a command beside it for AddUnitToPackage, which puts the open unit into a package.
     QWidget* menu = QuorvelIDE->GetMainMenu();
     if (!InsertMenuItem(menu, TMenuPlace::After, "ComponentInstallPackagesItem", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
