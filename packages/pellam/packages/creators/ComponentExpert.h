@@ -15,6 +15,8 @@ namespace pellam {
 
 /// "New Component" as a dialog: the ancestor, the new class, its palette page, its unit and the search path that
 /// finds the unit. OK checks them and writes the unit.
+// TODO(creators): "&Install...", which asks for a package through the add-to-package dialog and answers Yes, and the
+// same controls as the "New Component" page of a package's Add dialog.
 class TComponentExpertDlg : public TDialog {
 public:
     TComponentExpertDlg();
