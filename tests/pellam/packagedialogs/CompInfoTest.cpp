@@ -8,6 +8,7 @@
 #include "pellam/packages/packagedialogs/CompInfo.h"
 #include "tavrin/projects/project/CompileInformation.h"
 #include "tests/support/Gui.h"
+#include "ui/Hints.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -115,6 +116,25 @@ TEST_F(CompileInformation, ListsThePackagesUsedByNameOrSaysWhyNot) {
         EXPECT_EQ(entries, shown);
         EXPECT_EQ(!dialog.findChild<QGroupBox*>("PkgGroup")->isHidden(), groupShown);
     }
+}
+
+TEST_F(CompileInformation, AnEntryWhoseFolderIsCutOffShowsItsFullPathAsAHint) {
+    TCompilationInformation info;
+    info.UsedPackages = TStrings{"/usr/lib/orvo/rtl.qpl"};
+    Dialog.SetInformation("P.spr", info);
+    Dialog.show();
+    auto* list = Dialog.findChild<QListWidget*>("PkgListBox");
+    const QPoint inside = list->visualItemRect(list->item(0)).center();
+    ActivateHint(list->viewport(), inside);
+    ASSERT_TRUE(CurrentHintWindow());
+    EXPECT_EQ(FromQt(CurrentHintWindow()->text()), "/usr/lib/orvo/rtl.qpl");
+    CancelHint();
+
+    // "(None)" is all there is to it.
+    Dialog.SetInformation("P.spr", TCompilationInformation{.UsedPackages = TStrings{}});
+    ActivateHint(list->viewport(), inside);
+    EXPECT_FALSE(CurrentHintWindow() && CurrentHintWindow()->isVisible());
+    Dialog.hide();
 }
 
 }  // namespace
