@@ -63,7 +63,7 @@ end;
 end.
 )";
 
-TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListTheInstalledOne) {
+TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListWhatTheyRegister) {
     Write("Gauges/Gauges3.pas", GaugeUnit);
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
@@ -129,8 +129,7 @@ TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListT
             Settle();
             EXPECT_EQ(LabelText("LabelPackageFile"), Project().GetTargetName());
             ExpectDialog("PakComponentsDlg", [&](QWidget&) {
-                // TODO(palette): the classes of the design library are registered without their package, so the
-                // list stays empty until they carry it; then expect "TGauge3" here.
+                EXPECT_THAT(Entries("ComponentsListBox"), ElementsAre("TGauge3", "TKnob"));
                 Click("OKButton");
             });
             Click("ButtonComponents");
