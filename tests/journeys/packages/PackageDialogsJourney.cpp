@@ -1,32 +1,14 @@
-#include <QLabel>
-#include <QListWidget>
-
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
-#include "plugin-api/PaletteAPI.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
-#include "plugin-api/Services.h"
-#include "tavrin/project-manager/window/ProjectFrm.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/Sanitized.h"
-#include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
 
 /// A user who asks what a package's build made, and which packages the IDE has.
-class PackageDialogs : public PascalProjects {
+class PackageDialogs : public PascalPackageUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
-    static void Choose(std::string_view row, std::string_view item) {
-        Tree().setFocus();
-        Tree().SelectOnly(FindRow(Tree(), row));
-        ProjectManagerForm().LocalMenu()->Update();
-        if (!Get<TAction>(item).Execute())
-            throw Exception(Format("%s is disabled", item));
-        Settle();
-    }
     static std::string LabelText(std::string_view name) { return FromQt(Get<QLabel>(name).text()); }
     static TStrings Entries(std::string_view list) {
         TStrings entries;
@@ -116,9 +98,7 @@ TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListW
     });
     Run({"-NS", Path("Gauges/GaugeSet.sproj")}, [&] {
         designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] {
-            return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName("TGauge3", true) != nullptr;
-        });
+        WaitFor([] { return Item("TGauge3") != nullptr; });
         ExpectDialog("DlgPackageCheckList", [&](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             const auto found = list.findItems("Gauges of every kind", Qt::MatchExactly);
