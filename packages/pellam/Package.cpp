@@ -6,6 +6,8 @@
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
+#include "pellam/packages/install/CompInstallWizard.h"
+#include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/packages/packagedialogs/PackageAddPages.h"
 #include "pellam/packages/packagedialogs/PackageCheckListDlg.h"
@@ -57,6 +59,8 @@ constexpr TUnit Units[] = {
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
     {"PackageAddPages", InitPackageAddPages, DonePackageAddPages},
+    {"NewPackageDlg", InitNewPackageDlg, DoneNewPackageDlg},
+    {"CompInstallWizard", InitCompInstallWizard, DoneCompInstallWizard},
 };
 
 }  // namespace

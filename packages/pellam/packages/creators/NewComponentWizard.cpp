@@ -9,11 +9,15 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/ProjectOptions.h"
 #include "plugin-api/WizardFramework.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -466,6 +470,39 @@ std::vector<std::vector<std::string>> ComponentRows(const std::vector<TClassDesc
             rows.push_back({description.Name, description.UnitName});
     std::ranges::sort(rows, [](const auto& a, const auto& b) { return CompareText(a[0], b[0]) < 0; });
     return rows;
+}
+
+bool IsValidPackagePath(std::string_view fileName) {
+    return !fileName.empty() && fileName.find_first_of("\"*<>?|") == fileName.npos;
+}
+
+Ref<tavrin::ICustomProject> CreateNewPackage(std::string_view personality, std::string_view fileName,
+                                     std::string_view description) {
+    const auto services = PersonalityServices();
+    const auto trait = services ? services->FindTrait<ICreatePackageTrait>(personality) : nullptr;
+    if (!trait)
+        return nullptr;
+    std::string name;
+    if (IsValidPackagePath(fileName) && IsAbsolutePath(fileName))
+        name = std::string(fileName);
+    else if (!ExtractFileName(fileName).empty() && IsValidPackagePath(ExtractFileName(fileName)))
+        name = JoinPath(tavrin::StartupDir, ExtractFileName(fileName));
+    else
+        name = tavrin::MakeUniqueFileName(JoinPath(tavrin::StartupDir, "Package%d.spk"),
+                                          {".orvoproj", ".sproj", ".spr", ".res", ".vmproj"});
+    if (const std::string folder = ExtractFileDir(name); !folder.empty() && !DirectoryExists(folder))
+        ForceDirectories(folder);
+    trait->CreatePackage(name);
+    TDocModule* module = tavrin::FindDocModule(name);
+    const auto project = module ? Supports<ICustomProject>(module) : nullptr;
+    if (!project)
+        return nullptr;
+    module->IsUnnamed = false;
+    module->Modified();
+    if (!description.empty())
+        if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
+            options->SetOptionValue("ExeDescription", std::string(description));
+    return project;
 }
 
 bool CreateNewComponent(std::string_view personality) {

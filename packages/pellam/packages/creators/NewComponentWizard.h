@@ -7,12 +7,24 @@
 #include "base/Text.h"
 #include "plugin-api/DesignIntf.h"
 
+namespace tavrin {
+struct ICustomProject;
+}  // namespace tavrin
+
 /// Component > New Component: a wizard that asks for a framework, the ancestor, the class, its unit and palette page,
 /// and has the framework's component creator write a unit that compiles.
 namespace pellam {
 
 /// The personality that leaves the choice of framework to the user.
 inline constexpr char sNonePersonality[] = "None.Personality";
+
+/// Creates a package project for the personality through its package-creation trait and opens it, with the package's
+/// description. Null when the personality cannot make packages or no project came about. A name that is not a full
+/// path goes into the IDE's start-up folder; no name gets the next free "Package%d".
+Ref<tavrin::ICustomProject> CreateNewPackage(std::string_view personality, std::string_view fileName,
+                                     std::string_view description);
+/// Whether a package file name can be used as it stands: not empty, none of the characters a name cannot hold.
+bool IsValidPackagePath(std::string_view fileName);
 
 /// Runs the wizard; true when it finished. False, showing nothing, without the wizard services.
 bool CreateNewComponent(std::string_view personality = sNonePersonality);

@@ -1,0 +1,268 @@
+#include "pellam/packages/install/CompInstallWizard.h"
+
+#include <QMenuBar>
+#include <QPointer>
+#include <optional>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "pellam/packages/creators/NewComponentWizard.h"
+#include "pellam/packages/install/CompInstallWizardDlg.h"
+#include "pellam/personality/options/CompilerOptions.h"
+#include "plugin-api/Experts.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/PackageServices.h"
+#include "plugin-api/ProjectBuilder.h"
+#include "plugin-api/ProjectOptions.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+
+namespace pellam {
+
+std::function<bool()> OnExecuteWizard;
+std::string BinDirectory;
+
+namespace {
+
+constexpr char InstallerCaption[] = "Component Installer";
+constexpr char UnitSearchPathOption[] = "ORMIC_UnitSearchPath";
+/// The package that stands for the compiler's own units, which every build finds.
+constexpr char RunTimePackage[] = "rtl";
+
+TCompInstallWizard* CurrentWizard = nullptr;
+
+void Tell(std::string_view text, TMsgDlgType type) {
+    TMessageBox{.Text = std::string(text), .Type = type, .Caption = InstallerCaption}.Show();
+}
+
+/// The index of the package whose library has this bare file name, or -1.
+int FindPackage(IOTAPackageServices& packages, std::string_view bareName) {
+    for (int index = 0; index < packages.GetPackageCount(); ++index) {
+        if (packages.GetPackageName(index) == bareName)
+            return index;
+        if (const auto info = packages.GetPackage(index); info && ExtractFileName(info->GetFileName()) == bareName)
+            return index;
+    }
+    return -1;
+}
+
+/// Whether the build can find a package that a component package requires: the compiler's own always, any other
+/// when the IDE knows it.
+bool PackageAvailable(std::string_view fileName) {
+    const std::string name = ExtractFileStem(fileName);
+    if (SameText(name, RunTimePackage))
+        return true;
+    const auto packages = Service<IOTAPackageServices>();
+    if (!packages)
+        return false;
+    for (int index = 0; index < packages->GetPackageCount(); ++index)
+        if (const auto info = packages->GetPackage(index);
+            info && (SameText(ExtractFileStem(info->GetSymbolFileName()), name) ||
+                     SameText(ExtractFileStem(info->GetFileName()), name)))
+            return true;
+    return false;
+}
+
+TStrings ProjectFiles(IOTAProject& project) {
+    TStrings files;
+    for (int index = 0; index < project.GetModuleCount(); ++index)
+        if (const auto module = project.GetModule(index))
+            files.push_back(module->GetFileName());
+    return files;
+}
+
+Ref<IOTABuildConfiguration> BaseConfiguration(IOTAProject& project) {
+    const auto configurations = Supports<IOTAProjectOptionsConfigurations>(project.GetProjectOptions());
+    return configurations ? configurations->GetBaseConfiguration() : nullptr;
+}
+
+Ref<IOTAProject> FindOpenProject(std::string_view name) {
+    const auto modules = Service<IOTAModuleServices>();
+    if (!modules)
+        return nullptr;
+    for (std::string_view extension : ProjectFileExtensions)
+        if (auto project = Supports<IOTAProject>(modules->FindModule(ChangeFileExt(name, extension))))
+            return project;
+    return nullptr;
+}
+
+/// The first of the package's project files that exists, else its source.
+std::string ProjectFileToOpen(std::string_view name) {
+    for (std::string_view extension : {".orvoproj", ".sproj", ".vmproj", ".qpk"})
+        if (std::string file = ChangeFileExt(name, extension); FileExists(file))
+            return file;
+    return ChangeFileExt(name, ".spk");
+}
+
+}  // namespace
+
+TCompInstallWizard::TCompInstallWizard() {
+    CurrentWizard = this;
+    OnExecuteWizard = [this] { return Run(); };
+    if (const auto services = QuorvelIDEServices ? Service<IOTAServices>() : nullptr)
+        BinDirectory = IncludeTrailingPathDelimiter(services->GetBinDirectory());
+}
+
+TCompInstallWizard::~TCompInstallWizard() {
+    if (CurrentWizard == this) {
+        CurrentWizard = nullptr;
+        OnExecuteWizard = nullptr;
+    }
+}
+
+bool TCompInstallWizard::Run() {
+    TInstallWizardDialog dialog;
+    if (!dialog.Execute())
+        return false;
+    Ref<IOTAProject> project;
+    if (dialog.ExistingPackage()) {
+        project = OpenPackageProject(dialog.InstallPage()->GetPackageName());
+    } else {
+        FPersonality = dialog.Personality();
+        project = CreatePackageProject(dialog.InstallPage()->GetPackageName());
+    }
+    if (!project)
+        return false;
+    for (const std::string& unit : dialog.Units())
+        AddUnitFile(*project, unit);
+    AddRequiredPackages(*project);
+    SetPackageOptions(*project, dialog.InstallPage()->GetDescription());
+    return BuildAndInstall(*project);
+}
+
+Ref<IOTAProject> TCompInstallWizard::OpenPackageProject(std::string_view name) {
+    auto project = FindOpenProject(name);
+    if (!project)
+        if (const auto actions = Service<IOTAActionServices>()) {
+            actions->OpenProject(ProjectFileToOpen(name), true);
+            project = FindOpenProject(name);
+        }
+    if (!project)
+        throw EComponentInstallationError(Format("Unable to find project '%s'", name));
+    const std::string personality = project->GetPersonality();
+    if (personality == sCppPersonality)
+        FPersonality = TPackagePersonality::ppVelmore;
+    else if (personality == sSarvikPersonality)
+        FPersonality = TPackagePersonality::ppSarvik;
+    else
+        throw EComponentInstallationError("Invalid project type");
+    return project;
+}
+
+Ref<IOTAProject> TCompInstallWizard::CreatePackageProject(std::string_view name) {
+    const std::string personality(PersonalityId(FPersonality));
+    auto& frameworks = tavrin::FrameworkServices();
+    const TStrings names = frameworks.GetFrameworks(personality);
+    const auto creator = names.empty() ? nullptr : frameworks.GetComponentCreator(names.front(), personality);
+    if (!creator)
+        return nullptr;
+    return Supports<IOTAProject>(CreateNewPackage(personality, ChangeFileExt(name, creator->GetPackageExt()), ""));
+}
+
+void TCompInstallWizard::AddUnitFile(IOTAProject& project, const std::string& fileName) {
+    if (ListsFileName(ProjectFiles(project), fileName) || !FileExists(fileName))
+        return;
+    if (const std::string resource = ChangeFileExt(fileName, ".scr"); FileExists(resource))
+        project.AddFile(resource, false);
+    const std::string extension = ExtractFileExt(fileName);
+    project.AddFile(fileName, extension == ".pas" || extension == ".cpp");
+    if (const auto configuration = BaseConfiguration(project))
+        if (const auto path = WithSearchFolder(configuration->GetValue(UnitSearchPathOption, false),
+                                               ExtractFileDir(fileName)))
+            configuration->SetValue(UnitSearchPathOption, *path);
+}
+
+void TCompInstallWizard::AddRequiredPackages(IOTAProject& project) {
+    for (std::string_view package : RequiredPackages(FPersonality)) {
+        const TStrings files = ProjectFiles(project);
+        if (std::ranges::find(files, package) == files.end() && PackageAvailable(package))
+            project.AddFile(package, false);
+    }
+}
+
+void TCompInstallWizard::SetPackageOptions(IOTAProject& project, std::string_view description) {
+    const auto options = project.GetProjectOptions();
+    if (!options)
+        return;
+    if (!description.empty())
+        options->SetOptionValue(FPersonality == TPackagePersonality::ppVelmore ? "QLINK_Description" : "ExeDescription",
+                                std::string(description));
+    options->SetOptionValue("AppFileExt", std::string("qpl"));
+}
+
+bool TCompInstallWizard::BuildAndInstall(IOTAProject& project) {
+    const auto options = project.GetProjectOptions();
+    const std::string target = options ? options->GetTargetName() : std::string();
+    const std::string bareName = ExtractFileName(target);
+    const auto packages = Service<IOTAPackageServices>();
+    int oldCount = 0;
+    if (const int index = packages ? FindPackage(*packages, bareName) : -1; index >= 0)
+        oldCount = packages->GetComponentCount(index);
+
+    // The build is waited for: only a package that was built can be installed.
+    const auto builder = project.GetProjectBuilder();
+    if (!builder || !builder->BuildProject(TOTACompileMode::Make, true, true)) {
+        Tell(Format("Error building package %s", target), TMsgDlgType::Error);
+        return false;
+    }
+    const int index = packages && packages->InstallPackage(target) ? FindPackage(*packages, bareName) : -1;
+    if (index < 0) {
+        Tell(Format("Unable to install package %s.", target), TMsgDlgType::Error);
+        return false;
+    }
+    if (oldCount == 0) {
+        TStrings components;
+        for (int component = 0; component < packages->GetComponentCount(index); ++component)
+            components.push_back(packages->GetComponentName(index, component));
+        Tell(InstalledMessage(target, components), TMsgDlgType::Information);
+    }
+    return true;
+}
+
+namespace {
+
+QPointer<TAction> Command;
+std::optional<TObject> Listener;
+int WizardIndex = -1;
+
+void AddCommand() {
+    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentInstallComponentCommand",
+                                                .Caption = "&Install Component...",
+                                                .Category = "Component",
+                                                .Hint = "Install Component",
+                                                .Execute = [] {
+                                                    if (OnExecuteWizard)
+                                                        OnExecuteWizard();
+                                                },
+                                                .Enabled = [] { return bool(OnExecuteWizard); }});
+    SetMenuItemName(Command, "ComponentInstallComponentItem");
+    QWidget* menu = QuorvelIDE->GetMainMenu();
+    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallPackagesItem", Command))
+        InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
+}
+
+}  // namespace
+
+void InitCompInstallWizard() {
+    if (const auto wizards = QuorvelIDEServices ? Service<IOTAWizardServices>() : nullptr)
+        WizardIndex = wizards->AddWizard(New<TCompInstallWizard>());
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, AddCommand);
+    MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });
+}
+
+void DoneCompInstallWizard() {
+    delete Command.data();
+    Listener.reset();
+    if (const auto wizards = QuorvelIDEServices ? Service<IOTAWizardServices>() : nullptr; wizards && WizardIndex >= 0)
+        Guarded([&] { wizards->RemoveWizard(WizardIndex); });
+    WizardIndex = -1;
+}
+
+}  // namespace pellam

@@ -1,0 +1,34 @@
+#include "pellam/packages/install/NewPackageDlg.h"
+
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+
+namespace pellam {
+namespace {
+
+/// Pascal packages are projects of the project system, made as File > New > Package makes them, under the name given.
+class TPascalCreatePackageTrait : public ICreatePackageTrait {
+public:
+    void CreatePackage(std::string_view fileName) override {
+        const auto creator = New<TPascalPackageCreator>(std::string(fileName));
+        if (tavrin::UseMSBuildSarvik())
+            tavrin::CreateMSBProject(creator, sSarvikPersonality, "Package", true);
+        else
+            tavrin::CreateProject(creator, sSarvikPersonality, "Package", {}, true);
+    }
+};
+
+}  // namespace
+
+void InitNewPackageDlg() {
+    PersonalityServices()->AddPersonalityTrait<ICreatePackageTrait>(sSarvikPersonality,
+                                                                  New<TPascalCreatePackageTrait>());
+}
+
+void DoneNewPackageDlg() {
+    if (const auto services = PersonalityServices())
+        Guarded([&] { services->RemovePersonalityTrait<ICreatePackageTrait>(sSarvikPersonality); });
+}
+
+}  // namespace pellam
