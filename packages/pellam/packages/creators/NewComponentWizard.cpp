@@ -493,7 +493,11 @@ Ref<tavrin::ICustomProject> CreateNewPackage(std::string_view personality, std::
     if (const std::string folder = ExtractFileDir(name); !folder.empty() && !DirectoryExists(folder))
         ForceDirectories(folder);
     trait->CreatePackage(name);
-    TDocModule* module = tavrin::FindDocModule(name);
+    // The project is found under its own file or under its source's.
+    TDocModule* module = nullptr;
+    for (const std::string& candidate : {name, ChangeFileExt(name, ".sproj"), ChangeFileExt(name, ".spk")})
+        if (!module)
+            module = tavrin::FindDocModule(candidate);
     const auto project = module ? Supports<ICustomProject>(module) : nullptr;
     if (!project)
         return nullptr;

@@ -190,9 +190,17 @@ void TCompInstallWizard::SetPackageOptions(IOTAProject& project, std::string_vie
     const auto options = project.GetProjectOptions();
     if (!options)
         return;
-    if (!description.empty())
-        options->SetOptionValue(FPersonality == TPackagePersonality::ppVelmore ? "QLINK_Description" : "ExeDescription",
-                                std::string(description));
+    // The description belongs to the package as a whole: the base configuration, from which its source takes it.
+    if (!description.empty()) {
+        if (const auto configuration = BaseConfiguration(project))
+            configuration->SetValue(FPersonality == TPackagePersonality::ppVelmore ? "QLINK_Description"
+                                                                                   : "ORMIC_Description",
+                                    description);
+        else
+            options->SetOptionValue("ExeDescription", std::string(description));
+        if (const auto application = Supports<tavrin::IApplicationProject>(&project))
+            application->ReflectCompilerOptions();
+    }
     options->SetOptionValue("AppFileExt", std::string("qpl"));
 }
 

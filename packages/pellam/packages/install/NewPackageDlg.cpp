@@ -1,5 +1,6 @@
 #include "pellam/packages/install/NewPackageDlg.h"
 
+#include "base/Paths.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -11,7 +12,8 @@ namespace {
 class TPascalCreatePackageTrait : public ICreatePackageTrait {
 public:
     void CreatePackage(std::string_view fileName) override {
-        const auto creator = New<TPascalPackageCreator>(std::string(fileName));
+        // The creator names the package's source; the project file takes its name from it.
+        const auto creator = New<TPascalPackageCreator>(ChangeFileExt(fileName, ".spk"));
         if (tavrin::UseMSBuildSarvik())
             tavrin::CreateMSBProject(creator, sSarvikPersonality, "Package", true);
         else

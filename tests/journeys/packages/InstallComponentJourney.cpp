@@ -1,0 +1,112 @@
+#include <QLineEdit>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// A user who has a component's unit and installs it with Component > Install Component.
+class InstallComponent : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
+        return Supports<IOTAComponentPaletteItem>(
+            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+    static std::string PageOf(const char* className) {
+        auto item = Item(className);
+        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
+        return group ? group->GetName() : "";
+    }
+
+    /// Answers the wizard: the unit on its first page, then the package on the page that the choice leads to.
+    void ExpectWizard(std::string unit, bool newPackage, std::string package, std::string description = {}) {
+        ExpectDialog("InstallWizardDialog", [=](QWidget&) {
+            Fill("UnitFileNamesEdit", unit);
+            Click(newPackage ? "NewPackageRadio" : "ExistingPackageRadio");
+            EXPECT_FALSE(Get<QWidget>("FinishButton").isEnabled());
+            Click("NextButton");
+            Fill(newPackage ? "NameEdit" : "NameCombo", package);
+            // Both package pages have a description; the one shown is this page's.
+            for (auto* edit : FrontWindow().findChildren<QLineEdit*>("DescriptionEdit"))
+                if (edit->isVisible() && !description.empty())
+                    edit->setText(ToQt(description));
+            Click("FinishButton");
+        });
+    }
+};
+
+std::string GaugeUnit(std::string_view body = "") {
+    return Format(R"(unit Gauges3;
+
+interface
+
+uses
+  Classes;
+
+type
+  TGauge3 = class(TComponent)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default 0;
+  end;
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge3]);
+%send;
+
+end.
+)", body);
+}
+
+TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePackageHoldsTheUnit) {
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        ExpectWizard(unit, true, Path("Gauges/GaugeKit.spk"), "Gauges for 'all'");
+        ExpectMessage(Format("Package %s has been installed.", Path("Documents/Lintera/8.0/Qpl/GaugeKit.qpl")));
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge3") != nullptr; });
+        EXPECT_EQ(PageOf("TGauge3"), "Samples");
+        EXPECT_THAT(ListedFiles(), testing::IsSupersetOf({"Gauges3.pas"}));
+        Menu("FileSaveAllItem");
+    });
+    const std::string source = Read("Gauges/GaugeKit.spk");
+    EXPECT_THAT(source, HasSubstr("Gauges3 in 'Gauges3.pas'"));
+    EXPECT_THAT(source, HasSubstr("requires\r\n  rtl"));
+    EXPECT_THAT(source, HasSubstr("{$DESCRIPTION 'Gauges for ''all'''}"));
+    EXPECT_THAT(Read("Gauges/GaugeKit.sproj"), HasSubstr("Gauges3.pas"));
+}
+
+TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThePackageFile) {
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit("  NoSuchRoutine;\n"));
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugePack.sproj");
+    });
+    const std::string before = Read("Gauges/GaugePack.spk");
+    Run({"-NS"}, [&] {
+        ExpectWizard(unit, false, Path("Gauges/GaugePack.spk"));
+        ExpectMessage("Error building package");
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+        EXPECT_EQ(Item("TGauge3"), nullptr);
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_EQ(Read("Gauges/GaugePack.spk"), before);
+}
+
+}  // namespace
