@@ -7,6 +7,7 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/install/CompInstallWizard.h"
+#include "pellam/packages/install/ExistingPackageWizard.h"
 #include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/packages/packagedialogs/PackageAddPages.h"
@@ -60,6 +61,7 @@ constexpr TUnit Units[] = {
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
     {"PackageAddPages", InitPackageAddPages, DonePackageAddPages},
     {"NewPackageDlg", InitNewPackageDlg, DoneNewPackageDlg},
+    {"ExistingPackageWizard", InitExistingPackageWizard, DoneExistingPackageWizard},
     {"CompInstallWizard", InitCompInstallWizard, DoneCompInstallWizard},
 };
 

@@ -29,6 +29,17 @@ inline const TGuid WSDLLocation = *TGuid::Parse("{636768FE-5FDF-486E-B832-C7F67C
 inline const TGuid Features = *TGuid::Parse("{CC570D27-1BB7-47FA-B65E-415B99B68833}");
 }  // namespace pageid
 
+/// The callbacks of the selection managers that list packages to install into and component classes to descend from.
+namespace callbackid {
+inline const TGuid Win32PackagesCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F01}");
+inline const TGuid SarvikWin32PackagesCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F02}");
+inline const TGuid CppWin32PackagesCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F03}");
+inline const TGuid SarvikWin32TesselComponentsCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F04}");
+inline const TGuid CppWin32TesselComponentsCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F05}");
+inline const TGuid DotNetPackagesCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F06}");
+inline const TGuid DotNetTesselComponentsCallbackID = *TGuid::Parse("{3E1F6B4A-7C52-4D0E-8A91-2B6C5D7E8F07}");
+}  // namespace callbackid
+
 /// Decides which page follows the given one; nothing means the given one is the last.
 using TWizardFunctionCallback = std::function<Ref<IWizardPage>(const Ref<IWizardPage>& page)>;
 using TWizardProcedureCallback = std::function<void(const Ref<IWizardPage>& page)>;

@@ -12,9 +12,13 @@
 #include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/Personalities.h"
+#include "pellam/source-model/project/PackageProject.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Projects.h"
 #include "plugin-api/ProjectOptions.h"
 #include "plugin-api/WizardFramework.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -37,7 +41,6 @@ using tavrin::TDocModule;
 constexpr int HelpContext = 3175;
 constexpr char SettingsSection[] = "New Component";
 constexpr char FrameworkName[] = "Tessel";
-const TGuid ComponentListCallback = *TGuid::Parse("{5B0E6D8A-3C41-4F2E-9A77-1D2C8E4B6F10}");
 
 enum TImportProcess { ipNone, ipNewUnit, ipAddToActiveProject, ipCreateNewPackage, ipInstallIntoExistingPackage };
 
@@ -51,40 +54,6 @@ const std::vector<TClassDescription>* DesignClasses() {
     const auto classes = designers ? designers->GetClasses() : nullptr;
     return classes ? &classes->GetClasses() : nullptr;
 }
-
-/// The ancestors to choose from. The rows are taken on the main thread as the page is made; the page reads them on a
-/// thread of its own.
-class TComponentSelectionManager : public ISelectionManagerEx, public ISelectionList, public ISingleSelection {
-public:
-    TComponentSelectionManager() {
-        if (const auto* classes = DesignClasses())
-            FRows = ComponentRows(*classes);
-    }
-
-    TColumns Columns() override { return {"Component", "Unit"}; }
-    std::string AddCaption() override { return {}; }
-    std::string RemoveCaption() override { return {}; }
-    bool EnableSearch() override { return true; }
-    TSelectionItem OnAdd() override { return {}; }
-    Ref<ISelectionPage> GetWizardPage() override { return FPage.Lock(); }
-    void SetWizardPage(const Ref<ISelectionPage>& page) override { FPage = page; }
-    int Count() override { return static_cast<int>(FRows.size()); }
-    TSelectionItem GetItems(int index) override { return FRows.at(static_cast<size_t>(index)); }
-    TSelectionItem GetSelection() override { return FSelection; }
-    void SetSelection(const TSelectionItem& item) override { FSelection = item; }
-    bool OnRemove(const TSelectionItem&) override { return false; }
-
-private:
-    std::vector<TSelectionItem> FRows;
-    TSelectionItem FSelection;
-    TWeak<ISelectionPage> FPage;
-};
-
-class TComponentListCallback : public ISelectionManagerWizardCallback {
-public:
-    TGuid CallbackID() override { return ComponentListCallback; }
-    Ref<ISelectionManager> CreateSelectionManager() override { return New<TComponentSelectionManager>(); }
-};
 
 /// The unit of a new component under the name the user chose, written at once.
 class TNamedComponentSource : public TPascalComponentSourceCreator, public virtual IExtendedSourceCreator {
@@ -109,9 +78,16 @@ public:
     std::string GetUnitFileFilter() override { return "Pascal unit (*.pas)|*.pas|Any file (*)|*"; }
     std::string GetPackageProjectFilter() override { return "Pascal package (*.sproj)|*.sproj"; }
     std::string GetPackageExt() override { return ".sproj"; }
-    TGuid GetComponentListCallbackID() override { return ComponentListCallback; }
-    // TODO(creators): the list of packages to install into, with the install choices.
-    TGuid GetPackageListCallbackID() override { return {}; }
+    TGuid GetComponentListCallbackID() override { return callbackid::SarvikWin32TesselComponentsCallbackID; }
+    TGuid GetPackageListCallbackID() override { return callbackid::SarvikWin32PackagesCallbackID; }
+    /// The design library's component classes, as "TButton [StdCtrls]".
+    TStrings GetRegisteredComponents() override {
+        TStrings entries;
+        if (const auto* classes = DesignClasses())
+            for (const auto& row : ComponentRows(*classes))
+                entries.push_back(row[1].empty() ? row[0] : Format("%s [%s]", row[0], row[1]));
+        return entries;
+    }
     std::string GetUnitOfClass(std::string_view className) override {
         const auto designers = Designers();
         const auto classes = designers ? designers->GetClasses() : nullptr;
@@ -204,6 +180,8 @@ private:
         FParentPage = nullptr;
         FNewComponentPage = nullptr;
         FInstallPage = nullptr;
+        FExistingPackagePage = nullptr;
+        FNewPackagePage = nullptr;
     }
 
     Ref<IWizardPage> HandlePersonalityPage(const Ref<IWizardPage>& page);
@@ -212,13 +190,20 @@ private:
     Ref<IWizardPage> HandleInstallChoice(const Ref<IWizardPage>& page);
     void FillComponentPage();
     void BrowseUnit();
+    void BrowsePackage();
+    /// The package that the unit goes into, made or opened; null for the other choices.
+    Ref<ICustomProject> TargetPackage();
+    void InstallPackage(const Ref<ICustomProject>& project);
 
     Ref<IWizard> FWizard;
     Ref<IChoicePage> FFrameworkPage;
     Ref<ISelectionPage> FParentPage;
     Ref<INewComponentPage> FNewComponentPage;
     Ref<IChoicePage> FInstallPage;
+    Ref<ISelectionPage> FExistingPackagePage;
+    Ref<INewPackagePage> FNewPackagePage;
     int FCreatorId = -1;
+    std::string FProjectFilter, FPackageExt;
     std::string FPersonality, FOriginalPersonality, FPlatform;
     TImportProcess FImportProcess;
     bool FPersonalitySpecified;
@@ -232,9 +217,13 @@ void TNewComponentWizard::Start() {
                      [this](const Ref<IWizardPage>& page) { return HandleParentSelection(page); }, true);
     FWizard->AddPage(pageid::Selection, "ParentSelection", pageid::NewComponent, "NewComponent",
                      [this](const Ref<IWizardPage>& page) { return HandleNewComponent(page); }, true);
-    if (!FPersonalitySpecified)
+    if (!FPersonalitySpecified) {
         FWizard->AddPage(pageid::NewComponent, "NewComponent", pageid::Choice, "InstallChoice",
                          [this](const Ref<IWizardPage>& page) { return HandleInstallChoice(page); }, true);
+        const auto last = [](const Ref<IWizardPage>&) { return Ref<IWizardPage>(); };
+        FWizard->AddPage(pageid::Choice, "InstallChoice", pageid::Selection, "ExistingPackage", last, true);
+        FWizard->AddPage(pageid::Choice, "InstallChoice", pageid::NewPackage, "NewPackage", last, true);
+    }
 }
 
 Ref<IWizardPage> TNewComponentWizard::FirstPage() {
@@ -289,6 +278,8 @@ Ref<IWizardPage> TNewComponentWizard::HandlePersonalityPage(const Ref<IWizardPag
     if (const auto services = PersonalityServices(); services && services->IsRegistered(FPersonality))
         services->SetCurrentPersonality(FPersonality);
     FPlatform = creator->GetPlatform();
+    FProjectFilter = creator->GetPackageProjectFilter();
+    FPackageExt = creator->GetPackageExt();
     if (!FParentPage->GetSelectionManager())
         if (const auto callback =
                 Supports<ISelectionManagerWizardCallback>(QuorvelWizards->FindWizardCallback(
@@ -355,7 +346,10 @@ Ref<IWizardPage> TNewComponentWizard::HandleNewComponent(const Ref<IWizardPage>&
         FInstallPage->AddChoice(ipNewUnit, "Create &Unit", [this](const Ref<IWizardPage>&) {
             Buttons(true, false, true);
         });
-        // TODO(creators): "Install to &Existing Package" and "Install to New &Package", which build and install.
+        FInstallPage->AddChoice(ipInstallIntoExistingPackage, "Install to &Existing Package",
+                                [this](const Ref<IWizardPage>&) { Buttons(true, true, false); });
+        FInstallPage->AddChoice(ipCreateNewPackage, "Install to New &Package",
+                                [this](const Ref<IWizardPage>&) { Buttons(true, true, false); });
         const auto project = tavrin::MainProjectGroup().GetActiveProject();
         if (project && Supports<IPackageProjectIntf>(project) && SameText(project->GetPersonality(), FPersonality))
             FInstallPage->AddChoice(ipAddToActiveProject,
@@ -368,10 +362,82 @@ Ref<IWizardPage> TNewComponentWizard::HandleNewComponent(const Ref<IWizardPage>&
 }
 
 Ref<IWizardPage> TNewComponentWizard::HandleInstallChoice(const Ref<IWizardPage>& page) {
-    if (IsPage<IChoicePage>(page, "InstallChoice"))
-        FImportProcess = static_cast<TImportProcess>(FInstallPage->Selection());
+    if (!IsPage<IChoicePage>(page, "InstallChoice"))
+        return nullptr;
+    FImportProcess = static_cast<TImportProcess>(FInstallPage->Selection());
+    Buttons(true, false, false);
+    if (FImportProcess == ipInstallIntoExistingPackage) {
+        if (!FExistingPackagePage) {
+            FExistingPackagePage = CreatePage<ISelectionPage>(pageid::Selection, "ExistingPackage");
+            FExistingPackagePage->SetTitle("Existing Package");
+            FExistingPackagePage->SetDescription("Install the component into an existing package.");
+            FExistingPackagePage->SetDoubleClick([this](const TSelectionItem&) {
+                if (FWizard)
+                    FWizard->GoNext();
+            });
+            FExistingPackagePage->SetOnChange([this](const TSelectionItem& item) {
+                if (FWizard)
+                    FWizard->SetFinish(!item.empty());
+            });
+            if (const auto creator = Creator())
+                if (const auto callback = Supports<ISelectionManagerWizardCallback>(
+                        QuorvelWizards->FindWizardCallback(creator->GetPackageListCallbackID())))
+                    FExistingPackagePage->SetSelectionManager(callback->CreateSelectionManager());
+        }
+        return FExistingPackagePage;
+    }
+    if (FImportProcess == ipCreateNewPackage) {
+        if (!FNewPackagePage) {
+            FNewPackagePage = CreatePage<INewPackagePage>(pageid::NewPackage, "NewPackage");
+            FNewPackagePage->SetTitle("New Package");
+            FNewPackagePage->SetDescription("Install the component into a new package.");
+            FNewPackagePage->SetBrowseCallback([this](const Ref<IWizardPage>&) { BrowsePackage(); });
+            FNewPackagePage->SetOnChangeCallback([this](const Ref<IWizardPage>&) {
+                if (FWizard)
+                    FWizard->SetFinish(!Trim(FNewPackagePage->GetPackageName()).empty());
+            });
+        }
+        FWizard->SetFinish(!Trim(FNewPackagePage->GetPackageName()).empty());
+        return FNewPackagePage;
+    }
     Buttons(true, false, true);
     return nullptr;
+}
+
+void TNewComponentWizard::BrowsePackage() {
+    TFileDialog dialog{.Filter = FProjectFilter,
+                       .InitialDir = Setting("UnitDirName"),
+                       .FileName = FNewPackagePage->GetPackageName(),
+                       .FileMustExist = false};
+    if (const auto fileName = dialog.Open())
+        FNewPackagePage->SetPackageName(ChangeFileExt(*fileName, FPackageExt));
+}
+
+Ref<ICustomProject> TNewComponentWizard::TargetPackage() {
+    if (FImportProcess == ipCreateNewPackage && FNewPackagePage) {
+        // Made as File > New makes a package, it joins the project group at once.
+        return CreateNewPackage(FPersonality, ChangeFileExt(Trim(FNewPackagePage->GetPackageName()), FPackageExt),
+                                FNewPackagePage->GetPackageDescription());
+    }
+    if (FImportProcess == ipInstallIntoExistingPackage && FExistingPackagePage) {
+        const auto selection = Supports<ISingleSelection>(FExistingPackagePage->GetSelectionManager());
+        const TSelectionItem item = selection ? selection->GetSelection() : TSelectionItem{};
+        return item.size() > 2 ? OpenPackageProject(item[2]) : nullptr;
+    }
+    return nullptr;
+}
+
+void TNewComponentWizard::InstallPackage(const Ref<ICustomProject>& project) {
+    const auto installer = Supports<IProjectInstaller>(project);
+    if (!installer)
+        return;
+    {
+        tavrin::DisableBackgroundCompiling();
+        TFinally enable(tavrin::EnableBackgroundCompiling);
+        installer->InstallPackage();
+    }
+    if (const auto module = Supports<IOTAModule>(project))
+        module->Save(false, true);
 }
 
 void TNewComponentWizard::Finish() {
@@ -391,25 +457,37 @@ void TNewComponentWizard::Finish() {
     const auto creator = Creator();
     if (!creator)
         return;
+    const bool installing = FImportProcess == ipCreateNewPackage || FImportProcess == ipInstallIntoExistingPackage;
+    if (installing)
+        tavrin::CancelBackgroundCompile(false);
     Ref<ICustomProject> project;
     if (FImportProcess == ipAddToActiveProject)
         project = tavrin::MainProjectGroup().GetActiveProject();
+    else if (installing)
+        project = TargetPackage();
     if (ExtractFilePath(unitFile).empty()) {
         const std::string folder = project ? ExtractFilePath(project->GetFileName())
                                    : tavrin::DirectoryServices ? tavrin::DirectoryServices->GetDefaultProjectsDirectory()
                                                                : std::string();
         unitFile = JoinPath(folder, unitFile);
     }
+    // A package is given the unit below, through its own list of files.
     if (auto* pascal = dynamic_cast<TPascalComponentCreator*>(creator.Get()))
-        pascal->FIntoProject = bool(project);
-    if (TDocModule* module = creator->CreateComponent(unitFile, className, palettePage, ancestor)) {
-        module->Show();
-        FFinished = true;
-        if (tavrin::HasAppIniFile()) {
-            tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", palettePage);
-            tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
-        }
+        pascal->FIntoProject = bool(project) && !installing;
+    TDocModule* module = creator->CreateComponent(unitFile, className, palettePage, ancestor);
+    if (!module)
+        return;
+    module->Show();
+    FFinished = true;
+    if (tavrin::HasAppIniFile()) {
+        tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", palettePage);
+        tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
     }
+    if (!installing || !project)
+        return;
+    if (const auto package = Supports<IOTAProject>(project))
+        package->AddFile(module->GetFileName(), true);
+    InstallPackage(project);
 }
 
 QPointer<TAction> Command;
@@ -472,6 +550,21 @@ std::vector<std::vector<std::string>> ComponentRows(const std::vector<TClassDesc
     return rows;
 }
 
+Ref<ICustomProject> OpenPackageProject(std::string_view fileName) {
+    if (const auto actions = Service<IOTAActionServices>())
+        actions->OpenProject(fileName, false);
+    const auto modules = Service<IOTAModuleServices>();
+    for (int index = 0; modules && index < modules->GetModuleCount(); ++index) {
+        const auto module = modules->GetModule(index);
+        if (!Supports<IPackageProject>(module))
+            continue;
+        const std::string name = module->GetFileName();
+        if (SameText(name, ChangeFileExt(fileName, ExtractFileExt(name))))
+            return Supports<ICustomProject>(module);
+    }
+    return nullptr;
+}
+
 bool IsValidPackagePath(std::string_view fileName) {
     return !fileName.empty() && fileName.find_first_of("\"*<>?|") == fileName.npos;
 }
@@ -520,8 +613,6 @@ bool CreateNewComponent(std::string_view personality) {
 void InitNewComponentWizard() {
     PascalCreator = New<TPascalComponentCreator>();
     tavrin::FrameworkServices().RegisterComponentCreator(FrameworkName, sSarvikPersonality, PascalCreator);
-    if (QuorvelWizards)
-        QuorvelWizards->RegisterWizardCallback(New<TComponentListCallback>());
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddCommand);
     MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });

@@ -23,6 +23,8 @@ inline constexpr char sNonePersonality[] = "None.Personality";
 /// path goes into the IDE's start-up folder; no name gets the next free "Package%d".
 Ref<tavrin::ICustomProject> CreateNewPackage(std::string_view personality, std::string_view fileName,
                                      std::string_view description);
+/// Opens the package project of the file; null when no package project of that name is then open.
+Ref<tavrin::ICustomProject> OpenPackageProject(std::string_view fileName);
 /// Whether a package file name can be used as it stands: not empty, none of the characters a name cannot hold.
 bool IsValidPackagePath(std::string_view fileName);
 

@@ -26,6 +26,8 @@ struct IFrameworkComponentCreator : virtual IInterface {
     /// The wizard callbacks that make the selection managers of the ancestors and of the packages.
     virtual TGuid GetComponentListCallbackID() = 0;
     virtual TGuid GetPackageListCallbackID() = 0;
+    /// The component classes that the framework registered, each "TClass [Unit]" or only the class. Main thread.
+    virtual TStrings GetRegisteredComponents() { return {}; }
     /// The unit that declares the class; empty when it is not known.
     virtual std::string GetUnitOfClass(std::string_view className) = 0;
     /// Writes the unit of a new component and opens it; null when nothing was made.

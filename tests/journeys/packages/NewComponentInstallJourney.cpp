@@ -1,0 +1,100 @@
+#include <QLabel>
+#include <QLineEdit>
+
+#include "controls/VirtualTree.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A component writer who makes a component with Component > New Component and has it installed in one go.
+class NewComponentInstall : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static std::string Title() { return Get<QLabel>("PageTitle").text().toStdString(); }
+    static void Next(std::string_view expected) {
+        Click("NextButton");
+        EXPECT_EQ(Title(), expected);
+    }
+    static void ChooseAncestor(std::string_view name) {
+        auto& list = Get<TVirtualTree>("ListView");
+        WaitFor([&] { return list.RootNodeCount() > 0; });
+        list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == name; }));
+        Settle();
+    }
+    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
+        return Supports<IOTAComponentPaletteItem>(
+            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+    static std::string PageOf(const char* className) {
+        auto item = Item(className);
+        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
+        return group ? group->GetName() : "";
+    }
+    static bool HasProperty(const char* className, std::string_view property) {
+        const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
+        return found &&
+               std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
+    }
+};
+
+TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledAndOnSamplesAndThePackageHoldsIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitFor([] { return Designers() && Designers()->GetClasses(); });
+        const std::string unit = Path("Dials/Dial.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TDial");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("Choice3");
+            Next("New Package");
+            EXPECT_FALSE(Get<QWidget>("FinishButton").isEnabled());
+            Get<QLineEdit>("EditPackageName").setFocus();
+            Type(Path("Dials/DialPack"));
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("ComponentNewItem");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TDial") != nullptr; });
+        EXPECT_EQ(PageOf("TDial"), "Samples");
+
+        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "DialPack.qpl") << "the new package is the active project";
+        // The program that showed the design library is saved along.
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        ExpectFileDialog({Path("App/All.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    // The unit gets a published property, and the package is built again: the designer offers it.
+    std::string text = Read("Dials/Dial.pas");
+    text = ReplaceStr(text, "    { Private declarations }", "    FAngle: Integer;");
+    text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
+    Write("Dials/Dial.pas", text);
+    Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TDial") != nullptr; });
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TDial", "Angle"); });
+        EXPECT_EQ(PageOf("TDial"), "Samples");
+    });
+    const std::string source = Read("Dials/DialPack.spk");
+    EXPECT_THAT(source, HasSubstr("Dial in 'Dial.pas'"));
+    EXPECT_THAT(source, HasSubstr("requires\r\n  rtl"));
+    EXPECT_THAT(Read("Dials/DialPack.sproj"), HasSubstr("Dial.pas"));
+}
+
+}  // namespace
