@@ -6,6 +6,7 @@
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
+#include "pellam/packages/install/BasePackageInstall.h"
 #include "pellam/packages/install/CompInstallWizard.h"
 #include "pellam/packages/install/ExistingPackageWizard.h"
 #include "pellam/packages/install/NewPackageDlg.h"
@@ -61,6 +62,7 @@ constexpr TUnit Units[] = {
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
     {"PackageAddPages", InitPackageAddPages, DonePackageAddPages},
     {"NewPackageDlg", InitNewPackageDlg, DoneNewPackageDlg},
+    {"BasePackageInstall", InitBasePackageInstall, DoneBasePackageInstall},
     {"ExistingPackageWizard", InitExistingPackageWizard, DoneExistingPackageWizard},
     {"CompInstallWizard", InitCompInstallWizard, DoneCompInstallWizard},
 };
