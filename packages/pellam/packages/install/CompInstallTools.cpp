@@ -92,7 +92,7 @@ std::optional<std::string> FindDescription(const TStrings& lines) {
 }
 
 std::string DefaultUserPackageFile() {
-    return ResolveOrvoPath("$(ORVO)/lib/sclusr.spk");
+    return ResolveOrvoPath(tavrin::RootMacro() + "/lib/sclusr.spk");
 }
 
 }  // namespace pellam

@@ -46,7 +46,7 @@ bool HasPersonality(std::string_view personality);
 /// Nothing when the first such line has no closing "'}".
 std::optional<std::string> FindDescription(const TStrings& lines);
 
-/// The default user package, "$(ORVO)/lib/sclusr.spk", expanded.
+/// The default user package, "lib/sclusr.spk" of the installation, expanded.
 std::string DefaultUserPackageFile();
 
 }  // namespace pellam
