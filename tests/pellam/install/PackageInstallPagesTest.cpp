@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "base/Files.h"
@@ -16,6 +17,8 @@
 
 namespace pellam {
 namespace {
+
+using ::testing::ElementsAre;
 
 /// The Pascal personality's names of files, as far as the package pages ask them.
 struct TPascalExtensions : tavrin::IExtensionsTrait {
@@ -106,6 +109,36 @@ TEST_F(PackageInstallPages, TheSearchPathsOfBothPersonalitiesAreJoinedWithASemic
     TBasePackageInstallDlg::SetSearchPath("/src");
     EXPECT_EQ(native->Path, "/src");
     EXPECT_EQ(managed->Path, "/src");
+}
+
+}  // namespace
+}  // namespace pellam
+
+namespace pellam {
+namespace {
+
+TEST_F(PackageInstallPages, InstallComponentCarriesTheUnitAndThePathFromPageToPage) {
+    RegisterPackageInstallPages();
+    {
+        TInstallComponentDlg dialog;
+        const auto sheets = dialog.PropSheets->Sheets();
+        ASSERT_EQ(sheets.size(), 2u);
+        auto& existing = dynamic_cast<TAddUnitToExistingPackagePage&>(*sheets[0]);
+        auto& fresh = dynamic_cast<TAddUnitToNewPackagePage&>(*sheets[1]);
+        existing.SetResultFileName("/src/Gauges.pas");
+        existing.SetResultSearchPath("/src");
+        existing.findChild<QComboBox*>("PackageName")->setEditText(ToQt(Folder / "Gauges.spk"));
+        dialog.PropSheets->SetActivePage(&fresh);
+        EXPECT_EQ(fresh.GetResultFileName(), "/src/Gauges.pas");
+        EXPECT_EQ(fresh.GetResultSearchPath(), "/src");
+        EXPECT_EQ(fresh.GetPackageName(), Folder / "Gauges.spk") << "a package that is not there is proposed";
+
+        fresh.SetResultFileName("\"/src/A b.pas\" \"/src/C.pas\"");
+        dialog.PropSheets->SetActivePage(&existing);
+        EXPECT_EQ(existing.GetResultFileName(), "\"/src/A b.pas\" \"/src/C.pas\"");
+        EXPECT_THAT(existing.GetResultFiles(), ElementsAre("/src/A b.pas", "/src/C.pas"));
+    }
+    UnregisterPackageInstallPages();
 }
 
 }  // namespace
