@@ -33,6 +33,7 @@ protected:
             EXPECT_FALSE(Get<QWidget>("FinishButton").isEnabled());
             Click("NextButton");
             Fill(newPackage ? "NameEdit" : "NameCombo", package);
+            Screenshot(newPackage ? "install-component-new" : "install-component-existing");
             // Both package pages have a description; the one shown is this page's.
             for (auto* edit : FrontWindow().findChildren<QLineEdit*>("DescriptionEdit"))
                 if (edit->isVisible() && !description.empty())
