@@ -83,10 +83,18 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
         WaitFor([] { return Item("TGauge3") != nullptr; });
         EXPECT_EQ(PageOf("TGauge3"), "Samples");
         EXPECT_THAT(ListedFiles(), testing::IsSupersetOf({"Gauges3.pas"}));
+        const size_t listed = ListedFiles().size();
+
+        // Once more into the package, now installed with its component: nothing is added twice, and nothing is said.
+        ExpectWizard(unit, false, Path("Gauges/GaugeKit.spk"));
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+        EXPECT_EQ(ListedFiles().size(), listed);
         Menu("FileSaveAllItem");
     });
     const std::string source = Read("Gauges/GaugeKit.spk");
     EXPECT_THAT(source, HasSubstr("Gauges3 in 'Gauges3.pas'"));
+    EXPECT_EQ(Split(source, "Gauges3 in").size(), 2u) << "the unit is in the package once";
     EXPECT_THAT(source, HasSubstr("requires\r\n  rtl"));
     EXPECT_THAT(source, HasSubstr("{$DESCRIPTION 'Gauges for ''all'''}"));
     EXPECT_THAT(Read("Gauges/GaugeKit.sproj"), HasSubstr("Gauges3.pas"));

@@ -8,7 +8,10 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/creators/NewComponentWizard.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/install/CompInstallWizardDlg.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Personalities.h"
@@ -19,6 +22,7 @@
 #include "plugin-api/ProjectOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
@@ -67,6 +71,27 @@ bool PackageAvailable(std::string_view fileName) {
                      SameText(ExtractFileStem(info->GetFileName()), name)))
             return true;
     return false;
+}
+
+/// What the package of this library put on the palette. A Pascal package's components are the design library's:
+/// those of the package's units.
+TStrings ComponentsOf(IOTAPackageServices& packages, std::string_view bareName) {
+    TStrings names;
+    const auto package = tavrin::Packages().FindPackage(bareName);
+    const auto* own = dynamic_cast<const TIDEDesignPackage*>(package.Get());
+    if (own && own->IsPascal()) {
+        if (const auto* palette = ComponentPaletteManager()) {
+            const auto units = PascalPackageUnits(package->FileName());
+            for (const auto& item : palette->GetRegisteredPaletteItems())
+                if (std::ranges::any_of(units, [&](const auto& unit) { return SameText(unit.Name, item->GetUnitName()); }))
+                    names.push_back(item->GetName());
+        }
+        return names;
+    }
+    if (const int index = FindPackage(packages, bareName); index >= 0)
+        for (int component = 0; component < packages.GetComponentCount(index); ++component)
+            names.push_back(packages.GetComponentName(index, component));
+    return names;
 }
 
 TStrings ProjectFiles(IOTAProject& project) {
@@ -209,9 +234,7 @@ bool TCompInstallWizard::BuildAndInstall(IOTAProject& project) {
     const std::string target = options ? options->GetTargetName() : std::string();
     const std::string bareName = ExtractFileName(target);
     const auto packages = Service<IOTAPackageServices>();
-    int oldCount = 0;
-    if (const int index = packages ? FindPackage(*packages, bareName) : -1; index >= 0)
-        oldCount = packages->GetComponentCount(index);
+    const size_t oldCount = packages ? ComponentsOf(*packages, bareName).size() : 0;
 
     // The build is waited for: only a package that was built can be installed.
     const auto builder = project.GetProjectBuilder();
@@ -219,17 +242,21 @@ bool TCompInstallWizard::BuildAndInstall(IOTAProject& project) {
         Tell(Format("Error building package %s", target), TMsgDlgType::Error);
         return false;
     }
-    const int index = packages && packages->InstallPackage(target) ? FindPackage(*packages, bareName) : -1;
-    if (index < 0) {
+    bool installed = false;
+    try {
+        installed = packages && packages->InstallPackage(target);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        Tell(error.what(), TMsgDlgType::Error);
+        return false;
+    }
+    if (!installed || FindPackage(*packages, bareName) < 0) {
         Tell(Format("Unable to install package %s.", target), TMsgDlgType::Error);
         return false;
     }
-    if (oldCount == 0) {
-        TStrings components;
-        for (int component = 0; component < packages->GetComponentCount(index); ++component)
-            components.push_back(packages->GetComponentName(index, component));
-        Tell(InstalledMessage(target, components), TMsgDlgType::Information);
-    }
+    if (oldCount == 0)
+        Tell(InstalledMessage(target, ComponentsOf(*packages, bareName)), TMsgDlgType::Information);
     return true;
 }
 
