@@ -111,12 +111,7 @@ std::string TBasePackageInstallDlg::Validate() {
 }
 
 std::string TBasePackageInstallDlg::GetSearchPath() {
-    TStrings parts;
-    for (const char* personality : SearchPathPersonalities)
-        if (const auto options = tavrin::GetCompilerEnvOptions(personality))
-            if (std::string path = options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {}); !path.empty())
-                parts.push_back(std::move(path));
-    return Join(parts, ";");
+    return PascalLibraryPath();
 }
 
 void TBasePackageInstallDlg::SetSearchPath(std::string_view path) {

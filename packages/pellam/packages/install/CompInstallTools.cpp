@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {
@@ -89,6 +90,16 @@ std::optional<std::string> FindDescription(const TStrings& lines) {
         return line.substr(first, closing - first);
     }
     return std::nullopt;
+}
+
+std::string PascalLibraryPath(std::string_view platform) {
+    TStrings parts;
+    for (const char* personality : {sSarvikPersonality, sDotNetPersonality})
+        if (const auto options = tavrin::GetCompilerEnvOptions(personality))
+            if (std::string path = options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, platform); !path.empty())
+                parts.push_back(std::move(path));
+    // Two lists make one list only with the separator of their entries between them.
+    return Join(parts, ";");
 }
 
 std::string DefaultUserPackageFile() {

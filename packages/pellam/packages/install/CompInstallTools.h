@@ -46,6 +46,10 @@ bool HasPersonality(std::string_view personality);
 /// Nothing when the first such line has no closing "'}".
 std::optional<std::string> FindDescription(const TStrings& lines);
 
+/// The library path of the native Pascal personality followed by that of the managed one, as one ";"-list; an
+/// empty platform means none in particular.
+std::string PascalLibraryPath(std::string_view platform = {});
+
 /// The default user package, "lib/sclusr.spk" of the installation, expanded.
 std::string DefaultUserPackageFile();
 

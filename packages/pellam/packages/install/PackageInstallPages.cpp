@@ -18,7 +18,7 @@
 #include "plugin-api/ProjectOptions.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -64,20 +64,6 @@ std::string WithoutDot(std::string_view extension) {
     return std::string(extension.starts_with('.') ? extension.substr(1) : extension);
 }
 
-/// The library path of the Pascal personalities, that of the native one first.
-std::string LibrarySearchPath(bool withPlatform) {
-    TStrings parts;
-    for (const char* personality : {sSarvikPersonality, sDotNetPersonality})
-        if (const auto options = tavrin::GetCompilerEnvOptions(personality))
-            if (std::string path = withPlatform
-                                       ? options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, "Linux64")
-                                       : options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {});
-                !path.empty())
-                parts.push_back(std::move(path));
-    // Two lists become one list: they are joined by the separator of their entries.
-    return Join(parts, ";");
-}
-
 bool IsPackageExt(std::string_view extension) {
     return SameFileName(extension, tavrin::PackageExt()) || SameFileName(extension, tavrin::PackageExtPlatform());
 }
@@ -120,7 +106,7 @@ TExistingPackagePage::TExistingPackagePage(bool layOut, std::string_view caption
     PackageName->setInsertPolicy(QComboBox::InsertAlphabetically);
     EditDescription->setReadOnly(true);
     EditDescription->setBackgroundRole(QPalette::Button);
-    FExistingPackageSearchPath = LibrarySearchPath(true);
+    FExistingPackageSearchPath = PascalLibraryPath(cLinux64Platform);
     static_cast<TDropDownComboBox*>(PackageName)->OnDropDown = [this] { ListKnownPackages(); };
     Connect(BrowsePackageName, &QPushButton::clicked, this, [this] { Browse(); });
     Connect(PackageName, &QComboBox::activated, this, [this] {
@@ -378,7 +364,7 @@ TUnitFiles::TUnitFiles(TPackageAddBasePage& page, std::function<void()> changed)
       BrowseButton(Button("BrowseButton", "&Browse...")),
       EditSearchPath(Edit("EditSearchPath")),
       FDirector(tavrin::GetBrowseUnitFileDirector()(nullptr)) {
-    FDirector->Initialize(*EditFileName, *EditSearchPath, LibrarySearchPath(false));
+    FDirector->Initialize(*EditFileName, *EditSearchPath, PascalLibraryPath());
     Connect(BrowseButton, &QPushButton::clicked, &page, [this, changed] {
         Browse();
         changed();
