@@ -7,13 +7,13 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A component writer who makes a component with Component > New Component and has it installed in one go.
-class NewComponentInstall : public PascalProjects {
+class NewComponentInstall : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledAndOnSamplesAndThePackageHoldsIt) {
+TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledOnSamplesAndPlacedAndThePackageHoldsIt) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitFor([] { return Designers() && Designers()->GetClasses(); });
@@ -90,6 +90,16 @@ TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledAndOnSamp
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return HasProperty("TDial", "Angle"); });
         EXPECT_EQ(PageOf("TDial"), "Samples");
+    });
+    // On a form it is placed and its new property edited like any other.
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto dial = Place("TDial", QPoint(60, 60));
+        ASSERT_TRUE(dial);
+        Enter("Angle", "42");
+        EXPECT_EQ(dial->GetPropValue("Angle"), "42");
+        ExpectMessage("Save changes", "NoButton");
     });
     const std::string source = Read("Dials/DialPack.spk");
     EXPECT_THAT(source, HasSubstr("Dial in 'Dial.pas'"));
