@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "controls/VirtualTree.h"
 #include "form-designer/DesignEnvironment.h"
@@ -44,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledOnSamplesAndPlacedAndThePackageHoldsIt) {
+TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitFor([] { return Designers() && Designers()->GetClasses(); });
@@ -101,6 +102,42 @@ TEST_F(NewComponentInstall, IntoANewPackageTheComponentIsBuiltInstalledOnSamples
         EXPECT_EQ(dial->GetPropValue("Angle"), "42");
         ExpectMessage("Save changes", "NoButton");
     });
+    // A second component goes into the package, browsed for among the existing ones.
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitFor([] { return Designers() && Designers()->GetClasses(); });
+        // The design library stays once its form is closed.
+        Menu("FileCloseAllItem");
+        WaitFor([] { return !ActiveDesigner(); });
+        const std::string knob = Path("Dials/Knob.pas");
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TKnob");
+            Fill("EditFileName", knob);
+            Next("Create Unit");
+            Click("Choice4");
+            Next("Existing Package");
+            // A package in a folder of its own is not among those the library path finds: it is browsed for.
+            QPushButton* browse = nullptr;
+            for (auto* button : FrontWindow().findChildren<QPushButton*>("AddButton"))
+                if (button->isVisible())
+                    browse = button;
+            ASSERT_TRUE(browse);
+            EXPECT_EQ(FromQt(browse->text()), "B&rowse");
+            WaitFor([&] { return browse->isEnabled(); });
+            browse->click();
+            Settle();
+            Click("FinishButton");
+        });
+        ExpectFileDialog({Path("Dials/DialPack.spk")});
+        ExpectMessage(Format("Package %s has been installed.", Path("Documents/Lintera/8.0/Qpl/DialPack.qpl")));
+        Menu("ComponentNewItem");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TKnob") != nullptr; });
+    });
+    EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("Knob in 'Knob.pas'"));
     const std::string source = Read("Dials/DialPack.spk");
     EXPECT_THAT(source, HasSubstr("Dial in 'Dial.pas'"));
     EXPECT_THAT(source, HasSubstr("requires\r\n  rtl"));
