@@ -78,35 +78,8 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
         ExpectFileDialog({Path("App/App.sproj")});
         ExpectFileDialog({Path("App/All.groupproj")});
         Menu("FileSaveAllItem");
-    });
-    // The unit gets a published property, and the package is built again: the designer offers it.
-    std::string text = Read("Dials/Dial.pas");
-    text = ReplaceStr(text, "    { Private declarations }", "    FAngle: Integer;");
-    text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
-    Write("Dials/Dial.pas", text);
-    Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return Item("TDial") != nullptr; });
-        EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return HasProperty("TDial", "Angle"); });
-        EXPECT_EQ(PageOf("TDial"), "Samples");
-    });
-    // On a form it is placed and its new property edited like any other.
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto dial = Place("TDial", QPoint(60, 60));
-        ASSERT_TRUE(dial);
-        Enter("Angle", "42");
-        EXPECT_EQ(dial->GetPropValue("Angle"), "42");
-        ExpectMessage("Save changes", "NoButton");
-    });
-    // A second component goes into the package, browsed for among the existing ones.
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitFor([] { return Designers() && Designers()->GetClasses(); });
-        // The design library stays once its form is closed.
+
+        // A second component goes into the package, browsed for among the existing ones.
         Menu("FileCloseAllItem");
         WaitFor([] { return !ActiveDesigner(); });
         const std::string knob = Path("Dials/Knob.pas");
@@ -136,6 +109,29 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
         WaitForDialogs();
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return Item("TKnob") != nullptr; });
+    });
+    // The unit gets a published property, and the package is built again: the designer offers it.
+    std::string text = Read("Dials/Dial.pas");
+    text = ReplaceStr(text, "    { Private declarations }", "    FAngle: Integer;");
+    text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
+    Write("Dials/Dial.pas", text);
+    Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TDial") != nullptr; });
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TDial", "Angle"); });
+        EXPECT_EQ(PageOf("TDial"), "Samples");
+    });
+    // On a form it is placed and its new property edited like any other.
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto dial = Place("TDial", QPoint(60, 60));
+        ASSERT_TRUE(dial);
+        Enter("Angle", "42");
+        EXPECT_EQ(dial->GetPropValue("Angle"), "42");
+        ExpectMessage("Save changes", "NoButton");
     });
     EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("Knob in 'Knob.pas'"));
     const std::string source = Read("Dials/DialPack.spk");
