@@ -340,8 +340,6 @@ void TProfileData::BeginProfile() {
         FComponentIconReport.push_back("---- Component Icon Report ----");
     // TODO(designpackages): remember the host's action and menu-item counts, once the host can count them, so that
     // a package that changes the IDE's menus is not demand-loaded.
-    // TODO(plugin-api): the property, component and selection editor registries are to tell the active profile of
-    // each editor registered, which disqualifies the package when the editor may apply outside its group.
 }
 
 void TProfileData::EndProfile() {
