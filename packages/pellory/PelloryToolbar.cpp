@@ -1,3 +1,4 @@
+#include <QMainWindow>
 #include <QPointer>
 #include <QToolBar>
 
@@ -81,6 +82,12 @@ void MainIDEFormInitialized() {
     Toolbar = services->NewToolbar(ToolbarName, "Component");
     if (!Toolbar)
         return;
+    // A row of its own below the others, which it fills: beside them its tabs and buttons would squeeze every other
+    // toolbar down to its overflow arrow.
+    if (auto* window = qobject_cast<QMainWindow*>(Toolbar->parentWidget())) {
+        window->addToolBarBreak(Qt::TopToolBarArea);
+        window->addToolBar(Qt::TopToolBarArea, Toolbar);
+    }
     Frame = new TComponentToolbarFrame(Toolbar);
     Toolbar->addWidget(Frame);
     RegisterComponentToolbarOptions();

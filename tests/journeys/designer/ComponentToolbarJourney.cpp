@@ -2,6 +2,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "tavrin/workbench/options/BaseOptionsForm.h"
@@ -66,6 +67,10 @@ TEST_F(ComponentToolbarUser, PlacesComponentsByTabSearchesAndKeepsItsTabOrder) {
         Menu("View|Toolbars|Component");
         WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 1; });
         Screenshot("component-toolbar");
+        // It takes a row of its own and leaves the other toolbars their buttons.
+        auto& standard = Get<QToolBar>("StandardToolBar");
+        EXPECT_GE(Toolbar().mapTo(&MainWindow(), QPoint()).y(), standard.geometry().bottom());
+        EXPECT_GE(standard.width(), standard.sizeHint().width());
 
         // One click picks a component and a click on the form places it.
         ClickTab("Standard");
