@@ -9,6 +9,8 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/ModuleServices.h"
 #include "quenmar/SiteSources.h"
+#include "quenmar/WProdReg.h"
+#include "quenmar/WSvcReg.h"
 
 /// The creators of Pagewell page modules and data modules, and the text they generate: the module's form file, its
 /// unit (for C++ also its header) and a page's template file.
@@ -18,17 +20,6 @@ enum class TWebModuleCreateMode { crOnDemand, crAlways };
 enum class TWebModuleCacheMode { caCache, caDestroy };
 enum class TWebPageAccess { wpPublished = 1, wpLoginRequired = 2 };
 inline constexpr int DefaultPageAccess = static_cast<int>(TWebPageAccess::wpPublished);
-inline constexpr int ServiceTypeCount = 8;
-
-/// A producer class that a page module may use.
-struct TModulePageProducerInfo {
-    std::string ComponentClass;
-    /// Empty when the producer takes every engine.
-    TStrings ScriptEngines;
-    std::string TemplateFileExt = "html";
-    /// The class name without its first letter.
-    std::string ProducerName() const { return ComponentClass.substr(1); }
-};
 
 /// The components of a new module: properties of the module, then its objects, each with their own list.
 class TFormComponentsList {
