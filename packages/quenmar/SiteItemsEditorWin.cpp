@@ -1,0 +1,109 @@
+#include "quenmar/SiteItemsEditorWin.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <map>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "quenmar/InetEnvOptions.h"
+#include "quenmar/PageScript.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace quenmar {
+namespace {
+
+std::string Escaped(std::string_view text) {
+    return ReplaceStr(ReplaceStr(ReplaceStr(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+}
+
+/// The tags that a page module's producer fills in from the module itself; others stay empty at design time.
+std::string WithModuleTags(std::string page, std::string_view moduleName) {
+    for (const char* tag : {"<#PageName>", "<#PageTitle>"})
+        page = ReplaceStr(page, tag, Escaped(moduleName));
+    return page;
+}
+
+std::map<IDesignComponent*, QPointer<TSiteItemsEditorWin>>& Windows() {
+    static std::map<IDesignComponent*, QPointer<TSiteItemsEditorWin>> windows;
+    return windows;
+}
+
+}  // namespace
+
+TPagePreview::TPagePreview() {
+    setObjectName("PreviewBrowser");
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant TPagePreview::loadResource(int, const QUrl&) { return {}; }
+
+TSiteItemsEditorWin::TSiteItemsEditorWin(Ref<IDesigner> designer, Ref<IDesignComponent> producer)
+    : TDialog(Format("%s.%s", designer->GetRootComponent()->GetName(), producer->GetName())),
+      FDesigner(std::move(designer)),
+      FProducer(std::move(producer)),
+      FSite(this) {
+    setObjectName("SiteItemsEditorWin");
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    FPreview = new TPagePreview();
+    FStatus = Label("StatusLabel");
+    auto* refresh = Button("RefreshButton", "&Refresh", [this] { Refresh(); });
+    SetBody(Column{Stretch(FPreview), Row{FStatus, Stretch(), refresh}});
+    resize(640, 480);
+}
+
+std::string TSiteItemsEditorWin::TemplateText(const Ref<IDesignComponent>& producer, const Ref<IDesigner>& designer) {
+    if (std::string text = producer->GetPropValue("HTMLDoc"); !Trim(text).empty())
+        return text;
+    const std::string root = designer->GetRoot() ? designer->GetRoot()->GetFileName() : std::string();
+    std::string file = producer->GetPropValue("HTMLFile");
+    if (!file.empty() && !IsAbsolutePath(file) && !root.empty())
+        file = JoinPath(ExtractFilePath(root), file);
+    if (file.empty() && !root.empty())
+        file = ChangeFileExt(root, "." + TInternetEnvOptions::Read().HTMLExt);
+    return !file.empty() && FileExists(file) ? ReadFile(file) : std::string();
+}
+
+void TSiteItemsEditorWin::Refresh() {
+    const std::string text = TemplateText(FProducer, FDesigner);
+    const std::string module = FDesigner->GetRootComponent()->GetName();
+    if (!HasPageScript(text)) {
+        FSite.Stop();
+        FPreview->setHtml(ToQt(WithModuleTags(text, module)));
+        FStatus->setText({});
+        return;
+    }
+    const TScriptFile file{.ApplicationName = module, .ScriptText = PageScriptOf(text)};
+    FStatus->setText("Running the page's script...");
+    FSite.RunExpression(file, TInternetEnvOptions::Read().ScriptTimeout,
+                        [this, module](const TScriptOutcome& outcome) {
+                            if (outcome.Errors.empty()) {
+                                FPreview->setHtml(ToQt(WithModuleTags(outcome.Output, module)));
+                                FStatus->setText({});
+                                return;
+                            }
+                            std::string page = "<html><body>";
+                            for (const auto& error : outcome.Errors)
+                                page += "<p><b>" + Escaped(error) + "</b></p>";
+                            FPreview->setHtml(ToQt(page + "</body></html>"));
+                            FStatus->setText(ToQt(outcome.Errors.back()));
+                        });
+}
+
+std::string TSiteItemsEditorWin::Status() const { return FromQt(FStatus->text()); }
+
+TSiteItemsEditorWin& TSiteItemsEditorWin::Show(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& producer) {
+    auto& window = Windows()[producer.Get()];
+    if (!window)
+        window = new TSiteItemsEditorWin(designer, producer);
+    window->show();
+    window->raise();
+    window->Refresh();
+    return *window;
+}
+
+}  // namespace quenmar

@@ -1,0 +1,53 @@
+#include "script-engine/ScriptEngine.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <atomic>
+
+inline namespace tessel {
+namespace {
+
+// What the page's script writes is kept in the engine itself, so that no object of ours is reachable from a script.
+constexpr char Prelude[] =
+    "var Response = (function () {"
+    "  var written = [];"
+    "  return { Write: function (text) { written.push(String(text)); },"
+    "           Written: function () { return written.join(''); } };"
+    "})();";
+
+std::string FromQString(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+struct TScriptEngine::TState {
+    QJSEngine Engine;
+    std::atomic<bool> Stopped = false;
+};
+
+TScriptEngine::TScriptEngine() : FState(std::make_unique<TState>()) {}
+
+TScriptEngine::~TScriptEngine() = default;
+
+std::string TScriptEngine::Run(std::string_view script) {
+    if (FState->Stopped)
+        throw EScriptError("The script was stopped", 0);
+    const QJSValue prelude = FState->Engine.evaluate(Prelude);
+    if (prelude.isError())
+        throw EScriptError(FromQString(prelude.toString()), 0);
+    const QJSValue result =
+        FState->Engine.evaluate(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), "page", 1);
+    if (FState->Stopped || FState->Engine.isInterrupted())
+        throw EScriptError("The script was stopped", 0);
+    if (result.isError())
+        throw EScriptError(FromQString(result.toString()), result.property("lineNumber").toInt());
+    return FromQString(FState->Engine.globalObject().property("Response").property("Written").call().toString());
+}
+
+void TScriptEngine::Interrupt() {
+    FState->Stopped = true;
+    FState->Engine.setInterrupted(true);
+}
+
+bool TScriptEngine::Interrupted() const { return FState->Stopped; }
+
+}  // namespace tessel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/Errors.h"
+
+inline namespace tessel {
+
+/// A script that failed, with the line it failed in (0 when unknown).
+struct EScriptError : Exception {
+    EScriptError(std::string message, int line) : Exception(std::move(message)), Line(line) {}
+    int Line;
+};
+
+/// One JavaScript engine. Scripts see the language only, and a Response object whose Write appends to the output:
+/// there is no file, network, module or console access. Used on the thread that made it, but Interrupt may come from
+/// any thread.
+class TScriptEngine {
+public:
+    /// The language it runs, as pages name it.
+    static constexpr char LanguageName[] = "JScript";
+
+    TScriptEngine();
+    ~TScriptEngine();
+    TScriptEngine(const TScriptEngine&) = delete;
+    TScriptEngine& operator=(const TScriptEngine&) = delete;
+
+    /// Runs the script and answers what it wrote; throws EScriptError, also when it was interrupted.
+    std::string Run(std::string_view script);
+    /// Stops the script that runs now, or the next one, as soon as it can.
+    void Interrupt();
+    bool Interrupted() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+}  // namespace tessel

@@ -1,0 +1,127 @@
+#include <gmock/gmock.h>
+
+#include <QTimer>
+
+#include "quenmar/ActiveScriptCat.h"
+#include "quenmar/DbgSiteAS.h"
+#include "quenmar/PageScript.h"
+#include "quenmar/SiteItemsEditorWin.h"
+#include "script-engine/ScriptEngine.h"
+#include "tests/support/DesignFakes.h"
+#include "tests/support/Gui.h"
+
+namespace quenmar {
+namespace {
+
+using namespace testing;
+
+struct TReceiver : TObject {};
+
+TScriptOutcome RunToTheEnd(const std::string& templateText, int timeout, int* ticks = nullptr) {
+    NeedApplication();
+    TReceiver receiver;
+    TDesignerDebugScriptSite site(&receiver);
+    std::optional<TScriptOutcome> outcome;
+    QTimer timer;
+    if (ticks)
+        QObject::connect(&timer, &QTimer::timeout, [ticks] { ++*ticks; });
+    timer.start(50);
+    site.RunExpression({.ApplicationName = "Site", .ScriptText = PageScriptOf(templateText)}, timeout,
+                       [&](const TScriptOutcome& result) { outcome = result; });
+    EXPECT_TRUE(WaitUntil([&] { return outcome.has_value(); }, TMilliseconds(20'000)));
+    return outcome.value_or(TScriptOutcome{});
+}
+
+TEST(PageScript, TextWritesItselfAndScriptsRunWhereTheyStand) {
+    const struct {
+        const char* page;
+        const char* output;
+    } cases[] = {
+        {"<p>plain \"quoted\" \\ </script></p>", "<p>plain \"quoted\" \\ </script></p>"},
+        {"<ul><% for (var i = 1; i <= 3; ++i) { %><li><%= i %></li><% } %></ul>",
+         "<ul><li>1</li><li>2</li><li>3</li></ul>"},
+        {"line 1\nline 2 <%= 'caf\xC3\xA9' %>", "line 1\nline 2 caf\xC3\xA9"},
+    };
+    for (const auto& [page, output] : cases)
+        EXPECT_EQ(RunToTheEnd(page, 5).Output, output) << page;
+    EXPECT_THROW(PageScriptOf("<p><% unclosed"), Exception);
+}
+
+TEST(PageScript, AnErrorNamesTheTemplatesLineAndNoFileOrNetworkIsReachable) {
+    auto outcome = RunToTheEnd("one\ntwo\n<% undefinedThing(); %>", 5);
+    ASSERT_THAT(outcome.Errors, SizeIs(1));
+    EXPECT_THAT(outcome.Errors[0], AllOf(HasSubstr("undefinedThing"), HasSubstr("line 3")));
+    for (const char* reach : {"<%= typeof XMLHttpRequest %>", "<%= typeof require %>", "<%= typeof Qt %>",
+                              "<%= typeof console %>"})
+        EXPECT_EQ(RunToTheEnd(reach, 5).Output, "undefined") << reach;
+}
+
+TEST(PageScript, ALoopThatNeverEndsIsStoppedAtTheTimeOutWhileTheEventLoopServes) {
+    int ticks = 0;
+    const auto outcome = RunToTheEnd("<p><% while (true) {} %></p>", 1, &ticks);
+    EXPECT_TRUE(outcome.TimedOut);
+    EXPECT_THAT(outcome.Errors, ElementsAre("Script execution timed out after 1 seconds"));
+    EXPECT_GT(ticks, 5);
+}
+
+TEST(PageScript, StoppingARunEndsItAtOnce) {
+    NeedApplication();
+    TReceiver receiver;
+    bool called = false;
+    {
+        TDesignerDebugScriptSite site(&receiver);
+        site.RunExpression({.ScriptText = "while (true) {}"}, 0, [&](const TScriptOutcome&) { called = true; });
+        EXPECT_TRUE(site.Running());
+    }  // The site goes with the window: its run is interrupted, not waited for.
+    WaitUntil([] { return false; }, TMilliseconds(100));
+    EXPECT_FALSE(called);
+}
+
+TEST(PageScript, ARunThatMustBreakOnItsFirstStatementIsRefusedWithoutADebugger) {
+    TReceiver receiver;
+    TDesignerDebugScriptSite site(&receiver);
+    TScriptDebugger debugger;
+    EXPECT_FALSE(debugger.ScriptDebuggingAvailable({}));
+    try {
+        debugger.StartScriptDebugging([&] { site.RunExpression({.ScriptText = "1"}, 0, {}); });
+        ADD_FAILURE() << "no error";
+    } catch (const EActiveScriptError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Initialization of script debugger failed. Verify that a script debugger is installed");
+    }
+    EXPECT_FALSE(TDesignerDebugScriptSite::BreakOnFirstStatement());
+}
+
+TEST(ScriptLanguages, EncodersXmlAndSignedEnginesAreLeftOut) {
+    const struct {
+        const char* id;
+        bool listed;
+    } cases[] = {{"JScript", true}, {"VBScript", true}, {"JScript.Encode", false}, {"XMLScript.1", false},
+                 {"xmlscript", false}, {"PerlScript.Signed", false}, {".Encode", true}};
+    for (const auto& [id, listed] : cases)
+        EXPECT_EQ(PassesLanguageFilter(id), listed) << id;
+    EXPECT_THAT(ScriptLanguages(), ElementsAre("JScript"));
+}
+
+TEST(PagePreview, ShowsTheRenderedPageAndTheScriptsError) {
+    NeedApplication();
+    fake::TDesigner designer;
+    designer.AddRoot("Home", "TWebPageModule");
+    auto producer = designer.Add("AdapterPageProducer", "TAdapterPageProducer", false);
+    producer->Values["HTMLDoc"] = "<h1><#PageName></h1><% for (var i = 0; i < 2; ++i) Response.Write('<p>row</p>'); %>";
+    auto* window = new TSiteItemsEditorWin(&designer, producer);
+    window->Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return !window->Running(); }));
+    WaitUntil([&] { return window->findChild<TPagePreview*>()->toPlainText().contains("row"); });
+    EXPECT_EQ(window->findChild<TPagePreview*>()->toPlainText().toStdString(), "Home\nrow\nrow");
+
+    producer->Values["HTMLDoc"] = "<% throw new Error('no rows') %>";
+    window->Refresh();
+    WaitUntil([&] { return !window->Status().empty() && !window->Running(); });
+    EXPECT_THAT(window->Status(), HasSubstr("no rows"));
+    EXPECT_TRUE(window->findChild<TPagePreview*>()->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isNull());
+    delete window;
+}
+
+}  // namespace
+}  // namespace quenmar
