@@ -181,9 +181,10 @@ void TNewPageFrame::EnableActionUpdate() {
     FLoginRequired->setEnabled(FPublished->isChecked());
     if (!FPublished->isChecked())
         FLoginRequired->setChecked(false);
+    // Without a producer the box only waits: the producer chosen next decides.
     const bool canCreateFile = producer && producer->TemplateFileType != " ";
     FNewTemplateFile->setEnabled(canCreateFile);
-    if (!canCreateFile)
+    if (producer && !canCreateFile)
         FNewTemplateFile->setChecked(false);
     FTemplates->setEnabled(FNewTemplateFile->isChecked());
     if (!FNewTemplateFile->isChecked())

@@ -1,15 +1,32 @@
 #include "base/Packages.h"
-#include "quenmar/SiteSources.h"
+#include "plugin-api/DesignEditors.h"
+#include "quenmar/ActiveScriptCat.h"
+#include "quenmar/Addwfld.h"
+#include "quenmar/SiteReg.h"
 
 namespace quenmar {
 namespace {
 
-/// Initialized from top to bottom, finalized from bottom to top.
+void RegisterDesignLibraryUnits() {
+    // The components live in the design library: its registration unit puts them on the palette.
+    RegisterDesignUnits("lib/pagewell", {"PagewellReg"}, true);
+}
+
+/// Initialized from top to bottom, finalized from bottom to top; the loader calls Register from the last unit of
+/// the package information to the first.
 constexpr TUnit Units[] = {
-    {"SiteWiz", InitSiteSources, DoneSiteSources},
+    {.Name = "SiteWiz", .Init = InitSiteWiz, .Done = DoneSiteWiz, .Register = RegisterSiteWiz},
+    {.Name = "SiteEdit", .Init = InstallWebEditorDialogs, .Done = RemoveWebEditorDialogs},
+    {.Name = "SiteReg", .Init = InitSiteReg, .Done = DoneSiteReg, .Register = [] {
+         RegisterSiteReg();
+         RegisterDesignLibraryUnits();
+     }},
+    {.Name = "ActiveScriptCat", .Done = DoneScriptLanguages},
 };
 
 }  // namespace
 }  // namespace quenmar
 
-LINTERA_PACKAGE(quenmar::Units, "Description=Lintera Pagewell web design package\n")
+// A design-time package of this product.
+LINTERA_PACKAGE(quenmar::Units, "Description=Lintera Pagewell web design package\nFlags=201326594\n"
+                                "Contains=SiteReg\nContains=SiteWiz\n")

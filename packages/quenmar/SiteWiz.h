@@ -182,7 +182,12 @@ private:
 class TWebAppProjectCreator : public IOTAProjectCreator {
 public:
     std::string GetCreatorType() override { return {}; }
+    std::string GetProjectPersonality() override { return FPersonality; }
+    void SetPersonality(std::string personality) { FPersonality = std::move(personality); }
     Ref<IOTAFile> NewProjectSource(std::string_view projectName) override;
+
+private:
+    std::string FPersonality;
 };
 
 }  // namespace quenmar

@@ -25,6 +25,16 @@ std::string WithoutT(std::string_view name) {
     return std::string(name);
 }
 
+/// A root class of the library, or a class that a package registered which descends from one (a module of its own).
+bool IsRootClass(IDesignClasses& classes, const TClassDescription& described) {
+    if (described.IsRoot)
+        return true;
+    return std::ranges::any_of(described.Ancestors, [&](const std::string& ancestor) {
+        const auto* above = classes.FindClass(ancestor);
+        return above && above->IsRoot;
+    });
+}
+
 /// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
 /// name it is, with that form's own ancestors.
 TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
@@ -34,7 +44,7 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
     environment.WaitUntilReady();
     auto classes = environment.Classes();
     for (const std::string& candidate : {name, "T" + name})
-        if (const auto* described = classes->FindClass(candidate); described && described->IsRoot) {
+        if (const auto* described = classes->FindClass(candidate); described && IsRootClass(*classes, *described)) {
             options.BaseClass = options.AncestorClass = described->Name;
             return options;
         }

@@ -17,6 +17,10 @@ type
   private
     FList: TComponent;
     FDisplayLabel: string;
+    function GetIndex: Integer;
+    procedure SetIndex(Value: Integer);
+    function GetParentAdapter: TComponent;
+    procedure SetParentAdapter(Value: TComponent);
   protected
     procedure SetParentComponent(Value: TComponent); override;
     function GetDefaultName: string; virtual;
@@ -29,6 +33,10 @@ type
     function Caption: string;
   published
     property DisplayLabel: string read FDisplayLabel write FDisplayLabel;
+    { Its place among its adapter's fields or actions, and that adapter. The form file keeps both as the order of the
+      adapter's children, so neither is stored; a designer moves items with them. }
+    property Index: Integer read GetIndex write SetIndex stored False;
+    property ParentAdapter: TComponent read GetParentAdapter write SetParentAdapter stored False;
   end;
 
   TAdapterFieldGetValueEvent = procedure(Sender: TObject; var Value: Variant) of object;
@@ -124,8 +132,14 @@ type
   private
     FData: TAdapterDefaultFields;
     FActions: TAdapterDefaultActions;
+    function GetAvailableFields: string;
+    function GetAvailableActions: string;
   protected
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+    { The fields or actions that the adapter can have, one "Name=ClassName" line each; a plain adapter has none of
+      its own. }
+    procedure ListAvailableFields(List: TStrings); virtual;
+    procedure ListAvailableActions(List: TStrings); virtual;
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -133,6 +147,10 @@ type
     function FieldText(const Name: string): string;
     property Data: TAdapterDefaultFields read FData;
     property Actions: TAdapterDefaultActions read FActions;
+  published
+    { What the designer's Add Fields and Add Actions commands offer. }
+    property AvailableFields: string read GetAvailableFields;
+    property AvailableActions: string read GetAvailableActions;
   end;
 
   TAdapter = class(TCustomAdapter);
@@ -167,7 +185,11 @@ type
     procedure DoExecute(Params: TStrings); override;
   end;
 
-  TLoginFormAdapter = class(TCustomAdapter);
+  TLoginFormAdapter = class(TCustomAdapter)
+  protected
+    procedure ListAvailableFields(List: TStrings); override;
+    procedure ListAvailableActions(List: TStrings); override;
+  end;
   TLoginFormAdapterLoginAction = class(TBaseAdapterAction);
   TAdapterUserNameField = class(TAdapterField);
   TAdapterPasswordField = class(TAdapterField);
@@ -191,6 +213,8 @@ type
   TApplicationAdapter = class(TCustomAdapter, IApplicationAdapter)
   private
     FApplicationTitle: string;
+  protected
+    procedure ListAvailableFields(List: TStrings); override;
   public
     function GetApplicationTitle: string;
   published
@@ -206,6 +230,9 @@ type
   private
     FDisplayName: string;
     FLoggedIn: Boolean;
+  protected
+    procedure ListAvailableFields(List: TStrings); override;
+    procedure ListAvailableActions(List: TStrings); override;
   public
     function GetDisplayName: string;
     function GetLoggedIn: Boolean;
@@ -283,6 +310,47 @@ begin
     TAdapterItems(FList).Remove(Self);
   if Assigned(List) then
     List.Add(Self);
+end;
+
+function TAdapterItem.GetIndex: Integer;
+begin
+  if FList is TAdapterItems then
+    Result := TAdapterItems(FList).IndexOf(Self)
+  else
+    Result := -1;
+end;
+
+procedure TAdapterItem.SetIndex(Value: Integer);
+var
+  Items: TAdapterItems;
+begin
+  if not (FList is TAdapterItems) then
+    Exit;
+  Items := TAdapterItems(FList);
+  if Value < 0 then
+    Value := 0;
+  if Value >= Items.Count then
+    Value := Items.Count - 1;
+  if Value <> GetIndex then
+    Items.Move(GetIndex, Value);
+end;
+
+function TAdapterItem.GetParentAdapter: TComponent;
+begin
+  Result := Adapter;
+end;
+
+procedure TAdapterItem.SetParentAdapter(Value: TComponent);
+begin
+  if Value = nil then
+  begin
+    if FList is TAdapterItems then
+      TAdapterItems(FList).Remove(Self);
+  end
+  else if Value is TCustomAdapter then
+    SetParentComponent(Value)
+  else
+    raise EWebBrokerException.CreateFmt('%s is no adapter', [Value.Name]);
 end;
 
 function TAdapterItem.GetDefaultName: string;
@@ -449,6 +517,69 @@ begin
   for I := 0 to FActions.Count - 1 do
     if FActions[I].Owner = Root then
       Proc(FActions[I]);
+end;
+
+function TCustomAdapter.GetAvailableFields: string;
+var
+  List: TStringList;
+begin
+  List := TStringList.Create;
+  try
+    ListAvailableFields(List);
+    Result := List.Text;
+  finally
+    List.Free;
+  end;
+end;
+
+function TCustomAdapter.GetAvailableActions: string;
+var
+  List: TStringList;
+begin
+  List := TStringList.Create;
+  try
+    ListAvailableActions(List);
+    Result := List.Text;
+  finally
+    List.Free;
+  end;
+end;
+
+procedure TCustomAdapter.ListAvailableFields(List: TStrings);
+begin
+end;
+
+procedure TCustomAdapter.ListAvailableActions(List: TStrings);
+begin
+end;
+
+procedure TLoginFormAdapter.ListAvailableFields(List: TStrings);
+begin
+  List.Add('UserName=TAdapterUserNameField');
+  List.Add('Password=TAdapterPasswordField');
+  List.Add('NextPage=TAdapterNextPageField');
+end;
+
+procedure TLoginFormAdapter.ListAvailableActions(List: TStrings);
+begin
+  List.Add('Login=TLoginFormAdapterLoginAction');
+end;
+
+procedure TApplicationAdapter.ListAvailableFields(List: TStrings);
+begin
+  List.Add('ApplicationTitle=TAdapterApplicationTitleField');
+end;
+
+procedure TEndUserAdapter.ListAvailableFields(List: TStrings);
+begin
+  List.Add('DisplayName=TAdapterEndUserDisplayNameField');
+  List.Add('LoggedIn=TAdapterEndUserLoggedInField');
+end;
+
+procedure TEndUserAdapter.ListAvailableActions(List: TStrings);
+begin
+  List.Add('LoginForm=TEndUserAdapterLoginFormAction');
+  List.Add('Logout=TEndUserAdapterLogoutAction');
 end;
 
 function TCustomAdapter.FieldText(const Name: string): string;

@@ -443,8 +443,13 @@ begin
     Exit;
   if Result[1] = '.' then
     Result := ModuleClass.UnitName + Result;
+  { Beside the program, else in the folder it runs in: a program built into a folder of its own finds the templates
+    that lie beside its sources when it is started there. }
   if Result[1] <> '/' then
-    Result := ProgramFolder + Result;
+    if FileExists(ProgramFolder + Result) or not FileExists(ExpandFileName(Result)) then
+      Result := ProgramFolder + Result
+    else
+      Result := ExpandFileName(Result);
 end;
 
 function TWebAppPageModuleFactory.IsAppModule: Boolean;

@@ -32,7 +32,10 @@ struct IOTAModuleServices : virtual IInterface {
     virtual Ref<IOTAModule> CreateModule(const Ref<IOTACreator>& creator) = 0;
     /// As File > New > Unit does.
     virtual bool NewModule() = 0;
-    virtual TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension) = 0;
+    /// A unit name and class name that no module has yet; the class name is suggestedClassName ("Form" when empty),
+    /// numbered when it is taken.
+    virtual TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension,
+                                                        std::string_view suggestedClassName = {}) = 0;
     virtual bool SaveAll() = 0;
     virtual bool CloseAll() = 0;
 

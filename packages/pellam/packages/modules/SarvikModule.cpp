@@ -224,6 +224,16 @@ Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& fo
     return formExtension.empty() ? nullptr : designers->Find(affinity->GetDesignerExtension());
 }
 
+namespace {
+
+bool FormTextHasObjects(std::string_view text) {
+    const TStrings lines = SplitLines(text);
+    return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                       [](const std::string& line) { return TrimView(line).starts_with("object "); });
+}
+
+}  // namespace
+
 void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator,
                                         std::string_view formExtension) {
     TSourceModule& module = *FSourceModule;
@@ -249,7 +259,11 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
                 else if (const auto file = creator.Plugin ? creator.Plugin->NewFormFile(FRoot->GetName(), ancestorName)
                                                           : nullptr)
                     text = file->GetSource();
-                if (!text.empty())
+                // A form that comes with components of its own is read whole; one without them gives the root its
+                // properties only.
+                if (FormTextHasObjects(text))
+                    FRoot->SetStream(text);
+                else if (!text.empty())
                     ApplyRootProperties(*FRoot->GetDesigner()->GetRootComponent(), text);
             }
         } else {

@@ -64,9 +64,12 @@ public:
         CreateModuleFor(New<TNewUnitCreator>());
         return true;
     }
-    TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension) override {
+    TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension,
+                                                std::string_view suggestedClassName) override {
         auto [fileName, className] = MakeUniqueModuleName({.Template = std::string(prefix),
-                                                           .ModuleName = "Form%d",
+                                                           .ModuleName = suggestedClassName.empty()
+                                                                             ? std::string("Form%d")
+                                                                             : std::string(suggestedClassName),
                                                            .Ext = std::string(extension),
                                                            .CheckIdent = true});
         return {ExtractModuleName(fileName), className, fileName};

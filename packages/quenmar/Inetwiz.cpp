@@ -1,0 +1,61 @@
+#include "quenmar/Inetwiz.h"
+
+#include <QVBoxLayout>
+
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "quenmar/SiteWiz.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+
+namespace quenmar {
+namespace {
+
+class TWebWizardForm : public TDialog, public IWebWizardForm {
+public:
+    TWebWizardForm(const Ref<IWebWizardExt>& extension)
+        : TDialog(extension->GetCaption(), extension->GetHelpContext()), FExtension(extension) {
+        setObjectName("WebWizardForm");
+        auto* note = Note("ProjectTypeNote",
+                          "The application serves its pages itself over HTTP on this computer, on the port that its "
+                          "--port switch names.");
+        FFrames = new QVBoxLayout();
+        SetBody(Column{note, FFrames, Stretch(), Buttons(Ok | Cancel | Help)});
+    }
+    void AddFrame(QWidget* frame) override { FFrames->addWidget(frame); }
+
+protected:
+    bool CloseQuery(TModalResult result) override {
+        if (result == TModalResult::Ok)
+            FExtension->ValidateForm();
+        return true;
+    }
+
+private:
+    Ref<IWebWizardExt> FExtension;
+    QVBoxLayout* FFrames;
+};
+
+}  // namespace
+
+bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string& personality) {
+    TWebWizardForm form(extension);
+    extension->CustomizeForm(form);
+    if (!form.Execute())
+        return false;
+    const auto modules = Service<IOTAModuleServices>();
+    if (!modules)
+        throw Exception("The IDE's module services are not available");
+    auto creator = New<TWebAppProjectCreator>();
+    creator->SetPersonality(personality);
+    if (const auto projectExt = Supports<IWebProjectCreatorExt>(extension)) {
+        projectExt->BeforeCreateModule();
+        modules->CreateModule(creator);
+        projectExt->AfterCreateModule(TWebProjectType::ptStandAlone, {});
+    } else {
+        modules->CreateModule(creator);
+    }
+    return true;
+}
+
+}  // namespace quenmar

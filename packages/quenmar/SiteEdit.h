@@ -1,0 +1,152 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Interfaces.h"
+#include "base/Text.h"
+#include "plugin-api/DesignIntf.h"
+#include "ui/ModalResult.h"
+
+/// The commands of an adapter's fields and actions: "New Component...", adding the fields or actions that the
+/// adapter offers (chosen, or all of them) and restoring an item's defaults. The same helpers serve the editor
+/// window and the structure view's nodes, which bind them to their own selection.
+///
+/// An adapter holds its items as components of the module whose parent is the adapter; each item's "Index" is its
+/// place among its adapter's fields or actions and "ParentAdapter" names the adapter.
+namespace quenmar {
+
+/// A verb's state: enabled (2) or not (0).
+inline constexpr int VerbEnabled = 2, VerbDisabled = 0;
+
+/// The items of one kind that an adapter holds, in their order.
+enum class TWebItemKind { Fields, Actions };
+
+/// The class every item of that kind descends from.
+std::string_view ItemBaseClass(TWebItemKind kind);
+/// The items of that kind of the adapter, by their index.
+std::vector<Ref<IDesignComponent>> AdapterItems(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter,
+                                                TWebItemKind kind);
+/// A name for a new item: the prefix and the field name cleaned into an identifier, numbered from 2 while another
+/// component of the owner has it. Without a field name, the class name without its first letter.
+std::string MakeUniqueFieldName(const std::vector<std::string>& takenNames, std::string_view prefix,
+                                std::string_view fieldName, std::string_view className);
+
+/// What the user picks from; the dialogs are the window's, so that tests and the tree can answer for them.
+struct TPickItem {
+    std::string Text;
+    /// The class to make; empty for a frame, which is not made.
+    std::string ClassName;
+};
+struct TWebEditorDialogs {
+    /// Answers the chosen items in order, or nothing for Cancel.
+    std::function<std::optional<std::vector<TPickItem>>(std::string_view caption, const std::vector<TPickItem>&)>
+        PickFields;
+    std::function<std::optional<TStrings>(const TStrings& classes)> PickComponents;
+    /// Yes, No or Cancel.
+    std::function<TModalResult(std::string_view question)> Confirm;
+};
+/// The dialogs of the IDE, set by the package when it loads.
+TWebEditorDialogs& WebEditorDialogs();
+
+class TAbstractWebEditorHelper {
+public:
+    virtual ~TAbstractWebEditorHelper() = default;
+
+    virtual int GetAddItemCount() { return 0; }
+    virtual int GetOtherItemCount() { return 0; }
+    virtual std::string GetAddItem(int) { return {}; }
+    virtual std::string GetOtherItem(int) { return {}; }
+    virtual void ExecuteAddItem(int) {}
+    virtual void ExecuteOtherItem(int) {}
+    virtual int GetAddItemState(int) { return VerbEnabled; }
+    virtual int GetOtherItemState(int) { return VerbEnabled; }
+
+    // What the window or the node binds.
+    virtual void LockState() {}
+    virtual void UnlockState() {}
+    virtual void SetSelection() {}
+    virtual Ref<IDesignComponent> ChildComponent() { return {}; }
+    virtual Ref<IDesigner> GetDesigner() { return {}; }
+    virtual bool AnySelection() { return false; }
+    virtual void FocusChildren() {}
+    virtual std::vector<Ref<IDesignComponent>> GetSelectedComponents() { return {}; }
+    virtual void WebComponentInserted(const Ref<IDesignComponent>&) {}
+    virtual void WebComponentsCleared() {}
+
+    /// The verbs of an editor: the add items but the first, then the other items.
+    int VerbCount();
+    std::string Verb(int index);
+    void ExecuteVerb(int index);
+    int VerbState(int index);
+};
+
+class TAbstractWebNewEditorHelper : public TAbstractWebEditorHelper {
+public:
+    int GetAddItemCount() override { return 1; }
+    std::string GetAddItem(int index) override;
+    void ExecuteAddItem(int index) override;
+    int GetAddItemState(int index) override;
+
+    /// The kind of the items, which says what may be added.
+    virtual TWebItemKind Kind() const = 0;
+    /// Shows the classes that may be added, and makes those chosen.
+    void NewComponent();
+    /// Puts the new component into the adapter under its name; removes it again and throws on error.
+    void InsertNewComponent(const Ref<IDesignComponent>& component);
+    virtual std::string UniqueName(const Ref<IDesignComponent>& component);
+    /// Whether a component of that class may join the items.
+    bool CanAdd(std::string_view className) const;
+    void Modified();
+};
+
+/// Adds the adapter's available fields or actions.
+class TAbstractWebFieldsEditorHelper : public TAbstractWebNewEditorHelper {
+public:
+    explicit TAbstractWebFieldsEditorHelper(TWebItemKind kind) : FKind(kind) {}
+
+    TWebItemKind Kind() const override { return FKind; }
+    int GetAddItemCount() override { return 3; }
+    int GetOtherItemCount() override { return 1; }
+    std::string GetAddItem(int index) override;
+    std::string GetOtherItem(int) override;
+    void ExecuteAddItem(int index) override;
+    void ExecuteOtherItem(int) override { RestoreDefaults(); }
+    int GetOtherItemState(int) override { return VerbDisabled; }
+
+    /// What the adapter offers, each with the class to make.
+    std::vector<TPickItem> GetFieldsList();
+    bool IsFieldInUse(std::string_view name);
+    void AddFields(bool all);
+    void CreateFields(const std::vector<TPickItem>& items);
+    void InitializeField(const Ref<IDesignComponent>& component, std::string_view fieldName);
+    std::string UniqueName(const Ref<IDesignComponent>& component) override;
+    void RestoreField(const Ref<IDesignComponent>& component);
+    void RestoreDefaults();
+    /// "FieldName" or "ActionName".
+    std::string_view NameProperty() const;
+
+private:
+    TWebItemKind FKind;
+};
+
+/// Bound to no window: the selection is the designer's, as in a component editor's verb.
+class TDesignerFieldsHelper : public TAbstractWebFieldsEditorHelper {
+public:
+    TDesignerFieldsHelper(Ref<IDesigner> designer, Ref<IDesignComponent> adapter, TWebItemKind kind)
+        : TAbstractWebFieldsEditorHelper(kind), FDesigner(std::move(designer)), FAdapter(std::move(adapter)) {}
+    Ref<IDesignComponent> ChildComponent() override { return FAdapter; }
+    Ref<IDesigner> GetDesigner() override { return FDesigner; }
+    std::vector<Ref<IDesignComponent>> GetSelectedComponents() override;
+    bool AnySelection() override { return !GetSelectedComponents().empty(); }
+    void SetSelection() override {}
+
+private:
+    Ref<IDesigner> FDesigner;
+    Ref<IDesignComponent> FAdapter;
+};
+
+}  // namespace quenmar

@@ -1,0 +1,307 @@
+#include "quenmar/SiteEditors.h"
+
+#include <algorithm>
+
+#include "base/Format.h"
+#include "quenmar/ActiveScriptCat.h"
+#include "quenmar/SiteItemsEditorWin.h"
+#include "quenmar/Wcmpedit.h"
+#include "quenmar/WProdReg.h"
+#include "quenmar/WebClasses.h"
+
+namespace quenmar {
+namespace {
+
+constexpr char AdapterClass[] = "TCustomAdapter";
+
+TStrings ItemNames(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter, TWebItemKind kind) {
+    TStrings names;
+    if (!designer || !adapter)
+        return names;
+    for (const auto& item : AdapterItems(designer, adapter, kind))
+        if (std::string name = item->GetPropValue(kind == TWebItemKind::Fields ? "FieldName" : "ActionName");
+            !name.empty())
+            names.push_back(std::move(name));
+    return names;
+}
+
+TPropertyAttributes ValueListAttributes(TPropertyAttributes attributes, bool sorted) {
+    attributes |= TPropertyAttribute::ValueList;
+    if (sorted)
+        attributes |= TPropertyAttribute::SortList;
+    return attributes;
+}
+
+Ref<IDesignComponent> FirstComponent(const TPersistentList& objects) {
+    return objects.empty() ? nullptr : Supports<IDesignComponent>(objects.front());
+}
+
+/// The helper of a list node: the tree's selection stands for the window's.
+class TSprigFieldsHelper : public TAbstractWebFieldsEditorHelper {
+public:
+    TSprigFieldsHelper(TAbstractWebComponentListSprig& sprig, TWebItemKind kind)
+        : TAbstractWebFieldsEditorHelper(kind), FSprig(sprig) {}
+    Ref<IDesignComponent> ChildComponent() override { return FSprig.Owner(); }
+    Ref<IDesigner> GetDesigner() override { return FSprig.Designer(); }
+    bool AnySelection() override { return !GetSelectedComponents().empty(); }
+    std::vector<Ref<IDesignComponent>> GetSelectedComponents() override {
+        // One selected child at most: the first.
+        if (auto* designer = FSprig.Root().SprigDesigner())
+            for (TSprig* sprig : designer->SelectedSprigs())
+                if (sprig->Parent() == &FSprig && sprig->Component())
+                    return {sprig->Component()};
+        return {};
+    }
+    void WebComponentInserted(const Ref<IDesignComponent>& component) override {
+        GetDesigner()->SelectComponent(component);
+    }
+
+private:
+    TAbstractWebComponentListSprig& FSprig;
+};
+
+}  // namespace
+
+Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesignComponent>& component) {
+    for (auto parent = component ? component->GetParentComponent() : nullptr; parent; parent = parent->GetParentComponent())
+        if (ClassInheritsFrom(parent->GetClassName(), AdapterClass))
+            return parent;
+    return nullptr;
+}
+
+Ref<IDesignComponent> OwnAdapter(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& component) {
+    if (!component || !designer)
+        return nullptr;
+    const auto& properties = component->GetProperties();
+    const bool named = std::ranges::any_of(properties, [](const TPropertyDescription& property) {
+        return SameText(property.Name, "Adapter") && property.Kind == TPropertyKind::Class;
+    });
+    if (named) {
+        if (const std::string name = component->GetPropValue("Adapter"); !name.empty())
+            return designer->FindComponent(name);
+        return nullptr;
+    }
+    return EnclosingAdapter(Supports<IDesignComponent>(component));
+}
+
+// Value lists
+
+TPropertyAttributes TAdapterModeProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterModeProperty::GetValues() {
+    const auto adapter = OwnAdapter(GetDesigner(), GetComponent());
+    return adapter ? SplitLines(adapter->GetPropValue("AdapterModes")) : TStrings{};
+}
+
+TPropertyAttributes TScriptEngineProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), false);
+}
+
+TStrings TScriptEngineProperty::GetValues() {
+    const auto* producer = FindModulePageProducerInfo(GetComponent()->GetClassName());
+    TStrings values;
+    for (const auto& language : ScriptLanguages())
+        if (!producer || producer->SupportsScriptEngine(language))
+            values.push_back(language);
+    return values;
+}
+
+TPropertyAttributes TAdapterFieldNameProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterFieldNameProperty::GetValues() {
+    return ItemNames(GetDesigner(), EnclosingAdapter(FirstComponent(GetObjects())), TWebItemKind::Fields);
+}
+
+TPropertyAttributes TAdapterActionNameProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterActionNameProperty::GetValues() {
+    return ItemNames(GetDesigner(), EnclosingAdapter(FirstComponent(GetObjects())), TWebItemKind::Actions);
+}
+
+TPropertyAttributes TAdapterActionNameActionNameProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterActionNameActionNameProperty::GetValues() {
+    return ItemNames(GetDesigner(), OwnAdapter(GetDesigner(), GetComponent()), TWebItemKind::Actions);
+}
+
+TPropertyAttributes TAdapterAvailableFieldNameProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterAvailableFieldNameProperty::GetValues() {
+    TStrings values;
+    const auto component = FirstComponent(GetObjects());
+    const auto adapter = component && ClassInheritsFrom(component->GetClassName(), AdapterClass)
+                             ? component
+                             : EnclosingAdapter(component);
+    if (!adapter)
+        return values;
+    for (const auto& line : SplitLines(adapter->GetPropValue("AvailableFields")))
+        if (const auto equals = line.find('='); equals != std::string::npos && equals + 1 < line.size())
+            values.push_back(line.substr(0, equals));
+    return values;
+}
+
+TStrings TAdapterComponentProperty::GetValues() {
+    TStrings names;
+    for (const auto& component : GetDesigner()->GetComponentsOfClass(AdapterClass))
+        names.push_back(component->GetNamePath());
+    return names;
+}
+
+TStrings TMasterAdapterComponentProperty::GetValues() {
+    TStrings names;
+    const auto self = GetComponent();
+    for (const auto& component : GetDesigner()->GetComponentsOfClass("TCustomDataSetAdapter"))
+        if (component.Identity() != self.Identity())
+            names.push_back(component->GetNamePath());
+    return names;
+}
+
+void TMasterAdapterComponentProperty::SetValue(std::string_view value) {
+    if (!value.empty())
+        if (const auto self = FirstComponent(GetObjects()); self && SameText(self->GetName(), value))
+            throw Exception(Format("Invalid property value: %s cannot be its own master", value));
+    TComponentProperty::SetValue(value);
+}
+
+// Component editors
+
+std::string TAdapterFieldsComponentEditor::GetVerb(int index) {
+    switch (index) {
+    case 0: return "Fields Editor...";
+    case 1: return "Actions Editor...";
+    default: return TComponentEditor::GetVerb(index);
+    }
+}
+
+void TAdapterFieldsComponentEditor::ExecuteVerb(int index) {
+    if (index != 0 && index != 1)
+        return TComponentEditor::ExecuteVerb(index);
+    TWebComponentsEditor::Show(GetDesigner(), GetComponent(), index == 0 ? TWebItemKind::Fields : TWebItemKind::Actions);
+}
+
+std::string TWebUserListComponentEditor::GetVerb(int index) {
+    return index == 0 ? "UserItems Editor..." : std::string();
+}
+
+void TWebUserListComponentEditor::ExecuteVerb(int index) {
+    if (index == 0)
+        ShowCollectionEditor(GetDesigner(), GetComponent(), "UserItems");
+}
+
+std::string TWebSitePageEditor::GetVerb(int index) {
+    return index == 0 ? "Web Page Editor..." : TComponentEditor::GetVerb(index);
+}
+
+void TWebSitePageEditor::ExecuteVerb(int index) {
+    if (index != 0)
+        return TComponentEditor::ExecuteVerb(index);
+    TSiteItemsEditorWin::Show(GetDesigner(), GetComponent());
+}
+
+// Sprigs
+
+int TWebComponentChildSprig::ItemIndex() const {
+    const auto component = Component();
+    return component ? StrToIntDef(component->GetPropValue("Index"), 0) : 0;
+}
+
+bool TWebComponentChildSprig::Hidden() const {
+    return dynamic_cast<const TSiteDataFieldsContainerSprig*>(Parent()) != nullptr;
+}
+
+bool TWebComponentChildSprig::DragOver(const TSprig& dragged) const {
+    return dynamic_cast<const TWebComponentChildSprig*>(&dragged) && &dragged != this && &dragged.Root() == &Root();
+}
+
+bool TWebComponentChildSprig::DragDrop(TSprig& dragged) {
+    if (!DragOver(dragged))
+        return false;
+    const auto target = Component();
+    const auto moved = dragged.Component();
+    const auto adapter = target->GetParentComponent();
+    if (adapter != moved->GetParentComponent())
+        moved->SetPropValue("ParentAdapter", adapter ? adapter->GetName() : std::string());
+    moved->SetPropValue("Index", target->GetPropValue("Index"));
+    Designer()->Modified();
+    return true;
+}
+
+void TSiteDataFieldsContainerSprig::FigureChildren() {
+    TComponentSprig::FigureChildren();
+    for (const auto kind : {TWebItemKind::Fields, TWebItemKind::Actions})
+        AddChild(std::make_unique<TAbstractWebComponentListSprig>(Root(), Component(), kind)).FigureChildren();
+}
+
+TAbstractWebComponentListSprig::TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter,
+                                                               TWebItemKind kind)
+    : TAbstractCollectionSprig(root, std::move(adapter), kind == TWebItemKind::Fields ? "Data" : "Actions"),
+      FKind(kind),
+      FHelper(std::make_unique<TSprigFieldsHelper>(*this, kind)) {}
+
+TAbstractWebComponentListSprig::~TAbstractWebComponentListSprig() = default;
+
+std::string TAbstractWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
+
+void TAbstractWebComponentListSprig::FigureChildren() {
+    for (const auto& item : AdapterItems(Designer(), Owner(), FKind))
+        AddChild(std::make_unique<TWebComponentChildSprig>(Root(), item));
+}
+
+bool TAbstractWebComponentListSprig::DragOver(const TSprig& dragged) const {
+    const auto component = dragged.Component();
+    return dynamic_cast<const TWebComponentChildSprig*>(&dragged) && component &&
+           ClassInheritsFrom(component->GetClassName(), ItemBaseClass(FKind));
+}
+
+bool TAbstractWebComponentListSprig::DragDrop(TSprig& dragged) {
+    if (!DragOver(dragged))
+        return false;
+    const auto moved = dragged.Component();
+    moved->SetPropValue("ParentAdapter", Owner()->GetName());
+    Designer()->Modified();
+    return true;
+}
+
+int TAbstractWebComponentListSprig::AddTypeCount() const { return FHelper->GetAddItemCount(); }
+std::string TAbstractWebComponentListSprig::GetAddType(int index) const { return FHelper->GetAddItem(index); }
+void TAbstractWebComponentListSprig::AddType(int index) { FHelper->ExecuteAddItem(index); }
+
+// Registration
+
+void RegisterSiteEditors() {
+    RegisterPropertyEditor<TAdapterModeProperty>("string", "TAdapterControlGroup", "AdapterMode");
+    RegisterPropertyEditor<TScriptEngineProperty>("string", "TBasePageProducer", "ScriptEngine");
+    RegisterPropertyEditor<TScriptEngineProperty>("string", "TCustomPageProducer", "ScriptEngine");
+    RegisterPropertyEditor<TAdapterAvailableFieldNameProperty>("string", "TBaseDataSetAdapterField", "DataSetField");
+    RegisterPropertyEditor<TAdapterFieldNameProperty>("string", "TAdapterDataDisplay", "FieldName");
+    RegisterPropertyEditor<TAdapterActionNameProperty>("string", "TCustomAdapterActionButton", "ActionName");
+    RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterControlGroup", "Adapter");
+    RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TCustomAdapterErrorList", "Adapter");
+    RegisterPropertyEditor<TAdapterActionNameActionNameProperty>("string", "TAdapterActionName", "ActionName");
+    RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterActionName", "Adapter");
+    RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterItem", "ParentAdapter");
+    RegisterPropertyEditor<TMasterAdapterComponentProperty>("TCustomDataSetAdapter", "TCustomDataSetAdapter",
+                                                            "MasterAdapter");
+
+    RegisterComponentEditor<TAdapterFieldsComponentEditor>(AdapterClass);
+    RegisterComponentEditor<TWebUserListComponentEditor>("TCustomWebUserList");
+    RegisterComponentEditor<TWebUserListComponentEditor>("TWebUserList");
+    RegisterComponentEditor<TWebSitePageEditor>("TAdapterPageProducer");
+}
+
+void RegisterSiteSprigs() {
+    RegisterSprigType(AdapterClass, SprigTypeOf<TSiteDataFieldsContainerSprig>(), "quenmar::TSiteDataFieldsContainerSprig");
+    RegisterSprigType("TAdapterItem", SprigTypeOf<TWebComponentChildSprig>(), "quenmar::TWebComponentChildSprig");
+}
+
+}  // namespace quenmar

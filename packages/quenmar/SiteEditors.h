@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "form-designer/properties/PropKinds.h"
+#include "form-designer/sprigs/Sprigs.h"
+#include "plugin-api/DesignEditors.h"
+#include "quenmar/SiteEdit.h"
+
+/// The designer's editors of the web components: value lists for the names that components refer to by text,
+/// the local-menu commands of adapters, user lists and page producers, and the structure view's nodes of adapters
+/// and their fields and actions.
+namespace quenmar {
+
+void RegisterSiteEditors();
+void RegisterSiteSprigs();
+
+/// The adapter that a component names in its "Adapter" property, or the one it lies in.
+Ref<IDesignComponent> OwnAdapter(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& component);
+/// The nearest adapter among the component's parents, the component not included.
+Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesignComponent>& component);
+
+#define QUENMAR_STRING_PROPERTY(Name)                           \
+    class Name : public TStringProperty {                       \
+    public:                                                     \
+        using TStringProperty::TStringProperty;                 \
+        TPropertyAttributes GetAttributes() override;           \
+        TStrings GetValues() override;                          \
+    }
+
+QUENMAR_STRING_PROPERTY(TAdapterModeProperty);
+QUENMAR_STRING_PROPERTY(TScriptEngineProperty);
+QUENMAR_STRING_PROPERTY(TAdapterFieldNameProperty);
+QUENMAR_STRING_PROPERTY(TAdapterActionNameProperty);
+QUENMAR_STRING_PROPERTY(TAdapterActionNameActionNameProperty);
+QUENMAR_STRING_PROPERTY(TAdapterAvailableFieldNameProperty);
+#undef QUENMAR_STRING_PROPERTY
+
+/// Components of the classes that the property's objects can refer to.
+class TAdapterComponentProperty : public TComponentProperty {
+public:
+    using TComponentProperty::TComponentProperty;
+    TStrings GetValues() override;
+};
+
+/// Other data-set adapters only; an adapter is not its own master.
+class TMasterAdapterComponentProperty : public TComponentProperty {
+public:
+    using TComponentProperty::TComponentProperty;
+    TStrings GetValues() override;
+    void SetValue(std::string_view value) override;
+};
+
+/// "Fields Editor..." and "Actions Editor...".
+class TAdapterFieldsComponentEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 2; }
+    std::string GetVerb(int index) override;
+    void ExecuteVerb(int index) override;
+};
+
+/// "UserItems Editor...".
+class TWebUserListComponentEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int index) override;
+    void ExecuteVerb(int index) override;
+    void Edit() override { ExecuteVerb(0); }
+};
+
+/// "Web Page Editor...": the producer's page, its script run.
+class TWebSitePageEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int index) override;
+    void ExecuteVerb(int index) override;
+};
+
+// Structure view
+
+/// A field or an action: below its adapter's list, in the list's order; it moves by drag and drop.
+class TWebComponentChildSprig : public TComponentSprig {
+public:
+    using TComponentSprig::TComponentSprig;
+    int ItemIndex() const override;
+    /// The adapter's lists show it; its own place below the adapter stays empty.
+    bool Hidden() const override;
+    bool DragOver(const TSprig& dragged) const override;
+    bool DragDrop(TSprig& dragged) override;
+};
+
+/// An adapter, with one list for its fields and one for its actions.
+class TSiteDataFieldsContainerSprig : public TComponentSprig {
+public:
+    using TComponentSprig::TComponentSprig;
+    void FigureChildren() override;
+    bool SortsChildren() const override { return false; }
+};
+
+/// The fields or actions of an adapter: "<Collection.Data>", "<Collection.Actions>".
+class TAbstractWebComponentListSprig : public TAbstractCollectionSprig {
+public:
+    TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter, TWebItemKind kind);
+    ~TAbstractWebComponentListSprig() override;
+
+    std::string Caption() const override { return PropertyName(); }
+    std::string Name() const;
+    TWebItemKind Kind() const { return FKind; }
+    void FigureChildren() override;
+    bool SortsChildren() const override { return false; }
+    bool DragOver(const TSprig& dragged) const override;
+    bool DragDrop(TSprig& dragged) override;
+    int AddTypeCount() const override;
+    std::string GetAddType(int index) const override;
+    void AddType(int index) override;
+
+private:
+    TWebItemKind FKind;
+    std::unique_ptr<TAbstractWebFieldsEditorHelper> FHelper;
+};
+
+}  // namespace quenmar

@@ -1,0 +1,130 @@
+#include "quenmar/SiteReg.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "plugin-api/DesignEditors.h"
+#include "plugin-api/Experts.h"
+#include "plugin-api/Personalities.h"
+#include "quenmar/InetEnvOptions.h"
+#include "quenmar/InetFileTypeReg.h"
+#include "quenmar/ProdTemplateReg.h"
+#include "quenmar/SiteEditors.h"
+#include "quenmar/SiteSources.h"
+#include "quenmar/SiteWizards.h"
+#include "quenmar/WProdReg.h"
+#include "quenmar/WSvcReg.h"
+
+namespace quenmar {
+namespace {
+
+constexpr char TemplatesNameSpace[] = "Quorvel.SiteReg";
+constexpr char OtherPersonality[] = "Mardolin.Personality";
+
+const TStrings ServiceClasses{"TPageDispatcher",  "TAdapterDispatcher",   "TLocateFileService",
+                              "TSessionsService", "TEndUserAdapter",      "TEndUserSessionAdapter",
+                              "TApplicationAdapter", "TWebDispatcher",    "TWebUserList"};
+
+const std::vector<TStrings> ComponentGroups{
+    {"TAdapterPrevPageAction", "TAdapterNextPageAction", "TAdapterGotoPageAction"},
+    {"TDataSetAdapterDeleteRowAction", "TDataSetAdapterEditRowAction", "TDataSetAdapterBrowseRowAction",
+     "TDataSetAdapterNextRowAction", "TDataSetAdapterPrevRowAction", "TDataSetAdapterFirstRowAction",
+     "TDataSetAdapterLastRowAction", "TDataSetAdapterNewRowAction", "TDataSetAdapterCancelRowAction",
+     "TDataSetAdapterApplyRowAction", "TDataSetAdapterRefreshRowAction", "TDataSetAdapterRowAction"},
+    {"TAdapterField", "TAdapterMultiValueField", "TAdapterImageField", "TAdapterFileField", "TAdapterMemoField",
+     "TAdapterBooleanField"},
+    {"TDataSetAdapterField", "TDataSetAdapterImageField", "TDataSetAdapterMemoField"},
+    {"TAdapterAction"},
+    {"TAdapterForm"},
+    {"TAdapterGrid", "TAdapterDisplayColumn", "TAdapterEditColumn"},
+    {"TAdapterFieldGroup", "TAdapterDisplayField"},
+    {"TAdapterCommandGroup", "TAdapterActionButton"},
+    {"TAdapterCommandColumn"},
+    {"TAdapterErrorList"},
+    {"TLoginFormAdapterLoginAction", "TAdapterUserNameField", "TAdapterPasswordField", "TAdapterNextPageField"},
+    {"TEndUserAdapterLoginFormAction", "TEndUserAdapterLogoutAction", "TAdapterEndUserLoggedInField",
+     "TAdapterEndUserDisplayNameField", "TAdapterApplicationTitleField"},
+    {"TValuesListNameField", "TValuesListValueField"}};
+
+std::vector<TStrings> RegisteredGroups;
+std::unique_ptr<TStandardProducerTemplates> StandardTemplates;
+
+std::string GetHTMLFileExt() { return TInternetEnvOptions::Read().HTMLExt; }
+
+}  // namespace
+
+const std::vector<TStrings>& WebComponentGroups() { return RegisteredGroups; }
+
+bool InSameWebComponentGroup(std::string_view one, std::string_view other) {
+    return std::ranges::any_of(RegisteredGroups, [&](const TStrings& group) {
+        return IndexText(one, group) >= 0 && IndexText(other, group) >= 0;
+    });
+}
+
+// SiteWiz
+
+void InitSiteWiz() {
+    InitSiteSources();
+    InitProducerRegistry();
+    GetDefaultTemplateFileExt = GetHTMLFileExt;
+}
+
+void DoneSiteWiz() {
+    UnRegisterProducerTemplates(TemplatesNameSpace);
+    StandardTemplates.reset();
+    DoneProducerRegistry();
+    DoneSiteSources();
+}
+
+void RegisterSiteWiz() {
+    for (const char* personality : {sSarvikPersonality, OtherPersonality}) {
+        RegisterPackageWizard(New<TWebAppWizard>(personality));
+        RegisterPackageWizard(New<TWebPageModuleWizard>(personality));
+        RegisterPackageWizard(New<TWebDataModuleWizard>(personality));
+    }
+    if (!StandardTemplates)
+        StandardTemplates = std::make_unique<TStandardProducerTemplates>();
+    RegisterProducerTemplates(TemplatesNameSpace, StandardTemplates.get());
+}
+
+// SiteReg
+
+void InitSiteReg() {}
+
+void DoneSiteReg() {
+    // Every group goes, so that no class of this package is offered once it is unloaded.
+    RegisteredGroups.clear();
+    UnRegisterWebAppServices(ServiceClasses);
+    DoneServiceRegistry();
+    DoneInetFileTypes();
+}
+
+void RegisterSiteReg() {
+    for (const char* name : {"TCustomAdapter", "TWebAppComponents", "TBaseRequestHandler", "TLocateFileService",
+                             "TSessionsService", "TWebUserList", "TXSLPageProducer"})
+        GroupDescendentsWith(name, "TControl");
+    // The palette itself comes from the design library, whose registration unit puts the same classes on the
+    // "Pagewell" page (see PagewellReg.pas).
+    RegisterWebAppServices(ServiceClasses);
+    RegisterSiteEditors();
+    for (const auto& group : ComponentGroups)
+        if (std::ranges::find(RegisteredGroups, group) == RegisteredGroups.end())
+            RegisteredGroups.push_back(group);
+
+    const TStrings jscript = {"JScript"};
+    RegisterModulePageProducers({"TPageProducer"}, "", nullptr, "HTML");
+    RegisterModulePageProducers({"TAdapterPageProducer"}, "", &jscript, "HTML");
+    RegisterModulePageProducers({"TDataSetPageProducer"}, "", nullptr, "HTML");
+    RegisterModulePageProducers({"TQuillonPageProducer"}, "", nullptr, "HTML");
+    RegisterModulePageProducers({"TXSLPageProducer"}, "", &NoScriptEngines(), "XSL", GetXSLTemplateFileExt);
+
+    for (const char* module : {"TWebPageModule", "TWebAppDataModule", "TWebAppPageModule", "TWebDataModule"})
+        RegisterCustomModule(module, sDataModuleCustomModule);
+    RegisterSiteSprigs();
+
+    RegisterInetFileType("HTML", {".html", ".htm"});
+    RegisterInetFileType("XML", {".xml", ".xsd"});
+    RegisterInetFileType("XSL", {".xsl"});
+}
+
+}  // namespace quenmar

@@ -1,0 +1,236 @@
+#include "quenmar/SiteWizards.h"
+
+#include <QComboBox>
+
+#include "base/Settings.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "quenmar/NwPageFrame.h"
+#include "quenmar/NwSiteSrv.h"
+#include "quenmar/NwWebPageMod.h"
+#include "quenmar/SiteWizHelper.h"
+#include "quenmar/WSvcReg.h"
+
+namespace quenmar {
+namespace {
+
+constexpr unsigned DefaultWizardOptions = woNoCrossplatformCB | woDBXTerminateThreads;
+constexpr const char* ServiceKeys[ServiceTypeCount] = {"ApplicationAdapter", "EndUserAdapter",    "PageDispatcher",
+                                                       "AdapterDispatcher",  "DispatchActions",   "LocateFileService",
+                                                       "Sessions",           "UserList"};
+
+std::string WizardKey() {
+    const auto services = Service<IOTAServices>();
+    return JoinKey(services ? services->GetBaseRegistryKey() : std::string(), WizardSettingsKey);
+}
+
+Ref<IOTAModuleServices> ModuleServices() {
+    const auto modules = Service<IOTAModuleServices>();
+    if (!modules)
+        throw Exception("The IDE's module services are not available");
+    return modules;
+}
+
+TWebPageOptions PageOptionsOf(TNewPageHelper& helper, TNewPageFrame& frame, std::string pageName) {
+    TWebPageOptions page;
+    if (const auto* producer = frame.SelectedProducerInfo())
+        page.Producer = *producer;
+    page.PageName = std::move(pageName);
+    if (frame.PageTitle() != page.PageName)
+        page.PageTitle = frame.PageTitle();
+    page.ScriptEngine = frame.ScriptEngine();
+    page.TemplateText = helper.TemplateText();
+    if (frame.NewTemplateFile())
+        page.TemplateFileExt = frame.TemplateFileExt();
+    return page;
+}
+
+/// Selects the producer of that display name, when it is in the list.
+void SelectProducerNamed(TNewPageFrame& frame, const std::string& name) {
+    for (const auto& item : TNewPageHelper::ListProducers())
+        if (SameText(item.Text, name))
+            frame.SetSelectedProducerInfo(static_cast<const TModulePageProducerInfo*>(item.Object));
+}
+
+}  // namespace
+
+Ref<IOTAProject> ActiveWebProject() {
+    const auto modules = ModuleServices();
+    for (int i = 0; i < modules->GetModuleCount(); ++i)
+        if (const auto group = Supports<IOTAProjectGroup>(modules->GetModule(i))) {
+            if (auto project = group->GetActiveProject())
+                return project;
+            break;
+        }
+    throw EWebWizardException("There is currently no active project.");
+}
+
+// Defaults
+
+void ReadPageModuleDefaults(TNewPageFrame& frame, QComboBox& creation, QComboBox& caching) {
+    const TRegistryIniFile settings(WizardKey());
+    SelectProducerNamed(frame, settings.ReadString("", "DefaultModuleProducerName", frame.ProducerClassName()));
+    frame.SetSelectedTemplateName(settings.ReadString("", "DefaultModuleTemplateName", frame.SelectedTemplateName()));
+    frame.SetScriptEngine(settings.ReadString("", "DefaultModuleScriptEngine", frame.ScriptEngine()));
+    const int access = frame.Access();
+    const bool login = settings.ReadBool("", "DefaultModuleLoginRequired", access & 2);
+    const bool published = settings.ReadBool("", "DefaultModulePublished", access & 1);
+    frame.SetAccess((published ? 1 : 0) | (login ? 2 : 0));
+    frame.SetNewTemplateFile(settings.ReadBool("", "DefaultModuleNewTemplateFile", frame.NewTemplateFile()));
+    creation.setCurrentIndex(settings.ReadInteger("", "DefaultModuleCreateMode", creation.currentIndex()));
+    caching.setCurrentIndex(settings.ReadInteger("", "DefaultModuleCacheMode", caching.currentIndex()));
+}
+
+void WritePageModuleDefaults(TNewPageFrame& frame, QComboBox& creation, QComboBox& caching) {
+    TRegistryIniFile settings(WizardKey());
+    settings.WriteString("", "DefaultModuleProducerName", frame.ProducerClassName());
+    settings.WriteString("", "DefaultModuleTemplateName", frame.SelectedTemplateName());
+    settings.WriteString("", "DefaultModuleScriptEngine", frame.ScriptEngine());
+    settings.WriteBool("", "DefaultModuleLoginRequired", frame.Access() & 2);
+    settings.WriteBool("", "DefaultModulePublished", frame.Access() & 1);
+    settings.WriteBool("", "DefaultModuleNewTemplateFile", frame.NewTemplateFile());
+    settings.WriteInteger("", "DefaultModuleCreateMode", creation.currentIndex());
+    settings.WriteInteger("", "DefaultModuleCacheMode", caching.currentIndex());
+}
+
+// The application wizard
+
+void TWebAppWizard::Execute() {
+    auto extension = New<TWebWizardExt>(FPersonality);
+    extension->SetOptions(DefaultWizardOptions);
+    ExecuteWebWizardExt(extension, FPersonality);
+}
+
+TWebWizardExt::TWebWizardExt(std::string personality) : FPersonality(std::move(personality)) {}
+
+TWebWizardExt::~TWebWizardExt() = default;
+
+void TWebWizardExt::CustomizeForm(IWebWizardForm& form) {
+    FFrame = new TNewSiteOptionsFrame(FPersonality);
+    form.AddFrame(FFrame);
+    FFrame->Initialize();
+    FFrame->SetPageNameCallback([this](std::string_view className) { return PageNameOfClassName(className); });
+    FFrame->SetServiceClasses(DefaultServiceClasses());
+    FFrame->SetSelectedServices(DefaultServiceSelection);
+    ReadDefaults();
+}
+
+void TWebWizardExt::ReadDefaults() {
+    const TRegistryIniFile settings(WizardKey());
+    auto& frame = FFrame->PageForm().PageFrame();
+    SelectProducerNamed(frame, settings.ReadString("", "DefaultAppProducerName", frame.ProducerClassName()));
+    frame.SetSelectedTemplateName(settings.ReadString("", "DefaultAppTemplateName", frame.SelectedTemplateName()));
+    frame.SetScriptEngine(settings.ReadString("", "DefaultAppScriptEngine", frame.ScriptEngine()));
+    if (const auto name = settings.ReadString("", "DefaultAppPageName"); !name.empty() && name != FFrame->PageName()) {
+        FFrame->SetPageName(name);
+        frame.SetAutoPageName(false);
+    }
+    if (const auto title = settings.ReadString("", "DefaultAppPageTitle"); !title.empty() && title != frame.PageTitle()) {
+        frame.SetPageTitle(title);
+        frame.SetAutoTitle(false);
+    }
+    const int access = frame.Access();
+    const bool login = settings.ReadBool("", "DefaultAppLoginRequired", access & 2);
+    const bool published = settings.ReadBool("", "DefaultAppPublished", access & 1);
+    frame.SetAccess((published ? 1 : 0) | (login ? 2 : 0));
+    frame.SetNewTemplateFile(settings.ReadBool("", "DefaultAppNewTemplateFile", frame.NewTemplateFile()));
+    FFrame->SetCacheIndex(settings.ReadInteger("", "DefaultAppCacheMode", FFrame->CacheIndex()));
+    const std::string type = settings.ReadString("", "DefaultAppModuleType");
+    if (SameText(type, "PageModule"))
+        FFrame->SetModuleType(TWebAppModuleType::mtPageModule);
+    else if (SameText(type, "DataModule"))
+        FFrame->SetModuleType(TWebAppModuleType::mtDataModule);
+
+    TWebAppServiceClasses classes = FFrame->ServiceClasses();
+    unsigned selection = FFrame->SelectedServices();
+    for (int type = 0; type < ServiceTypeCount; ++type) {
+        const std::string section = ServiceKeys[type];
+        const std::string wanted = settings.ReadString(section, "DefaultServiceClass", classes[type]);
+        EnumRegisteredWebAppServices([&](const std::string& className) {
+            if (SameText(className, wanted))
+                classes[type] = className;
+        });
+        const bool checked = settings.ReadBool(section, "Checked", selection & (1u << type));
+        selection = checked ? selection | (1u << type) : selection & ~(1u << type);
+    }
+    FFrame->SetServiceClasses(classes);
+    FFrame->SetSelectedServices(selection);
+}
+
+void TWebWizardExt::ValidateForm() {
+    if (FFrame)
+        FFrame->Validate();
+}
+
+std::string TWebWizardExt::PageNameOfClassName(std::string_view) const {
+    const auto modules = Service<IOTAModuleServices>();
+    // The name does not depend on the module's class.
+    const std::string suggested = "WebAppModule";
+    if (!modules)
+        return suggested;
+    return modules->GetNewModuleAndClassName("Unit", IsPascal(FPersonality) ? ".pas" : ".cpp", suggested).ClassName;
+}
+
+void TWebWizardExt::AfterCreateModule(TWebProjectType, const std::string&) {
+    // The skeletons are read with the package's own flags again, whatever the creators changed.
+    struct TRestoreFlags {
+        ~TRestoreFlags() { SiteSources().SetFlags({"Pagewell=TRUE"}); }
+    } restore;
+    const auto masked = MaskedServices(FFrame->ServiceClasses(), FFrame->SelectedServices());
+    TWebModuleOptions options{.Personality = FPersonality, .CacheMode = FFrame->CacheMode(),
+                              .Names = NewWebModuleNames(FPersonality)};
+    if (FFrame->ModuleType() == TWebAppModuleType::mtDataModule) {
+        ModuleServices()->CreateModule(New<TWebAppDataModuleCreator>(options, masked));
+        return;
+    }
+    auto& frame = FFrame->PageForm().PageFrame();
+    // The page's title follows the name typed in the wizard, unless the user gave it one of its own.
+    frame.SetPageName(FFrame->PageName());
+    options.Access = frame.Access();
+    ModuleServices()->CreateModule(
+        New<TWebAppPageModuleCreator>(options, PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName()), masked));
+}
+
+// The module wizards
+
+std::string TWebModuleWizard::GetDesigner() {
+    const auto services = Service<IOTAServices>();
+    return services ? services->GetActiveDesignerType() : std::string();
+}
+
+void TWebModuleWizard::Execute() {
+    ActiveWebProject();
+    ImplExecute();
+}
+
+void TWebPageModuleWizard::ImplExecute() {
+    TNewWebPageForm form;
+    TNewPageHelper helper(form.PageFrame(), FPersonality);
+    const auto options = form.ModuleOptions();
+    ReadPageModuleDefaults(form.PageFrame(), *options.Instantiation, *options.Caching);
+    if (!form.Execute())
+        return;
+    auto& frame = form.PageFrame();
+    TWebModuleOptions module{.Personality = FPersonality,
+                             .CreateMode = options.CreateMode(),
+                             .CacheMode = options.CacheMode(),
+                             .Access = frame.Access(),
+                             .Names = NewWebModuleNames(FPersonality)};
+    ModuleServices()->CreateModule(New<TWebPageModuleCreator>(module, PageOptionsOf(helper, frame, frame.PageName())));
+    if (form.DefaultBox()->isChecked())
+        WritePageModuleDefaults(frame, *options.Instantiation, *options.Caching);
+}
+
+void TWebDataModuleWizard::ImplExecute() {
+    TNewWebDataModForm form;
+    if (!form.Execute())
+        return;
+    const auto options = form.ModuleOptions();
+    ModuleServices()->CreateModule(New<TWebDataModuleCreator>(TWebModuleOptions{.Personality = FPersonality,
+                                                                                  .CreateMode = options.CreateMode(),
+                                                                                  .CacheMode = options.CacheMode(),
+                                                                                  .Names = NewWebModuleNames(FPersonality)}));
+}
+
+}  // namespace quenmar

@@ -1,0 +1,31 @@
+{ Puts Pagewell's components on the designer's "Pagewell" palette page. The design library links this unit while the
+  web design package is installed, and with it every unit whose classes a Pagewell module may hold, so that page and
+  data modules can be designed. }
+unit PagewellReg;
+
+interface
+
+uses
+  Classes, HTTPApp, HTTPProd, AdaptProd, WebAdapt, WebDisp, WebModu;
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+  RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TLoginFormAdapter, TStringsValuesList, TWebAppComponents,
+    TApplicationAdapter, TEndUserAdapter, TEndUserSessionAdapter, TPageDispatcher, TAdapterDispatcher,
+    TLocateFileService, TSessionsService, TWebUserList, TXSLPageProducer]);
+  RegisterComponents('Pagewell', [TAdapterPageProducer]);
+  RegisterComponents('Pagewell', [TPageProducer]);
+  { Modules are designed as roots of their own, never placed. }
+  RegisterNoIcon([TWebPageModule, TWebDataModule, TWebAppPageModule, TWebAppDataModule]);
+  RegisterNoIcon([TAdapterField, TAdapterMultiValueField, TAdapterImageField, TAdapterFileField, TAdapterMemoField,
+    TAdapterBooleanField, TAdapterAction, TAdapterPrevPageAction, TAdapterNextPageAction, TAdapterGotoPageAction,
+    TLoginFormAdapterLoginAction, TAdapterUserNameField, TAdapterPasswordField, TAdapterNextPageField,
+    TEndUserAdapterLoginFormAction, TEndUserAdapterLogoutAction, TAdapterEndUserLoggedInField,
+    TAdapterEndUserDisplayNameField, TAdapterApplicationTitleField, TValuesListNameField, TValuesListValueField]);
+end;
+
+end.

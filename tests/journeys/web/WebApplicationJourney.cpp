@@ -1,0 +1,148 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+
+#include "base/Files.h"
+#include "ui/QtText.h"
+#include "base/Process.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "controls/FilterEdit.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+
+int FreePort() {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
+    close(sock);
+    return ntohs(address.sin_port);
+}
+
+std::string Request(int port, std::string_view path) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return {};
+    }
+    const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    (void)!write(sock, request.data(), request.size());
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(sock);
+    return answer;
+}
+
+struct WebApplication : PascalProjects {
+    WebApplication() {
+        WithSettings([](TRegistryIniFile& settings) {
+            settings.WriteString("ToolForm", "First Load", "False");
+            settings.WriteString("ToolForm", "ShowPaletteWizards", "False");
+        });
+    }
+
+    void Choose(std::string name, std::function<void()> then) {
+        ExpectDialog("New Items", [=](QWidget&) {
+            Fill("Filter", name);
+            Get<TFilterEdit>("Filter").Flush();
+            Click("OKButton");
+        });
+        then();
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+    }
+
+    /// Answers the next save dialog with the name it suggests, in that folder.
+    void ExpectSaveInto(std::string folder) {
+        ExpectDialog("", [this, folder](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            if (!dialog)
+                throw Exception("Not a file dialog");
+            const std::string suggested = ExtractFileName(Text(&Get("fileNameEdit")));
+            dialog->setDirectory(ToQt(Path(folder)));
+            Get<QAbstractItemView>("listView").clearSelection();
+            SetText(&Get("fileNameEdit"), Path(folder + "/" + suggested));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+
+    static TStrings OpenFiles() {
+        TStrings names;
+        const auto modules = Service<IOTAModuleServices>();
+        for (int i = 0; i < modules->GetModuleCount(); ++i) {
+            const auto module = modules->GetModule(i);
+            for (int file = 0; file < module->GetModuleFileCount(); ++file)
+                names.push_back(ExtractFileName(module->GetModuleFileEditor(file)->GetFileName()));
+        }
+        return names;
+    }
+};
+
+TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesThePages) {
+    Run({"-NS"}, [&] {
+        // Design packages load with the first project.
+        Menu("File|New|Application");
+        WaitForDialogs();
+        Choose("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) {
+                Screenshot("web-application-wizard");
+                Fill("edPageName", "Home");
+                Click("OKButton");
+            });
+        });
+        EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit1.pas", "Unit1.sfm", "Unit1.html"}));
+
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Screenshot("web-page-module-wizard");
+                Fill("edPageName", "Prices");
+                Fill("edTitle", "Tom's 100% prices");
+                Click("OKButton");
+            });
+        });
+        EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit2.pas", "Unit2.sfm", "Unit2.html"}));
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit1 in 'Unit1.pas'"), HasSubstr("Unit2 in 'Unit2.pas'")));
+
+        ForceDirectories(Path("site"));
+        for (int file = 0; file < 3; ++file)
+            ExpectSaveInto("site");
+        Menu("FileSaveProjectAsItem");
+        WaitForDialogs();
+        for (const char* file : {"Unit1.html", "Unit1.sfm", "Unit2.html", "Unit2.sfm"})
+            EXPECT_TRUE(FileExists(Path(std::string("site/") + file))) << file;
+        EXPECT_THAT(Read("site/Unit2.sfm"), HasSubstr("object PageProducer: TPageProducer"));
+        ASSERT_TRUE(Compile()) << BuildMessages();
+
+        const int port = FreePort();
+        // Started where the templates lie, beside the units.
+        TChildProcess server({.Arguments = {Project().GetTargetName(), "--port=" + std::to_string(port)},
+                              .Directory = Path("site")});
+        std::string output;
+        while (output.find("Listening on") == std::string::npos) {
+            const auto more = server.Read(std::chrono::seconds(20));
+            ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
+            output += *more;
+        }
+        EXPECT_THAT(Request(port, "/"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("<h1>Home</h1>")));
+        EXPECT_THAT(Request(port, "/Prices"), AllOf(testing::StartsWith("HTTP/1.1 200"),
+                                                HasSubstr("<title>Tom&#39;s 100% prices</title>")));
+        server.Kill();
+    });
+}
+
+}  // namespace
