@@ -169,6 +169,8 @@ void TAbstractWebNewEditorHelper::InsertNewComponent(const Ref<IDesignComponent>
         component->SetPropValue(ParentProperty, ChildComponent()->GetName());
         if (const std::string name = UniqueName(component); !name.empty())
             component->SetPropValue("Name", name);
+        // The designer sees the component below its adapter from now on.
+        designer->Modified();
         WebComponentInserted(component);
     } catch (...) {
         DeleteComponent(designer, component);

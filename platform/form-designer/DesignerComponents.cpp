@@ -268,6 +268,9 @@ void TFormDesigner::BeginChange() {
 void TFormDesigner::EndChange() {
     FChanging = false;
     FModified = true;
+    // A property may have given a component another parent (an adapter's field goes to another adapter).
+    if (FDesign)
+        Refresh();
     if (auto module = FModule.Lock())
         module->RootModified();
     ItemsModified();
