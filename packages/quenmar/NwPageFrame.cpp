@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "base/Errors.h"
@@ -43,6 +44,7 @@ int IndexOfText(const QComboBox& combo, std::string_view text) {
 }
 
 void Fill(QComboBox& combo, const TListItems& items) {
+    const QSignalBlocker quiet(combo);
     combo.clear();
     for (const auto& item : items)
         combo.addItem(ToQt(item.Text), QVariant::fromValue(reinterpret_cast<quintptr>(item.Object)));
@@ -77,14 +79,14 @@ TNewPageFrame::TNewPageFrame(QWidget* parent) : QWidget(parent) {
     page->setObjectName("gpPage");
     SetLayout(this, Column{type, FTemplateFile, page}, TMargins::None);
 
-    Connect(FProducerType, &QComboBox::activated, this, [this] { ClassNameChange(); });
-    Connect(FScriptEngine, &QComboBox::activated, this, [this] { RefreshTemplatesList(); });
+    // Lists that the frame fills say nothing while it fills them (RefreshList, SetProducers).
+    Connect(FProducerType, &QComboBox::currentIndexChanged, this, [this] { ClassNameChange(); });
+    Connect(FScriptEngine, &QComboBox::currentIndexChanged, this, [this] { RefreshTemplatesList(); });
     Connect(FPageName, &QLineEdit::textEdited, this, [this] { FPageNameEdited = true; });
     Connect(FTitle, &QLineEdit::textEdited, this, [this] { FTitleEdited = true; });
     Connect(FPageName, &QLineEdit::textChanged, this, [this] { PageNameChange(); });
     for (QCheckBox* box : {FPublished, FLoginRequired, FNewTemplateFile})
         Connect(box, &QCheckBox::toggled, this, [this] { EnableActionUpdate(); });
-    Connect(FProducerType, &QComboBox::currentIndexChanged, this, [this] { EnableActionUpdate(); });
 }
 
 void TNewPageFrame::ValidateFields() {
@@ -110,6 +112,7 @@ void TNewPageFrame::SetProducers(TListItems producers) {
         return CompareText(a.Text, b.Text) < 0;
     });
     Fill(*FProducerType, producers);
+    const QSignalBlocker quiet(*FProducerType);
     FProducerType->setCurrentIndex(-1);
 }
 
@@ -168,8 +171,10 @@ void TNewPageFrame::RefreshList(QComboBox& combo, const TListItems& items, int d
         for (int i = 0; i < combo.count() && found < 0; ++i)
             if (ObjectAt(combo, i))
                 found = i;
-    if (combo.count() > 0)
+    if (combo.count() > 0) {
+        const QSignalBlocker quiet(combo);
         combo.setCurrentIndex(found < 0 ? 0 : found);
+    }
 }
 
 void TNewPageFrame::EnableActionUpdate() {
@@ -209,8 +214,12 @@ std::string TNewPageFrame::ScriptEngine() const {
 }
 
 void TNewPageFrame::SetScriptEngine(std::string_view engine) {
-    FScriptEngine->setCurrentIndex(engine.empty() ? IndexOfObject(*FScriptEngine, nullptr)
-                                                  : IndexOfText(*FScriptEngine, engine));
+    {
+        const QSignalBlocker quiet(*FScriptEngine);
+        FScriptEngine->setCurrentIndex(engine.empty() ? IndexOfObject(*FScriptEngine, nullptr)
+                                                      : IndexOfText(*FScriptEngine, engine));
+    }
+    RefreshTemplatesList();
 }
 
 int TNewPageFrame::Access() const {
@@ -228,7 +237,10 @@ const TModulePageProducerInfo* TNewPageFrame::SelectedProducerInfo() const {
 }
 
 void TNewPageFrame::SetSelectedProducerInfo(const TModulePageProducerInfo* info) {
-    FProducerType->setCurrentIndex(info ? IndexOfObject(*FProducerType, info) : -1);
+    {
+        const QSignalBlocker quiet(*FProducerType);
+        FProducerType->setCurrentIndex(info ? IndexOfObject(*FProducerType, info) : -1);
+    }
     ClassNameChange();
 }
 
@@ -236,7 +248,10 @@ std::string TNewPageFrame::ProducerClassName() const { return FromQt(FProducerTy
 
 void TNewPageFrame::SetProducerClassName(std::string_view name) {
     if (const int index = IndexOfText(*FProducerType, name); index >= 0) {
-        FProducerType->setCurrentIndex(index);
+        {
+            const QSignalBlocker quiet(*FProducerType);
+            FProducerType->setCurrentIndex(index);
+        }
         ClassNameChange();
     }
 }

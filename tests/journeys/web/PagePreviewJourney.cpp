@@ -1,0 +1,72 @@
+#include <QLabel>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "controls/FilterEdit.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// A user who previews a page whose server-side script never ends.
+struct PagePreview : DesignerUser {
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    void Choose(std::string name, std::function<void()> then) {
+        ExpectDialog("New Items", [=](QWidget&) {
+            Fill("Filter", name);
+            Get<TFilterEdit>("Filter").Flush();
+            Click("OKButton");
+        });
+        then();
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+    }
+};
+
+TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteInteger("Internet", "ScriptTimeout", 2); });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        Choose("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
+        });
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Fill("cbProducerType", "AdapterPageProducer");
+                EXPECT_EQ(Text(&Get("cbScriptEngine")), "JScript");
+                Fill("edPageName", "Forever");
+                Click("OKButton");
+            });
+        });
+        const auto designer = ShowDesign();
+        const auto producer = designer->FindComponent("AdapterPageProducer");
+        ASSERT_TRUE(producer);
+        producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1><p><% while (true) {} %></p>");
+        designer->GetComponentEditor(producer)->ExecuteVerb(0);
+        WaitFor([] { return Text(&Get("StatusLabel")) == "Script execution timed out after 2 seconds"; });
+
+        // Meanwhile the IDE went on: the event loop ran and the window answers.
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1><% while (true) {} %>");
+        Click("RefreshButton");
+        EXPECT_EQ(Text(&Get("StatusLabel")), "Running the page's script...");
+        WaitFor([] { return Text(&Get("StatusLabel")) == "Script execution timed out after 2 seconds"; });
+        EXPECT_GT(ticks, 10);
+        Screenshot("page-preview-timed-out");
+
+        producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1><p><%= 6 * 7 %></p>");
+        Click("RefreshButton");
+        WaitFor([] { return Get<QTextBrowser>("PreviewBrowser").toPlainText().contains("42"); });
+        EXPECT_EQ(FromQt(Get<QTextBrowser>("PreviewBrowser").toPlainText().trimmed()), "Forever\n42");
+        Get("SiteItemsEditorWin").close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
