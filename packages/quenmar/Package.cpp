@@ -2,6 +2,7 @@
 #include "plugin-api/DesignEditors.h"
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/Addwfld.h"
+#include "quenmar/DsgnCntxt.h"
 #include "quenmar/SiteReg.h"
 
 namespace quenmar {
@@ -16,6 +17,7 @@ void RegisterDesignLibraryUnits() {
 /// the package information to the first.
 constexpr TUnit Units[] = {
     {.Name = "SiteWiz", .Init = InitSiteWiz, .Done = DoneSiteWiz, .Register = RegisterSiteWiz},
+    {.Name = "DsgnCntxt", .Init = InitDesignContext, .Done = DoneDesignContext},
     {.Name = "SiteEdit", .Init = InstallWebEditorDialogs, .Done = RemoveWebEditorDialogs},
     {.Name = "SiteReg", .Init = InitSiteReg, .Done = DoneSiteReg, .Register = [] {
          RegisterSiteReg();

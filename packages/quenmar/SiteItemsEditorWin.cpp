@@ -7,6 +7,10 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "quenmar/DsgnCntxt.h"
 #include "quenmar/InetEnvOptions.h"
 #include "quenmar/PageScript.h"
 #include "ui/Layout.h"
@@ -24,6 +28,23 @@ std::string WithModuleTags(std::string page, std::string_view moduleName) {
     for (const char* tag : {"<#PageName>", "<#PageTitle>"})
         page = ReplaceStr(page, tag, Escaped(moduleName));
     return page;
+}
+
+/// The text of the file as the editor holds it, which may not be saved yet; else as the disk does.
+std::string CurrentText(const std::string& file) {
+    if (const auto modules = Service<IOTAModuleServices>())
+        for (int m = 0; m < modules->GetModuleCount(); ++m)
+            if (const auto module = modules->GetModule(m))
+                for (int e = 0; e < module->GetModuleFileCount(); ++e)
+                    if (const auto editor = Supports<IOTASourceEditor>(module->GetModuleFileEditor(e));
+                        editor && editor->GetFileName() == file) {
+                        const auto reader = editor->CreateReader();
+                        std::string text;
+                        for (std::string part; !(part = reader->GetText(static_cast<int>(text.size()), 65536)).empty();)
+                            text += part;
+                        return text;
+                    }
+    return FileExists(file) ? ReadFile(file) : std::string();
 }
 
 std::map<IDesignComponent*, QPointer<TSiteItemsEditorWin>>& Windows() {
@@ -63,9 +84,13 @@ std::string TSiteItemsEditorWin::TemplateText(const Ref<IDesignComponent>& produ
     std::string file = producer->GetPropValue("HTMLFile");
     if (!file.empty() && !IsAbsolutePath(file) && !root.empty())
         file = JoinPath(ExtractFilePath(root), file);
+    // The module's own template, as the design context finds the page of that name.
+    if (file.empty())
+        if (const auto context = WebContext())
+            file = context->FindPageInfo(designer->GetRootComponent()->GetName()).GetPageFile();
     if (file.empty() && !root.empty())
         file = ChangeFileExt(root, "." + TInternetEnvOptions::Read().HTMLExt);
-    return !file.empty() && FileExists(file) ? ReadFile(file) : std::string();
+    return file.empty() ? std::string() : CurrentText(file);
 }
 
 void TSiteItemsEditorWin::Refresh() {

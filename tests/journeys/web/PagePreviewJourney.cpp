@@ -64,6 +64,11 @@ TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
         Click("RefreshButton");
         WaitFor([] { return Get<QTextBrowser>("PreviewBrowser").toPlainText().contains("42"); });
         EXPECT_EQ(FromQt(Get<QTextBrowser>("PreviewBrowser").toPlainText().trimmed()), "Forever\n42");
+        // Without a text of its own the producer shows its module's template, as the editor holds it unsaved.
+        producer->SetPropValue("HTMLDoc", "");
+        Click("RefreshButton");
+        WaitFor([] { return !Get<QTextBrowser>("PreviewBrowser").toPlainText().contains("42"); });
+        EXPECT_THAT(FromQt(Get<QTextBrowser>("PreviewBrowser").toHtml()), HasSubstr("Forever"));
         Get("SiteItemsEditorWin").close();
         ExpectMessage("Save changes", "NoButton");
     });
