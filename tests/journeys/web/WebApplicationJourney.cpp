@@ -116,16 +116,25 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             });
         });
         EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit2.pas", "Unit2.sfm", "Unit2.html"}));
-        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit1 in 'Unit1.pas'"), HasSubstr("Unit2 in 'Unit2.pas'")));
+        Choose("Pagewell Data Module", [&] {
+            ExpectDialog("New Pagewell Data Module", [](QWidget&) {
+                Fill("cbCaching", "Destroy Instance");
+                Click("OKButton");
+            });
+        });
+        EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit3.pas", "Unit3.sfm"}));
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit1 in 'Unit1.pas'"), HasSubstr("Unit2 in 'Unit2.pas'"),
+                                        HasSubstr("Unit3 in 'Unit3.pas'")));
 
         ForceDirectories(Path("site"));
-        for (int file = 0; file < 3; ++file)
+        for (int file = 0; file < 4; ++file)
             ExpectSaveInto("site");
         Menu("FileSaveProjectAsItem");
         WaitForDialogs();
         for (const char* file : {"Unit1.html", "Unit1.sfm", "Unit2.html", "Unit2.sfm"})
             EXPECT_TRUE(FileExists(Path(std::string("site/") + file))) << file;
         EXPECT_THAT(Read("site/Unit2.sfm"), HasSubstr("object PageProducer: TPageProducer"));
+        EXPECT_THAT(Read("site/Unit3.pas"), HasSubstr("caDestroy"));
         ASSERT_TRUE(Compile()) << BuildMessages();
 
         const int port = FreePort();
