@@ -4,6 +4,7 @@
 #include "controls/FilterEdit.h"
 #include "form-designer/sprigs/Sprigs.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -14,6 +15,7 @@ using testing::ElementsAre;
 /// A user who gives a page module an adapter and fills its fields and actions.
 struct AdapterFields : DesignerUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+    AdapterFields() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     void NewWebApplication() {
         Menu("File|New|Application");

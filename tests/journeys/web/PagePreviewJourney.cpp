@@ -4,6 +4,7 @@
 
 #include "controls/FilterEdit.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
@@ -12,6 +13,7 @@ namespace {
 /// A user who previews a page whose server-side script never ends.
 struct PagePreview : DesignerUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+    PagePreview() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     void Choose(std::string name, std::function<void()> then) {
         ExpectDialog("New Items", [=](QWidget&) {

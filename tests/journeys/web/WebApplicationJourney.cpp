@@ -15,6 +15,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/web/WebPackage.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct WebApplication : PascalProjects {
         WithSettings([](TRegistryIniFile& settings) {
             settings.WriteString("ToolForm", "First Load", "False");
             settings.WriteString("ToolForm", "ShowPaletteWizards", "False");
+            InstallWebDesignPackage(settings);
         });
     }
 
