@@ -120,6 +120,13 @@ TEST_F(AdapterFields, AddAllFieldsThenRemoveAndReorderAndTheFormFileKeepsTheOrde
         WaitForDialogs();
         Get("WebComponentsEditor").close();
 
+        designer->GetComponentEditor(adapter)->ExecuteVerb(1);
+        WaitFor([] { return FrontWindow().windowTitle() == "Editing LoginFormAdapter1.Actions"; });
+        Click("VerbButton1");  // Add All Actions
+        EXPECT_THAT(Listed(), ElementsAre("Login (Login)"));
+        EXPECT_THAT(Below(designer, "LoginFormAdapter1", "Actions"), ElementsAre("Login"));
+        Get("WebComponentsEditor").close();
+
         const std::string form = designer->GetRoot()->GetStream(true);
         const auto first = form.find("object NextPage"),
                    second = form.find("object UserName");
