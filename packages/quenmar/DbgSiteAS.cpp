@@ -89,6 +89,8 @@ private:
                     return outcome;
                 FEngine = &engine;
             }
+            for (const auto& [name, json] : FFile.GlobalObjects)
+                engine.AddGlobal(name, json);
             if (FTimeout >= 1)
                 watchdog = std::make_unique<TTimeoutThread>(FTimeout, [this] { Interrupt(); });
             try {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Object.h"
@@ -27,6 +29,8 @@ struct TScriptFile {
     std::string ApplicationName;
     /// The program that a page's template turns into.
     std::string ScriptText;
+    /// The objects the script sees by name, each as JSON: the module's adapters.
+    std::vector<std::pair<std::string, std::string>> GlobalObjects;
 };
 
 /// What a run ended with: the page's output, or the errors it met, the last one first to show.

@@ -12,6 +12,7 @@
 #include "plugin-api/SourceEditor.h"
 #include "quenmar/DsgnCntxt.h"
 #include "quenmar/InetEnvOptions.h"
+#include "quenmar/PageObjects.h"
 #include "quenmar/PageScript.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -102,7 +103,8 @@ void TSiteItemsEditorWin::Refresh() {
         FStatus->setText({});
         return;
     }
-    const TScriptFile file{.ApplicationName = module, .ScriptText = PageScriptOf(text)};
+    const TScriptFile file{
+        .ApplicationName = module, .ScriptText = PageScriptOf(text), .GlobalObjects = ScriptObjectsOf(FDesigner)};
     FStatus->setText("Running the page's script...");
     FSite.RunExpression(file, TInternetEnvOptions::Read().ScriptTimeout,
                         [this, module](const TScriptOutcome& outcome) {

@@ -2,6 +2,7 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QRegularExpression>
 #include <atomic>
 
 inline namespace tessel {
@@ -27,6 +28,19 @@ struct TScriptEngine::TState {
 TScriptEngine::TScriptEngine() : FState(std::make_unique<TState>()) {}
 
 TScriptEngine::~TScriptEngine() = default;
+
+void TScriptEngine::AddGlobal(std::string_view name, std::string_view json) {
+    const QString global = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    static const QRegularExpression identifier("^[A-Za-z_$][A-Za-z0-9_$]*$");
+    if (!identifier.match(global).hasMatch())
+        throw EScriptError("'" + std::string(name) + "' cannot name an object of scripts", 0);
+    // The text is data: it is parsed, never run.
+    QJSValue parse = FState->Engine.globalObject().property("JSON").property("parse");
+    const QJSValue value = parse.call({QString::fromUtf8(json.data(), static_cast<qsizetype>(json.size()))});
+    if (value.isError())
+        throw EScriptError(FromQString(value.toString()), 0);
+    FState->Engine.globalObject().setProperty(global, value);
+}
 
 std::string TScriptEngine::Run(std::string_view script) {
     if (FState->Stopped)

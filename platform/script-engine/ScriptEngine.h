@@ -27,6 +27,9 @@ public:
     TScriptEngine(const TScriptEngine&) = delete;
     TScriptEngine& operator=(const TScriptEngine&) = delete;
 
+    /// Makes the value, JSON text, a global object of that name for the scripts that run after. Throws EScriptError
+    /// for a name that is no identifier or text that is no JSON.
+    void AddGlobal(std::string_view name, std::string_view json);
     /// Runs the script and answers what it wrote; throws EScriptError, also when it was interrupted.
     std::string Run(std::string_view script);
     /// Stops the script that runs now, or the next one, as soon as it can.

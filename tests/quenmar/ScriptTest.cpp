@@ -4,6 +4,7 @@
 
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/DbgSiteAS.h"
+#include "quenmar/PageObjects.h"
 #include "quenmar/PageScript.h"
 #include "quenmar/SiteItemsEditorWin.h"
 #include "script-engine/ScriptEngine.h"
@@ -101,6 +102,32 @@ TEST(ScriptLanguages, EncodersXmlAndSignedEnginesAreLeftOut) {
     for (const auto& [id, listed] : cases)
         EXPECT_EQ(PassesLanguageFilter(id), listed) << id;
     EXPECT_THAT(ScriptLanguages(), ElementsAre("JScript"));
+}
+
+TEST(PagePreview, ScriptsSeeTheModulesAdaptersAndTheirFieldsAsData) {
+    NeedApplication();
+    fake::TDesigner designer;
+    designer.AddRoot("Home", "TWebPageModule");
+    auto adapter = designer.Add("Adapter1", "TCustomAdapter", false);
+    auto field = designer.Add("Title", "TAdapterField", false, adapter);
+    field->Values["FieldName"] = "Title";
+    field->Values["DefaultValue"] = "Tom's \"100%\"\"); throw 1; (\"";
+    field->Values["Index"] = "0";
+    // Without a design library the classes are known by name only: the adapter and its field are told apart so.
+    auto designers = New<fake::TDesigners>();
+    designers->Classes = New<fake::TClasses>(std::vector<TClassDescription>{
+        fake::Described("TAdapterField", "", {"TBaseAdapterField", "TComponent"}, false)});
+    InstallDesigners(designers);
+    const auto objects = ScriptObjectsOf(&designer);
+    ASSERT_THAT(objects, SizeIs(1));
+    TScriptEngine engine;
+    engine.AddGlobal(objects[0].first, objects[0].second);
+    EXPECT_EQ(engine.Run("Response.Write(Adapter1.Title.Value + '|' + Adapter1.Fields.length + '|' + "
+                         "Adapter1.Fields[0].DisplayText)"),
+              "Tom's \"100%\"\"); throw 1; (\"|1|Title");
+    EXPECT_THROW(engine.AddGlobal("not a name", "{}"), EScriptError);
+    EXPECT_THROW(engine.AddGlobal("Bad", "{1: x}"), EScriptError);
+    InstallDesigners(nullptr);
 }
 
 TEST(PagePreview, ShowsTheRenderedPageAndTheScriptsError) {
