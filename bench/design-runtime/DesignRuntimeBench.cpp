@@ -7,6 +7,7 @@
 #include "compiler/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace design {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 struct TBench {
     TBench() {
         NeedApplication();
-        Runtime.Rebuild(Builder, {});
+        Runtime.Rebuild(Builder, {{StandardPackageUnit()}});
     }
     TTempDirectory Temporary;
     ormic::TDesignLibraryBuilder Builder{Temporary / "design"};

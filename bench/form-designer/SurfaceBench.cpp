@@ -13,6 +13,7 @@
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void DragSelectionOfADesignedForm(benchmark::State& state) {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design");
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
     designer::InstalledDesignEnvironment()->WaitUntilReady();
     std::string objects;
     for (int index = 1; index <= 300; ++index)

@@ -6,6 +6,7 @@
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/DesignIntf.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace pellam::bench {
 
@@ -43,7 +44,7 @@ struct TButtonFormBench {
     TButtonFormBench() {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
-        designer::InstallFormDesigner(Temporary / "design");
+        designer::InstallFormDesigner(Temporary / "design", {StandardPackageUnit()});
         std::string form = "object Form1: TForm1\n  Width = 800\n  Height = 600\n";
         for (int i = 1; i <= 300; ++i)
             form += "  object Button" + std::to_string(i) + ": TButton\n    Left = " + std::to_string(i % 20 * 30) +

@@ -14,6 +14,7 @@
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "tests/support/StandardPackage.h"
 
 namespace pellam {
 namespace {
@@ -52,7 +53,7 @@ void OpenFormUnit(benchmark::State& state) {
     RegisterPascalUpdaters<TPascalUpdaters>();
     InitSarvikModule();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design");
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
     designer::InstalledDesignEnvironment()->WaitUntilReady();
     WriteFormUnit(folder.Path(), static_cast<int>(state.range(0)));
 

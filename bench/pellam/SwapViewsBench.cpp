@@ -15,6 +15,7 @@
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "tests/support/StandardPackage.h"
 
 namespace pellam {
 namespace {
@@ -50,7 +51,7 @@ void SwapFormAndText(benchmark::State& state) {
     RegisterPascalUpdaters<TPascalUpdaters>();
     InitSarvikModule();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design");
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
     designer::InstalledDesignEnvironment()->WaitUntilReady();
     WriteButtonsUnit(folder.Path(), static_cast<int>(state.range(0)));
     NewModule<TSourceModule>(folder / "Unit1.pas", "", true);

@@ -26,10 +26,12 @@ void CheckUnitName(const TDesignUnit& unit) {
 }  // namespace
 
 std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> units) {
-    std::string uses = "DesignBridge, TesselReg";
+    // Tessel's own palette pages come from the standard package's unit, like any other package's: a library
+    // without that package installed has none.
+    std::string uses = "DesignBridge";
     // The packages register when the IDE asks, once the library's faults reach its own handler; each on its own,
     // so that one that fails keeps none of the others from the palette.
-    std::string registers = "  RegisterPackage('TesselReg', @TesselReg.Register);\r\n";
+    std::string registers;
     for (const auto& unit : units) {
         CheckUnitName(unit);
         uses += ", " + unit.Name;

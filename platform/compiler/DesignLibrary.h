@@ -15,8 +15,8 @@ struct TDesignUnit {
     bool Registers = true;
 };
 
-/// Links the one design library: the design bridge, Tessel with its own palette pages, and the units of every
-/// installed design package, in one Pascal run-time. A loaded library stays mapped for the rest of the session, and
+/// Links the one design library: the design bridge, Tessel, and the units of every installed design package (Tessel's
+/// own palette pages among them, while the standard package is installed), in one Pascal run-time. A loaded library stays mapped for the rest of the session, and
 /// a path once opened always gives its first code, so each build gets a name that no earlier build had.
 class TDesignLibraryBuilder {
 public:

@@ -74,6 +74,15 @@ TEST_F(DesignLibraryTest, DescribesPublishedPropertiesEventsAndPages) {
     EXPECT_THAT(interfaces, testing::Contains("{00000000-0000-0000-C000-000000000046}"));
 }
 
+TEST_F(DesignLibraryTest, WithoutTheStandardPackageTesselPutsNothingOnThePalette) {
+    Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{{.Name = "Faulty", .Directory = Packages}});
+    const TJsonValue description = ParseJson(Runtime.Description());
+    for (const auto& item : description["classes"].Items())
+        if (item["name"].Text() != "TFaulty")
+            EXPECT_EQ(item["page"].Text(), "") << item["name"].Text();
+    EXPECT_EQ((*Named(description["classes"], "TFaulty"))["page"].Text(), "Samples");
+}
+
 TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
@@ -200,8 +209,8 @@ begin
 end;
 end.
 )");
-    const std::vector<ormic::TDesignUnit> units{{.Name = "BadReg", .Directory = Packages},
-                                                {.Name = "Faulty", .Directory = Packages}};
+    const std::vector<ormic::TDesignUnit> units{
+        StandardPackageUnit(), {.Name = "BadReg", .Directory = Packages}, {.Name = "Faulty", .Directory = Packages}};
     Runtime.Rebuild(Builder, units);
     EXPECT_THAT(Runtime.Library().RegisterFailures(), HasSubstr("BadReg: Access violation"));
     const TJsonValue description = ParseJson(Runtime.Library().Describe());

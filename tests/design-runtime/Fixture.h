@@ -8,6 +8,7 @@
 #include "compiler/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace design {
 
@@ -55,7 +56,7 @@ protected:
     const bool Started = (NeedApplication(), true);
     TTempDirectory Temporary;
     const std::string Packages = Temporary / "packages";
-    const std::vector<ormic::TDesignUnit> Units{{.Name = "Faulty", .Directory = Packages}};
+    const std::vector<ormic::TDesignUnit> Units{StandardPackageUnit(), {.Name = "Faulty", .Directory = Packages}};
     ormic::TDesignLibraryBuilder Builder{Temporary / "design"};
     TDesignRuntime Runtime{Temporary / "cache"};
     QWidget Host;

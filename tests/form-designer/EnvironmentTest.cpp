@@ -1,5 +1,6 @@
 #include "base/Threads.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/support/StandardPackage.h"
 
 namespace designer {
 namespace {
@@ -16,7 +17,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     TTempDirectory cache;
     std::string built;
     {
-        TDesignEnvironment first(cache / "design", {});
+        TDesignEnvironment first(cache / "design", {StandardPackageUnit()});
         first.Start();
         EXPECT_FALSE(first.Ready());  // the build runs on a worker
         first.WaitUntilReady();
@@ -27,7 +28,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
         EXPECT_EQ(heard->Heard.back(), first.Classes());
     }
     // The next session finds it under the same key and builds nothing.
-    TDesignEnvironment next(cache / "design", {});
+    TDesignEnvironment next(cache / "design", {StandardPackageUnit()});
     next.Start();
     next.WaitUntilReady();
     EXPECT_EQ(next.Runtime().Library().Path(), built);

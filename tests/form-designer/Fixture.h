@@ -10,6 +10,7 @@
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace designer {
 
@@ -90,7 +91,7 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        InstallFormDesigner(*Cache / "design");
+        InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
         InstalledDesignEnvironment()->WaitUntilReady();
     }
     static void TearDownTestSuite() {

@@ -18,6 +18,7 @@
 #include "tests/pellam/designer/EmbeddedFakes.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
         if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
             view = each;
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design");
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
     designer::InstalledDesignEnvironment()->WaitUntilReady();
     std::string objects;
     for (int index = 1; index <= 300; ++index)

@@ -10,6 +10,7 @@
 #include "tavrin/repository/Creators.h"
 #include "tests/pellam/modules/FormUnit.h"
 #include "tests/tavrin/documents/Documents.h"
+#include "tests/support/StandardPackage.h"
 
 namespace pellam {
 namespace {
@@ -35,7 +36,7 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(*Cache / "design");
+        designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
         designer::InstalledDesignEnvironment()->WaitUntilReady();
     }
     static void TearDownTestSuite() {

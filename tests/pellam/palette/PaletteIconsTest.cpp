@@ -5,7 +5,12 @@
 #include <QTemporaryDir>
 
 #include "pellam/packages/palette/CompPalItems.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -139,6 +144,30 @@ TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
     EXPECT_EQ(status, (TComponentIconStatus{"missing", "", "mis-matched size 24x24"}));
     EXPECT_TRUE(Supports<IInternalComponentItem>(item("TButton", {"TComponent"}))->ValidateIconStatus(status));
     EXPECT_EQ(status, (TComponentIconStatus{"", "", ""}));
+}
+
+TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {
+    NeedApplication();
+    TTempDirectory cache;
+    designer::InstallFormDesigner(cache / "design", {StandardPackageUnit()});
+    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    TComponentPaletteManager manager(nullptr);
+    int placed = 0;
+    for (const auto& description : designer::InstalledDesignEnvironment()->Classes()->GetClasses()) {
+        if (description.Page.empty() || description.IsRoot)
+            continue;
+        ++placed;
+        auto item = New<TComponentPalettePageItem>(description.Name, "id", description.Name, "", "", "",
+                                                   tavrin::pcCompat, manager);
+        Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
+        TComponentIconStatus status;
+        EXPECT_TRUE(Supports<IInternalComponentItem>(item)->ValidateIconStatus(status))
+            << description.Name << ": " << Join(TStrings(status.begin(), status.end()), " / ");
+    }
+    EXPECT_GT(placed, 30);
+    for (const TPaintIconSize size : {pisSmall, pisMedium, pisLarge})
+        EXPECT_TRUE(LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false)) << size;
+    designer::UninstallFormDesigner();
 }
 
 }  // namespace

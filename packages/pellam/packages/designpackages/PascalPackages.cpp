@@ -146,7 +146,10 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
     sources.SetText(ReadFile(symbolFile));
     std::vector<ormic::TDesignUnit> units;
     for (const auto& contained : information.Contains) {
-        const std::string source = sources.Value(contained.Name);
+        std::string source = sources.Value(contained.Name);
+        // A package that is installed with the IDE names its sources relative to its symbol file.
+        if (!source.empty() && !IsAbsolutePath(source))
+            source = ExpandFileName(source, ExtractFileDir(symbolFile));
         if (source.empty() || !FileExists(source))
             throw EPackageError(Format("Package %s can't be installed because the source of its unit %s was not found",
                                        ExtractFileName(fileName), contained.Name));

@@ -1,0 +1,85 @@
+#include <QListWidget>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+#include "ui/QtText.h"
+
+namespace {
+
+constexpr char StandardDescription[] = "Tessel standard components";
+
+/// A user who takes Tessel's own components off the palette of a program with Component > Install Packages, and puts
+/// them back.
+struct StandardPackageJourney : PascalProjects {
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static bool OnPalette(const char* className) {
+        return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true) != nullptr;
+    }
+    /// Whether each of the standard package's pages holds one of its components.
+    static bool PagesShown() {
+        return OnPalette("TButton") && OnPalette("TBitBtn") && OnPalette("TTreeView") && OnPalette("TTimer") &&
+               OnPalette("TOpenDialog");
+    }
+    static bool PagesGone() {
+        return !OnPalette("TButton") && !OnPalette("TBitBtn") && !OnPalette("TTreeView") && !OnPalette("TTimer") &&
+               !OnPalette("TOpenDialog");
+    }
+    /// Whether the design library in use puts anything on the standard package's first page.
+    static bool StandardPageDescribed() {
+        const auto& classes = designer::InstalledDesignEnvironment()->Classes()->GetClasses();
+        return std::ranges::any_of(classes, [](const auto& each) { return each.Page == "Standard"; });
+    }
+    static void WaitForLibrary() { designer::InstalledDesignEnvironment()->WaitUntilReady(); }
+
+    /// Opens Component > Install Packages..., finds the standard package listed with its description and as
+    /// `installed` says, sets its tick to `install` and closes the dialog with OK.
+    void SetStandardPackage(bool installed, bool install) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            const auto lines = list.findItems(StandardDescription, Qt::MatchExactly);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0]->checkState(), installed ? Qt::Checked : Qt::Unchecked);
+            lines[0]->setCheckState(install ? Qt::Checked : Qt::Unchecked);
+            Screenshot(install ? "standard-package-ticked" : "standard-package-unticked");
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+    }
+};
+
+TEST_F(StandardPackageJourney, UntickedItsPagesLeaveThePaletteTickedTheyReturnAndARestartKeepsTheChoice) {
+    const std::string program = WriteProgram("App/App.spr", "");
+    Run({"-NS", program}, [&] {
+        WaitForLibrary();
+        WaitFor(PagesShown);
+        SetStandardPackage(true, false);
+        // The design library is built anew without the package, in the background.
+        WaitFor(PagesGone);
+        SetStandardPackage(false, true);
+        WaitFor(PagesShown);
+        SetStandardPackage(true, false);
+        WaitFor(PagesGone);
+        ExpectMessage("Save changes to project App?", "YesButton");
+    });
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        WaitForLibrary();
+        Settle();
+        EXPECT_FALSE(StandardPageDescribed());
+        EXPECT_TRUE(PagesGone());
+        SetStandardPackage(false, true);
+        WaitFor(PagesShown);
+        ExpectMessage("Save changes to project App?", "YesButton");
+    });
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        WaitForLibrary();
+        WaitFor(PagesShown);
+    });
+}
+
+}  // namespace
