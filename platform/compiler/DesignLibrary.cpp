@@ -1,6 +1,7 @@
 #include "compiler/DesignLibrary.h"
 
 #include <atomic>
+#include <cctype>
 
 #include "base/DateTime.h"
 #include "base/Environment.h"
@@ -23,20 +24,54 @@ void CheckUnitName(const TDesignUnit& unit) {
         throw Exception(Format("'%s' is not a valid unit name", unit.Name));
 }
 
+/// A Pascal string literal of the text: quotes doubled, control characters as "#n".
+std::string PascalString(std::string_view text) {
+    std::string literal = "'";
+    bool quoted = true;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < ' ') {
+            literal += quoted ? "'#" : "#";
+            literal += std::to_string(static_cast<int>(c));
+            quoted = false;
+            continue;
+        }
+        if (!quoted)
+            literal += '\'';
+        quoted = true;
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    return quoted ? literal + "'" : literal;
+}
+
 }  // namespace
+
+std::string RegistrationSymbol(std::string_view unitName) {
+    std::string name = ReplaceStr(LowerCase(unitName), ".", "_");
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return Format("@%s@Register$qqrv", name);
+}
 
 std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> units) {
     // Tessel's own palette pages come from the standard package's unit, like any other package's: a library
     // without that package installed has none.
     std::string uses = "DesignBridge";
-    // The packages register when the IDE asks, once the library's faults reach its own handler; each on its own,
-    // so that one that fails keeps none of the others from the palette.
-    std::string registers;
+    // The packages register when the IDE asks, once the library's faults reach its own handler; each unit on its
+    // own, so that one that fails keeps none of the others from the palette. The units of a package register from
+    // its last to its first, as a package loaded into the IDE does.
+    std::string registers, package;
+    size_t packageStart = 0;
     for (const auto& unit : units) {
         CheckUnitName(unit);
         uses += ", " + unit.Name;
-        if (unit.Registers)
-            registers += Concat({"  RegisterPackage('", unit.Name, "', @", unit.Name, ".Register);\r\n"});
+        if (!unit.Registers)
+            continue;
+        if (unit.Package.empty() || !SameText(unit.Package, package))
+            packageStart = registers.size();
+        package = unit.Package;
+        registers.insert(packageStart, Concat({"  RegisterPackage(", PascalString(unit.Package), ", ",
+                                               PascalString(RegistrationSymbol(unit.Name)), ", '", unit.Name, "', @",
+                                               unit.Name, ".Register);\r\n"}));
     }
     return Concat({"library ", LibraryName, ";\r\n\r\nuses\r\n  ", uses,
                    ";\r\n\r\nprocedure RegisterPackages;\r\nbegin\r\n", registers,

@@ -13,7 +13,13 @@ struct TDesignUnit {
     std::string Name;
     std::string Directory;
     bool Registers = true;
+    /// The file name of the package that contains it; what it registers is kept under that package.
+    std::string Package;
 };
+
+/// "@Unit@Register$qqrv", the unit's name in lower case but its first letter, "." as "_": the key under which a
+/// package's export table holds a unit's registration routine.
+std::string RegistrationSymbol(std::string_view unitName);
 
 /// Links the one design library: the design bridge, Tessel, and the units of every installed design package (Tessel's
 /// own palette pages among them, while the standard package is installed), in one Pascal run-time. A loaded library stays mapped for the rest of the session, and

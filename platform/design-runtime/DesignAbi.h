@@ -48,6 +48,8 @@ using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pa
                                     void* errorContext);
 using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, void* errorContext);
 using TRegister = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+/// What each package's units registered, as a JSON document.
+using TRegistrations = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TPendingLinks = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TRedirectLinks = int32_t (*)(THandle root, const char* oldRoot, int32_t oldRootLength, const char* newRoot,
                                    int32_t newRootLength, TTextFn onError, void* errorContext);

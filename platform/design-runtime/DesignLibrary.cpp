@@ -68,6 +68,10 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     Call([&](abi::TTextFn onError, void* errors) {
         return registerPackages(&PutText, &library->FRegisterFailures, onError, errors);
     });
+    const auto registrations = Symbol<abi::TRegistrations>(handle, path, "td_registrations");
+    Call([&](abi::TTextFn onError, void* errors) {
+        return registrations(&PutText, &library->FRegistrations, onError, errors);
+    });
     return library;
 }
 

@@ -45,6 +45,9 @@ public:
     const std::string& Path() const { return FPath; }
     /// The packages whose registration failed, each with its error, one a line; empty when all registered.
     const std::string& RegisterFailures() const { return FRegisterFailures; }
+    /// What the packages' units registered, as the library's JSON document: per package ("package", its file name)
+    /// its units by their registration symbols ("key"), each with the calls it made and the exception it raised.
+    const std::string& Registrations() const { return FRegistrations; }
     /// Whether code at this address belongs to the library.
     bool Contains(const void* address) const;
 
@@ -115,6 +118,7 @@ private:
 
     std::string FPath;
     std::string FRegisterFailures;
+    std::string FRegistrations;
     const void* FBase = nullptr;
     abi::TDescribe FDescribe = nullptr;
     abi::TCreateRoot FCreateRoot = nullptr;

@@ -40,14 +40,22 @@ var
   { Set by the library's main block: registers the packages' components. }
   DesignRegisterProc: procedure;
 
-{ Runs a package's Register procedure; what fails in it is kept for td_register to tell, and the others go on. }
-procedure RegisterPackage(const UnitName: string; Register: TProcedure);
+{ Runs the Register procedure of a package's unit, keeping what it registers in the package's export table under
+  Key, the unit's registration symbol ('@Gauges2@Register$qqrv'); what fails in it is kept for td_register to tell,
+  and the others go on. Package is the package's file name. }
+procedure RegisterPackage(const Package, Key, UnitName: string; Register: TProcedure);
 
 function td_abi_version: Int32; cdecl;
 { Registers the packages' components, once: the IDE calls it when faults in the library reach the library's own
   handler. The failures of packages that could not register go to Put, one a line; the others are registered. }
 function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
   cdecl;
+{ What the packages' units registered, as one JSON document: per package ("package", its file name) its units
+  ("key", the unit's registration symbol, and "unit") in the order they registered, each with the calls it made
+  ("call": RegisterComponents with its "page", or RegisterNoIcon; "classes") and, when its Register raised, the
+  exception's "errorClass" and "errorMessage". }
+function td_registrations(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 { The registered classes as one JSON document. }
 function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A new root of the class BaseClass (TForm, TFrame, TDataModule or one registered from a package), written to
@@ -223,6 +231,13 @@ type
     Page: string;
   end;
 
+  { What one unit's Register procedure registered, and the exception that ended it, if one did. }
+  TUnitRegistration = record
+    Package, Key, UnitName, ErrorClass, ErrorMessage: string;
+    { The calls it made, as JSON objects separated by commas. }
+    Calls: string;
+  end;
+
   EDesignError = class(Exception);
 
 var
@@ -230,6 +245,7 @@ var
   Roots: TList;
   Watcher: TWatcher;
   Registered: array of TRegistered;
+  Registrations: array of TUnitRegistration;
   Invariant: TFormatSettings;
 
 { Text in and out }

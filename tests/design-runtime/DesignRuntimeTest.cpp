@@ -209,13 +209,45 @@ begin
 end;
 end.
 )");
+    ormic::TDesignUnit standard = StandardPackageUnit();
+    standard.Package = "TesselStd.qpl";
+    // Two units of one package, the first of which fails; a quote in a package's name is its own.
     const std::vector<ormic::TDesignUnit> units{
-        StandardPackageUnit(), {.Name = "BadReg", .Directory = Packages}, {.Name = "Faulty", .Directory = Packages}};
+        standard,
+        {.Name = "BadReg", .Directory = Packages, .Package = "It's.qpl"},
+        {.Name = "Faulty", .Directory = Packages, .Package = "It's.qpl"}};
     Runtime.Rebuild(Builder, units);
     EXPECT_THAT(Runtime.Library().RegisterFailures(), HasSubstr("BadReg: Access violation"));
     const TJsonValue description = ParseJson(Runtime.Library().Describe());
     EXPECT_TRUE(Named(description["classes"], "TFaulty"));
     EXPECT_TRUE(Named(description["classes"], "TButton"));
+
+    // Each package's export table holds its units by their registration symbols, with what each registered.
+    const TJsonValue registrations = ParseJson(Runtime.Library().Registrations());
+    ASSERT_EQ(registrations["packages"].Count(), 2u);
+    const TJsonValue& tessel = registrations["packages"].At(0);
+    EXPECT_EQ(tessel["package"].Text(), "TesselStd.qpl");
+    ASSERT_EQ(tessel["units"].Count(), 1u);
+    EXPECT_EQ(tessel["units"].At(0)["key"].Text(), "@Tesselreg@Register$qqrv");
+    const TJsonValue& calls = tessel["units"].At(0)["calls"];
+    EXPECT_EQ(calls.At(0)["call"].Text(), "RegisterComponents");
+    EXPECT_EQ(calls.At(0)["page"].Text(), "Standard");
+    EXPECT_EQ(calls.At(0)["classes"].At(0).Text(), "TMainMenu");
+    const TJsonValue& noIcon = calls.At(calls.Count() - 1);
+    EXPECT_EQ(noIcon["call"].Text(), "RegisterNoIcon");
+    EXPECT_FALSE(noIcon.Find("page"));
+    EXPECT_EQ(noIcon["classes"].At(0).Text(), "TTabSheet");
+
+    const TJsonValue& own = registrations["packages"].At(1);
+    EXPECT_EQ(own["package"].Text(), "It's.qpl");
+    // Its units registered from the last to the first.
+    ASSERT_EQ(own["units"].Count(), 2u);
+    EXPECT_EQ(own["units"].At(0)["key"].Text(), "@Faulty@Register$qqrv");
+    EXPECT_FALSE(own["units"].At(0).Find("errorClass"));
+    EXPECT_EQ(own["units"].At(0)["calls"].At(0)["classes"].At(0).Text(), "TFaulty");
+    EXPECT_EQ(own["units"].At(1)["key"].Text(), "@Badreg@Register$qqrv");
+    EXPECT_EQ(own["units"].At(1)["errorClass"].Text(), "EAccessViolation");
+    EXPECT_EQ(own["units"].At(1)["calls"].Count(), 0u);
 }
 
 TEST_F(DesignLibraryTest, TheEventsOfAPartGoWithItsComponent) {

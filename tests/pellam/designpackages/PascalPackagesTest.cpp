@@ -11,6 +11,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tests/compiler/Workshop.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -118,15 +119,26 @@ protected:
         DonePascalPackages();
         DoneCompPalMgr();
     }
-    /// The design library loaded and described the package's component.
-    static void LibraryLoaded(std::string_view failures = "") {
+    /// The design library loaded and described the package's component; the package's export table holds
+    /// what its registering unit did there (`raised`: the exception that ended it).
+    static void LibraryLoaded(std::string_view raised = "") {
         TClassDescription gauge;
         gauge.Name = "TGauge";
         gauge.UnitName = "GaugeReg";
         gauge.Page = "Samples";
         gauge.Ancestors = {"TComponent", "TPersistent", "TObject"};
-        ComponentPaletteManager()->RegisterClasses({gauge});
-        RecordPascalPackages(failures);
+        TClassDescription part = gauge;
+        part.Name = "TGaugePart";
+        part.Page.clear();
+        fake::TClasses classes({gauge, part});
+        ComponentPaletteManager()->RegisterClasses(classes.Classes);
+        RecordPascalPackages(Registrations(raised), &classes);
+    }
+    static std::string Registrations(std::string_view raised) {
+        return Format(R"({"packages":[{"package":"Gauges.qpl","units":[{"key":"@Gaugereg@Register$qqrv",)"
+                      R"("unit":"GaugeReg",%s"calls":[{"call":"RegisterComponents","page":"Samples",)"
+                      R"("classes":["TGauge"]},{"call":"RegisterNoIcon","classes":["TGaugePart"]}]}]}]})",
+                      raised);
     }
     std::vector<::Ref<IOTAComponentPaletteItem>> Gauges() const {
         std::vector<::Ref<IOTAComponentPaletteItem>> found;
@@ -146,6 +158,9 @@ TEST_F(CachedPascalPackages, ShowTheirComponentsAfterARestartBeforeTheDesignLibr
     LibraryLoaded();
     ASSERT_EQ(Gauges().size(), 1u);
     EXPECT_EQ(Gauges()[0]->GetPackageName(), "gauges.qpl");
+    // What it registers without an icon is kept too.
+    EXPECT_THAT(Cache.ReadSection("Package Cache\\Gauges.qpl\\NoIconComponents\\Names"),
+                testing::ElementsAre(testing::EndsWith("|TGaugePart")));
 
     Stop();
     Start();
@@ -174,10 +189,11 @@ TEST_F(CachedPascalPackages, ShowTheirComponentsAfterARestartBeforeTheDesignLibr
 TEST_F(CachedPascalPackages, ThatFailToRegisterOrRegisterNothingAreLoadedWithTheLibraryNextTime) {
     const struct {
         bool Described;
-        const char* Failures;
+        const char* Raised;
         const char* Reason;
     } cases[] = {
-        {true, "GaugeReg: Gauge broken\n", "Registration procedure, GaugeReg.Register in package"},
+        {true, R"("errorClass":"EConvertError","errorMessage":"Gauge broken",)",
+         "Gauges.qpl raised exception class EConvertError: Gauge broken"},
         {false, "", "Registered no component"},
     };
     // The report beside the library says why.
@@ -185,9 +201,9 @@ TEST_F(CachedPascalPackages, ThatFailToRegisterOrRegisterNothingAreLoadedWithThe
     for (const auto& each : cases) {
         LoadDesignPackage(Library());
         if (each.Described)
-            LibraryLoaded(each.Failures);
+            LibraryLoaded(each.Raised);
         else
-            RecordPascalPackages(each.Failures);
+            RecordPascalPackages("", nullptr);
         EXPECT_THAT(ReadFile(Path("out/Gauges.rpt")), HasSubstr(each.Reason));
         EXPECT_FALSE(Cache.ReadBool("Package Cache\\Gauges.qpl", "Demand Load Package", true)) << each.Reason;
 

@@ -82,14 +82,6 @@ private:
     std::string FPackageName;
 };
 
-/// "Vendor.grids": the unit's name as registration messages and symbols spell it.
-std::string CapitalizedUnitName(std::string_view unitName) {
-    std::string name = LowerCase(unitName);
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
-}
-
 /// The unit's registration routine: exported under its symbol, or in the package's table of units.
 void (*FindRegistrationProcedure(const TLibraryModule& library, std::string_view unitName))() {
     const std::string symbol = RegistrationSymbol(unitName);
@@ -192,8 +184,15 @@ void DoneDesignPackages() {
     InstallDesignRegistrationHost(nullptr);
 }
 
+std::string CapitalizedUnitName(std::string_view unitName) {
+    std::string name = LowerCase(unitName);
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
 std::string RegistrationSymbol(std::string_view unitName) {
-    return Format("@%s@Register$qqrv", ReplaceStr(CapitalizedUnitName(unitName), ".", "_"));
+    return ormic::RegistrationSymbol(unitName);
 }
 
 int PackageLoadCount() {

@@ -60,8 +60,10 @@ private:
 /// The package of the file, loaded or registered from the cache as need be.
 Ref<tavrin::TDesignPackage> LoadDesignPackage(std::string_view fileName);
 
-/// "@Unit@Register$qqrv", the unit's name in lower case but its first letter, "." as "_": the key under which a
-/// package's export table holds a unit's registration routine.
+/// "Vendor.grids": the unit's name as registration messages spell it, in lower case but its first letter.
+std::string CapitalizedUnitName(std::string_view unitName);
+/// "@Unit@Register$qqrv", the capitalized unit name with "." as "_": the key under which a package's export table
+/// holds a unit's registration routine, in a package loaded here as in the design library.
 std::string RegistrationSymbol(std::string_view unitName);
 
 /// What a unit's registration routine calls. Outside a package's load nothing reaches the palette.

@@ -5,6 +5,7 @@
 #include "base/DateTime.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Json.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "base/StringList.h"
@@ -367,7 +368,29 @@ void TProfileData::EndProfile() {
     }
 }
 
-void TProfileData::RecordDesignLibrary(std::string_view registerFailures) {
+namespace {
+
+const TJsonValue* FindUnitEntry(const TJsonValue* units, const std::string& key) {
+    if (units)
+        for (const auto& unit : units->Items())
+            if (unit["key"].Text() == key)
+                return &unit;
+    return nullptr;
+}
+
+/// The library's classes of those names; one that it does not describe stays null, as a missing class.
+std::vector<TComponentClassRef> ClassesNamed(const TJsonValue& names, IDesignClasses* classes) {
+    std::vector<TComponentClassRef> found;
+    for (const auto& name : names.Items()) {
+        const TClassDescription* description = classes ? classes->FindClass(name.Text()) : nullptr;
+        found.push_back(description ? MakeComponentClass(*description) : nullptr);
+    }
+    return found;
+}
+
+}  // namespace
+
+void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* classes) {
     FCanDemandLoad = true;
     FSomethingWasRegistered = false;
     FDemandLoadState = 0;
@@ -383,12 +406,24 @@ void TProfileData::RecordDesignLibrary(std::string_view registerFailures) {
     FPackageContents.push_back("Packages in group");
     FPackageContents.push_back("  " + FDesignPackage.FileName());
 
-    // "Unit: message", a line for each unit whose Register failed.
-    for (const std::string& failure : SplitLines(registerFailures))
-        for (const std::string& unit : FDesignPackage.PascalUnits())
-            if (StartsText(failure, unit + ": "))
-                Disqualify(Format("Registration procedure, %s.Register in package %s failed: %s", unit,
-                                  FDesignPackage.FileName(), failure.substr(unit.size() + 2)));
+    // Its units as a load registers them, from the last to the first; one that raised ends the registration.
+    const TStrings& contained = FDesignPackage.PascalUnits();
+    for (auto unit = contained.rbegin(); unit != contained.rend(); ++unit) {
+        const TJsonValue* entry = FindUnitEntry(units, RegistrationSymbol(*unit));
+        if (!entry)
+            continue;
+        for (const auto& call : (*entry)["calls"].Items())
+            if (call["call"].Text() == "RegisterNoIcon") {
+                FSomethingWasRegistered = true;
+                RegisterNoIcon(ClassesNamed(call["classes"], classes));
+            }
+        if (entry->Find("errorClass")) {
+            Disqualify(Format("Registration procedure, %s.%s in package %s raised exception class %s: %s",
+                              CapitalizedUnitName(*unit), "Register", FDesignPackage.FileName(),
+                              (*entry)["errorClass"].Text(), (*entry)["errorMessage"].Text()));
+            break;
+        }
+    }
     TStrings names;
     if (auto manager = ComponentPaletteManager())
         for (const auto& [name, item] : manager->GetPaletteItemsOfPackage(FDesignPackage.GetDisplayName())) {

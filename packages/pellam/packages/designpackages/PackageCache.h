@@ -10,7 +10,12 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tavrin/services/packages/PakLoad.h"
 
+inline namespace dravel {
+struct IDesignClasses;
+}
+
 inline namespace tessel {
+class TJsonValue;
 class TRegistryIniFile;
 }
 
@@ -81,9 +86,10 @@ public:
     void BeginProfile();
     void EndProfile();
     /// For a Pascal package, whose units register inside the design library: records the components that the
-    /// library in use put on the palette for it, and disqualifies it when one of its units failed to register there
-    /// (`registerFailures` holds one line per failure) or it registered none.
-    void RecordDesignLibrary(std::string_view registerFailures);
+    /// library in use put on the palette for it, and what each of its units registered there, found in the package's
+    /// export table (`units`, null when the library holds none of the package) by the unit's registration symbol.
+    /// Disqualifies it when one of its units raised there or it registered nothing. `classes` are the library's.
+    void RecordDesignLibrary(const TJsonValue* units, IDesignClasses* classes);
 
     // What the package's registration routines do, as they reach the profile.
     void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);

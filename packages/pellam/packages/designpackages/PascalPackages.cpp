@@ -5,6 +5,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Json.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -59,7 +60,8 @@ bool UpdatePending = false, PendingRebuilt = false;
 
 bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<ormic::TDesignUnit>& other) {
     return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
-        return SameText(a.Name, b.Name) && a.Directory == b.Directory && a.Registers == b.Registers;
+        return SameText(a.Name, b.Name) && a.Directory == b.Directory && a.Registers == b.Registers &&
+               SameText(a.Package, b.Package);
     });
 }
 
@@ -79,9 +81,9 @@ public:
         if (!classes || !tavrin::PackageCacheEnabled())
             return;
         auto* environment = designer::InstalledDesignEnvironment();
-        RecordPascalPackages(environment && environment->Ready()
-                                 ? environment->Runtime().Library().RegisterFailures()
-                                 : std::string());
+        RecordPascalPackages(environment && environment->Ready() ? environment->Runtime().Library().Registrations()
+                                                                 : std::string(),
+                             classes.Get());
     }
 };
 
@@ -96,18 +98,25 @@ TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescrip
     return {};
 }
 
-void RecordPascalPackages(std::string_view registerFailures) {
+void RecordPascalPackages(std::string_view registrations, IDesignClasses* classes) {
     TRegistryIniFile* cache = tavrin::ComponentPackageCache;
     if (!cache)
         return;
     const auto packages = InstalledPascalPackages();
     if (packages.empty())
         return;
+    const TJsonValue document = registrations.empty() ? TJsonValue() : ParseJson(registrations);
+    const auto tableOf = [&](const TIDEDesignPackage& package) -> const TJsonValue* {
+        for (const auto& table : document["packages"].Items())
+            if (SameText(table["package"].Text(), package.Name()))
+                return &table["units"];
+        return nullptr;
+    };
     // A load of the design library is a load of every package in it: each entry is written once for it.
     IncrementPackageLoadCount();
     for (TIDEDesignPackage* package : packages)
         if (TProfileData* profile = package->Profile()) {
-            profile->RecordDesignLibrary(registerFailures);
+            profile->RecordDesignLibrary(tableOf(*package), classes);
             profile->SavePackageCache(*cache, true);
         }
 }
@@ -155,7 +164,8 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
                                        ExtractFileName(fileName), contained.Name));
         // Only the units that the package names register; one it pulls in is there for them.
         const bool implicit = contained.Flags & ImplicitUnitFlag;
-        units.push_back({contained.Name, ExtractFileDir(source), !implicit && DeclaresRegister(ReadFile(source))});
+        units.push_back({contained.Name, ExtractFileDir(source), !implicit && DeclaresRegister(ReadFile(source)),
+                         ExtractFileName(fileName)});
     }
     return units;
 }
@@ -190,7 +200,7 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
     // The units of the class libraries that design packages written in C++ bring along.
     for (const auto& unit : RegisteredDesignUnits())
         if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
-            units.push_back({unit.Name, unit.Directory, unit.Registers});
+            units.push_back({unit.Name, unit.Directory, unit.Registers, unit.Package});
     return units;
 }
 

@@ -6,6 +6,10 @@
 #include "compiler/DesignLibrary.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 
+inline namespace dravel {
+struct IDesignClasses;
+}
+
 /// Design packages written in Pascal. Their code never runs in the IDE's own process: the units of every installed
 /// one are linked into the design library, whose start registers their components on the palette. Main thread only.
 namespace pellam {
@@ -42,9 +46,10 @@ public:
 /// Tessel's own classes.
 TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescription& componentClass);
 /// The design library in use registered the components of the installed Pascal packages: the package cache keeps
-/// them, with their icons, so that the next start shows them before the library loads. `registerFailures` has a
-/// line "Unit: message" for each unit that could not register.
-void RecordPascalPackages(std::string_view registerFailures);
+/// them, with their icons, so that the next start shows them before the library loads. `registrations` is the
+/// library's document of its packages' export tables: what each unit registered, by its registration symbol, and
+/// the exception of each that raised; `classes` are the library's.
+void RecordPascalPackages(std::string_view registrations, IDesignClasses* classes);
 
 /// The palette learns which package each class of the design library belongs to, and the cache is written each
 /// time a library is loaded.
