@@ -13,8 +13,8 @@
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/support/Gui.h"
-#include "tests/support/Undo.h"
 #include "tests/support/StandardPackage.h"
+#include "tests/support/Undo.h"
 
 namespace pellam {
 namespace {

@@ -22,8 +22,9 @@ struct TDesignUnit {
 std::string RegistrationSymbol(std::string_view unitName);
 
 /// Links the one design library: the design bridge, Tessel, and the units of every installed design package (Tessel's
-/// own palette pages among them, while the standard package is installed), in one Pascal run-time. A loaded library stays mapped for the rest of the session, and
-/// a path once opened always gives its first code, so each build gets a name that no earlier build had.
+/// own palette pages among them, while the standard package is installed), in one Pascal run-time. A loaded library
+/// stays mapped for the rest of the session, and a path once opened always gives its first code, so each build gets a
+/// name that no earlier build had.
 class TDesignLibraryBuilder {
 public:
     /// `directory` is private to the caller: the library's source, its units and the libraries go there.

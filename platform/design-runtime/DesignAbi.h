@@ -50,6 +50,9 @@ using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, vo
 using TRegister = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 /// What each package's units registered, as a JSON document.
 using TRegistrations = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+/// The component editor's commands of a component, one a line; its command of that number run.
+using TComponentVerbs = int32_t (*)(THandle handle, TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TExecuteVerb = int32_t (*)(THandle handle, int32_t index, TTextFn onError, void* errorContext);
 using TPendingLinks = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TRedirectLinks = int32_t (*)(THandle root, const char* oldRoot, int32_t oldRootLength, const char* newRoot,
                                    int32_t newRootLength, TTextFn onError, void* errorContext);

@@ -36,6 +36,8 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
         throw EDesignError(Format("%s speaks version %d of the design interface; the IDE speaks version %d", path,
                                   version, abi::Version));
     library->FDescribe = Symbol<abi::TDescribe>(handle, path, "td_describe");
+    library->FComponentVerbs = Symbol<abi::TComponentVerbs>(handle, path, "td_component_verbs");
+    library->FExecuteVerb = Symbol<abi::TExecuteVerb>(handle, path, "td_execute_verb");
     library->FCreateRoot = Symbol<abi::TCreateRoot>(handle, path, "td_create_root");
     library->FCreateComponent = Symbol<abi::TCreateComponent>(handle, path, "td_create_component");
     library->FSetDesignClass = Symbol<abi::TSetDesignClass>(handle, path, "td_set_design_class");
@@ -84,6 +86,21 @@ std::string TDesignLibrary::Describe() const {
     std::string text;
     Call([&](abi::TTextFn onError, void* errors) { return FDescribe(&PutText, &text, onError, errors); });
     return text;
+}
+
+std::vector<std::string> TDesignLibrary::ComponentVerbs(THandle component) const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FComponentVerbs(component, &PutText, &text, onError, errors);
+    });
+    std::vector<std::string> verbs;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        verbs.push_back(text.substr(start, end - start));
+    return verbs;
+}
+
+void TDesignLibrary::ExecuteVerb(THandle component, int index) const {
+    Call([&](abi::TTextFn onError, void* errors) { return FExecuteVerb(component, index, onError, errors); });
 }
 
 THandle TDesignLibrary::CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const {

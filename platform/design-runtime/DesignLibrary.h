@@ -101,6 +101,11 @@ public:
     void SetParent(THandle control, THandle parent) const;
     /// The root first, then the components it owns.
     std::vector<TDesignComponent> ListComponents(THandle root) const;
+    /// The local-menu commands that a component editor of a package's unit gives the component; none when its class
+    /// has no such editor.
+    std::vector<std::string> ComponentVerbs(THandle component) const;
+    /// Runs that editor's command of that number on the component, in the library.
+    void ExecuteVerb(THandle component, int index) const;
 
     /// Gestures as the run time knows them, for the gesture editors: the standard ones, in identifier order.
     std::vector<TGesture> StandardGestures() const;
@@ -121,6 +126,8 @@ private:
     std::string FRegistrations;
     const void* FBase = nullptr;
     abi::TDescribe FDescribe = nullptr;
+    abi::TComponentVerbs FComponentVerbs = nullptr;
+    abi::TExecuteVerb FExecuteVerb = nullptr;
     abi::TCreateRoot FCreateRoot = nullptr;
     abi::TCreateComponent FCreateComponent = nullptr;
     abi::TSetDesignClass FSetDesignClass = nullptr;

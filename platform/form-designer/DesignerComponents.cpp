@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
@@ -208,6 +209,16 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     // The change ends with Modified, once for the whole selection that the inspector sets.
     FModified = true;
     ImportReferencedRoot(component, path, value);
+}
+
+void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index) {
+    BeginChange();
+    // The command may make or delete components; what it did before it failed stays, and can be undone.
+    TFinally changed([&] {
+        Refresh();
+        EndChange();
+    });
+    Library().ExecuteVerb(component.FHandle, index);
 }
 
 void TFormDesigner::ImportReferencedRoot(TDesignedComponent& component, std::string_view path,

@@ -140,6 +140,20 @@ void TDesignedComponent::RevertToInherited(std::string_view path) {
     designer->RevertToInherited(Ref<IDesignComponent>(this), path);
 }
 
+TStrings TDesignedComponent::GetLibraryVerbs() {
+    auto designer = FDesigner.Lock();
+    if (!designer || designer->GetIsDormant())
+        return {};
+    return designer->Library().ComponentVerbs(FHandle);
+}
+
+void TDesignedComponent::ExecuteLibraryVerb(int index) {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        throw EInvalidOperation(Format("%s is gone", FName));
+    designer->ExecuteLibraryVerb(*this, index);
+}
+
 TRect TDesignedComponent::Bounds() {
     if (!IsControl() || FIsRoot)
         return {};

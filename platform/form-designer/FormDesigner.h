@@ -41,6 +41,8 @@ public:
     bool CanRevert() override;
     bool CanRevertProperty(std::string_view path) override;
     void RevertToInherited(std::string_view path) override;
+    TStrings GetLibraryVerbs() override;
+    void ExecuteLibraryVerb(int index) override;
 
     design::THandle Handle() const { return FHandle; }
     const std::string& ParentName() const { return FParentName; }
@@ -175,6 +177,8 @@ public:
     /// Sets a component's property as the user's change: the module must allow it, and it can be undone.
     void SetComponentProperty(TDesignedComponent& component, std::string_view path, std::string_view value);
     void RenameComponent(TDesignedComponent& component, std::string_view newName);
+    /// Runs a command of the component's editor in the design library as the user's change, which can be undone.
+    void ExecuteLibraryVerb(TDesignedComponent& component, int index);
     /// Has the module use the form that a reference just set points to.
     void ImportReferencedRoot(TDesignedComponent& component, std::string_view path, std::string_view value);
     /// Deletes the selected components that are not inherited, with what they hold.

@@ -138,6 +138,11 @@ struct IDesignComponent : virtual IPersistentObject {
     }
     /// Sets the property at path back to the ancestor's value, as a change of the designer. Throws where it cannot.
     virtual void RevertToInherited(std::string_view path) { (void)path; }
+    /// The local-menu commands that a component editor written in Pascal gives it in the design library; none where
+    /// its class has no such editor.
+    virtual TStrings GetLibraryVerbs() { return {}; }
+    /// Runs that editor's command of that number in the design library, as a change of the designer.
+    virtual void ExecuteLibraryVerb(int index) { (void)index; }
 };
 using TDesignSelection = std::vector<Ref<IDesignComponent>>;
 

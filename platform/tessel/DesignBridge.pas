@@ -13,7 +13,7 @@ unit DesignBridge;
 interface
 
 uses
-  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures;
+  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures, DesignEditors;
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
@@ -52,10 +52,18 @@ function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextF
   cdecl;
 { What the packages' units registered, as one JSON document: per package ("package", its file name) its units
   ("key", the unit's registration symbol, and "unit") in the order they registered, each with the calls it made
-  ("call": RegisterComponents with its "page", or RegisterNoIcon; "classes") and, when its Register raised, the
+  ("call": RegisterComponents with its "page", RegisterNoIcon, or RegisterComponentEditor with its "editor";
+  "classes") and, when its Register raised, the
   exception's "errorClass" and "errorMessage". }
 function td_registrations(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
+{ The local-menu commands that the component editor of the component's class (DesignEditors) gives it, one a line;
+  nothing when its class has none. }
+function td_component_verbs(Handle: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ Runs the editor's command of that number on the component. }
+function td_execute_verb(Handle: TDesignHandle; Index: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+  cdecl;
 { The registered classes as one JSON document. }
 function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A new root of the class BaseClass (TForm, TFrame, TDataModule or one registered from a package), written to
@@ -365,4 +373,5 @@ initialization
   RegisterComponentsProc := RegisterWithPage;
   RegisterFindGlobalComponentProc(@FindRoot);
   RegisterNoIconProc := RegisterWithoutIcon;
+  RegisterComponentEditorProc := RecordComponentEditor;
 end.

@@ -212,10 +212,9 @@ end.
     ormic::TDesignUnit standard = StandardPackageUnit();
     standard.Package = "TesselStd.qpl";
     // Two units of one package, the first of which fails; a quote in a package's name is its own.
-    const std::vector<ormic::TDesignUnit> units{
-        standard,
-        {.Name = "BadReg", .Directory = Packages, .Package = "It's.qpl"},
-        {.Name = "Faulty", .Directory = Packages, .Package = "It's.qpl"}};
+    const std::vector<ormic::TDesignUnit> units{standard,
+                                                {.Name = "BadReg", .Directory = Packages, .Package = "It's.qpl"},
+                                                {.Name = "Faulty", .Directory = Packages, .Package = "It's.qpl"}};
     Runtime.Rebuild(Builder, units);
     EXPECT_THAT(Runtime.Library().RegisterFailures(), HasSubstr("BadReg: Access violation"));
     const TJsonValue description = ParseJson(Runtime.Library().Describe());
@@ -248,6 +247,73 @@ end.
     EXPECT_EQ(own["units"].At(1)["key"].Text(), "@Badreg@Register$qqrv");
     EXPECT_EQ(own["units"].At(1)["errorClass"].Text(), "EAccessViolation");
     EXPECT_EQ(own["units"].At(1)["calls"].Count(), 0u);
+}
+
+TEST_F(DesignLibraryTest, AComponentEditorOfAPackageGivesItsCommandsWhichRunOnTheComponent) {
+    WriteFile(JoinPath(Packages, "Dials.pas"), R"(unit Dials;
+interface
+uses Classes, SysUtils, DesignEditors;
+type
+  TDial = class(TComponent)
+  private
+    FTurns: Integer;
+  published
+    property Turns: Integer read FTurns write FTurns default 0;
+  end;
+  TTinyDial = class(TDial);
+  TDialEditor = class(TComponentEditor)
+  public
+    function GetVerbCount: Integer; override;
+    function GetVerb(Index: Integer): string; override;
+    procedure ExecuteVerb(Index: Integer); override;
+  end;
+procedure Register;
+implementation
+function TDialEditor.GetVerbCount: Integer;
+begin
+  Result := 2;
+end;
+function TDialEditor.GetVerb(Index: Integer): string;
+begin
+  if Index = 0 then Result := 'Turn &Once' else Result := 'Break';
+end;
+procedure TDialEditor.ExecuteVerb(Index: Integer);
+begin
+  if Index = 1 then
+    raise EConvertError.Create('The dial broke');
+  TDial(Component).Turns := TDial(Component).Turns + 1;
+end;
+procedure Register;
+begin
+  RegisterComponents('Samples', [TDial, TTinyDial]);
+  RegisterComponentEditor(TDial, TDialEditor);
+end;
+end.
+)");
+    const std::vector<ormic::TDesignUnit> units{StandardPackageUnit(),
+                                                {.Name = "Dials", .Directory = Packages, .Package = "Dials.qpl"}};
+    Runtime.Rebuild(Builder, units);
+    const auto& library = Runtime.Library();
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    // A descendant of the class takes its editor; a class without one has no commands.
+    const THandle dial = library.CreateComponent(form->Handle(), "TTinyDial");
+    EXPECT_THAT(library.ComponentVerbs(dial), ElementsAre("Turn &Once", "Break"));
+    EXPECT_TRUE(library.ComponentVerbs(library.CreateComponent(form->Handle(), "TButton")).empty());
+
+    library.ExecuteVerb(dial, 0);
+    library.ExecuteVerb(dial, 0);
+    EXPECT_EQ(library.GetProperty(dial, "Turns"), "2");
+    EXPECT_THAT([&] { library.ExecuteVerb(dial, 1); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("The dial broke")));
+    EXPECT_THROW(library.ExecuteVerb(dial, 2), EDesignError);
+
+    // The package's table keeps the registration, for the IDE to offer the commands.
+    const TJsonValue registrations = ParseJson(library.Registrations());
+    const TJsonValue& calls = registrations["packages"].At(1)["units"].At(0)["calls"];
+    ASSERT_EQ(calls.Count(), 2u);
+    EXPECT_EQ(calls.At(1)["call"].Text(), "RegisterComponentEditor");
+    EXPECT_EQ(calls.At(1)["classes"].At(0).Text(), "TDial");
+    EXPECT_EQ(calls.At(1)["editor"].Text(), "TDialEditor");
 }
 
 TEST_F(DesignLibraryTest, TheEventsOfAPartGoWithItsComponent) {

@@ -1,3 +1,6 @@
+#include <QAction>
+#include <QMenu>
+
 #include "base/Settings.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "tests/journeys/packages/PascalPackage.h"
@@ -120,6 +123,79 @@ TEST_F(PascalPackage, RebuiltWithTwoFormsOpenItAsksFirstHidesTheFormsAndTheyCome
         ExpectFileDialog({Path("App/First.pas")});
         ExpectFileDialog({Path("App/AppGroup.groupproj")});
         Menu("FileSaveAllItem");
+    });
+}
+
+/// The gauge's unit with a component editor whose one command fills the gauge.
+constexpr char GaugeWithEditor[] = R"(unit Gauges2;
+
+interface
+
+uses
+  Classes, DesignEditors;
+
+type
+  TGauge2 = class(TComponent)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default 0;
+  end;
+
+  TGaugeEditor = class(TComponentEditor)
+  public
+    function GetVerbCount: Integer; override;
+    function GetVerb(Index: Integer): string; override;
+    procedure ExecuteVerb(Index: Integer); override;
+  end;
+
+procedure Register;
+
+implementation
+
+function TGaugeEditor.GetVerbCount: Integer;
+begin
+  Result := 1;
+end;
+
+function TGaugeEditor.GetVerb(Index: Integer): string;
+begin
+  Result := 'Fill Gauge';
+end;
+
+procedure TGaugeEditor.ExecuteVerb(Index: Integer);
+begin
+  TGauge2(Component).Progress := 100;
+end;
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge2]);
+  RegisterComponentEditor(TGauge2, TGaugeEditor);
+end;
+
+end.
+)";
+
+TEST_F(PascalPackage, ItsComponentEditorsCommandIsOnTheDesignersLocalMenuAndRunsOnThePlacedComponent) {
+    Write("Gauges/Gauges2.pas", GaugeWithEditor);
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Menu("FileSaveAllItem");
+        Menu("File|New|Application");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        const auto gauge = designer->CreateComponent("TGauge2", nullptr, {});
+        designer->SelectComponent(gauge);
+        QMenu menu;
+        designer->FillLocalMenu(menu);
+        auto* verb = menu.findChild<QAction*>("ComponentVerb0");
+        ASSERT_TRUE(verb);
+        EXPECT_EQ(FromQt(verb->text()), "Fill Gauge");
+        verb->trigger();
+        EXPECT_EQ(gauge->GetPropValue("Progress"), "100");
+        EXPECT_TRUE(designer->GetRoot()->GetModified());
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 

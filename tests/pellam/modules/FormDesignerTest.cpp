@@ -9,8 +9,8 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/repository/Creators.h"
 #include "tests/pellam/modules/FormUnit.h"
-#include "tests/tavrin/documents/Documents.h"
 #include "tests/support/StandardPackage.h"
+#include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
 namespace {

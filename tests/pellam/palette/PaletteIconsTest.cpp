@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "pellam/packages/palette/CompPalItems.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "pellam/packages/palette/CompPalItems.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 #include "ui/QtText.h"

@@ -1,6 +1,7 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -350,6 +351,55 @@ Ref<TDesignPackage> TIDEDesignPackage::CreateCustomPackage(std::string_view file
         if (std::string found = FileSearch(fileName, searchPath); !found.empty())
             path = ExpandFileName(found);
     return List().Create<TIDEDesignPackage>(path);
+}
+
+namespace {
+
+/// The commands that a component editor written in Pascal gives a component: asked of the design library, and run
+/// there.
+class TLibraryComponentEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+
+    int GetVerbCount() override { return static_cast<int>(Verbs().size()); }
+    std::string GetVerb(int index) override {
+        const TStrings& verbs = Verbs();
+        if (index < 0 || index >= static_cast<int>(verbs.size()))
+            return TComponentEditor::GetVerb(index);
+        return verbs[index];
+    }
+    void ExecuteVerb(int index) override {
+        if (index < 0 || index >= GetVerbCount())
+            return TComponentEditor::ExecuteVerb(index);
+        GetComponent()->ExecuteLibraryVerb(index);
+    }
+
+private:
+    /// Asked once: the menu asks for the count and every verb in a row.
+    const TStrings& Verbs() {
+        if (!FVerbs)
+            FVerbs = GetComponent() ? GetComponent()->GetLibraryVerbs() : TStrings();
+        return *FVerbs;
+    }
+    std::optional<TStrings> FVerbs;
+};
+
+}  // namespace
+
+void TIDEDesignPackage::RegisterLibraryEditors(const std::vector<std::pair<std::string, std::string>>& editors) {
+    UnregisterDesignPackage(RegistrationKey(*this));
+    if (editors.empty())
+        return;
+    // They belong to this package, as if its registration routines ran here.
+    tavrin::TRegModule module(Name(), this);
+    const TScopedValue registering(RegistrationModule, &module);
+    for (const auto& [componentClass, editorClass] : editors)
+        RegisterComponentEditor(
+            componentClass,
+            [](const Ref<IDesignComponent>& component, const Ref<IDesigner>& designer) -> Ref<IComponentEditor> {
+                return New<TLibraryComponentEditor>(component, designer);
+            },
+            editorClass);
 }
 
 void TIDEDesignPackage::UnregisterDesignItems() {

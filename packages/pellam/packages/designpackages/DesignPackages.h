@@ -35,6 +35,10 @@ public:
     bool IsPascal() const { return FPascal; }
     /// The units of a Pascal package, which the design library holds while it is installed.
     const TStrings& PascalUnits() const { return FPascalUnits; }
+    /// The component editors that its units registered in the design library that was loaded, as pairs of the
+    /// component class and the editor class: the designer's local menu offers their commands, which run there.
+    /// Those of the library before go.
+    void RegisterLibraryEditors(const std::vector<std::pair<std::string, std::string>>& editors);
     /// Null when the package cache is off.
     TProfileData* Profile() const { return FProfileData.get(); }
     void LoadRequiredDesignPackages();

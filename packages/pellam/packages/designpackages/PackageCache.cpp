@@ -403,6 +403,7 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
     FComponentCache.clear();
     // Its code runs in the design library, which holds every Pascal package: it is a group of its own.
     FPackageGroup = {FDesignPackage.FileName()};
+    FGroupUnits = FDesignPackage.PascalUnits();
     FPackageContents.push_back("Packages in group");
     FPackageContents.push_back("  " + FDesignPackage.FileName());
 
@@ -416,6 +417,8 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
             if (call["call"].Text() == "RegisterNoIcon") {
                 FSomethingWasRegistered = true;
                 RegisterNoIcon(ClassesNamed(call["classes"], classes));
+            } else if (call["call"].Text() == "RegisterComponentEditor") {
+                RegisterComponentEditor(call["classes"].At(0).Text(), call["editor"].Text());
             }
         if (entry->Find("errorClass")) {
             Disqualify(Format("Registration procedure, %s.%s in package %s raised exception class %s: %s",

@@ -11,11 +11,11 @@
 #include "base/Settings.h"
 #include "base/StringList.h"
 #include "compiler/SourceSet.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
-#include "plugin-api/DesignIntf.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -74,16 +74,33 @@ std::vector<TIDEDesignPackage*> InstalledPascalPackages() {
     return packages;
 }
 
-/// Each library that loads registered the Pascal packages' components anew.
+/// The component editors that the installed Pascal packages' units registered in the library that was loaded.
+void RegisterPascalEditors(std::string_view registrations) {
+    const TJsonValue document = registrations.empty() ? TJsonValue() : ParseJson(registrations);
+    for (TIDEDesignPackage* package : InstalledPascalPackages()) {
+        std::vector<std::pair<std::string, std::string>> editors;
+        for (const auto& table : document["packages"].Items())
+            if (SameText(table["package"].Text(), package->Name()))
+                for (const auto& unit : table["units"].Items())
+                    for (const auto& call : unit["calls"].Items())
+                        if (call["call"].Text() == "RegisterComponentEditor")
+                            editors.emplace_back(call["classes"].At(0).Text(), call["editor"].Text());
+        Guarded([&] { package->RegisterLibraryEditors(editors); });
+    }
+}
+
+/// Each library that loads registered the Pascal packages' components and editors anew.
 class TLibraryWatch : public IDesignNotification {
 public:
     void ClassesChanged(const Ref<IDesignClasses>& classes) override {
+        auto* environment = designer::InstalledDesignEnvironment();
+        const std::string registrations =
+            environment && environment->Ready() ? environment->Runtime().Library().Registrations() : std::string();
+        if (classes)
+            RegisterPascalEditors(registrations);
         if (!classes || !tavrin::PackageCacheEnabled())
             return;
-        auto* environment = designer::InstalledDesignEnvironment();
-        RecordPascalPackages(environment && environment->Ready() ? environment->Runtime().Library().Registrations()
-                                                                 : std::string(),
-                             classes.Get());
+        RecordPascalPackages(registrations, classes.Get());
     }
 };
 
