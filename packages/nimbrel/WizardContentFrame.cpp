@@ -1,0 +1,28 @@
+#include "nimbrel/WizardContentFrame.h"
+
+#include "nimbrel/DeployResStrs.h"
+
+namespace nimbrel {
+
+TfmWizardContent::TfmWizardContent(QWidget* parent) : TFrame(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+std::string TfmWizardContent::FinishButtonCaption() {
+    return sFinish;
+}
+
+std::string TfmWizardContent::MainInstruction() {
+    return sMainInstruction;
+}
+
+void TfmWizardContent::Activate() {
+    if (FFirstActivation) {
+        FFirstActivation = false;
+        FirstActivation();
+    }
+    if (QWidget* control = FocusControl())
+        control->setFocus();
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,122 @@
+// Skyferry answers the deploy wizard's questions about a cloud account: the regions of the service, and the machines
+// of a region. It reads them from the user's file "Skyferry/cloud.ini" in the configuration folder:
+//
+//     [Regions]
+//     ec2.eu-west-1.example.com=EU (Ireland)
+//
+//     [ec2.eu-west-1.example.com]
+//     web01=
+//     build02=alice,bob
+//
+// A region lists its endpoint and name; a machine the accounts that may use it, or none for every account.
+//
+//     Skyferry region - - 1 unused
+//     Skyferry inst - - 1 https://ec2.eu-west-1.example.com
+//
+// The two "-" say that the user name and the password come on standard input, a line each: they never go on the
+// command line, where other users could read them. "1" sends the replies to standard output, one UTF-8 line each.
+// Failures are replies that start with "Error:".
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/IniFile.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "base/Text.h"
+
+namespace {
+
+constexpr char RegionsSection[] = "Regions";
+constexpr char Placeholder[] = "-";
+constexpr char StandardOutput[] = "1";
+constexpr std::string_view SecurePrefix = "https://";
+
+void Reply(std::string_view line) {
+    std::string text(line);
+    std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    std::cout << text << '\n';
+}
+
+int Fail(std::string_view message) {
+    Reply(Concat({"Error: ", message}));
+    return 1;
+}
+
+std::string CloudFileName() {
+    return JoinPath(ConfigDirectory(), "Skyferry/cloud.ini");
+}
+
+/// A line of standard input, without its line end; empty at the end of the input.
+std::string ReadLine() {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+int ListRegions(const TMemIniFile& cloud) {
+    const TStrings endpoints = cloud.ReadSection(RegionsSection);
+    if (endpoints.empty())
+        return Fail(Format("No regions are listed in %s", CloudFileName()));
+    for (const auto& endpoint : endpoints)
+        Reply(Concat({cloud.ReadString(RegionsSection, endpoint), "|", endpoint}));
+    return 0;
+}
+
+bool MayUse(std::string_view accounts, std::string_view username) {
+    const TStrings allowed = ParseDelimitedText(accounts);
+    return allowed.empty() || std::ranges::find(allowed, username) != allowed.end();
+}
+
+int ListMachines(const TMemIniFile& cloud, std::string_view address, std::string_view username) {
+    if (!address.starts_with(SecurePrefix))
+        return Fail(Format("The endpoint %s is not an https address", address));
+    const std::string endpoint(address.substr(SecurePrefix.size()));
+    if (!cloud.ValueExists(RegionsSection, endpoint))
+        return Fail(Format("The region %s is not known", endpoint));
+    for (const auto& [machine, accounts] : cloud.ReadSectionValues(endpoint))
+        if (MayUse(accounts, username))
+            Reply(machine);
+    return 0;
+}
+
+int Run(int count, char** arguments) {
+    if (count != 6)
+        return Fail("Usage: Skyferry region|inst - - 1 endpoint");
+    const std::string request = arguments[1];
+    if (std::string_view(arguments[3]) != Placeholder)
+        return Fail("The password is read from standard input only");
+    if (std::string_view(arguments[4]) != StandardOutput)
+        return Fail("Replies go to standard output only");
+    const std::string username = std::string_view(arguments[2]) == Placeholder ? ReadLine() : arguments[2];
+    const std::string password = ReadLine();
+    if (username.empty())
+        return Fail("No user name was given");
+    if (password.empty())
+        return Fail("No password was given");
+    const std::string fileName = CloudFileName();
+    if (!FileExists(fileName))
+        return Fail(Format("No cloud is described in %s", fileName));
+    const TMemIniFile cloud(fileName);
+    if (request == "region")
+        return ListRegions(cloud);
+    if (request == "inst")
+        return ListMachines(cloud, arguments[5], username);
+    return Fail(Format("Unknown request: %s", request));
+}
+
+}  // namespace
+
+int main(int count, char** arguments) {
+    try {
+        return Run(count, arguments);
+    } catch (const std::exception& error) {
+        return Fail(error.what());
+    }
+}
