@@ -112,7 +112,7 @@ void TCloudRequest::Cancel() {
 }
 
 std::string CloudProgramFileName() {
-    return JoinPath(ExtractFileDir(ExecutablePath()), sCloudProgram);
+    return JoinPath(JoinPath(InstallDirectory(), "bin"), sCloudProgram);
 }
 
 TStrings RequestArguments(std::string_view request, std::string_view endpointAddress) {

@@ -60,7 +60,7 @@ private:
     bool FDone = false;
 };
 
-/// The program's full name: "Skyferry" in the folder of the running IDE.
+/// The program's full name: "Skyferry" in the installation's bin folder, beside the IDE.
 std::string CloudProgramFileName();
 
 /// The machines of the account in a region: each reply is a machine's network name, or holds "Error:". Without the
