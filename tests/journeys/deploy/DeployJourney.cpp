@@ -47,6 +47,7 @@ protected:
             EXPECT_THAT(Items(&regions), ElementsAre("EU (Ireland) (ec2.eu-west-1.example.com)",
                                                      "US East (N. Virginia) (ec2.us-east-1.example.com)"));
             regions.setCurrentIndex(region);
+            Screenshot("deploy-region");
             Click("OKButton");
         });
         Click("bGetMachines");
@@ -85,6 +86,7 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
             // Only the account's own machine is listed, and as the only one it is ticked.
             EXPECT_THAT(Items(&Machines()), ElementsAre("web01"));
             EXPECT_EQ(Machines().item(0)->checkState(), Qt::Checked);
+            Screenshot("deploy-account");
             Click("bNext");
 
             ExpectMessage("Include at least one file", "CloseButton");
@@ -92,6 +94,7 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
             ExpectDialog("frmDeployAddFile", [&](QWidget&) {
                 Fill("eSourceFile", Path("app/Missing.txt") + "," + program + "," + notes);
                 Fill("eDestinationFolder", "apps/say");
+                Screenshot("deploy-add-files");
                 Click("OKButton");
             });
             Click("AddFileActn");
@@ -100,6 +103,7 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
             EXPECT_THAT(Items(&Get<QListWidget>("lbRemoteSummary")),
                         ElementsAre("//web01/apps/say/Missing.txt", "//web01/apps/say/Say.spr",
                                     "//web01/apps/say/Notes.txt"));
+            Screenshot("deploy-review");
             Click("bNext");
         });
         Menu("DeployToCloudDeployMenuItem");
@@ -109,6 +113,22 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
         EXPECT_THAT(messages, Contains(HasSubstr("Deploying \"Notes.txt\" to //web01/apps/say")));
         EXPECT_THAT(messages, Contains(HasSubstr("Deployed 2 of 3 files")));
         Menu("FileSaveAllItem");
+
+        // While the IDE runs, the password entered stays, though the project file holds none.
+        ExpectDialog("frmDeployWizard", [&](QWidget&) {
+            EXPECT_EQ(Text(&Get<QLineEdit>("ePassword")), "my \"secret\" pass");
+            ExpectMessage("Are you sure you want to cancel deployment", "NoButton");
+            Press("Escape");
+            EXPECT_TRUE(Get("fmDeployAuthentication").isVisible());
+            ExpectMessage("Are you sure you want to cancel deployment", "YesButton");
+            Click("bExit");
+        });
+        Menu("DeployToCloudDeployMenuItem");
+    });
+    WithSettings([](TRegistryIniFile& settings) {
+        for (const char* name : {"Left", "Top", "Width", "Height"})
+            EXPECT_TRUE(settings.ValueExists("DeployToTheCloud", name)) << name;
+        EXPECT_GE(settings.ReadInteger("DeployToTheCloud", "Width"), 466);
     });
     EXPECT_EQ(Read(MachinesFolder + "web01/apps/say/Notes.txt"), "notes\n");
     EXPECT_EQ(Read(MachinesFolder + "web01/apps/say/Say.spr"), ReadFile(program));
