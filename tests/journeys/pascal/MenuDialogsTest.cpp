@@ -76,6 +76,9 @@ TEST_F(PascalProjects, NoDialogOfTheMenusUsesAnAcceleratorTwice) {
                 else
                     dialog.close();
             });
+            // Closing the deploy wizard before it has deployed asks first.
+            if (caption == "Deploy to the Cloud...")
+                ExpectMessage("cancel deployment", "YesButton");
             item->trigger();
             Settle();
             WaitForDialogs();
