@@ -28,10 +28,14 @@ private:
     TStrings& FLog;
 };
 
-class WizardPages : public testing::Test {
+/// The application comes before the widgets of the fixture.
+struct WithApplication {
+    WithApplication() { NeedApplication(); }
+};
+
+class WizardPages : public testing::Test, private WithApplication {
 protected:
     WizardPages() {
-        NeedApplication();
         Container.OnPageChange.Add([this] { Log.push_back("change to " + Container.ActivePage()->MainInstruction()); });
         for (const char* name : {"a", "b", "c", "d"})
             Container.AddPages(Pages.emplace_back(new TTestPage(name, Log)));
