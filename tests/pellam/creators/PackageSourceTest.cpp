@@ -5,6 +5,7 @@
 #include "pellam/packages/creators/PasPkgCreators.h"
 #include "plugin-api/Creators.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/repository/Creators.h"
 #include "tavrin/repository/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -48,6 +49,12 @@ TEST_F(PackageSource, ABarePackageHasOnlyItsFrame) {
     EXPECT_EQ(creator->GetSource()->GetName(), Folder / "Widgets.spk");
     EXPECT_EQ(Source(*package),
               "package Widgets;\r\n\r\n{$R *.res}\r\n{$IMPLICITBUILD OFF}\r\n\r\n\r\n\r\nend.\r\n");
+}
+
+// The new project's options take their first values only from a creator that answers the marker they ask for.
+TEST_F(PackageSource, TheNewPackagesOptionsStartFromIt) {
+    const auto creator = TPascalPackageSourceCreator::CreateFromPackage(*Library({}));
+    EXPECT_TRUE(Supports<tavrin::IOptionsInitializer>(Ref<tavrin::IProjectCreator>(creator)));
 }
 
 TEST_F(PackageSource, FlagsDescriptionRequiresAndContainsInTheirOrder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "tavrin/repository/Creators.h"
 
 namespace tavrin {
 class TPackage;
@@ -8,8 +9,9 @@ class TPackage;
 
 namespace pellam {
 
-/// A project creator that answers it is handed to the options of the new project as they are made.
-struct IOptionsInitializer : virtual IInterface {};
+/// A project creator that answers it is handed to the options of the new project as they are made. One marker for
+/// the whole IDE: the options look for this very interface.
+using tavrin::IOptionsInitializer;
 
 /// Writes the source (".spk") of a package of which only the compiled library is at hand, so that building it
 /// makes the same package: its description, flags, the packages it requires that the IDE knows, and its units, with
