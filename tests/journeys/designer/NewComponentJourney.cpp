@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
 
@@ -74,6 +75,10 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
         EXPECT_THAT(text, HasSubstr("RegisterComponents('Samples', [TGauge]);"));
         EXPECT_THAT(text, HasSubstr("StdCtrls"));
     });
+    // The unit builds as it was written, in a program that uses it.
+    Run({"-NS", WriteProgram("comps/UseGauge.spr", "", "Gauge1")}, [&] {
+        EXPECT_TRUE(Compile()) << BuildMessages();
+    });
 }
 
 // Finish into a folder that is not there says so and keeps the wizard open; Cancel then leaves nothing on disk.
@@ -93,6 +98,17 @@ TEST_F(NewComponentJourney, AMissingFolderIsReportedAndCancelMakesNothing) {
         });
         Menu("ComponentNewItem");
         EXPECT_FALSE(DirectoryExists(ExtractFileDir(unit)));
+
+        // A unit named without a folder goes to the folder of new projects.
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("EditFileName", "Dial.pas");
+            Next("Create Unit");
+            Click("FinishButton");
+        });
+        Menu("ComponentNewItem");
+        EXPECT_TRUE(FileExists(JoinPath(tavrin::DirectoryServices->GetDefaultProjectsDirectory(), "Dial.pas")));
     });
 }
 

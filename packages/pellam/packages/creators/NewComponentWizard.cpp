@@ -1,6 +1,7 @@
 #include "pellam/packages/creators/NewComponentWizard.h"
 
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <algorithm>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
+#include "ui/Images.h"
 #include "ui/Menus.h"
 
 namespace pellam {
@@ -47,6 +49,12 @@ enum TImportProcess { ipNone, ipNewUnit, ipAddToActiveProject, ipCreateNewPackag
 std::string Setting(std::string_view name, std::string_view fallback = {}) {
     return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString(SettingsSection, name, fallback)
                                    : std::string(fallback);
+}
+
+/// The picture of a page: the drawing for the creator's platform when there is one, else that for every platform.
+QPixmap PageImage(std::string_view name, std::string_view platform) {
+    const std::string own = platform.empty() ? std::string(name) : Concat({name, "-", LowerCase(platform)});
+    return ThemeIcon(ThemeIconExists(own) ? own : name).pixmap(128);
 }
 
 const std::vector<TClassDescription>* DesignClasses() {
@@ -230,6 +238,7 @@ Ref<IWizardPage> TNewComponentWizard::FirstPage() {
     if (FFrameworkPage)
         return FFrameworkPage;
     FFrameworkPage = CreatePage<IChoicePage>(pageid::Choice, "PersonalityChoice");
+    FFrameworkPage->SetImage(PageImage("wizard-personality", {}));
     FFrameworkPage->SetTitle("Personality, Framework and Platform");
     FFrameworkPage->SetDescription(
         "Select a personality, framework and platform for the component you would like to create.");
@@ -280,6 +289,7 @@ Ref<IWizardPage> TNewComponentWizard::HandlePersonalityPage(const Ref<IWizardPag
     FPlatform = creator->GetPlatform();
     FProjectFilter = creator->GetPackageProjectFilter();
     FPackageExt = creator->GetPackageExt();
+    FParentPage->SetImage(PageImage("wizard-ancestor", FPlatform));
     if (!FParentPage->GetSelectionManager())
         if (const auto callback =
                 Supports<ISelectionManagerWizardCallback>(QuorvelWizards->FindWizardCallback(
@@ -296,6 +306,7 @@ Ref<IWizardPage> TNewComponentWizard::HandleParentSelection(const Ref<IWizardPag
         return FNewComponentPage;
     if (!FNewComponentPage) {
         FNewComponentPage = CreatePage<INewComponentPage>(pageid::NewComponent, "NewComponent");
+        FNewComponentPage->SetImage(PageImage("wizard-component-properties", FPlatform));
         FNewComponentPage->SetTitle("Component");
         FNewComponentPage->SetDescription("Choose the new component's name and unit name.");
         FNewComponentPage->SetBrowseCallback([this](const Ref<IWizardPage>&) { BrowseUnit(); });
@@ -339,6 +350,7 @@ Ref<IWizardPage> TNewComponentWizard::HandleNewComponent(const Ref<IWizardPage>&
         return nullptr;
     if (!FInstallPage) {
         FInstallPage = CreatePage<IChoicePage>(pageid::Choice, "InstallChoice");
+        FInstallPage->SetImage(PageImage("wizard-install", FPlatform));
         FInstallPage->SetTitle("Create Unit");
         FInstallPage->SetDescription(
             "Choose to create a unit or add the created unit to an active package. After the unit is added to a "
