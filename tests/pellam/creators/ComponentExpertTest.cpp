@@ -94,6 +94,25 @@ TEST_F(ComponentExpert, YesToReplaceWritesTheUnitAnew) {
     EXPECT_EQ(ReadFile(unit), "unit");
 }
 
+// The folders that the list editor adds reach the search path, in its order.
+TEST_F(ComponentExpert, TheSearchPathIsEditedAsAnOrderedList) {
+    std::string searchPath;
+    OnNextDialog([&](QWidget& window) {
+        auto& dialog = static_cast<TComponentExpertDlg&>(window);
+        dialog.findChild<QLineEdit*>("EditSearchPath")->setText("/opt/first");
+        OnNextDialog([](QWidget& list) {
+            EXPECT_EQ(FromQt(list.windowTitle()), "Directories");
+            list.findChild<QLineEdit*>("ElementEdit")->setText("/opt/second");
+            ClickButton(list, "AddButton");
+            ClickButton(list, "OKButton");
+        });
+        ClickButton(dialog, "SearchPathBtn");
+        searchPath = dialog.GetResultSearchPath();
+    });
+    TComponentExpertDlg().Execute();
+    EXPECT_EQ(searchPath, "/opt/first;/opt/second");
+}
+
 TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
     for (const auto& [className, error] : {std::pair{"T", "is not a valid identifier"},
                                            {"2nd", "is not a valid identifier"}}) {

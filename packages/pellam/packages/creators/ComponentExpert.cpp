@@ -11,6 +11,7 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/list-editors/OrderedListEditDialog.h"
 #include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -73,11 +74,16 @@ TComponentExpertDlg::TComponentExpertDlg()
             UpdateSearchPath(GetResultFileName());
         }
     });
+    auto* searchPath = Button("SearchPathBtn", "...", [this] {
+        FEditSearchPath->setText(ToQt(tavrin::DirListDialog(
+            Text(FEditSearchPath),
+            {.Caption = "Directories", .LabelText = Format("Ordered list of %s paths:", "Search")})));
+    });
     SetBody(Column{Form{{"&Ancestor type:", FClassList},
                         {"&Class Name:", FNewClassName},
                         {"&Palette Page:", FPageNames},
                         {"&Unit file name:", Row{FEditFileName, browse}},
-                        {"&Search path:", FEditSearchPath}},
+                        {"&Search path:", Row{FEditSearchPath, searchPath}}},
                    Stretch(), Buttons(Ok | Cancel)});
     if (const auto options = tavrin::GetCompilerEnvOptions(sSarvikPersonality))
         FEditSearchPath->setText(ToQt(options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {})));
