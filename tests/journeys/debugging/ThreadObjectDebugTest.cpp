@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "base/Files.h"
 #include "controls/FilterEdit.h"
 #include "drossel/engine/Debugger.h"
@@ -6,7 +8,19 @@
 
 namespace {
 
-struct ThreadObjectDebugging : PascalProjects {};
+struct ThreadObjectDebugging : PascalProjects {
+    /// The names under which the system lists the threads of the running program.
+    static TStrings ThreadNamesOf(const std::string& program) {
+        namespace fs = std::filesystem;
+        TStrings names;
+        std::error_code error;
+        for (const auto& process : fs::directory_iterator("/proc", error))
+            if (fs::read_symlink(process.path() / "exe", error) == program)
+                for (const auto& task : fs::directory_iterator(process.path() / "task", error))
+                    names.push_back(Trim(ReadFile((task.path() / "comm").string())));
+        return names;
+    }
+};
 
 TEST_F(ThreadObjectDebugging, AProgramThatStartsANewThreadObjectStopsInItsExecute) {
     const std::string body = "with TWorker.Create(False) do\n  begin\n    WaitFor;\n    Free;\n  end;";
@@ -40,6 +54,16 @@ TEST_F(ThreadObjectDebugging, AProgramThatStartsANewThreadObjectStopsInItsExecut
         const auto where = debugger->GetCurrentSourceLocation();
         EXPECT_EQ(ExtractFileName(where.FileName), "Worker.pas");
         EXPECT_EQ(where.Line, line);
+
+        // Past the naming, the system lists the thread under its name, as the debugger shows it.
+        const int last = static_cast<int>(std::ranges::find(lines, "end;") - lines.begin()) + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(unit, last);
+        debugger->Run();
+        WaitFor([&] {
+            return debugger->GetProcessState() == TOTAProcessState::Stopped &&
+                   debugger->GetCurrentSourceLocation().Line == last;
+        });
+        EXPECT_THAT(ThreadNamesOf(Project().GetTargetName()), testing::Contains("Worker"));
         debugger->Reset();
         WaitFor([&] { return debugger->Processes().empty(); });
         ExpectMessage("Save changes to project App?", "NoButton");
