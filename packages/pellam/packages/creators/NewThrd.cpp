@@ -14,7 +14,7 @@ constexpr int HelpContext = 1656;
 
 class TNewThreadModule : public TDialog {
 public:
-    explicit TNewThreadModule(bool allowNamed) : TDialog("New Thread Object", HelpContext) {
+    explicit TNewThreadModule(bool allowNamed) : TDialog("New Thread Object", HelpContext), FAllowNamed(allowNamed) {
         QWidget* names = Panel(Form{{"&Class Name:", FClassName}});
         names->setObjectName("Panel1");
         QWidget* thread = Panel(Form{{"&Thread Name: ", FThreadName}});
@@ -30,7 +30,7 @@ public:
     }
 
     std::string ClassName() const { return Trim(Text(FClassName)); }
-    std::string ThreadName() const { return FNamedThread->isChecked() ? Text(FThreadName) : ""; }
+    std::string ThreadName() const { return FAllowNamed && FNamedThread->isChecked() ? Text(FThreadName) : ""; }
 
 private:
     void Validate() {
@@ -43,6 +43,7 @@ private:
         }
     }
 
+    bool FAllowNamed;
     QLineEdit* FClassName = Edit("NewClassName");
     QCheckBox* FNamedThread = CheckBox("cbNamedThread", "&Named Thread");
     QLineEdit* FThreadName = Edit("leThreadName");
