@@ -151,4 +151,31 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
     });
 }
 
+// Whether a template may be deleted is decided by the whole names that its descendants keep: one whose name is the
+// start of another template's stays deletable beside it.
+TEST_F(FormTemplates, ATemplateNamedLikeTheStartOfAnotherStaysDeletable) {
+    Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
+        for (const std::string name : {"Tool1", "Tool10"}) {
+            Menu("File|New|Form");
+            ExpectFileDialog({Path("app/" + name + ".pas")});
+            Menu("FileSaveItem");
+            AddShownForm([&](QWidget&) {
+                Fill("edTitle", name);
+                Click("OKButton");
+            });
+        }
+        Choose("Tool10", "RInherit");
+        ExpectFileDialog({Path("app/Sub.pas")});
+        Menu("FileSaveItem");
+        AddShownForm([](QWidget&) {
+            Fill("edTitle", "Sub");
+            Click("OKButton");
+        });
+        EXPECT_THAT(Ancestors("Sub"), ElementsAre("Tool10"));
+        EXPECT_TRUE(CanDelete("Tool1"));
+        EXPECT_FALSE(CanDelete("Tool10"));
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "pellam/packages/creators/SarvikGalleryItems.h"
 #include "plugin-api/Personalities.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -92,7 +93,8 @@ void TInheritTemplate::Assign(const TGalleryItem& source) {
 
 bool TInheritTemplate::IsItemVisible() const {
     const auto project = MainProjectGroup().GetActiveProject();
-    return project && project->GetPersonality() == sSarvikPersonality;
+    return TFormTemplate::IsItemVisible() && project &&
+           (project->GetPersonality() == sSarvikPersonality || project->GetPersonality() == sDotNetPersonality);
 }
 
 bool TInheritTemplate::GetEnabled() const {
