@@ -78,7 +78,7 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
         EXPECT_THROW(Item("Unsaved"), Exception);
         ExpectFileDialog({Path("base/Greeting.pas")});
         SaveProjectAs("base/Base.sproj");
-        AddShownForm([](QWidget&) {
+        AddShownForm([this](QWidget&) {
             auto& forms = Get<QComboBox>("cmbxForms");
             EXPECT_EQ(FromQt(forms.currentText()), "Form1");
             // Without a form chosen there is nothing to keep.
@@ -87,13 +87,19 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
             forms.setCurrentIndex(0);
             Fill("edTitle", "Greeter");
             Fill("meDesc", "A form that greets");
+            // Its own page of the gallery.
+            ExpectDialog("New Category Name", [](QWidget&) {
+                Fill("NameEdit", "Greeters");
+                Click("OKButton");
+            });
+            Click("btnNewCategory");
             Click("OKButton");
         });
     });
     Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
         const auto greeter = Item("Greeter");
         EXPECT_EQ(greeter->Description, "A form that greets");
-        EXPECT_EQ(greeter->Category, "Quorvel.Sarvik.NewFiles");
+        EXPECT_EQ(greeter->Category, "InternalRepositoryCategory.Greeters");
         EXPECT_TRUE(Ancestors("Greeter").empty());
 
         // Used, the template's own unit joins the project.
