@@ -112,4 +112,26 @@ TEST_F(NewComponentJourney, AMissingFolderIsReportedAndCancelMakesNothing) {
     });
 }
 
+// With a package open, the unit can join it: it is written beside the package and listed in what it contains.
+TEST_F(NewComponentJourney, AUnitAddedToTheOpenPackageIsOneOfItsUnits) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        Menu("File|New|Package");
+        SaveProjectAs("gauges/Gauges.sproj");
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("EditFileName", "Dial.pas");
+            Next("Create Unit");
+            Click("Choice2");
+            Click("FinishButton");
+        });
+        Menu("ComponentNewItem");
+        ASSERT_TRUE(FileExists(Path("gauges/Dial.pas")));
+        EXPECT_THAT(MainSource(), HasSubstr("Dial in 'Dial.pas'"));
+        EXPECT_THAT(ListedFiles(), testing::Contains("Dial.pas"));
+        ExpectMessage("Save changes to project Gauges?", "NoButton");
+    });
+}
+
 }  // namespace
