@@ -57,7 +57,9 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
             EXPECT_LT(Shown(list), all);
             EXPECT_GE(Shown(list), 1);
             ChooseAncestor("TButton");
+            Screenshot("new-component-ancestor");
             Next("Component");
+            Screenshot("new-component-unit");
             EXPECT_EQ(Get<QLineEdit>("NewClassName").text().toStdString(), "TButton1");
             Click("BackButton");
             EXPECT_EQ(Title(), "Ancestor Component");
@@ -66,6 +68,7 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
             Fill("NewClassName", "TGauge");
             Fill("EditFileName", unit);
             Next("Create Unit");
+            Screenshot("new-component-create");
             Click("FinishButton");
         });
         Menu("ComponentNewItem");

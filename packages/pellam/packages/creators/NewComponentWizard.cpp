@@ -52,9 +52,12 @@ std::string Setting(std::string_view name, std::string_view fallback = {}) {
 }
 
 /// The picture of a page: the drawing for the creator's platform when there is one, else that for every platform.
+/// Without either the wizard shows its own.
 QPixmap PageImage(std::string_view name, std::string_view platform) {
     const std::string own = platform.empty() ? std::string(name) : Concat({name, "-", LowerCase(platform)});
-    return ThemeIcon(ThemeIconExists(own) ? own : name).pixmap(128);
+    if (ThemeIconExists(own))
+        return ThemeIcon(own).pixmap(128);
+    return ThemeIconExists(name) ? ThemeIcon(name).pixmap(128) : QPixmap();
 }
 
 const std::vector<TClassDescription>* DesignClasses() {
