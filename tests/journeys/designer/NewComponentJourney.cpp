@@ -97,10 +97,16 @@ TEST_F(NewComponentJourney, AMissingFolderIsReportedAndCancelMakesNothing) {
             ExpectMessage("The folder " + ExtractFileDir(unit) + " does not exist");
             Click("FinishButton");
             EXPECT_EQ(Title(), "Create Unit");
+            // Named where it could be written, it still is not once the user cancels.
+            Click("BackButton");
+            Fill("EditFileName", Path("kept/Gauge.pas"));
+            Next("Create Unit");
             Click("CancelButton");
         });
+        ForceDirectories(Path("kept"));
         Menu("ComponentNewItem");
         EXPECT_FALSE(DirectoryExists(ExtractFileDir(unit)));
+        EXPECT_TRUE(ListDirectory(Path("kept")).empty());
 
         // A unit named without a folder goes to the folder of new projects.
         ExpectDialog("New Component", [&](QWidget&) {

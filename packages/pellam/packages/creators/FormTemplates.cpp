@@ -172,12 +172,18 @@ void TInheritTemplate::Selected(TBrowseOption option) {
         last->Show();
         return;
     }
-    if (const auto make = ProjectFormTemplateClass()) {
-        auto inherited = make();
-        inherited->Name = last->GetFormName();
-        inherited->FileName = last->GetFileName();
-        inherited->DoSelect(TBrowseOption::Inherit);
-    }
+    CreateNewInheritedModule(last->GetFormName(), last->GetFileName());
+}
+
+void TInheritTemplate::CreateNewInheritedModule(const std::string& formName, const std::string& unitFile) {
+    // Without a class of the personality's for its forms, no form of this personality can inherit.
+    const auto make = ProjectFormTemplateClass();
+    if (!make)
+        return;
+    const auto inherited = make();
+    inherited->Name = formName;
+    inherited->FileName = unitFile;
+    inherited->DoSelect(TBrowseOption::Inherit);
 }
 
 }  // namespace pellam

@@ -27,6 +27,9 @@ public:
     /// The form's file.
     std::string FormName;
 
+    /// A new form of the active project that inherits from the open form of that name, which the unit holds.
+    static void CreateNewInheritedModule(const std::string& formName, const std::string& unitFile);
+
 protected:
     void Selected(TBrowseOption option) override;
 };
