@@ -286,13 +286,13 @@ Ref<IWizardPage> TNewComponentWizard::HandlePersonalityPage(const Ref<IWizardPag
     const auto creator = Creator();
     if (!creator)
         return nullptr;
+    FParentPage->SetImage(PageImage("wizard-ancestor", creator->GetPlatform()));
     FPersonality = creator->GetPersonality();
     if (const auto services = PersonalityServices(); services && services->IsRegistered(FPersonality))
         services->SetCurrentPersonality(FPersonality);
     FPlatform = creator->GetPlatform();
     FProjectFilter = creator->GetPackageProjectFilter();
     FPackageExt = creator->GetPackageExt();
-    FParentPage->SetImage(PageImage("wizard-ancestor", FPlatform));
     if (!FParentPage->GetSelectionManager())
         if (const auto callback =
                 Supports<ISelectionManagerWizardCallback>(QuorvelWizards->FindWizardCallback(
