@@ -86,6 +86,16 @@ TEST_F(ComponentExpert, NoToReplaceKeepsTheExistingUnit) {
     EXPECT_EQ(Creator->Made, "");
 }
 
+TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
+    for (const auto& [className, error] : {std::pair{"T", "is not a valid identifier"},
+                                           {"2nd", "is not a valid identifier"}}) {
+        std::string text;
+        EXPECT_FALSE(Ok("TButton", className, Folder / "Gauge.pas", "OKButton", &text)) << className;
+        EXPECT_THAT(text, testing::HasSubstr(error)) << className;
+    }
+    EXPECT_EQ(Creator->Made, "");
+}
+
 TEST_F(ComponentExpert, YesToReplaceWritesTheUnitAnew) {
     const std::string unit = Folder / "Gauge.pas";
     WriteFile(unit, "mine");
@@ -111,16 +121,6 @@ TEST_F(ComponentExpert, TheSearchPathIsEditedAsAnOrderedList) {
     });
     TComponentExpertDlg().Execute();
     EXPECT_EQ(searchPath, "/opt/first;/opt/second");
-}
-
-TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
-    for (const auto& [className, error] : {std::pair{"T", "is not a valid identifier"},
-                                           {"2nd", "is not a valid identifier"}}) {
-        std::string text;
-        EXPECT_FALSE(Ok("TButton", className, Folder / "Gauge.pas", "OKButton", &text)) << className;
-        EXPECT_THAT(text, testing::HasSubstr(error)) << className;
-    }
-    EXPECT_EQ(Creator->Made, "");
 }
 
 }  // namespace
