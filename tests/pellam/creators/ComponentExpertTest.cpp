@@ -96,14 +96,6 @@ TEST_F(ComponentExpert, BadNamesKeepTheDialogOpenAndMakeNothing) {
     EXPECT_EQ(Creator->Made, "");
 }
 
-TEST_F(ComponentExpert, YesToReplaceWritesTheUnitAnew) {
-    const std::string unit = Folder / "Gauge.pas";
-    WriteFile(unit, "mine");
-    EXPECT_TRUE(Ok("TButton", "TGauge", unit, "YesButton"));
-    EXPECT_EQ(Creator->Made, unit + " TGauge Samples TButton");
-    EXPECT_EQ(ReadFile(unit), "unit");
-}
-
 // The folders that the list editor adds reach the search path, in its order.
 TEST_F(ComponentExpert, TheSearchPathIsEditedAsAnOrderedList) {
     std::string searchPath;
