@@ -107,9 +107,11 @@ public:
     }
     TDocModule* CreateComponent(const std::string& unitFileName, const std::string& className,
                                 const std::string& palettePage, const std::string& ancestor) override {
+        // The wizard's choice holds for its own unit only; any other caller's unit stays out of the project.
+        const bool intoProject = std::exchange(FIntoProject, false);
         TDocModule* project = tavrin::ActiveProjectModule();
-        const auto creator = New<TNamedComponentSource>(unitFileName, className, ancestor, palettePage, FIntoProject);
-        TDocModule* module = tavrin::NewModule<tavrin::TSourceModule>(creator, FIntoProject ? project : nullptr);
+        const auto creator = New<TNamedComponentSource>(unitFileName, className, ancestor, palettePage, intoProject);
+        TDocModule* module = tavrin::NewModule<tavrin::TSourceModule>(creator, intoProject ? project : nullptr);
         module->Save(false, true);
         return module;
     }
