@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "pellam/packages/creators/FormTpl.h"
+#include "pellam/packages/creators/ComponentExpertPage.h"
 #include "pellam/packages/creators/NewComponentWizard.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
@@ -59,6 +60,7 @@ constexpr TUnit Units[] = {
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
+    {"ComponentExpertPage", InitComponentExpertPages, DoneComponentExpertPages},
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},
     {"PackageAddPages", InitPackageAddPages, DonePackageAddPages},
     {"NewPackageDlg", InitNewPackageDlg, DoneNewPackageDlg},

@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "pellam/packages/creators/ComponentExpert.h"
+#include "pellam/packages/creators/ComponentExpertPage.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/support/Gui.h"
@@ -38,8 +39,12 @@ struct ComponentExpert : ::testing::Test {
     ComponentExpert() {
         NeedApplication();
         tavrin::FrameworkServices().RegisterComponentCreator("Test", sSarvikPersonality, Creator);
+        InitComponentExpertPages();
     }
-    ~ComponentExpert() override { tavrin::DoneFrameworkServices(); }
+    ~ComponentExpert() override {
+        DoneComponentExpertPages();
+        tavrin::DoneFrameworkServices();
+    }
 
     /// Fills the dialog as the user would and presses OK, answering the message it then shows with the button, if
     /// one is given; answers whether it closed.

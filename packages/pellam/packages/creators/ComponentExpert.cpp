@@ -1,249 +1,81 @@
 #include "pellam/packages/creators/ComponentExpert.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include <QBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 
-#include "base/Files.h"
-#include "base/Format.h"
-#include "base/Paths.h"
-#include "pellam/packages/creators/NewComponentWizard.h"
-#include "pellam/packages/palette/CompPalMgr.h"
-#include "pellam/source-model/updaters/PascalCodeUpdater.h"
-#include "plugin-api/Personalities.h"
-#include "tavrin/build/list-editors/OrderedListEditDialog.h"
-#include "tavrin/project-manager/browsing/DirList.h"
-#include "tavrin/projects/code/CompilerEnvOptions.h"
-#include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/source/SourceModule.h"
-#include "tavrin/services/AppStrs.h"
-#include "tavrin/services/files/RootMacros.h"
-#include "tavrin/services/startup/FrameworkAPI.h"
-#include "ui/Connect.h"
-#include "ui/Dialogs.h"
-#include "ui/Layout.h"
-#include "ui/QtText.h"
+#include "controls/PropertySheets.h"
+#include "pellam/packages/creators/ComponentExpertPage.h"
+#include "ui/Components.h"
 
 namespace pellam {
 namespace {
 
 constexpr int HelpContext = 3175;
-constexpr char SettingsSection[] = "New Component";
-
-std::string Setting(std::string_view name, std::string_view fallback = {}) {
-    return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString(SettingsSection, name, fallback)
-                                   : std::string(fallback);
-}
-
-/// "TButton [StdCtrls]", as the ancestor list shows a class.
-TStrings AncestorEntries() {
-    TStrings entries;
-    const auto designers = Designers();
-    const auto classes = designers ? designers->GetClasses() : nullptr;
-    if (classes)
-        for (const auto& row : ComponentRows(classes->GetClasses()))
-            entries.push_back(row[1].empty() ? row[0] : Format("%s [%s]", row[0], row[1]));
-    return entries;
-}
 
 }  // namespace
 
-TComponentExpertDlg::TComponentExpertDlg()
-    : TDialog("New Component", HelpContext),
-      FClassList(EditableComboBox("ClassList", AncestorEntries())),
-      FNewClassName(Edit("NewClassName")),
-      FPageNames(EditableComboBox("PageNames",
-                                  ComponentPaletteManager() ? ComponentPaletteManager()->GetPageNames() : TStrings{},
-                                  Setting("PalettePage", "Samples"))),
-      FEditFileName(Edit("EditFileName")),
-      FEditSearchPath(Edit("EditSearchPath")) {
-    FClassList->setCurrentIndex(-1);
-    FClassList->setEditText({});
-    auto* browse = Button("BrowseButton", "...", [this] {
-        TFileDialog dialog{.Title = "Unit file name",
-                           .Filter = "Pascal unit (*.pas)|*.pas|Any file (*)|*",
-                           .FileName = Text(FEditFileName),
-                           .DefaultExt = "pas",
-                           .FileMustExist = false,
-                           .OverwritePrompt = false};
-        if (const auto fileName = dialog.Save()) {
-            FEditFileName->setText(ToQt(tavrin::ExpandRootMacro(*fileName)));
-            FFileNameEdited = true;
-            UpdateSearchPath(GetResultFileName());
-        }
-    });
-    auto* searchPath = Button("SearchPathBtn", "...", [this] {
-        FEditSearchPath->setText(ToQt(tavrin::DirListDialog(
-            Text(FEditSearchPath),
-            {.Caption = "Directories", .LabelText = Format("Ordered list of %s paths:", "Search")})));
-    });
-    SetBody(Column{Form{{"&Ancestor type:", FClassList},
-                        {"&Class Name:", FNewClassName},
-                        {"&Palette Page:", FPageNames},
-                        {"&Unit file name:", Row{FEditFileName, browse}},
-                        {"&Search path:", Row{FEditSearchPath, searchPath}}},
-                   Stretch(), Buttons(Ok | Cancel)});
-    if (const auto options = tavrin::GetCompilerEnvOptions(sSarvikPersonality))
-        FEditSearchPath->setText(ToQt(options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {})));
-    Connect(FClassList, &QComboBox::currentTextChanged, this, [this] {
-        if (!FClassNameEdited)
-            UpdateClassName();
-        EnableButtons();
-    });
-    Connect(FNewClassName, &QLineEdit::textEdited, this, [this] { FClassNameEdited = true; });
-    Connect(FNewClassName, &QLineEdit::textChanged, this, [this] {
-        if (!FFileNameEdited)
-            UpdateFileName();
-        EnableButtons();
-    });
-    Connect(FEditFileName, &QLineEdit::textEdited, this, [this] {
-        FFileNameEdited = true;
-        FPathUptoDate = false;
-    });
-    Connect(FEditFileName, &QLineEdit::textChanged, this, [this] { EnableButtons(); });
-    OnAccept([this] {
-        const std::string fileName = Validate();
-        if (fileName.empty())
-            throw EAbort();
-        CreateComponent(fileName);
-    });
-    EnableButtons();
-    FClassList->setFocus();
+TComponentExpertDlg::TComponentExpertDlg() : TBasePackageInstallDlg("New Component", {"TCompExpertPage"}) {
+    SetHelpContext(this, HelpContext);
+    auto* install = Button("AddToButton", "&Install...", [this] { Install(); });
+    install->setEnabled(false);
+    // With the dialog's own buttons, at the other end of their row.
+    if (QPushButton* ok = StandardButton(TModalResult::Ok))
+        for (auto* row : findChildren<QBoxLayout*>())
+            if (row->indexOf(ok) >= 0) {
+                row->insertWidget(0, install);
+                break;
+            }
+    if (!dynamic_cast<TCompExpertPage*>(PropSheets->ActivePage()))
+        throw Exception("The New Component page is not registered.");
 }
 
-std::string TComponentExpertDlg::GetInheritedClass() const {
-    return Trim(FromQt(FClassList->currentText()));
+TComponentExpertDlg::~TComponentExpertDlg() = default;
+
+TCompExpertPage& TComponentExpertDlg::Page() const {
+    return dynamic_cast<TCompExpertPage&>(*PropSheets->ActivePage());
 }
 
 std::string TComponentExpertDlg::GetResultFileName() const {
-    std::string name = tavrin::ExpandRootMacro(Trim(Text(FEditFileName)));
-    if (!name.empty() && ExtractFileExt(name).empty())
-        name += ".pas";
-    return name;
+    return Page().GetResultFileName();
 }
 
 std::string TComponentExpertDlg::GetResultSearchPath() const {
-    return Text(FEditSearchPath);
+    return Page().GetResultSearchPath();
 }
 
 void TComponentExpertDlg::SetSearchPath(std::string_view path) {
-    FEditSearchPath->setText(ToQt(path));
-    FPathUptoDate = false;
+    Page().SetResultSearchPath(path);
 }
 
-void TComponentExpertDlg::UpdateClassName() {
-    const std::string base = ComponentClassName(GetInheritedClass());
-    if (base.empty())
+std::string TComponentExpertDlg::GetInheritedClass() const {
+    return Page().GetInheritedClass();
+}
+
+tavrin::TDocModule* TComponentExpertDlg::Module() const {
+    return Page().Module();
+}
+
+bool TComponentExpertDlg::GetPackage() {
+    if (!FAddToPackageDlg) {
+        FAddToPackageDlg = std::make_unique<TAddToPackageDlg>();
+        // A package folder that the user settles on there is where the unit's search path starts.
+        FAddToPackageDlg->SetValidatePathEvent(
+            [page = QPointer<TCompExpertPage>(&Page())](const std::string& path) {
+                if (page)
+                    page->ValidatePackagePath(path);
+            });
+    }
+    return FAddToPackageDlg->Execute();
+}
+
+void TComponentExpertDlg::Install() {
+    FFileName = Validate();
+    if (FFileName.empty() || !GetPackage())
         return;
-    TStrings taken;
-    for (int index = 0; index < FClassList->count(); ++index)
-        taken.push_back(FromQt(FClassList->itemText(index)));
-    FNewClassName->setText(ToQt(ProposeComponentName(base, taken)));
-}
-
-void TComponentExpertDlg::UpdateFileName() {
-    const std::string className = Trim(Text(FNewClassName));
-    std::string name = ProposeUnitName(className, ".pas");
-    if (name.empty()) {
-        FEditFileName->clear();
-        return;
-    }
-    const std::string ancestor = GetInheritedClass();
-    if (const size_t bracket = ancestor.find('['); bracket != ancestor.npos && bracket + 1 < ancestor.size() &&
-                                                   ancestor[bracket + 1] == 'Q')
-        name = "Q" + name;
-    std::string folder = ExtractFileDir(Text(FEditFileName));
-    if (folder.empty())
-        folder = Setting("UnitDirName");
-    if (folder.empty())
-        folder = tavrin::StartupDir;
-    FEditFileName->setText(ToQt(tavrin::ExpandRootMacro(JoinPath(folder, name))));
-    FPathUptoDate = false;
-}
-
-void TComponentExpertDlg::UpdateSearchPath(const std::string& fileName) {
-    tavrin::TDirList list({}, Text(FEditSearchPath));
-    FPathUptoDate = true;
-    list.IncludePathOfNewFile(tavrin::CollapseRootMacro(fileName));
-    if (list.DirList() != Text(FEditSearchPath))
-        FEditSearchPath->setText(ToQt(list.DirList()));
-}
-
-void TComponentExpertDlg::EnableButtons() {
-    if (QPushButton* ok = StandardButton(TModalResult::Ok))
-        ok->setEnabled(!GetInheritedClass().empty() && !Trim(Text(FNewClassName)).empty() &&
-                       !Trim(Text(FEditFileName)).empty());
-}
-
-void TComponentExpertDlg::ValidateFileName() {
-    const std::string fileName = GetResultFileName();
-    try {
-        ValidateModuleName(ExtractFileStem(fileName));
-    } catch (const Exception&) {
-        FEditFileName->selectAll();
-        FEditFileName->setFocus();
-        throw;
-    }
-    FUseExistingFile = false;
-    if (FileExists(fileName))
-        switch (MessageDlg(Format("%s already exists.\nDo you want to replace it?", fileName),
-                           TMsgDlgType::Confirmation, Yes | No | Cancel)) {
-            case TModalResult::Yes:
-                break;
-            case TModalResult::No:
-                FUseExistingFile = true;
-                break;
-            default:
-                throw EAbort();
-        }
-}
-
-std::string TComponentExpertDlg::Validate() {
-    const std::string className = Trim(Text(FNewClassName));
-    ValidateIdent(className);
-    if (className.size() > 0 && className[0] == 'T')
-        ValidateIdent(className.substr(1));
-    for (int index = 0; index < FClassList->count(); ++index)
-        if (SameText(ComponentClassName(FromQt(FClassList->itemText(index))), className))
-            throw EModuleError(Format("A component class named %s already exists", className), 5195);
-    ValidateIdent(ComponentClassName(GetInheritedClass()));
-    if (Trim(FromQt(FPageNames->currentText())).empty())
-        throw EModuleError("Page name cannot be blank");
-    ValidateFileName();
-    const std::string fileName = GetResultFileName();
-    if (!FPathUptoDate)
-        UpdateSearchPath(fileName);
-    if (const std::string folder = ExtractFileDir(fileName); !folder.empty() && !DirectoryExists(folder)) {
-        if (!Confirm(Format("Directory %s does not exist. Create it?", folder)))
-            return {};
-        Guarded([&] { ForceDirectories(folder); });
-        if (!DirectoryExists(folder))
-            throw EModuleError(Format("Directory %s could not be created", folder));
-    }
-    return fileName;
-}
-
-void TComponentExpertDlg::CreateComponent(const std::string& fileName) {
-    if (FUseExistingFile) {
-        FModule = tavrin::OpenFile(fileName, false, true);
-    } else {
-        auto& frameworks = tavrin::FrameworkServices();
-        const TStrings names = frameworks.GetFrameworks(sSarvikPersonality);
-        if (names.empty())
-            throw EModuleError("No component creator is registered for Pascal");
-        FModule = frameworks.GetComponentCreator(names.front(), sSarvikPersonality)
-                      ->CreateComponent(fileName, Trim(Text(FNewClassName)), Trim(FromQt(FPageNames->currentText())),
-                                        ComponentClassName(GetInheritedClass()));
-    }
-    if (FModule)
-        FModule->Show();
-    FEditFileName->setText(ToQt(fileName));
-    if (tavrin::HasAppIniFile()) {
-        tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", Trim(FromQt(FPageNames->currentText())));
-        tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(fileName));
-    }
+    Page().CreateComponent(FFileName);
+    FAddToPackageDlg->AddUnitAndEditPackage(FFileName, {}, TAddContainsMode::AddUnitsAndUsedPackages);
+    EndModal(TModalResult::Yes);
 }
 
 }  // namespace pellam

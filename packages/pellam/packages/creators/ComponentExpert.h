@@ -1,11 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "ui/Forms.h"
-
-class QComboBox;
-class QLineEdit;
+#include "pellam/packages/install/BasePackageInstall.h"
 
 namespace tavrin {
 class TDocModule;
@@ -13,13 +11,15 @@ class TDocModule;
 
 namespace pellam {
 
+class TCompExpertPage;
+
 /// "New Component" as a dialog: the ancestor, the new class, its palette page, its unit and the search path that
-/// finds the unit. OK checks them and writes the unit.
-// TODO(creators): "&Install...", which asks for a package through the add-to-package dialog and answers Yes, and the
-// same controls as the "New Component" page of a package's Add dialog.
-class TComponentExpertDlg : public TDialog {
+/// finds the unit. OK checks them and writes the unit. "Install..." asks for a package as well, writes the unit, puts
+/// it into that package and offers to build and install it; the dialog then closes with Yes.
+class TComponentExpertDlg : public TBasePackageInstallDlg {
 public:
     TComponentExpertDlg();
+    ~TComponentExpertDlg() override;
 
     /// The unit file, expanded, with ".pas" when it has no extension.
     std::string GetResultFileName() const;
@@ -27,30 +27,19 @@ public:
     /// In place of the library path of the environment, such as a package's.
     void SetSearchPath(std::string_view path);
     std::string GetInheritedClass() const;
-    /// The unit that OK wrote or opened; null before.
-    tavrin::TDocModule* Module() const { return FModule; }
+    /// The unit that OK or "Install..." wrote or opened; null before.
+    tavrin::TDocModule* Module() const;
+
+    /// Shows the dialog that chooses the package for the unit; true on OK.
+    bool GetPackage();
 
 private:
-    void UpdateClassName();
-    void UpdateFileName();
-    void UpdateSearchPath(const std::string& fileName);
-    void EnableButtons();
-    /// Throws for what is wrong; answers the unit file, or nothing when the user declined a question.
-    std::string Validate();
-    void ValidateFileName();
-    void CreateComponent(const std::string& fileName);
+    TCompExpertPage& Page() const;
+    void Install();
 
-    QComboBox* FClassList;
-    QLineEdit* FNewClassName;
-    QComboBox* FPageNames;
-    QLineEdit* FEditFileName;
-    QLineEdit* FEditSearchPath;
-    bool FClassNameEdited = false;
-    bool FFileNameEdited = false;
-    bool FPathUptoDate = false;
-    bool FUseExistingFile = false;
-    bool FUpdating = false;
-    tavrin::TDocModule* FModule = nullptr;
+    std::unique_ptr<TAddToPackageDlg> FAddToPackageDlg;
+    /// The unit that "Install..." validated.
+    std::string FFileName;
 };
 
 }  // namespace pellam

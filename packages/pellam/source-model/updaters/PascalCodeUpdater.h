@@ -60,7 +60,7 @@ public:
     void ParseItems(const std::function<void(std::string_view comment, int position)>& report) override;
 
     /// Queues one text in the place of another.
-    void Replace(int start, int end, std::string_view text, TAddType addType = TAddType::Any);
+    void Replace(int start, int end, std::string_view text, tavrin::TAddType addType = tavrin::TAddType::Any);
 
 protected:
     /// Queues what `queueEdits` adds and makes it in one pass, after which the source is parsed anew when needed.
