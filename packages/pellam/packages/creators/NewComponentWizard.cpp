@@ -386,6 +386,7 @@ Ref<IWizardPage> TNewComponentWizard::HandleInstallChoice(const Ref<IWizardPage>
     if (FImportProcess == ipInstallIntoExistingPackage) {
         if (!FExistingPackagePage) {
             FExistingPackagePage = CreatePage<ISelectionPage>(pageid::Selection, "ExistingPackage");
+            FExistingPackagePage->SetImage(PageImage("wizard-existing-package", FPlatform));
             FExistingPackagePage->SetTitle("Existing Package");
             FExistingPackagePage->SetDescription("Install the component into an existing package.");
             FExistingPackagePage->SetDoubleClick([this](const TSelectionItem&) {
@@ -406,6 +407,7 @@ Ref<IWizardPage> TNewComponentWizard::HandleInstallChoice(const Ref<IWizardPage>
     if (FImportProcess == ipCreateNewPackage) {
         if (!FNewPackagePage) {
             FNewPackagePage = CreatePage<INewPackagePage>(pageid::NewPackage, "NewPackage");
+            FNewPackagePage->SetImage(PageImage("wizard-new-package", FPlatform));
             FNewPackagePage->SetTitle("New Package");
             FNewPackagePage->SetDescription("Install the component into a new package.");
             FNewPackagePage->SetBrowseCallback([this](const Ref<IWizardPage>&) { BrowsePackage(); });
