@@ -314,6 +314,10 @@ QObject& Journey::Locate(std::string_view name, bool (*accepts)(QObject*)) {
     for (QWidget* window : QWidgetList{&FrontWindow()} + QApplication::topLevelWidgets()) {
         if (SameText(ComponentName(window), name) && accepts(window))
             return *window;
+        // Pages may hold controls of one name; a user sees only those of the page in front.
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->isVisible() && SameText(ComponentName(control), name) && accepts(control))
+                return *control;
         if (QObject* found = FindComponent(window, name, accepts))
             return *found;
     }
