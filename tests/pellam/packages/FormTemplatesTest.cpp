@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "base/Scope.h"
 #include "pellam/packages/creators/FormTemplates.h"
+#include "tavrin/services/IDEServices.h"
+#include "tests/support/Gui.h"
 
 namespace pellam {
 namespace {
@@ -18,6 +21,22 @@ TEST(FormTemplates, AncestorsThatJoinAProjectAreNotCreatedAtStartUpUnlessTheyWer
         TInheritTemplate::UpdateAutoList(collected, before, list);
         EXPECT_EQ(list, expected);
     }
+}
+
+// Each way of using a template but a copy needs a project, and so does the copy once it is chosen.
+TEST(FormTemplates, WithoutAProjectATemplateOffersOnlyACopyAndThatSaysWhyItCannot) {
+    NeedApplication();
+    tavrin::InitPersonalityServices();
+    TFinally done(tavrin::DonePersonalityServices);
+    TInheritTemplate form;
+    form.FileName = "/nowhere/Greeting";
+    EXPECT_TRUE(form.GetBrowseOptions() == TBrowseOptions(TBrowseOption::Copy));
+    EXPECT_FALSE(form.GetEnabled());
+    EXPECT_FALSE(form.IsItemVisible());
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    form.DoSelect(TBrowseOption::Copy);
+    EXPECT_EQ(message, "No project loaded");
 }
 
 }  // namespace
