@@ -56,7 +56,7 @@ void TDesignEnvironment::Start() {
     FStarting = true;
     Post(this, [this, path = JoinPath(folder, kept.back().Name)] {
         FStarting = false;
-        if (FRuntime.Loaded() || FBuilding)
+        if (FRuntime.Loaded() || FBuilds > 0)
             return;
         try {
             FRuntime.Use(path);
@@ -69,6 +69,10 @@ void TDesignEnvironment::Start() {
 
 void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
     FUnits = std::move(units);
+    // With no library in use or on its way, a change of packages compiles nothing yet: the library kept for the new
+    // units loads, or the first form builds it.
+    if (!FRuntime.Loaded() && FBuilds == 0 && !FStarting)
+        return Start();
     Build();
 }
 
@@ -82,12 +86,12 @@ void TDesignEnvironment::Build() {
         FBuilder = std::make_unique<ormic::TDesignLibraryBuilder>(folder);
         FBuilderFolder = folder;
     }
-    FBuilding = true;
+    ++FBuilds;
     FRuntime.RebuildInBackground(*FBuilder, FUnits, [this](const std::string& error) { Finished(error); });
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {
-    FBuilding = false;
+    --FBuilds;
     FError = error;
     // The library is usable without the packages that failed to register; the user hears which.
     if (error.empty() && FRuntime.Loaded() && !FRuntime.Library().RegisterFailures().empty())
@@ -105,7 +109,7 @@ void TDesignEnvironment::Finished(const std::string& error) {
 void TDesignEnvironment::WaitUntilReady() {
     if (FRuntime.Loaded())
         return;
-    if (!FBuilding && !FStarting)
+    if (FBuilds == 0 && !FStarting)
         Build();
     TEventWait wait;
     const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });

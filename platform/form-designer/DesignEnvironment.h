@@ -21,11 +21,14 @@ public:
 
     /// Loads the library kept for these units, after the IDE has started; without one, the first form builds it.
     void Start();
-    /// The packages changed: builds anew in the background; the open forms move to the new library.
+    /// The packages changed: builds anew in the background, and the open forms move to the new library. Before any
+    /// library is in use or being built, only the one kept for these units loads, as Start does.
     void SetUnits(std::vector<ormic::TDesignUnit> units);
     /// The units that the library is built of, or is being built of.
     const std::vector<ormic::TDesignUnit>& Units() const { return FUnits; }
     bool Ready() const { return FRuntime.Loaded(); }
+    /// A library is being built in the background, or waits for the build before it.
+    bool Building() const { return FBuilds > 0; }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }
     /// Makes sure that a library is loaded: waits for the build under way while the event loop goes on serving the
@@ -52,7 +55,8 @@ private:
     std::vector<std::unique_ptr<ormic::TDesignLibraryBuilder>> FRetiredBuilders;
     std::string FBuilderFolder;
     std::string FError;
-    bool FBuilding = false;
+    /// Builds started whose end has not come yet.
+    int FBuilds = 0;
     /// The kept library is about to be loaded.
     bool FStarting = false;
     design::TDesignRuntime FRuntime;

@@ -40,16 +40,27 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));
 }
 
-/// The packages change while a build for the ones before runs: that build keeps its builder to the end.
-TEST(DesignEnvironment, UnitsThatChangeWhileABuildRunsBuildAgainAfterIt) {
+/// Before a library is in use, a change of packages compiles nothing: the first form that needs one builds it of the
+/// units as they are then. Once one is in use, a change builds anew, and one made while a build runs builds again
+/// after it, whose builder lasts to its end.
+TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildAtOnce) {
     NeedApplication();
     TTempDirectory cache, packages;
     WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
     TDesignEnvironment environment(cache / "design", {});
-    environment.SetUnits({});
-    environment.SetUnits({{.Name = "Extra", .Directory = packages.Path()}});
+    environment.SetUnits(extra);
+    EXPECT_FALSE(environment.Building());
     environment.WaitUntilReady();
     EXPECT_EQ(environment.LastError(), "");
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
+
+    environment.SetUnits({});
+    EXPECT_TRUE(environment.Building());
+    environment.SetUnits(extra);
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(environment.LastError(), "");
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
 }
 
 TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreServed) {
