@@ -78,6 +78,8 @@ struct IPackageOptions : virtual IInterface {
 
 struct ISetExcludedPackagesOptions : virtual IInterface {
     virtual void SetExcludedPackageList(const TStrings& packages) = 0;
+    /// The files of the design packages that the options leave out.
+    virtual TStrings GetExcludedPackageList() = 0;
 };
 
 struct IDotNetSigningOptions : virtual IInterface {

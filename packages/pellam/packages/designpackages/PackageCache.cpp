@@ -608,6 +608,10 @@ void TProfileData::RegisterComponentCache() {
             manager->ComponentRegistered(cached.PageName, cached.ClassName, cached.ClassName, cached.GroupName,
                                          cached.UnitName, packageName, cached.PackageConsumer, loadData,
                                          updateDesigner);
+        } else if (existing->GetPackageName().empty() && SameText(existing->GetUnitName(), cached.UnitName)) {
+            // Placed by a design library that was built with this package's units before the package itself was
+            // installed: the item is this package's own.
+            existing->SetPackageName(packageName);
         } else if (!TComponentPaletteManager::SamePackageName(existing->GetPackageName(), packageName)) {
             throw EFilerError(Format(
                 "Component %s can't be registered by package %s because it has already been registered by package %s",

@@ -18,7 +18,9 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -106,6 +108,17 @@ public:
 
 int WatchIndex = -1;
 
+/// What the default project options leave out: with no project loaded yet, the IDE's packages are those of a new
+/// project, so that one unticked in Install Packages with no project open stays out at the next start.
+TStrings DefaultExcludedPackages() {
+    const auto personalities = PersonalityServices();
+    const auto defaults = personalities ? personalities->FindTrait<tavrin::IDefaultOptionsTrait>(sSarvikPersonality)
+                                        : nullptr;
+    const auto options = defaults ? Supports<tavrin::ISetExcludedPackagesOptions>(defaults->GetDefaultProjectOptions())
+                                  : nullptr;
+    return options ? options->GetExcludedPackageList() : TStrings();
+}
+
 }  // namespace
 
 TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescription& componentClass) {
@@ -192,11 +205,14 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
     // once the project's packages are loaded, one that is not in the list was released, or left out, or failed.
     // Then the Pascal packages installed but not known yet, while they are being installed.
     const tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
+    const TStrings excluded = Loaded ? TStrings() : DefaultExcludedPackages();
     TStrings files;
     for (int index = 0; index < known.GetCount(); ++index) {
         const std::string& file = known.GetFile(index);
         const auto package = tavrin::Packages().FindPackage(ExtractFileName(file));
-        if (!known.IsDisabled(index) && (package ? package->GetInstalled() : !Loaded))
+        if (known.IsDisabled(index))
+            continue;
+        if (package ? package->GetInstalled() : !Loaded && std::ranges::find(excluded, file) == excluded.end())
             files.push_back(file);
     }
     for (const auto& package : tavrin::Packages().Items())

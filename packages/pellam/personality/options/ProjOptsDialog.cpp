@@ -2,6 +2,7 @@
 #include "base/Scope.h"
 #include "base/xml/XmlDocument.h"
 #include "pellam/personality/options/ProjOptsManager.h"
+#include "pellam/personality/options/ProjectOptions.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
@@ -208,6 +209,10 @@ void TProjOptsManager::InternalEdit(std::string_view pageName, TProjPageNames pa
     DialogConfiguration = dialog.GetConfiguration()->GetName();
     DialogPlatform = dialog.GetPlatform();
     Broadcast<TStoreProjectOptionsMessage>(dialog, *this, options);
+    // The defaults are read anew for each caller, so the pages stored into a manager of their own: what they left
+    // out of the installed packages is kept with these.
+    if (const auto stored = dynamic_cast<TProjectOptions*>(options.Get()); stored && &stored->Manager() != this)
+        ExcludedPackages.Assign(stored->Manager().ExcludedPackages);
     if (project)
         WriteProject(*this);
     if (project && FCompilerOptions->Get(opt::DefaultNamespace) != oldNamespace)

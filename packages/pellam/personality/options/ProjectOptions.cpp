@@ -196,6 +196,13 @@ void TProjectOptions::SetExcludedPackageList(const TStrings& packages) {
         FManager->SaveAsDefault();
 }
 
+TStrings TProjectOptions::GetExcludedPackageList() {
+    TStrings files;
+    for (int index = 0; index < FManager->ExcludedPackages.GetCount(); ++index)
+        files.push_back(FManager->ExcludedPackages.GetFile(index));
+    return files;
+}
+
 void TProjectOptions::EditConfiguration(const Ref<IBuildConfiguration>& config) {
     FManager->DialogConfiguration = config->GetName();
     FManager->DialogPlatform = config->GetPlatform();

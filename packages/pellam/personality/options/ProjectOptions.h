@@ -89,6 +89,7 @@ public:
 
     TVersionInfo& GetVerInfOptions() override { return FManager->VersionInfo; }
     void SetExcludedPackageList(const TStrings& packages) override;
+    TStrings GetExcludedPackageList() override;
     void EditConfiguration(const Ref<IBuildConfiguration>& config) override;
     void EditDebugParamOptions() override { FManager->EditDebugParamOptions(); }
     void Destroyed() override;

@@ -1,0 +1,111 @@
+#include "tests/journeys/packages/PascalPackage.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// What a user does with one Pascal package over several sessions: install it again, build it again, take it out.
+class PascalPackageSession : public PascalPackageUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// In Component > Install Packages..., gives the line of the package's library the state and closes with OK.
+    void SetTickInInstallPackages(const std::string& library, Qt::CheckState state) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            QListWidgetItem* line = nullptr;
+            for (int row = 0; row < list.count() && !line; ++row) {
+                list.setCurrentRow(row);
+                if (FromQt(Get<QLabel>("LabelPackageFile").text()) == library)
+                    line = list.item(row);
+            }
+            ASSERT_TRUE(line) << "no line for " << library;
+            line->setCheckState(state);
+            designer::InstalledDesignEnvironment()->WaitUntilReady();
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+    }
+
+    static std::string GaugeWithMaximum() {
+        return GaugeUnit("    property Maximum: Integer read FProgress write FProgress;\n");
+    }
+};
+
+TEST_F(PascalPackageSession, TickedAgainAfterARestartWithNoProjectItKeepsItsComponent) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Write("library", Project().GetTargetName());
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS"}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+        SetTickInInstallPackages(Read("library"), Qt::Checked);
+        EXPECT_EQ(PageOf("TGauge2"), "Samples");
+    });
+}
+
+TEST_F(PascalPackageSession, InstalledInThisSessionARebuildBringsItsNewPropertyToTheDesignLibrary) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
+        Write("Gauges/Gauges2.pas", GaugeWithMaximum());
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(PascalPackageSession, ClosedWithTheFormsStillAsleepAfterARebuildTheIDEGoesQuietly) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    SetCompiling("Warn on Package Rebuild", false);
+    Run({"-NS", WriteProgram("App/App.spr", "")});
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        Activate("App/App.sproj");
+        Menu("File|New|Form");
+        WaitFor([] { return !AllModulesDormant(); });
+
+        Write("Gauges/Gauges2.pas", GaugeWithMaximum());
+        Activate("Gauges/GaugePack.sproj");
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
+        EXPECT_TRUE(AllModulesDormant());
+        ExpectFileDialog({Path("App/First.pas")});
+        ExpectFileDialog({Path("App/AppGroup.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_TRUE(FileExists(Path("App/First.sfm")));
+}
+
+TEST_F(PascalPackageSession, UntickedWithNoProjectOpenItStaysOutAfterARestart) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        const std::string library = Project().GetTargetName();
+        Menu("FileSaveAllItem");
+        Menu("FileCloseAllItem");
+        Settle();
+        UntickInInstallPackages(library, "OKButton");
+        Settle();
+        EXPECT_EQ(Item("TGauge2"), nullptr);
+    });
+    Run({"-NS"}, [&] {
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TButton") != nullptr; });
+        EXPECT_EQ(Item("TGauge2"), nullptr);
+    });
+}
+
+}  // namespace
