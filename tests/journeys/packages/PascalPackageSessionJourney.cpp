@@ -1,3 +1,4 @@
+#include "controls/PropertySheets.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/Sanitized.h"
 
@@ -106,6 +107,32 @@ TEST_F(PascalPackageSession, UntickedWithNoProjectOpenItStaysOutAfterARestart) {
         WaitFor([] { return Item("TButton") != nullptr; });
         EXPECT_EQ(Item("TGauge2"), nullptr);
     });
+}
+
+TEST_F(PascalPackageSession, AddUnitToPackagePutsTheOpenUnitIntoANewPackageThatIsThenBuiltAndInstalled) {
+    const std::string unit = Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({unit});
+        Menu("FileOpenItem");
+        ExpectDialog("Install Component", [&](QWidget&) {
+            auto& pages = Get<TPropertySheetControl>("PropSheets");
+            // The unit in the editor is proposed.
+            EXPECT_EQ(Text(&Get<QLineEdit>("EditFileName")), unit);
+            ASSERT_TRUE(pages.SetActivePage(pages.Sheets().back()));
+            for (auto* edit : FrontWindow().findChildren<QLineEdit*>("EditPackageName"))
+                if (edit->isVisible())
+                    edit->setText(ToQt(Path("Gauges/GaugeBox.spk")));
+            Click("OKButton");
+        });
+        ExpectMessage("will be built then installed. Continue?", "YesButton");
+        ExpectMessage("has been installed.");
+        Menu("Component|Add Unit to Package...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge2") != nullptr; });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("Gauges/GaugeBox.spk"), HasSubstr("Gauges2"));
 }
 
 }  // namespace

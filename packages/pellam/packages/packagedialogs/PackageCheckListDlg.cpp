@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Scope.h"
+#include "pellam/packages/install/BasePackageInstall.h"
 #include "pellam/packages/packagedialogs/PackageCheckListFrame.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "plugin-api/PaletteAPI.h"
@@ -45,8 +46,17 @@ void SetExcludedPackages(const tavrin::TExcludedPackages& excluded) {
     }
 }
 
-QPointer<TAction> Command;
+QPointer<TAction> Command, AddUnitCommand;
 std::optional<TObject> Listener;
+
+bool NotDebugging() {
+    return !(DebugMgr && DebugMgr->GetProcessCount() > 0);
+}
+
+void DeleteCommands() {
+    delete AddUnitCommand.data();
+    delete Command.data();
+}
 
 void AddCommand() {
     Command = QuorvelIDE->GetActionList()->Add(
@@ -55,12 +65,22 @@ void AddCommand() {
          .Category = "Component",
          .Hint = "Install or uninstall the design packages of the IDE",
          .Execute = EditDesignPackages,
-         .Enabled = [] { return !(DebugMgr && DebugMgr->GetProcessCount() > 0); }});
+         .Enabled = NotDebugging});
     SetMenuItemName(Command, "ComponentDesignPackagesItem");
-    // TODO(install): a command beside it for AddUnitToPackage, which puts the open unit into a package.
+    // Puts units, the open one proposed, into an existing or a new package.
+    AddUnitCommand = QuorvelIDE->GetActionList()->Add(
+        {.Name = "ComponentAddUnitToPackageCommand",
+         .Caption = "Add &Unit to Package...",
+         .Category = "Component",
+         .Hint = "Add units to an existing or a new package",
+         .Execute = AddUnitToPackage,
+         .Enabled = NotDebugging});
+    SetMenuItemName(AddUnitCommand, "ComponentAddUnitToPackageItem");
     QWidget* menu = QuorvelIDE->GetMainMenu();
     if (!InsertMenuItem(menu, TMenuPlace::After, "ComponentInstallPackagesItem", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
+    if (!InsertMenuItem(menu, TMenuPlace::After, "ComponentDesignPackagesItem", AddUnitCommand))
+        InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", AddUnitCommand);
 }
 
 }  // namespace
@@ -117,11 +137,11 @@ void EditDesignPackages() {
 void InitPackageCheckList() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddCommand);
-    MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });
+    MainFormDestroyed().Add(&*Listener, DeleteCommands);
 }
 
 void DonePackageCheckList() {
-    delete Command.data();
+    DeleteCommands();
     Listener.reset();
 }
 
