@@ -19,7 +19,6 @@
 namespace pellam {
 namespace {
 
-using package::TAddType;
 using testing::ElementsAre;
 
 struct AddDialogs : testing::Test {
@@ -69,8 +68,8 @@ TEST_F(AddDialogs, EachDialogListsItsPagesAndAnswersWhatItsActivePageAdds) {
     EXPECT_THAT(captions(contains), ElementsAre("Add Unit"));
     EXPECT_THAT(captions(packages), ElementsAre("Requires"));
     EXPECT_THAT(captions(both), ElementsAre("Add Unit", "Requires"));
-    EXPECT_EQ(contains.GetAddType(), TAddType::AddFile);
-    EXPECT_EQ(packages.GetAddType(), TAddType::RequiredPackage);
+    EXPECT_EQ(contains.GetAddType(), TAddType::atAddFile);
+    EXPECT_EQ(packages.GetAddType(), TAddType::atRequiredPackage);
 }
 
 TEST_F(AddDialogs, OkIsEnabledAndTheDefaultOnlyOnceAUnitIsNamed) {

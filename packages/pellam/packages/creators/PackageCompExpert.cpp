@@ -107,7 +107,6 @@ TPackageCompExpertPage::TPackageCompExpertPage()
             ok->setDefault(true);
     });
     // The install dialogs: their OK, and the check before a package is chosen for the unit.
-    On<TAcceptMessage>([this](TAcceptMessage& message) { message.Valid = Accept(); });
     On<TComponentValidationMessage>([this](TComponentValidationMessage& message) { message.Result = ValidateUnit(); });
 }
 
@@ -234,12 +233,11 @@ std::string TPackageCompExpertPage::ValidateUnit() {
     return fileName;
 }
 
-bool TPackageCompExpertPage::Accept() {
+void TPackageCompExpertPage::Validate() {
     const std::string fileName = ValidateUnit();
     if (fileName.empty())
-        return false;
+        throw EAbort();
     CreateComponent(fileName);
-    return true;
 }
 
 void TPackageCompExpertPage::CreateComponent(const std::string& fileName) {

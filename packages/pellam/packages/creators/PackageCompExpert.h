@@ -2,10 +2,8 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "pellam/packages/install/PackageAddBase.h"
-#include "pellam/packages/packagedialogs/PackageAddPages.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,32 +14,22 @@ class TDocModule;
 
 namespace pellam {
 
-/// A page of a package's Add dialog whose OK is answered by Accept: the install dialogs, which have a Validate of
-/// their own, reach the same through their accept message.
-class TAcceptingAddPage : public IPackageAddPage {
-public:
-    bool Validate() final { return Accept(); }
-
-protected:
-    /// False when the user declined a question; throws for what is wrong.
-    virtual bool Accept() = 0;
-};
-
 /// "New Component" as a page of the package dialogs: the ancestor class, the new class, its palette page, its unit
 /// and the search path that finds the unit. Accepted, it has the forms framework's component creator write the unit,
 /// or opens the one that is there when the user keeps it. It serves the install dialogs and a package's Add dialog.
-class TPackageCompExpertPage : public TPackageAddBasePage, public TAcceptingAddPage {
+class TPackageCompExpertPage : public TPackageAddBasePage {
 public:
     TPackageCompExpertPage();
 
     /// The unit file, expanded, with ".pas" when it has no extension.
     std::string GetResultFileName() const override;
     std::string GetResultSearchPath() const override;
-    const TStrings& GetResultFiles() override { return TPackageAddBasePage::GetResultFiles(); }
     /// The folder that relative entries of the search path start from, and the path.
     void SetPaths(std::string_view fileName, std::string_view searchPath) override;
     void SetResultSearchPath(std::string_view path) override;
-    void SetProject(Ref<tavrin::IProject> project) override { TPackageAddBasePage::SetProject(std::move(project)); }
+    /// The OK of either kind of dialog: writes the unit once the entries are right. Throws for what is wrong, and
+    /// EAbort when the user declined a question.
+    void Validate() override;
     std::string GetInheritedClass() const;
 
     /// Checks the entries and throws for what is wrong; answers the unit file, or nothing when the user declined a
@@ -54,19 +42,8 @@ public:
     /// The unit that was written or opened; null before.
     tavrin::TDocModule* Module() const { return FModule; }
 
-    // The Add dialogs of a package.
-    package::TAddType GetAddType() const override { return package::TAddType::NewComponent; }
-    std::string GetResultFileName() override { return std::as_const(*this).GetResultFileName(); }
-    std::string GetResultSearchPath() override { return std::as_const(*this).GetResultSearchPath(); }
-    void SetPaths(const std::string& fileName, const std::string& searchPath) override {
-        SetPaths(std::string_view(fileName), std::string_view(searchPath));
-    }
-    void SetProject(const Ref<tavrin::IProject>& project) override { TPackageAddBasePage::SetProject(project); }
-
 protected:
     QLineEdit* SearchPathEdit() const { return FEditSearchPath; }
-    /// The OK of either kind of dialog: writes the unit once the entries are right.
-    bool Accept() override;
 
 private:
     void UpdateClassName();

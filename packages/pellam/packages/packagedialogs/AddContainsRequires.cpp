@@ -20,8 +20,8 @@ constexpr char ImportPage[] = "TPackageOleControlInst";
 constexpr char RequiresPage[] = "TPackageAddRequiresPage";
 
 /// The page is only ever of a class that adds something to a package.
-IPackageAddPage* AddPageOf(TPropertySheet* sheet) {
-    return dynamic_cast<IPackageAddPage*>(sheet);
+TPackageAddBasePage* AddPageOf(TPropertySheet* sheet) {
+    return dynamic_cast<TPackageAddBasePage*>(sheet);
 }
 
 /// A package is required by its symbol file, which its source does not have until it is built.
@@ -48,10 +48,8 @@ TAddContainsRequiresBaseDlg::TAddContainsRequiresBaseDlg(const TStrings& pageCla
     resize(464, 386);
     FPropSheets->OnChange.Add(this, [this] { PropSheetsChange(); });
     PropSheetsChange();
-    OnAccept([this] {
-        if (!ActivePage().Validate())
-            throw EAbort();
-    });
+    // The page throws what is wrong, or EAbort when the user declined a question; either keeps the dialog open.
+    OnAccept([this] { ActivePage().Validate(); });
 }
 
 void TAddContainsRequiresBaseDlg::SetPackageState(TPackageState& state) {
@@ -62,14 +60,14 @@ void TAddContainsRequiresBaseDlg::SetPackagePaths(const std::string& folder, con
                                                   const Ref<IProject>& project) {
     // The project first: the unit page's director reads macros of the search path from it.
     for (TPropertySheet* sheet : FPropSheets->Sheets())
-        if (IPackageAddPage* page = AddPageOf(sheet)) {
+        if (TPackageAddBasePage* page = AddPageOf(sheet)) {
             page->SetProject(project);
             page->SetPaths(folder, searchPath);
         }
 }
 
-IPackageAddPage& TAddContainsRequiresBaseDlg::ActivePage() const {
-    IPackageAddPage* page = AddPageOf(FPropSheets->ActivePage());
+TPackageAddBasePage& TAddContainsRequiresBaseDlg::ActivePage() const {
+    TPackageAddBasePage* page = AddPageOf(FPropSheets->ActivePage());
     if (!page)
         throw Exception("The dialog has no page that adds to a package.");
     return *page;
@@ -80,8 +78,8 @@ void TAddContainsRequiresBaseDlg::PropSheetsChange() {
         SetHelpContext(this, sheet->HelpContext);
 }
 
-package::TAddType TAddContainsRequiresBaseDlg::GetAddType() const {
-    return ActivePage().GetAddType();
+TAddType TAddContainsRequiresBaseDlg::GetAddType() const {
+    return ActivePage().AddType();
 }
 
 const TStrings& TAddContainsRequiresBaseDlg::GetResultFiles() const {
@@ -108,7 +106,7 @@ void AddToPackage(TAddContainsRequiresBaseDlg& dialog, TPackageState& state) {
     if (dialog.ShowModal() != Ok)
         return;
     state.SetSearchPath(dialog.GetResultSearchPath());
-    if (dialog.GetAddType() >= package::TAddType::RequiredPackage)
+    if (dialog.GetAddType() == TAddType::atRequiredPackage)
         state.AddRequiresList(RequiredFiles(dialog.GetResultFiles(), state));
     else
         state.AddContainsList(dialog.GetResultFiles(), TAddContainsMode::AddUnitsAndUsedPackages);

@@ -5,7 +5,7 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
-#include "pellam/source-model/project/PackageProject.h"
+#include "pellam/packages/install/PackageAddBase.h"
 #include "ui/Forms.h"
 
 inline namespace kiriv {
@@ -19,7 +19,6 @@ struct IProject;
 namespace pellam {
 
 class TPackageState;
-struct IPackageAddPage;
 
 /// "Add": one page for each way of adding to a package. The pages are made from their registered class names, in
 /// order; a name that nobody registered gives no page. OK asks the active page, and closes only when it agrees.
@@ -29,10 +28,10 @@ public:
 
     /// Tells every page the package's folder, its search path and its project.
     void SetPackageState(TPackageState& state);
-    void SetPackagePaths(const std::string& folder, const std::string& searchPath, const Ref<IProject>& project);
+    void SetPackagePaths(const std::string& folder, const std::string& searchPath, const Ref<tavrin::IProject>& project);
 
     /// These are the active page's.
-    package::TAddType GetAddType() const;
+    TAddType GetAddType() const;
     const TStrings& GetResultFiles() const;
     std::string GetResultFileName() const;
     std::string GetResultSearchPath() const;
@@ -40,7 +39,7 @@ public:
     TPropertySheetControl& Pages() const { return *FPropSheets; }
 
 private:
-    IPackageAddPage& ActivePage() const;
+    TPackageAddBasePage& ActivePage() const;
     void PropSheetsChange();
 
     TPropertySheetControl* FPropSheets;

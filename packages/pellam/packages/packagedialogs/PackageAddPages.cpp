@@ -19,12 +19,6 @@ constexpr char RequiresPageClass[] = "TPackageAddRequiresPage";
 
 }  // namespace
 
-void EnableHostButtons(QWidget& page, bool enabled) {
-    for (const char* name : {"InstallButton", "OKButton", "AddToButton"})
-        if (auto* button = FindComponent<QPushButton>(page.window(), name))
-            button->setEnabled(enabled);
-}
-
 void SetHostDefaultButton(QWidget& page, bool ok, QPushButton& browse) {
     auto* host = FindComponent<QPushButton>(page.window(), "OKButton");
     if (!host)
@@ -38,7 +32,7 @@ void SetHostDefaultButton(QWidget& page, bool ok, QPushButton& browse) {
 // Units
 
 TPackageAddUnitFilePage::TPackageAddUnitFilePage()
-    : TPropertySheet("Add Unit", {}, AddUnitHelp),
+    : TPackageAddBasePage("Add Unit", AddUnitHelp),
       FEditFileName(Edit("EditFileName")),
       FEditSearchPath(Edit("EditSearchPath")),
       FBrowseButton(Button("BrowseButton", "&Browse...", [this] {
@@ -66,39 +60,36 @@ const TStrings& TPackageAddUnitFilePage::GetResultFiles() {
     return FResultFiles;
 }
 
-std::string TPackageAddUnitFilePage::GetResultFileName() {
-    const TStrings& files = GetResultFiles();
+std::string TPackageAddUnitFilePage::GetResultFileName() const {
+    const TStrings files = tavrin::ListFilesString(Text(FEditFileName));
     return files.empty() ? std::string() : files.front();
 }
 
-std::string TPackageAddUnitFilePage::GetResultSearchPath() {
+std::string TPackageAddUnitFilePage::GetResultSearchPath() const {
     return Text(FEditSearchPath);
 }
 
-void TPackageAddUnitFilePage::SetPaths(const std::string& fileName, const std::string& searchPath) {
-    FDirector = tavrin::GetBrowseUnitFileDirector()(FProject.Lock());
-    FDirector->Initialize(*FEditFileName, *FEditSearchPath, searchPath);
-    FDirector->SetFilePath(fileName);
+void TPackageAddUnitFilePage::SetPaths(std::string_view fileName, std::string_view searchPath) {
+    FDirector = tavrin::GetBrowseUnitFileDirector()(FProject);
+    FDirector->Initialize(*FEditFileName, *FEditSearchPath, std::string(searchPath));
+    FDirector->SetFilePath(std::string(fileName));
 }
 
-void TPackageAddUnitFilePage::SetProject(const Ref<tavrin::IProject>& project) {
-    FProject = project;
-}
-
-bool TPackageAddUnitFilePage::Validate() {
-    return FDirector && FDirector->Validate();
+void TPackageAddUnitFilePage::Validate() {
+    if (!FDirector || !FDirector->Validate())
+        throw EAbort();
 }
 
 void TPackageAddUnitFilePage::SetDefaultButton() {
     const bool named = !Text(FEditFileName).empty();
-    EnableHostButtons(*this, named);
+    DoEnableButtons(named);
     SetHostDefaultButton(*this, named, *FBrowseButton);
 }
 
 // Packages
 
 TPackageAddRequiresPage::TPackageAddRequiresPage()
-    : TPropertySheet("Requires", {}, AddRequiresHelp),
+    : TPackageAddBasePage("Requires", AddRequiresHelp),
       FEditFileName(Edit("EditFileName")),
       FEditSearchPath(Edit("EditSearchPath")),
       FBrowseButton(Button("BrowseButton", "&Browse...", [this] {
@@ -106,6 +97,7 @@ TPackageAddRequiresPage::TPackageAddRequiresPage()
               SetDefaultButton();
       })),
       FDirector(tavrin::GetBrowsePackageFileDirector()(nullptr)) {
+    FAddType = TAddType::atRequiredPackage;
     SetBody(Column{Form{{"&Package name:", Row{Stretch(FEditFileName), FBrowseButton}},
                         {"&Search path:", FEditSearchPath}},
                    Stretch()});
@@ -116,7 +108,7 @@ TPackageAddRequiresPage::TPackageAddRequiresPage()
         SetDefaultButton();
     });
     OnShow.Add(this, [this] {
-        EnableHostButtons(*this, true);
+        DoEnableButtons(true);
         SetDefaultButton();
         FEditFileName->setFocus();
     });
@@ -129,25 +121,22 @@ const TStrings& TPackageAddRequiresPage::GetResultFiles() {
     return FResultFiles;
 }
 
-std::string TPackageAddRequiresPage::GetResultFileName() {
+std::string TPackageAddRequiresPage::GetResultFileName() const {
     return Text(FEditFileName);
 }
 
-std::string TPackageAddRequiresPage::GetResultSearchPath() {
+std::string TPackageAddRequiresPage::GetResultSearchPath() const {
     return Text(FEditSearchPath);
 }
 
-void TPackageAddRequiresPage::SetPaths(const std::string& fileName, const std::string& searchPath) {
-    FDirector->Initialize(*FEditFileName, *FEditSearchPath, searchPath);
-    FDirector->SetFilePath(fileName);
+void TPackageAddRequiresPage::SetPaths(std::string_view fileName, std::string_view searchPath) {
+    FDirector->Initialize(*FEditFileName, *FEditSearchPath, std::string(searchPath));
+    FDirector->SetFilePath(std::string(fileName));
 }
 
-void TPackageAddRequiresPage::SetProject(const Ref<tavrin::IProject>& project) {
-    FProject = project;
-}
-
-bool TPackageAddRequiresPage::Validate() {
-    return FDirector->Validate();
+void TPackageAddRequiresPage::Validate() {
+    if (!FDirector->Validate())
+        throw EAbort();
 }
 
 void TPackageAddRequiresPage::SetDefaultButton() {

@@ -11,11 +11,6 @@
 namespace pellam {
 
 enum class TAddContainsMode { AddUnits, AddUnitsAndUsedPackages };
-namespace package {
-/// What a page of the package dialogs adds. Those from RequiredPackage on go to the requires list, the others to the
-/// contains list.
-enum class TAddType { AddFile, NewComponent, ImportActiveX, RequiredPackage };
-}  // namespace package
 
 /// What the package editor knows of one package project, as far as the package's updater uses it. The personality's
 /// package state implements it; the updater of the package's source owns it.
