@@ -100,6 +100,28 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
     EXPECT_THAT(Read("Gauges/GaugeKit.sproj"), HasSubstr("Gauges3.pas"));
 }
 
+TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewPropertyToTheDesignLibrary) {
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        ExpectWizard(unit, true, Path("Gauges/GaugeKit.spk"));
+        ExpectMessage("has been installed.");
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TGauge3") != nullptr; });
+
+        Write("Gauges/Gauges3.pas",
+              ReplaceStr(GaugeUnit(), "default 0;\n", "default 0;\n    property Maximum: Integer read FProgress;\n"));
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] {
+            const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass("TGauge3");
+            return found && std::ranges::any_of(found->Properties, [](const auto& each) { return each.Name == "Maximum"; });
+        });
+        Menu("FileSaveAllItem");
+    });
+}
+
 TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThePackageFile) {
     const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit("  NoSuchRoutine;\n"));
     Run({"-NS"}, [&] {

@@ -45,6 +45,49 @@ protected:
     }
 };
 
+TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyComesAndTheIDEClosesWithTheFormOpen) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitFor([] { return Designers() && Designers()->GetClasses(); });
+        const std::string unit = Path("Dials/Dial.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TDial");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("Choice3");
+            Next("New Package");
+            Get<QLineEdit>("EditPackageName").setFocus();
+            Type(Path("Dials/DialPack"));
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("ComponentNewItem");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return Item("TDial") != nullptr; });
+
+        // The unit the wizard made is saved; closed, its file is the one the build reads.
+        Menu("FileCloseItem");
+        Settle();
+        ShowDesign();
+        ASSERT_TRUE(Place("TDial", QPoint(60, 60)));
+        std::string text = Read("Dials/Dial.pas");
+        text = ReplaceStr(text, "    { Private declarations }", "    FAngle: Integer;");
+        text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
+        Write("Dials/Dial.pas", text);
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return HasProperty("TDial", "Angle"); });
+        EXPECT_EQ(PageOf("TDial"), "Samples");
+        // The program's form still sleeps when the IDE closes.
+        ExpectMessage("Save changes", "NoButton");
+        ExpectMessage("Save changes to project group", "NoButton");
+    });
+}
+
 TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

@@ -83,9 +83,9 @@ TEST_F(PascalPackageSession, ClosedWithTheFormsStillAsleepAfterARebuildTheIDEGoe
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         EXPECT_TRUE(AllModulesDormant());
+        ExpectMessage("Save changes", "YesButton");
         ExpectFileDialog({Path("App/First.pas")});
-        ExpectFileDialog({Path("App/AppGroup.groupproj")});
-        Menu("FileSaveAllItem");
+        ExpectMessage("Save changes to project group", "NoButton");
     });
     EXPECT_TRUE(FileExists(Path("App/First.sfm")));
 }
