@@ -1,4 +1,6 @@
 #include "controls/PropertySheets.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/Sanitized.h"
 
@@ -54,7 +56,13 @@ TEST_F(PascalPackageSession, InstalledInThisSessionARebuildBringsItsNewPropertyT
     Run({"-NS"}, [&] {
         InstallGaugePackage();
         EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
-        Write("Gauges/Gauges2.pas", GaugeWithMaximum());
+        // The property is typed in the editor, and the package built without saving the unit.
+        ExpectFileDialog({Path("Gauges/Gauges2.pas")});
+        Menu("FileOpenItem");
+        const auto view = Service<IOTAEditorServices>()->GetTopView();
+        ASSERT_TRUE(view);
+        view->GetPosition()->Move(14, 1);
+        view->GetPosition()->InsertText("    property Maximum: Integer read FProgress write FProgress;\n");
         EXPECT_TRUE(Compile()) << BuildMessages();
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });

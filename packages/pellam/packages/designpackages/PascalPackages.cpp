@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "base/Encodings.h"
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Json.h"
@@ -19,6 +21,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -52,6 +55,32 @@ std::string FindSymbolFile(std::string_view library, const std::string& name) {
         if (const std::string path = JoinPath(folder, name); !folder.empty() && FileExists(path))
             return path;
     return {};
+}
+
+std::string_view WithoutUtf8Preamble(std::string_view bytes) {
+    const std::string_view preamble = Preamble(TEncoding::Utf8);
+    return bytes.starts_with(preamble) ? bytes.substr(preamble.size()) : bytes;
+}
+
+/// The folder from which the design library compiles the unit: its own, unless the editor holds a text of it that
+/// is not saved. The package was built from that text, so the library is too, from a copy in a private folder.
+/// `text` receives the text as the package's build saw it.
+std::string FolderAsEdited(const std::string& source, std::string& text) {
+    text = ReadFile(source);
+    const auto edited = tavrin::BFILEOPENWITHBOM(source);
+    if (!edited)
+        return ExtractFileDir(source);
+    std::string onDisk = std::exchange(text, edited->ReadToEnd());
+    if (WithoutUtf8Preamble(text) == WithoutUtf8Preamble(onDisk))
+        return ExtractFileDir(source);
+    const std::string folder =
+        JoinPath(JoinPath(CacheDirectory(), "Olvanta/design-sources"), LowerCase(ExtractFileStem(source)));
+    const std::string copy = JoinPath(folder, ExtractFileName(source));
+    if (!FileExists(copy) || ReadFile(copy) != text) {
+        ForceDirectories(folder);
+        WriteFile(copy, text);
+    }
+    return folder;
 }
 
 /// The mark of a unit that a package holds without naming it.
@@ -194,8 +223,9 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
                                        ExtractFileName(fileName), contained.Name));
         // Only the units that the package names register; one it pulls in is there for them.
         const bool implicit = contained.Flags & ImplicitUnitFlag;
-        units.push_back({contained.Name, ExtractFileDir(source), !implicit && DeclaresRegister(ReadFile(source)),
-                         ExtractFileName(fileName)});
+        std::string text;
+        std::string folder = FolderAsEdited(source, text);
+        units.push_back({contained.Name, std::move(folder), !implicit && DeclaresRegister(text), ExtractFileName(fileName)});
     }
     return units;
 }

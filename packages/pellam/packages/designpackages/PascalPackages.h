@@ -17,8 +17,8 @@ namespace pellam {
 /// Whether the library is a package that the IDE built from Pascal sources, read from the file without loading it.
 bool IsPascalPackage(std::string_view fileName);
 
-/// The units the package contains, each with the folder of its source as the package's symbol file lists it, and
-/// whether it has a Register procedure. Throws EPackageError when the symbol file or a unit's source is missing.
+/// The units the package contains, each with the folder of its source as the package's symbol file lists it (or of
+/// a private copy of the editor's text of it, while that is not saved), and whether it has a Register procedure. Throws EPackageError when the symbol file or a unit's source is missing.
 std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName);
 
 /// The units of the installed Pascal packages, in the order of the known packages, each unit once. Until the
