@@ -82,10 +82,15 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return HasProperty("TDial", "Angle"); });
         EXPECT_EQ(PageOf("TDial"), "Samples");
-        // The program's form still sleeps when the IDE closes.
-        ExpectMessage("Save changes", "NoButton");
+        // The program's form still sleeps when the IDE closes, and is saved.
+        ForceDirectories(Path("App"));
+        ExpectMessage("Save changes", "YesButton");
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
         ExpectMessage("Save changes to project group", "NoButton");
     });
+    // Asleep, the form keeps the component placed on it.
+    EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("TDial"));
 }
 
 TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {
