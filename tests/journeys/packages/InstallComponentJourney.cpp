@@ -2,6 +2,8 @@
 
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -110,8 +112,13 @@ TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewP
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] { return Item("TGauge3") != nullptr; });
 
-        Write("Gauges/Gauges3.pas",
-              ReplaceStr(GaugeUnit(), "default 0;\n", "default 0;\n    property Maximum: Integer read FProgress;\n"));
+        // The unit, which the install opened in the editor, gets a property there.
+        ExpectFileDialog({unit});
+        Menu("FileOpenItem");
+        const auto view = Service<IOTAEditorServices>()->GetTopView();
+        ASSERT_TRUE(view);
+        view->GetPosition()->Move(14, 1);
+        view->GetPosition()->InsertText("    property Maximum: Integer read FProgress;\n");
         EXPECT_TRUE(Compile()) << BuildMessages();
         designer::InstalledDesignEnvironment()->WaitUntilReady();
         WaitFor([] {

@@ -225,7 +225,8 @@ std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
         const bool implicit = contained.Flags & ImplicitUnitFlag;
         std::string text;
         std::string folder = FolderAsEdited(source, text);
-        units.push_back({contained.Name, std::move(folder), !implicit && DeclaresRegister(text), ExtractFileName(fileName)});
+        units.push_back(
+            {contained.Name, std::move(folder), !implicit && DeclaresRegister(text), ExtractFileName(fileName)});
     }
     return units;
 }
