@@ -69,6 +69,26 @@ TEST(CompInstallTools, TheDescriptionIsTheTextUpToTheLastQuoteBeforeTheBrace) {
         EXPECT_EQ(FindDescription(lines), expected) << lines.front();
 }
 
+TEST(CompInstallTools, TheEditShowsTheDescriptionWithSingleQuotes) {
+    // Shown as written, it would be doubled once more each time the package is written again.
+    EXPECT_EQ(ShownDescription({"{$DESCRIPTION 'It''s ''here'''}"}), "It's 'here'");
+    EXPECT_EQ(ShownDescription({"package P;"}), std::nullopt);
+}
+
+TEST(CompInstallTools, UnitsWhoseModuleThePackageHoldsAreDroppedWhereverTheyLie) {
+    const struct {
+        TStrings files, held, expected;
+    } cases[] = {
+        {{"/a/Gauges.pas", "/b/Dials.pas", "/c/Knobs.pas"}, {"/pkg/Dials.pas"}, {"/a/Gauges.pas", "/c/Knobs.pas"}},
+        {{"/a/Gauges.pas", "/b/Gauges.pas"}, {"Gauges.pas"}, {}},  // neighbours dropped together
+        {{"/a/Gauges.pas", "/a/Dials.pas"}, {"/a/Gauges.pas", "/a/Dials.pas"}, {}},
+        {{"/a/gauges.pas"}, {"/pkg/Gauges.pas"}, {"/a/gauges.pas"}},  // module names compare exactly
+        {{"/a/Gauges.pas"}, {}, {"/a/Gauges.pas"}},
+    };
+    for (const auto& [files, held, expected] : cases)
+        EXPECT_EQ(WithoutHeldUnits(files, held), expected) << Join(files, " ");
+}
+
 TEST(CompInstallTools, AFirstInstallListsWhatThePackageRegistered) {
     EXPECT_EQ(InstalledMessage("/p/A.qpl", {}), "Package /p/A.qpl has been installed.");
     EXPECT_EQ(InstalledMessage("/p/A.qpl", {"TGauge", "TMeter"}),

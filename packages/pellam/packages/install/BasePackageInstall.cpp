@@ -146,10 +146,8 @@ void TBasePackageInstallDlg::AddUnitsAndEditPackage(TStrings files, const TFileC
         Guarded([&] {
             TStrings held;
             for (int index = 0; index < moduleCount(); ++index)
-                held.push_back(tavrin::ExtractModuleName(listed->GetFileName(index)));
-            for (auto file = files.rbegin(); file != files.rend(); ++file)
-                if (std::ranges::find(held, tavrin::ExtractModuleName(*file)) != held.end())
-                    files.erase(std::next(file).base());
+                held.push_back(listed->GetFileName(index));
+            files = WithoutHeldUnits(std::move(files), held);
             for (const std::string& file : files)
                 if (callback)
                     callback(file);

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/files/RootMacros.h"
 
@@ -121,6 +122,23 @@ std::optional<std::string> WithSearchFolder(std::string_view searchPath, std::st
         if (SameFileName(ExcludeTrailingPathDelimiter(entry), wanted))
             return std::nullopt;
     return Concat({searchPath, ";", wanted});
+}
+
+TStrings WithoutHeldUnits(TStrings files, const TStrings& packageFiles) {
+    TStrings held;
+    for (const std::string& file : packageFiles)
+        held.push_back(tavrin::ExtractModuleName(file));
+    std::erase_if(files, [&](const std::string& file) {
+        return std::ranges::find(held, tavrin::ExtractModuleName(file)) != held.end();
+    });
+    return files;
+}
+
+std::optional<std::string> ShownDescription(const TStrings& lines) {
+    auto description = FindDescription(lines);
+    if (description)
+        *description = ReplaceStr(*description, "''", "'");
+    return description;
 }
 
 std::string InstalledMessage(std::string_view target, const TStrings& components) {

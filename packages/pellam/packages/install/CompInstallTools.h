@@ -61,6 +61,10 @@ namespace pellam {
 bool ListsFileName(const TStrings& projectFiles, std::string_view fileName);
 /// The search path with the folder added at its end after a ";", or nothing when the path holds it already.
 std::optional<std::string> WithSearchFolder(std::string_view searchPath, std::string_view folder);
+/// The files of which the package holds no unit of the same module name (compared exactly), in their order.
+TStrings WithoutHeldUnits(TStrings files, const TStrings& packageFiles);
+/// The description as the user reads and edits it: the directive's text with its doubled quotes made single.
+std::optional<std::string> ShownDescription(const TStrings& lines);
 /// What a first install of the package tells the user, with the components that it registered.
 std::string InstalledMessage(std::string_view target, const TStrings& components);
 

@@ -282,6 +282,10 @@ void AddCommand() {
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
 }
 
+void RemoveCommands() {
+    delete Command.data();
+}
+
 }  // namespace
 
 void InitCompInstallWizard() {
@@ -289,11 +293,11 @@ void InitCompInstallWizard() {
         WizardIndex = wizards->AddWizard(New<TCompInstallWizard>());
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddCommand);
-    MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });
+    MainFormDestroyed().Add(&*Listener, RemoveCommands);
 }
 
 void DoneCompInstallWizard() {
-    delete Command.data();
+    RemoveCommands();
     Listener.reset();
     if (const auto wizards = QuorvelIDEServices ? Service<IOTAWizardServices>() : nullptr; wizards && WizardIndex >= 0)
         Guarded([&] { wizards->RemoveWizard(WizardIndex); });

@@ -141,7 +141,8 @@ void TInstallBasePage::FindPackageDescription() {
         DescriptionEdit->clear();
         return;
     }
-    if (const auto description = FindDescription(SplitLines(ReadFile(name))))
+    // The edit shows the text itself: the directive's doubled quotes would be doubled again when it is written.
+    if (const auto description = ShownDescription(SplitLines(ReadFile(name))))
         DescriptionEdit->setText(ToQt(*description));
 }
 

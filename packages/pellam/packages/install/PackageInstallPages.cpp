@@ -212,8 +212,8 @@ void TExistingPackagePage::ShowDescription() {
         return;
     if (FileExists(name))
         text = ReadFile(name);
-    if (const auto description = FindDescription(SplitLines(text)))
-        EditDescription->setText(ToQt(ReplaceStr(*description, "''", "'")));
+    if (const auto description = ShownDescription(SplitLines(text)))
+        EditDescription->setText(ToQt(*description));
 }
 
 void TExistingPackagePage::Validate() {
