@@ -6,6 +6,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
@@ -145,6 +146,43 @@ TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThe
         ExpectMessage("Save changes", "NoButton");
     });
     EXPECT_EQ(Read("Gauges/GaugePack.spk"), before);
+}
+
+TEST_F(InstallComponent, AddToPackagePutsAUnitIntoAnExistingPackageOnceAndAsksBeforeBuildingIt) {
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugeBox.sproj");
+        const auto addUnit = [&](bool asked) {
+            ExpectDialog("InstallComponentDlg", [&](QWidget&) {
+                // Each page has its unit edit; the one shown is the existing package's.
+                int shown = 0;
+                for (auto* edit : FrontWindow().findChildren<QLineEdit*>("EditFileName"))
+                    if (edit->isVisible()) {
+                        edit->setText(ToQt(unit));
+                        ++shown;
+                    }
+                EXPECT_EQ(shown, 1);
+                Fill("PackageName", Path("Gauges/GaugeBox.spk"));
+                Click("OKButton");
+            });
+            if (asked)
+                ExpectMessage("will be built then installed", "NoButton");
+            Menu("Component|Add to Package...");
+            WaitForDialogs();
+        };
+        addUnit(true);
+        EXPECT_THAT(MainSource(), HasSubstr("Gauges3 in 'Gauges3.pas'"));
+        EXPECT_TRUE(tavrin::FindDocModule(unit)) << "the unit is opened in the editor";
+        const size_t listed = ListedFiles().size();
+
+        // Named again, the unit is not added twice, and there is nothing to build: nothing is asked.
+        addUnit(false);
+        EXPECT_EQ(ListedFiles().size(), listed);
+        EXPECT_EQ(Split(MainSource(), "Gauges3 in").size(), 2u);
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("Gauges/GaugeBox.spk"), HasSubstr("Gauges3 in 'Gauges3.pas'"));
 }
 
 }  // namespace
