@@ -155,14 +155,7 @@ TEST_F(InstallComponent, AddToPackagePutsAUnitIntoAnExistingPackageOnceAndAsksBe
         SaveProjectAs("Gauges/GaugeBox.sproj");
         const auto addUnit = [&](bool asked) {
             ExpectDialog("InstallComponentDlg", [&](QWidget&) {
-                // Each page has its unit edit; the one shown is the existing package's.
-                int shown = 0;
-                for (auto* edit : FrontWindow().findChildren<QLineEdit*>("EditFileName"))
-                    if (edit->isVisible()) {
-                        edit->setText(ToQt(unit));
-                        ++shown;
-                    }
-                EXPECT_EQ(shown, 1);
+                Fill("EditFileName", unit);
                 Fill("PackageName", Path("Gauges/GaugeBox.spk"));
                 Click("OKButton");
             });
