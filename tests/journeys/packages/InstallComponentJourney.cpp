@@ -161,7 +161,7 @@ TEST_F(InstallComponent, AddToPackagePutsAUnitIntoAnExistingPackageOnceAndAsksBe
             });
             if (asked)
                 ExpectMessage("will be built then installed", "NoButton");
-            Menu("Component|Add to Package...");
+            Menu("Component|Add Unit to Package...");
             WaitForDialogs();
         };
         addUnit(true);
