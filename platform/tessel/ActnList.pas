@@ -28,11 +28,14 @@ type
     function Update: Boolean; override;
     function GetParentComponent: TComponent; override;
     function HasParent: Boolean; override;
-    property ActionList: TCustomActionList read FActionList write SetActionList;
-    property Index: Integer read GetIndex write SetIndex stored False;
   published
+    { The list that holds the action, and its place there: the form file keeps both by where it writes the
+      action, and the designer sets them by name. }
+    property ActionList: TCustomActionList read FActionList write SetActionList stored False;
+    property Index: Integer read GetIndex write SetIndex stored False;
     property Category: string read FCategory write FCategory;
   end;
+  TContainedActionClass = class of TContainedAction;
 
   TCustomAction = class(TContainedAction)
   private
@@ -113,7 +116,72 @@ type
     property OnUpdate;
   end;
 
+  { Called once for each registered action class, with the category it was registered in. }
+  TEnumActionProc = procedure(const Category: string; ActionClass: TBasicActionClass; Info: Pointer) of object;
+
+{ Registers standard actions under a category, so that a designer can offer them; Resource, when given, is a
+  class whose instance holds actions of the same names to take the captions, hints and shortcuts from. }
+procedure RegisterActions(const CategoryName: string; const AClasses: array of TBasicActionClass;
+  Resource: TComponentClass);
+procedure UnRegisterActions(const AClasses: array of TBasicActionClass);
+procedure EnumRegisteredActions(Proc: TEnumActionProc; Info: Pointer);
+
 implementation
+
+type
+  TRegisteredAction = record
+    Category: string;
+    ActionClass: TBasicActionClass;
+  end;
+
+var
+  RegisteredActions: array of TRegisteredAction;
+
+procedure RegisterActions(const CategoryName: string; const AClasses: array of TBasicActionClass;
+  Resource: TComponentClass);
+var
+  I, J: Integer;
+  Known: Boolean;
+begin
+  for I := Low(AClasses) to High(AClasses) do
+  begin
+    RegisterClass(AClasses[I]);
+    Known := False;
+    for J := 0 to High(RegisteredActions) do
+      if RegisteredActions[J].ActionClass = AClasses[I] then
+      begin
+        RegisteredActions[J].Category := CategoryName;
+        Known := True;
+      end;
+    if Known then
+      Continue;
+    SetLength(RegisteredActions, Length(RegisteredActions) + 1);
+    RegisteredActions[High(RegisteredActions)].Category := CategoryName;
+    RegisteredActions[High(RegisteredActions)].ActionClass := AClasses[I];
+  end;
+end;
+
+procedure UnRegisterActions(const AClasses: array of TBasicActionClass);
+var
+  I, J, K: Integer;
+begin
+  for I := Low(AClasses) to High(AClasses) do
+    for J := High(RegisteredActions) downto 0 do
+      if RegisteredActions[J].ActionClass = AClasses[I] then
+      begin
+        for K := J to High(RegisteredActions) - 1 do
+          RegisteredActions[K] := RegisteredActions[K + 1];
+        SetLength(RegisteredActions, Length(RegisteredActions) - 1);
+      end;
+end;
+
+procedure EnumRegisteredActions(Proc: TEnumActionProc; Info: Pointer);
+var
+  I: Integer;
+begin
+  for I := 0 to High(RegisteredActions) do
+    Proc(RegisteredActions[I].Category, RegisteredActions[I].ActionClass, Info);
+end;
 
 { TContainedAction }
 

@@ -1,0 +1,1092 @@
+{ Action bands: an action manager holds a form's actions and the action bars that show them. Each bar (a tool bar,
+  a main menu bar) has an entry in the manager's ActionBars, whose Items are the bar's client items: each item
+  shows an action (or only a caption) and may hold items of its own, which open as a submenu. The bars draw
+  their items as a style and a colour map say. }
+unit ActnMan;
+
+interface
+
+uses
+  Classes, SysUtils, Types, Graphics, Controls, ImgList, ActnList;
+
+type
+  TCustomActionManager = class;
+  TCustomActionBar = class;
+  TCustomActionControl = class;
+  TActionClient = class;
+  TActionClientItem = class;
+  TActionClients = class;
+  TCustomActionBarColorMap = class;
+
+  { How an action bar looks: a name under which ActionBarStyles holds it. }
+  TActionBarStyle = type string;
+
+  EActionBarStyle = class(Exception);
+
+  { A style: the colour map a bar takes when it has none of its own. }
+  TActionBarStyleEx = class
+  private
+    FName: string;
+    FColorMapClass: TComponentClass;
+  public
+    constructor Create(const AName: string; AColorMapClass: TComponentClass);
+    property Name: string read FName;
+    property ColorMapClass: TComponentClass read FColorMapClass;
+  end;
+
+  { The styles that bars can take, by name, in the order they were added. Names compare ignoring case. }
+  TActionBarStyleList = class
+  private
+    FStyles: TList;
+    function GetCount: Integer;
+    function GetStyle(Index: Integer): TActionBarStyleEx;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure Add(Style: TActionBarStyleEx);
+    function IndexOf(const AName: string): Integer;
+    function Find(const AName: string): TActionBarStyleEx;
+    property Count: Integer read GetCount;
+    property Styles[Index: Integer]: TActionBarStyleEx read GetStyle; default;
+  end;
+
+  TCommandStyle = (csButton, csMenu, csSeparator, csText, csComboBox, csControl);
+
+  { What a client item of a particular command style keeps beyond its caption and action. }
+  TCommandProperties = class(TPersistent)
+  private
+    FItem: TActionClientItem;
+  protected
+    procedure Changed;
+  public
+    constructor Create(AItem: TActionClientItem); virtual;
+    property Item: TActionClientItem read FItem;
+  end;
+  TCommandPropertiesClass = class of TCommandProperties;
+
+  TButtonGroupPosition = (gpNone, gpStart, gpMiddle, gpEnd, gpSingle);
+
+  TButtonProperties = class(TCommandProperties)
+  private
+    FGroupPosition: TButtonGroupPosition;
+    FTextAssociation: Boolean;
+  public
+    procedure Assign(Source: TPersistent); override;
+  published
+    property GroupPosition: TButtonGroupPosition read FGroupPosition write FGroupPosition default gpNone;
+    property TextAssociation: Boolean read FTextAssociation write FTextAssociation default False;
+  end;
+
+  { What holds client items: an entry of ActionBars, or an item with a submenu. }
+  TActionClient = class(TCollectionItem)
+  private
+    FItems: TActionClients;
+    FActionBar: TCustomActionBar;
+    FColor: TColor;
+    FVisible: Boolean;
+    FTag: PtrInt;
+    procedure SetItems(Value: TActionClients);
+    procedure SetVisible(Value: Boolean);
+    function IsItemsStored: Boolean;
+  protected
+    function GetActionManager: TCustomActionManager; virtual;
+    procedure SetActionBar(Value: TCustomActionBar); virtual;
+  public
+    constructor Create(ACollection: TCollection); override;
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    function HasItems: Boolean;
+    { The bar that shows this client's items: the bar of an ActionBars entry, the open submenu of an item. }
+    property ActionBar: TCustomActionBar read FActionBar write SetActionBar;
+    property ActionManager: TCustomActionManager read GetActionManager;
+  published
+    property Color: TColor read FColor write FColor default clDefault;
+    property Items: TActionClients read FItems write SetItems stored IsItemsStored;
+    property Tag: PtrInt read FTag write FTag default 0;
+    property Visible: Boolean read FVisible write SetVisible default True;
+  end;
+
+  { One command of a bar: it shows its action, or its own caption when it has none. }
+  TActionClientItem = class(TActionClient)
+  private
+    FAction: TContainedAction;
+    FCaption: string;
+    FImageIndex: Integer;
+    FShortCut: TShortCut;
+    FShowCaption, FShowShortCut: Boolean;
+    FCommandStyle: TCommandStyle;
+    FCommandProperties: TCommandProperties;
+    FControl: TCustomActionControl;
+    FUsageCount: Integer;
+    procedure SetAction(Value: TContainedAction);
+    procedure SetCaption(const Value: string);
+    procedure SetCommandStyle(Value: TCommandStyle);
+    procedure SetCommandProperties(Value: TCommandProperties);
+    function GetCaption: string;
+    function IsCaptionStored: Boolean;
+    function GetParentItem: TActionClient;
+  protected
+    function GetDisplayName: string; override;
+  public
+    constructor Create(ACollection: TCollection); override;
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { The control that shows the item on its bar; nil while no bar shows it. }
+    property Control: TCustomActionControl read FControl write FControl;
+    { The client whose Items hold this item. }
+    property ParentItem: TActionClient read GetParentItem;
+  published
+    property Action: TContainedAction read FAction write SetAction;
+    property Caption: string read GetCaption write SetCaption stored IsCaptionStored;
+    property CommandStyle: TCommandStyle read FCommandStyle write SetCommandStyle default csButton;
+    property CommandProperties: TCommandProperties read FCommandProperties write SetCommandProperties;
+    property ImageIndex: Integer read FImageIndex write FImageIndex default -1;
+    property ShortCut: TShortCut read FShortCut write FShortCut default 0;
+    property ShowCaption: Boolean read FShowCaption write FShowCaption default True;
+    property ShowShortCut: Boolean read FShowShortCut write FShowShortCut default True;
+    property UsageCount: Integer read FUsageCount write FUsageCount default 0;
+  end;
+
+  { The items of a client, in the order a bar shows them. }
+  TActionClients = class(TOwnedCollection)
+  private
+    function GetItem(Index: Integer): TActionClientItem;
+    function GetClient: TActionClient;
+  protected
+    procedure Update(Item: TCollectionItem); override;
+  public
+    constructor Create(AOwner: TActionClient);
+    function Add: TActionClientItem;
+    function Insert(Index: Integer): TActionClientItem;
+    { The first item, at any depth, that shows the action. }
+    function FindItem(Action: TContainedAction): TActionClientItem;
+    property Client: TActionClient read GetClient;
+    property Items[Index: Integer]: TActionClientItem read GetItem; default;
+  end;
+
+  { One bar of the manager, with its items. }
+  TActionBarItem = class(TActionClient)
+  private
+    FAutoSize: Boolean;
+    function GetBar: TCustomActionBar;
+    procedure SetBar(Value: TCustomActionBar);
+  protected
+    function GetDisplayName: string; override;
+  public
+    constructor Create(ACollection: TCollection); override;
+    destructor Destroy; override;
+  published
+    property ActionBar: TCustomActionBar read GetBar write SetBar;
+    property AutoSize: Boolean read FAutoSize write FAutoSize default True;
+  end;
+
+  TActionBars = class(TOwnedCollection)
+  private
+    function GetItem(Index: Integer): TActionBarItem;
+    function GetManager: TCustomActionManager;
+  protected
+    procedure Update(Item: TCollectionItem); override;
+  public
+    constructor Create(AOwner: TCustomActionManager);
+    function Add: TActionBarItem;
+    function FindItem(Bar: TCustomActionBar): TActionBarItem;
+    property ActionManager: TCustomActionManager read GetManager;
+    property Items[Index: Integer]: TActionBarItem read GetItem; default;
+  end;
+
+  { Another action list whose actions the manager offers with its own. }
+  TActionListItem = class(TCollectionItem)
+  private
+    FActionList: TCustomActionList;
+    FCaption: string;
+    procedure SetActionList(Value: TCustomActionList);
+  protected
+    function GetDisplayName: string; override;
+  published
+    property ActionList: TCustomActionList read FActionList write SetActionList;
+    property Caption: string read FCaption write FCaption;
+  end;
+
+  TActionListCollection = class(TOwnedCollection)
+  private
+    function GetListItem(Index: Integer): TActionListItem;
+  public
+    constructor Create(AOwner: TCustomActionManager);
+    property ListItems[Index: Integer]: TActionListItem read GetListItem; default;
+  end;
+
+  { The manager of a form's action bars. Its own actions are those of an action list; the linked lists' actions
+    can be shown as well. }
+  TCustomActionManager = class(TCustomActionList)
+  private
+    FActionBars: TActionBars;
+    FLinkedActionLists: TActionListCollection;
+    FImages: TCustomImageList;
+    FPrioritySchedule: TStrings;
+    FStyle: TActionBarStyle;
+    FShowHints, FShowShortCutsInTips: Boolean;
+    procedure SetActionBars(Value: TActionBars);
+    procedure SetLinkedActionLists(Value: TActionListCollection);
+    procedure SetImages(Value: TCustomImageList);
+    procedure SetPrioritySchedule(Value: TStrings);
+    procedure SetStyle(const Value: TActionBarStyle);
+    function IsLinkedStored: Boolean;
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    { Every bar of ActionBars shows its items again. }
+    procedure RecreateBars;
+    { The first item of any bar that shows the action. }
+    function FindItemByAction(Action: TContainedAction): TActionClientItem;
+    { The style a bar of this manager takes; nil when the manager has none. }
+    function StyleObject: TActionBarStyleEx;
+    property ActionBars: TActionBars read FActionBars write SetActionBars;
+    property Images: TCustomImageList read FImages write SetImages;
+    property LinkedActionLists: TActionListCollection read FLinkedActionLists write SetLinkedActionLists
+      stored IsLinkedStored;
+    property PrioritySchedule: TStrings read FPrioritySchedule write SetPrioritySchedule;
+    property ShowHints: Boolean read FShowHints write FShowHints default True;
+    property ShowShortCutsInTips: Boolean read FShowShortCutsInTips write FShowShortCutsInTips default False;
+    property Style: TActionBarStyle read FStyle write SetStyle;
+  end;
+
+  TActionManager = class(TCustomActionManager)
+  published
+    property ActionBars;
+    property Images;
+    property LinkedActionLists;
+    property PrioritySchedule;
+    property ShowHints;
+    property ShowShortCutsInTips;
+    property Style;
+    property OnExecute;
+    property OnUpdate;
+  end;
+
+  { The colours an action bar paints with. }
+  TCustomActionBarColorMap = class(TComponent)
+  private
+    FColor, FFontColor, FHighlightColor, FSelectedColor, FSelectedFontColor, FBtnFrameColor, FShadowColor,
+      FMenuColor, FDisabledFontColor: TColor;
+    FOnColorChange: TNotifyEvent;
+    procedure SetColor(Index: Integer; Value: TColor);
+  protected
+    procedure Changed;
+  public
+    constructor Create(AOwner: TComponent); override;
+    { Sets every colour to what the map is made with. }
+    procedure UpdateColors; virtual;
+    property OnColorChange: TNotifyEvent read FOnColorChange write FOnColorChange;
+  published
+    property BtnFrameColor: TColor index 0 read FBtnFrameColor write SetColor;
+    property Color: TColor index 1 read FColor write SetColor;
+    property DisabledFontColor: TColor index 2 read FDisabledFontColor write SetColor;
+    property FontColor: TColor index 3 read FFontColor write SetColor;
+    property HighlightColor: TColor index 4 read FHighlightColor write SetColor;
+    property MenuColor: TColor index 5 read FMenuColor write SetColor;
+    property SelectedColor: TColor index 6 read FSelectedColor write SetColor;
+    property SelectedFontColor: TColor index 7 read FSelectedFontColor write SetColor;
+    property ShadowColor: TColor index 8 read FShadowColor write SetColor;
+  end;
+  TColorMapClass = class of TCustomActionBarColorMap;
+
+  TStandardColorMap = class(TCustomActionBarColorMap)
+  public
+    procedure UpdateColors; override;
+  end;
+
+  TXPColorMap = class(TCustomActionBarColorMap)
+  public
+    procedure UpdateColors; override;
+  end;
+
+  TTwilightColorMap = class(TCustomActionBarColorMap)
+  public
+    procedure UpdateColors; override;
+  end;
+
+  TBarOrientation = (boLeftToRight, boRightToLeft, boTopToBottom, boBottomToTop);
+
+  { What an action bar asks of the form designer while it is designed: to make, edit and select actions and
+    items, and to hear that the form changed. Set by the design package; nil in a running program. }
+  IActionBarDesigner = interface
+    ['{5B8F2C1E-7A94-4D3B-9E61-2C0A7F3D8B45}']
+    function CreateAction(AnActionClass: TContainedActionClass): TContainedAction;
+    procedure EditAction(Action: TContainedAction);
+    procedure Modified(ActionBar: TCustomActionBar);
+    procedure SetActiveMenu(Menu: TCustomActionBar);
+    procedure SetItemSelection(const Items: array of TPersistent);
+    procedure SetSelection(APersistent: TPersistent);
+  end;
+
+  { A bar that shows the items of its entry in a manager's ActionBars, one control each. }
+  TCustomActionBar = class(TWinControl)
+  private
+    FActionManager: TCustomActionManager;
+    FColorMap: TCustomActionBarColorMap;
+    FDefaultColorMap: TCustomActionBarColorMap;
+    FOrientation: TBarOrientation;
+    FSpacing: Integer;
+    FItemControls: TList;
+    FRecreating: Boolean;
+    procedure SetActionManager(Value: TCustomActionManager);
+    procedure SetColorMap(Value: TCustomActionBarColorMap);
+    procedure SetOrientation(Value: TBarOrientation);
+    procedure SetSpacing(Value: Integer);
+    function GetActionClient: TActionBarItem;
+    function GetItemControl(Index: Integer): TCustomActionControl;
+    function GetItemControlCount: Integer;
+  protected
+    class function WidgetKind: Int32; override;
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    procedure Loaded; override;
+    { The control class for an item; a bar of menus makes menu buttons. }
+    function ControlClassFor(Item: TActionClientItem): TComponentClass; virtual;
+    { Places the item controls one after another along the orientation. }
+    procedure LayoutControls; virtual;
+    procedure Resize; override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    { Makes one control per visible item of the bar's entry, in item order. }
+    procedure RecreateControls; virtual;
+    function FindItemControl(Item: TActionClientItem): TCustomActionControl;
+    { The colour map in use: the bar's own, else that of the manager's style. }
+    function EffectiveColorMap: TCustomActionBarColorMap;
+    property ActionClient: TActionBarItem read GetActionClient;
+    property ItemControlCount: Integer read GetItemControlCount;
+    property ItemControls[Index: Integer]: TCustomActionControl read GetItemControl;
+    property ActionManager: TCustomActionManager read FActionManager write SetActionManager;
+    property ColorMap: TCustomActionBarColorMap read FColorMap write SetColorMap;
+    property Orientation: TBarOrientation read FOrientation write SetOrientation default boLeftToRight;
+    property Spacing: Integer read FSpacing write SetSpacing default 0;
+  end;
+
+  { The control of one client item on a bar: clicked, it runs the item's action. }
+  TCustomActionControl = class(TGraphicControl)
+  private
+    FActionClient: TActionClientItem;
+    FSelected: Boolean;
+    procedure SetSelected(Value: Boolean);
+  protected
+    class function WidgetKind: Int32; override;
+    function ActionBar: TCustomActionBar;
+  public
+    procedure Click; override;
+    { Shows the item's caption and state. }
+    procedure UpdateFromItem; virtual;
+    property ActionClient: TActionClientItem read FActionClient write FActionClient;
+    { Highlighted as the item selected in the designer. }
+    property Selected: Boolean read FSelected write SetSelected;
+  end;
+  TCustomActionControlClass = class of TCustomActionControl;
+
+var
+  ActionBarDesigner: IActionBarDesigner;
+
+{ The styles that bars can take: "Standard", "XP Style" and "Twilight", and those that programs add. }
+function ActionBarStyles: TActionBarStyleList;
+
+implementation
+
+uses
+  Tessel, TesselQt, Menus;
+
+var
+  Styles: TActionBarStyleList;
+
+function ActionBarStyles: TActionBarStyleList;
+begin
+  if Styles = nil then
+  begin
+    Styles := TActionBarStyleList.Create;
+    Styles.Add(TActionBarStyleEx.Create('Standard', TStandardColorMap));
+    Styles.Add(TActionBarStyleEx.Create('XP Style', TXPColorMap));
+    Styles.Add(TActionBarStyleEx.Create('Twilight', TTwilightColorMap));
+  end;
+  Result := Styles;
+end;
+
+{ TActionBarStyleEx, TActionBarStyleList }
+
+constructor TActionBarStyleEx.Create(const AName: string; AColorMapClass: TComponentClass);
+begin
+  inherited Create;
+  FName := AName;
+  FColorMapClass := AColorMapClass;
+end;
+
+constructor TActionBarStyleList.Create;
+begin
+  inherited Create;
+  FStyles := TList.Create;
+end;
+
+destructor TActionBarStyleList.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FStyles.Count - 1 do
+    TActionBarStyleEx(FStyles[I]).Free;
+  FStyles.Free;
+  inherited Destroy;
+end;
+
+procedure TActionBarStyleList.Add(Style: TActionBarStyleEx);
+begin
+  if IndexOf(Style.Name) >= 0 then
+  begin
+    Style.Free;
+    raise EActionBarStyle.CreateFmt('There is a style named %s already', [Style.Name]);
+  end;
+  FStyles.Add(Style);
+end;
+
+function TActionBarStyleList.IndexOf(const AName: string): Integer;
+begin
+  for Result := 0 to FStyles.Count - 1 do
+    if SameText(TActionBarStyleEx(FStyles[Result]).Name, AName) then
+      Exit;
+  Result := -1;
+end;
+
+function TActionBarStyleList.Find(const AName: string): TActionBarStyleEx;
+var
+  I: Integer;
+begin
+  I := IndexOf(AName);
+  if I < 0 then
+    Result := nil
+  else
+    Result := TActionBarStyleEx(FStyles[I]);
+end;
+
+function TActionBarStyleList.GetCount: Integer;
+begin
+  Result := FStyles.Count;
+end;
+
+function TActionBarStyleList.GetStyle(Index: Integer): TActionBarStyleEx;
+begin
+  Result := TActionBarStyleEx(FStyles[Index]);
+end;
+
+{ TCommandProperties }
+
+constructor TCommandProperties.Create(AItem: TActionClientItem);
+begin
+  inherited Create;
+  FItem := AItem;
+end;
+
+procedure TCommandProperties.Changed;
+begin
+  if FItem <> nil then
+    FItem.Changed(False);
+end;
+
+procedure TButtonProperties.Assign(Source: TPersistent);
+begin
+  if Source is TButtonProperties then
+  begin
+    FGroupPosition := TButtonProperties(Source).FGroupPosition;
+    FTextAssociation := TButtonProperties(Source).FTextAssociation;
+    Changed;
+  end
+  else
+    inherited Assign(Source);
+end;
+
+{ TActionClient }
+
+constructor TActionClient.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FItems := TActionClients.Create(Self);
+  FColor := clDefault;
+  FVisible := True;
+end;
+
+destructor TActionClient.Destroy;
+begin
+  FItems.Free;
+  FItems := nil;
+  inherited Destroy;
+end;
+
+procedure TActionClient.Assign(Source: TPersistent);
+begin
+  if Source is TActionClient then
+  begin
+    FColor := TActionClient(Source).FColor;
+    FVisible := TActionClient(Source).FVisible;
+    FTag := TActionClient(Source).FTag;
+    FItems.Assign(TActionClient(Source).FItems);
+  end
+  else
+    inherited Assign(Source);
+end;
+
+function TActionClient.HasItems: Boolean;
+begin
+  Result := (FItems <> nil) and (FItems.Count > 0);
+end;
+
+function TActionClient.IsItemsStored: Boolean;
+begin
+  Result := HasItems;
+end;
+
+procedure TActionClient.SetItems(Value: TActionClients);
+begin
+  FItems.Assign(Value);
+end;
+
+procedure TActionClient.SetVisible(Value: Boolean);
+begin
+  if FVisible = Value then
+    Exit;
+  FVisible := Value;
+  Changed(False);
+end;
+
+function TActionClient.GetActionManager: TCustomActionManager;
+var
+  Owner: TPersistent;
+begin
+  Result := nil;
+  if Collection = nil then
+    Exit;
+  Owner := TOwnedCollection(Collection).Owner;
+  if Owner is TCustomActionManager then
+    Result := TCustomActionManager(Owner)
+  else if Owner is TActionClient then
+    Result := TActionClient(Owner).ActionManager;
+end;
+
+procedure TActionClient.SetActionBar(Value: TCustomActionBar);
+begin
+  FActionBar := Value;
+end;
+
+{ TActionClientItem }
+
+constructor TActionClientItem.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FImageIndex := -1;
+  FShowCaption := True;
+  FShowShortCut := True;
+  FCommandProperties := TButtonProperties.Create(Self);
+end;
+
+destructor TActionClientItem.Destroy;
+begin
+  if FControl <> nil then
+  begin
+    FControl.FActionClient := nil;
+    FControl := nil;
+  end;
+  FCommandProperties.Free;
+  inherited Destroy;
+end;
+
+procedure TActionClientItem.Assign(Source: TPersistent);
+begin
+  if Source is TActionClientItem then
+  begin
+    inherited Assign(Source);
+    FAction := TActionClientItem(Source).FAction;
+    FCaption := TActionClientItem(Source).FCaption;
+    FImageIndex := TActionClientItem(Source).FImageIndex;
+    FShortCut := TActionClientItem(Source).FShortCut;
+    FShowCaption := TActionClientItem(Source).FShowCaption;
+    FShowShortCut := TActionClientItem(Source).FShowShortCut;
+    FCommandStyle := TActionClientItem(Source).FCommandStyle;
+    FCommandProperties.Assign(TActionClientItem(Source).FCommandProperties);
+    Changed(False);
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TActionClientItem.SetAction(Value: TContainedAction);
+var
+  Manager: TCustomActionManager;
+begin
+  if FAction = Value then
+    Exit;
+  FAction := Value;
+  { The manager hears when the action goes, and drops it from its items then. }
+  Manager := ActionManager;
+  if (Value <> nil) and (Manager <> nil) then
+    Value.FreeNotification(Manager);
+  Changed(False);
+end;
+
+function TActionClientItem.GetCaption: string;
+begin
+  if (FCaption = '') and (FAction is TCustomAction) then
+    Result := TCustomAction(FAction).Caption
+  else
+    Result := FCaption;
+end;
+
+function TActionClientItem.IsCaptionStored: Boolean;
+begin
+  Result := (FCaption <> '') and not ((FAction is TCustomAction) and (TCustomAction(FAction).Caption = FCaption));
+end;
+
+procedure TActionClientItem.SetCaption(const Value: string);
+begin
+  if FCaption = Value then
+    Exit;
+  FCaption := Value;
+  Changed(False);
+end;
+
+procedure TActionClientItem.SetCommandStyle(Value: TCommandStyle);
+begin
+  if FCommandStyle = Value then
+    Exit;
+  FCommandStyle := Value;
+  Changed(False);
+end;
+
+procedure TActionClientItem.SetCommandProperties(Value: TCommandProperties);
+begin
+  FCommandProperties.Assign(Value);
+end;
+
+function TActionClientItem.GetParentItem: TActionClient;
+begin
+  if Collection is TActionClients then
+    Result := TActionClients(Collection).Client
+  else
+    Result := nil;
+end;
+
+function TActionClientItem.GetDisplayName: string;
+begin
+  Result := GetCaption;
+  if (Result = '') and (FAction <> nil) then
+    Result := FAction.Name;
+  if Result = '' then
+    Result := inherited GetDisplayName;
+end;
+
+{ TActionClients }
+
+constructor TActionClients.Create(AOwner: TActionClient);
+begin
+  inherited Create(AOwner, TActionClientItem);
+end;
+
+function TActionClients.GetClient: TActionClient;
+begin
+  Result := TActionClient(Owner);
+end;
+
+function TActionClients.GetItem(Index: Integer): TActionClientItem;
+begin
+  Result := TActionClientItem(inherited Items[Index]);
+end;
+
+function TActionClients.Add: TActionClientItem;
+begin
+  Result := TActionClientItem(inherited Add);
+end;
+
+function TActionClients.Insert(Index: Integer): TActionClientItem;
+begin
+  Result := TActionClientItem(inherited Insert(Index));
+end;
+
+function TActionClients.FindItem(Action: TContainedAction): TActionClientItem;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+  begin
+    if Items[I].Action = Action then
+      Exit(Items[I]);
+    Result := Items[I].Items.FindItem(Action);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := nil;
+end;
+
+procedure TActionClients.Update(Item: TCollectionItem);
+var
+  Bar: TCustomActionBar;
+  Client: TActionClient;
+begin
+  inherited Update(Item);
+  { The bar that shows the top items follows every change below them. }
+  Client := GetClient;
+  while (Client <> nil) and not (Client is TActionBarItem) do
+    if Client is TActionClientItem then
+      Client := TActionClientItem(Client).ParentItem
+    else
+      Client := nil;
+  if Client <> nil then
+  begin
+    Bar := TActionBarItem(Client).ActionBar;
+    if Bar <> nil then
+      Bar.RecreateControls;
+  end;
+end;
+
+{ TActionBarItem }
+
+constructor TActionBarItem.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FAutoSize := True;
+end;
+
+destructor TActionBarItem.Destroy;
+var
+  Bar: TCustomActionBar;
+begin
+  Bar := GetBar;
+  FActionBar := nil;
+  inherited Destroy;
+  if (Bar <> nil) and not (csDestroying in Bar.ComponentState) then
+    Bar.RecreateControls;
+end;
+
+function TActionBarItem.GetBar: TCustomActionBar;
+begin
+  Result := FActionBar;
+end;
+
+procedure TActionBarItem.SetBar(Value: TCustomActionBar);
+var
+  Manager: TCustomActionManager;
+  Old: TCustomActionBar;
+begin
+  if FActionBar = Value then
+    Exit;
+  Old := FActionBar;
+  FActionBar := Value;
+  Manager := ActionManager;
+  if Value <> nil then
+  begin
+    if Manager <> nil then
+      Value.FreeNotification(Manager);
+    if Value.FActionManager <> Manager then
+      Value.ActionManager := Manager
+    else
+      Value.RecreateControls;
+  end;
+  if (Old <> nil) and not (csDestroying in Old.ComponentState) then
+    Old.RecreateControls;
+end;
+
+function TActionBarItem.GetDisplayName: string;
+begin
+  if FActionBar <> nil then
+    Result := FActionBar.Name
+  else
+    Result := '(No ActionBar)';
+end;
+
+{ TActionBars }
+
+constructor TActionBars.Create(AOwner: TCustomActionManager);
+begin
+  inherited Create(AOwner, TActionBarItem);
+end;
+
+function TActionBars.GetItem(Index: Integer): TActionBarItem;
+begin
+  Result := TActionBarItem(inherited Items[Index]);
+end;
+
+function TActionBars.GetManager: TCustomActionManager;
+begin
+  Result := TCustomActionManager(Owner);
+end;
+
+function TActionBars.Add: TActionBarItem;
+begin
+  Result := TActionBarItem(inherited Add);
+end;
+
+function TActionBars.FindItem(Bar: TCustomActionBar): TActionBarItem;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    if Items[I].ActionBar = Bar then
+      Exit(Items[I]);
+  Result := nil;
+end;
+
+procedure TActionBars.Update(Item: TCollectionItem);
+var
+  I: Integer;
+begin
+  inherited Update(Item);
+  if Item is TActionBarItem then
+  begin
+    if TActionBarItem(Item).ActionBar <> nil then
+      TActionBarItem(Item).ActionBar.RecreateControls;
+  end
+  else
+    for I := 0 to Count - 1 do
+      if Items[I].ActionBar <> nil then
+        Items[I].ActionBar.RecreateControls;
+end;
+
+{ TActionListItem, TActionListCollection }
+
+procedure TActionListItem.SetActionList(Value: TCustomActionList);
+var
+  Manager: TPersistent;
+begin
+  Manager := TOwnedCollection(Collection).Owner;
+  if Value = Manager then
+    raise EActionBarStyle.Create('An action manager cannot link to itself');
+  FActionList := Value;
+  if (Value <> nil) and (Manager is TComponent) then
+    Value.FreeNotification(TComponent(Manager));
+end;
+
+function TActionListItem.GetDisplayName: string;
+begin
+  if FActionList <> nil then
+    Result := FActionList.Name
+  else
+    Result := inherited GetDisplayName;
+end;
+
+constructor TActionListCollection.Create(AOwner: TCustomActionManager);
+begin
+  inherited Create(AOwner, TActionListItem);
+end;
+
+function TActionListCollection.GetListItem(Index: Integer): TActionListItem;
+begin
+  Result := TActionListItem(Items[Index]);
+end;
+
+{ TCustomActionManager }
+
+constructor TCustomActionManager.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FActionBars := TActionBars.Create(Self);
+  FLinkedActionLists := TActionListCollection.Create(Self);
+  FPrioritySchedule := TStringList.Create;
+  FShowHints := True;
+end;
+
+destructor TCustomActionManager.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FActionBars.Count - 1 do
+    if FActionBars[I].FActionBar <> nil then
+      FActionBars[I].FActionBar.FActionManager := nil;
+  FActionBars.Free;
+  FActionBars := nil;
+  FLinkedActionLists.Free;
+  FPrioritySchedule.Free;
+  inherited Destroy;
+end;
+
+function TCustomActionManager.IsLinkedStored: Boolean;
+begin
+  Result := FLinkedActionLists.Count > 0;
+end;
+
+procedure TCustomActionManager.SetActionBars(Value: TActionBars);
+begin
+  FActionBars.Assign(Value);
+end;
+
+procedure TCustomActionManager.SetLinkedActionLists(Value: TActionListCollection);
+begin
+  FLinkedActionLists.Assign(Value);
+end;
+
+procedure TCustomActionManager.SetImages(Value: TCustomImageList);
+begin
+  if FImages = Value then
+    Exit;
+  FImages := Value;
+  if Value <> nil then
+    Value.FreeNotification(Self);
+end;
+
+procedure TCustomActionManager.SetPrioritySchedule(Value: TStrings);
+begin
+  FPrioritySchedule.Assign(Value);
+end;
+
+procedure TCustomActionManager.SetStyle(const Value: TActionBarStyle);
+begin
+  if (Value <> '') and (ActionBarStyles.IndexOf(Value) < 0) then
+    raise EActionBarStyle.CreateFmt('%s is not a valid action bar style', [string(Value)]);
+  if Value = '' then
+    FStyle := ''
+  else
+    FStyle := ActionBarStyles.Find(Value).Name;
+  RecreateBars;
+end;
+
+function TCustomActionManager.StyleObject: TActionBarStyleEx;
+begin
+  if FStyle = '' then
+    Result := nil
+  else
+    Result := ActionBarStyles.Find(FStyle);
+end;
+
+procedure TCustomActionManager.RecreateBars;
+var
+  I: Integer;
+begin
+  if FActionBars = nil then
+    Exit;
+  for I := 0 to FActionBars.Count - 1 do
+    if FActionBars[I].ActionBar <> nil then
+      FActionBars[I].ActionBar.RecreateControls;
+end;
+
+function TCustomActionManager.FindItemByAction(Action: TContainedAction): TActionClientItem;
+var
+  I: Integer;
+begin
+  for I := 0 to FActionBars.Count - 1 do
+  begin
+    Result := FActionBars[I].Items.FindItem(Action);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := nil;
+end;
+
+procedure TCustomActionManager.Notification(AComponent: TComponent; Operation: TOperation);
+
+  procedure DropAction(Clients: TActionClients);
+  var
+    I: Integer;
+  begin
+    for I := 0 to Clients.Count - 1 do
+    begin
+      if Clients[I].FAction = AComponent then
+        Clients[I].FAction := nil;
+      DropAction(Clients[I].Items);
+    end;
+  end;
+
+var
+  I: Integer;
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation <> opRemove) or (FActionBars = nil) then
+    Exit;
+  if AComponent = FImages then
+    FImages := nil;
+  for I := FLinkedActionLists.Count - 1 downto 0 do
+    if FLinkedActionLists[I].FActionList = AComponent then
+      FLinkedActionLists[I].FActionList := nil;
+  for I := 0 to FActionBars.Count - 1 do
+  begin
+    if FActionBars[I].FActionBar = AComponent then
+      FActionBars[I].FActionBar := nil;
+    DropAction(FActionBars[I].Items);
+  end;
+  if AComponent is TContainedAction then
+    RecreateBars;
+end;
+
+{ TCustomActionBarColorMap }
+
+constructor TCustomActionBarColorMap.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  UpdateColors;
+end;
+
+procedure TCustomActionBarColorMap.SetColor(Index: Integer; Value: TColor);
+begin
+  case Index of
+    0: FBtnFrameColor := Value;
+    1: FColor := Value;
+    2: FDisabledFontColor := Value;
+    3: FFontColor := Value;
+    4: FHighlightColor := Value;
+    5: FMenuColor := Value;
+    6: FSelectedColor := Value;
+    7: FSelectedFontColor := Value;
+    8: FShadowColor := Value;
+  end;
+  Changed;
+end;
+
+procedure TCustomActionBarColorMap.Changed;
+begin
+  if Assigned(FOnColorChange) then
+    FOnColorChange(Self);
+end;
+
+procedure TCustomActionBarColorMap.UpdateColors;
+begin
+  FBtnFrameColor := clBtnShadow;
+  FColor := clBtnFace;
+  FDisabledFontColor := clGrayText;
+  FFontColor := clWindowText;
+  FHighlightColor := clHighlight;
+  FMenuColor := clMenu;
+  FSelectedColor := clHighlight;
+  FSelectedFontColor := clHighlightText;
+  FShadowColor := clBtnShadow;
+  Changed;
+end;
+
+procedure TStandardColorMap.UpdateColors;
+begin
+  inherited UpdateColors;
+end;
+
+procedure TXPColorMap.UpdateColors;
+begin
+  inherited UpdateColors;
+  FBtnFrameColor := $006B2408;
+  FColor := $00F3F3F3;
+  FHighlightColor := $00EED2C1;
+  FMenuColor := $00FDFDFD;
+  FSelectedColor := $00E2B598;
+  FSelectedFontColor := clWindowText;
+  FShadowColor := $00B9B9B9;
+  Changed;
+end;
+
+procedure TTwilightColorMap.UpdateColors;
+begin
+  inherited UpdateColors;
+  FBtnFrameColor := $00505050;
+  FColor := $00202020;
+  FDisabledFontColor := $00808080;
+  FFontColor := $00F0F0F0;
+  FHighlightColor := $00606060;
+  FMenuColor := $00303030;
+  FSelectedColor := $00FF8000;
+  FSelectedFontColor := clWhite;
+  FShadowColor := $00101010;
+  Changed;
+end;
+
+{$I ActnManBars.inc}
+
+finalization
+  ActionBarDesigner := nil;
+  FreeAndNil(Styles);
+end.
