@@ -377,6 +377,7 @@ type
     procedure Click; override;
     { Shows the item's caption and state. }
     procedure UpdateFromItem; virtual;
+    property Caption;
     property ActionClient: TActionClientItem read FActionClient write FActionClient;
     { Highlighted as the item selected in the designer. }
     property Selected: Boolean read FSelected write SetSelected;

@@ -1,0 +1,82 @@
+#include "caddow/ActnBReg.h"
+
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "caddow/ActnBandKeys.h"
+#include "caddow/ActnBarDesigner.h"
+#include "caddow/CustomizeActnEdit.h"
+#include "form-designer/properties/PropKinds.h"
+#include "plugin-api/Exceptions.h"
+
+namespace caddow {
+namespace {
+
+/// The palette page of the action bands, and their categories of standard actions.
+constexpr char srAdditional[] = "Additional";
+
+/// The Pascal unit of the package, which the design library links: it registers the action bands' classes and
+/// their standard actions with the class library.
+constexpr char DesignUnitFolder[] = "share/caddow";
+
+}  // namespace
+
+TStrings ActionBarStyleNames() {
+    return {"Standard", "XP Style", "Twilight"};
+}
+
+TPropertyAttributes TActionBarStyleProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | TPropertyAttribute::ValueList;
+}
+
+void TActionBarStyleProperty::SetValue(std::string_view value) {
+    const std::string text = Trim(value);
+    std::string style;
+    if (!text.empty()) {
+        const TStrings names = ActionBarStyleNames();
+        const auto found = std::ranges::find_if(names, [&](const std::string& name) { return SameText(name, text); });
+        if (found == names.end())
+            throw ENonAIRException(Format(sInvalidActionStyle, text));
+        style = *found;
+    }
+    // The style goes to the first of the selected objects.
+    GetComponent()->SetPropValue(GetPath(), style);
+    Modified();
+}
+
+std::string TCustomActionManagerEditor::GetVerb(int index) {
+    if (index != 0)
+        return TComponentEditor::GetVerb(index);
+    return sActionManagerEdit;
+}
+
+void TCustomActionManagerEditor::ExecuteVerb(int index) {
+    if (index != 0)
+        return TComponentEditor::ExecuteVerb(index);
+    ShowActionManagerDesigner(GetDesigner(), GetComponent());
+}
+
+void TContainedActionSelectionEditor::FilterProperties(const TPersistentList&, TIPropertyArray& properties) {
+    std::erase_if(properties, [](const Ref<IProperty>& row) {
+        return row && (SameText(row->GetName(), "ActionList") || SameText(row->GetName(), "Index"));
+    });
+}
+
+void Register() {
+    GroupDescendentsWith("TActionClient", "TControl");
+    InstallActionBarDesigner();
+    RegisterDesignUnits(DesignUnitFolder, {"ActnBandReg"}, true);
+    RegisterComponents(srAdditional, {"TActionManager", "TActionMainMenuBar", "TPopupActionBar", "TActionToolBar",
+                                      "TXPColorMap", "TStandardColorMap", "TTwilightColorMap", "TCustomizeDlg"});
+    RegisterSelectionEditor<TActionClientSelectionEditor>("TActionClientItem");
+    RegisterSelectionEditor<TActionBarSelectionEditor>("TCustomActionBar");
+    RegisterSelectionEditor<TContainedActionSelectionEditor>("TContainedAction");
+    RegisterComponentEditor<TCustomActionManagerEditor>("TCustomActionManager");
+    RegisterPropertyEditor<TValueListProperty>("TStrings", "TCustomActionManager", "PrioritySchedule");
+    RegisterPropertyEditor<TActionBarStyleProperty>("TActionBarStyle", "TCustomActionManager", "Style");
+    RegisterPropertyEditor<TPopupActionBarStyleProperty>("TActionBarStyle", "TPopupActionBar", "Style");
+    RegisterPropertyEditor<TCommandPropertiesProperty>("TCommandProperties", "TActionClientItem");
+}
+
+}  // namespace caddow

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Interfaces.h"
+#include "plugin-api/DesignIntf.h"
+
+/// The client items of one action bar, as its entry in the manager's ActionBars holds them: read and written as the
+/// text of the entry's Items collection, so that every value of every item (its action, its own items) survives
+/// a change of their order.
+namespace caddow {
+
+/// A collection's text, "<item ... end item ... end>", cut into its items. Each item keeps the text between its
+/// "item" and "end" as it was, nested collections included.
+struct TCollectionItems {
+    std::vector<std::string> Items;
+
+    /// Throws for a text that is no collection.
+    static TCollectionItems Parse(std::string_view text);
+    std::string Text() const;
+    /// The value of a property of the item, as it stands in its text; empty when the item has none.
+    static std::string ValueOf(std::string_view item, std::string_view name);
+};
+
+class TBarItems {
+public:
+    /// Throws when the bar belongs to no action manager.
+    TBarItems(Ref<IDesigner> designer, Ref<IDesignComponent> bar);
+
+    const Ref<IDesignComponent>& Bar() const { return FBar; }
+    const Ref<IDesignComponent>& Manager() const { return FManager; }
+    /// "ActionBars[1].Items": where the manager holds the bar's items.
+    const std::string& ItemsPath() const { return FPath; }
+    /// Whether the bar is a menu bar, whose items open menus.
+    bool IsMenuBar() const;
+
+    int Count() const;
+    /// The name of the action an item shows; empty for one without.
+    std::string ActionOf(int index) const;
+    TStrings Captions() const;
+
+    void Move(int from, int to);
+    /// A new item without an action at index (before the one there), or at the end.
+    void Insert(int index);
+    void Add(std::string_view actionName);
+    void Delete(int index);
+
+private:
+    TCollectionItems Read() const;
+    void Write(const TCollectionItems& items);
+
+    Ref<IDesigner> FDesigner;
+    Ref<IDesignComponent> FBar, FManager;
+    std::string FPath;
+};
+
+}  // namespace caddow

@@ -1,0 +1,130 @@
+#include "caddow/ActnBandKeys.h"
+
+#include "base/Errors.h"
+#include "base/Text.h"
+#include "caddow/ActnBandItems.h"
+
+namespace caddow {
+namespace {
+
+TShiftState Modifiers(const TSelectionMessage& message) {
+    return message.Shift & (TShiftState(TShift::Shift) | TShift::Ctrl | TShift::Alt);
+}
+
+void Focus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index) {
+    auto& focus = FocusedItem();
+    focus.Designer = designer.Get();
+    focus.Bar = bar->GetName();
+    focus.Index = index;
+}
+
+}  // namespace
+
+bool TItemFocus::Holds(const IDesigner* designer, std::string_view bar) const {
+    return Index >= 0 && designer == Designer && SameText(bar, Bar);
+}
+
+TItemFocus& FocusedItem() {
+    static TItemFocus focus;
+    return focus;
+}
+
+bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message) {
+    if (message.Kind != TSelectionMessage::TKind::KeyDown || !FocusedItem().Holds(designer.Get(), bar->GetName()))
+        return false;
+    TBarItems items(designer, bar);
+    const int count = items.Count();
+    int index = FocusedItem().Index;
+    if (index >= count) {
+        FocusedItem().Clear();
+        return false;
+    }
+    const TShiftState mods = Modifiers(message);
+    const TShiftState ctrl(TShift::Ctrl), shiftCtrl = TShiftState(TShift::Shift) | TShift::Ctrl;
+    switch (message.Key) {
+        case vkTab: {
+            const int next = mods == TShiftState(TShift::Shift) ? index - 1 : index + 1;
+            if (next < 0 || next >= count)
+                return false;
+            Focus(designer, bar, next);
+            return true;
+        }
+        case vkEscape:
+            FocusedItem().Clear();
+            designer->SelectComponent(bar);
+            return true;
+        case vkHome:
+        case vkEnd:
+            Focus(designer, bar, message.Key == vkHome ? 0 : count - 1);
+            return true;
+        case vkLeft:
+        case vkUp:
+        case vkRight:
+        case vkDown: {
+            // A menu bar's arrows open and walk its menus.
+            if (items.IsMenuBar())
+                return false;
+            const bool back = message.Key == vkLeft || message.Key == vkUp;
+            if (mods == ctrl || mods == shiftCtrl) {
+                const int to = mods == shiftCtrl ? (back ? 0 : count - 1) : (back ? index - 1 : index + 1);
+                if (to >= 0 && to < count && to != index) {
+                    items.Move(index, to);
+                    Focus(designer, bar, to);
+                }
+                return true;
+            }
+            if (!mods.Empty())
+                return false;
+            Focus(designer, bar, back ? (index + count - 1) % count : (index + 1) % count);
+            return true;
+        }
+        case vkInsert:
+            items.Insert(index);
+            Focus(designer, bar, index);
+            return true;
+        case vkDelete:
+            items.Delete(index);
+            if (count == 1)
+                FocusedItem().Clear();
+            else
+                Focus(designer, bar, std::min(index, count - 2));
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message) {
+    if (message.Kind != TSelectionMessage::TKind::KeyDown)
+        return false;
+    if (message.Shift.HasAny(TShiftState(TShift::Shift) | TShift::Ctrl))
+        return false;
+    if (message.Key != vkLeft && message.Key != vkRight)
+        return false;
+    const int count = TBarItems(designer, bar).Count();
+    if (count == 0)
+        return false;
+    Focus(designer, bar, message.Key == vkLeft ? count - 1 : 0);
+    return true;
+}
+
+bool TActionClientSelectionEditor::IsSelectionMessage(const Ref<IDesignComponent>& control,
+                                                      const TSelectionMessage& message) {
+    return control && ItemKey(GetDesigner(), control, message);
+}
+
+bool TActionBarSelectionEditor::IsSelectionMessage(const Ref<IDesignComponent>& control,
+                                                   const TSelectionMessage& message) {
+    if (!control)
+        return false;
+    try {
+        if (FocusedItem().Holds(GetDesigner().Get(), control->GetName()))
+            return ItemKey(GetDesigner(), control, message);
+        return BarKey(GetDesigner(), control, message);
+    } catch (const EInvalidOperation&) {
+        // A bar without a manager has no items to walk.
+        return false;
+    }
+}
+
+}  // namespace caddow

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "plugin-api/DesignEditors.h"
+
+/// Keys on the items of an action bar that is selected in the form designer. The designer selects components
+/// only, so the bar stays selected and one of its items has the keys: Right and Left give it to the first or last
+/// item, and then the arrows walk the items, Ctrl with an arrow moves the item (with Shift, to the end), Insert adds
+/// one before it, Delete removes it and Escape gives the keys back to the bar.
+namespace caddow {
+
+/// The item that has the keys: its bar, on which designer, and its place. One for the whole package.
+struct TItemFocus {
+    /// Compared only, never called: it may be gone.
+    const IDesigner* Designer = nullptr;
+    std::string Bar;
+    int Index = -1;
+
+    bool Holds(const IDesigner* designer, std::string_view bar) const;
+    void Clear() { *this = {}; }
+};
+TItemFocus& FocusedItem();
+
+/// The keys of the item that has them; answers whether the key was handled.
+bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message);
+/// The keys of a selected bar whose items have none: Left and Right give them to the last or first item.
+bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message);
+
+/// The selection editor of action-client items: the keys of the item that has them.
+class TActionClientSelectionEditor : public TSelectionEditor, public ISelectionMessage {
+public:
+    using TSelectionEditor::TSelectionEditor;
+    bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
+};
+
+/// The selection editor of action bars: the bar's own keys, or its item's while one has them.
+class TActionBarSelectionEditor : public TSelectionEditor, public ISelectionMessage {
+public:
+    using TSelectionEditor::TSelectionEditor;
+    bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
+};
+
+}  // namespace caddow
