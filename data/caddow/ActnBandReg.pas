@@ -13,8 +13,12 @@ uses
 
 procedure Register;
 begin
-  RegisterClasses([TActionManager, TActionMainMenuBar, TPopupActionBar, TActionToolBar, TXPColorMap,
+  { The designer's palette page is the IDE's to give: here they are only described. }
+  RegisterNoIcon([TActionManager, TActionMainMenuBar, TPopupActionBar, TActionToolBar, TXPColorMap,
     TStandardColorMap, TTwilightColorMap, TCustomizeDlg]);
+  RegisterNoIcon([TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditUndo, TEditDelete, TSearchFind,
+    TSearchFindNext, TFileOpen, TFileSaveAs, TFileExit, THelpContents, TWindowClose, TWindowMinimizeAll,
+    TCustomizeActionBars, TStaticListAction, TVirtualListAction]);
   RegisterActions('Tools', [TCustomizeActionBars], nil);
   RegisterActions('List', [TStaticListAction, TVirtualListAction], nil);
 end;

@@ -187,7 +187,7 @@ end.
 )");
     EXPECT_EQ(output, "Edit:TEditCut Edit:TEditCopy Edit:TEditPaste Edit:TEditSelectAll Edit:TEditUndo "
                       "Edit:TEditDelete Search:TSearchFind Search:TSearchFindNext File:TFileOpen File:TFileSaveAs "
-                      "File:TFileExit Help:THelpContents Window:TWindowClose Window:TWindowMinimizeAll\n"
+                      "File:TFileExit Help:THelpContents Window:TWindowClose Window:TWindowMinimizeAll \n"
                       "style XP Style TXPColorMap\n"
                       "Plain is not a valid action bar style\n"
                       "kept XP Style\n"

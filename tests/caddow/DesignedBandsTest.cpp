@@ -1,0 +1,112 @@
+#include "caddow/ActnBandItems.h"
+#include "caddow/ActnBandKeys.h"
+#include "caddow/ActnManModel.h"
+#include "tests/form-designer/Fixture.h"
+
+namespace caddow {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr char BandsForm[] = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  object ActionManager1: TActionManager
+    LinkedActionLists = <
+      item
+        ActionList = ActionList1
+      end>
+    object Open1: TAction
+      Caption = 'Open'
+    end
+    object Save1: TAction
+      Caption = 'Save'
+    end
+  end
+  object ActionList1: TActionList
+    object Find1: TAction
+      Caption = 'Find'
+    end
+    object Next1: TAction
+      Caption = 'Next'
+    end
+    object Print1: TAction
+      Caption = 'Print'
+    end
+  end
+end
+)";
+
+/// The form designer over a design library that holds the action bands, as the package registers them.
+class DesignedBands : public designer::DesignerTest {
+protected:
+    static void SetUpTestSuite() {
+        NeedApplication();
+        Cache = new TTempDirectory();
+        designer::InstallFormDesigner(*Cache / "design", {{"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}});
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+    }
+
+    TStrings ActionNames(TActionManagerModel& model) {
+        TStrings names;
+        for (const auto& row : model.Rows())
+            names.push_back(row.Name);
+        return names;
+    }
+};
+
+TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFile) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    model.SetFilter(TCategoryKind::All, {});
+    EXPECT_THAT(ActionNames(model), ElementsAre("Open1", "Save1", "Find1", "Next1", "Print1"));
+
+    const auto made = model.NewAction();
+    made->SetPropValue("Caption", "Exit");
+    EXPECT_EQ(made->GetPropValue("ActionList"), "ActionManager1");
+    const auto bar = model.NewToolBar();
+    ASSERT_THAT(model.ToolBars(), testing::SizeIs(1));
+    TBarItems items(designer, bar);
+    items.Add("Open1");
+    items.Add(made->GetName());
+    EXPECT_THAT(items.Captions(), ElementsAre("Open1", made->GetName()));
+
+    // The bar selected, Right gives its first item the keys, and Ctrl+Right moves it after the next.
+    designer->SelectComponent(bar);
+    TActionBarSelectionEditor keys(designer);
+    EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkRight}));
+    EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkRight, .Shift = TShift::Ctrl}));
+    EXPECT_THAT(items.Captions(), ElementsAre(made->GetName(), "Open1"));
+
+    const std::string text = root->GetStream(true);
+    const size_t first = text.find("Action = " + made->GetName()), second = text.find("Action = Open1");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_LT(first, second) << text;
+    EXPECT_THAT(text, HasSubstr("ActionBar = " + bar->GetName()));
+    EXPECT_THAT(text, HasSubstr("ActionManager = ActionManager1"));
+    FocusedItem().Clear();
+}
+
+TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTheOrderInTheFile) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    model.SetFilter(TCategoryKind::All, {});
+    // Two rows: as many as the manager's own actions.
+    model.Delete({2, 3}, 2);
+    EXPECT_THAT(ActionNames(model), ElementsAre("Open1", "Save1", "Print1"));
+    EXPECT_THAT(designer::Names(designer->GetComponents()),
+                ElementsAre("Form1", "ActionManager1", "Open1", "Save1", "ActionList1", "Print1"));
+
+    model.MoveDown({0});
+    EXPECT_THAT(ActionNames(model), ElementsAre("Save1", "Open1", "Print1"));
+    const std::string text = root->GetStream(true);
+    EXPECT_LT(text.find("object Save1"), text.find("object Open1")) << text;
+}
+
+}  // namespace
+}  // namespace caddow
