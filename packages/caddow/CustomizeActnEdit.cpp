@@ -680,6 +680,9 @@ void TCustomizeActnEditDesigner::Release() {
 // Window
 
 bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
+    // The lists hear of their parents while the window is still being made.
+    if (!FCategories || !FActions || !FBarList || !FBarItems)
+        return TForm::eventFilter(watched, event);
     const bool onCategories = watched == FCategories->viewport(), onBars = watched == FBarList->viewport(),
                onItems = watched == FBarItems->viewport();
     if (onCategories || onBars || onItems) {

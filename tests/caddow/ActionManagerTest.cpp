@@ -5,7 +5,12 @@
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnManModel.h"
+#include "caddow/CustomizeActnEdit.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/Gui.h"
+
+#include <QAction>
+#include <QListWidget>
 
 namespace caddow {
 namespace {
@@ -258,6 +263,29 @@ TEST_F(BarKeys, InsertAddsAnEmptyItemBeforeAndDeleteOnTheLastItemLeavesTheBarEmp
 TEST_F(BarKeys, ABarOfNoManagerTakesNoKeys) {
     Bar->Values["ActionManager"] = "";
     EXPECT_FALSE(Key(vkRight));
+}
+
+TEST_F(ModelOfForm, TheEditorListsByCategoryAndItsCommandsGoThroughTheDesigner) {
+    NeedApplication();
+    Action("Open1", "ActionManager1", 0, "File");
+    Action("Loose1", "ActionManager1", 1);
+    auto* editor = ShowActionManagerDesigner(Form, Manager);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(ShowActionManagerDesigner(Form, Manager), editor);
+    auto* categories = editor->findChild<QListWidget*>("CatList");
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    ASSERT_TRUE(categories && actions);
+    EXPECT_EQ(categories->count(), 3);
+    EXPECT_EQ(actions->count(), 1);  // the actions without a category
+    categories->setCurrentRow(1);
+    ASSERT_EQ(actions->count(), 1);
+    EXPECT_EQ(actions->item(0)->text().toStdString(), "Open1");
+    editor->findChild<QAction*>("NewAction")->trigger();
+    Model.SetFilter(TCategoryKind::Category, "File");
+    EXPECT_THAT(RowNames(), ElementsAre("Open1", "Action1"));
+    EXPECT_EQ(actions->count(), 2);
+    delete editor;
+    EXPECT_THAT(OpenActionManagerEditors(), IsEmpty());
 }
 
 }  // namespace
