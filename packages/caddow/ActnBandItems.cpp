@@ -1,4 +1,5 @@
 #include "caddow/ActnBandItems.h"
+
 #include <algorithm>
 
 #include "base/Errors.h"

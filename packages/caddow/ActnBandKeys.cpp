@@ -54,9 +54,7 @@ bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, c
             designer->SelectComponent(bar);
             return true;
         case vkHome:
-        case vkEnd:
-            Focus(designer, bar, message.Key == vkHome ? 0 : count - 1);
-            return true;
+        case vkEnd: Focus(designer, bar, message.Key == vkHome ? 0 : count - 1); return true;
         case vkLeft:
         case vkUp:
         case vkRight:
@@ -89,8 +87,7 @@ bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, c
             else
                 Focus(designer, bar, std::min(index, count - 2));
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

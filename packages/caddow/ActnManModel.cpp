@@ -128,10 +128,8 @@ int TActionManagerModel::FilterRow() {
                 }
             SetFilter(TCategoryKind::None, {});
             return 0;
-        case TCategoryKind::None:
-            return 0;
-        case TCategoryKind::All:
-            return rows.back() == sActionCategoryAll ? static_cast<int>(rows.size()) - 1 : 0;
+        case TCategoryKind::None: return 0;
+        case TCategoryKind::All: return rows.back() == sActionCategoryAll ? static_cast<int>(rows.size()) - 1 : 0;
     }
     return 0;
 }
@@ -139,12 +137,9 @@ int TActionManagerModel::FilterRow() {
 bool TActionManagerModel::Passes(const Ref<IDesignComponent>& action) const {
     const std::string category = ValueOf(action, "Category");
     switch (FKind) {
-        case TCategoryKind::All:
-            return true;
-        case TCategoryKind::None:
-            return category.empty();
-        case TCategoryKind::Category:
-            return SameText(category, FCategory);
+        case TCategoryKind::All: return true;
+        case TCategoryKind::None: return category.empty();
+        case TCategoryKind::Category: return SameText(category, FCategory);
     }
     return false;
 }

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
@@ -42,18 +43,6 @@ std::vector<QPointer<TCustomizeActnEditDesigner>>& Editors() {
     static std::vector<QPointer<TCustomizeActnEditDesigner>> editors;
     return editors;
 }
-
-/// Counts a nesting up while it lives.
-class TNest {
-public:
-    explicit TNest(int& count) : FCount(count) { ++FCount; }
-    ~TNest() { --FCount; }
-    TNest(const TNest&) = delete;
-    TNest& operator=(const TNest&) = delete;
-
-private:
-    int& FCount;
-};
 
 /// The settings of the editor's window, or none where the IDE has no settings (a test without services).
 std::unique_ptr<TRegistryIniFile> EditorSettings() {
@@ -180,7 +169,8 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     auto* newMenu = new QMenu(newButton);
     newMenu->setObjectName("NewActionMenu");
     newMenu->addActions({FNewAction, FNewCommonAction});
-    Connect(newMenu, &QMenu::aboutToShow, newMenu, [newMenu, newButton] { newMenu->setDefaultAction(newButton->defaultAction()); });
+    Connect(newMenu, &QMenu::aboutToShow, newMenu,
+            [newMenu, newButton] { newMenu->setDefaultAction(newButton->defaultAction()); });
     newButton->setMenu(newMenu);
     newButton->setPopupMode(QToolButton::MenuButtonPopup);
     bar->addWidget(newButton);
@@ -269,7 +259,7 @@ void TCustomizeActnEditDesigner::BuildOptionsPage(QWidget* page) {
 // Lists
 
 void TCustomizeActnEditDesigner::UpdateView() {
-    TNest lock(FStateLock);
+    TScopedValue lock(FStateLock, FStateLock + 1);
     // The bars and the options.
     const int barRow = FBarList->currentRow();
     FBars = FModel.ToolBars();
@@ -316,7 +306,7 @@ void TCustomizeActnEditDesigner::UpdateView() {
 }
 
 void TCustomizeActnEditDesigner::UpdateBarItems() {
-    TNest lock(FStateLock);
+    TScopedValue lock(FStateLock, FStateLock + 1);
     const int row = FBarItems->currentRow();
     FBarItems->clear();
     const int bar = FBarList->currentRow();
@@ -413,7 +403,7 @@ void TCustomizeActnEditDesigner::FocusAction(const Ref<IDesignComponent>& action
         FModel.SetFilter(category.empty() ? TCategoryKind::None : TCategoryKind::Category, category);
         UpdateView();
     }
-    TNest lock(FStateLock);
+    TScopedValue lock(FStateLock, FStateLock + 1);
     FActions->clearSelection();
     for (size_t i = 0; i < FRows.size(); ++i)
         if (FRows[i].Action.Get() == action.Get()) {
@@ -450,7 +440,7 @@ void TCustomizeActnEditDesigner::PushSelection() {
 }
 
 void TCustomizeActnEditDesigner::TakeSelection() {
-    TNest lock(FStateLock);
+    TScopedValue lock(FStateLock, FStateLock + 1);
     FActions->clearSelection();
     const auto selection = Designer()->GetSelection();
     if (selection.empty() || selection.size() > FModel.ActionsOf(Manager()->GetName()).size() + FRows.size())
@@ -458,7 +448,8 @@ void TCustomizeActnEditDesigner::TakeSelection() {
     if (FActions->count() < static_cast<int>(selection.size()))
         UpdateView();
     for (auto it = FItemIDList.rbegin(); it != FItemIDList.rend();) {
-        const auto found = std::ranges::find_if(FRows, [&](const TActionRow& row) { return row.Action.Get() == it->Get(); });
+        const auto found =
+            std::ranges::find_if(FRows, [&](const TActionRow& row) { return row.Action.Get() == it->Get(); });
         const bool chosen = std::ranges::any_of(selection, [&](const auto& each) { return each.Get() == it->Get(); });
         if (found == FRows.end() || !chosen) {
             it = decltype(it)(FItemIDList.erase(std::next(it).base()));
@@ -493,180 +484,7 @@ void TCustomizeActnEditDesigner::SetCommonActionClass(std::string_view className
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Commands
-
-void TCustomizeActnEditDesigner::NewAction() {
-    TNest update(FUpdateCount);
-    auto action = FModel.NewAction("TAction");
-    UpdateView();
-    FocusAction(action);
-    PushSelection();
-}
-
-void TCustomizeActnEditDesigner::NewCommonAction() {
-    TNest update(FUpdateCount);
-    auto action = FModel.NewAction(FCommonActionClass);
-    UpdateView();
-    FocusAction(action);
-    PushSelection();
-}
-
-void TCustomizeActnEditDesigner::RemoveAction() {
-    const auto rows = SelectedRows();
-    if (rows.empty())
-        return;
-    int next = -1;
-    {
-        TNest update(FUpdateCount);
-        next = FModel.Delete(rows, std::max(FActions->currentRow(), rows.front()));
-        UpdateView();
-    }
-    if (next >= 0 && next < static_cast<int>(FRows.size()))
-        FocusAction(FRows[next].Action);
-}
-
-void TCustomizeActnEditDesigner::MoveUp() {
-    const auto actions = SelectedActions();
-    {
-        TNest update(FUpdateCount);
-        FModel.MoveUp(SelectedRows());
-        UpdateView();
-    }
-    TNest lock(FStateLock);
-    FActions->clearSelection();
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (std::ranges::any_of(actions, [&](const auto& each) { return each.Get() == FRows[i].Action.Get(); }))
-            FActions->item(static_cast<int>(i))->setSelected(true);
-}
-
-void TCustomizeActnEditDesigner::MoveDown() {
-    const auto actions = SelectedActions();
-    {
-        TNest update(FUpdateCount);
-        FModel.MoveDown(SelectedRows());
-        UpdateView();
-    }
-    TNest lock(FStateLock);
-    FActions->clearSelection();
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (std::ranges::any_of(actions, [&](const auto& each) { return each.Get() == FRows[i].Action.Get(); }))
-            FActions->item(static_cast<int>(i))->setSelected(true);
-}
-
-void TCustomizeActnEditDesigner::SelectAll() {
-    {
-        TNest lock(FStateLock);
-        FActions->selectAll();
-    }
-    PushSelection();
-}
-
-void TCustomizeActnEditDesigner::CopyActions() {
-    const auto actions = SelectedActions();
-    if (actions.empty())
-        return;
-    Designer()->SetSelection(actions);
-    Designer()->EditAction(TEditAction::Copy);
-}
-
-void TCustomizeActnEditDesigner::CutActions() {
-    CopyActions();
-    RemoveAction();
-}
-
-void TCustomizeActnEditDesigner::PasteActions() {
-    const int row = FActions->currentRow();
-    const int place = row >= 0 && row < static_cast<int>(FRows.size()) &&
-                              SameText(FRows[row].ListName, Manager()->GetName())
-                          ? std::stoi(FRows[row].Action->GetPropValue("Index"))
-                          : -1;
-    TDesignSelection pasted;
-    {
-        TNest update(FUpdateCount);
-        Designer()->SelectComponent(Manager());
-        if (!Designer()->EditAction(TEditAction::Paste))
-            return;
-        // The designer pastes onto the form; what is an action joins the manager, together at the current row.
-        for (const auto& component : Designer()->GetSelection())
-            if (std::ranges::any_of(component->GetProperties(),
-                                    [](const TPropertyDescription& p) { return SameText(p.Name, "ActionList"); }))
-                pasted.push_back(component);
-        for (const auto& action : pasted) {
-            action->SetPropValue("ActionList", Manager()->GetName());
-            if (FModel.FilterKind() == TCategoryKind::Category && action->GetPropValue("Category").empty())
-                action->SetPropValue("Category", FModel.FilterCategory());
-        }
-        if (place >= 0)
-            for (auto it = pasted.rbegin(); it != pasted.rend(); ++it)
-                (*it)->SetPropValue("Index", std::to_string(place));
-        Designer()->Modified();
-        UpdateView();
-    }
-    if (!pasted.empty()) {
-        FocusAction(pasted.front());
-        FItemIDList = pasted;
-        Designer()->SetSelection(pasted);
-        TakeSelection();
-    }
-}
-
-void TCustomizeActnEditDesigner::NewToolBar() {
-    Ref<IDesignComponent> bar;
-    {
-        TNest update(FUpdateCount);
-        bar = FModel.NewToolBar();
-        UpdateView();
-    }
-    if (FBarList->count() > 0)
-        FBarList->setCurrentRow(FBarList->count() - 1);
-}
-
-void TCustomizeActnEditDesigner::DeleteToolBar() {
-    const int row = FBarList->currentRow();
-    if (row < 0 || row >= static_cast<int>(FBars.size()))
-        return;
-    if (MessageDlg(Format(sDeleteToolbar, FBars[row]->GetName()), TMsgDlgType::Confirmation, Yes | No) ==
-        TModalResult::No)
-        return;
-    {
-        TNest update(FUpdateCount);
-        FModel.DeleteToolBar(FBars[row]);
-        UpdateView();
-    }
-    if (FBarList->count() > 0) {
-        FBarList->setCurrentRow(std::max(row - 1, 0));
-        PushSelection();
-    }
-}
-
-void TCustomizeActnEditDesigner::MoveToCategory(const std::vector<Ref<IDesignComponent>>& actions, int categoryRow) {
-    if (categoryRow < 0 || categoryRow >= FCategories->count() || actions.empty())
-        return;
-    {
-        TNest update(FUpdateCount);
-        TNest lock(FStateLock);
-        FModel.SetCategory(actions, FromQt(FCategories->item(categoryRow)->text()));
-    }
-    UpdateView();
-}
-
-void TCustomizeActnEditDesigner::AddToBar(const std::vector<Ref<IDesignComponent>>& actions, int barRow) {
-    if (barRow < 0 || barRow >= static_cast<int>(FBars.size()) || actions.empty())
-        return;
-    {
-        TNest update(FUpdateCount);
-        TBarItems items(Designer(), FBars[barRow]);
-        for (const auto& action : actions)
-            items.Add(action->GetName());
-    }
-    TNest lock(FStateLock);
-    FBarList->setCurrentRow(barRow);
-    UpdateBarItems();
-}
-
-std::vector<Ref<IDesignComponent>> TCustomizeActnEditDesigner::DraggedActions() const {
-    return SelectedActions();
-}
+// Window
 
 void TCustomizeActnEditDesigner::Release() {
     FStateLock = 1 << 20;
@@ -675,9 +493,6 @@ void TCustomizeActnEditDesigner::Release() {
     close();
     deleteLater();
 }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Window
 
 bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
     // The lists hear of their parents while the window is still being made.
@@ -694,8 +509,8 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
                 const auto* row = list->itemAt(drag->position().toPoint());
                 // Actions go to a category or a bar; never to the row of all actions.
                 const bool accepted =
-                    drag->source() == FActions && (onItems || (row && (!onCategories || !SameText(FromQt(row->text()),
-                                                                                                  sActionCategoryAll))));
+                    drag->source() == FActions &&
+                    (onItems || (row && (!onCategories || !SameText(FromQt(row->text()), sActionCategoryAll))));
                 if (accepted) {
                     if (row && !onItems)
                         list->setCurrentItem(const_cast<QListWidgetItem*>(row));
@@ -721,8 +536,7 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
                 drop->acceptProposedAction();
                 return true;
             }
-            default:
-                break;
+            default: break;
         }
     }
     if (watched == FBarItems && event->type() == QEvent::KeyPress) {
@@ -731,9 +545,8 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
         const int bar = FBarList->currentRow();
         if (bar < 0 || bar >= static_cast<int>(FBars.size()) || FBarItems->currentRow() < 0)
             return false;
-        TSelectionMessage message{.Kind = TSelectionMessage::TKind::KeyDown,
-                                  .Key = KeyOf(*key),
-                                  .Shift = ShiftStateOf(*key)};
+        TSelectionMessage message{
+            .Kind = TSelectionMessage::TKind::KeyDown, .Key = KeyOf(*key), .Shift = ShiftStateOf(*key)};
         if (message.Key != vkLeft && message.Key != vkRight && message.Key != vkInsert && message.Key != vkDelete)
             return false;
         bool handled = false;

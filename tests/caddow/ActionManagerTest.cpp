@@ -44,7 +44,7 @@ protected:
     }
 
     ::Ref<fake::TComponent> Action(const std::string& name, const std::string& list, int index,
-                                 const std::string& category = {}) {
+                                   const std::string& category = {}) {
         auto action = Form->Add(name, "TAction", false);
         action->Properties = TActionForm::ActionProperties();
         action->Values["ActionList"] = list;
@@ -73,8 +73,9 @@ protected:
 };
 
 TEST(CollectionText, CountsAndCutsTheTopItemsOnly) {
-    const std::string text = "<\n  item\n    Caption = 'end of item'\n    Items = <\n      item\n      end>\n  end\n"
-                             "  item\n    Action = Open1\n  end>";
+    const std::string text =
+        "<\n  item\n    Caption = 'end of item'\n    Items = <\n      item\n      end>\n  end\n"
+        "  item\n    Action = Open1\n  end>";
     EXPECT_EQ(CollectionCount("<>"), 0);
     const auto items = TCollectionItems::Parse(text);
     ASSERT_THAT(items.Items, SizeIs(2));
@@ -201,7 +202,8 @@ protected:
         Manager->Values["ActionBars"] = "<\n  item\n  end>";
         Manager->Values["ActionBars[0].ActionBar"] = "ActionToolBar1";
         Manager->Values["ActionBars[0].Items"] =
-            "<\n  item\n    Action = Open1\n  end\n  item\n    Action = Save1\n  end\n  item\n    Action = Exit1\n  end>";
+            "<\n  item\n    Action = Open1\n  end\n  item\n    Action = Save1\n  end\n  item\n    Action = Exit1\n  "
+            "end>";
         FocusedItem().Clear();
     }
     ~BarKeys() override { FocusedItem().Clear(); }

@@ -25,9 +25,9 @@ protected:
                     lines.emplace_back(line);
             },
             [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Trim(Join(lines, "\n")) + (run.Cancelled ? "\nstill running"
-                                           : run.ExitCode == 0 ? ""
-                                                               : Format("\nexit code %d", run.ExitCode));
+        return Trim(Join(lines, "\n")) + (run.Cancelled       ? "\nstill running"
+                                          : run.ExitCode == 0 ? ""
+                                                              : Format("\nexit code %d", run.ExitCode));
     }
 
     static constexpr std::string_view Prelude = R"(program Program1;
@@ -123,12 +123,13 @@ begin
     Copy.ActionToolBar1.ItemControlCount);
 end.
 )");
-    EXPECT_EQ(output, "shown 2 Save Open\n"
-                      "read 2 Open1 TRUE 2\n"
-                      "action Save1\n"
-                      "action Open1\n"
-                      "used 1\n"
-                      "dropped TRUE 2");
+    EXPECT_EQ(output,
+              "shown 2 Save Open\n"
+              "read 2 Open1 TRUE 2\n"
+              "action Save1\n"
+              "action Open1\n"
+              "used 1\n"
+              "dropped TRUE 2");
 }
 
 TEST_F(TesselActionBands, StylesStandardActionsAndMenus) {
@@ -185,16 +186,17 @@ begin
   WriteLn('categories ', Categories.CommaText, ' ', HasEmpty);
 end.
 )");
-    EXPECT_EQ(output, "Edit:TEditCut Edit:TEditCopy Edit:TEditPaste Edit:TEditSelectAll Edit:TEditUndo "
-                      "Edit:TEditDelete Search:TSearchFind Search:TSearchFindNext File:TFileOpen File:TFileSaveAs "
-                      "File:TFileExit Help:THelpContents Window:TWindowClose Window:TWindowMinimizeAll \n"
-                      "style XP Style TXPColorMap\n"
-                      "Plain is not a valid action bar style\n"
-                      "kept XP Style\n"
-                      "none TRUE\n"
-                      "popup Twilight\n"
-                      "menu 1 TCustomMenuButton File E&xit\n"
-                      "categories Edit,File TRUE");
+    EXPECT_EQ(output,
+              "Edit:TEditCut Edit:TEditCopy Edit:TEditPaste Edit:TEditSelectAll Edit:TEditUndo "
+              "Edit:TEditDelete Search:TSearchFind Search:TSearchFindNext File:TFileOpen File:TFileSaveAs "
+              "File:TFileExit Help:THelpContents Window:TWindowClose Window:TWindowMinimizeAll \n"
+              "style XP Style TXPColorMap\n"
+              "Plain is not a valid action bar style\n"
+              "kept XP Style\n"
+              "none TRUE\n"
+              "popup Twilight\n"
+              "menu 1 TCustomMenuButton File E&xit\n"
+              "categories Edit,File TRUE");
 }
 
 }  // namespace
