@@ -1,7 +1,11 @@
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnManModel.h"
+#include "caddow/CustomizeActnEdit.h"
 #include "tests/form-designer/Fixture.h"
+
+#include <QAction>
+#include <QListWidget>
 
 namespace caddow {
 namespace {
@@ -106,6 +110,24 @@ TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTh
     EXPECT_THAT(ActionNames(model), ElementsAre("Save1", "Open1", "Print1"));
     const std::string text = root->GetStream(true);
     EXPECT_LT(text.find("object Save1"), text.find("object Open1")) << text;
+}
+
+TEST_F(DesignedBands, InTheEditorDeletingSomeRowsOfALinkedListTakesOnlyThose) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    ASSERT_TRUE(editor);
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    ASSERT_EQ(actions->count(), 5);
+    actions->item(2)->setSelected(true);
+    actions->item(3)->setSelected(true);
+    editor->findChild<QAction*>("RemoveAction")->trigger();
+    EXPECT_THAT(designer::Names(designer->GetComponents()),
+                ElementsAre("Form1", "ActionManager1", "Open1", "Save1", "ActionList1", "Print1"));
+    ASSERT_EQ(actions->count(), 3);
+    EXPECT_EQ(actions->item(2)->text().toStdString(), "Print1");
+    EXPECT_TRUE(actions->item(2)->isSelected());
+    delete editor;
 }
 
 }  // namespace
