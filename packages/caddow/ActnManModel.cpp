@@ -162,15 +162,41 @@ void TActionManagerModel::CheckNotInherited() const {
         throw EInvalidOperation(sCantDeleteAncestor);
 }
 
+std::vector<TStandardAction> StandardActions(const std::vector<TClassDescription>& classes) {
+    std::vector<TStandardAction> actions;
+    TStrings categories;
+    for (const auto& described : classes)
+        if (!described.ActionCategory.empty() && IndexText(described.ActionCategory, categories) < 0)
+            categories.push_back(described.ActionCategory);
+    for (const auto& category : categories)
+        for (const auto& described : classes)
+            if (SameText(described.ActionCategory, category))
+                actions.push_back({described.Name, category});
+    return actions;
+}
+
 Ref<IDesignComponent> TActionManagerModel::NewAction(std::string_view className) {
     CheckNotInherited();
+    return MakeAction(className, FKind == TCategoryKind::Category ? std::string_view(FCategory) : std::string_view());
+}
+
+Ref<IDesignComponent> TActionManagerModel::NewStandardActions(const std::vector<TStandardAction>& chosen) {
+    CheckNotInherited();
+    Ref<IDesignComponent> last;
+    for (const auto& action : chosen)
+        last = MakeAction(action.ClassName,
+                          SameText(action.Category, sActionCategoryNone) ? std::string() : action.Category);
+    return last;
+}
+
+Ref<IDesignComponent> TActionManagerModel::MakeAction(std::string_view className, std::string_view category) {
     auto action = FDesigner->CreateComponent(className, nullptr, std::nullopt);
     if (!action)
         throw EInvalidOperation(Format("No %s could be made", className));
     try {
         action->SetPropValue("ActionList", FManager->GetName());
-        if (FKind == TCategoryKind::Category)
-            action->SetPropValue("Category", FCategory);
+        if (!category.empty())
+            action->SetPropValue("Category", category);
     } catch (...) {
         // A half-made action does not stay on the form.
         FDesigner->SetSelection({action});

@@ -22,6 +22,14 @@ inline constexpr char sCantDeleteAncestor[] =
 /// What the category filter lets through: one named category, the actions without one, or all.
 enum class TCategoryKind { Category, None, All };
 
+/// A standard action that the designer offers: its class and the category it comes in.
+struct TStandardAction {
+    std::string ClassName, Category;
+    bool operator==(const TStandardAction&) const = default;
+};
+/// The standard actions of the design library, by category in the order the categories first come.
+std::vector<TStandardAction> StandardActions(const std::vector<TClassDescription>& classes);
+
 /// One row of the action list: an action of the manager or of one of its linked lists.
 struct TActionRow {
     Ref<IDesignComponent> Action;
@@ -59,6 +67,8 @@ public:
     /// A new action of the class in the manager, in the filter's category. Throws for a manager of an ancestor
     /// form or frame.
     Ref<IDesignComponent> NewAction(std::string_view className = "TAction");
+    /// An action of each chosen class in its category (none for the none text); answers the last one made.
+    Ref<IDesignComponent> NewStandardActions(const std::vector<TStandardAction>& chosen);
     /// Deletes the actions of the selected rows and nothing else; answers the row to select afterwards (-1 for
     /// none). Throws, deleting nothing, when one of them comes from an ancestor.
     int Delete(const std::vector<int>& selected, int current);
@@ -78,6 +88,7 @@ private:
     bool Passes(const Ref<IDesignComponent>& action) const;
     void CheckNotInherited() const;
     void Reorder(const std::vector<int>& selected, bool up);
+    Ref<IDesignComponent> MakeAction(std::string_view className, std::string_view category);
 
     Ref<IDesigner> FDesigner;
     Ref<IDesignComponent> FManager;

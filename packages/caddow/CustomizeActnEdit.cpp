@@ -140,6 +140,9 @@ TCustomizeActnEditDesigner::~TCustomizeActnEditDesigner() {
 void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     FNewAction = Command(this, "NewAction", "Ne&w Action", "New Action|Create new action", Qt::Key_Insert);
     FNewCommonAction = Command(this, "NewCommonAction", "", "", QKeySequence(Qt::ALT | Qt::Key_Insert));
+    FNewStdAction =
+        Command(this, "NewStdAction", "New &Standard Action...", "New Standard Action|Create new actions from list",
+                QKeySequence(Qt::CTRL | Qt::Key_Insert));
     FRemoveAction = Command(this, "RemoveAction", "&Delete", "Delete|Delete selected actions", Qt::Key_Delete);
     FMoveUp = Command(this, "MoveUp", "Move &Up", "Move Up|Move selected upwards", QKeySequence(Qt::CTRL | Qt::Key_Up));
     FMoveDown = Command(this, "MoveDown", "Move Dow&n", "Move Down|Move selected downwards",
@@ -150,6 +153,7 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     FPaste = Command(this, "PasteAction", "&Paste", "", QKeySequence(Qt::CTRL | Qt::Key_V));
     Connect(FNewAction, &QAction::triggered, this, [this](bool) { NewAction(); });
     Connect(FNewCommonAction, &QAction::triggered, this, [this](bool) { NewCommonAction(); });
+    Connect(FNewStdAction, &QAction::triggered, this, [this](bool) { NewStdAction(); });
     Connect(FRemoveAction, &QAction::triggered, this, [this](bool) { RemoveAction(); });
     Connect(FMoveUp, &QAction::triggered, this, [this](bool) { MoveUp(); });
     Connect(FMoveDown, &QAction::triggered, this, [this](bool) { MoveDown(); });
@@ -157,8 +161,6 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     Connect(FCut, &QAction::triggered, this, [this](bool) { CutActions(); });
     Connect(FCopy, &QAction::triggered, this, [this](bool) { CopyActions(); });
     Connect(FPaste, &QAction::triggered, this, [this](bool) { PasteActions(); });
-    // TODO(caddow): "New Standard Action..." needs the design library to say which action classes are registered
-    // as standard actions and under which category.
     SetCommonActionClass("TAction");
 
     auto* bar = new QToolBar;
@@ -168,7 +170,7 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     newButton->setDefaultAction(FNewAction);
     auto* newMenu = new QMenu(newButton);
     newMenu->setObjectName("NewActionMenu");
-    newMenu->addActions({FNewAction, FNewCommonAction});
+    newMenu->addActions({FNewAction, FNewCommonAction, FNewStdAction});
     Connect(newMenu, &QMenu::aboutToShow, newMenu,
             [newMenu, newButton] { newMenu->setDefaultAction(newButton->defaultAction()); });
     newButton->setMenu(newMenu);
@@ -186,7 +188,7 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     FActions->setDragEnabled(true);
     FActions->setDragDropMode(QAbstractItemView::DragOnly);
     FActions->setContextMenuPolicy(Qt::ActionsContextMenu);
-    FActions->addActions({FNewAction, FNewCommonAction});
+    FActions->addActions({FNewAction, FNewCommonAction, FNewStdAction});
     auto addSeparator = [this] {
         auto* separator = new QAction(FActions);
         separator->setSeparator(true);

@@ -45,6 +45,8 @@ public:
     // The commands, as the buttons and the keys run them.
     void NewAction();
     void NewCommonAction();
+    /// Asks for standard action classes and makes one action of each.
+    void NewStdAction();
     void RemoveAction();
     void MoveUp();
     void MoveDown();
@@ -102,8 +104,9 @@ private:
     QTabWidget* FTabs = nullptr;
     QListWidget *FCategories = nullptr, *FActions = nullptr, *FBarList = nullptr, *FBarItems = nullptr;
     QCheckBox *FShowHints = nullptr, *FShowShortCuts = nullptr;
-    QAction *FNewAction = nullptr, *FNewCommonAction = nullptr, *FRemoveAction = nullptr, *FMoveUp = nullptr,
-            *FMoveDown = nullptr, *FSelectAll = nullptr, *FCut = nullptr, *FCopy = nullptr, *FPaste = nullptr;
+    QAction *FNewAction = nullptr, *FNewCommonAction = nullptr, *FNewStdAction = nullptr, *FRemoveAction = nullptr,
+            *FMoveUp = nullptr, *FMoveDown = nullptr, *FSelectAll = nullptr, *FCut = nullptr, *FCopy = nullptr,
+            *FPaste = nullptr;
     QPushButton *FNewBar = nullptr, *FDeleteBar = nullptr;
 };
 

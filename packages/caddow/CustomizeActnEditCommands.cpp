@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/CustomizeActnEdit.h"
+#include "caddow/NewStdActionDlg.h"
 #include "ui/Dialogs.h"
 #include "ui/QtText.h"
 
@@ -27,6 +28,33 @@ void TCustomizeActnEditDesigner::NewCommonAction() {
     auto action = FModel.NewAction(FCommonActionClass);
     UpdateView();
     FocusAction(action);
+    PushSelection();
+}
+
+void TCustomizeActnEditDesigner::NewStdAction() {
+    const auto classes = Designers() ? Designers()->GetClasses() : nullptr;
+    if (!classes)
+        return;
+    std::vector<TStandardAction> chosen;
+    {
+        TScopedValue update(FUpdateCount, FUpdateCount + 1);
+        TNewStdActionDlg dialog(StandardActions(classes->GetClasses()));
+        if (!dialog.Execute())
+            return;
+        chosen = dialog.Chosen();
+    }
+    if (chosen.empty())
+        return;
+    Ref<IDesignComponent> last;
+    {
+        TScopedValue update(FUpdateCount, FUpdateCount + 1);
+        FActions->clearSelection();
+        last = FModel.NewStandardActions(chosen);
+        // The class last made is the one the common command makes next.
+        SetCommonActionClass(chosen.back().ClassName);
+        UpdateView();
+    }
+    FocusAction(last);
     PushSelection();
 }
 

@@ -62,6 +62,7 @@ TDesignClasses::TDesignClasses(std::string_view description) {
         for (const auto& guid : item["interfaces"].Items())
             if (const auto parsed = TGuid::Parse(guid.Text()); parsed && !described.Implements(*parsed))
                 described.Interfaces.push_back(*parsed);
+        described.ActionCategory = item["actionCategory"].Text();
         // A class registered twice (by two packages) is described once, as it was first.
         if (FIndex.emplace(LowerCase(described.Name), FClasses.size()).second)
             FClasses.push_back(std::move(described));

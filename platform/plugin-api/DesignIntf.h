@@ -83,6 +83,8 @@ struct TClassDescription {
     std::vector<TPropertyDescription> Properties;
     /// The interfaces the class implements, its ancestors' included.
     std::vector<TGuid> Interfaces;
+    /// For a standard action, the category it is offered under; empty for every other class.
+    std::string ActionCategory;
 
     bool InheritsFrom(std::string_view className) const;
     bool Implements(const TGuid& interface) const;

@@ -125,6 +125,8 @@ procedure RegisterActions(const CategoryName: string; const AClasses: array of T
   Resource: TComponentClass);
 procedure UnRegisterActions(const AClasses: array of TBasicActionClass);
 procedure EnumRegisteredActions(Proc: TEnumActionProc; Info: Pointer);
+{ The category a standard action class was registered under; empty for any other class. }
+function RegisteredActionCategory(AClass: TClass): string;
 
 implementation
 
@@ -181,6 +183,16 @@ var
 begin
   for I := 0 to High(RegisteredActions) do
     Proc(RegisteredActions[I].Category, RegisteredActions[I].ActionClass, Info);
+end;
+
+function RegisteredActionCategory(AClass: TClass): string;
+var
+  I: Integer;
+begin
+  for I := 0 to High(RegisteredActions) do
+    if RegisteredActions[I].ActionClass = AClass then
+      Exit(RegisteredActions[I].Category);
+  Result := '';
 end;
 
 { TContainedAction }

@@ -160,7 +160,7 @@ function td_gesture_normalize(Points: PAnsiChar; PointsLength: Int32; Put: TDesi
 implementation
 
 uses
-  fpjson, jsonparser, GestureMgr, GestureCtrls, TouchKeyboard;
+  fpjson, jsonparser, ActnList, GestureMgr, GestureCtrls, TouchKeyboard;
 
 type
   TComponentAccess = class(TComponent);

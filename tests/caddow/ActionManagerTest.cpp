@@ -6,11 +6,13 @@
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
+#include "caddow/NewStdActionDlg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 #include <QAction>
 #include <QListWidget>
+#include <QTreeWidget>
 
 namespace caddow {
 namespace {
@@ -175,6 +177,34 @@ TEST_F(ModelOfForm, ANewActionJoinsTheManagerInTheFiltersCategory) {
     Model.SetCategory({made}, "(No Category)");
     EXPECT_EQ(made->GetPropValue("Category"), "");
     EXPECT_THROW(Model.SetCategory({made}, "(All Actions)"), EInvalidOperation);
+}
+
+TEST_F(ModelOfForm, StandardActionsComeByCategoryAndTheNoneCategoryGivesNone) {
+    std::vector<TClassDescription> classes(4);
+    classes[0] = {.Name = "TEditCut"};
+    classes[0].ActionCategory = "Edit";
+    classes[1] = {.Name = "TFileExit"};
+    classes[1].ActionCategory = "File";
+    classes[2] = {.Name = "TButton"};
+    classes[3] = {.Name = "TEditCopy"};
+    classes[3].ActionCategory = "edit";
+    const auto offered = StandardActions(classes);
+    EXPECT_THAT(offered, ElementsAre(TStandardAction{"TEditCut", "Edit"}, TStandardAction{"TEditCopy", "Edit"},
+                                     TStandardAction{"TFileExit", "File"}));
+
+    NeedApplication();
+    TNewStdActionDlg dialog(offered);
+    ASSERT_EQ(dialog.Tree().topLevelItemCount(), 2);
+    dialog.Tree().topLevelItem(0)->child(1)->setSelected(true);
+    dialog.Tree().topLevelItem(1)->child(0)->setSelected(true);
+    EXPECT_THAT(dialog.Chosen(),
+                ElementsAre(TStandardAction{"TEditCopy", "Edit"}, TStandardAction{"TFileExit", "File"}));
+
+    const auto last = Model.NewStandardActions({{"TEditCopy", "Edit"}, {"TFileExit", "(No Category)"}});
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetClassName(), "TFileExit");
+    EXPECT_EQ(last->GetPropValue("Category"), "");
+    EXPECT_EQ(Form->Component("EditCopy1")->GetPropValue("Category"), "Edit");
 }
 
 TEST_F(ModelOfForm, MovingKeepsEachListsOrderAndStopsAtItsEnds) {

@@ -100,6 +100,11 @@ TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTh
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
     model.SetFilter(TCategoryKind::All, {});
+    // The design library says which standard actions it offers, and under which category.
+    const auto offered = StandardActions(Designers()->GetClasses()->GetClasses());
+    EXPECT_THAT(offered, testing::Contains(TStandardAction{"TFileExit", "File"}));
+    EXPECT_THAT(offered, testing::Contains(TStandardAction{"TCustomizeActionBars", "Tools"}));
+    EXPECT_THAT(offered, testing::Contains(TStandardAction{"TStaticListAction", "List"}));
     // Two rows: as many as the manager's own actions.
     model.Delete({2, 3}, 2);
     EXPECT_THAT(ActionNames(model), ElementsAre("Open1", "Save1", "Print1"));
