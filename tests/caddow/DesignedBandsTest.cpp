@@ -50,7 +50,8 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(*Cache / "design", {{"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}});
+        designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit(),
+                                                          {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}});
         designer::InstalledDesignEnvironment()->WaitUntilReady();
     }
 
