@@ -124,6 +124,8 @@ Ref<IActionBarDesigner> ActionBarDesigner() {
 }
 
 void InstallActionBarDesigner() {
+    // TODO(tessel): the design library gives its bars no way to call back into the IDE, so the class library's
+    // ActionBarDesigner stays unset there; this one serves the package's editors and keys.
     if (!Installed())
         Installed() = New<TActionBarDesigner>();
 }
