@@ -114,12 +114,14 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     add("-Fu", staged);
     add("-Fu", home);
     add("-Fu", FOptions.UnitPath);
-    // Programs with windows stand on Tessel, web applications on Pagewell: their compiled units, and the bridge they
+    // Programs with windows stand on Tessel, web applications on Pagewell, database programs on Datavell: their
+    // compiled units, and the bridge they
     // link and find at run time, are where the IDE is installed. They come after the program's own paths, which may
     // hold units of the same names.
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
     arguments.push_back("-Fu" + JoinPath(libraries, "tessel"));
     arguments.push_back("-Fu" + JoinPath(libraries, "pagewell"));
+    arguments.push_back("-Fu" + JoinPath(libraries, "datavell"));
     arguments.push_back("-Fl" + libraries);
     arguments.push_back("-k-rpath=" + libraries);
     add("-Fi", FOptions.IncludePath);

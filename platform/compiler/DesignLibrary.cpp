@@ -98,6 +98,8 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
     arguments.push_back("-Fi" + tessel);
     // Design packages of web components stand on Pagewell.
     arguments.push_back("-Fu" + JoinPath(libraries, "pagewell"));
+    // Their data components stand on Datavell.
+    arguments.push_back("-Fu" + JoinPath(libraries, "datavell"));
     arguments.push_back("-Fl" + libraries);
     arguments.push_back("-k-rpath=" + libraries);
     arguments.push_back("-FU" + unitDirectory);

@@ -82,7 +82,8 @@ function td_set_design_class(Root: TDesignHandle; DesignClass: PAnsiChar; Design
 function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A property by its dotted path (Font.Size), as text: numbers, identifiers (clRed, alTop, True), sets ([fsBold]),
   the name of a component or of an event's method, the lines of a string list, the class name of any other object
-  in parentheses. }
+  in parentheses. A path '?request' is a question to the component's published method
+  "function DesignQuery(const Request: string): string", whose answer comes back. }
 function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Put: TDesignTextFn;
   Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
