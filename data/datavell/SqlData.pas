@@ -1,0 +1,276 @@
+{ The components of Datavell: the connection, the data sets that read through it (query, table, stored procedure,
+  server method and the data set of free command text), the monitor that traces what a connection runs, and the
+  connection data that a connection keeps its properties in. Every class is registered in the initialization. }
+unit SqlData;
+
+{$mode delphi}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, DB, SqlDrivers;
+
+type
+  TSQLCommandType = (ctQuery = 1, ctTable, ctStoredProc, ctServerMethod);
+
+  TSQLConnection = class;
+  TSQLMonitor = class;
+
+  { The properties of a connection (Name=Value lines, DriverName among them) and the delegate connection a driver
+    may hand its work to; Modified while they differ from what the connections file stores. }
+  TConnectionData = class(TPersistent)
+  private
+    FConnectionName: string;
+    FDriverName: string;
+    FProperties: TStringList;
+    FDelegate: TConnectionData;
+    FModified: Boolean;
+    procedure PropertiesChanged(Sender: TObject);
+    function GetDelegate: TConnectionData;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { Takes the properties the connections file stores under the connection name. }
+    procedure Refresh;
+    procedure RemoveDelegate;
+    function HasDelegate: Boolean;
+    property ConnectionName: string read FConnectionName write FConnectionName;
+    property DriverName: string read FDriverName write FDriverName;
+    property Properties: TStringList read FProperties;
+    { Made on first use. }
+    property Delegate: TConnectionData read GetDelegate;
+    property Modified: Boolean read FModified write FModified;
+  end;
+
+  TSQLConnection = class(TComponent)
+  private
+    FConnectionData: TConnectionData;
+    FDBConnection: TDvConnection;
+    FLoginPrompt: Boolean;
+    FTableScope: TTableScope;
+    FStreamedConnected: Boolean;
+    FMonitors: TList;
+    FProxyStorageId: string;
+    function GetConnected: Boolean;
+    procedure SetConnected(Value: Boolean);
+    function GetConnectionName: string;
+    procedure SetConnectionName(const Value: string);
+    function GetDriverName: string;
+    procedure SetDriverName(const Value: string);
+    function GetParams: TStrings;
+    procedure SetParams(Value: TStrings);
+    procedure Trace(const SQL: string);
+  protected
+    procedure Loaded; override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure Open;
+    procedure Close;
+    { Runs a statement that gives no rows; answers how many it changed. }
+    function ExecuteDirect(const SQL: string): Integer;
+    procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows);
+    procedure GetTableNames(List: TStrings; const SchemaName: string; SystemTables: Boolean = False);
+    procedure GetFieldNames(const TableName, SchemaName: string; List: TStrings);
+    procedure GetIndexNames(const TableName, SchemaName: string; List: TStrings);
+    procedure GetKeyFieldNames(const TableName, SchemaName: string; List: TStrings);
+    procedure GetProcedureNames(const PackageName, SchemaName: string; List: TStrings);
+    procedure GetPackageNames(List: TStrings);
+    procedure GetSchemaNames(List: TStrings);
+    procedure GetCommandTypes(List: TStrings);
+    procedure GetServerMethodNames(List: TStrings);
+    function GetDefaultSchemaName: string;
+    function QuoteChar: string;
+    property ConnectionData: TConnectionData read FConnectionData;
+    { The driver-level connection while connected. }
+    property DBConnection: TDvConnection read FDBConnection;
+  published
+    { What the designer asks of a live connection: a first line naming the list, the arguments on the lines below;
+      the answer has one entry a line. }
+    function DesignQuery(const Request: string): string;
+    property ConnectionName: string read GetConnectionName write SetConnectionName;
+    property DriverName: string read GetDriverName write SetDriverName;
+    property LoginPrompt: Boolean read FLoginPrompt write FLoginPrompt default False;
+    property Params: TStrings read GetParams write SetParams;
+    property TableScope: TTableScope read FTableScope write FTableScope default [tsTable, tsView];
+    property ProxyStorageId: string read FProxyStorageId write FProxyStorageId;
+    property Connected: Boolean read GetConnected write SetConnected default False;
+  end;
+
+  { A data set over the rows that its command gives, read whole when it opens. }
+  TCustomSQLDataSet = class(TDataSet)
+  private
+    FSQLConnection: TSQLConnection;
+    FCommandText: string;
+    FCommandType: TSQLCommandType;
+    FSchemaName: string;
+    FSortFieldNames: string;
+    FMaxBlobSize: Integer;
+    FParams: TParams;
+    FTabryCommandType: string;
+    FColumns: TDvColumns;
+    FRows: TDvRows;
+    FCursor: Integer;
+    FOpen: Boolean;
+    procedure SetSQLConnection(Value: TSQLConnection);
+    procedure SetParamsList(Value: TParams);
+  protected
+    function SQLText: string; virtual;
+    function CheckConnection: TSQLConnection;
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    function AllocRecordBuffer: TRecordBuffer; override;
+    procedure FreeRecordBuffer(var Buffer: TRecordBuffer); override;
+    procedure GetBookmarkData(Buffer: TRecordBuffer; Data: Pointer); override;
+    function GetBookmarkFlag(Buffer: TRecordBuffer): TBookmarkFlag; override;
+    function GetRecord(Buffer: TRecordBuffer; GetMode: TGetMode; DoCheck: Boolean): TGetResult; override;
+    function GetRecordSize: Word; override;
+    function GetRecordCount: Integer; override;
+    function GetRecNo: Integer; override;
+    procedure InternalClose; override;
+    procedure InternalFirst; override;
+    procedure InternalLast; override;
+    procedure InternalOpen; override;
+    procedure InternalHandleException; override;
+    procedure InternalInitFieldDefs; override;
+    procedure InternalInitRecord(Buffer: TRecordBuffer); override;
+    procedure InternalGotoBookmark(ABookmark: Pointer); override;
+    procedure InternalSetToRecord(Buffer: TRecordBuffer); override;
+    function IsCursorOpen: Boolean; override;
+    procedure SetBookmarkFlag(Buffer: TRecordBuffer; Value: TBookmarkFlag); override;
+    procedure SetBookmarkData(Buffer: TRecordBuffer; Data: Pointer); override;
+    function PSIsSQLBased: Boolean; override;
+    property CommandText: string read FCommandText write FCommandText;
+    property CommandType: TSQLCommandType read FCommandType write FCommandType default ctQuery;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    function GetFieldData(Field: TField; Buffer: Pointer): Boolean; override;
+    { Runs the command as a statement that gives no rows; answers how many rows it changed. }
+    function ExecSQL(ExecDirect: Boolean = False): Integer; virtual;
+    function GetQuoteChar: string;
+  published
+    { What the designer asks a data set to do: "Execute" runs its command, "KeyFields" lists a table's key fields
+      with the table open, "TableOf" the table its command text reads, "QuoteChar" its quote character. }
+    function DesignQuery(const Request: string): string;
+    property SQLConnection: TSQLConnection read FSQLConnection write SetSQLConnection;
+    property SchemaName: string read FSchemaName write FSchemaName;
+    property MaxBlobSize: Integer read FMaxBlobSize write FMaxBlobSize default 0;
+    property Params: TParams read FParams write SetParamsList;
+    property Active;
+    property BeforeOpen;
+    property AfterOpen;
+    property BeforeClose;
+    property AfterClose;
+  end;
+
+  TSQLDataSet = class(TCustomSQLDataSet)
+  published
+    property CommandText;
+    property CommandType;
+    property SortFieldNames: string read FSortFieldNames write FSortFieldNames;
+    property TabryCommandType: string read FTabryCommandType write FTabryCommandType;
+  end;
+
+  { The data set that a client data set reads through. }
+  TInternalSQLDataSet = class(TCustomSQLDataSet)
+  public
+    property CommandText;
+    property CommandType;
+  end;
+
+  TSQLQuery = class(TCustomSQLDataSet)
+  private
+    FSQL: TStringList;
+    procedure SetSQL(Value: TStrings);
+    function GetSQL: TStrings;
+  protected
+    function SQLText: string; override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+  published
+    property SQL: TStrings read GetSQL write SetSQL;
+  end;
+
+  TSQLTable = class(TCustomSQLDataSet)
+  private
+    FTableName: string;
+    FIndexName: string;
+    FIndexFieldNames: string;
+    FMasterFields: string;
+    FMasterSource: TDataSource;
+  protected
+    function SQLText: string; override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    procedure GetKeyFieldNames(List: TStrings);
+  published
+    property TableName: string read FTableName write FTableName;
+    property IndexName: string read FIndexName write FIndexName;
+    property IndexFieldNames: string read FIndexFieldNames write FIndexFieldNames;
+    property MasterFields: string read FMasterFields write FMasterFields;
+    property MasterSource: TDataSource read FMasterSource write FMasterSource;
+  end;
+
+  TSQLStoredProc = class(TCustomSQLDataSet)
+  private
+    FStoredProcName: string;
+    FPackageName: string;
+  protected
+    function SQLText: string; override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    procedure ExecProc;
+  published
+    property StoredProcName: string read FStoredProcName write FStoredProcName;
+    property PackageName: string read FPackageName write FPackageName;
+  end;
+
+  TSqlServerMethod = class(TCustomSQLDataSet)
+  private
+    FServerMethodName: string;
+  public
+    constructor Create(AOwner: TComponent); override;
+  published
+    property ServerMethodName: string read FServerMethodName write FServerMethodName;
+  end;
+
+  { Keeps the statements its connection runs, and appends them to FileName when AutoSave is on. }
+  TSQLMonitor = class(TComponent)
+  private
+    FSQLConnection: TSQLConnection;
+    FFileName: string;
+    FActive: Boolean;
+    FAutoSave: Boolean;
+    FTraceList: TStringList;
+    procedure SetSQLConnection(Value: TSQLConnection);
+    function GetTraceList: TStrings;
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    procedure Trace(const SQL: string);
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure SaveToFile(const AFileName: string);
+    property TraceList: TStrings read GetTraceList;
+  published
+    property SQLConnection: TSQLConnection read FSQLConnection write SetSQLConnection;
+    property FileName: string read FFileName write FFileName;
+    property Active: Boolean read FActive write FActive default False;
+    property AutoSave: Boolean read FAutoSave write FAutoSave default False;
+  end;
+
+resourcestring
+  SMissingConnection = 'The data set has no SQLConnection';
+  SCommandTypeNames = 'Query,Table,StoredProc,ServerMethod';
+
+implementation
+
+{$I SqlDataSets.inc}
+{$I SqlDesignQuery.inc}
+
+initialization
+  RegisterClasses([TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable, TSqlServerMethod,
+    TSQLMonitor]);
+end.

@@ -1,0 +1,523 @@
+{ The driver layer of Datavell: driver-level connections and their commands, the drivers and the stored connections
+  (two INI files in the user's configuration folder), the connection factory that makes a connection from a driver
+  name and its properties, and the parser that finds the table a query reads. A driver registers itself in its
+  unit's initialization. }
+unit SqlDrivers;
+
+{$mode delphi}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, IniFiles;
+
+type
+  EDatavellError = class(Exception);
+
+  { The kinds of tables a table listing includes. }
+  TTableScopes = (tsSynonym, tsSysTable, tsTable, tsView);
+  TTableScope = set of TTableScopes;
+
+  { One column of a result: its name and the kind of values it declares. }
+  TDvColumnKind = (ckText, ckInteger, ckFloat, ckBlob);
+  TDvColumn = record
+    Name: string;
+    Kind: TDvColumnKind;
+  end;
+  TDvColumns = array of TDvColumn;
+
+  { A row of a result; a null value is marked in Nulls. }
+  TDvRow = record
+    Values: array of string;
+    Nulls: array of Boolean;
+  end;
+  TDvRows = array of TDvRow;
+
+  { A connection to one database, opened by its driver from a property list (Name=Value lines). }
+  TDvConnection = class
+  private
+    FProperties: TStringList;
+  public
+    constructor Create(AProperties: TStrings); virtual;
+    destructor Destroy; override;
+    procedure Open; virtual; abstract;
+    procedure Close; virtual; abstract;
+    function Connected: Boolean; virtual; abstract;
+    { Runs a statement and hands back the columns and rows it gives (none for a statement that gives none). }
+    procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); virtual; abstract;
+    { Runs a statement and answers how many rows it changed. }
+    function ExecuteDirect(const SQL: string): Integer; virtual; abstract;
+    procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); virtual; abstract;
+    procedure GetFieldNames(const Table, Schema: string; List: TStrings); virtual; abstract;
+    procedure GetIndexNames(const Table, Schema: string; List: TStrings); virtual; abstract;
+    { The fields of the table's primary key, else of its first unique index. }
+    procedure GetKeyFieldNames(const Table, Schema: string; List: TStrings); virtual; abstract;
+    procedure GetProcedureNames(const Package, Schema: string; List: TStrings); virtual;
+    procedure GetPackageNames(List: TStrings); virtual;
+    procedure GetSchemaNames(List: TStrings); virtual;
+    procedure GetServerMethodNames(List: TStrings); virtual;
+    function DefaultSchemaName: string; virtual;
+    { The character that encloses identifiers in this database's SQL. }
+    function QuoteChar: string; virtual;
+    property Properties: TStringList read FProperties;
+  end;
+  TDvConnectionClass = class of TDvConnection;
+
+  { Quotes identifiers for the SQL of a connection where they need it. }
+  TDvMetaDataProvider = class
+  private
+    FConnection: TDvConnection;
+  public
+    constructor Create(AConnection: TDvConnection);
+    procedure Open;
+    { A name of capitals, digits and underscores stays bare; any other is enclosed, an embedded quote doubled. }
+    function QuoteIdentifierIfNeeded(const Name: string): string;
+  end;
+
+  { A driver as the drivers file lists it. }
+  TDvDriverInfo = record
+    Name, LibraryName, VendorLib, DriverUnit: string;
+  end;
+
+  { The drivers and the stored connections: the files drivers.ini and connections.ini of the user's "datavell"
+    configuration folder. A driver that registers itself is listed even when the drivers file lacks it. }
+  TConnectionFactory = class
+  private
+    FDrivers: TMemIniFile;
+    FConnections: TMemIniFile;
+    function DriversFile: string;
+    function ConnectionsFile: string;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Reads both files again. }
+    procedure Open;
+    procedure GetDriverNames(List: TStrings);
+    procedure GetDelegateDriverNames(List: TStrings);
+    procedure GetConnectionNames(List: TStrings; const DriverName: string);
+    { The driver's own properties (DriverUnit, LibraryName, ...), with DriverName; false for an unknown driver. }
+    function GetDriverProperties(const DriverName: string; List: TStrings): Boolean;
+    { A stored connection's properties, DriverName among them; false when none is stored under the name. }
+    function GetConnectionProperties(const ConnectionName: string; List: TStrings): Boolean;
+    function GetDriverInfo(const DriverName: string): TDvDriverInfo;
+    { Stores the properties under the connection name and writes the file. }
+    procedure SaveConnection(const ConnectionName: string; Properties: TStrings);
+    procedure DeleteConnection(const ConnectionName: string);
+    { A driver-level connection made of the properties, not yet open. }
+    function GetConnection(Properties: TStrings): TDvConnection;
+    property DriversFileName: string read DriversFile;
+    property ConnectionsFileName: string read ConnectionsFile;
+  end;
+
+procedure RegisterDriver(const Name: string; AClass: TDvConnectionClass; const DriverUnit, LibraryName,
+  VendorLib: string);
+{ The one factory of the program. }
+function ConnectionFactory: TConnectionFactory;
+{ The folder of the files: $XDG_CONFIG_HOME/datavell, else ~/.config/datavell. }
+function DatavellConfigFolder: string;
+
+{ The table that a query's text reads: the first name after its first FROM, its quotes removed. Empty for a text
+  that reads no table; raises EDatavellError for a FROM without a name. }
+function GetTableNameFromSQL(const SQL: string): string;
+{ The text without its quotes: "a""b" gives a"b. }
+function UnquoteIdentifier(const Name, QuoteChar: string): string;
+
+implementation
+
+type
+  TRegisteredDriver = record
+    Info: TDvDriverInfo;
+    ConnectionClass: TDvConnectionClass;
+  end;
+
+var
+  Drivers: array of TRegisteredDriver;
+  Factory: TConnectionFactory;
+
+function FindRegistered(const Name: string): Integer;
+var
+  I: Integer;
+begin
+  for I := 0 to High(Drivers) do
+    if SameText(Drivers[I].Info.Name, Name) then
+      Exit(I);
+  Result := -1;
+end;
+
+procedure RegisterDriver(const Name: string; AClass: TDvConnectionClass; const DriverUnit, LibraryName,
+  VendorLib: string);
+var
+  I: Integer;
+begin
+  I := FindRegistered(Name);
+  if I < 0 then
+  begin
+    I := Length(Drivers);
+    SetLength(Drivers, I + 1);
+  end;
+  Drivers[I].Info.Name := Name;
+  Drivers[I].Info.DriverUnit := DriverUnit;
+  Drivers[I].Info.LibraryName := LibraryName;
+  Drivers[I].Info.VendorLib := VendorLib;
+  Drivers[I].ConnectionClass := AClass;
+end;
+
+function ConnectionFactory: TConnectionFactory;
+begin
+  if Factory = nil then
+    Factory := TConnectionFactory.Create;
+  Result := Factory;
+end;
+
+function DatavellConfigFolder: string;
+begin
+  Result := GetEnvironmentVariable('XDG_CONFIG_HOME');
+  if Result = '' then
+    Result := IncludeTrailingPathDelimiter(GetEnvironmentVariable('HOME')) + '.config';
+  Result := IncludeTrailingPathDelimiter(Result) + 'datavell';
+end;
+
+{ TDvConnection }
+
+constructor TDvConnection.Create(AProperties: TStrings);
+begin
+  inherited Create;
+  FProperties := TStringList.Create;
+  if AProperties <> nil then
+    FProperties.Assign(AProperties);
+end;
+
+destructor TDvConnection.Destroy;
+begin
+  FProperties.Free;
+  inherited;
+end;
+
+procedure TDvConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);
+begin
+  List.Clear;
+end;
+
+procedure TDvConnection.GetPackageNames(List: TStrings);
+begin
+  List.Clear;
+end;
+
+procedure TDvConnection.GetSchemaNames(List: TStrings);
+begin
+  List.Clear;
+end;
+
+procedure TDvConnection.GetServerMethodNames(List: TStrings);
+begin
+  List.Clear;
+end;
+
+function TDvConnection.DefaultSchemaName: string;
+begin
+  Result := '';
+end;
+
+function TDvConnection.QuoteChar: string;
+begin
+  Result := '"';
+end;
+
+{ TDvMetaDataProvider }
+
+constructor TDvMetaDataProvider.Create(AConnection: TDvConnection);
+begin
+  inherited Create;
+  FConnection := AConnection;
+end;
+
+procedure TDvMetaDataProvider.Open;
+begin
+  if not FConnection.Connected then
+    FConnection.Open;
+end;
+
+function TDvMetaDataProvider.QuoteIdentifierIfNeeded(const Name: string): string;
+var
+  Quote: string;
+  C: Char;
+  Bare: Boolean;
+begin
+  Quote := FConnection.QuoteChar;
+  Bare := (Name <> '') and not (Name[1] in ['0'..'9']);
+  for C in Name do
+    if not (C in ['A'..'Z', '0'..'9', '_']) then
+      Bare := False;
+  if Bare or (Quote = '') then
+    Exit(Name);
+  Result := Quote + StringReplace(Name, Quote, Quote + Quote, [rfReplaceAll]) + Quote;
+end;
+
+{ TConnectionFactory }
+
+constructor TConnectionFactory.Create;
+begin
+  inherited Create;
+  Open;
+end;
+
+destructor TConnectionFactory.Destroy;
+begin
+  FDrivers.Free;
+  FConnections.Free;
+  inherited;
+end;
+
+function TConnectionFactory.DriversFile: string;
+begin
+  Result := IncludeTrailingPathDelimiter(DatavellConfigFolder) + 'drivers.ini';
+end;
+
+function TConnectionFactory.ConnectionsFile: string;
+begin
+  Result := IncludeTrailingPathDelimiter(DatavellConfigFolder) + 'connections.ini';
+end;
+
+procedure TConnectionFactory.Open;
+begin
+  FreeAndNil(FDrivers);
+  FreeAndNil(FConnections);
+  FDrivers := TMemIniFile.Create(DriversFile);
+  FConnections := TMemIniFile.Create(ConnectionsFile);
+end;
+
+procedure TConnectionFactory.GetDriverNames(List: TStrings);
+var
+  Installed: TStringList;
+  I: Integer;
+begin
+  Installed := TStringList.Create;
+  try
+    FDrivers.ReadSection('Installed Drivers', Installed);
+    List.BeginUpdate;
+    try
+      List.Clear;
+      for I := 0 to High(Drivers) do
+        List.Add(Drivers[I].Info.Name);
+      for I := 0 to Installed.Count - 1 do
+        if (List.IndexOf(Installed[I]) < 0) and FDrivers.ReadBool('Installed Drivers', Installed[I], True) then
+          List.Add(Installed[I]);
+    finally
+      List.EndUpdate;
+    end;
+  finally
+    Installed.Free;
+  end;
+end;
+
+procedure TConnectionFactory.GetDelegateDriverNames(List: TStrings);
+var
+  All: TStringList;
+  I: Integer;
+begin
+  All := TStringList.Create;
+  try
+    GetDriverNames(All);
+    List.Clear;
+    for I := 0 to All.Count - 1 do
+      if FDrivers.ReadBool(All[I], 'DelegateDriver', False) then
+        List.Add(All[I]);
+  finally
+    All.Free;
+  end;
+end;
+
+procedure TConnectionFactory.GetConnectionNames(List: TStrings; const DriverName: string);
+var
+  Names: TStringList;
+  I: Integer;
+begin
+  Names := TStringList.Create;
+  try
+    FConnections.ReadSections(Names);
+    List.BeginUpdate;
+    try
+      List.Clear;
+      for I := 0 to Names.Count - 1 do
+        if (DriverName = '') or SameText(FConnections.ReadString(Names[I], 'DriverName', ''), DriverName) then
+          List.Add(Names[I]);
+    finally
+      List.EndUpdate;
+    end;
+  finally
+    Names.Free;
+  end;
+end;
+
+function TConnectionFactory.GetDriverInfo(const DriverName: string): TDvDriverInfo;
+var
+  I: Integer;
+begin
+  I := FindRegistered(DriverName);
+  if I >= 0 then
+    Result := Drivers[I].Info
+  else
+  begin
+    Result := Default(TDvDriverInfo);
+    Result.Name := DriverName;
+  end;
+  Result.DriverUnit := FDrivers.ReadString(DriverName, 'DriverUnit', Result.DriverUnit);
+  Result.LibraryName := FDrivers.ReadString(DriverName, 'LibraryName', Result.LibraryName);
+  Result.VendorLib := FDrivers.ReadString(DriverName, 'VendorLib', Result.VendorLib);
+end;
+
+function TConnectionFactory.GetDriverProperties(const DriverName: string; List: TStrings): Boolean;
+var
+  Info: TDvDriverInfo;
+  Stored: TStringList;
+  I: Integer;
+begin
+  Result := (FindRegistered(DriverName) >= 0) or FDrivers.SectionExists(DriverName);
+  List.Clear;
+  if not Result then
+    Exit;
+  Info := GetDriverInfo(DriverName);
+  List.Values['DriverName'] := Info.Name;
+  List.Values['DriverUnit'] := Info.DriverUnit;
+  List.Values['LibraryName'] := Info.LibraryName;
+  List.Values['VendorLib'] := Info.VendorLib;
+  Stored := TStringList.Create;
+  try
+    FDrivers.ReadSectionValues(DriverName, Stored);
+    for I := 0 to Stored.Count - 1 do
+      List.Values[Stored.Names[I]] := Stored.ValueFromIndex[I];
+  finally
+    Stored.Free;
+  end;
+end;
+
+function TConnectionFactory.GetConnectionProperties(const ConnectionName: string; List: TStrings): Boolean;
+begin
+  List.Clear;
+  Result := (ConnectionName <> '') and FConnections.SectionExists(ConnectionName);
+  if Result then
+    FConnections.ReadSectionValues(ConnectionName, List);
+end;
+
+procedure TConnectionFactory.SaveConnection(const ConnectionName: string; Properties: TStrings);
+var
+  I: Integer;
+begin
+  if Trim(ConnectionName) = '' then
+    raise EDatavellError.Create('A connection needs a name to be stored');
+  FConnections.EraseSection(ConnectionName);
+  for I := 0 to Properties.Count - 1 do
+    if Properties.Names[I] <> '' then
+      FConnections.WriteString(ConnectionName, Properties.Names[I], Properties.ValueFromIndex[I]);
+  ForceDirectories(DatavellConfigFolder);
+  FConnections.UpdateFile;
+end;
+
+procedure TConnectionFactory.DeleteConnection(const ConnectionName: string);
+begin
+  FConnections.EraseSection(ConnectionName);
+  ForceDirectories(DatavellConfigFolder);
+  FConnections.UpdateFile;
+end;
+
+function TConnectionFactory.GetConnection(Properties: TStrings): TDvConnection;
+var
+  Name: string;
+  I: Integer;
+begin
+  Name := Properties.Values['DriverName'];
+  if Name = '' then
+    raise EDatavellError.Create('The connection names no driver');
+  I := FindRegistered(Name);
+  if I < 0 then
+    raise EDatavellError.CreateFmt('The driver %s is not installed', [Name]);
+  Result := Drivers[I].ConnectionClass.Create(Properties);
+end;
+
+{ Parsing }
+
+function UnquoteIdentifier(const Name, QuoteChar: string): string;
+var
+  Q: Char;
+begin
+  Result := Trim(Name);
+  if Length(Result) < 2 then
+    Exit;
+  Q := Result[1];
+  if (Q in ['"', '`']) and (Result[Length(Result)] = Q) then
+    Result := StringReplace(Copy(Result, 2, Length(Result) - 2), Q + Q, Q, [rfReplaceAll])
+  else if (Q = '[') and (Result[Length(Result)] = ']') then
+    Result := Copy(Result, 2, Length(Result) - 2)
+  else if (QuoteChar <> '') and (Q = QuoteChar[1]) and (Result[Length(Result)] = Q) then
+    Result := StringReplace(Copy(Result, 2, Length(Result) - 2), Q + Q, Q, [rfReplaceAll]);
+end;
+
+function GetTableNameFromSQL(const SQL: string): string;
+var
+  I, Start, Len: Integer;
+  Q: Char;
+  Word: string;
+begin
+  Result := '';
+  Len := Length(SQL);
+  I := 1;
+  while I <= Len do
+  begin
+    case SQL[I] of
+      '''', '"', '`':
+        begin
+          Q := SQL[I];
+          Inc(I);
+          while (I <= Len) and not ((SQL[I] = Q) and ((I = Len) or (SQL[I + 1] <> Q))) do
+            if (SQL[I] = Q) then Inc(I, 2) else Inc(I);
+          Inc(I);
+        end;
+      'A'..'Z', 'a'..'z', '_':
+        begin
+          Start := I;
+          while (I <= Len) and (SQL[I] in ['A'..'Z', 'a'..'z', '0'..'9', '_', '$']) do
+            Inc(I);
+          Word := Copy(SQL, Start, I - Start);
+          if SameText(Word, 'from') then
+          begin
+            while (I <= Len) and (SQL[I] <= ' ') do
+              Inc(I);
+            if I > Len then
+              raise EDatavellError.Create('FROM names no table');
+            Start := I;
+            if SQL[I] in ['"', '`'] then
+            begin
+              Q := SQL[I];
+              Inc(I);
+              while I <= Len do
+                if SQL[I] = Q then
+                  if (I < Len) and (SQL[I + 1] = Q) then Inc(I, 2) else Break
+                else
+                  Inc(I);
+              if I > Len then
+                raise EDatavellError.Create('A quoted name does not end');
+              Inc(I);
+            end
+            else if SQL[I] = '[' then
+            begin
+              while (I <= Len) and (SQL[I] <> ']') do
+                Inc(I);
+              Inc(I);
+            end
+            else
+              while (I <= Len) and (SQL[I] in ['A'..'Z', 'a'..'z', '0'..'9', '_', '$', '.']) do
+                Inc(I);
+            if I = Start then
+              raise EDatavellError.Create('FROM names no table');
+            Exit(UnquoteIdentifier(Copy(SQL, Start, I - Start), ''));
+          end;
+        end;
+    else
+      Inc(I);
+    end;
+  end;
+end;
+
+finalization
+  FreeAndNil(Factory);
+end.

@@ -1,0 +1,208 @@
+#include "fennick/SqlProperties.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <algorithm>
+#include <filesystem>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "fennick/FldEdit.h"
+#include "fennick/TabrySqlEdit.h"
+#include "ui/Application.h"
+#include "ui/Forms.h"
+#include "ui/QtText.h"
+
+namespace fennick {
+namespace {
+
+/// The data set's command type: its published CommandType, or a query for a data set without one (TSQLQuery).
+TCommandType CommandTypeOfComponent(const Ref<IPersistentObject>& component) {
+    const auto& properties = component->GetProperties();
+    if (std::ranges::none_of(properties, [](const auto& each) { return SameText(each.Name, "CommandType"); }))
+        return TCommandType::Query;
+    return CommandTypeOf(component->GetPropValue("CommandType"));
+}
+
+}  // namespace
+
+TPropertyAttributes TDBStringProperty::GetAttributes() {
+    return TStringProperty::GetAttributes() | TPropertyAttribute::ValueList | TPropertyAttribute::SortList;
+}
+
+TStrings TDBStringProperty::GetValues() {
+    TStrings list;
+    GetValueList(list);
+    return list;
+}
+
+TSQLStringProperty::TSQLStringProperty(Ref<IDesigner> designer, TPersistentList objects, std::string path,
+                                       TPropertyDescription description)
+    : TDBStringProperty(std::move(designer), std::move(objects), std::move(path), std::move(description)) {}
+
+Ref<IDesignComponent> TSQLStringProperty::GetConnection(bool open) {
+    std::optional<TWaitCursor> wait;
+    if (open)
+        wait.emplace();
+    return FindConnection(GetDesigner(), GetComponent(), open);
+}
+
+TPropertyAttributes TSQLStringProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyEditor::GetAttributes();
+    if (FPropertyType == TPropertyType::typeSortFields ||
+        (FPropertyType == TPropertyType::typeCommandText && FCommandType == TCommandType::Query))
+        return attributes | TPropertyAttribute::Dialog;
+    if (FPropertyType == TPropertyType::typeCommandText &&
+        (FCommandType == TCommandType::Table || FCommandType == TCommandType::StoredProc))
+        return attributes | TPropertyAttribute::ValueList;
+    return attributes | TPropertyAttribute::ValueList | TPropertyAttribute::SortList;
+}
+
+void TSQLStringProperty::GetValueList(TStrings& list) {
+    TWaitCursor wait;
+    FConnection = GetConnection(FPropertyType != TPropertyType::typeConnectionName);
+    if (!FConnection)
+        return;
+    const auto component = GetComponent();
+    auto value = [&](std::string_view path) { return component->GetPropValue(path); };
+    switch (FPropertyType) {
+    case TPropertyType::typeCommandText: {
+        TStrings names;
+        if (FCommandType == TCommandType::Table)
+            names = Ask(FConnection, "Tables", {value("SchemaName")});
+        else if (FCommandType == TCommandType::StoredProc)
+            names = Ask(FConnection, "Procedures", {"", value("SchemaName")});
+        if (names.empty())
+            return;
+        if (AskOne(FConnection, "Connected") == "True") {
+            TStrings arguments = names;
+            list = Ask(FConnection, "QuoteIdentifiers", arguments);
+        } else
+            list = names;
+        return;
+    }
+    case TPropertyType::typeKeyNames:
+        list = Ask(component, "KeyFields");
+        return;
+    case TPropertyType::typeDriverName:
+        list = Ask(FConnection, "Drivers");
+        return;
+    case TPropertyType::typeConnectionName:
+        list = Ask(FConnection, "Connections", {FConnection->GetPropValue("DriverName")});
+        return;
+    case TPropertyType::typeTableName:
+        list = Ask(FConnection, "Tables", {value("SchemaName")});
+        return;
+    case TPropertyType::typeProcedureName:
+        list = Ask(FConnection, "Procedures", {value("PackageName"), value("SchemaName")});
+        return;
+    case TPropertyType::typeIndexName:
+        list = Ask(FConnection, "Indexes", {value("TableName"), value("SchemaName")});
+        return;
+    case TPropertyType::typePackageName:
+        list = Ask(FConnection, "Packages");
+        return;
+    case TPropertyType::typeSchemaName:
+        list = Ask(FConnection, "Schemas");
+        return;
+    case TPropertyType::typeTabryCommandType:
+        list = Ask(FConnection, "CommandTypes");
+        return;
+    case TPropertyType::typeServerMethodName:
+        list = Ask(FConnection, "ServerMethods");
+        return;
+    case TPropertyType::typeSortFields:
+        return;
+    }
+}
+
+void TSQLEditProperty::Activate() {
+    FPropertyType = TPropertyType::typeCommandText;
+    FCommandType = CommandTypeOfComponent(GetComponent());
+}
+
+bool TSQLEditProperty::AutoFill() {
+    auto connection = GetConnection(true);
+    return connection && AskOne(connection, "Connected") == "True";
+}
+
+void TSQLEditProperty::Edit() {
+    if (FPropertyType == TPropertyType::typeSortFields || FCommandType == TCommandType::Query)
+        EditSQLText();
+    else
+        TSQLStringProperty::Edit();
+}
+
+void TSQLEditProperty::EditSQLText() {
+    if (!GetAttributes().Has(TPropertyAttribute::Dialog))
+        return;
+    std::string value = GetEditValue().value_or("");
+    FConnection = GetConnection(false);
+    const auto dataSet = Supports<IDesignComponent>(GetComponent());
+    if (FConnection && FPropertyType == TPropertyType::typeSortFields) {
+        Ask(FConnection, "Open");
+        const std::string quote = AskOne(dataSet, "QuoteChar");
+        try {
+            FTableName = AskOne(dataSet, "TableOf");
+        } catch (const Exception&) {
+            FTableName.clear();  // A text the parser cannot read names no table.
+        }
+        if (FTableName.empty())
+            return;
+        auto connection = FConnection;
+        const TGetFieldNamesForSchemaProc fields = [connection](const std::string& table, const std::string& schema,
+                                                                TStrings& list) {
+            list = Ask(connection, "Fields", {table, schema});
+        };
+        if (EditFields(value, FTableName, fields, "", quote))
+            SetValue(value);
+        return;
+    }
+    if (!IsA(dataSet, "TInternalSQLDataSet")) {
+        std::vector<Ref<IDesignComponent>> candidates;
+        for (const auto& component : GetDesigner()->GetComponents())
+            if (IsA(component, "TSQLConnection"))
+                candidates.push_back(component);
+        if (EditSQL(value, candidates, dataSet, GetDesigner()))
+            GetDesigner()->Modified();
+        return;
+    }
+    // TODO(fennick): the internal data set of a client data set is edited in the designer's own SQL editor, which
+    // the platform does not have yet.
+}
+
+void TSQLSortFieldsNameProperty::Activate() {
+    FPropertyType = TPropertyType::typeSortFields;
+    FCommandType = TCommandType::None;
+}
+
+std::string TSQLConnectionsProperty::GetName() {
+    std::string name = TSQLConnectionsListProperty::GetName();
+    try {
+        if (AskOne(GetComponent(), "Modified") == "True")
+            name += "*";
+    } catch (const Exception&) {
+        // A component that cannot answer keeps its plain name.
+    }
+    return name;
+}
+
+TPropertyAttributes TSQLMonitorFileNameProperty::GetAttributes() {
+    return TStringProperty::GetAttributes() | TPropertyAttribute::Dialog;
+}
+
+void TSQLMonitorFileNameProperty::Edit() {
+    QFileDialog dialog(QApplication::activeWindow(), "Open trace log file", ToQt(GetEditValue().value_or("")),
+                       SDlgFilterTxt);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setObjectName("OpenTraceLogDialog");
+    {
+        TModalScope scope(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+    }
+    SetValue(std::filesystem::absolute(FromQt(dialog.selectedFiles().front())).lexically_normal().string());
+}
+
+}  // namespace fennick
