@@ -64,11 +64,14 @@ public:
     }
 
 private:
-    static std::vector<int> Selected(QListWidget* list) {
+    /// The model's indexes of the selected entries: the source list shows its entries sorted.
+    std::vector<int> Selected(QListWidget* list) const {
+        const auto& entries = list == FSrcList ? FModel.Source() : FModel.Chosen();
         std::vector<int> rows;
         for (int row = 0; row < list->count(); ++row)
             if (list->item(row)->isSelected())
-                rows.push_back(row);
+                if (const auto found = std::ranges::find(entries, FromQt(list->item(row)->text())); found != entries.end())
+                    rows.push_back(static_cast<int>(found - entries.begin()));
         return rows;
     }
 
@@ -77,7 +80,6 @@ private:
         list->setFocus();
         if (list->count() > 0) {
             list->clearSelection();
-            // The source list shows its entries sorted: select the entry by its text.
             const auto& entries = list == FSrcList ? FModel.Source() : FModel.Chosen();
             if (select >= 0 && select < static_cast<int>(entries.size()))
                 if (auto found = list->findItems(ToQt(entries[select]), Qt::MatchExactly); !found.isEmpty()) {

@@ -10,8 +10,8 @@
 namespace fennick {
 namespace {
 
-/// The Datavell units the design library links, from the installation's copy of their sources.
-constexpr char DatavellSources[] = "share/datavell";
+/// The Datavell units the design library links, where the installation keeps them with their sources.
+constexpr char DatavellSources[] = "lib/datavell";
 
 /// E is made for the site, then told to take its kind from the edited component.
 template <class E>
@@ -30,6 +30,7 @@ void RegisterSqlEditor(std::string_view propertyType, std::string_view component
 
 void Register() {
     RegisterDesignUnits(DatavellSources, {"SqlDrivers", "SqliteDriver", "SqlData"});
+    RegisterDesignUnits(DatavellSources, {"DatavellReg"}, true);
 
     RegisterComponents(srSQL, {"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable",
                                "TSqlServerMethod"});

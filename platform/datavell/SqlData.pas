@@ -25,6 +25,7 @@ type
     FProperties: TStringList;
     FDelegate: TConnectionData;
     FModified: Boolean;
+    FOnChange: TNotifyEvent;
     procedure PropertiesChanged(Sender: TObject);
     function GetDelegate: TConnectionData;
   public
@@ -41,6 +42,8 @@ type
     { Made on first use. }
     property Delegate: TConnectionData read GetDelegate;
     property Modified: Boolean read FModified write FModified;
+    { After each change of the properties. }
+    property OnChange: TNotifyEvent read FOnChange write FOnChange;
   end;
 
   TSQLConnection = class(TComponent)
@@ -61,6 +64,7 @@ type
     function GetParams: TStrings;
     procedure SetParams(Value: TStrings);
     procedure Trace(const SQL: string);
+    procedure ParamsChanged(Sender: TObject);
   protected
     procedure Loaded; override;
   public

@@ -87,6 +87,8 @@ type
     FConnections: TMemIniFile;
     function DriversFile: string;
     function ConnectionsFile: string;
+    { Reads the files again when the configuration folder moved (a changed XDG_CONFIG_HOME). }
+    procedure Current;
   public
     constructor Create;
     destructor Destroy; override;
@@ -169,11 +171,20 @@ begin
   Result := Factory;
 end;
 
+{ The C library's: the run-time library's own reads the environment the program's entry point saw, which a shared
+  library (the designer's) never had. }
+function getenv(Name: PAnsiChar): PAnsiChar; cdecl; external 'c';
+
+function Environment(const Name: string): string;
+begin
+  Result := string(getenv(PAnsiChar(Name)));
+end;
+
 function DatavellConfigFolder: string;
 begin
-  Result := GetEnvironmentVariable('XDG_CONFIG_HOME');
+  Result := Environment('XDG_CONFIG_HOME');
   if Result = '' then
-    Result := IncludeTrailingPathDelimiter(GetEnvironmentVariable('HOME')) + '.config';
+    Result := IncludeTrailingPathDelimiter(Environment('HOME')) + '.config';
   Result := IncludeTrailingPathDelimiter(Result) + 'datavell';
 end;
 
@@ -286,11 +297,18 @@ begin
   FConnections := TMemIniFile.Create(ConnectionsFile);
 end;
 
+procedure TConnectionFactory.Current;
+begin
+  if (FDrivers.FileName <> DriversFile) or (FConnections.FileName <> ConnectionsFile) then
+    Open;
+end;
+
 procedure TConnectionFactory.GetDriverNames(List: TStrings);
 var
   Installed: TStringList;
   I: Integer;
 begin
+  Current;
   Installed := TStringList.Create;
   try
     FDrivers.ReadSection('Installed Drivers', Installed);
@@ -332,6 +350,7 @@ var
   Names: TStringList;
   I: Integer;
 begin
+  Current;
   Names := TStringList.Create;
   try
     FConnections.ReadSections(Names);
@@ -353,6 +372,7 @@ function TConnectionFactory.GetDriverInfo(const DriverName: string): TDvDriverIn
 var
   I: Integer;
 begin
+  Current;
   I := FindRegistered(DriverName);
   if I >= 0 then
     Result := Drivers[I].Info
@@ -393,6 +413,7 @@ end;
 
 function TConnectionFactory.GetConnectionProperties(const ConnectionName: string; List: TStrings): Boolean;
 begin
+  Current;
   List.Clear;
   Result := (ConnectionName <> '') and FConnections.SectionExists(ConnectionName);
   if Result then
@@ -403,6 +424,7 @@ procedure TConnectionFactory.SaveConnection(const ConnectionName: string; Proper
 var
   I: Integer;
 begin
+  Current;
   if Trim(ConnectionName) = '' then
     raise EDatavellError.Create('A connection needs a name to be stored');
   FConnections.EraseSection(ConnectionName);
@@ -415,6 +437,7 @@ end;
 
 procedure TConnectionFactory.DeleteConnection(const ConnectionName: string);
 begin
+  Current;
   FConnections.EraseSection(ConnectionName);
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;

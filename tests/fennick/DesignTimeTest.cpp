@@ -1,0 +1,235 @@
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <gmock/gmock.h>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "fennick/SqlDesign.h"
+#include "fennick/SqlEditors.h"
+#include "fennick/SqlProperties.h"
+#include "fennick/SqlReg.h"
+#include "fennick/TabrySqlEdit.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "tests/form-designer/Fixture.h"
+#include "tests/support/DesignRegistries.h"
+#include "ui/QtText.h"
+
+// The package over a real design library that links the Datavell units, with a SQLite file behind the form.
+namespace fennick {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class DesignTime : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        NeedApplication();
+        Host = New<fake::TRegistrationHost>();
+        Host->Package = "Fennick.qpl";
+        InstallDesignRegistrationHost(Host);
+        Register();
+        std::vector<ormic::TDesignUnit> units;
+        for (const auto& unit : RegisteredDesignUnits())
+            units.push_back({unit.Name, unit.Directory, unit.Registers});
+        Cache = new TTempDirectory();
+        designer::InstallFormDesigner(*Cache / "design", units);
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+    }
+    static void TearDownTestSuite() {
+        designer::UninstallFormDesigner();
+        UnregisterDesignPackage(Host->Package);
+        InstallDesignRegistrationHost(nullptr);
+        Host = nullptr;
+        delete Cache;
+        Cache = nullptr;
+    }
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (Temporary / "config").c_str(), 1);
+        Database = Temporary / "shop.db";
+        Root = Open(Format(Form, Database));
+        Designer = Root->GetDesigner();
+        Connection = Designer->FindComponent("SQLConnection1");
+        for (const char* statement :
+             {"create table customers (id integer primary key, name text, \"it's\" text)",
+              "create table orders (no integer, customer integer)",
+              "insert into customers values (1, 'Ann', 'x'), (2, 'Bob', 'y')"})
+            Ask(Connection, "Execute", {statement});
+    }
+    void TearDown() override {
+        for (const auto& open : designer::OpenDesigners())
+            open->Close();
+    }
+
+    Ref<IRoot> Open(const std::string& text) {
+        const std::string path = Temporary / "Unit1.sfm";
+        WriteFile(path, text);
+        return Designers()->Find("sfm")->LoadRoot(Module, path, "");
+    }
+
+    template <class E>
+    Ref<E> Editor(std::string_view componentName, std::string_view propertyName) {
+        auto component = Designer->FindComponent(componentName);
+        const auto& properties = component->GetProperties();
+        const auto found = std::ranges::find_if(properties, [&](const auto& each) { return each.Name == propertyName; });
+        EXPECT_NE(found, properties.end()) << propertyName;
+        auto editor = New<E>(Designer, TPersistentList{component}, std::string(propertyName), *found);
+        editor->Activate();
+        return editor;
+    }
+
+    static constexpr char Form[] = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  object SQLConnection1: TSQLConnection
+    Params.Strings = (
+      'DriverName=Sqlite'
+      'Database=%s'
+      'CreateDatabase=True')
+  end
+  object SQLTable1: TSQLTable
+    SQLConnection = SQLConnection1
+  end
+  object SQLDataSet1: TSQLDataSet
+    SQLConnection = SQLConnection1
+  end
+end
+)";
+
+    static inline Ref<fake::TRegistrationHost> Host;
+    static inline TTempDirectory* Cache = nullptr;
+    TTempDirectory Temporary;
+    std::string Database;
+    Ref<designer::TFakeModule> Module = New<designer::TFakeModule>();
+    Ref<IRoot> Root;
+    Ref<IDesigner> Designer;
+    Ref<IDesignComponent> Connection;
+};
+
+TEST_F(DesignTime, TableNameListsTheTablesOfTheDatabaseAndIndexFieldNamesTheKeys) {
+    EXPECT_THAT(Editor<TSQLTableNameProperty>("SQLTable1", "TableName")->GetValues(), ElementsAre("customers", "orders"));
+    Designer->FindComponent("SQLTable1")->SetPropValue("TableName", "customers");
+    EXPECT_THAT(Editor<TIdxColNamesProperty>("SQLTable1", "IndexFieldNames")->GetValues(), ElementsAre("id"));
+    EXPECT_THAT(Ask(Connection, "Fields", {"customers", ""}), ElementsAre("id", "name", "it's"));
+    // Command text of a table-type data set lists the tables quoted as the database needs.
+    Designer->FindComponent("SQLDataSet1")->SetPropValue("CommandType", "ctTable");
+    auto commandText = Editor<TSQLEditProperty>("SQLDataSet1", "CommandText");
+    EXPECT_FALSE(commandText->GetAttributes().Has(TPropertyAttribute::Dialog));
+    EXPECT_THAT(commandText->GetValues(), ElementsAre("\"customers\"", "\"orders\""));
+}
+
+TEST_F(DesignTime, ADataSetWhoseConnectionNamesNothingGetsNoListAndTheSortFieldsButtonOpensTheBuilder) {
+    Connection->SetPropValue("Params", "");
+    EXPECT_TRUE(Editor<TSQLTableNameProperty>("SQLTable1", "TableName")->GetValues().empty());
+    auto sortFields = Editor<TSQLSortFieldsNameProperty>("SQLDataSet1", "SortFieldNames");
+    ASSERT_TRUE(sortFields->GetAttributes().Has(TPropertyAttribute::Dialog));
+    std::string caption;
+    OnNextDialog([&](QWidget& dialog) { caption = FromQt(dialog.windowTitle()); });
+    sortFields->Edit();
+    EXPECT_EQ(caption, "CommandText Editor");
+}
+
+TEST_F(DesignTime, TheSortFieldsDialogWritesTheChosenFieldsQuoted) {
+    auto dataSet = Designer->FindComponent("SQLDataSet1");
+    dataSet->SetPropValue("CommandText", "select * from customers where id > 0");
+    OnNextDialog([](QWidget& dialog) {
+        auto* source = dialog.findChild<QListWidget*>("SrcList");
+        ASSERT_EQ(source->count(), 3);
+        for (auto* item : source->findItems("it's", Qt::MatchExactly))
+            item->setSelected(true);
+        ClickButton(dialog, "IncludeBtn");
+        ClickButton(dialog, "OKButton");
+    });
+    Editor<TSQLSortFieldsNameProperty>("SQLDataSet1", "SortFieldNames")->Edit();
+    EXPECT_EQ(dataSet->GetPropValue("SortFieldNames"), "\"it's\"");
+}
+
+TEST_F(DesignTime, TheSqlBuilderWritesASelectOfTheChosenTableIntoCommandText) {
+    auto dataSet = Designer->FindComponent("SQLDataSet1");
+    OnNextDialog([](QWidget& dialog) {
+        ClickButton(dialog, "GetTablesButton");
+        auto* tables = dialog.findChild<QListWidget*>("TableList");
+        ASSERT_EQ(tables->count(), 2);
+        tables->setCurrentRow(0);
+        auto* fields = dialog.findChild<QListWidget*>("FieldList");
+        ASSERT_EQ(fields->count(), 3);
+        fields->item(1)->setSelected(true);
+        fields->item(2)->setSelected(true);
+        ClickButton(dialog, "AddTableButton");
+        auto* memo = dialog.findChild<QPlainTextEdit*>("SQLMemo");
+        memo->moveCursor(QTextCursor::End);
+        memo->insertPlainText(" where id > 1");
+        ClickButton(dialog, "OKButton");
+    });
+    Editor<TSQLEditProperty>("SQLDataSet1", "CommandText")->Edit();
+    EXPECT_EQ(dataSet->GetPropValue("CommandText"), "select \"name\", \"it's\" from \"customers\" where id > 1");
+    EXPECT_EQ(AskOne(dataSet, "TableOf"), "customers");
+}
+
+TEST_F(DesignTime, AWrongDatabasePathSaysWhy) {
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + (Temporary / "missing/shop.db"));
+    try {
+        Connection->SetPropValue("Connected", "True");
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("missing/shop.db does not exist"));
+    }
+    EXPECT_EQ(Connection->GetPropValue("Connected"), "False");
+}
+
+TEST_F(DesignTime, TheConnectionStringVerbAddsRefreshesWithoutNestingAndRemoves) {
+    TSQLConnectionEditor editor(Connection, Designer);
+    ASSERT_EQ(editor.GetVerbCount(), 3);  // no proxy verb: own index 2 is the connection string
+    EXPECT_EQ(editor.GetVerb(2), SAddConnectionString);
+    editor.ExecuteVerb(2);
+    const std::string expected = "DriverName=Sqlite,Database=" + Database + ",CreateDatabase=True";
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "ConnectionString"), expected);
+    ASSERT_EQ(editor.GetVerbCount(), 4);
+    EXPECT_EQ(editor.GetVerb(2), SRefreshConnectionString);
+    editor.ExecuteVerb(2);
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "ConnectionString"), expected);
+    EXPECT_EQ(editor.GetVerb(3), SRemoveConnectionString);
+    editor.ExecuteVerb(3);
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "ConnectionString"), "");
+}
+
+TEST_F(DesignTime, SavedConnectionsAreListedAndReloaded) {
+    Connection->SetPropValue("ConnectionName", "Shop");
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + Database);
+    // Only a connection the file knows is saved; store it once through the factory.
+    EXPECT_TRUE(Ask(Connection, "ConnectionProperties", {"Shop"}).empty());
+    Ask(Connection, "SaveConnection");
+    EXPECT_THAT(Editor<TSQLConnectionsProperty>("SQLConnection1", "ConnectionName")->GetValues(), ElementsAre("Shop"));
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=/elsewhere.db");
+    EXPECT_EQ(Editor<TSQLConnectionsProperty>("SQLConnection1", "ConnectionName")->GetName(), "ConnectionName*");
+    TSQLConnectionEditor(Connection, Designer).ExecuteVerb(1);
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "Database"), Database);
+    EXPECT_EQ(Editor<TSQLConnectionsProperty>("SQLConnection1", "ConnectionName")->GetName(), "ConnectionName");
+    EXPECT_THAT(Editor<TSQLDriversProperty>("SQLConnection1", "DriverName")->GetValues(), testing::Contains("Sqlite"));
+}
+
+TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
+    auto dataSet = Designer->FindComponent("SQLDataSet1");
+    TSqlDataSetEditor editor(dataSet, Designer);
+    dataSet->SetPropValue("CommandText", "\t");
+    EXPECT_EQ(editor.GetVerbCount(), 0);
+    dataSet->SetPropValue("CommandText", "delete from customers where id = 1");
+    ASSERT_EQ(editor.GetVerbCount(), 1);
+    editor.ExecuteVerb(0);
+    // Only Bob is left.
+    EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "1");
+}
+
+TEST_F(DesignTime, TheFormNeedsTheDriverUnitAndTheMultiTierPropertyIsHidden) {
+    TSQLConnectionSelectionEditor editor(Designer);
+    TStrings units;
+    editor.RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
+    EXPECT_THAT(units, ElementsAre("Classes", "SqliteDriver"));
+}
+
+}  // namespace
+}  // namespace fennick

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include "fennick/FldEdit.h"
+#include "fennick/SqlDesign.h"
+#include "fennick/TabrySqlEdit.h"
+
+namespace fennick {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+TEST(SortFieldNames, QuoteWhatIsNotCapitalsDigitsAndUnderscoresAndDoubleAnEmbeddedQuote) {
+    const struct {
+        TStrings names;
+        std::string quote, expected;
+    } cases[] = {
+        {{"ID", "NAME_2"}, "\"", "ID, NAME_2"},
+        {{"first name", "Total"}, "\"", "\"first name\", \"Total\""},
+        {{"say \"hi\""}, "\"", "\"say \"\"hi\"\"\""},
+        {{"it's"}, "'", "'it''s'"},
+        {{""}, "\"", "\"\""},
+        {{"a b", "C"}, "", "\"a b\",C"},
+    };
+    for (const auto& [names, quote, expected] : cases) {
+        EXPECT_EQ(FormatFieldNames(names, quote), expected) << names.front();
+        // What is written reads back as the same names.
+        EXPECT_THAT(ParseFieldNames(FormatFieldNames(names, quote), quote), ElementsAreArray(names)) << expected;
+    }
+}
+
+TEST(SortFieldNames, TheDialogDropsNamesTheTableNoLongerHasAndKeepsEachNameInOneList) {
+    TFieldEditModel model("NAME, \"gone\", ID", {"ID", "NAME", "city"}, "\"");
+    EXPECT_THAT(model.Chosen(), ElementsAre("NAME", "ID"));
+    EXPECT_THAT(model.Source(), ElementsAre("city"));
+    EXPECT_EQ(model.Include({0}), 0);
+    EXPECT_THAT(model.Chosen(), ElementsAre("NAME", "ID", "city"));
+    EXPECT_EQ(model.MoveUp(2), 1);
+    EXPECT_EQ(model.MoveUp(0), 0);  // nothing above the first
+    EXPECT_EQ(model.Result(), "NAME, \"city\", ID");
+    model.ExcludeAll();
+    EXPECT_TRUE(model.Chosen().empty());
+    EXPECT_EQ(model.Source().size(), 3u);
+}
+
+TEST(ConnectionString, IsTheOtherParametersWithoutQuotesAndNeverNestsTheOldOne) {
+    TStrings params{"DriverName=Sqlite", "Database=/data/a b.db"};
+    SetParamValue(params, "ConnectionString", ConnectionStringOf(params));
+    const std::string first = ParamValue(params, "ConnectionString");
+    EXPECT_EQ(first, "DriverName=Sqlite,Database=/data/a b.db");
+    // A refresh after a change takes the new values and only them.
+    SetParamValue(params, "Database", "/data/c.db");
+    SetParamValue(params, "ConnectionString", ConnectionStringOf(params));
+    EXPECT_EQ(ParamValue(params, "ConnectionString"), "DriverName=Sqlite,Database=/data/c.db");
+    SetParamValue(params, "ConnectionString", "");
+    EXPECT_THAT(params, ElementsAre("DriverName=Sqlite", "Database=/data/c.db"));
+}
+
+TEST(RequiredUnits, NameTheDriverUnitsAndWhatTheMultiTierDriverNeeds) {
+    const auto driverUnit = [](std::string_view driver) -> std::string {
+        if (SameText(driver, "Sqlite"))
+            return "SqliteDriver";
+        return SameText(driver, "Linkvault") ? "LinkvaultDriver" : "";
+    };
+    EXPECT_THAT(RequiredConnectionUnits({{"DriverName=Sqlite"}}, driverUnit), ElementsAre("Classes", "SqliteDriver"));
+    EXPECT_THAT(RequiredConnectionUnits({{"DriverName=Sqlite", "DriverUnit=MyDriver"}}, driverUnit),
+                ElementsAre("Classes", "MyDriver"));
+    EXPECT_THAT(RequiredConnectionUnits({{"DriverName=linkVAULT", "CommunicationProtocol=HTTP"}}, driverUnit),
+                ElementsAre("Classes", "LinkvaultDriver", "TabryCommon", "LinkvaultHTTPLayer"));
+    EXPECT_THAT(RequiredConnectionUnits({{"DriverName=Unknown", "DelegateConnection=Sqlite"}}, driverUnit),
+                ElementsAre("Classes", "SqliteDriver"));
+}
+
+TEST(SqlBuilder, SelectsTheChosenFieldsOfTheTableQuotedWhereNeeded) {
+    EXPECT_EQ(SelectStatement("customers", {}, "\""), "select * from \"customers\"");
+    EXPECT_EQ(SelectStatement("ORDERS", {"ID", "it\"s"}, "\""), "select ID, \"it\"\"s\" from ORDERS");
+    EXPECT_EQ(TableScopeText(ParseTableScope("[tsTable, tsView]")), "[tsTable,tsView]");
+    EXPECT_EQ(TableScopeText(ParseTableScope("[]")), "[]");
+}
+
+TEST(CommandTypes, HaveTheRuntimeOrdinalsAndNames) {
+    EXPECT_EQ(CommandTypeOf("ctTable"), TCommandType::Table);
+    EXPECT_EQ(CommandTypeOf("ctOther"), TCommandType::None);
+    EXPECT_EQ(CommandTypeName(TCommandType::ServerMethod), "ServerMethod");
+    EXPECT_EQ(CommandTypeName(TCommandType::None), "");
+}
+
+}  // namespace
+}  // namespace fennick
