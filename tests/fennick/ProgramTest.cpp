@@ -1,0 +1,50 @@
+#include <gmock/gmock.h>
+
+#include "tests/compiler/Workshop.h"
+
+// A program built the way the IDE builds it reads a SQLite file through the Datavell components.
+namespace ormic {
+namespace {
+
+constexpr char Program[] = R"(program Shop;
+{$mode delphi}
+uses SysUtils, Classes, SqlData, SqliteDriver;
+var
+  Connection: TSQLConnection;
+  Query: TSQLQuery;
+  Tables: TStringList;
+begin
+  Connection := TSQLConnection.Create(nil);
+  Connection.DriverName := 'Sqlite';
+  Connection.Params.Values['Database'] := ParamStr(1);
+  Connection.Params.Values['CreateDatabase'] := 'True';
+  Connection.ExecuteDirect('create table customers (id integer primary key, name text, "it''s" real)');
+  Connection.ExecuteDirect('create table orders (no integer, customer integer)');
+  Connection.ExecuteDirect('insert into customers values (1, ''Ann'', 1.5), (2, ''Bob'', null), (3, ''Cy'', 3)');
+  Tables := TStringList.Create;
+  Connection.GetTableNames(Tables, '');
+  WriteLn(Tables.CommaText);
+  Query := TSQLQuery.Create(nil);
+  Query.SQLConnection := Connection;
+  Query.SQL.Text := 'select name, "it''s" from customers where id > 1';
+  Query.Open;
+  while not Query.EOF do
+  begin
+    WriteLn(Query.Fields[0].AsString, ' ', Query.FieldByName('it''s').IsNull, ' ', Query.RecordCount);
+    Query.Next;
+  end;
+  Query.Free;
+  Connection.Free;
+end.
+)";
+
+TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
+    Write("Shop.dpr", Program);
+    const auto result = Compile("Shop.dpr");
+    ASSERT_TRUE(result) << Join(Messages, "\n");
+    const auto run = RunProcess({{result->ExeFileName, Temporary / "shop.db"}});
+    EXPECT_EQ(Trim(run.Output), "customers,orders\nBob TRUE 2\nCy FALSE 2");
+}
+
+}  // namespace
+}  // namespace ormic
