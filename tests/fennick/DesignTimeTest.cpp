@@ -1,10 +1,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <gmock/gmock.h>
 
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Packages.h"
+#include "base/Environment.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
 #include "fennick/SqlProperties.h"
@@ -229,6 +234,48 @@ TEST_F(DesignTime, TheFormNeedsTheDriverUnitAndTheMultiTierPropertyIsHidden) {
     TStrings units;
     editor.RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
     EXPECT_THAT(units, ElementsAre("Classes", "SqliteDriver"));
+}
+
+TEST_F(DesignTime, AnotherPackageOpensTheDriverSettingsAndNewConnectionDialogs) {
+    auto& package = LoadPackage(JoinPath(InstallDirectory(), "tests/SqlDialogs.qpl"));
+    const std::string registering = Host->Package;
+    Host->Package = "SqlDialogs.qpl";
+    for (const auto& unit : package.Units())
+        if (unit.Register)
+            unit.Register();
+    Host->Package = registering;
+    TFinally unload([&] {
+        UnregisterDesignPackage("SqlDialogs.qpl");
+        UnloadPackage(package);
+    });
+    const auto editors = GetSelectionEditors(Designer, TDesignSelection{Connection});
+    const auto dialogs = std::ranges::find_if(editors, [](const auto& each) { return each->GetVerbCount() == 2; });
+    ASSERT_NE(dialogs, editors.end());
+
+    std::string caption;
+    TStrings rows;
+    OnNextDialog([&](QWidget& dialog) {
+        caption = FromQt(dialog.windowTitle());
+        auto* list = dialog.findChild<QTreeWidget*>("DriverList");
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            rows.push_back(FromQt(list->topLevelItem(row)->text(0) + " " + list->topLevelItem(row)->text(1)));
+    });
+    (*dialogs)->ExecuteVerb(0, {Connection});
+    EXPECT_EQ(caption, "Datavell Drivers " + (Temporary / "config/datavell/drivers.ini"));
+    EXPECT_THAT(rows, ElementsAre("Sqlite libsqlite3.so.0"));
+
+    // OK without a name changes nothing; with one the connection takes the name and the driver.
+    OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "OKButton"); });
+    (*dialogs)->ExecuteVerb(1, {Connection});
+    EXPECT_EQ(Connection->GetPropValue("ConnectionName"), "");
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox*>("DriverList")->currentText(), "Sqlite");
+        dialog.findChild<QLineEdit*>("ConnectionName")->setText("Shop");
+        ClickButton(dialog, "OKButton");
+    });
+    (*dialogs)->ExecuteVerb(1, {Connection});
+    EXPECT_EQ(Connection->GetPropValue("ConnectionName"), "Shop");
+    EXPECT_EQ(Connection->GetPropValue("DriverName"), "Sqlite");
 }
 
 }  // namespace
