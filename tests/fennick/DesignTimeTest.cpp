@@ -13,7 +13,9 @@
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
 #include "fennick/SqlProperties.h"
+#include "fennick/SqlProxy.h"
 #include "fennick/SqlReg.h"
+#include "fennick/SqlSprigs.h"
 #include "fennick/TabrySqlEdit.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -234,6 +236,45 @@ TEST_F(DesignTime, TheFormNeedsTheDriverUnitAndTheMultiTierPropertyIsHidden) {
     TStrings units;
     editor.RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
     EXPECT_THAT(units, ElementsAre("Classes", "SqliteDriver"));
+}
+
+TEST_F(DesignTime, DataSetsHangBelowTheirConnectionAndTakeAnotherByADrop) {
+    auto second = Designer->CreateComponent("TSQLConnection", Designer->GetRootComponent(), std::nullopt);
+    TRootSprig root(Designer);
+    root.Repopulate();
+    auto* connection = root.Find(Connection);
+    auto* table = root.Find(Designer->FindComponent("SQLTable1"));
+    ASSERT_TRUE(connection && table);
+    EXPECT_EQ(connection->Caption(), "SQLConnection1: Sqlite");
+    EXPECT_TRUE(connection->Problem());  // it names no stored connection
+    EXPECT_EQ(table->Parent(), connection);
+    EXPECT_TRUE(table->Problem());  // no table yet
+    EXPECT_FALSE(connection->DragOver(*table));  // a connection without a name takes nothing
+
+    Connection->SetPropValue("ConnectionName", "Shop");
+    EXPECT_TRUE(connection->DragOver(*table));
+    EXPECT_FALSE(connection->DragDrop(*table));  // it uses that one already
+    second->SetPropValue("ConnectionName", "Other");
+    root.Repopulate();
+    auto* other = root.Find(second);
+    table = root.Find(Designer->FindComponent("SQLTable1"));
+    EXPECT_TRUE(other->DragDrop(*table));
+    EXPECT_EQ(Designer->FindComponent("SQLTable1")->GetPropValue("SQLConnection"), second->GetName());
+}
+
+TEST_F(DesignTime, TheClientClassesVerbNeedsTheMultiTierDriverAndAProxyWriter) {
+    Connection->SetPropValue("Params", "DriverName=LINKVAULT\nCommunicationProtocol=http");
+    TSQLConnectionEditor editor(Connection, Designer);
+    EXPECT_EQ(editor.GetVerbCount(), 3);
+    GGenerateProxyProc = [](const Ref<IPersistentObject>&, const std::string&, const std::string&, std::string&,
+                            std::string&) {};
+    TFinally cleared([] { GGenerateProxyProc = nullptr; });
+    ASSERT_EQ(editor.GetVerbCount(), 4);
+    EXPECT_EQ(editor.GetVerb(2), SGenerateClientClasses);
+    EXPECT_EQ(editor.GetVerb(3), SAddConnectionString);
+    TStrings units;
+    TSQLConnectionSelectionEditor(Designer).RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
+    EXPECT_THAT(units, ElementsAre("Classes", "TabryCommon", "LinkvaultHTTPLayer"));
 }
 
 TEST_F(DesignTime, AnotherPackageOpensTheDriverSettingsAndNewConnectionDialogs) {
