@@ -1,0 +1,73 @@
+#include <chrono>
+
+#include "fennick/SqlDesign.h"
+#include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who puts a database on a form: a connection to a SQLite file and a table of it, which the program reads.
+class SqlComponents : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// The values that the Object Inspector drops down for the selected component's property.
+    static TStrings Offered(const Ref<IDesignComponent>& component, std::string_view name) {
+        const auto& properties = component->GetProperties();
+        const auto found = std::ranges::find_if(properties, [&](const auto& each) { return each.Name == name; });
+        if (found == properties.end())
+            return {};
+        auto row = CreateRegisteredPropertyEditor({ActiveDesigner(), {component}, std::string(name), *found});
+        return row ? row->GetValues() : TStrings{};
+    }
+
+    /// What the program prints, run offscreen; one that went wrong could wait in a message box: it gets a while.
+    static std::string RunOffscreen() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
+};
+
+TEST_F(SqlComponents, TableNameListsTheFilesTablesAndTheBuiltProgramPrintsTheRows) {
+    const std::string database = Path("shop.db");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
+        for (const char* statement : {"create table customers (id integer primary key, name text)",
+                                      "create table orders (no integer, customer integer)",
+                                      "insert into customers values (1, 'Ann'), (2, 'Bob')"})
+            fennick::Ask(connection, "Execute", {statement});
+
+        const auto table = Place("TSQLTable", QPoint(120, 40));
+        ASSERT_TRUE(table);
+        Enter("SQLConnection", connection->GetName());
+        EXPECT_EQ(table->GetPropValue("SQLConnection"), connection->GetName());
+        EXPECT_THAT(Offered(table, "TableName"), ElementsAre("customers", "orders"));
+        Enter("TableName", "customers");
+        Screenshot("sql-table");
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
+                                              "    Writeln(Form1.%s.FieldByName('name').AsString);\n"
+                                              "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
+                                              table->GetName(), table->GetName(), table->GetName(), table->GetName()));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Ann\nBob\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
