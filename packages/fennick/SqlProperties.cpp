@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/StringList.h"
 #include "fennick/FldEdit.h"
 #include "fennick/TabrySqlEdit.h"
 #include "ui/Application.h"
@@ -203,6 +204,100 @@ void TSQLMonitorFileNameProperty::Edit() {
             return;
     }
     SetValue(std::filesystem::absolute(FromQt(dialog.selectedFiles().front())).lexically_normal().string());
+}
+
+}  // namespace fennick
+
+namespace fennick {
+
+TPropertyAttributes TSQLDriversProperty::GetAttributes() {
+    TPropertyAttributes attributes = TSQLListProperty::GetAttributes();
+    if (!GetComponent()->GetPropValue("DriverName").empty())
+        attributes.Set(TPropertyAttribute::SubProperties);
+    return attributes;
+}
+
+TIPropertyArray TSQLDriversProperty::GetProperties() {
+    const auto connection = GetComponent();
+    TIPropertyArray rows;
+    for (const auto& line : ParamsOf(connection))
+        if (const auto name = NameOf(line);
+            !name.empty() && !SameText(name, "DelegateConnection") && !SameText(name, "DelegateName"))
+            rows.push_back(New<TConnectionParamProperty>(GetDesigner(), connection, std::string(name)));
+    rows.push_back(New<TDelegateNameProperty>(GetDesigner(), connection));
+    rows.push_back(New<TDelegateDriverProperty>(GetDesigner(), connection));
+    return rows;
+}
+
+void TConnectionDataProperty::Write(const TStrings& params) {
+    WriteParams(FConnection, params);
+    if (FDesigner)
+        FDesigner->Modified();
+}
+
+void TConnectionParamProperty::SetValue(std::string_view value) {
+    auto params = Params();
+    SetParamValue(params, FName, value);
+    Write(params);
+}
+
+namespace {
+
+constexpr char RemoveDelegate[] = "Remove Delegate";
+
+}  // namespace
+
+TPropertyAttributes TDelegateDriverProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyAttribute::ValueList;
+    if (!GetEditValue().value_or("").empty())
+        attributes.Set(TPropertyAttribute::SubProperties);
+    return attributes;
+}
+
+TStrings TDelegateDriverProperty::GetValues() {
+    if (!GetEditValue().value_or("").empty())
+        return {RemoveDelegate};
+    return Ask(FConnection, "DelegateDrivers");
+}
+
+void TDelegateDriverProperty::SetValue(std::string_view value) {
+    auto params = Params();
+    const auto drivers = Ask(FConnection, "DelegateDrivers");
+    const bool isDriver = std::ranges::any_of(drivers, [&](const auto& each) { return SameText(each, value); });
+    SetParamValue(params, "DelegateConnection", isDriver ? value : "");
+    SetParamValue(params, "DelegateName", isDriver ? value : "");
+    Write(params);
+}
+
+TIPropertyArray TDelegateDriverProperty::GetProperties() {
+    const std::string driver = GetEditValue().value_or("");
+    if (driver.empty())
+        return {};
+    TIPropertyArray rows;
+    for (const auto& line : Ask(FConnection, "DriverProperties", {driver}))
+        if (const auto name = NameOf(line); !name.empty() && !SameText(name, "DriverName"))
+            rows.push_back(New<TConnectionParamProperty>(FDesigner, FConnection, Concat({driver, ".", name})));
+    return rows;
+}
+
+TStrings TDelegateNameProperty::GetValues() {
+    const std::string driver = ParamValue(Params(), "DelegateConnection");
+    if (!driver.empty())
+        return Ask(FConnection, "Connections", {driver});
+    TStrings names;
+    for (const auto& delegate : Ask(FConnection, "DelegateDrivers"))
+        for (const auto& name : Ask(FConnection, "Connections", {delegate}))
+            names.push_back(name);
+    return names;
+}
+
+void TDelegateNameProperty::SetValue(std::string_view value) {
+    auto params = Params();
+    const auto stored = value.empty() ? TStrings{} : Ask(FConnection, "ConnectionProperties", {std::string(value)});
+    const std::string driver = ParamValue(stored, "DriverName");
+    SetParamValue(params, "DelegateConnection", driver);
+    SetParamValue(params, "DelegateName", driver.empty() ? "" : value);
+    Write(params);
 }
 
 }  // namespace fennick

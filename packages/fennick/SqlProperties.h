@@ -94,11 +94,71 @@ using TSQLIndexNameProperty = TSQLListProperty<TPropertyType::typeIndexName, tru
 using TIdxColNamesProperty = TSQLListProperty<TPropertyType::typeKeyNames, true>;
 using TSQLConnectionsListProperty = TSQLListProperty<TPropertyType::typeConnectionName, true>;
 
-/// DriverName of a connection, shown as "Driver".
+/// DriverName of a connection, shown as "Driver"; with a driver, its rows are the connection's parameters and its
+/// delegate connection.
 class TSQLDriversProperty : public TSQLListProperty<TPropertyType::typeDriverName, true> {
 public:
     using TSQLListProperty::TSQLListProperty;
     std::string GetName() override { return "Driver"; }
+    TPropertyAttributes GetAttributes() override;
+    bool HasVolatileSubProperties() override { return !GetComponent()->GetPropValue("DriverName").empty(); }
+    TIPropertyArray GetProperties() override;
+};
+
+/// A row over the parameters ("Properties") of a connection, made on demand and never registered.
+class TConnectionDataProperty : public IProperty {
+public:
+    TConnectionDataProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection)
+        : FDesigner(std::move(designer)), FConnection(std::move(connection)) {}
+
+protected:
+    TStrings Params() const { return ParamsOf(FConnection); }
+    /// Writes the parameters and tells the designer.
+    void Write(const TStrings& params);
+
+    Ref<IDesigner> FDesigner;
+    Ref<IPersistentObject> FConnection;
+};
+
+/// One parameter of the connection.
+class TConnectionParamProperty : public TConnectionDataProperty {
+public:
+    TConnectionParamProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection, std::string name)
+        : TConnectionDataProperty(std::move(designer), std::move(connection)), FName(std::move(name)) {}
+    std::string GetName() override { return FName; }
+    TPropertyAttributes GetAttributes() override { return {}; }
+    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), FName); }
+    void SetValue(std::string_view value) override;
+
+private:
+    std::string FName;
+};
+
+/// The driver of the delegate connection ("DelegateConnection"), which a driver may hand its work to.
+class TDelegateDriverProperty : public TConnectionDataProperty {
+public:
+    using TConnectionDataProperty::TConnectionDataProperty;
+    std::string GetName() override { return "DelegateConnection"; }
+    TPropertyAttributes GetAttributes() override;
+    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), "DelegateConnection"); }
+    /// "Remove Delegate" while there is one, else the delegate drivers.
+    TStrings GetValues() override;
+    /// A delegate driver makes the delegate; anything else removes it.
+    void SetValue(std::string_view value) override;
+    TIPropertyArray GetProperties() override;
+};
+
+/// The stored connection of the delegate ("DelegateName").
+class TDelegateNameProperty : public TConnectionDataProperty {
+public:
+    using TConnectionDataProperty::TConnectionDataProperty;
+    std::string GetName() override { return "DelegateName"; }
+    TPropertyAttributes GetAttributes() override { return TPropertyAttribute::ValueList; }
+    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), "DelegateName"); }
+    /// The stored connections of the delegate's driver; without one, those of every delegate driver.
+    TStrings GetValues() override;
+    /// A stored connection makes it the delegate, with its driver; an unknown name removes the delegate.
+    void SetValue(std::string_view value) override;
 };
 
 /// ConnectionName, marked with "*" while the connection's parameters differ from the stored ones.

@@ -85,9 +85,10 @@ type
   private
     FDrivers: TMemIniFile;
     FConnections: TMemIniFile;
+    FDriversAge, FConnectionsAge: LongInt;
     function DriversFile: string;
     function ConnectionsFile: string;
-    { Reads the files again when the configuration folder moved (a changed XDG_CONFIG_HOME). }
+    { Reads the files again when they changed on disk, or the configuration folder moved. }
     procedure Current;
   public
     constructor Create;
@@ -135,6 +136,18 @@ type
 var
   Drivers: array of TRegisteredDriver;
   Factory: TConnectionFactory;
+
+{ "1", "True" and "Yes" are true, as people write them; the INI unit takes only "1". }
+function IniBool(Ini: TCustomIniFile; const Section, Ident: string; Default: Boolean): Boolean;
+var
+  Value: string;
+begin
+  Value := Trim(Ini.ReadString(Section, Ident, ''));
+  if Value = '' then
+    Result := Default
+  else
+    Result := SameText(Value, '1') or SameText(Value, 'True') or SameText(Value, 'Yes');
+end;
 
 function FindRegistered(const Name: string): Integer;
 var
@@ -295,11 +308,14 @@ begin
   FreeAndNil(FConnections);
   FDrivers := TMemIniFile.Create(DriversFile);
   FConnections := TMemIniFile.Create(ConnectionsFile);
+  FDriversAge := FileAge(DriversFile);
+  FConnectionsAge := FileAge(ConnectionsFile);
 end;
 
 procedure TConnectionFactory.Current;
 begin
-  if (FDrivers.FileName <> DriversFile) or (FConnections.FileName <> ConnectionsFile) then
+  if (FDrivers.FileName <> DriversFile) or (FConnections.FileName <> ConnectionsFile) or
+    (FileAge(DriversFile) <> FDriversAge) or (FileAge(ConnectionsFile) <> FConnectionsAge) then
     Open;
 end;
 
@@ -318,7 +334,7 @@ begin
       for I := 0 to High(Drivers) do
         List.Add(Drivers[I].Info.Name);
       for I := 0 to Installed.Count - 1 do
-        if (List.IndexOf(Installed[I]) < 0) and FDrivers.ReadBool('Installed Drivers', Installed[I], True) then
+        if (List.IndexOf(Installed[I]) < 0) and IniBool(FDrivers, 'Installed Drivers', Installed[I], True) then
           List.Add(Installed[I]);
     finally
       List.EndUpdate;
@@ -338,7 +354,7 @@ begin
     GetDriverNames(All);
     List.Clear;
     for I := 0 to All.Count - 1 do
-      if FDrivers.ReadBool(All[I], 'DelegateDriver', False) then
+      if IniBool(FDrivers, All[I], 'DelegateDriver', False) then
         List.Add(All[I]);
   finally
     All.Free;
@@ -433,6 +449,7 @@ begin
       FConnections.WriteString(ConnectionName, Properties.Names[I], Properties.ValueFromIndex[I]);
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;
+  FConnectionsAge := FileAge(ConnectionsFile);
 end;
 
 procedure TConnectionFactory.DeleteConnection(const ConnectionName: string);
@@ -441,6 +458,7 @@ begin
   FConnections.EraseSection(ConnectionName);
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;
+  FConnectionsAge := FileAge(ConnectionsFile);
 end;
 
 function TConnectionFactory.GetConnection(Properties: TStrings): TDvConnection;

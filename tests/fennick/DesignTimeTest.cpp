@@ -277,6 +277,32 @@ TEST_F(DesignTime, TheClientClassesVerbNeedsTheMultiTierDriverAndAProxyWriter) {
     EXPECT_THAT(units, ElementsAre("Classes", "TabryCommon", "LinkvaultHTTPLayer"));
 }
 
+TEST_F(DesignTime, TheDriverRowShowsTheParametersAndADelegateThatRemoveDelegateTakesAway) {
+    ForceDirectories(Temporary / "config/datavell");
+    WriteFile(Temporary / "config/datavell/drivers.ini", "[Installed Drivers]\nSqlite=True\n[Sqlite]\nDelegateDriver=True\n");
+    auto driver = Editor<TSQLDriversProperty>("SQLConnection1", "DriverName");
+    EXPECT_EQ(driver->GetName(), "Driver");
+    ASSERT_TRUE(driver->GetAttributes().Has(TPropertyAttribute::SubProperties));
+    const auto names = [](const TIPropertyArray& rows) {
+        TStrings result;
+        for (const auto& row : rows)
+            result.push_back(row->GetName());
+        return result;
+    };
+    EXPECT_THAT(names(driver->GetProperties()),
+                ElementsAre("DriverName", "Database", "CreateDatabase", "DelegateName", "DelegateConnection"));
+    auto delegate = driver->GetProperties().back();
+    EXPECT_THAT(delegate->GetValues(), ElementsAre("Sqlite"));
+    delegate->SetValue("Sqlite");
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "DelegateConnection"), "Sqlite");
+    EXPECT_THAT(delegate->GetValues(), ElementsAre("Remove Delegate"));
+    EXPECT_TRUE(delegate->GetAttributes().Has(TPropertyAttribute::SubProperties));
+    delegate->SetValue("Remove Delegate");
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "DelegateConnection"), "");
+    EXPECT_FALSE(delegate->GetAttributes().Has(TPropertyAttribute::SubProperties));
+    EXPECT_TRUE(delegate->GetProperties().empty());
+}
+
 TEST_F(DesignTime, AnotherPackageOpensTheDriverSettingsAndNewConnectionDialogs) {
     auto& package = LoadPackage(JoinPath(InstallDirectory(), "tests/SqlDialogs.qpl"));
     const std::string registering = Host->Package;
