@@ -53,7 +53,7 @@ public:
         });
         auto* up = Button("UpButton", "Up", [this] { Moved(FDstList, FModel.MoveUp(FDstList->currentRow())); });
         auto* down = Button("DownButton", "Down", [this] { Moved(FDstList, FModel.MoveDown(FDstList->currentRow())); });
-        connect(FSrcList, &QListWidget::itemDoubleClicked, this,
+        Connect(FSrcList, &QListWidget::itemDoubleClicked, this,
                 [this] { Moved(FSrcList, FModel.Include(Selected(FSrcList))); });
         SetBody(Column{Row{Column{"&Available Fields:", FSrcList},
                            Column{Stretch(), FIncludeBtn, FIncAllBtn, FExcludeBtn, FExAllBtn, Stretch()},

@@ -53,8 +53,8 @@ public:
                        Row{Column{"&Tables:", FTableList, addTable}, Column{"&Fields:", FFieldList, addField}},
                        Stretch(Column{"S&QL:", FMemo}), Buttons(Ok | Cancel | Help)});
         setMinimumHeight(480);
-        connect(FTableList, &QListWidget::currentRowChanged, this, [this] { Guard([this] { ListFields(); }); });
-        connect(ConnectionComboBox, &QComboBox::activated, this, [this](int index) { Guard([=, this] { Choose(index); }); });
+        Connect(FTableList, &QListWidget::currentRowChanged, this, [this] { Guard([this] { ListFields(); }); });
+        Connect(ConnectionComboBox, &QComboBox::activated, this, [this](int index) { Guard([=, this] { Choose(index); }); });
         Prepare();
         OnAccept([this] { Accept(); });
     }

@@ -12,6 +12,7 @@ uses SysUtils, Classes, SqlData, SqliteDriver;
 var
   Connection: TSQLConnection;
   Query: TSQLQuery;
+  Table: TSQLDataSet;
   Tables: TStringList;
 begin
   Connection := TSQLConnection.Create(nil);
@@ -20,7 +21,7 @@ begin
   Connection.Params.Values['CreateDatabase'] := 'True';
   Connection.ExecuteDirect('create table customers (id integer primary key, name text, "it''s" real)');
   Connection.ExecuteDirect('create table orders (no integer, customer integer)');
-  Connection.ExecuteDirect('insert into customers values (1, ''Ann'', 1.5), (2, ''Bob'', null), (3, ''Cy'', 3)');
+  Connection.ExecuteDirect('insert into customers values (1, ''Cy'', 1.5), (2, ''Bob'', null), (3, ''Ann'', 3)');
   Tables := TStringList.Create;
   Connection.GetTableNames(Tables, '');
   WriteLn(Tables.CommaText);
@@ -34,6 +35,20 @@ begin
     Query.Next;
   end;
   Query.Free;
+  // A table as the designer writes it: its name quoted, sorted by the fields the sort-fields dialog chose.
+  Table := TSQLDataSet.Create(nil);
+  Table.SQLConnection := Connection;
+  Table.CommandType := ctTable;
+  Table.CommandText := '"customers"';
+  Table.SortFieldNames := '"name"';
+  Table.Open;
+  while not Table.EOF do
+  begin
+    Write(Table.FieldByName('name').AsString, ' ');
+    Table.Next;
+  end;
+  WriteLn;
+  Table.Free;
   Connection.Free;
 end.
 )";
@@ -43,7 +58,7 @@ TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
     const auto result = Compile("Shop.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
     const auto run = RunProcess({{result->ExeFileName, Temporary / "shop.db"}});
-    EXPECT_EQ(Trim(run.Output), "customers,orders\nBob TRUE 2\nCy FALSE 2");
+    EXPECT_EQ(Trim(run.Output), "customers,orders\nBob TRUE 2\nAnn FALSE 2\nAnn Bob Cy");
 }
 
 }  // namespace
