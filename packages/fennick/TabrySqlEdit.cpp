@@ -26,14 +26,31 @@ bool Owns(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component
     return std::ranges::any_of(components, [&](const auto& each) { return each.Get() == component.Get(); });
 }
 
+/// A box that says when its list is about to drop down, so that the list can be filled first.
+class TDropDownComboBox : public QComboBox {
+public:
+    std::function<void()> OnDropDown;
+
+    void showPopup() override {
+        if (OnDropDown)
+            Guarded(OnDropDown);
+        QComboBox::showPopup();
+    }
+};
+
 class TTabrySqlEditForm : public TDialog {
 public:
     TTabrySqlEditForm(const std::vector<Ref<IDesignComponent>>& connections, Ref<IDesignComponent> dataSet,
                       Ref<IDesigner> designer)
         : TDialog("CommandText Editor", SqlEditHelpContext), LSqlDataSet(std::move(dataSet)),
           FDesigner(std::move(designer)), LSqlConnections(connections) {
-        ConnectionComboBox = ComboBox("ConnectionComboBox");
-        SchemaNameComboBox = EditableComboBox("SchemaNameComboBox");
+        ConnectionComboBox = new TDropDownComboBox;
+        ConnectionComboBox->setObjectName("ConnectionComboBox");
+        ConnectionComboBox->OnDropDown = [this] { curIndex = ConnectionComboBox->currentIndex(); };
+        SchemaNameComboBox = new TDropDownComboBox;
+        SchemaNameComboBox->setObjectName("SchemaNameComboBox");
+        SchemaNameComboBox->setEditable(true);
+        SchemaNameComboBox->OnDropDown = [this] { DropDownSchemas(); };
         TableScopeCheckListBox = ListBox("TableScopeCheckListBox");
         for (auto item : TableScopeItems) {
             auto* entry = new QListWidgetItem(ToQt(item), TableScopeCheckListBox);
@@ -82,26 +99,31 @@ private:
             } catch (const Exception&) {
                 FCurrentTable.clear();
             }
-            Guard([this] {
-                if (AskOne(ActiveSqlConnection, "Connected") != "True")
-                    return;
-                for (const auto& schema : Ask(ActiveSqlConnection, "Schemas"))
-                    SchemaNameComboBox->addItem(ToQt(schema));
-                if (LSqlDataSet->GetPropValue("SchemaName").empty())
-                    SchemaNameComboBox->setEditText(ToQt(AskOne(ActiveSqlConnection, "DefaultSchema")));
-                GetObjects();
-            });
             if (std::ranges::none_of(LSqlConnections, [&](const auto& c) { return c.Get() == ActiveSqlConnection.Get(); }))
                 LSqlConnections.push_back(ActiveSqlConnection);
         }
-        const std::string module = FDesigner && FDesigner->GetRoot() ? FDesigner->GetRoot()->GetName() : "";
         for (const auto& connection : LSqlConnections) {
+            const auto owner = connection->GetDesigner();
+            const std::string module = owner && owner->GetRoot() ? owner->GetRoot()->GetName() : "";
             ConnectionComboBox->addItem(ToQt(Concat({module, ".", connection->GetName()})));
             if (connection.Get() == ActiveSqlConnection.Get())
                 ConnectionComboBox->setCurrentIndex(ConnectionComboBox->count() - 1);
         }
         if (!ActiveSqlConnection)
             ConnectionComboBox->setCurrentIndex(-1);
+        if (ActiveSqlConnection)
+            Guard([this] {
+                if (AskOne(ActiveSqlConnection, "Connected") != "True")
+                    return;
+                const QString shown = SchemaNameComboBox->currentText();
+                for (const auto& schema : Ask(ActiveSqlConnection, "Schemas"))
+                    SchemaNameComboBox->addItem(ToQt(schema));
+                SchemaNameComboBox->setCurrentIndex(-1);
+                SchemaNameComboBox->setEditText(shown);
+                if (LSqlDataSet->GetPropValue("SchemaName").empty())
+                    SchemaNameComboBox->setEditText(ToQt(AskOne(ActiveSqlConnection, "DefaultSchema")));
+                GetObjects();
+            });
         UpdateActions();
     }
 
@@ -126,6 +148,28 @@ private:
         SetScope(ActiveSqlConnection->GetPropValue("TableScope"));
         if (AskOne(ActiveSqlConnection, "Connected") == "True")
             SchemaNameComboBox->setEditText(ToQt(AskOne(ActiveSqlConnection, "DefaultSchema")));
+    }
+
+    /// Opening the schema list of a chosen connection opens the connection and lists its schemas; when it was
+    /// closed, an empty choice becomes its default schema.
+    void DropDownSchemas() {
+        if (!ActiveSqlConnection)
+            return;
+        const bool opened = AskOne(ActiveSqlConnection, "Connected") != "True";
+        if (opened)
+            Ask(ActiveSqlConnection, "Open");
+        const QString typed = SchemaNameComboBox->currentText();
+        SchemaNameComboBox->clear();
+        for (const auto& schema : Ask(ActiveSqlConnection, "Schemas"))
+            SchemaNameComboBox->addItem(ToQt(schema));
+        SchemaNameComboBox->setCurrentIndex(-1);
+        SchemaNameComboBox->setEditText(typed);
+        if (opened && SchemaNameComboBox->count() > 0 && typed.isEmpty()) {
+            if (const std::string schema = AskOne(ActiveSqlConnection, "DefaultSchema"); !schema.empty())
+                SchemaNameComboBox->setEditText(ToQt(schema));
+            else
+                SchemaNameComboBox->setCurrentIndex(0);
+        }
     }
 
     void GetObjects() {
@@ -197,7 +241,8 @@ private:
     std::vector<Ref<IDesignComponent>> LSqlConnections;
     Ref<IDesignComponent> ActiveSqlConnection, PassedInSqlConnection;
     std::string FCurrentTable, FQuoteChar = "\"";
-    QComboBox *ConnectionComboBox, *SchemaNameComboBox;
+    int curIndex = -1;
+    TDropDownComboBox *ConnectionComboBox, *SchemaNameComboBox;
     QListWidget *TableScopeCheckListBox, *FTableList, *FFieldList;
     QPushButton* GetTablesButton;
     QPlainTextEdit* FMemo;

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -158,6 +159,12 @@ TEST_F(DesignTime, TheSortFieldsDialogWritesTheChosenFieldsQuoted) {
 TEST_F(DesignTime, TheSqlBuilderWritesASelectOfTheChosenTableIntoCommandText) {
     auto dataSet = Designer->FindComponent("SQLDataSet1");
     OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(FromQt(dialog.findChild<QComboBox*>("ConnectionComboBox")->currentText()), "Form1.SQLConnection1");
+        auto* schemas = dialog.findChild<QComboBox*>("SchemaNameComboBox");
+        schemas->showPopup();
+        EXPECT_EQ(schemas->count(), 1);
+        EXPECT_EQ(FromQt(schemas->currentText()), "main");  // the open connection's default schema
+        schemas->hidePopup();
         ClickButton(dialog, "GetTablesButton");
         auto* tables = dialog.findChild<QListWidget*>("TableList");
         ASSERT_EQ(tables->count(), 2);
@@ -175,6 +182,31 @@ TEST_F(DesignTime, TheSqlBuilderWritesASelectOfTheChosenTableIntoCommandText) {
     Editor<TSQLEditProperty>("SQLDataSet1", "CommandText")->Edit();
     EXPECT_EQ(dataSet->GetPropValue("CommandText"), "select \"name\", \"it's\" from \"customers\" where id > 1");
     EXPECT_EQ(AskOne(dataSet, "TableOf"), "customers");
+}
+
+TEST_F(DesignTime, AConnectionOfAnotherModuleGivesTheDataSetANewOneInItsOwnWithTheChosenNameAndScope) {
+    const std::string other = Temporary / "Unit2.sfm";
+    WriteFile(other, "object Form2: TForm2\n  object Remote: TSQLConnection\n  end\nend\n");
+    auto remoteRoot = Designers()->Find("sfm")->LoadRoot(Module, other, "");
+    auto remote = remoteRoot->GetDesigner()->FindComponent("Remote");
+    remote->SetPropValue("ConnectionName", "Warehouse");
+    auto dataSet = Designer->FindComponent("SQLDataSet1");
+    ApplySqlEdit(Designer, dataSet,
+                 {.SchemaName = "main", .CommandText = "select 1", .TableScope = {false, false, false, true},
+                  .Active = remote, .PassedIn = Connection});
+    const std::string chosen = dataSet->GetPropValue("SQLConnection");
+    ASSERT_NE(chosen, "SQLConnection1");
+    auto made = Designer->FindComponent(chosen);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetPropValue("ConnectionName"), "Warehouse");
+    EXPECT_EQ(made->GetPropValue("TableScope"), "[tsView]");
+    EXPECT_EQ(remote->GetPropValue("TableScope"), "[tsView]");
+    EXPECT_EQ(dataSet->GetPropValue("CommandText"), "select 1");
+    EXPECT_EQ(dataSet->GetPropValue("SchemaName"), "main");
+    // The same connection only takes the scope.
+    ApplySqlEdit(Designer, dataSet, {.TableScope = {false, false, true, false}, .Active = made, .PassedIn = made});
+    EXPECT_EQ(dataSet->GetPropValue("SQLConnection"), chosen);
+    EXPECT_EQ(made->GetPropValue("TableScope"), "[tsTable]");
 }
 
 TEST_F(DesignTime, AWrongDatabasePathSaysWhy) {

@@ -2,6 +2,8 @@
 
 #include "fennick/FldEdit.h"
 #include "fennick/SqlDesign.h"
+#include "fennick/SqlEditors.h"
+#include "tests/support/DesignFakes.h"
 #include "fennick/TabrySqlEdit.h"
 
 namespace fennick {
@@ -76,6 +78,32 @@ TEST(SqlBuilder, SelectsTheChosenFieldsOfTheTableQuotedWhereNeeded) {
     EXPECT_EQ(SelectStatement("ORDERS", {"ID", "it\"s"}, "\""), "select ID, \"it\"\"s\" from ORDERS");
     EXPECT_EQ(TableScopeText(ParseTableScope("[tsTable, tsView]")), "[tsTable,tsView]");
     EXPECT_EQ(TableScopeText(ParseTableScope("[]")), "[]");
+}
+
+TEST(ConnectionSelection, HidesThePeerCertificateRowUnlessTheOneConnectionUsesTheMultiTierDriver) {
+    struct TRow : IProperty {
+        explicit TRow(std::string name) : Name(std::move(name)) {}
+        std::string GetName() override { return Name; }
+        TPropertyAttributes GetAttributes() override { return {}; }
+        std::string Name;
+    };
+    fake::TDesigner designer;
+    const auto rowsFor = [&](const TPersistentList& selection) {
+        TIPropertyArray rows{New<TRow>("ValidatePeerCertificate"), New<TRow>("DriverName"),
+                             New<TRow>("ValidatePeerCertificate")};
+        TSQLConnectionSelectionEditor(Ref<IDesigner>(&designer)).FilterProperties(selection, rows);
+        TStrings names;
+        for (const auto& row : rows)
+            names.push_back(row->GetName());
+        return names;
+    };
+    auto sqlite = New<fake::TComponent>(designer, "SQLConnection1", "TSQLConnection", false);
+    sqlite->Values["DriverName"] = "Sqlite";
+    auto linkvault = New<fake::TComponent>(designer, "SQLConnection2", "TSQLConnection", false);
+    linkvault->Values["DriverName"] = "LinkVault";
+    EXPECT_THAT(rowsFor({sqlite}), ElementsAre("DriverName"));
+    EXPECT_THAT(rowsFor({linkvault}), ElementsAre("ValidatePeerCertificate", "DriverName", "ValidatePeerCertificate"));
+    EXPECT_EQ(rowsFor({sqlite, linkvault}).size(), 3u);
 }
 
 TEST(CommandTypes, HaveTheRuntimeOrdinalsAndNames) {
