@@ -14,14 +14,21 @@ var
   Query: TSQLQuery;
   Table: TSQLDataSet;
   Tables: TStringList;
+  Monitor: TSQLMonitor;
 begin
   Connection := TSQLConnection.Create(nil);
+  Monitor := TSQLMonitor.Create(nil);
+  Monitor.SQLConnection := Connection;
+  Monitor.FileName := ParamStr(1) + '.log';
+  Monitor.AutoSave := True;
+  Monitor.Active := True;
   Connection.DriverName := 'Sqlite';
   Connection.Params.Values['Database'] := ParamStr(1);
   Connection.Params.Values['CreateDatabase'] := 'True';
   Connection.ExecuteDirect('create table customers (id integer primary key, name text, "it''s" real)');
   Connection.ExecuteDirect('create table orders (no integer, customer integer)');
   Connection.ExecuteDirect('insert into customers values (1, ''Cy'', 1.5), (2, ''Bob'', null), (3, ''Ann'', 3)');
+  Monitor.Active := False;
   Tables := TStringList.Create;
   Connection.GetTableNames(Tables, '');
   WriteLn(Tables.CommaText);
@@ -59,6 +66,10 @@ TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
     ASSERT_TRUE(result) << Join(Messages, "\n");
     const auto run = RunProcess({{result->ExeFileName, Temporary / "shop.db"}});
     EXPECT_EQ(Trim(run.Output), "customers,orders\nBob TRUE 2\nAnn FALSE 2\nAnn Bob Cy");
+    // The monitor kept what ran while it was active.
+    const auto traced = SplitLines(ReadFile(Temporary / "shop.db.log"));
+    ASSERT_EQ(traced.size(), 3u);
+    EXPECT_THAT(traced[0], testing::StartsWith("create table customers"));
 }
 
 }  // namespace
