@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include "tests/compiler/Workshop.h"
@@ -70,6 +72,59 @@ TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
     const auto traced = SplitLines(ReadFile(Temporary / "shop.db.log"));
     ASSERT_EQ(traced.size(), 3u);
     EXPECT_THAT(traced[0], testing::StartsWith("create table customers"));
+}
+
+constexpr char ServerProgram[] = R"(program Methods;
+{$mode delphi}
+uses cthreads, SysUtils, Classes, SqlData, LinkvaultDriver, LinkvaultServer;
+type
+  TServerMethods1 = class(TPersistent)
+  published
+    function EchoString(const Value: string): string;
+    function ReverseString(const Value: string): string;
+  end;
+function TServerMethods1.EchoString(const Value: string): string; begin Result := Value; end;
+function TServerMethods1.ReverseString(const Value: string): string; begin Result := Value; end;
+var
+  Server: TLinkvaultServer;
+  Connection: TSQLConnection;
+  Names: TStringList;
+begin
+  Server := TLinkvaultServer.Create(nil);
+  Server.Port := StrToInt(ParamStr(1));
+  Server.RegisterServerClass(TServerMethods1);
+  Server.Active := True;
+  Connection := TSQLConnection.Create(nil);
+  Connection.DriverName := 'Linkvault';
+  Connection.Params.Values['HostName'] := '127.0.0.1';
+  Connection.Params.Values['Port'] := ParamStr(1);
+  Names := TStringList.Create;
+  Connection.GetServerMethodNames(Names);
+  WriteLn(Names.CommaText);
+  try
+    Connection.ExecuteDirect('select 1');
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  Server.Active := False;
+  try
+    Connection.Close;
+    Connection.Open;
+  except
+    on E: Exception do WriteLn(Copy(E.Message, 1, Pos(' reached', E.Message) + 7));
+  end;
+end.
+)";
+
+TEST_F(Workshop, TheMultiTierDriverListsTheMethodsOfAServerOnThisMachine) {
+    Write("Methods.dpr", ServerProgram);
+    const auto result = Compile("Methods.dpr");
+    ASSERT_TRUE(result) << Join(Messages, "\n");
+    const int port = 20000 + getpid() % 20000;
+    const auto run = RunProcess({{result->ExeFileName, std::to_string(port)}});
+    EXPECT_EQ(Trim(run.Output), Format("TServerMethods1.EchoString,TServerMethods1.ReverseString\n"
+                                       "The multi-tier driver runs no SQL: call the server's methods\n"
+                                       "The server at 127.0.0.1:%d cannot be reached", port));
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+{ What the multi-tier driver and its server say to each other. A request is one line; the answer is lines, ended
+  by a line holding a single "."; an answer whose first line begins with "error " carries the server's message.
+  The transport is the socket itself unless a unit installs another (LinkvaultHTTPLayer speaks HTTP). }
+unit TabryCommon;
+
+{$mode delphi}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, ssockets;
+
+const
+  LinkvaultDefaultPort = 211;
+  LinkvaultMethodsRequest = 'methods';
+
+type
+  ELinkvaultError = class(Exception);
+  TLinkvaultTransport = function(const Host: string; Port: Word; const Request: string): TStringList;
+
+{ Sends the request to the server and answers the lines it gave, through the transport of the protocol ("tcp/ip"
+  when empty). Raises ELinkvaultError for an unknown protocol or the server's error. }
+function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Request: string): TStringList;
+procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
+{ Reads one line from the stream, without its line end; false at its end. }
+function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
+
+implementation
+
+var
+  Protocols: TStringList;
+
+function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
+var
+  C: AnsiChar;
+begin
+  Line := '';
+  Result := False;
+  while Stream.Read(C, 1) = 1 do
+  begin
+    Result := True;
+    if C = #10 then
+      Exit;
+    if C <> #13 then
+      Line := Line + C;
+  end;
+end;
+
+function SocketTransport(const Host: string; Port: Word; const Request: string): TStringList;
+var
+  Socket: TInetSocket;
+  Line, Text: string;
+begin
+  Socket := TInetSocket.Create(Host, Port);
+  try
+    Text := Request + #10;
+    Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+    Result := TStringList.Create;
+    while ReadLinkvaultLine(Socket, Line) and (Line <> '.') do
+      Result.Add(Line);
+  finally
+    Socket.Free;
+  end;
+end;
+
+procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
+begin
+  Protocols.AddObject(LowerCase(Protocol), TObject(@Transport));
+end;
+
+function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Request: string): TStringList;
+var
+  Index: Integer;
+  Name: string;
+begin
+  Name := LowerCase(Protocol);
+  if Name = '' then
+    Name := 'tcp/ip';
+  Index := Protocols.IndexOf(Name);
+  if Index < 0 then
+    raise ELinkvaultError.CreateFmt('The multi-tier driver speaks no protocol %s', [Protocol]);
+  try
+    Result := TLinkvaultTransport(Pointer(Protocols.Objects[Index]))(Host, Port, Request);
+  except
+    on E: ESocketError do
+      raise ELinkvaultError.CreateFmt('The server at %s:%d cannot be reached: %s', [Host, Port, E.Message]);
+  end;
+  if (Result.Count > 0) and (Copy(Result[0], 1, 6) = 'error ') then
+  begin
+    Name := Copy(Result[0], 7, MaxInt);
+    Result.Free;
+    raise ELinkvaultError.Create(Name);
+  end;
+end;
+
+initialization
+  Protocols := TStringList.Create;
+  RegisterLinkvaultTransport('tcp/ip', SocketTransport);
+finalization
+  Protocols.Free;
+end.
