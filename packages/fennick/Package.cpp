@@ -1,15 +1,19 @@
 #include "base/Packages.h"
+#include "fennick/SqlProxy.h"
 #include "fennick/SqlReg.h"
 
 namespace fennick {
 namespace {
 
 /// Initialized from top to bottom, finalized from bottom to top.
-constexpr TUnit Units[] = {{.Name = "SqlReg", .Register = Register}};
+constexpr TUnit Units[] = {
+    {.Name = "LinkvaultProxyDesigner", .Init = InitProxyStorage, .Done = DoneProxyStorage},
+    {.Name = "SqlReg", .Register = Register},
+};
 
 }  // namespace
 }  // namespace fennick
 
 // A design-time package: designtime only, produced by the compiler of this product.
 LINTERA_PACKAGE(fennick::Units, "Description=Lintera Datavell SQL-driver design package\nFlags=201326594\n"
-                                "Contains=SqlReg\n")
+                                "Contains=LinkvaultProxyDesigner\nContains=SqlReg\n")
