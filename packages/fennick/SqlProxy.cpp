@@ -1,6 +1,7 @@
 #include "fennick/SqlProxy.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -8,6 +9,7 @@
 #include "base/Paths.h"
 #include "fennick/SqlDesign.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
@@ -80,14 +82,74 @@ void ReplaceEditorText(const Ref<IOTAModule>& module, const std::string& fileNam
     throw Exception(Format("Error updating module %s.  Editor not found: %s", module->GetFileName(), fileName));
 }
 
-/// Names the lookup section to the IDE, which then keeps it in the project file.
+/// Keeps a project's lookup section in step with its modules: a renamed unit keeps its connection, a removed one
+/// loses its entry.
+class TProjectChangeNotifier : public IOTAProjectNotifier {
+public:
+    explicit TProjectChangeNotifier(const Ref<IOTAProject>& project) : FProject(project.Get()) {}
+
+    void ModuleRemoved(std::string_view fileName) override {
+        if (auto section = Section())
+            TDesignTimeProxyNodeManager::RemoveNodeForModule(section, UnitNameOf(fileName));
+    }
+    void ProjectModuleRenamed(std::string_view oldName, std::string_view newName) override {
+        const std::string oldUnit = UnitNameOf(oldName), newUnit = UnitNameOf(newName);
+        auto section = Section();
+        if (!section || SameText(oldUnit, newUnit))
+            return;
+        if (auto entry = TDesignTimeProxyNodeManager::GetNodeForModule(section, oldUnit)) {
+            const std::string id = entry->Text();
+            section->RemoveChild(entry);
+            section->AddTextChild(newUnit, id);
+        }
+    }
+
+    /// The project goes: so does its entry.
+    void Destroyed() override;
+
+private:
+    Ref<IXMLNode> Section() const {
+        return FProject ? TDesignTimeProxyNodeManager(Ref<IOTAProject>(FProject), ProxyLookupSection).GetProjectStorageNode()
+                        : nullptr;
+    }
+    // The project holds this notifier: a counted reference back would keep both alive.
+    IOTAProject* FProject;
+};
+
+/// The project change notifier given to each project, by the project.
+std::map<IOTAModule*, int>& ProjectNotifiers() {
+    static std::map<IOTAModule*, int> notifiers;
+    return notifiers;
+}
+
+void TProjectChangeNotifier::Destroyed() {
+    ProjectNotifiers().erase(FProject);
+    FProject = nullptr;
+}
+
+void WatchProject(const Ref<IOTAModule>& module) {
+    auto project = Supports<IOTAProject>(module);
+    if (!project || ProjectNotifiers().contains(project.Get()))
+        return;
+    ProjectNotifiers()[project.Get()] = project->AddNotifier(New<TProjectChangeNotifier>(project));
+}
+
+void UnwatchProject(const Ref<IOTAModule>& module) {
+    const auto found = ProjectNotifiers().find(module.Get());
+    if (found == ProjectNotifiers().end())
+        return;
+    module->RemoveNotifier(found->second);
+    ProjectNotifiers().erase(found);
+}
+
+/// Names the lookup section to the IDE, which then keeps it in the project file, and watches each project.
 class TProxyStorageNotifier : public IOTAProjectFileStorageNotifier {
 public:
     std::string GetName() override { return ProxyLookupSection; }
-    void ProjectLoaded(const Ref<IOTAModule>&, const Ref<IXMLNode>&) override {}
-    void CreatingProject(const Ref<IOTAModule>&) override {}
+    void ProjectLoaded(const Ref<IOTAModule>& project, const Ref<IXMLNode>&) override { WatchProject(project); }
+    void CreatingProject(const Ref<IOTAModule>& project) override { WatchProject(project); }
     void ProjectSaving(const Ref<IOTAModule>&, const Ref<IXMLNode>&) override {}
-    void ProjectClosing(const Ref<IOTAModule>&) override {}
+    void ProjectClosing(const Ref<IOTAModule>& project) override { UnwatchProject(project); }
 };
 
 int StorageNotifier = -1;
@@ -103,6 +165,12 @@ void DoneProxyStorage() {
     if (auto storage = Service<IOTAProjectFileStorage>(); storage && StorageNotifier >= 0)
         storage->RemoveNotifier(StorageNotifier);
     StorageNotifier = -1;
+    // The projects outlive the package: take back what it gave them.
+    while (!ProjectNotifiers().empty()) {
+        auto [project, index] = *ProjectNotifiers().begin();
+        project->RemoveNotifier(index);
+        ProjectNotifiers().erase(ProjectNotifiers().begin());
+    }
     GGenerateProxyProc = nullptr;
 }
 
@@ -251,7 +319,9 @@ void TDesignTimeProxyModuleManager::Create() {
     if (!module)
         throw EInvalidOperation(Format("The unit %s could not be made", unit));
     ForceDirectories(ExtractFileDir(module->GetFileName()));
-    // TODO(fennick): a later rename or removal of the module is not yet followed in the lookup section.
+    // Later renames and removals are followed by the project's notifier.
+    if (FProject)
+        WatchProject(FProject);
     if (!FStorageNodeID.empty())
         AddNode(UnitNameOf(module->GetFileName()), FStorageNodeID);
 }

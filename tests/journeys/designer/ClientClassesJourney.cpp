@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(ClientClasses, GeneratingTwiceRewritesOneUnitWhichCompiles) {
+TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItCompiles) {
     TMethodsServer server;
     Run({"-NS"}, [&] {
         std::atomic<int> generations = 0;
@@ -96,8 +96,18 @@ TEST_F(ClientClasses, GeneratingTwiceRewritesOneUnitWhichCompiles) {
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
                     testing::AllOf(HasSubstr("{ generation 2 }"), Not(HasSubstr("generation 1")),
                                    HasSubstr("procedure ReverseString;")));
+        // Saved under another name, the unit stays the connection's.
+        ForceDirectories(Path("app"));
+        ExpectFileDialog({Path("app/ServerProxy.pas")});
+        Menu("FileSaveAsItem");
+        ASSERT_THAT(ListedFiles(), testing::Contains("ServerProxy.pas"));
+        editor->ExecuteVerb(2);
+        EXPECT_EQ(ListedFiles().size(), before + 1);
+        EXPECT_EQ(generations, 3);
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ generation 3 }"));
+        EXPECT_THAT(Page().GetEditBuffer()->FileName(), testing::EndsWith("ServerProxy.pas"));
         // The unit is the program's, so the build compiles it.
-        EXPECT_THAT(MainSource(), HasSubstr("Unit2"));
+        EXPECT_THAT(MainSource(), HasSubstr("ServerProxy"));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         Screenshot("client-classes");
         ExpectMessage("Save changes", "NoButton");
