@@ -169,8 +169,8 @@ void TSQLEditProperty::EditSQLText() {
             GetDesigner()->Modified();
         return;
     }
-    // TODO(fennick): the internal data set of a client data set is edited in the designer's own SQL editor, which
-    // the platform does not have yet.
+    // TODO(form-designer): the internal data set of a client data set is edited in the standard SQL editor, which
+    // the designer does not have yet.
 }
 
 void TSQLSortFieldsNameProperty::Activate() {
