@@ -306,7 +306,7 @@ TEST_F(DesignTime, TheClientClassesVerbNeedsTheMultiTierDriverAndAProxyWriter) {
     EXPECT_EQ(editor.GetVerb(3), SAddConnectionString);
     TStrings units;
     TSQLConnectionSelectionEditor(Designer).RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
-    EXPECT_THAT(units, ElementsAre("Classes", "TabryCommon", "LinkvaultHTTPLayer"));
+    EXPECT_THAT(units, ElementsAre("Classes", "LinkvaultDriver", "TabryCommon", "LinkvaultHTTPLayer"));
 }
 
 TEST_F(DesignTime, TheDriverRowShowsTheParametersAndADelegateThatRemoveDelegateTakesAway) {
@@ -361,7 +361,7 @@ TEST_F(DesignTime, AnotherPackageOpensTheDriverSettingsAndNewConnectionDialogs) 
     });
     (*dialogs)->ExecuteVerb(0, {Connection});
     EXPECT_EQ(caption, "Datavell Drivers " + (Temporary / "config/datavell/drivers.ini"));
-    EXPECT_THAT(rows, ElementsAre("Sqlite libsqlite3.so.0"));
+    EXPECT_THAT(rows, ElementsAre("Sqlite libsqlite3.so.0", "Linkvault "));
 
     // OK without a name changes nothing; with one the connection takes the name and the driver.
     OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "OKButton"); });
