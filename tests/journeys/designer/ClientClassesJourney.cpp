@@ -10,6 +10,8 @@
 #include "fennick/SqlEditors.h"
 #include "fennick/SqlProxy.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -110,7 +112,22 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         EXPECT_THAT(MainSource(), HasSubstr("ServerProxy"));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         Screenshot("client-classes");
-        ExpectMessage("Save changes", "NoButton");
+
+        // Taken out of the project, the unit is no longer the connection's: the next one is new.
+        auto project = Service<IOTAModuleServices>()->GetActiveProject();
+        project->RemoveFile(Path("app/ServerProxy.pas"));
+        ASSERT_THAT(ListedFiles(), Not(testing::Contains("ServerProxy.pas")));
+        // The verb works for the project of the unit in front: the form's again.
+        auto form = Service<IOTAModuleServices>()->FindModule(ExtractFilePath(project->GetFileName()) + "Unit1.pas");
+        ASSERT_TRUE(form);
+        form->Show();
+        editor->ExecuteVerb(2);
+        EXPECT_EQ(ListedFiles().size(), before + 1);
+        EXPECT_THAT(Page().GetEditBuffer()->FileName(), Not(testing::EndsWith("ServerProxy.pas")));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ generation 4 }"));
+        // The unit that left the project is still open, and changed.
+        ExpectMessage("Save changes to project", "NoButton");
+        ExpectMessage("Save changes to ServerProxy.pas", "NoButton");
     });
 }
 
