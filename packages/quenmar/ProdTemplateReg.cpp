@@ -1,7 +1,10 @@
 #include "quenmar/ProdTemplateReg.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "base/Encodings.h"
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "quenmar/SiteSources.h"
 #include "quenmar/WebClasses.h"
@@ -67,6 +70,15 @@ TFormatProducerTemplateScript::TFormatProducerTemplateScript(std::string name, T
 
 bool TFormatProducerTemplateScript::SupportsScriptEngine(std::string_view engine) const {
     return ListHolds(FEngines, engine);
+}
+
+std::string TTemplateStreamSource::Text() const {
+    FStream->clear();
+    FStream->seekg(0);
+    std::string bytes{std::istreambuf_iterator<char>(*FStream), std::istreambuf_iterator<char>()};
+    if (FStream->bad())
+        throw Exception("The template's stream cannot be read");
+    return DecodeText(bytes);
 }
 
 TStandardProducerTemplates::TStandardProducerTemplates() {

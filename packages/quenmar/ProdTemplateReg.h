@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,49 @@ public:
 
 private:
     std::string FText;
+};
+
+/// The text of a stream template: the whole stream, read from its start each time. An owned stream goes with the
+/// template; a borrowed one must outlive it.
+class TTemplateStreamSource {
+public:
+    explicit TTemplateStreamSource(std::unique_ptr<std::istream> owned)
+        : FOwned(std::move(owned)), FStream(FOwned.get()) {}
+    explicit TTemplateStreamSource(std::istream& borrowed) : FStream(&borrowed) {}
+    std::string Text() const;
+
+private:
+    std::unique_ptr<std::istream> FOwned;
+    std::istream* FStream;
+};
+
+class TProducerTemplateStream : public TFormatProducerTemplate {
+public:
+    template <typename Stream>
+    TProducerTemplateStream(std::string name, Stream&& stream, TStrings supportedClasses = {},
+                            TStrings requiredAncestors = {}, TStrings templateFileTypes = {}, bool isDefault = false)
+        : TFormatProducerTemplate(std::move(name), std::move(supportedClasses), std::move(requiredAncestors),
+                                  std::move(templateFileTypes), isDefault),
+          FSource(std::forward<Stream>(stream)) {}
+    std::string GetFormat() const override { return FSource.Text(); }
+
+private:
+    TTemplateStreamSource FSource;
+};
+
+class TProducerTemplateScriptStream : public TFormatProducerTemplateScript {
+public:
+    template <typename Stream>
+    TProducerTemplateScriptStream(std::string name, Stream&& stream, TStrings supportedClasses,
+                                  TStrings requiredAncestors, TStrings templateFileTypes, bool isDefault,
+                                  const TStrings* engines = nullptr)
+        : TFormatProducerTemplateScript(std::move(name), std::move(supportedClasses), std::move(requiredAncestors),
+                                        std::move(templateFileTypes), isDefault, engines),
+          FSource(std::forward<Stream>(stream)) {}
+    std::string GetFormat() const override { return FSource.Text(); }
+
+private:
+    TTemplateStreamSource FSource;
 };
 
 /// The four templates of the package: the HTML and XSL standard pages, an XSL data packet and a blank page.

@@ -19,6 +19,8 @@ begin
     TLocateFileService, TSessionsService, TWebUserList, TXSLPageProducer]);
   RegisterComponents('Pagewell', [TAdapterPageProducer]);
   RegisterComponents('Pagewell', [TPageProducer]);
+  { The page module wizard offers these producers; a module holds one from the start. }
+  RegisterNoIcon([TDataSetPageProducer, TQuillonPageProducer]);
   { Modules are designed as roots of their own, never placed. }
   RegisterNoIcon([TWebPageModule, TWebDataModule, TWebAppPageModule, TWebAppDataModule]);
   RegisterNoIcon([TAdapterField, TAdapterMultiValueField, TAdapterImageField, TAdapterFileField, TAdapterMemoField,

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "base/Errors.h"
 #include "quenmar/InetFileTypeReg.h"
 #include "quenmar/ProdTemplateReg.h"
@@ -99,6 +101,25 @@ TEST_F(Registries, TheStandardTemplatesSuitTheirFileTypesAndTakeTheRequiredTags)
         EXPECT_THAT(offered("HTML"), IsEmpty());
     }
     DoneSiteSources();
+}
+
+// Another package may give its templates as streams, kept by the template or lent to it.
+TEST_F(Registries, AStreamTemplateReadsItsWholeStreamEachTime) {
+    std::istringstream lent("<h1>%0:s</h1>");
+    lent.ignore(4);
+    TProducerTemplateStream borrowed("Lent", lent);
+    TProducerTemplateScriptStream owned("Kept", std::make_unique<std::istringstream>("caf\xC3\xA9 %0:s 100%%"), {},
+                                        {}, {"HTML"}, true);
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(borrowed.GetText("TPageProducer", "", text, "<#Tags>"));
+        EXPECT_EQ(text, "<h1><#Tags></h1>");
+    }
+    EXPECT_TRUE(owned.GetText("TPageProducer", "JScript", text, "<#Tags>"));
+    EXPECT_EQ(text, "caf\xC3\xA9 <#Tags> 100%");
+    EXPECT_TRUE(owned.SupportsScriptEngine("") && owned.SupportsScriptEngine("JScript"));
+    EXPECT_FALSE(owned.SupportsScriptEngine("VBScript"));
+    EXPECT_TRUE(owned.IsDefault("TPageProducer"));
 }
 
 TEST_F(Registries, FileTypesAndServicesKeepTheirOrder) {

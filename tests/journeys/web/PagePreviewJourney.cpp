@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <QLabel>
 #include <QTextBrowser>
 #include <QTimer>
@@ -47,8 +49,13 @@ TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
         const auto producer = designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
         producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1><p><% while (true) {} %></p>");
+        const auto started = std::chrono::steady_clock::now();
         designer->GetComponentEditor(producer)->ExecuteVerb(0);
         WaitFor([] { return Text(&Get("StatusLabel")) == "Script execution timed out after 2 seconds"; });
+        // At the set time: not before it, and not long after.
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, std::chrono::milliseconds(1900));
+        EXPECT_LT(took, std::chrono::seconds(6));
 
         // Meanwhile the IDE went on: the event loop ran and the window answers.
         int ticks = 0;

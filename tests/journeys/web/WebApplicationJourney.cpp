@@ -125,17 +125,26 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             });
         });
         EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit3.pas", "Unit3.sfm"}));
+        // Every producer that the wizard offers makes a module that builds.
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Fill("cbProducerType", "DataSetPageProducer");
+                Fill("edPageName", "Stock");
+                Click("OKButton");
+            });
+        });
         EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit1 in 'Unit1.pas'"), HasSubstr("Unit2 in 'Unit2.pas'"),
-                                        HasSubstr("Unit3 in 'Unit3.pas'")));
+                                        HasSubstr("Unit3 in 'Unit3.pas'"), HasSubstr("Unit4 in 'Unit4.pas'")));
 
         ForceDirectories(Path("site"));
-        for (int file = 0; file < 4; ++file)
+        for (int file = 0; file < 5; ++file)
             ExpectSaveInto("site");
         Menu("FileSaveProjectAsItem");
         WaitForDialogs();
         for (const char* file : {"Unit1.html", "Unit1.sfm", "Unit2.html", "Unit2.sfm"})
             EXPECT_TRUE(FileExists(Path(std::string("site/") + file))) << file;
         EXPECT_THAT(Read("site/Unit2.sfm"), HasSubstr("object PageProducer: TPageProducer"));
+        EXPECT_THAT(Read("site/Unit4.sfm"), HasSubstr("object DataSetPageProducer: TDataSetPageProducer"));
         EXPECT_THAT(Read("site/Unit3.pas"), HasSubstr("caDestroy"));
         ASSERT_TRUE(Compile()) << BuildMessages();
 
@@ -152,6 +161,7 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         EXPECT_THAT(Request(port, "/"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("<h1>Home</h1>")));
         EXPECT_THAT(Request(port, "/Prices"), AllOf(testing::StartsWith("HTTP/1.1 200"),
                                                 HasSubstr("<title>Tom&#39;s 100% prices</title>")));
+        EXPECT_THAT(Request(port, "/Stock"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("Stock")));
         server.Kill();
     });
 }
