@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Paths.h"
+#include "quenmar/InetFileTypeReg.h"
+#include "ui/Dialogs.h"
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/SiteItemsEditorWin.h"
 #include "quenmar/Wcmpedit.h"
@@ -150,6 +153,36 @@ TStrings TAdapterAvailableFieldNameProperty::GetValues() {
     return values;
 }
 
+TPropertyAttributes THTMLFilePropertyEditor::GetAttributes() {
+    return TStringProperty::GetAttributes() | TPropertyAttribute::Dialog;
+}
+
+std::string THTMLFilePropertyEditor::FileFilter() {
+    TStrings patterns;
+    if (const auto* html = FindInetFileType("HTML"))
+        for (const auto& extension : html->Extensions)
+            patterns.push_back("*" + extension);
+    std::string filter;
+    if (!patterns.empty()) {
+        const std::string list = Join(patterns, ";");
+        filter = Format("HTML files (%s)|%s|", list, list);
+    }
+    return filter + "Any file (*)|*";
+}
+
+void THTMLFilePropertyEditor::Edit() {
+    const auto root = GetDesigner() ? GetDesigner()->GetRoot() : nullptr;
+    const std::string folder = root ? ExtractFilePath(root->GetFileName()) : std::string();
+    const std::string current = CommonText().value_or(std::string());
+    TFileDialog dialog{.Title = "Open HTML File", .Filter = FileFilter(), .InitialDir = folder};
+    dialog.FileName = !current.empty() && !IsAbsolutePath(current) && !folder.empty() ? JoinPath(folder, current)
+                                                                                       : current;
+    const auto chosen = dialog.Open();
+    if (!chosen)
+        return;
+    SetValue(!folder.empty() && IsInDirectory(*chosen, folder) ? ExtractRelativePath(folder, *chosen) : *chosen);
+}
+
 TStrings TAdapterComponentProperty::GetValues() {
     TStrings names;
     for (const auto& component : GetDesigner()->GetComponentsOfClass(AdapterClass))
@@ -290,6 +323,7 @@ void RegisterSiteEditors() {
     RegisterPropertyEditor<TAdapterActionNameActionNameProperty>("string", "TAdapterActionName", "ActionName");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterActionName", "Adapter");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterItem", "ParentAdapter");
+    RegisterPropertyEditor<THTMLFilePropertyEditor>("string", "TAdapterPageProducer", "HTMLFile");
     RegisterPropertyEditor<TMasterAdapterComponentProperty>("TCustomDataSetAdapter", "TCustomDataSetAdapter",
                                                             "MasterAdapter");
 

@@ -37,6 +37,17 @@ QUENMAR_STRING_PROPERTY(TAdapterActionNameActionNameProperty);
 QUENMAR_STRING_PROPERTY(TAdapterAvailableFieldNameProperty);
 #undef QUENMAR_STRING_PROPERTY
 
+/// A page producer's template file, chosen in a file dialog among the HTML files. A file in the module's folder or
+/// below it is named relative to that folder, where the program looks for it.
+class THTMLFilePropertyEditor : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    TPropertyAttributes GetAttributes() override;
+    void Edit() override;
+    /// What the dialog offers: the extensions of the "HTML" file type, then any file.
+    static std::string FileFilter();
+};
+
 /// Components of the classes that the property's objects can refer to.
 class TAdapterComponentProperty : public TComponentProperty {
 public:

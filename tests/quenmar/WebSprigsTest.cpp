@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <QFileDialog>
+
+#include "base/Files.h"
 #include "plugin-api/DesignEditors.h"
 #include "quenmar/ActiveScriptCat.h"
+#include "quenmar/InetFileTypeReg.h"
 #include "quenmar/SiteEditors.h"
 #include "quenmar/WProdReg.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/Gui.h"
 
 namespace quenmar {
 namespace {
@@ -107,6 +112,40 @@ TEST(ScriptEngineProperty, ListsTheEnginesTheProducerSupports) {
         EXPECT_FALSE(editor.GetAttributes().Has(TPropertyAttribute::SortList));
     }
     DoneProducerRegistry();
+}
+
+TEST(HTMLFileProperty, OffersTheHTMLFilesAndNamesOnesBesideTheModuleRelatively) {
+    NeedApplication();
+    RegisterInetFileType("HTML", {".html", ".htm"});
+    EXPECT_EQ(THTMLFilePropertyEditor::FileFilter(), "HTML files (*.html;*.htm)|*.html;*.htm|Any file (*)|*");
+    const TTempDirectory folder;
+    WriteFile(folder / "Outside.htm", "<p>away</p>");
+    auto designer = New<fake::TDesigner>();
+    designer->AddRoot("Home", "TWebPageModule");
+    const fake::TRoot root(designer, folder / "site/Unit1.sfm");
+    ForceDirectories(folder / "site");
+    WriteFile(folder / "site/Unit1.html", "<h1>Unit1</h1>");
+    auto producer = designer->Add("AdapterPageProducer", "TAdapterPageProducer", false);
+    THTMLFilePropertyEditor editor(designer, {producer}, "HTMLFile",
+                                   fake::Prop("HTMLFile", TPropertyKind::String, "string"));
+    EXPECT_TRUE(editor.GetAttributes().Has(TPropertyAttribute::Dialog));
+
+    const auto choose = [&](std::string file) {
+        OnNextDialog([file](QWidget& dialog) {
+            auto& files = dynamic_cast<QFileDialog&>(dialog);
+            files.selectFile(QString::fromStdString(file));
+            QMetaObject::invokeMethod(&files, "accept");
+        });
+        editor.Edit();
+    };
+    choose(folder / "site/Unit1.html");
+    EXPECT_EQ(producer->GetPropValue("HTMLFile"), "Unit1.html");
+    choose(folder / "Outside.htm");
+    EXPECT_EQ(producer->GetPropValue("HTMLFile"), folder / "Outside.htm");
+    OnNextDialog([](QWidget& dialog) { dynamic_cast<QDialog&>(dialog).reject(); });
+    editor.Edit();
+    EXPECT_EQ(producer->GetPropValue("HTMLFile"), folder / "Outside.htm");
+    DoneInetFileTypes();
 }
 
 }  // namespace
