@@ -90,5 +90,43 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     server.Kill();
 }
 
+// A data-set producer answers its fields' tags with the current record's text, escaped, and forgets a data set that
+// goes.
+TEST(WebApplication, ADataSetProducerAnswersTheTagsOfItsFieldsEscaped) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  SysUtils, Classes, DB, BufDataset, AdaptProd;
+var
+  Data: TBufDataset;
+  Producer: TDataSetPageProducer;
+begin
+  Data := TBufDataset.Create(nil);
+  Data.FieldDefs.Add('Name', ftString, 40);
+  Data.CreateDataset;
+  Data.Open;
+  Producer := TDataSetPageProducer.Create(nil);
+  Producer.HTMLDoc.Text := '<p><#Name> [<#Other>]</p>';
+  Producer.DataSet := Data;
+  Write(Producer.Content, '|');
+  Data.Append;
+  Data.FieldByName('Name').AsString := 'Tom''s <b>100%</b>';
+  Data.Post;
+  Write(Producer.Content, '|');
+  Data.Free;
+  Write(Producer.Content);
+  Producer.Free;
+end.
+)");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    EXPECT_EQ(run.Output, "<p> []</p>\n|<p>Tom&#39;s &lt;b&gt;100%&lt;/b&gt; []</p>\n|<p> []</p>\n");
+}
+
 }  // namespace
 }  // namespace quenmar
