@@ -16,6 +16,8 @@ namespace quenmar {
 namespace {
 
 constexpr char AdapterClass[] = "TCustomAdapter";
+/// The type that the design library gives Pagewell's string properties.
+constexpr char StringType[] = "AnsiString";
 
 TStrings ItemNames(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter, TWebItemKind kind) {
     TStrings names;
@@ -312,18 +314,18 @@ void TAbstractWebComponentListSprig::AddType(int index) { FHelper->ExecuteAddIte
 // Registration
 
 void RegisterSiteEditors() {
-    RegisterPropertyEditor<TAdapterModeProperty>("string", "TAdapterControlGroup", "AdapterMode");
-    RegisterPropertyEditor<TScriptEngineProperty>("string", "TBasePageProducer", "ScriptEngine");
-    RegisterPropertyEditor<TScriptEngineProperty>("string", "TCustomPageProducer", "ScriptEngine");
-    RegisterPropertyEditor<TAdapterAvailableFieldNameProperty>("string", "TBaseDataSetAdapterField", "DataSetField");
-    RegisterPropertyEditor<TAdapterFieldNameProperty>("string", "TAdapterDataDisplay", "FieldName");
-    RegisterPropertyEditor<TAdapterActionNameProperty>("string", "TCustomAdapterActionButton", "ActionName");
+    RegisterPropertyEditor<TAdapterModeProperty>(StringType, "TAdapterControlGroup", "AdapterMode");
+    RegisterPropertyEditor<TScriptEngineProperty>(StringType, "TBasePageProducer", "ScriptEngine");
+    RegisterPropertyEditor<TScriptEngineProperty>(StringType, "TCustomPageProducer", "ScriptEngine");
+    RegisterPropertyEditor<TAdapterAvailableFieldNameProperty>(StringType, "TBaseDataSetAdapterField", "DataSetField");
+    RegisterPropertyEditor<TAdapterFieldNameProperty>(StringType, "TAdapterDataDisplay", "FieldName");
+    RegisterPropertyEditor<TAdapterActionNameProperty>(StringType, "TCustomAdapterActionButton", "ActionName");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterControlGroup", "Adapter");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TCustomAdapterErrorList", "Adapter");
-    RegisterPropertyEditor<TAdapterActionNameActionNameProperty>("string", "TAdapterActionName", "ActionName");
+    RegisterPropertyEditor<TAdapterActionNameActionNameProperty>(StringType, "TAdapterActionName", "ActionName");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterActionName", "Adapter");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterItem", "ParentAdapter");
-    RegisterPropertyEditor<THTMLFilePropertyEditor>("string", "TAdapterPageProducer", "HTMLFile");
+    RegisterPropertyEditor<THTMLFilePropertyEditor>(StringType, "TAdapterPageProducer", "HTMLFile");
     RegisterPropertyEditor<TMasterAdapterComponentProperty>("TCustomDataSetAdapter", "TCustomDataSetAdapter",
                                                             "MasterAdapter");
 

@@ -48,6 +48,14 @@ TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
         const auto designer = ShowDesign();
         const auto producer = designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
+        // The Object Inspector offers the producer's engines and a file dialog for its template file.
+        designer->SelectComponent(producer);
+        InspectorPage(0);
+        GoTo("ScriptEngine");
+        EXPECT_THAT(Inspector().PropList().CurItem()->GetValues(), testing::ElementsAre("JScript"));
+        GoTo("HTMLFile");
+        EXPECT_TRUE(Inspector().PropList().CurItem()->GetAttributes().Has(TPropertyAttribute::Dialog));
+
         producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1><p><% while (true) {} %></p>");
         const auto started = std::chrono::steady_clock::now();
         designer->GetComponentEditor(producer)->ExecuteVerb(0);
