@@ -125,13 +125,17 @@ namespace {
 std::unique_ptr<TCloudRequest> Request(std::string_view request, std::string_view username, std::string_view password,
                                        std::string_view endpointAddress, TCloudRequest::TLineHandler onLine,
                                        TCloudRequest::TDoneHandler onDone) {
-    const std::string program = CloudProgramFileName();
-    if (!FileExists(program)) {
-        TMessageBox{.Text = Format(sProgramMissing, program), .Type = TMsgDlgType::Error,
-                    .Buttons = TModalResult::Close}
-            .Show();
+    const auto refuse = [](std::string text) {
+        TMessageBox{.Text = std::move(text), .Type = TMsgDlgType::Error, .Buttons = TModalResult::Close}.Show();
         return nullptr;
-    }
+    };
+    const std::string program = CloudProgramFileName();
+    if (!FileExists(program))
+        return refuse(Format(sProgramMissing, program));
+    // The account goes over as one line each: a line break would hand the program a different account.
+    const auto hasLineBreak = [](std::string_view text) { return text.find_first_of("\r\n") != text.npos; };
+    if (hasLineBreak(username) || hasLineBreak(password))
+        return refuse(sAccountLineBreak);
     return std::make_unique<TCloudRequest>(program, RequestArguments(request, endpointAddress),
                                            Concat({username, "\n", password, "\n"}), std::move(onLine),
                                            std::move(onDone));

@@ -69,6 +69,6 @@ inline constexpr char sNothingToDeploy[] = "There are no files to deploy.";
 // The connection program.
 inline constexpr char sCloudProgram[] = "Skyferry";
 inline constexpr char sProgramMissing[] = "Unable to locate the file: %s";
-inline constexpr char sProgramFailed[] = "Error: %s ended unexpectedly (%s)";
+inline constexpr char sAccountLineBreak[] = "The user name and the password may not hold line breaks.";
 
 }  // namespace nimbrel

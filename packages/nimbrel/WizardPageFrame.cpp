@@ -126,26 +126,34 @@ void TfmWizardPage::SetActivePageIndex(int index) {
     TfmWizardContent* old = FActivePage;
     FActivePage = FPages[FActivePageIndex];
     if (!FActivePage->CanShowPage()) {
-        switch (FDirection) {
-        case TWizardPageDirection::Next:
-            if (FActivePageIndex == PageCount() - 1) {
-                FActivePage = old;
-                FActivePageIndex = previousIndex;
-                throw Exception(sLastPage);
+        // The page that shows stays active unless the move passes over this one to a page that can show.
+        TfmWizardContent* passedOver = FActivePage;
+        const auto stay = [&] {
+            FActivePage = old;
+            FActivePageIndex = previousIndex;
+        };
+        try {
+            switch (FDirection) {
+            case TWizardPageDirection::Next:
+                if (FActivePageIndex == PageCount() - 1)
+                    throw Exception(sLastPage);
+                MoveNext();
+                break;
+            case TWizardPageDirection::Back:
+                if (requested == 0)
+                    throw Exception(sFirstPage);
+                MoveBack();
+                break;
+            case TWizardPageDirection::None:
+                throw Exception(sUnexpectedError);
             }
-            MoveNext();
-            return;
-        case TWizardPageDirection::Back:
-            if (requested == 0) {
-                FActivePage = old;
-                FActivePageIndex = previousIndex;
-                throw Exception(sFirstPage);
-            }
-            MoveBack();
-            return;
-        case TWizardPageDirection::None:
-            throw Exception(sUnexpectedError);
+        } catch (...) {
+            stay();
+            throw;
         }
+        if (FActivePage == passedOver)
+            stay();
+        return;
     }
     FMainInstruction->setText(ToQt(FActivePage->MainInstruction()));
     const std::string content = FActivePage->Content();

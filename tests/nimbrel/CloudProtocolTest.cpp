@@ -122,6 +122,16 @@ TEST_F(CloudProgram, SaysWhatIsWrongAsAnErrorReply) {
                 ElementsAre("Error: The endpoint ec2.eu.example.com is not an https address"));
 }
 
+TEST_F(CloudProgram, RefusesAnAccountWithALineBreakBeforeStartingTheProgram) {
+    WriteCloud("[Regions]\nec2.eu.example.com=EU\n");
+    for (const auto& [username, password] : {std::pair{"alice", "pw\nbob"}, {"alice\r", "pw"}}) {
+        std::string shown;
+        AnswerNextMessage("CloseButton", &shown);
+        EXPECT_EQ(GetRegions(username, password, {}, {}), nullptr);
+        EXPECT_EQ(shown, "The user name and the password may not hold line breaks.");
+    }
+}
+
 TEST_F(CloudProgram, ARequestThatIsCancelledEndsAtOnce) {
     bool done = false, wasCancelled = false;
     TCloudRequest request("/bin/sleep", {"60"}, "", {}, [&](bool cancelled) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -131,6 +132,22 @@ TEST_F(DeployPages, TheRegionDialogReportsTheProgramsErrorsAndOffersNoOK) {
     EXPECT_THAT(shown, HasSubstr("retrieving the list of available regions:\nNo cloud is described in"));
     EXPECT_FALSE(dialog.StandardButton(Ok)->isEnabled());
     before ? SetEnvironmentVariable("XDG_CONFIG_HOME", *before) : DeleteEnvironmentVariable("XDG_CONFIG_HOME");
+    DoneRegionCache();
+}
+
+TEST_F(DeployPages, TheRegionDialogGivesTheEndpointOfTheChosenRegionWhateverItsName) {
+    DoneRegionCache();
+    RegionCache() = {{"EU (Ireland)", "ec2.eu.example.com"}, {"US (East) (2)", "ec2.us.example.com"}};
+    TfrmDeploySelectRegion dialog(nullptr, "alice", "pw", "ec2.us.example.com");
+    dialog.show();
+    auto* regions = dialog.findChild<QComboBox*>("cboxAvailableRegions");
+    EXPECT_EQ(regions->currentIndex(), 1);  // the region chosen last
+    EXPECT_TRUE(dialog.StandardButton(Ok)->isEnabled());
+    EXPECT_EQ(dialog.SelectedRegionEndPoint(), "ec2.us.example.com");
+    regions->setCurrentIndex(0);
+    EXPECT_EQ(dialog.SelectedRegionEndPoint(), "ec2.eu.example.com");
+    EXPECT_THAT(RegionCache(), ElementsAre(TRegionEntry{"EU (Ireland)", "ec2.eu.example.com"},
+                                           TRegionEntry{"US (East) (2)", "ec2.us.example.com"}));
     DoneRegionCache();
 }
 

@@ -99,6 +99,12 @@ TEST_F(WizardPages, SaysSoWhenNoPageIsLeftInTheDirectionOfTheMove) {
         },
         Exception);
     EXPECT_EQ(Active(), "c");
+    // Passing over a page that cannot show towards one that cannot either leaves the page that shows active.
+    Container.MoveBack();
+    Pages[2]->SetCanShowPage(false);
+    EXPECT_THROW(Container.MoveNext(), Exception);
+    EXPECT_EQ(Active(), "b");
+    EXPECT_EQ(Container.ActivePageIndex(), 1);
     EXPECT_THROW(Container.SetActivePageIndex(4), Exception);
     EXPECT_THROW(Container.SetActivePageIndex(-1), Exception);
     TfmWizardPage empty;
