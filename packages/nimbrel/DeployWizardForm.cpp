@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
-#include "base/StringList.h"
 #include "nimbrel/DeployAuthenticationFrame.h"
 #include "nimbrel/DeployFilesFrame.h"
 #include "nimbrel/DeployMessageService.h"
@@ -102,7 +101,8 @@ void TfrmDeployWizard::PageChangeHandler() {
     TStrings machines;
     if (FAuthentication->SelectedMachines(machines) > 0) {
         FDeploySummary->DisplayMachines(machines);
-        FMachines = ToDelimitedText(machines);
+        // As the review page shows them: comma text would put a name with a blank in quotes.
+        FMachines = Join(machines, ",");
     }
     FDeploySummary->SetFilesToDeploy(FDeployFiles->GetFilesToDeploy());
 }

@@ -13,6 +13,7 @@
 #include "nimbrel/DeployFilesFrame.h"
 #include "nimbrel/DeploySelectRegionForm.h"
 #include "nimbrel/DeployStorage.h"
+#include "nimbrel/DeployWizardForm.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
 
@@ -83,8 +84,8 @@ TEST_F(DeployPages, TheFileListSplitsTypedSourcesAndKeepsAnEditedDestinationAsTy
         ClickButton(dialog, "OKButton");
     });
     page.AddFileClick();
-    EXPECT_THAT(page.GetFilesToDeploy(), ElementsAre(TFileDeployItem{"/p/a.txt", "apps/"},
-                                                     TFileDeployItem{"/p/with, comma.txt", "apps/"}));
+    EXPECT_THAT(page.GetFilesToDeploy(),
+                ElementsAre(TFileDeployItem{"/p/a.txt", "apps/"}, TFileDeployItem{"/p/with, comma.txt", "apps/"}));
 
     auto* rows = page.findChild<QTreeWidget*>("lvFilesToDeploy");
     rows->setCurrentItem(rows->topLevelItem(0));
@@ -96,8 +97,8 @@ TEST_F(DeployPages, TheFileListSplitsTypedSourcesAndKeepsAnEditedDestinationAsTy
     });
     page.EditFileClick();
     EXPECT_EQ(FromQt(rows->topLevelItem(0)->text(1)), "bin");
-    EXPECT_THAT(StorageOptions().Files(), ElementsAre(TFileDeployItem{"/p/b.txt", "bin"},
-                                                      TFileDeployItem{"/p/with, comma.txt", "apps/"}));
+    EXPECT_THAT(StorageOptions().Files(),
+                ElementsAre(TFileDeployItem{"/p/b.txt", "bin"}, TFileDeployItem{"/p/with, comma.txt", "apps/"}));
 
     // A blank field keeps the dialog open with what was typed.
     OnNextDialog([](QWidget& dialog) {
@@ -133,6 +134,30 @@ TEST_F(DeployPages, TheRegionDialogReportsTheProgramsErrorsAndOffersNoOK) {
     EXPECT_FALSE(dialog.StandardButton(Ok)->isEnabled());
     before ? SetEnvironmentVariable("XDG_CONFIG_HOME", *before) : DeleteEnvironmentVariable("XDG_CONFIG_HOME");
     DoneRegionCache();
+}
+
+TEST_F(DeployPages, TheWizardDeploysTheReviewedFilesToTheMachineAsTheReviewShowsIt) {
+    const TTempDirectory home;
+    const auto before = FindEnvironmentVariable("XDG_DATA_HOME");
+    SetEnvironmentVariable("XDG_DATA_HOME", home.Path());
+    const std::string share = home / "Skyferry/machines/web 01", source = home / "src/a.txt";
+    ForceDirectories(share);
+    ForceDirectories(ExtractFileDir(source));
+    WriteFile(source, "text");
+
+    TfrmDeployWizard wizard;
+    FillMachines(dynamic_cast<TfmDeployAuthentication&>(*wizard.findChild<QWidget*>("fmDeployAuthentication")),
+                 {"web 01"}, {0});
+    wizard.bNextClick();
+    wizard.Files().AddFile(source, "apps/");
+    wizard.bNextClick();
+    EXPECT_EQ(FromQt(wizard.findChild<QListWidget*>("lbRemoteSummary")->item(0)->text()), "//web 01/apps/a.txt");
+    std::string shown;  // an error box would say why the machine was not reached
+    AnswerNextMessage("CloseButton", &shown);
+    EXPECT_TRUE(wizard.DeployProject());
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(ReadFile(share + "/apps/a.txt"), "text");
+    before ? SetEnvironmentVariable("XDG_DATA_HOME", *before) : DeleteEnvironmentVariable("XDG_DATA_HOME");
 }
 
 TEST_F(DeployPages, TheRegionDialogGivesTheEndpointOfTheChosenRegionWhateverItsName) {
