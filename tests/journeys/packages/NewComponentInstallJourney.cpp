@@ -55,7 +55,11 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
             ChooseAncestor("TButton");
             Next("Component");
             Fill("NewClassName", "TDial");
-            Fill("EditFileName", unit);
+            // The unit's path is typed, folders and all.
+            Get<QLineEdit>("EditFileName").clear();
+            Get<QLineEdit>("EditFileName").setFocus();
+            Type(unit);
+            EXPECT_EQ(FromQt(Get<QLineEdit>("EditFileName").text()), unit);
             Next("Create Unit");
             Click("Choice3");
             Next("New Package");

@@ -250,7 +250,8 @@ private:
 };
 
 constexpr char ClassNameRejects[] = "[]\\/:*?<>|$%#@&'\"(),.~!`^";
-constexpr char FileNameRejects[] = "/*?<>|";
+/// "/" parts the folders of the unit's path: only the wildcards and the shell's redirections are refused.
+constexpr char FileNameRejects[] = "*?<>|";
 
 class TNewComponentWizardPage : public TWizardPage, public INewComponentPage {
 public:
