@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ranges>
 
 namespace design {
 namespace {
@@ -98,6 +99,20 @@ bool TSurfaceLayout::IsContainerClass(std::string_view className, const Ref<IDes
     return IsOneOf(className, ContainerClasses) || IsOneOf(className, KnownContainers);
 }
 
+void TSurfaceLayout::SizeRootWithoutSize() {
+    TSurfaceItem& root = FItems.front();
+    if (!root.Component->IsRoot() || !root.Local.Empty())
+        return;
+    // A root that has no size of its own, as a data module, is as large as its components need, and at least as
+    // large as a small empty form, so that there is room to drop the next one.
+    root.Local.Width = MinimumRootWidth;
+    root.Local.Height = MinimumRootHeight;
+    for (const TSurfaceItem& item : FItems | std::views::drop(1)) {
+        root.Local.Width = std::max(root.Local.Width, item.Local.Left + item.Local.Width + NonVisualSize);
+        root.Local.Height = std::max(root.Local.Height, item.Local.Top + item.Local.Height + NonVisualSize);
+    }
+}
+
 void TSurfaceLayout::Build(IDesigner& designer) {
     FItems.clear();
     FIndexes.clear();
@@ -133,6 +148,7 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         }
         FItems.push_back(std::move(item));
     }
+    SizeRootWithoutSize();
     for (size_t index = 1; index < FItems.size(); ++index) {
         const auto parent = FItems[index].Component->GetParentComponent();
         const auto found = parent ? FIndexes.find(parent.Get()) : FIndexes.end();

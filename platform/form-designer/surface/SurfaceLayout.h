@@ -42,6 +42,8 @@ enum class TSizeHandle { None, TopLeft, Top, TopRight, Right, BottomRight, Botto
 inline constexpr int HandleSize = 5;
 /// A non-visual component shows as a box of this size at its Left and Top.
 inline constexpr int NonVisualSize = 28;
+/// The least size of a root that has none of its own.
+inline constexpr int MinimumRootWidth = 320, MinimumRootHeight = 240;
 
 /// The rectangle of a handle of a control's bounds.
 TRect HandleRect(const TRect& bounds, TSizeHandle handle);
@@ -100,6 +102,7 @@ public:
     static bool IsContainerClass(std::string_view className, const Ref<IDesignClasses>& classes);
 
 private:
+    void SizeRootWithoutSize();
     std::vector<TSurfaceItem> FItems;
     std::unordered_map<const IDesignComponent*, int> FIndexes;
 };

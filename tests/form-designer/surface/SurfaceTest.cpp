@@ -164,6 +164,20 @@ TEST_F(SurfaceTest, FindsTheComponentUnderAPointByGeometry) {
     }
 }
 
+TEST(SurfaceLayoutOfAModule, ARootWithoutASizeIsAsLargeAsItsComponentsNeedAndNoSmallerThanAnEmptyForm) {
+    for (const int left : {16, 600}) {
+        const auto designer = New<fake::TDesigner>();
+        designer->AddRoot("DataModule1", "TDataModule");
+        const auto dataSet = designer->Add("Table1", "TTable", designer->RootComponent, {left, 400, 0, 0}, false);
+        TSurfaceLayout layout;
+        layout.Build(*designer);
+        const TRect root = layout.Items()[0].Bounds, box = layout.Find(dataSet)->Bounds;
+        EXPECT_GE(root.Width, std::max(MinimumRootWidth, box.Left + box.Width)) << left;
+        EXPECT_GE(root.Height, box.Top + box.Height) << left;
+        EXPECT_EQ(layout.HitTest({box.Left + 2, box.Top + 2}), 1) << left;
+    }
+}
+
 TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
     auto cover = designer->Add("Cover", "TPanel", form, {0, 0, 60, 60});  // made last, so first on top
     QWidget host;
