@@ -152,6 +152,9 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
             auto unit = compiled->Find(unitName, searchPath);
             if (!unit && compiled->Reading(unitName))
                 FAwaitsCompiled = true;
+            else if (!unit)
+                // The unit may have arrived between the two questions: then it is there now.
+                unit = compiled->Find(unitName, searchPath);
             return unit;
         } catch (const std::exception&) {
             return nullptr;
