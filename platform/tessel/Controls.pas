@@ -18,6 +18,8 @@ type
   TCursor = -32768..32767;
   TModalResult = Low(Integer)..High(Integer);
   TTabOrder = -1..32767;
+  { Units that declare gesture identifiers beside their controls need no other unit for them. }
+  TGestureID = Gestures.TGestureID;
   TBorderStyle = (bsNone, bsSingle);
   TBevelCut = (bvNone, bvLowered, bvRaised, bvSpace);
   TBevelWidth = 1..MaxInt;
