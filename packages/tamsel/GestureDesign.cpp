@@ -1,0 +1,75 @@
+#include "tamsel/GestureDesign.h"
+
+#include "base/Errors.h"
+#include "design-runtime/DesignLibrary.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+
+namespace tamsel {
+namespace {
+
+TGestureLibraryFn& LibraryFn() {
+    static TGestureLibraryFn library;
+    return library;
+}
+
+}  // namespace
+
+void SetGestureLibrary(TGestureLibraryFn library) { LibraryFn() = std::move(library); }
+
+const design::TDesignLibrary& GestureLibrary() {
+    if (LibraryFn())
+        return LibraryFn()();
+    auto* environment = designer::InstalledDesignEnvironment();
+    if (!environment)
+        throw Exception("The form designer is not installed");
+    environment->WaitUntilReady();
+    return environment->Runtime().Library();
+}
+
+std::vector<TGesture> StandardGestures() { return GestureLibrary().StandardGestures(); }
+
+double GestureLikeness(const TGesturePoints& path, const TGesture& gesture) {
+    const auto match = GestureLibrary().RecognizeGesture(path, {gesture}, false);
+    return match.Id == 0 ? 0.0 : match.Likeness;
+}
+
+TGesturePoints NormalizeGesturePoints(const TGesturePoints& points) {
+    return points.empty() ? points : GestureLibrary().NormalizeGesture(points);
+}
+
+TGestureItems ManagerGestures(IPersistentObject& manager) {
+    return GesturesFromCollection(manager.GetPropValue("Gestures"), {});
+}
+
+void SetManagerGestures(IPersistentObject& manager, const TGestureItems& gestures) {
+    manager.SetPropValue("Gestures", GesturesToCollection(gestures, true));
+}
+
+TGestureItems ControlGestures(IPersistentObject& control) {
+    return GesturesFromCollection(control.GetPropValue("Touch.Gestures"), StandardGestures());
+}
+
+void SetControlGestures(IPersistentObject& control, const TGestureItems& gestures) {
+    control.SetPropValue("Touch.Gestures", GesturesToCollection(gestures, false));
+}
+
+Ref<IDesignComponent> ControlGestureManager(IDesignComponent& control) {
+    const std::string name = control.GetPropValue("Touch.GestureManager");
+    if (name.empty())
+        return nullptr;
+    const auto designer = control.GetDesigner();
+    return designer ? designer->FindComponent(name) : nullptr;
+}
+
+TAvailableGestures AvailableGestures(IDesignComponent* manager) {
+    TAvailableGestures available;
+    for (auto& gesture : StandardGestures())
+        available.Standard.push_back({gesture, {}});
+    if (manager)
+        available.Recorded = ManagerGestures(*manager);
+    // TODO(design-runtime): the gestures that code registers in the design library are not handed out yet.
+    return available;
+}
+
+}  // namespace tamsel

@@ -1,0 +1,153 @@
+#include "tamsel/GestureReg.h"
+
+#include <algorithm>
+
+#include "form-designer/properties/PropKinds.h"
+#include "tamsel/GestureDesign.h"
+#include "tamsel/GestureForms.h"
+#include "tamsel/GestureProps.h"
+
+namespace tamsel {
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Component editors
+
+/// The gesture manager's local menu: its custom gestures.
+class TGestureManagerEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int index) override { return index == 0 ? sCustomGesturesVerb : TComponentEditor::GetVerb(index); }
+    void ExecuteVerb(int index) override {
+        if (index != 0)
+            return TComponentEditor::ExecuteVerb(index);
+        if (ShowGestureManagerEditor(GetComponent()) && GetDesigner())
+            GetDesigner()->Modified();
+    }
+};
+
+/// The gesture list view's local menu: its columns and its groups.
+class TGestureListViewEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 2; }
+    std::string GetVerb(int index) override {
+        if (index == 0)
+            return sListColumnsEditor;
+        if (index == 1)
+            return sListGroupsEditor;
+        return TComponentEditor::GetVerb(index);
+    }
+    void ExecuteVerb(int index) override {
+        if (index == 0)
+            ShowCollectionEditor(GetDesigner(), GetComponent(), "Columns");
+        else if (index == 1)
+            ShowCollectionEditor(GetDesigner(), GetComponent(), "Groups");
+        else
+            TComponentEditor::ExecuteVerb(index);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Property editors
+
+/// A gesture identifier, shown and typed by its name (gidLeft) where it has one, else as a number.
+class TGestureIDProperty : public TIntegerProperty {
+public:
+    using TIntegerProperty::TIntegerProperty;
+
+    std::optional<std::string> GetEditValue() override {
+        auto value = TIntegerProperty::GetEditValue();
+        if (!value)
+            return value;
+        for (const auto& gesture : StandardGestures())
+            if (*value == std::to_string(gesture.Id))
+                return gesture.Ident;
+        return value;
+    }
+
+protected:
+    std::string Normalize(std::string_view value) override {
+        for (const auto& gesture : StandardGestures())
+            if (SameText(gesture.Ident, TrimView(value)))
+                return std::to_string(gesture.Id);
+        return TIntegerProperty::Normalize(value);
+    }
+};
+
+/// A control's touch manager: edited through its rows, among them the gestures that the filter adds.
+class TTouchManagerProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+
+    TPropertyAttributes GetAttributes() override {
+        return {TPropertyAttribute::SubProperties, TPropertyAttribute::ReadOnly};
+    }
+    bool HasVolatileSubProperties() override { return true; }
+    bool GetIsDefault() override {
+        // As the touch manager counts itself as default: no gesture manager, no gestures, no interactive gestures.
+        for (const auto& object : GetObjects()) {
+            const std::string base = GetPath() + ".";
+            if (!object->GetPropValue(base + "GestureManager").empty() ||
+                !GesturesFromCollection(object->GetPropValue(base + "Gestures"), {}).empty() ||
+                TrimView(object->GetPropValue(base + "InteractiveGestures")) != "[]")
+                return false;
+        }
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The units of registered gestures
+
+struct TGestureUnits {
+    std::map<std::string, std::string> UnitOfGesture;
+    TStrings Required;
+};
+
+TGestureUnits& GestureUnits() {
+    static TGestureUnits units;
+    return units;
+}
+
+}  // namespace
+
+void TGestureSelectionEditor::AddGesture(const std::string& gestureName, const std::string& unitName) {
+    GestureUnits().UnitOfGesture.insert_or_assign(gestureName, unitName);
+}
+
+void TGestureSelectionEditor::SelectGesture(const std::string& gestureName) {
+    auto& units = GestureUnits();
+    const auto it = units.UnitOfGesture.find(gestureName);
+    if (it == units.UnitOfGesture.end())
+        return;
+    if (std::ranges::none_of(units.Required, [&](const std::string& unit) { return SameText(unit, it->second); }))
+        units.Required.push_back(it->second);
+}
+
+const TStrings& TGestureSelectionEditor::RequiredUnits() { return GestureUnits().Required; }
+
+void TGestureSelectionEditor::Reset() { GestureUnits() = {}; }
+
+void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc) {
+    TSelectionEditor::RequiresUnits(proc);
+    for (const auto& unit : GestureUnits().Required)
+        proc(unit);
+}
+
+void Register() {
+    GroupDescendentsWith("TGestureManager", "TControl");
+    // TODO(design-runtime): the keyboard layouts and a keyboard's key names are not handed out by the design
+    // library, so the layout's value list and the key caption rows wait for them.
+    RegisterComponentEditor<TGestureManagerEditor>("TGestureManager");
+    RegisterComponentEditor<TGestureListViewEditor>("TGestureListView");
+    RegisterPropertyEditor<TGestureIDProperty>("TGestureID");
+    RegisterPropertyEditor<TTouchManagerProperty>("TTouchManager");
+    RegisterSelectionEditor<TTouchManagerPropertyFilter>("TControl");
+    RegisterSelectionEditor<TGestureSelectionEditor>("TGestureManager");
+    // TODO(design-runtime): the design library does not report the gestures that code registers, so AddGesture
+    // hears of none yet.
+}
+
+}  // namespace tamsel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "plugin-api/DesignIntf.h"
+#include "ui/Forms.h"
+#include "tamsel/GestureModel.h"
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+inline namespace tessel {
+class TActionList;
+}
+
+namespace tamsel {
+
+
+
+/// "Select Gestures": the gestures a control may react to, ticked where it does, with a picture of each. Follows the
+/// designer: refills when the form changes, and closes when the control or its designer goes.
+class TGestureSelectorForm : public TForm {
+public:
+    TGestureSelectorForm(Ref<IDesignComponent> control, Ref<IDesigner> designer);
+    ~TGestureSelectorForm() override;
+
+    const Ref<IDesignComponent>& Control() const { return FControl; }
+    const Ref<IDesigner>& Designer() const { return FDesigner; }
+    QTreeWidget* List() const { return FList; }
+    TActionList& Actions() const { return *FActions; }
+
+    /// Reads the control's gestures and the manager's anew.
+    void Refill();
+    void CheckAll(bool checked);
+
+private:
+    struct TNotification;
+    void RowChanged(QTreeWidgetItem* row);
+    void SelectionChanged();
+    const TGestureItem* RowGesture(const QTreeWidgetItem* row) const;
+
+    Ref<IDesignComponent> FControl;
+    Ref<IDesigner> FDesigner;
+    TGestureItems FCustom, FStandard;
+    bool FUpdating = false;
+    int FNotification = -1;
+    TActionList* FActions;
+    QTreeWidget* FList;
+    QLabel* FPreview;
+};
+
+}  // namespace tamsel

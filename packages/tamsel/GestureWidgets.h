@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include "base/Event.h"
+#include "tamsel/GestureModel.h"
+
+/// The small widgets the gesture editors share.
+namespace tamsel {
+
+/// A pad that the user draws a gesture on with the mouse (any button) or a pen: each stroke goes out when the button
+/// is released, in the pad's pixels. It shows the stroke while it is drawn, over an optional hint of a gesture.
+class TGesturePad : public QWidget {
+public:
+    TGesturePad(QWidget* parent, std::string_view name, std::string_view caption);
+
+    /// A gesture drawn faintly behind the strokes, as a model to follow; none for an empty path.
+    void SetGuide(TGesturePoints points);
+    TEvent<const TGesturePoints&> Drawn;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString FCaption;
+    TGesturePoints FStroke;
+    TGesturePoints FGuide;
+    bool FDrawing = false;
+};
+
+/// The picture of a gesture's path in a square of size pixels, grey on the colour of the background, for lists.
+QPixmap GesturePicture(const TGesturePoints& points, int size, QColor background = Qt::white);
+
+}  // namespace tamsel
