@@ -138,8 +138,10 @@ void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc) {
 
 void Register() {
     GroupDescendentsWith("TGestureManager", "TControl");
+    RegisterComponents(sTouchPage, {"TTouchKeyboard"});
     // TODO(design-runtime): the keyboard layouts and a keyboard's key names are not handed out by the design
     // library, so the layout's value list and the key caption rows wait for them.
+    RegisterComponents(sGesturesPage, {"TGestureManager", "TGestureListView", "TGesturePreview", "TGestureRecorder"});
     RegisterComponentEditor<TGestureManagerEditor>("TGestureManager");
     RegisterComponentEditor<TGestureListViewEditor>("TGestureListView");
     RegisterPropertyEditor<TGestureIDProperty>("TGestureID");

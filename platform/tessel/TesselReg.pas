@@ -21,8 +21,6 @@ begin
     TListView, TStatusBar, TToolBar]);
   RegisterComponents('System', [TTimer, TPaintBox]);
   RegisterComponents('Dialogs', [TOpenDialog, TSaveDialog, TColorDialog, TFontDialog]);
-  RegisterComponents('Touch', [TTouchKeyboard]);
-  RegisterComponents('Gestures', [TGestureManager, TGestureListView, TGesturePreview, TGestureRecorder]);
   RegisterNoIcon([TTabSheet, TToolButton, TMenuItem, TAction]);
 end;
 
