@@ -1,0 +1,119 @@
+#include <QRect>
+
+#include "tamsel/GestureProps.h"
+#include "tamsel/GestureReg.h"
+#include "tests/support/DesignFakes.h"
+#include "tests/tamsel/Fixture.h"
+
+namespace tamsel {
+namespace {
+
+using testing::HasSubstr;
+
+/// A form with a gesture manager of one recorded gesture, a button and an action.
+class GestureRows : public GestureEditors {
+protected:
+    void SetUp() override {
+        GestureEditors::SetUp();
+        Manager->Values["Gestures"] = "<\n  item\n    GestureID = -1\n    Name = 'Swipe'\n    Path = '0,0 50,10 100,0'\n  end>";
+        Button->Values["Touch.GestureManager"] = "";
+        Button->Values["Touch.Gestures"] = "<>";
+        Action->Ancestors = {"TCustomAction", "TContainedAction", "TBasicAction"};
+        Designer.Selection = {Button};
+    }
+
+    /// The rows below the button's expanded Touch, as the inspector asks for them.
+    Ref<IProperty> GesturesRow() {
+        TTouchManagerPropertyFilter filter(&Designer);
+        // The rows of the touch manager's own properties, which the filter keeps.
+        TIPropertyArray rows(2);
+        filter.FilterProperties({New<fake::TPart>("TTouchManager", "Button1.Touch")}, rows);
+        EXPECT_EQ(rows.size(), 3u);
+        return rows.size() == 3 ? rows[1] : nullptr;
+    }
+    static Ref<IProperty> Child(const Ref<IProperty>& row, std::string_view name) {
+        for (const auto& child : row->GetProperties())
+            if (child->GetName() == name)
+                return child;
+        return nullptr;
+    }
+
+    fake::TDesigner Designer{"Form1"};
+    Ref<fake::TComponent> Manager = Designer.Add("GestureManager1", "TGestureManager", false);
+    Ref<fake::TComponent> Button = Designer.Add("Button1", "TButton");
+    Ref<fake::TComponent> Action = Designer.Add("Action1", "TAction", false);
+};
+
+TEST_F(GestureRows, WithoutAGestureManagerTheRowAsksForOne) {
+    const auto row = GesturesRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetName(), "Gestures");
+    EXPECT_EQ(row->GetValue(), "(Assign GestureManager)");
+    EXPECT_FALSE(row->GetAttributes().Has(TPropertyAttribute::SubProperties));
+    EXPECT_FALSE(row->GetAttributes().Has(TPropertyAttribute::Dialog));
+    EXPECT_TRUE(row->GetProperties().empty());
+
+    Designer.Selection = {Manager};
+    Manager->Control = false;
+    EXPECT_THAT([&] { TGesturesProperty gestures(&Designer); }, testing::ThrowsMessage<Exception>("No control selected"));
+}
+
+TEST_F(GestureRows, TickingAGestureAndChoosingItsActionReachTheControlsTouch) {
+    Button->Values["Touch.GestureManager"] = "GestureManager1";
+    const auto row = GesturesRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetValue(), "");
+    EXPECT_TRUE(row->GetAttributes().Has(TPropertyAttribute::Dialog));
+    const auto custom = Child(row, "Custom"), standard = Child(row, "Standard");
+    ASSERT_TRUE(custom && standard);
+    EXPECT_EQ(standard->GetProperties().size(), 34u);
+    EXPECT_EQ(custom->GetValue(), "[]");
+
+    const auto swipe = Supports<TGestureProperty>(Child(custom, "Swipe"));
+    ASSERT_TRUE(swipe);
+    std::string hint;
+    EXPECT_TRUE(swipe->HintShow(hint));
+    EXPECT_EQ(hint, "Name: Swipe  ID: -1");
+    // A click on the check box, right of the name.
+    const QRect name(0, 0, 100, 18);
+    const int modified = Designer.ModifiedCount;
+    EXPECT_FALSE(swipe->MouseUp(TPropertyMouseButton::Left, {}, 150, 9, name));
+    EXPECT_TRUE(swipe->MouseUp(TPropertyMouseButton::Left, {}, 105, 9, name));
+    EXPECT_TRUE(swipe->GetChecked());
+    EXPECT_EQ(custom->GetValue(), "[Swipe]");
+    EXPECT_GT(Designer.ModifiedCount, modified);
+    EXPECT_TRUE(swipe->MouseUp(TPropertyMouseButton::Left, {}, 105, 9, name));
+    EXPECT_FALSE(swipe->GetChecked());
+
+    // An action for an unticked gesture ticks it first; names that are no actions change nothing.
+    const auto left = Supports<TGestureProperty>(Child(standard, "Left"));
+    ASSERT_TRUE(left);
+    left->SetValue("Button1");
+    EXPECT_FALSE(left->GetChecked());
+    left->SetValue("Action1");
+    EXPECT_TRUE(left->GetChecked());
+    EXPECT_EQ(left->GetValue(), "Action1");
+    EXPECT_THAT(Button->Values["Touch.Gestures"], HasSubstr("Action = Action1"));
+    EXPECT_EQ(standard->GetValue(), "[Left]");
+    left->SetValue("");
+    EXPECT_EQ(left->GetValue(), "");
+    EXPECT_TRUE(left->GetChecked());
+}
+
+TEST_F(GestureRows, ChosenRegisteredGesturesBringTheirUnitsIntoTheFormsUses) {
+    TGestureSelectionEditor::Reset();
+    TGestureSelectionEditor::AddGesture("Tap", "OldGestures");
+    TGestureSelectionEditor::AddGesture("Tap", "TapGestures");
+    TGestureSelectionEditor::AddGesture("Wave", "tapgestures");
+    TGestureSelectionEditor::SelectGesture("Unheard");
+    TGestureSelectionEditor::SelectGesture("Tap");
+    TGestureSelectionEditor::SelectGesture("Wave");
+    TGestureSelectionEditor::SelectGesture("Tap");
+    TStrings units;
+    TGestureSelectionEditor(&Designer).RequiresUnits([&](const std::string& unit) { units.push_back(unit); });
+    EXPECT_EQ(units, TStrings{"TapGestures"});
+    TGestureSelectionEditor::Reset();
+}
+
+}  // namespace
+}  // namespace tamsel
