@@ -18,8 +18,9 @@ type
   TCursor = -32768..32767;
   TModalResult = Low(Integer)..High(Integer);
   TTabOrder = -1..32767;
-  { Units that declare gesture identifiers beside their controls need no other unit for them. }
+  { Units that declare gesture identifiers or handle OnGesture beside their controls need no other unit for them. }
   TGestureID = Gestures.TGestureID;
+  TGestureEventInfo = Gestures.TGestureEventInfo;
   TBorderStyle = (bsNone, bsSingle);
   TBevelCut = (bvNone, bvLowered, bvRaised, bvSpace);
   TBevelWidth = 1..MaxInt;
