@@ -43,7 +43,15 @@ void TTouchManagerPropertyFilter::FilterProperties(const TPersistentList& select
     for (const auto& object : selection)
         if (object && object->GetClassName() == "TTouchManager") {
             const auto row = New<TGesturesProperty>(GetDesigner());
-            properties.insert(properties.begin() + std::min<size_t>(1, properties.size()), row);
+            // The touch manager publishes its gestures as a collection of the same name, which only names them: the
+            // row of choices takes its place, so that "Touch.Gestures" is one row.
+            const auto collection = std::ranges::find_if(
+                properties, [](const Ref<IProperty>& p) { return p && SameText(p->GetName(), "Gestures"); });
+            if (collection != properties.end())
+                *collection = row;
+            else
+                properties.insert(properties.begin() + std::min<size_t>(1, properties.size()), row);
+            return;
         }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "form-designer/properties/PropEdits.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/PropInsp.h"
 #include "tamsel/GestureModel.h"
@@ -18,11 +19,14 @@ public:
     void FilterProperties(const TPersistentList& selection, TIPropertyArray& properties) override;
 };
 
-/// A row that stands for no property: read-only, without value, children or dialog unless it says otherwise.
-class TCustomSyntheticProperty : public IProperty {
+/// A row that stands for no property: read-only, without value, children or dialog unless it says otherwise. Its
+/// kind is none of the published ones, so that it stays on the Properties page.
+class TCustomSyntheticProperty : public IProperty, public IPropertyKind {
 public:
     explicit TCustomSyntheticProperty(Ref<IDesigner> designer) : FDesigner(std::move(designer)) {}
     const Ref<IDesigner>& GetDesigner() const { return FDesigner; }
+
+    TPropertyKind GetKind() override { return TPropertyKind::Other; }
 
     TPropertyAttributes GetAttributes() override { return TPropertyAttribute::ReadOnly; }
     std::optional<std::string> GetEditValue() override { return GetValue(); }

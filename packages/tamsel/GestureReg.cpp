@@ -137,6 +137,8 @@ void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc) {
 }
 
 void Register() {
+    // The design library learns of the components from a unit of this package, which describes them.
+    RegisterDesignUnits("share/tamsel", {"TouchReg"}, true);
     GroupDescendentsWith("TGestureManager", "TControl");
     RegisterComponents(sTouchPage, {"TTouchKeyboard"});
     // TODO(design-runtime): the keyboard layouts and a keyboard's key names are not handed out by the design
