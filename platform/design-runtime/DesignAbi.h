@@ -60,8 +60,10 @@ using TSetParent = int32_t (*)(THandle handle, THandle parent, TTextFn onError, 
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
 /// Gestures: the standard ones, a match of points ("x,y x,y ...") against a JSON array of gestures (and the
-/// standard ones when standard is 1), a gesture file read and written, points normalised.
+/// standard ones when standard is 1), a gesture file read and written, points normalised, and the gestures that code
+/// registered.
 using TGestureStandard = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TGestureRegistered = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TGestureRecognize = int32_t (*)(const char* points, int32_t pointsLength, const char* gestures,
                                       int32_t gesturesLength, int32_t standard, TTextFn put, void* context,
                                       TTextFn onError, void* errorContext);

@@ -40,6 +40,7 @@ TGesture GestureOf(const TJsonValue& value) {
     gesture.ErrorMargin = int32_t(value["errorMargin"].AsInteger(20));
     for (const auto& point : value["points"].Items())
         gesture.Points.push_back({int32_t(point.At(0).AsInteger(0)), int32_t(point.At(1).AsInteger(0))});
+    gesture.Unit = value["unit"].Text();
     return gesture;
 }
 
@@ -108,6 +109,12 @@ std::vector<TGesture> GesturesFromJson(std::string_view text) {
     for (const auto& item : CheckedDocument(document)["gestures"].Items())
         gestures.push_back(GestureOf(item));
     return gestures;
+}
+
+std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) { return FGestureRegistered(&PutText, &text, onError, errors); });
+    return GesturesFromJson(text);
 }
 
 std::vector<TGesture> TDesignLibrary::StandardGestures() const {

@@ -23,6 +23,8 @@ struct TGesture {
     int32_t Deviation = 20;
     int32_t ErrorMargin = 20;
     std::vector<TGesturePoint> Points;
+    /// For a gesture that code registered: the unit that declares its item's class.
+    std::string Unit;
     bool operator==(const TGesture&) const = default;
 };
 

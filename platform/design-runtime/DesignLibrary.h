@@ -109,6 +109,8 @@ public:
 
     /// Gestures as the run time knows them, for the gesture editors: the standard ones, in identifier order.
     std::vector<TGesture> StandardGestures() const;
+    /// Those that the library's units register for the whole program, with the unit of each.
+    std::vector<TGesture> RegisteredGestures() const;
     /// The best of gestures (and of the standard ones, when asked) that points match; Id 0 when none does.
     TGestureMatch RecognizeGesture(const std::vector<TGesturePoint>& points, const std::vector<TGesture>& gestures,
                                    bool standard) const;
@@ -149,6 +151,7 @@ private:
     abi::TGestureReadFile FGestureReadFile = nullptr;
     abi::TGestureWriteFile FGestureWriteFile = nullptr;
     abi::TGestureNormalize FGestureNormalize = nullptr;
+    abi::TGestureRegistered FGestureRegistered = nullptr;
 };
 
 }  // namespace design

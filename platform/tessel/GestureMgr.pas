@@ -15,6 +15,8 @@ type
   private
     FGestures: TGestureCollection;
     class var FRegistered: TGestureCollection;
+    { The unit that declares the class of each registered gesture's item, as "identifier=unit". }
+    class var FRegisteredUnits: TStringList;
     procedure SetGestures(Value: TGestureCollection);
     function TouchOf(AControl: TComponent): TTouchManager;
     class function Registry: TGestureCollection; static;
@@ -37,6 +39,8 @@ type
     class function RegisterGesture(AGesture: TCustomGestureCollectionItem): TGestureID; static;
     class procedure UnregisterGesture(ID: TGestureID); static;
     class function FindRegisteredGesture(ID: TGestureID): TCustomGestureCollectionItem; static;
+    { The unit that declares the class of the item a registered gesture came with; empty for none. }
+    class function RegisteredGestureUnit(ID: TGestureID): string; static;
     { The registered gestures, in the order of their registration. }
     class function GetRegisteredGestures: TGestureCollection; static;
     class property RegisteredGestures: TGestureCollection read GetRegisteredGestures;
@@ -148,6 +152,9 @@ begin
   Item.Assign(AGesture);
   Item.GestureID := Result;
   AGesture.GestureID := Result;
+  if FRegisteredUnits = nil then
+    FRegisteredUnits := TStringList.Create;
+  FRegisteredUnits.Values[IntToStr(Result)] := AGesture.UnitName;
   if Assigned(FDesignerHook) then
     FDesignerHook(AGesture);
 end;
@@ -156,6 +163,16 @@ class procedure TGestureManager.UnregisterGesture(ID: TGestureID);
 begin
   if FRegistered <> nil then
     FRegistered.RemoveGesture(ID);
+  if FRegisteredUnits <> nil then
+    FRegisteredUnits.Values[IntToStr(ID)] := '';
+end;
+
+class function TGestureManager.RegisteredGestureUnit(ID: TGestureID): string;
+begin
+  if FRegisteredUnits = nil then
+    Result := ''
+  else
+    Result := FRegisteredUnits.Values[IntToStr(ID)];
 end;
 
 class function TGestureManager.FindRegisteredGesture(ID: TGestureID): TCustomGestureCollectionItem;
@@ -170,4 +187,5 @@ initialization
   RegisterClasses([TGestureManager, TGestureCollectionItem]);
 finalization
   FreeAndNil(TGestureManager.FRegistered);
+  FreeAndNil(TGestureManager.FRegisteredUnits);
 end.
