@@ -4,6 +4,7 @@
 #include "design-runtime/DesignLibrary.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "tamsel/GestureReg.h"
 
 namespace tamsel {
 namespace {
@@ -68,7 +69,12 @@ TAvailableGestures AvailableGestures(IDesignComponent* manager) {
         available.Standard.push_back({gesture, {}});
     if (manager)
         available.Recorded = ManagerGestures(*manager);
-    // TODO(design-runtime): the gestures that code registers in the design library are not handed out yet.
+    for (auto& gesture : GestureLibrary().RegisteredGestures()) {
+        // The unit that declares a registered gesture is known from now on, for the forms that choose it.
+        if (!gesture.Unit.empty())
+            TGestureSelectionEditor::AddGesture(gesture.Name, gesture.Unit);
+        available.Registered.push_back({std::move(gesture), {}});
+    }
     return available;
 }
 

@@ -150,8 +150,6 @@ void Register() {
     RegisterPropertyEditor<TTouchManagerProperty>("TTouchManager");
     RegisterSelectionEditor<TTouchManagerPropertyFilter>("TControl");
     RegisterSelectionEditor<TGestureSelectionEditor>("TGestureManager");
-    // TODO(design-runtime): the design library does not report the gestures that code registers, so AddGesture
-    // hears of none yet.
 }
 
 }  // namespace tamsel
