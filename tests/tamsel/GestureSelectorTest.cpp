@@ -1,0 +1,89 @@
+#include <QTreeWidget>
+
+#include "ui/Actions.h"
+#include "ui/QtText.h"
+#include "tamsel/GestureForms.h"
+#include "tamsel/GestureSelector.h"
+#include "tests/support/DesignFakes.h"
+#include "tests/tamsel/Fixture.h"
+
+namespace tamsel {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class GestureSelector : public GestureEditors {
+protected:
+    void SetUp() override {
+        GestureEditors::SetUp();
+        Manager->Values["Gestures"] = "<\n  item\n    GestureID = -1\n    Name = 'Swipe'\n    Path = '0,0 50,10 100,0'\n  end>";
+        for (const auto& button : {Button, Other}) {
+            button->Values["Touch.GestureManager"] = "GestureManager1";
+            button->Values["Touch.Gestures"] = "<>";
+        }
+    }
+
+    void TearDown() override {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<TGestureSelectorForm*>(widget))
+                delete widget;
+        GestureEditors::TearDown();
+    }
+
+    /// The open selector of the control, if any.
+    static TGestureSelectorForm* Open(const Ref<IDesignComponent>& control) {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* selector = dynamic_cast<TGestureSelectorForm*>(widget); selector && selector->isVisible() &&
+                                                                              selector->Control() == control)
+                return selector;
+        return nullptr;
+    }
+    static QTreeWidgetItem* Row(TGestureSelectorForm& selector, std::string_view name) {
+        const auto found = selector.List()->findItems(ToQt(name), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+
+    fake::TDesigner Designer{"Form1"};
+    Ref<fake::TComponent> Manager = Designer.Add("GestureManager1", "TGestureManager", false);
+    Ref<fake::TComponent> Button = Designer.Add("Button1", "TButton");
+    Ref<fake::TComponent> Other = Designer.Add("Button2", "TButton");
+};
+
+TEST_F(GestureSelector, OneWindowPerControlListsItsGesturesAndTicksWhatItReactsTo) {
+    Button->Values["Touch.Gestures"] = "<\n  item\n    GestureID = gidLeft\n  end>";
+    ShowGestureSelector(Button, &Designer);
+    auto* selector = Open(Button);
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(FromQt(selector->windowTitle()), "Select Gestures - Button1");
+    ShowGestureSelector(Button, &Designer);
+    ShowGestureSelector(Other, &Designer);
+    EXPECT_EQ(Open(Button), selector);
+    ASSERT_TRUE(Open(Other));
+    EXPECT_NE(Open(Other), selector);
+
+    auto* swipe = Row(*selector, "Swipe");
+    auto* left = Row(*selector, "Left");
+    ASSERT_TRUE(swipe && left);
+    EXPECT_EQ(FromQt(swipe->parent()->text(0)), "Custom Gestures");
+    EXPECT_EQ(left->checkState(0), Qt::Checked);
+    EXPECT_EQ(swipe->checkState(0), Qt::Unchecked);
+
+    swipe->setCheckState(0, Qt::Checked);
+    EXPECT_THAT(Button->Values["Touch.Gestures"], HasSubstr("GestureID = -1"));
+    EXPECT_GT(Designer.ModifiedCount, 0);
+    selector->Actions().Find("UncheckAllCmd")->Execute();
+    EXPECT_EQ(Button->Values["Touch.Gestures"], "<>");
+    EXPECT_EQ(Row(*selector, "Left")->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(GestureSelector, DeletingTheControlClosesItsSelector) {
+    ShowGestureSelector(Button, &Designer);
+    ASSERT_TRUE(Open(Button));
+    for (const auto& notification : DesignNotifications())
+        notification->ItemDeleted(&Designer, Button);
+    EXPECT_TRUE(WaitUntil([&] { return !Open(Button); }));
+}
+
+}  // namespace
+}  // namespace tamsel
