@@ -64,6 +64,8 @@ using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
 /// registered.
 using TGestureStandard = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TGestureRegistered = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+/// The touch keyboard's layouts by name, one to a line.
+using TKeyboardLayouts = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TGestureRecognize = int32_t (*)(const char* points, int32_t pointsLength, const char* gestures,
                                       int32_t gesturesLength, int32_t standard, TTextFn put, void* context,
                                       TTextFn onError, void* errorContext);

@@ -117,6 +117,16 @@ std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {
     return GesturesFromJson(text);
 }
 
+std::vector<std::string> TDesignLibrary::KeyboardLayouts() const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) { return FKeyboardLayouts(&PutText, &text, onError, errors); });
+    std::vector<std::string> names;
+    for (auto& line : Split(text, "\n"))
+        if (!line.empty())
+            names.push_back(std::move(line));
+    return names;
+}
+
 std::vector<TGesture> TDesignLibrary::StandardGestures() const {
     std::string text;
     Call([&](abi::TTextFn onError, void* errors) { return FGestureStandard(&PutText, &text, onError, errors); });

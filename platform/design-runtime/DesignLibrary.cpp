@@ -60,6 +60,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FGestureWriteFile = Symbol<abi::TGestureWriteFile>(handle, path, "td_gesture_write_file");
     library->FGestureNormalize = Symbol<abi::TGestureNormalize>(handle, path, "td_gesture_normalize");
     library->FGestureRegistered = Symbol<abi::TGestureRegistered>(handle, path, "td_gesture_registered");
+    library->FKeyboardLayouts = Symbol<abi::TKeyboardLayouts>(handle, path, "td_keyboard_layouts");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)

@@ -111,6 +111,8 @@ public:
     std::vector<TGesture> StandardGestures() const;
     /// Those that the library's units register for the whole program, with the unit of each.
     std::vector<TGesture> RegisteredGestures() const;
+    /// The names of the touch keyboard's layouts.
+    std::vector<std::string> KeyboardLayouts() const;
     /// The best of gestures (and of the standard ones, when asked) that points match; Id 0 when none does.
     TGestureMatch RecognizeGesture(const std::vector<TGesturePoint>& points, const std::vector<TGesture>& gestures,
                                    bool standard) const;
@@ -152,6 +154,7 @@ private:
     abi::TGestureWriteFile FGestureWriteFile = nullptr;
     abi::TGestureNormalize FGestureNormalize = nullptr;
     abi::TGestureRegistered FGestureRegistered = nullptr;
+    abi::TKeyboardLayouts FKeyboardLayouts = nullptr;
 };
 
 }  // namespace design

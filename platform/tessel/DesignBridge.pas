@@ -157,6 +157,9 @@ function td_gesture_write_file(Gestures: PAnsiChar; GesturesLength: Int32; Put: 
 { The points normalised as recorded gestures keep them: 'x,y x,y ...'. }
 function td_gesture_normalize(Points: PAnsiChar; PointsLength: Int32; Put: TDesignTextFn; Context: Pointer;
   OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The names of the touch keyboard's layouts, one to a line. }
+function td_keyboard_layouts(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 { The gestures that code registered, each with "unit", the unit that declares its item's class. }
 function td_gesture_registered(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
