@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design-runtime/DesignLibrary.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
@@ -76,6 +77,17 @@ protected:
     }
 };
 
+/// A touch keyboard's layout, chosen among the run time's layouts by name.
+class TTouchKeyboardLayoutPropertyEditor : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override {
+        return TPropertyEditor::GetAttributes() | TPropertyAttributes{TPropertyAttribute::ValueList,
+                                                                      TPropertyAttribute::SortList};
+    }
+    TStrings GetValues() override { return GestureLibrary().KeyboardLayouts(); }
+};
+
 /// A control's touch manager: edited through its rows, among them the gestures that the filter adds.
 class TTouchManagerProperty : public TClassProperty {
 public:
@@ -141,8 +153,9 @@ void Register() {
     RegisterDesignUnits("share/tamsel", {"TouchReg"}, true);
     GroupDescendentsWith("TGestureManager", "TControl");
     RegisterComponents(sTouchPage, {"TTouchKeyboard"});
-    // TODO(design-runtime): the keyboard layouts and a keyboard's key names are not handed out by the design
-    // library, so the layout's value list and the key caption rows wait for them.
+    RegisterPropertyEditor<TTouchKeyboardLayoutPropertyEditor>("TKeyboardLayout");
+    // TODO(design-runtime): a keyboard's key names and caption overrides are not reachable by property path, so the
+    // key caption rows wait for the design library to hand them out.
     RegisterComponents(sGesturesPage, {"TGestureManager", "TGestureListView", "TGesturePreview", "TGestureRecorder"});
     RegisterComponentEditor<TGestureManagerEditor>("TGestureManager");
     RegisterComponentEditor<TGestureListViewEditor>("TGestureListView");

@@ -1,5 +1,6 @@
 #include <QRect>
 
+#include "design-runtime/DesignLibrary.h"
 #include "tamsel/GestureProps.h"
 #include "tamsel/GestureReg.h"
 #include "tests/support/DesignFakes.h"
@@ -98,6 +99,10 @@ TEST_F(GestureRows, TickingAGestureAndChoosingItsActionReachTheControlsTouch) {
     left->SetValue("");
     EXPECT_EQ(left->GetValue(), "");
     EXPECT_TRUE(left->GetChecked());
+}
+
+TEST_F(GestureRows, TheKeyboardsLayoutsAreThoseOfTheRunTime) {
+    EXPECT_THAT(GestureLibrary().KeyboardLayouts(), testing::Contains("Standard"));
 }
 
 TEST_F(GestureRows, ChosenRegisteredGesturesBringTheirUnitsIntoTheFormsUses) {

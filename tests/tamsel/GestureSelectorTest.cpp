@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "ui/Actions.h"
@@ -25,9 +26,13 @@ protected:
     }
 
     void TearDown() override {
+        // Deleting a window may take others of the list with it.
+        std::vector<QPointer<QWidget>> selectors;
         for (auto* widget : QApplication::topLevelWidgets())
             if (dynamic_cast<TGestureSelectorForm*>(widget))
-                delete widget;
+                selectors.emplace_back(widget);
+        for (const auto& selector : selectors)
+            delete selector.data();
         GestureEditors::TearDown();
     }
 
