@@ -28,7 +28,17 @@ const design::TDesignLibrary& GestureLibrary() {
     return environment->Runtime().Library();
 }
 
-std::vector<TGesture> StandardGestures() { return GestureLibrary().StandardGestures(); }
+std::vector<TGesture> StandardGestures() {
+    // The inspector asks for them with every row it paints; each build of the library has a path of its own.
+    static std::string cachedPath;
+    static std::vector<TGesture> cached;
+    const auto& library = GestureLibrary();
+    if (cached.empty() || library.Path() != cachedPath) {
+        cached = library.StandardGestures();
+        cachedPath = library.Path();
+    }
+    return cached;
+}
 
 double GestureLikeness(const TGesturePoints& path, const TGesture& gesture) {
     const auto match = GestureLibrary().RecognizeGesture(path, {gesture}, false);
