@@ -96,10 +96,16 @@ TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndS
     const THandle form = library.CreateRoot("TForm", "TForm1", &Host);
     const THandle manager = library.CreateComponent(form, "TGestureManager");
     const THandle button = library.CreateComponent(form, "TButton");
+    library.CreateComponent(form, "TAction");
     library.SetProperty(manager, "Gestures", "<item\n Name = 'Zed'\n GestureID = -1\n Path = '0,0 100,0 0,100 100,100'\n end>");
     library.SetProperty(button, "Touch.GestureManager", "GestureManager1");
     library.SetProperty(button, "Touch.Gestures",
-                        "<item\n Name = 'Zed'\n GestureID = -1\n end\n item\n GestureID = gidCheck\n end>");
+                        "<item\n Name = 'Zed'\n GestureID = -1\n Action = Action1\n end\n item\n GestureID = gidCheck\n end>");
+    // An item's action is a component of the form, named in the collection's text as in the form file.
+    EXPECT_THAT([&] { library.SetProperty(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Nowhere\n end>"); },
+                ThrowsMessage<EDesignError>(HasSubstr("Nowhere")));
+    EXPECT_THAT([&] { library.SetProperty(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Button1\n end>"); },
+                ThrowsMessage<EDesignError>(HasSubstr("TBasicAction")));
 
     const THandle copy = library.Load("TForm", library.Save(form), &Host);
     THandle copiedManager = 0, copiedButton = 0;
@@ -116,6 +122,7 @@ TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndS
     const std::string touch = library.GetProperty(copiedButton, "Touch.Gestures");
     EXPECT_THAT(touch, HasSubstr("GestureID = gidCheck"));
     EXPECT_THAT(touch, HasSubstr("GestureID = -1"));
+    EXPECT_THAT(touch, HasSubstr("Action = Action1"));
     EXPECT_THAT(touch, Not(HasSubstr("Path")));
     EXPECT_THAT([&] { library.SetProperty(manager, "Gestures", "<item\n Path = '1,2 x'\n end>"); },
                 ThrowsMessage<EDesignError>(HasSubstr("1,2 x")));
