@@ -1,4 +1,6 @@
+#include <QListWidget>
 #include <QRect>
+#include <QTest>
 
 #include "design-runtime/DesignLibrary.h"
 #include "tamsel/GestureProps.h"
@@ -99,6 +101,31 @@ TEST_F(GestureRows, TickingAGestureAndChoosingItsActionReachTheControlsTouch) {
     left->SetValue("");
     EXPECT_EQ(left->GetValue(), "");
     EXPECT_TRUE(left->GetChecked());
+}
+
+/// The inspector's side of a drop-down: it keeps the widget until the row closes it.
+struct TDropDownHost : IPropertyHost {
+    void DropDownControl(QWidget* control) override { Control.reset(control); }
+    void CloseDropDown() override { Closed = true; }
+    std::unique_ptr<QWidget> Control;
+    bool Closed = false;
+};
+
+TEST_F(GestureRows, TheDropDownOffersTheFormsActionsAndAChoiceTicksTheGesture) {
+    Button->Values["Touch.GestureManager"] = "GestureManager1";
+    const auto swipe = Supports<TGestureProperty>(Child(Child(GesturesRow(), "Custom"), "Swipe"));
+    ASSERT_TRUE(swipe);
+    EXPECT_TRUE(swipe->GetAttributes().Has(TPropertyAttribute::CustomDropDown));
+    const auto host = New<TDropDownHost>();
+    swipe->EditDropDown(host, false);
+    auto* list = dynamic_cast<QListWidget*>(host->Control.get());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Action1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(host->Closed);
+    EXPECT_TRUE(swipe->GetChecked());
+    EXPECT_EQ(swipe->GetValue(), "Action1");
 }
 
 TEST_F(GestureRows, TheKeyboardsLayoutsAreThoseOfTheRunTime) {
