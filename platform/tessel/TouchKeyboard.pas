@@ -101,6 +101,10 @@ type
 
   TTouchKeyboard = class(TCustomTouchKeyboard)
   published
+    { What the form designer asks of a keyboard: 'KeyNames' (one to a line), 'Caption Name' (the default language's
+      override of the key), and 'SetCaption Name=Text', which overrides it, or for an empty text takes an override
+      away, or keeps an empty one when there was none. }
+    function DesignQuery(const Request: string): string;
     property Align;
     property Anchors;
     property Color;
@@ -394,6 +398,42 @@ end;
 procedure TCustomTouchKeyboard.SetCaptionOverrides(Value: TKeyCaptions);
 begin
   FCaptionOverrides.Assign(Value);
+end;
+
+{ TTouchKeyboard }
+
+function TTouchKeyboard.DesignQuery(const Request: string): string;
+var
+  Names: TStringArray;
+  Name, Text, Argument: string;
+  I, Equals: Integer;
+begin
+  Result := '';
+  if Request = 'KeyNames' then
+  begin
+    Names := GetPropertyNames;
+    for I := 0 to High(Names) do
+      Result := Result + Names[I] + #10;
+  end
+  else if Copy(Request, 1, 8) = 'Caption ' then
+    Result := CaptionOverrides.GetCaption(Copy(Request, 9, MaxInt), '')
+  else if Copy(Request, 1, 11) = 'SetCaption ' then
+  begin
+    Argument := Copy(Request, 12, MaxInt);
+    Equals := Pos('=', Argument);
+    if Equals = 0 then
+      raise EArgumentException.CreateFmt('%s is no key caption', [Argument]);
+    Name := Copy(Argument, 1, Equals - 1);
+    Text := Copy(Argument, Equals + 1, MaxInt);
+    if Text <> '' then
+      CaptionOverrides.SetCaption(Name, '', Text)
+    else if CaptionOverrides.HasCaption(Name, '') then
+      CaptionOverrides.DeleteCaption(Name, '')
+    else
+      CaptionOverrides.SetCaption(Name, '', '');
+  end
+  else
+    raise EArgumentException.CreateFmt('A touch keyboard does not answer %s', [Request]);
 end;
 
 procedure TCustomTouchKeyboard.CaptionsChanged(Sender: TObject);
