@@ -7,6 +7,7 @@
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
 #include "tamsel/GestureProps.h"
+#include "tamsel/KeyboardProps.h"
 
 namespace tamsel {
 namespace {
@@ -154,8 +155,7 @@ void Register() {
     GroupDescendentsWith("TGestureManager", "TControl");
     RegisterComponents(sTouchPage, {"TTouchKeyboard"});
     RegisterPropertyEditor<TTouchKeyboardLayoutPropertyEditor>("TKeyboardLayout");
-    // TODO(design-runtime): a keyboard's key names and caption overrides are not reachable by property path, so the
-    // key caption rows wait for the design library to hand them out.
+    RegisterSelectionEditor<TTouchKeyboardPropertyFilter>("TTouchKeyboard");
     RegisterComponents(sGesturesPage, {"TGestureManager", "TGestureListView", "TGesturePreview", "TGestureRecorder"});
     RegisterComponentEditor<TGestureManagerEditor>("TGestureManager");
     RegisterComponentEditor<TGestureListViewEditor>("TGestureListView");
