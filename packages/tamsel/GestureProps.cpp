@@ -180,6 +180,8 @@ void TGestureProperty::SetValue(std::string_view value) {
 }
 
 void TGestureProperty::EditDropDown(const Ref<IPropertyHost>& host, bool /*doubleClick*/) {
+    // TODO(plugin-api): the designer's list of actions by category, with entries that make a new action in an action
+    // list, is not there yet; the form's actions are offered as they are.
     auto* list = new QListWidget;
     list->setObjectName("ActionListView");
     for (const auto& action : DesignerActions(*GetDesigner()))
