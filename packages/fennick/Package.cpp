@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "fennick/LinkvaultProxyWriter.h"
 #include "fennick/SqlProxy.h"
 #include "fennick/SqlReg.h"
 
@@ -8,6 +9,7 @@ namespace {
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     {.Name = "LinkvaultProxyDesigner", .Init = InitProxyStorage, .Done = DoneProxyStorage},
+    {.Name = "LinkvaultProxyWriter", .Init = InitProxyWriter, .Done = DoneProxyWriter},
     {.Name = "SqlReg", .Register = Register},
 };
 
@@ -16,4 +18,4 @@ constexpr TUnit Units[] = {
 
 // A design-time package: designtime only, produced by the compiler of this product.
 LINTERA_PACKAGE(fennick::Units, "Description=Lintera Datavell SQL-driver design package\nFlags=201326594\n"
-                                "Contains=LinkvaultProxyDesigner\nContains=SqlReg\n")
+                                "Contains=LinkvaultProxyDesigner\nContains=LinkvaultProxyWriter\nContains=SqlReg\n")

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "fennick/FldEdit.h"
+#include "fennick/LinkvaultProxyWriter.h"
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
 #include "tests/support/DesignFakes.h"
@@ -11,6 +12,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::HasSubstr;
 
 TEST(SortFieldNames, QuoteWhatIsNotCapitalsDigitsAndUnderscoresAndDoubleAnEmbeddedQuote) {
     const struct {
@@ -111,6 +113,27 @@ TEST(CommandTypes, HaveTheRuntimeOrdinalsAndNames) {
     EXPECT_EQ(CommandTypeOf("ctOther"), TCommandType::None);
     EXPECT_EQ(CommandTypeName(TCommandType::ServerMethod), "ServerMethod");
     EXPECT_EQ(CommandTypeName(TCommandType::None), "");
+}
+
+TEST(ClientClasses, OneClientClassPerServerClassInTheServersOrder) {
+    const std::string unit = WriteClientClasses(
+        "ServerProxy", {"TServerMethods1.EchoString", "TAdmin.Ping", "TServerMethods1.ReverseString"});
+    EXPECT_TRUE(unit.starts_with("unit ServerProxy;\r\n"));
+    const auto echo = unit.find("    procedure EchoString;");
+    const auto reverse = unit.find("    procedure ReverseString;");
+    const auto admin = unit.find("  TAdminClient = class");
+    ASSERT_NE(admin, std::string::npos);
+    EXPECT_LT(unit.find("  TServerMethods1Client = class"), echo);
+    EXPECT_LT(echo, reverse);
+    EXPECT_LT(reverse, admin);  // the second method of the first class stays in that class
+    EXPECT_THAT(unit, HasSubstr("procedure TAdminClient.Ping;\r\nbegin\r\n  Run('TAdmin.Ping');\r\nend;"));
+    EXPECT_EQ(unit.find('\n'), unit.find("\r\n") + 1);
+}
+
+TEST(ClientClasses, RefuseANameThatWouldWriteOtherTextIntoTheUnit) {
+    for (const char* entry : {"TServer.Echo'); Halt; //", "TServer.", "Echo", "TServer.Echo String", ".Echo"})
+        EXPECT_THROW(WriteClientClasses("ServerProxy", {entry}), Exception) << entry;
+    EXPECT_THROW(WriteClientClasses("Server Proxy", {}), Exception);
 }
 
 }  // namespace

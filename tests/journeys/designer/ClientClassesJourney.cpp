@@ -3,7 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "fennick/SqlDesign.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-/// An application server of the multi-tier driver on this machine, which lists two methods.
+/// An application server of the multi-tier driver on this machine, which lists the methods it is given.
 class TMethodsServer {
 public:
     TMethodsServer() {
@@ -32,7 +32,7 @@ public:
             for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0;) {
                 char buffer[256];
                 (void)!read(client, buffer, sizeof buffer);
-                const std::string answer = "TServerMethods1.EchoString\nTServerMethods1.ReverseString\n.\n";
+                const std::string answer = Methods() + ".\n";
                 (void)!write(client, answer.data(), answer.size());
                 close(client);
             }
@@ -45,7 +45,19 @@ public:
     }
     int Port = 0;
 
+    void SetMethods(std::string methods) {
+        std::lock_guard lock(FMutex);
+        FMethods = std::move(methods);
+    }
+
 private:
+    std::string Methods() {
+        std::lock_guard lock(FMutex);
+        return FMethods;
+    }
+
+    std::mutex FMutex;
+    std::string FMethods = "TServerMethods1.EchoString\nTServerMethods1.ReverseString\n";
     int FSocket;
     std::thread FThread;
 };
@@ -54,30 +66,11 @@ private:
 class ClientClasses : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    /// A proxy writer as another package installs it: a client class per server class, a method per method.
-    static void InstallWriter(std::atomic<int>& generations) {
-        fennick::GGenerateProxyProc = [&generations](const Ref<IPersistentObject>& connection, const std::string&,
-                                                     const std::string& unit, std::string& code, std::string&) {
-            std::string declarations, bodies;
-            for (const auto& method : fennick::Ask(connection, "ServerMethods")) {
-                const std::string name = method.substr(method.find('.') + 1);
-                declarations += "    procedure " + name + ";\r\n";
-                bodies += "procedure TServerMethods1Client." + name + ";\r\nbegin\r\nend;\r\n\r\n";
-            }
-            code = Format("unit %s;\r\n\r\n{ generation %d }\r\n\r\ninterface\r\n\r\ntype\r\n"
-                          "  TServerMethods1Client = class\r\n  public\r\n%s  end;\r\n\r\nimplementation\r\n\r\n%send.\r\n",
-                          unit, ++generations, declarations, bodies);
-        };
-    }
 };
 
 TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItCompiles) {
     TMethodsServer server;
     Run({"-NS"}, [&] {
-        std::atomic<int> generations = 0;
-        InstallWriter(generations);
-        TFinally uninstall([] { fennick::GGenerateProxyProc = nullptr; });
         Menu("File|New|Application");
         const auto designer = ShowDesign();
         const auto connection = Place("TSQLConnection", QPoint(40, 40));
@@ -91,22 +84,26 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         ASSERT_EQ(ListedFiles().size(), before + 1);
         const std::string id = connection->GetPropValue("ProxyStorageId");
         EXPECT_EQ(id.size(), 38u);
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(),
+                    testing::AllOf(HasSubstr("TServerMethods1Client = class"), HasSubstr("procedure EchoString;"),
+                                   HasSubstr("Run('TServerMethods1.ReverseString');")));
+        server.SetMethods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_EQ(connection->GetPropValue("ProxyStorageId"), id);
-        EXPECT_EQ(generations, 2);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
-                    testing::AllOf(HasSubstr("{ generation 2 }"), Not(HasSubstr("generation 1")),
+                    testing::AllOf(HasSubstr("TAdminClient = class"), HasSubstr("procedure TAdminClient.Ping;"),
                                    HasSubstr("procedure ReverseString;")));
         // Saved under another name, the unit stays the connection's.
         ForceDirectories(Path("app"));
         ExpectFileDialog({Path("app/ServerProxy.pas")});
         Menu("FileSaveAsItem");
         ASSERT_THAT(ListedFiles(), testing::Contains("ServerProxy.pas"));
+        server.SetMethods("TServerMethods1.EchoString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
-        EXPECT_EQ(generations, 3);
-        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ generation 3 }"));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(),
+                    testing::AllOf(HasSubstr("procedure Ping;"), Not(HasSubstr("ReverseString"))));
         EXPECT_THAT(Page().GetEditBuffer()->FileName(), testing::EndsWith("ServerProxy.pas"));
         // The unit is the program's, so the build compiles it.
         EXPECT_THAT(MainSource(), HasSubstr("ServerProxy"));
@@ -121,10 +118,11 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         auto form = Service<IOTAModuleServices>()->FindModule(ExtractFilePath(project->GetFileName()) + "Unit1.pas");
         ASSERT_TRUE(form);
         form->Show();
+        server.SetMethods("TServerMethods1.Whisper\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_THAT(Page().GetEditBuffer()->FileName(), Not(testing::EndsWith("ServerProxy.pas")));
-        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ generation 4 }"));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("procedure Whisper;"));
         // The unit that left the project is still open, and changed.
         ExpectMessage("Save changes to project", "NoButton");
         ExpectMessage("Save changes to ServerProxy.pas", "NoButton");
