@@ -3,12 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <thread>
 
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
-#include "fennick/SqlProxy.h"
+#include "base/Files.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -17,10 +16,11 @@
 
 namespace {
 
-/// An application server of the multi-tier driver on this machine, which lists the methods it is given.
+/// An application server of the multi-tier driver on this machine, which lists the methods that a file names, read
+/// again for each request: the user's IDE runs in a process of its own, which changes the server by that file.
 class TMethodsServer {
 public:
-    TMethodsServer() {
+    explicit TMethodsServer(std::string methodsFile) : FMethodsFile(std::move(methodsFile)) {
         FSocket = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
         bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -32,7 +32,7 @@ public:
             for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0;) {
                 char buffer[256];
                 (void)!read(client, buffer, sizeof buffer);
-                const std::string answer = Methods() + ".\n";
+                const std::string answer = ReadFile(FMethodsFile) + ".\n";
                 (void)!write(client, answer.data(), answer.size());
                 close(client);
             }
@@ -45,19 +45,8 @@ public:
     }
     int Port = 0;
 
-    void SetMethods(std::string methods) {
-        std::lock_guard lock(FMutex);
-        FMethods = std::move(methods);
-    }
-
 private:
-    std::string Methods() {
-        std::lock_guard lock(FMutex);
-        return FMethods;
-    }
-
-    std::mutex FMutex;
-    std::string FMethods = "TServerMethods1.EchoString\nTServerMethods1.ReverseString\n";
+    std::string FMethodsFile;
     int FSocket;
     std::thread FThread;
 };
@@ -69,7 +58,9 @@ protected:
 };
 
 TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItCompiles) {
-    TMethodsServer server;
+    const auto methods = [&](std::string_view names) { Write("methods.txt", names); };
+    methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\n");
+    TMethodsServer server(Path("methods.txt"));
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const auto designer = ShowDesign();
@@ -87,7 +78,7 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
                     testing::AllOf(HasSubstr("TServerMethods1Client = class"), HasSubstr("procedure EchoString;"),
                                    HasSubstr("Run('TServerMethods1.ReverseString');")));
-        server.SetMethods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\nTAdmin.Ping\n");
+        methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_EQ(connection->GetPropValue("ProxyStorageId"), id);
@@ -99,7 +90,7 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         ExpectFileDialog({Path("app/ServerProxy.pas")});
         Menu("FileSaveAsItem");
         ASSERT_THAT(ListedFiles(), testing::Contains("ServerProxy.pas"));
-        server.SetMethods("TServerMethods1.EchoString\nTAdmin.Ping\n");
+        methods("TServerMethods1.EchoString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
@@ -118,7 +109,7 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         auto form = Service<IOTAModuleServices>()->FindModule(ExtractFilePath(project->GetFileName()) + "Unit1.pas");
         ASSERT_TRUE(form);
         form->Show();
-        server.SetMethods("TServerMethods1.Whisper\n");
+        methods("TServerMethods1.Whisper\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_THAT(Page().GetEditBuffer()->FileName(), Not(testing::EndsWith("ServerProxy.pas")));

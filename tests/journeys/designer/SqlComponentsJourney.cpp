@@ -1,3 +1,7 @@
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 #include <chrono>
 
 #include "fennick/SqlDesign.h"
@@ -66,6 +70,73 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesAndTheBuiltProgramPrintsTheRow
                                               table->GetName(), table->GetName(), table->GetName(), table->GetName()));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "Ann\nBob\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
+    const std::string database = Path("shop.db");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        // A file that is not there: the connection says which, and stays closed.
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + Path("nowhere/shop.db"));
+        ExpectMessage("nowhere/shop.db does not exist");
+        Enter("Connected", "True");
+        WaitForDialogs();
+        EXPECT_EQ(connection->GetPropValue("Connected"), "False");
+
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
+        for (const char* statement : {"create table customers (id integer primary key, \"say \"\"hi\"\"\" text)",
+                                      "create table orders (no integer)",
+                                      "insert into customers values (1, 'hello'), (2, 'bye'), (3, 'ciao')"})
+            fennick::Ask(connection, "Execute", {statement});
+        // Refreshed, the connection string holds the parameters once, and no earlier connection string.
+        const auto editor = designer->GetComponentEditor(connection);
+        ASSERT_EQ(editor->GetVerb(2), fennick::SAddConnectionString);
+        editor->ExecuteVerb(2);
+        const std::string added = fennick::ParamValue(fennick::ParamsOf(connection), "ConnectionString");
+        ASSERT_EQ(editor->GetVerb(2), fennick::SRefreshConnectionString);
+        editor->ExecuteVerb(2);
+        EXPECT_EQ(fennick::ParamValue(fennick::ParamsOf(connection), "ConnectionString"), added);
+        EXPECT_THAT(added, testing::AllOf(HasSubstr("Database=" + database), Not(HasSubstr("ConnectionString"))));
+
+        const auto dataSet = Place("TSQLDataSet", QPoint(120, 40));
+        ASSERT_TRUE(dataSet);
+        Enter("SQLConnection", connection->GetName());
+        ExpectDialog("CommandText Editor", [](QWidget& dialog) {
+            dialog.findChild<QPushButton*>("GetTablesButton")->click();
+            auto* tables = dialog.findChild<QListWidget*>("TableList");
+            ASSERT_EQ(tables->count(), 2);
+            tables->setCurrentItem(tables->findItems("customers", Qt::MatchExactly).value(0));
+            auto* fields = dialog.findChild<QListWidget*>("FieldList");
+            const auto quoted = fields->findItems("say \"hi\"", Qt::MatchExactly);
+            ASSERT_EQ(quoted.size(), 1);
+            quoted.front()->setSelected(true);
+            dialog.findChild<QPushButton*>("AddTableButton")->click();
+            auto* memo = dialog.findChild<QPlainTextEdit*>("SQLMemo");
+            memo->moveCursor(QTextCursor::End);
+            memo->insertPlainText(" where id > 1");
+            dialog.findChild<QPushButton*>("OKButton")->click();
+        });
+        const auto& properties = dataSet->GetProperties();
+        const auto commandText =
+            std::ranges::find_if(properties, [](const auto& each) { return each.Name == "CommandText"; });
+        ASSERT_NE(commandText, properties.end());
+        CreateRegisteredPropertyEditor({ActiveDesigner(), {dataSet}, "CommandText", *commandText})->Edit();
+        WaitForDialogs();
+        EXPECT_EQ(dataSet->GetPropValue("CommandText"), "select \"say \"\"hi\"\"\" from \"customers\" where id > 1");
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
+                                              "    Writeln(Form1.%s.Fields[0].AsString);\n"
+                                              "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
+                                              dataSet->GetName(), dataSet->GetName(), dataSet->GetName(),
+                                              dataSet->GetName()));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "bye\nciao\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
