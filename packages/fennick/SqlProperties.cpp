@@ -217,17 +217,39 @@ TPropertyAttributes TSQLDriversProperty::GetAttributes() {
     return attributes;
 }
 
-TIPropertyArray TSQLDriversProperty::GetProperties() {
-    const auto connection = GetComponent();
+namespace {
+
+constexpr char RemoveDelegate[] = "Remove Delegate";
+
+bool IsDelegateKey(std::string_view name) { return SameText(name, "DelegateConnection") || SameText(name, "DelegateName"); }
+
+bool StartsWithText(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && SameText(text.substr(0, start.size()), start);
+}
+
+/// The rows of one level: the parameters under prefix that are its own (its delegate's lie one level down), then
+/// the two rows of its delegate.
+TIPropertyArray LevelRows(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& connection,
+                          const std::string& prefix, std::string_view exceptName) {
+    const auto params = ParamsOf(connection);
+    const std::string delegate = ParamValue(params, prefix + "DelegateConnection");
     TIPropertyArray rows;
-    for (const auto& line : ParamsOf(connection))
-        if (const auto name = NameOf(line);
-            !name.empty() && !SameText(name, "DelegateConnection") && !SameText(name, "DelegateName"))
-            rows.push_back(New<TConnectionParamProperty>(GetDesigner(), connection, std::string(name)));
-    rows.push_back(New<TDelegateNameProperty>(GetDesigner(), connection));
-    rows.push_back(New<TDelegateDriverProperty>(GetDesigner(), connection));
+    for (const auto& line : params) {
+        const std::string_view name = NameOf(line);
+        if (name.size() <= prefix.size() || !StartsWithText(name, prefix))
+            continue;
+        const std::string own(name.substr(prefix.size()));
+        if (!IsDelegateKey(own) && !SameText(own, exceptName) && (delegate.empty() || !StartsWithText(own, delegate + ".")))
+            rows.push_back(New<TConnectionParamProperty>(designer, connection, own, prefix));
+    }
+    rows.push_back(New<TDelegateNameProperty>(designer, connection, prefix));
+    rows.push_back(New<TDelegateDriverProperty>(designer, connection, prefix));
     return rows;
 }
+
+}  // namespace
+
+TIPropertyArray TSQLDriversProperty::GetProperties() { return LevelRows(GetDesigner(), GetComponent(), "", ""); }
 
 void TConnectionDataProperty::Write(const TStrings& params) {
     WriteParams(FConnection, params);
@@ -235,53 +257,62 @@ void TConnectionDataProperty::Write(const TStrings& params) {
         FDesigner->Modified();
 }
 
-void TConnectionParamProperty::SetValue(std::string_view value) {
+void TConnectionDataProperty::SetDelegate(std::string_view driver, std::string_view connectionName,
+                                          const TStrings& properties) {
     auto params = Params();
-    SetParamValue(params, FName, value);
+    if (const std::string old = DelegateDriver(); !old.empty()) {
+        const std::string kept = FPrefix + old + ".";
+        std::erase_if(params, [&](const std::string& line) {
+            const std::string_view name = NameOf(line);
+            return StartsWithText(name, kept);
+        });
+    }
+    SetParamValue(params, FPrefix + "DelegateConnection", driver);
+    SetParamValue(params, FPrefix + "DelegateName", driver.empty() ? "" : connectionName);
+    if (!driver.empty())
+        for (const auto& line : properties)
+            if (const std::string_view name = NameOf(line);
+                !name.empty() && !SameText(name, "DriverName") && !SameText(name, "ConnectionName"))
+                SetParamValue(params, Concat({FPrefix, driver, ".", name}), line.substr(line.find('=') + 1));
     Write(params);
 }
 
-namespace {
-
-constexpr char RemoveDelegate[] = "Remove Delegate";
-
-}  // namespace
+void TConnectionParamProperty::SetValue(std::string_view value) {
+    auto params = Params();
+    SetParamValue(params, FPrefix + FName, value);
+    Write(params);
+}
 
 TPropertyAttributes TDelegateDriverProperty::GetAttributes() {
     TPropertyAttributes attributes = TPropertyAttribute::ValueList;
-    if (!GetEditValue().value_or("").empty())
+    if (!DelegateDriver().empty())
         attributes.Set(TPropertyAttribute::SubProperties);
     return attributes;
 }
 
 TStrings TDelegateDriverProperty::GetValues() {
-    if (!GetEditValue().value_or("").empty())
+    if (!DelegateDriver().empty())
         return {RemoveDelegate};
     return Ask(FConnection, "DelegateDrivers");
 }
 
 void TDelegateDriverProperty::SetValue(std::string_view value) {
-    auto params = Params();
     const auto drivers = Ask(FConnection, "DelegateDrivers");
-    const bool isDriver = std::ranges::any_of(drivers, [&](const auto& each) { return SameText(each, value); });
-    SetParamValue(params, "DelegateConnection", isDriver ? value : "");
-    SetParamValue(params, "DelegateName", isDriver ? value : "");
-    Write(params);
+    const auto driver = std::ranges::find_if(drivers, [&](const auto& each) { return SameText(each, value); });
+    if (driver == drivers.end())
+        return SetDelegate("", "", {});
+    SetDelegate(*driver, *driver, Ask(FConnection, "DriverProperties", {*driver}));
 }
 
 TIPropertyArray TDelegateDriverProperty::GetProperties() {
-    const std::string driver = GetEditValue().value_or("");
+    const std::string driver = DelegateDriver();
     if (driver.empty())
         return {};
-    TIPropertyArray rows;
-    for (const auto& line : Ask(FConnection, "DriverProperties", {driver}))
-        if (const auto name = NameOf(line); !name.empty() && !SameText(name, "DriverName"))
-            rows.push_back(New<TConnectionParamProperty>(FDesigner, FConnection, Concat({driver, ".", name})));
-    return rows;
+    return LevelRows(FDesigner, FConnection, Concat({FPrefix, driver, "."}), "DriverName");
 }
 
 TStrings TDelegateNameProperty::GetValues() {
-    const std::string driver = ParamValue(Params(), "DelegateConnection");
+    const std::string driver = ParamValue(Params(), FPrefix + "DelegateConnection");
     if (!driver.empty())
         return Ask(FConnection, "Connections", {driver});
     TStrings names;
@@ -292,12 +323,15 @@ TStrings TDelegateNameProperty::GetValues() {
 }
 
 void TDelegateNameProperty::SetValue(std::string_view value) {
-    auto params = Params();
     const auto stored = value.empty() ? TStrings{} : Ask(FConnection, "ConnectionProperties", {std::string(value)});
     const std::string driver = ParamValue(stored, "DriverName");
-    SetParamValue(params, "DelegateConnection", driver);
-    SetParamValue(params, "DelegateName", driver.empty() ? "" : value);
-    Write(params);
+    if (driver.empty())
+        return SetDelegate("", "", {});
+    // The driver's properties, and the stored connection's on top.
+    auto properties = Ask(FConnection, "DriverProperties", {driver});
+    for (const auto& line : stored)
+        SetParamValue(properties, NameOf(line), line.substr(line.find('=') + 1));
+    SetDelegate(driver, value, properties);
 }
 
 }  // namespace fennick

@@ -105,29 +105,38 @@ public:
     TIPropertyArray GetProperties() override;
 };
 
-/// A row over the parameters ("Properties") of a connection, made on demand and never registered.
+/// A row over the parameters ("Properties") of a connection, made on demand and never registered. A delegate
+/// connection keeps its own in the same list, each under its driver's name and "." ("Sqlite.Database"), below the
+/// prefix of the connection it serves; its own delegate goes one level further down, so delegates chain.
 class TConnectionDataProperty : public IProperty {
 public:
-    TConnectionDataProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection)
-        : FDesigner(std::move(designer)), FConnection(std::move(connection)) {}
+    TConnectionDataProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection, std::string prefix = {})
+        : FDesigner(std::move(designer)), FConnection(std::move(connection)), FPrefix(std::move(prefix)) {}
 
 protected:
     TStrings Params() const { return ParamsOf(FConnection); }
     /// Writes the parameters and tells the designer.
     void Write(const TStrings& params);
+    /// The delegate's driver and stored connection, under this row's prefix.
+    std::string DelegateDriver() const { return ParamValue(Params(), FPrefix + "DelegateConnection"); }
+    /// Drops the delegate at this level with all it kept, then, with a driver, makes it anew with those properties.
+    void SetDelegate(std::string_view driver, std::string_view connectionName, const TStrings& properties);
 
     Ref<IDesigner> FDesigner;
     Ref<IPersistentObject> FConnection;
+    std::string FPrefix;
 };
 
-/// One parameter of the connection.
+/// One parameter of the connection, or of a delegate: shown by its own name, kept under its full one.
 class TConnectionParamProperty : public TConnectionDataProperty {
 public:
-    TConnectionParamProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection, std::string name)
-        : TConnectionDataProperty(std::move(designer), std::move(connection)), FName(std::move(name)) {}
+    TConnectionParamProperty(Ref<IDesigner> designer, Ref<IPersistentObject> connection, std::string name,
+                             std::string prefix = {})
+        : TConnectionDataProperty(std::move(designer), std::move(connection), std::move(prefix)),
+          FName(std::move(name)) {}
     std::string GetName() override { return FName; }
     TPropertyAttributes GetAttributes() override { return {}; }
-    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), FName); }
+    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), FPrefix + FName); }
     void SetValue(std::string_view value) override;
 
 private:
@@ -140,11 +149,12 @@ public:
     using TConnectionDataProperty::TConnectionDataProperty;
     std::string GetName() override { return "DelegateConnection"; }
     TPropertyAttributes GetAttributes() override;
-    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), "DelegateConnection"); }
+    std::optional<std::string> GetEditValue() override { return DelegateDriver(); }
     /// "Remove Delegate" while there is one, else the delegate drivers.
     TStrings GetValues() override;
-    /// A delegate driver makes the delegate; anything else removes it.
+    /// A delegate driver makes the delegate with that driver's properties; anything else removes it.
     void SetValue(std::string_view value) override;
+    /// The delegate's properties, then its own delegate's two rows.
     TIPropertyArray GetProperties() override;
 };
 
@@ -154,10 +164,11 @@ public:
     using TConnectionDataProperty::TConnectionDataProperty;
     std::string GetName() override { return "DelegateName"; }
     TPropertyAttributes GetAttributes() override { return TPropertyAttribute::ValueList; }
-    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), "DelegateName"); }
+    std::optional<std::string> GetEditValue() override { return ParamValue(Params(), FPrefix + "DelegateName"); }
     /// The stored connections of the delegate's driver; without one, those of every delegate driver.
     TStrings GetValues() override;
-    /// A stored connection makes it the delegate, with its driver; an unknown name removes the delegate.
+    /// A stored connection makes it the delegate, with its driver's properties and then its own; an unknown name
+    /// removes the delegate.
     void SetValue(std::string_view value) override;
 };
 

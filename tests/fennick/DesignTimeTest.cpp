@@ -329,8 +329,21 @@ TEST_F(DesignTime, TheDriverRowShowsTheParametersAndADelegateThatRemoveDelegateT
     EXPECT_EQ(ParamValue(ParamsOf(Connection), "DelegateConnection"), "Sqlite");
     EXPECT_THAT(delegate->GetValues(), ElementsAre("Remove Delegate"));
     EXPECT_TRUE(delegate->GetAttributes().Has(TPropertyAttribute::SubProperties));
+    // The delegate has its driver's properties and a delegate of its own, which chains one level further down.
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "Sqlite.DelegateDriver"), "True");
+    auto rows = delegate->GetProperties();
+    const auto delegateRows = ElementsAre("DriverUnit", "LibraryName", "VendorLib", "DelegateDriver", "DelegateName",
+                                          "DelegateConnection");
+    ASSERT_THAT(names(rows), delegateRows);
+    rows.back()->SetValue("Sqlite");
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "Sqlite.DelegateConnection"), "Sqlite");
+    EXPECT_THAT(names(delegate->GetProperties().back()->GetProperties()), delegateRows);
+    EXPECT_THAT(names(driver->GetProperties()),
+                ElementsAre("DriverName", "Database", "CreateDatabase", "DelegateName", "DelegateConnection"));
+    // Removed, the delegate takes everything it kept along, its own delegate too.
     delegate->SetValue("Remove Delegate");
     EXPECT_EQ(ParamValue(ParamsOf(Connection), "DelegateConnection"), "");
+    EXPECT_EQ(Join(ParamsOf(Connection), ";").find("Sqlite."), std::string::npos);
     EXPECT_FALSE(delegate->GetAttributes().Has(TPropertyAttribute::SubProperties));
     EXPECT_TRUE(delegate->GetProperties().empty());
 }
