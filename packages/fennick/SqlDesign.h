@@ -24,6 +24,7 @@ inline constexpr char SAddConnectionString[] = "Add ConnectionString Parameter";
 inline constexpr char SRefreshConnectionString[] = "Refresh ConnectionString Parameter";
 inline constexpr char SRemoveConnectionString[] = "Remove ConnectionString Parameter";
 inline constexpr char SCommandExecute[] = "Execute";
+inline constexpr char SFieldsEditor[] = "Fields Editor...";
 inline constexpr char SDlgFilterTxt[] = "Text files (*.txt);;All files (*)";
 inline constexpr char SMissingConnection[] = "The data set has no SQLConnection";
 /// The multi-tier driver.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Errors.h"
+#include "fennick/FieldsEditor.h"
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlProxy.h"
 #include "plugin-api/DebuggerServices.h"
@@ -126,6 +127,18 @@ void TSQLConnectionEditor::ReloadConnectionProperties() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // The data sets
+
+std::string TDataSetEditor::GetVerb(int index) {
+    return index == 0 ? std::string(SFieldsEditor) : TComponentEditor::GetVerb(index);
+}
+
+void TDataSetEditor::ExecuteVerb(int index) {
+    if (index != 0)
+        return TComponentEditor::ExecuteVerb(index);
+    Edit();
+}
+
+void TDataSetEditor::Edit() { ShowFieldsEditor(GetDesigner(), GetComponent()); }
 
 bool TSqlDataSetEditor::CanExecute() { return GetComponent()->GetPropValue("CommandText") > " "; }
 bool TSqlStoredProcEditor::CanExecute() { return GetComponent()->GetPropValue("StoredProcName") > " "; }

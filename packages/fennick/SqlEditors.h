@@ -8,12 +8,14 @@
 /// form needs and hide what only the multi-tier driver uses.
 namespace fennick {
 
-/// The base of the data sets' editors.
+/// The editor of every data set: its one verb, and a double click, open the Fields Editor.
 class TDataSetEditor : public TComponentEditor {
 public:
     using TComponentEditor::TComponentEditor;
-    // TODO(fennick): the Fields Editor of a data set (persistent fields on the form) is not in the designer yet;
-    // data set editors have only their own verbs.
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int index) override;
+    void ExecuteVerb(int index) override;
+    void Edit() override;
 };
 
 class TSQLConnectionEditor : public TComponentEditor {

@@ -54,6 +54,8 @@ void Register() {
     RegisterSqlEditor<TIdxColNamesProperty>("AnsiString", "TSQLTable", "IndexFieldNames");
     // TODO(fennick): MasterFields takes the master-field link editor, which the designer does not have yet.
 
+    // Every data set has the Fields Editor; the SQL data sets add their own verbs after it.
+    RegisterComponentEditor<TDataSetEditor>("TDataSet");
     RegisterComponentEditor<TSQLConnectionEditor>("TSQLConnection");
     RegisterComponentEditor<TSqlDataSetEditor>("TSQLDataSet");
     RegisterComponentEditor<TSqlStoredProcEditor>("TSQLStoredProc");

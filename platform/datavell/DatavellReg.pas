@@ -8,12 +8,14 @@ procedure Register;
 implementation
 
 uses
-  Classes, SqlData;
+  Classes, DB, SqlData;
 
 procedure Register;
 begin
   RegisterComponents('Datavell', [TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable,
     TSqlServerMethod, TSQLMonitor]);
+  // The fields a data set can keep on the form, one class for each kind of column a driver gives.
+  RegisterNoIcon([TStringField, TLargeintField, TFloatField, TBlobField]);
 end;
 
 end.

@@ -277,4 +277,6 @@ implementation
 initialization
   RegisterClasses([TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable, TSqlServerMethod,
     TSQLMonitor]);
+  // The fields a form keeps for its data sets.
+  RegisterClasses([TStringField, TLargeintField, TFloatField, TBlobField]);
 end.

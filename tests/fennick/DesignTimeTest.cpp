@@ -17,6 +17,7 @@
 #include "fennick/SqlProxy.h"
 #include "fennick/SqlReg.h"
 #include "fennick/SqlSprigs.h"
+#include "fennick/FieldsEditor.h"
 #include "fennick/TabrySqlEdit.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -255,12 +256,42 @@ TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
     auto dataSet = Designer->FindComponent("SQLDataSet1");
     TSqlDataSetEditor editor(dataSet, Designer);
     dataSet->SetPropValue("CommandText", "\t");
-    EXPECT_EQ(editor.GetVerbCount(), 0);
+    EXPECT_EQ(editor.GetVerbCount(), 1);
+    EXPECT_EQ(editor.GetVerb(0), SFieldsEditor);
     dataSet->SetPropValue("CommandText", "delete from customers where id = 1");
-    ASSERT_EQ(editor.GetVerbCount(), 1);
-    editor.ExecuteVerb(0);
+    ASSERT_EQ(editor.GetVerbCount(), 2);
+    editor.ExecuteVerb(1);
     // Only Bob is left.
     EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "1");
+}
+
+TEST_F(DesignTime, TheFieldsEditorAddsTheTablesFieldsWhichTheFormKeepsInsideTheDataSet) {
+    auto table = Designer->FindComponent("SQLTable1");
+    table->SetPropValue("TableName", "customers");
+    TFieldsEditorModel model(Designer, table);
+    EXPECT_TRUE(model.Persistent().empty());
+    EXPECT_THAT(model.Available(), ElementsAre("id", "name", "it's"));
+    const auto made = model.Add({"name", "it's"});
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->GetClassName(), "TStringField");
+    EXPECT_THAT(model.Persistent(), ElementsAre("SQLTable1name=name", "SQLTable1its=it's"));
+    EXPECT_THAT(model.Available(), ElementsAre("id"));
+    EXPECT_THROW(model.Add({"missing"}), Exception);
+    EXPECT_THAT(model.Persistent(), testing::SizeIs(2));  // nothing half-made stays
+    // The form streams them inside the data set, and reads them back as its fields.
+    const std::string text = Root->GetStream(true);
+    EXPECT_LT(text.find("\n  object SQLTable1: TSQLTable"), text.find("\n    object SQLTable1name: TStringField"));
+    EXPECT_LT(text.find("object SQLTable1its"), text.find("object SQLDataSet1"));
+    EXPECT_THAT(text, HasSubstr("FieldName = 'name'"));
+    Root->SetStream(Root->GetStream(false));
+    Designer = Root->GetDesigner();
+    EXPECT_THAT(TFieldsEditorModel(Designer, Designer->FindComponent("SQLTable1")).Persistent(),
+                ElementsAre("SQLTable1name=name", "SQLTable1its=it's"));
+    TFieldsEditorModel(Designer, Designer->FindComponent("SQLTable1")).Delete({"SQLTable1name"});
+    EXPECT_THAT(TFieldsEditorModel(Designer, Designer->FindComponent("SQLTable1")).Available(),
+                ElementsAre("id", "name"));
+    EXPECT_EQ(FieldComponentName("SQLTable1", "it's", [](std::string_view name) { return name == "SQLTable1its"; }),
+              "SQLTable1its1");
 }
 
 TEST_F(DesignTime, TheFormNeedsTheDriverUnitAndTheMultiTierPropertyIsHidden) {
