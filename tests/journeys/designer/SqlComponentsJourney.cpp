@@ -42,11 +42,11 @@ protected:
     }
 };
 
-TEST_F(SqlComponents, TableNameListsTheFilesTablesAndTheBuiltProgramPrintsTheRows) {
+TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFieldsAndTheProgramPrintsTheRows) {
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        ShowDesign();
+        const auto designer = ShowDesign();
         const auto connection = Place("TSQLConnection", QPoint(40, 40));
         ASSERT_TRUE(connection);
         connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
@@ -61,13 +61,29 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesAndTheBuiltProgramPrintsTheRow
         EXPECT_EQ(table->GetPropValue("SQLConnection"), connection->GetName());
         EXPECT_THAT(Offered(table, "TableName"), ElementsAre("customers", "orders"));
         Enter("TableName", "customers");
+        // The Fields Editor adds the table's fields; the program reads them by their own names.
+        const auto editor = designer->GetComponentEditor(table);
+        ASSERT_EQ(editor->GetVerb(0), fennick::SFieldsEditor);
+        ExpectDialog("Fields of " + table->GetName(), [](QWidget& dialog) {
+            dialog.findChild<QPushButton*>("AddFieldsButton")->click();
+            EXPECT_EQ(dialog.findChild<QListWidget*>("FieldList")->count(), 2);
+            dialog.findChild<QPushButton*>("OKButton")->click();
+        });
+        ExpectDialog("Add Fields", [](QWidget& dialog) {
+            EXPECT_EQ(dialog.findChild<QListWidget*>("AvailableList")->selectedItems().size(), 2);
+            dialog.findChild<QPushButton*>("OKButton")->click();
+        });
+        editor->ExecuteVerb(0);
+        WaitForDialogs();
+        const std::string nameField = table->GetName() + "name";
+        ASSERT_TRUE(designer->FindComponent(nameField));
         Screenshot("sql-table");
 
         Project().ShowEditor(true);
         TypeBefore("Application.Run;", Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
-                                              "    Writeln(Form1.%s.FieldByName('name').AsString);\n"
+                                              "    Writeln(Form1.%s.AsString);\n"
                                               "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
-                                              table->GetName(), table->GetName(), table->GetName(), table->GetName()));
+                                              table->GetName(), table->GetName(), nameField, table->GetName()));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "Ann\nBob\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
