@@ -1,5 +1,7 @@
 #include "fennick/LinkvaultProxyWriter.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace fennick {
 namespace {
 
 constexpr char CppPersonality[] = "Mardolin.Personality";
+/// What each client class declares itself, which no server method may be called.
+constexpr std::string_view ClientMembers[] = {"Create", "CallServerMethod", "FConnection", "Free", "Destroy"};
 
 struct TServerClass {
     std::string Name;
@@ -27,6 +31,8 @@ std::vector<TServerClass> ServerClasses(const TStrings& serverMethods) {
         const std::string method = dot == std::string::npos ? std::string() : entry.substr(dot + 1);
         if (!IsValidIdent(className) || !IsValidIdent(method))
             throw Exception(Format("The server names a method that is no Pascal identifier: \"%s\"", entry));
+        if (std::ranges::any_of(ClientMembers, [&](std::string_view member) { return SameText(member, method); }))
+            throw Exception(Format("The server method %s has a name that its client class uses itself", entry));
         auto found = std::ranges::find_if(classes, [&](const auto& each) { return SameText(each.Name, className); });
         if (found == classes.end())
             found = classes.insert(classes.end(), {className, {}});
@@ -48,19 +54,19 @@ std::string WriteClientClasses(const std::string& unitName, const TStrings& serv
         const std::string client = ClientName(serverClass);
         declarations += Format("  { Calls the methods of %s on the application server. }\r\n"
                                "  %s = class\r\n  private\r\n    FConnection: TSQLConnection;\r\n"
-                               "    procedure Run(const MethodName: string);\r\n  public\r\n"
+                               "    procedure CallServerMethod(const MethodName: string);\r\n  public\r\n"
                                "    constructor Create(AConnection: TSQLConnection);\r\n",
                                serverClass.Name, client);
         bodies += Format("{ %s }\r\n\r\nconstructor %s.Create(AConnection: TSQLConnection);\r\nbegin\r\n"
                          "  inherited Create;\r\n  FConnection := AConnection;\r\nend;\r\n\r\n"
-                         "procedure %s.Run(const MethodName: string);\r\nvar\r\n  Method: TSqlServerMethod;\r\n"
+                         "procedure %s.CallServerMethod(const MethodName: string);\r\nvar\r\n  Method: TSqlServerMethod;\r\n"
                          "begin\r\n  Method := TSqlServerMethod.Create(nil);\r\n  try\r\n"
                          "    Method.SQLConnection := FConnection;\r\n    Method.ServerMethodName := MethodName;\r\n"
                          "    Method.ExecSQL;\r\n  finally\r\n    Method.Free;\r\n  end;\r\nend;\r\n\r\n",
                          client, client, client);
         for (const auto& method : serverClass.Methods) {
             declarations += Format("    procedure %s;\r\n", method);
-            bodies += Format("procedure %s.%s;\r\nbegin\r\n  Run('%s.%s');\r\nend;\r\n\r\n", client, method,
+            bodies += Format("procedure %s.%s;\r\nbegin\r\n  CallServerMethod('%s.%s');\r\nend;\r\n\r\n", client, method,
                              serverClass.Name, method);
         }
         declarations += "  end;\r\n\r\n";

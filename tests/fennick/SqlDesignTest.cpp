@@ -126,12 +126,13 @@ TEST(ClientClasses, OneClientClassPerServerClassInTheServersOrder) {
     EXPECT_LT(unit.find("  TServerMethods1Client = class"), echo);
     EXPECT_LT(echo, reverse);
     EXPECT_LT(reverse, admin);  // the second method of the first class stays in that class
-    EXPECT_THAT(unit, HasSubstr("procedure TAdminClient.Ping;\r\nbegin\r\n  Run('TAdmin.Ping');\r\nend;"));
+    EXPECT_THAT(unit, HasSubstr("procedure TAdminClient.Ping;\r\nbegin\r\n  CallServerMethod('TAdmin.Ping');\r\nend;"));
     EXPECT_EQ(unit.find('\n'), unit.find("\r\n") + 1);
 }
 
-TEST(ClientClasses, RefuseANameThatWouldWriteOtherTextIntoTheUnit) {
-    for (const char* entry : {"TServer.Echo'); Halt; //", "TServer.", "Echo", "TServer.Echo String", ".Echo"})
+TEST(ClientClasses, RefuseANameThatWouldWriteOtherTextIntoTheUnitOrClashWithTheClassesOwn) {
+    for (const char* entry :
+         {"TServer.Echo'); Halt; //", "TServer.", "Echo", "TServer.Echo String", ".Echo", "TServer.create"})
         EXPECT_THROW(WriteClientClasses("ServerProxy", {entry}), Exception) << entry;
     EXPECT_THROW(WriteClientClasses("Server Proxy", {}), Exception);
 }

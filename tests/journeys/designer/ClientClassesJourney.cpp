@@ -77,7 +77,7 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         EXPECT_EQ(id.size(), 38u);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
                     testing::AllOf(HasSubstr("TServerMethods1Client = class"), HasSubstr("procedure EchoString;"),
-                                   HasSubstr("Run('TServerMethods1.ReverseString');")));
+                                   HasSubstr("CallServerMethod('TServerMethods1.ReverseString');")));
         methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
