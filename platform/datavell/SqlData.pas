@@ -135,6 +135,7 @@ type
     procedure InternalFirst; override;
     procedure InternalLast; override;
     procedure InternalOpen; override;
+    procedure WidenStringFields;
     procedure InternalHandleException; override;
     procedure InternalInitFieldDefs; override;
     procedure InternalInitRecord(Buffer: TRecordBuffer); override;

@@ -77,6 +77,8 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
         WaitForDialogs();
         const std::string nameField = table->GetName() + "name";
         ASSERT_TRUE(designer->FindComponent(nameField));
+        // A name longer than any the fields were made from is read whole.
+        fennick::Ask(connection, "Execute", {"insert into customers values (3, 'Maximiliane von Hohenberg-Ast')"});
         Screenshot("sql-table");
 
         Project().ShowEditor(true);
@@ -85,7 +87,7 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
                                               "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
                                               table->GetName(), table->GetName(), nameField, table->GetName()));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Ann\nBob\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "Ann\nBob\nMaximiliane von Hohenberg-Ast\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
