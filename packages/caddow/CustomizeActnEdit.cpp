@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -25,7 +26,9 @@
 #include "caddow/ActnBandKeys.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/GeneralServices.h"
+#include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
+#include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
@@ -38,6 +41,8 @@ namespace {
 
 constexpr char EditorClassName[] = "TCustomizeActnEditDesigner";
 constexpr int HelpContext = 12100;
+/// The IDE's command that shows the Object Inspector and gives it the keyboard.
+constexpr char ViewInspectorCommand[] = "ViewObjInspCommand";
 
 std::vector<QPointer<TCustomizeActnEditDesigner>>& Editors() {
     static std::vector<QPointer<TCustomizeActnEditDesigner>> editors;
@@ -120,8 +125,12 @@ TCustomizeActnEditDesigner::TCustomizeActnEditDesigner(Ref<IDesigner> designer, 
     BuildOptionsPage(options);
     FTabs = Tabs("Tabs", {{"&Toolbars", toolbars}, {"&Actions", actions}, {"&Options", options}});
     FTabs->setCurrentIndex(1);
+    // Actions dragged from their page reach the tool bars over the page's tab.
+    FTabs->tabBar()->setChangeCurrentOnDrag(true);
+    FTabs->tabBar()->setAcceptDrops(true);
     auto* closeButton = Button("CloseButton", "Close", [this] { close(); });
     SetBody(Column{FTabs, Row{Stretch(), closeButton}});
+    setTabOrder(FCategories, FActions);
     Connect(FTabs, &QTabWidget::currentChanged, this, [this](int) { PushSelection(); });
 
     resize(440, 420);
@@ -199,7 +208,6 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     addSeparator();
     FActions->addActions({FCut, FCopy, FPaste, FRemoveAction, FSelectAll});
     FActions->installEventFilter(this);
-    setTabOrder(FCategories, FActions);
     Connect(FCategories, &QListWidget::itemSelectionChanged, this, [this] { CategoryClicked(); });
     Connect(FActions, &QListWidget::itemSelectionChanged, this, [this] { ActionsClicked(); });
     Connect(FActions, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
@@ -496,6 +504,11 @@ void TCustomizeActnEditDesigner::Release() {
     deleteLater();
 }
 
+bool TCustomizeActnEditDesigner::FromActionList(const QDropEvent& drag) const {
+    // Another of the window's lists is no source; a drag from outside counts only with rows that it shows.
+    return (drag.source() == nullptr || drag.source() == FActions) && !DraggedActions(drag.mimeData()).empty();
+}
+
 bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
     // The lists hear of their parents while the window is still being made.
     if (!FCategories || !FActions || !FBarList || !FBarItems)
@@ -511,7 +524,7 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
                 const auto* row = list->itemAt(drag->position().toPoint());
                 // Actions go to a category or a bar; never to the row of all actions.
                 const bool accepted =
-                    drag->source() == FActions &&
+                    FromActionList(*drag) &&
                     (onItems || (row && (!onCategories || !SameText(FromQt(row->text()), sActionCategoryAll))));
                 if (accepted) {
                     if (row && !onItems)
@@ -524,10 +537,10 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                if (drop->source() != FActions)
+                if (!FromActionList(*drop))
                     return true;
                 Guarded([&] {
-                    const auto actions = DraggedActions();
+                    const auto actions = DraggedActions(drop->mimeData());
                     if (onCategories)
                         MoveToCategory(actions, list->row(list->itemAt(drop->position().toPoint())));
                     else if (onBars)
@@ -572,10 +585,44 @@ bool TCustomizeActnEditDesigner::event(QEvent* event) {
             TakeSelection();
             PushSelection();
         });
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
-        // TODO(caddow): Enter hands the keyboard to the Object Inspector once the designer offers that.
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] { ActivateInspector(); });
+            return true;
+        }
+    }
     return TForm::event(event);
+}
+
+void TCustomizeActnEditDesigner::ActivateInspector() {
+    // The IDE's own command: it brings the Object Inspector up with the keyboard in it, wherever the focus was.
+    const auto services = Service<INTAServices>();
+    TActionList* commands = services ? services->GetActionList() : nullptr;
+    if (TAction* command = commands ? commands->Find(ViewInspectorCommand) : nullptr)
+        command->trigger();
+}
+
+TEditState TCustomizeActnEditDesigner::GetEditState() {
+    TEditState state;
+    if (Designer()->CanPaste())
+        state |= TEditAbility::CanPaste;
+    if (!SelectedRows().empty())
+        state |= TEditState(TEditAbility::CanCut) | TEditAbility::CanCopy | TEditAbility::CanDelete;
+    if (FActions->count() > 0)
+        state |= TEditAbility::CanSelectAll;
+    return state;
+}
+
+bool TCustomizeActnEditDesigner::EditAction(TEditAction action) {
+    switch (action) {
+        case TEditAction::Cut: CutActions(); return true;
+        case TEditAction::Copy: CopyActions(); return true;
+        case TEditAction::Paste: PasteActions(); return true;
+        case TEditAction::Delete: RemoveAction(); return true;
+        case TEditAction::SelectAll: SelectAll(); return true;
+        default: return false;
+    }
 }
 
 void TCustomizeActnEditDesigner::showEvent(QShowEvent* event) {

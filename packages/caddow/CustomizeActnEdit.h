@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "caddow/ActnManModel.h"
+#include "plugin-api/EditHandler.h"
 #include "ui/Forms.h"
 
 class QAction;
 class QCheckBox;
+class QDropEvent;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QTabWidget;
 class QToolButton;
 
@@ -22,7 +25,7 @@ namespace caddow {
 
 class TEditorNotification;
 
-class TCustomizeActnEditDesigner : public TForm {
+class TCustomizeActnEditDesigner : public TForm, public IEditHandler {
 public:
     TCustomizeActnEditDesigner(Ref<IDesigner> designer, Ref<IDesignComponent> manager);
     ~TCustomizeActnEditDesigner() override;
@@ -69,6 +72,12 @@ public:
     void Release();
     /// The form changed: the lists follow, and with them the selection when the change was this designer's.
     void ItemsModified(const Ref<IDesigner>& designer);
+    /// Moves the keyboard to the Object Inspector, as Enter in the window does.
+    void ActivateInspector();
+
+    // The Edit menu while the window is active: the selected actions are cut, copied, pasted and deleted.
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,7 +97,9 @@ private:
     void ActionsClicked();
     void SaveSettings();
     void RestoreSettings();
-    std::vector<Ref<IDesignComponent>> DraggedActions() const;
+    /// The actions that a drag from the action list carries, by the names its rows show; empty for any other drag.
+    std::vector<Ref<IDesignComponent>> DraggedActions(const QMimeData* data) const;
+    bool FromActionList(const QDropEvent& drag) const;
 
     TActionManagerModel FModel;
     std::vector<TActionRow> FRows;

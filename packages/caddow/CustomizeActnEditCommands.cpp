@@ -1,8 +1,11 @@
 // The commands of the action manager editor: new, delete, move, clipboard, categories and tool bars.
 
+#include <QDataStream>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <algorithm>
+#include <set>
 
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -211,8 +214,30 @@ void TCustomizeActnEditDesigner::AddToBar(const std::vector<Ref<IDesignComponent
     UpdateBarItems();
 }
 
-std::vector<Ref<IDesignComponent>> TCustomizeActnEditDesigner::DraggedActions() const {
-    return SelectedActions();
+std::vector<Ref<IDesignComponent>> TCustomizeActnEditDesigner::DraggedActions(const QMimeData* data) const {
+    // The list's rows travel in the item model's own format: row, column and the values of each role.
+    constexpr char ListRowsFormat[] = "application/x-qabstractitemmodeldatalist";
+    if (!data || !data->hasFormat(ListRowsFormat))
+        return {};
+    QByteArray encoded = data->data(ListRowsFormat);
+    QDataStream stream(&encoded, QIODevice::ReadOnly);
+    std::set<std::string> names;
+    while (!stream.atEnd()) {
+        int row = 0, column = 0;
+        QMap<int, QVariant> roles;
+        stream >> row >> column >> roles;
+        if (stream.status() != QDataStream::Ok)
+            return {};
+        names.insert(FromQt(roles.value(Qt::DisplayRole).toString()));
+    }
+    std::vector<Ref<IDesignComponent>> actions;
+    for (const auto& row : FRows)
+        if (names.erase(row.Name) > 0)
+            actions.push_back(row.Action);
+    // A row that this editor does not show came from somewhere else: such a drag carries nothing here.
+    if (!names.empty())
+        return {};
+    return actions;
 }
 
 }  // namespace caddow

@@ -127,6 +127,8 @@ TEST_F(DesignedBands, InTheEditorDeletingSomeRowsOfALinkedListTakesOnlyThose) {
     ASSERT_EQ(actions->count(), 5);
     actions->item(2)->setSelected(true);
     actions->item(3)->setSelected(true);
+    // The click's push has reached the designer before the delete.
+    ASSERT_TRUE(WaitUntil([&] { return designer->GetSelection().size() == 2; }));
     editor->findChild<QAction*>("RemoveAction")->trigger();
     EXPECT_THAT(designer::Names(designer->GetComponents()),
                 ElementsAre("Form1", "ActionManager1", "Open1", "Save1", "ActionList1", "Print1"));
