@@ -1,5 +1,10 @@
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -9,6 +14,7 @@
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -33,6 +39,29 @@ protected:
             },
             [&] { return std::chrono::steady_clock::now() > deadline; });
         return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
+    /// The drag of a mouse that carries the data over the widget at the point, and drops it there when asked.
+    static void DragOver(QWidget& target, QPoint at, const QMimeData& data, bool drop) {
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &move);
+        if (drop) {
+            QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&target, &dropped);
+        }
+        Settle();
+    }
+    static void ClickRow(QListWidget& list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, list.visualItemRect(list.item(row)).center());
+        Settle();
+    }
+    static bool InspectorHasTheKeyboard() {
+        for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+            if (dynamic_cast<tavrin::TPropertyInspector*>(widget))
+                return true;
+        return false;
     }
     static void Trigger(QWidget& window, const char* name) {
         auto* action = window.findChild<QAction*>(name);
@@ -70,13 +99,26 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         designer->Modified();
 
         auto& tabs = *editor.findChild<QTabWidget*>("Tabs");
-        tabs.setCurrentIndex(0);
+        QTabBar& pages = *tabs.tabBar();
+        QTest::mouseClick(&pages, Qt::LeftButton, Qt::NoModifier, pages.tabRect(0).center());
         QTest::mouseClick(editor.findChild<QPushButton*>("NewActn"), Qt::LeftButton);
         Settle();
         const auto bar = designer->FindComponent("ActionToolBar1");
         ASSERT_TRUE(bar);
-        // Both actions dropped on the bar's row, as the list's drop does.
-        editor.AddToBar({first, second}, 0);
+
+        // Back on the actions, both are picked with the mouse and dragged over the tool bars' tab onto the bar.
+        QTest::mouseClick(&pages, Qt::LeftButton, Qt::NoModifier, pages.tabRect(1).center());
+        auto& list = Get<QListWidget>("ActionsList");
+        ClickRow(list, 0);
+        ClickRow(list, 1, Qt::ShiftModifier);
+        EXPECT_EQ(designer->GetSelection().size(), 2u);
+        const std::unique_ptr<QMimeData> dragged(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+        DragOver(pages, pages.tabRect(0).center(), *dragged, false);
+        WaitFor([&] { return tabs.currentIndex() == 0; });
+        QDragLeaveEvent left;
+        QApplication::sendEvent(&pages, &left);
+        auto& bars = Get<QListWidget>("ActionBarList");
+        DragOver(*bars.viewport(), bars.visualItemRect(bars.item(0)).center(), *dragged, true);
         caddow::TBarItems items(designer, bar);
         EXPECT_EQ(items.Captions(), (TStrings{"Action1", "Action2"}));
 
@@ -91,6 +133,11 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         const std::string form = root->GetStream(true);
         EXPECT_LT(form.find("Action = Action2"), form.find("Action = Action1")) << form;
 
+        // Enter in the editor gives the keyboard to the Object Inspector.
+        editor.activateWindow();
+        QTest::keyClick(&bars, Qt::Key_Return);
+        WaitFor(InspectorHasTheKeyboard);
+
         // The program clicks its tool bar's first button, which runs the second action.
         editor.close();
         Project().ShowEditor(true);
@@ -101,6 +148,53 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
                    "Form1.Action1.Checked);\n  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "Second TRUE FALSE\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
+        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const auto designer = root->GetDesigner();
+        // A manager that offers the three actions of an action list beside its own.
+        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto list = designer->CreateComponent("TActionList", nullptr, std::nullopt);
+        ASSERT_TRUE(list && manager);
+        manager->SetPropValue("LinkedActionLists", "<\n  item\n    ActionList = ActionList1\n  end>");
+        for (int i = 0; i < 3; ++i)
+            designer->CreateComponent("TAction", nullptr, std::nullopt)->SetPropValue("ActionList", "ActionList1");
+        designer->GetComponentEditor(manager)->Edit();
+        auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
+        Trigger(editor, "NewAction");
+        auto& rows = Get<QListWidget>("ActionsList");
+        auto names = [&] {
+            TStrings shown;
+            for (int i = 0; i < rows.count(); ++i)
+                shown.push_back(rows.item(i)->text().toStdString());
+            return shown;
+        };
+        ASSERT_EQ(names(), (TStrings{"Action4", "Action1", "Action2", "Action3"}));
+
+        // One row of the linked list, as many as the manager's own actions: only it goes, and the row below it
+        // takes the selection, so that Delete again takes that one.
+        ClickRow(rows, 1);
+        QTest::keyClick(&rows, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(names(), (TStrings{"Action4", "Action2", "Action3"}));
+        ASSERT_TRUE(rows.item(1)->isSelected());
+        QTest::keyClick(&rows, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(names(), (TStrings{"Action4", "Action3"}));
+        for (const char* kept : {"ActionManager1", "ActionList1", "Action3", "Action4"})
+            EXPECT_TRUE(designer->FindComponent(kept)) << kept;
+        const std::string form = root->GetStream(true);
+        EXPECT_THAT(form, HasSubstr("object Action3: TAction")) << form;
+        EXPECT_THAT(form, testing::Not(HasSubstr("object Action1:"))) << form;
+        editor.close();
         ExpectMessage("Save changes", "NoButton");
     });
 }
