@@ -293,6 +293,32 @@ void TActionManagerModel::MoveDown(const std::vector<int>& selected) {
     Reorder(selected, false);
 }
 
+Ref<IDesignComponent> TActionManagerModel::ActionFrom(const Ref<IDesignComponent>& component) {
+    auto action = NewAction("TAction");
+    const auto& theirs = component->GetProperties();
+    for (const auto& property : action->GetProperties()) {
+        // What names the action and places it in its list stays the action's own.
+        if (property.ReadOnly || property.Kind == TPropertyKind::Method || property.Kind == TPropertyKind::Class ||
+            IndexText(property.Name, {"Name", "ActionList", "Index", "Category"}) >= 0)
+            continue;
+        const auto same = std::ranges::find_if(theirs, [&](const TPropertyDescription& other) {
+            return SameText(other.Name, property.Name) && other.Kind == property.Kind;
+        });
+        if (same == theirs.end())
+            continue;
+        try {
+            action->SetPropValue(property.Name, component->GetPropValue(property.Name));
+        } catch (const Exception&) {
+            // A value that the action cannot hold is left at its default.
+        }
+    }
+    FDesigner->SetSelection({component});
+    FDesigner->EditAction(TEditAction::Delete);
+    FDesigner->SelectComponent(action);
+    FDesigner->Modified();
+    return action;
+}
+
 void TActionManagerModel::SetCategory(const std::vector<Ref<IDesignComponent>>& actions, std::string_view category) {
     if (SameText(category, sActionCategoryAll))
         throw EInvalidOperation("Actions cannot be moved to all actions");

@@ -75,6 +75,10 @@ public:
     /// Each selected row's action one place earlier (later) in its list; the selection keeps its order.
     void MoveUp(const std::vector<int>& selected);
     void MoveDown(const std::vector<int>& selected);
+    /// Puts a component that is no action, such as one pasted into the editor, in the form of an action: a new
+    /// action of the manager, in the filter's category, takes the values of the properties that both have, and the
+    /// component goes. Answers the action.
+    Ref<IDesignComponent> ActionFrom(const Ref<IDesignComponent>& component);
     /// Moves the actions to the category; the none text clears it.
     void SetCategory(const std::vector<Ref<IDesignComponent>>& actions, std::string_view category);
 

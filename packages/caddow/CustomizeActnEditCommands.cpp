@@ -136,11 +136,17 @@ void TCustomizeActnEditDesigner::PasteActions() {
         Designer()->SelectComponent(Manager());
         if (!Designer()->EditAction(TEditAction::Paste))
             return;
-        // The designer pastes onto the form; what is an action joins the manager, together at the current row.
+        // The designer pastes onto the form; what is an action joins the manager, together at the current row,
+        // and anything else gives its values to a new action in its place.
+        TDesignSelection others;
         for (const auto& component : Designer()->GetSelection())
             if (std::ranges::any_of(component->GetProperties(),
                                     [](const TPropertyDescription& p) { return SameText(p.Name, "ActionList"); }))
                 pasted.push_back(component);
+            else if (!component->IsRoot())
+                others.push_back(component);
+        for (const auto& component : others)
+            pasted.push_back(FModel.ActionFrom(component));
         for (const auto& action : pasted) {
             action->SetPropValue("ActionList", Manager()->GetName());
             if (FModel.FilterKind() == TCategoryKind::Category && action->GetPropValue("Category").empty())

@@ -138,5 +138,55 @@ TEST_F(DesignedBands, InTheEditorDeletingSomeRowsOfALinkedListTakesOnlyThose) {
     delete editor;
 }
 
+TEST_F(DesignedBands, PastingIntoTheEditorJoinsActionsAtTheCurrentRowAndMakesAnActionOfAnythingElse) {
+    const auto root = Open(R"(object Form1: TForm1
+  object ActionManager1: TActionManager
+    object Open1: TAction
+      Caption = 'Open'
+    end
+    object Save1: TAction
+      Caption = 'Save'
+    end
+  end
+  object Button1: TButton
+    Caption = 'Go'
+    Hint = 'Starts it'
+    Enabled = False
+  end
+end
+)");
+    const auto designer = root->GetDesigner();
+    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    ASSERT_TRUE(editor);
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    auto names = [&] {
+        TStrings shown;
+        for (int i = 0; i < actions->count(); ++i)
+            shown.push_back(actions->item(i)->text().toStdString());
+        return shown;
+    };
+
+    designer->SelectComponent(designer->FindComponent("Open1"));
+    designer->EditAction(TEditAction::Copy);
+    actions->setCurrentRow(0);
+    editor->EditAction(TEditAction::Paste);
+    // The copy takes a name of its own, and the place of the current row.
+    ASSERT_THAT(names(), ElementsAre("Open2", "Open1", "Save1"));
+    EXPECT_EQ(designer->FindComponent("Open2")->GetPropValue("Caption"), "Open");
+
+    designer->SelectComponent(designer->FindComponent("Button1"));
+    designer->EditAction(TEditAction::Copy);
+    actions->setCurrentRow(-1);
+    editor->EditAction(TEditAction::Paste);
+    EXPECT_THAT(designer::Names(designer->GetComponentsOfClass("TButton")), ElementsAre("Button1"));
+    ASSERT_THAT(names(), ElementsAre("Open2", "Open1", "Save1", "Action1"));
+    const auto made = designer->FindComponent("Action1");
+    EXPECT_EQ(made->GetPropValue("Caption"), "Go");
+    EXPECT_EQ(made->GetPropValue("Hint"), "Starts it");
+    EXPECT_EQ(made->GetPropValue("Enabled"), "False");
+    EXPECT_EQ(made->GetPropValue("ActionList"), "ActionManager1");
+    delete editor;
+}
+
 }  // namespace
 }  // namespace caddow
