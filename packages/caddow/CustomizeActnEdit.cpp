@@ -229,6 +229,17 @@ void TCustomizeActnEditDesigner::BuildToolbarsPage(QWidget* page) {
     FBarItems->installEventFilter(this);
     FNewBar = Button("NewActn", "&New...", [this] { NewToolBar(); });
     FDeleteBar = Button("DeleteActn", "&Delete", [this] { DeleteToolBar(); });
+    FShowBar = CheckBox("ShowBarCheck", "&Visible");
+    Connect(FShowBar, &QCheckBox::toggled, this, [this](bool on) {
+        const int bar = FBarList->currentRow();
+        if (FStateLock > 0 || bar < 0 || bar >= static_cast<int>(FBars.size()))
+            return;
+        Guarded([&] {
+            TScopedValue update(FUpdateCount, FUpdateCount + 1);
+            FBars[bar]->SetPropValue("Visible", on ? "True" : "False");
+            Designer()->Modified();
+        });
+    });
     Connect(FBarList, &QListWidget::itemSelectionChanged, this, [this] {
         UpdateBarItems();
         UpdateCommands();
@@ -245,7 +256,7 @@ void TCustomizeActnEditDesigner::BuildToolbarsPage(QWidget* page) {
         focus.Bar = FBars[bar]->GetName();
         focus.Index = row;
     });
-    SetLayout(page, Column{Row{Column{"Tool&bars:", FBarList}, Column{FNewBar, FDeleteBar, Stretch()}},
+    SetLayout(page, Column{Row{Column{"Tool&bars:", FBarList}, Column{FNewBar, FDeleteBar, FShowBar, Stretch()}},
                            "Ite&ms (drop actions here; Ctrl+Left and Ctrl+Right move them):", FBarItems});
 }
 
@@ -320,7 +331,10 @@ void TCustomizeActnEditDesigner::UpdateBarItems() {
     const int row = FBarItems->currentRow();
     FBarItems->clear();
     const int bar = FBarList->currentRow();
-    if (bar < 0 || bar >= static_cast<int>(FBars.size()))
+    const bool hasBar = bar >= 0 && bar < static_cast<int>(FBars.size());
+    FShowBar->setEnabled(hasBar);
+    FShowBar->setChecked(hasBar && !SameText(FBars[bar]->GetPropValue("Visible"), "False"));
+    if (!hasBar)
         return;
     try {
         for (const auto& caption : TBarItems(Designer(), FBars[bar]).Captions())

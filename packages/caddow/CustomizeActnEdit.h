@@ -114,7 +114,7 @@ private:
 
     QTabWidget* FTabs = nullptr;
     QListWidget *FCategories = nullptr, *FActions = nullptr, *FBarList = nullptr, *FBarItems = nullptr;
-    QCheckBox *FShowHints = nullptr, *FShowShortCuts = nullptr;
+    QCheckBox *FShowHints = nullptr, *FShowShortCuts = nullptr, *FShowBar = nullptr;
     QAction *FNewAction = nullptr, *FNewCommonAction = nullptr, *FNewStdAction = nullptr, *FRemoveAction = nullptr,
             *FMoveUp = nullptr, *FMoveDown = nullptr, *FSelectAll = nullptr, *FCut = nullptr, *FCopy = nullptr,
             *FPaste = nullptr;

@@ -5,6 +5,7 @@
 #include "tests/form-designer/Fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QListWidget>
 
 namespace caddow {
@@ -94,6 +95,17 @@ TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFil
     EXPECT_THAT(text, HasSubstr("ActionBar = " + bar->GetName()));
     EXPECT_THAT(text, HasSubstr("ActionManager = ActionManager1"));
     FocusedItem().Clear();
+
+    // The editor's tick on the tool bars' page shows and hides the bar.
+    auto* editor = ShowActionManagerDesigner(designer, model.Manager());
+    ASSERT_TRUE(editor);
+    auto* shown = editor->findChild<QCheckBox*>("ShowBarCheck");
+    ASSERT_TRUE(shown->isEnabled());
+    EXPECT_TRUE(shown->isChecked());
+    shown->setChecked(false);
+    EXPECT_EQ(bar->GetPropValue("Visible"), "False");
+    EXPECT_THAT(root->GetStream(true), HasSubstr("Visible = False"));
+    delete editor;
 }
 
 TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTheOrderInTheFile) {
