@@ -541,8 +541,11 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
                     FromActionList(*drag) &&
                     (onItems || (row && (!onCategories || !SameText(FromQt(row->text()), sActionCategoryAll))));
                 if (accepted) {
-                    if (row && !onItems)
+                    // The row under the mouse shows where the actions go; the filter stays what it was.
+                    if (row && !onItems) {
+                        TScopedValue lock(FStateLock, FStateLock + 1);
                         list->setCurrentItem(const_cast<QListWidgetItem*>(row));
+                    }
                     drag->acceptProposedAction();
                 } else {
                     drag->ignore();

@@ -5,6 +5,9 @@
 #include "tests/form-designer/Fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QListWidget>
 
@@ -197,6 +200,45 @@ end
     EXPECT_EQ(made->GetPropValue("Hint"), "Starts it");
     EXPECT_EQ(made->GetPropValue("Enabled"), "False");
     EXPECT_EQ(made->GetPropValue("ActionList"), "ActionManager1");
+    delete editor;
+}
+
+TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem) {
+    const auto root = Open(R"(object Form1: TForm1
+  object ActionManager1: TActionManager
+    object Open1: TAction
+      Category = 'File'
+    end
+    object Save1: TAction
+    end
+  end
+end
+)");
+    const auto designer = root->GetDesigner();
+    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    ASSERT_TRUE(editor);
+    auto* categories = editor->findChild<QListWidget*>("CatList");
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    ASSERT_EQ(categories->count(), 3);  // the none row, File, the all row
+    ASSERT_EQ(actions->count(), 1);
+    actions->item(0)->setSelected(true);
+    const std::unique_ptr<QMimeData> dragged(actions->model()->mimeData(actions->selectionModel()->selectedIndexes()));
+    auto dropOn = [&](int row) {
+        const QPoint at = categories->visualItemRect(categories->item(row)).center();
+        const Qt::DropActions how = Qt::MoveAction;
+        QDragEnterEvent enter(at, how, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(categories->viewport(), &enter);
+        QDragMoveEvent move(at, how, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(categories->viewport(), &move);
+        const bool accepted = move.isAccepted();
+        QDropEvent drop(QPointF(at), how, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(categories->viewport(), &drop);
+        return accepted;
+    };
+    EXPECT_FALSE(dropOn(2));
+    EXPECT_EQ(designer->FindComponent("Save1")->GetPropValue("Category"), "");
+    EXPECT_TRUE(dropOn(1));
+    EXPECT_EQ(designer->FindComponent("Save1")->GetPropValue("Category"), "File");
     delete editor;
 }
 
