@@ -489,9 +489,13 @@ void TCustomizeActnEditDesigner::ItemsModified(const Ref<IDesigner>& designer) {
     if (FUpdateCount == 0) {
         const int row = FActions->currentRow();
         Ref<IDesignComponent> current = row >= 0 && row < static_cast<int>(FRows.size()) ? FRows[row].Action : nullptr;
+        // A named category follows the action to its new one, even when the old one went with the change; the
+        // actions without one stay what is shown, and an action that took a category leaves them.
+        const bool follow = FModel.FilterKind() != TCategoryKind::None;
         UpdateView();
         if (designer.Get() == Designer().Get()) {
-            FocusAction(current);
+            if (current && (follow || current->GetPropValue("Category").empty()))
+                FocusAction(current);
             TakeSelection();
         }
     }

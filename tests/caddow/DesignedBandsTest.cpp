@@ -242,5 +242,43 @@ end
     delete editor;
 }
 
+TEST_F(DesignedBands, AnActionGivenAnotherCategoryTakesANamedFilterAlongButLeavesTheNoneRow) {
+    const auto root = Open(R"(object Form1: TForm1
+  object ActionManager1: TActionManager
+    object Open1: TAction
+      Category = 'File'
+    end
+    object Save1: TAction
+    end
+  end
+end
+)");
+    const auto designer = root->GetDesigner();
+    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    ASSERT_TRUE(editor);
+    auto* categories = editor->findChild<QListWidget*>("CatList");
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    const auto open = designer->FindComponent("Open1"), save = designer->FindComponent("Save1");
+    categories->setCurrentRow(1);  // File
+    editor->FocusAction(open);
+    editor->PushSelection();
+    ASSERT_EQ(designer->GetSelection().front().Get(), open.Get());
+    // As the Object Inspector changes it.
+    open->SetPropValue("Category", "Edit");
+    designer->Modified();
+    EXPECT_EQ(editor->Model().FilterCategory(), "Edit");
+    EXPECT_EQ(categories->currentItem()->text().toStdString(), "Edit");
+    ASSERT_EQ(actions->count(), 1);
+    EXPECT_TRUE(actions->item(0)->isSelected());
+
+    categories->setCurrentRow(0);  // no category
+    editor->FocusAction(save);
+    save->SetPropValue("Category", "Edit");
+    designer->Modified();
+    EXPECT_EQ(editor->Model().FilterKind(), TCategoryKind::None);
+    EXPECT_EQ(actions->count(), 0);
+    delete editor;
+}
+
 }  // namespace
 }  // namespace caddow
