@@ -339,6 +339,10 @@ void TFormDesigner::DeleteSelection() {
     // A control goes with what it holds: children are freed by their owner's parent, so only the outermost are
     // freed, and the others are told of.
     const auto before = FComponents;
+    // Whoever shows the selection lets go of it first: what a freed component does as it goes can reach them, and
+    // they would ask the library about one that is already gone.
+    FSelection.clear();
+    SelectionChanged();
     for (const auto& component : doomed)
         if (std::ranges::none_of(doomed, [&](const auto& other) {
                 return other != component && SameText(component->FParentName, other->FName);
@@ -346,7 +350,6 @@ void TFormDesigner::DeleteSelection() {
             Guarded([&] { Library().Free(component->FHandle); });
     Refresh();
     // The inspector goes on showing something: what held the first deleted control, else the form.
-    FSelection.clear();
     TDesignedComponent* holder = nullptr;
     for (std::string parent = doomed.front()->FParentName; !holder && !parent.empty();) {
         holder = Find(parent);
