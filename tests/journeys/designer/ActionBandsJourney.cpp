@@ -170,6 +170,7 @@ TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
         designer->GetComponentEditor(manager)->Edit();
         auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
         Trigger(editor, "NewAction");
+        Trigger(editor, "NewAction");
         auto& rows = Get<QListWidget>("ActionsList");
         auto names = [&] {
             TStrings shown;
@@ -177,22 +178,23 @@ TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
                 shown.push_back(rows.item(i)->text().toStdString());
             return shown;
         };
-        ASSERT_EQ(names(), (TStrings{"Action4", "Action1", "Action2", "Action3"}));
+        ASSERT_EQ(names(), (TStrings{"Action4", "Action5", "Action1", "Action2", "Action3"}));
 
-        // One row of the linked list, as many as the manager's own actions: only it goes, and the row below it
+        // Two rows of the linked list, as many as the manager's own actions: only they go, and the row below them
         // takes the selection, so that Delete again takes that one.
-        ClickRow(rows, 1);
+        ClickRow(rows, 2);
+        ClickRow(rows, 3, Qt::ControlModifier);
         QTest::keyClick(&rows, Qt::Key_Delete);
         Settle();
-        EXPECT_EQ(names(), (TStrings{"Action4", "Action2", "Action3"}));
-        ASSERT_TRUE(rows.item(1)->isSelected());
+        EXPECT_EQ(names(), (TStrings{"Action4", "Action5", "Action3"}));
+        ASSERT_TRUE(rows.item(2)->isSelected());
         QTest::keyClick(&rows, Qt::Key_Delete);
         Settle();
-        EXPECT_EQ(names(), (TStrings{"Action4", "Action3"}));
-        for (const char* kept : {"ActionManager1", "ActionList1", "Action3", "Action4"})
+        EXPECT_EQ(names(), (TStrings{"Action4", "Action5"}));
+        for (const char* kept : {"ActionManager1", "ActionList1", "Action4", "Action5"})
             EXPECT_TRUE(designer->FindComponent(kept)) << kept;
         const std::string form = root->GetStream(true);
-        EXPECT_THAT(form, HasSubstr("object Action3: TAction")) << form;
+        EXPECT_THAT(form, HasSubstr("object ActionList1: TActionList")) << form;
         EXPECT_THAT(form, testing::Not(HasSubstr("object Action1:"))) << form;
         editor.close();
         ExpectMessage("Save changes", "NoButton");
