@@ -4,11 +4,32 @@ unit AdaptProd;
 interface
 
 uses
-  SysUtils, Classes, DB, HTTPApp, HTTPProd;
+  SysUtils, Classes, DB, HTTPApp, HTTPProd, WebAdapt, WebComps;
 
 type
-  { A page producer whose template scripts reach the module's adapters. }
-  TAdapterPageProducer = class(TCustomPageProducer)
+  { A page producer whose template scripts reach the module's adapters, and which renders its web components (forms,
+    grids, command groups) where the template holds the tag <#WebPageItems>, else before "</body>", else at the end.
+    A request whose parameter "__action" names "Adapter.Action" runs that action of the module first. }
+  TCustomAdapterPageProducer = class(TCustomPageProducer, IWebComponentContainer)
+  private
+    FWebPageItems: TWebComponentList;
+    FStylesFile: string;
+    procedure RunRequestedAction;
+    function ItemsContent: string;
+  protected
+    function HandleTag(const TagString: string; TagParams: TStrings): string; override;
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    function GetWebComponents: TWebComponentList;
+    function Content: string; override;
+    property WebPageItems: TWebComponentList read FWebPageItems;
+    { A style sheet that the page links to. }
+    property StylesFile: string read FStylesFile write FStylesFile;
+  end;
+
+  TAdapterPageProducer = class(TCustomAdapterPageProducer)
   public
     { The tags that every template of this producer holds. }
     class function GetRequiredTags: string;
@@ -17,11 +38,13 @@ type
     property HTMLDoc;
     property HTMLFile;
     property ScriptEngine;
+    property StylesFile;
+    property WebPageItems;
     property OnHTMLTag;
   end;
 
   { Produces a page from an XSL style sheet over XML data. }
-  TXSLPageProducer = class(TCustomPageProducer)
+  TCustomXSLPageProducer = class(TCustomPageProducer)
   private
     FXMLData: TComponent;
   public
@@ -32,6 +55,8 @@ type
     property HTMLFile;
     property XMLData: TComponent read FXMLData write FXMLData;
   end;
+
+  TXSLPageProducer = class(TCustomXSLPageProducer);
 
   { A page producer that answers each tag named after a field of its data set with that field's text in the current
     record; other tags go to its handler and its module as with any producer. }
@@ -69,6 +94,121 @@ type
 
 implementation
 
+uses
+  WebModu;
+
+const
+  ItemsTag = 'WebPageItems';
+
+{ TCustomAdapterPageProducer }
+
+constructor TCustomAdapterPageProducer.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FWebPageItems := TWebComponentList.Create(Self);
+  FWebPageItems.Name := 'WebPageItems';
+end;
+
+destructor TCustomAdapterPageProducer.Destroy;
+begin
+  FreeAndNil(FWebPageItems);
+  inherited Destroy;
+end;
+
+function TCustomAdapterPageProducer.GetWebComponents: TWebComponentList;
+begin
+  Result := FWebPageItems;
+end;
+
+procedure TCustomAdapterPageProducer.GetChildren(Proc: TGetChildProc; Root: TComponent);
+var
+  I: Integer;
+begin
+  for I := 0 to FWebPageItems.Count - 1 do
+    if FWebPageItems[I].Owner = Root then
+      Proc(FWebPageItems[I]);
+end;
+
+function TCustomAdapterPageProducer.HandleTag(const TagString: string; TagParams: TStrings): string;
+begin
+  if SameText(TagString, ItemsTag) then
+    Result := ItemsContent
+  else
+    Result := inherited HandleTag(TagString, TagParams);
+end;
+
+procedure TCustomAdapterPageProducer.RunRequestedAction;
+var
+  Request: TWebRequest;
+  Named, AdapterName: string;
+  Dot: Integer;
+  Found: TComponent;
+  Action: TBaseAdapterAction;
+  Params: TStringList;
+begin
+  if not (Owner is TWebModuleBase) then
+    Exit;
+  { The module's own components only: the name is looked up, never evaluated. }
+  Request := TWebModuleBase(Owner).Request;
+  if Request = nil then
+    Exit;
+  Named := Request.FieldValue(ActionParam);
+  if Named = '' then
+    Exit;
+  Dot := Pos('.', Named);
+  AdapterName := Copy(Named, 1, Dot - 1);
+  Found := nil;
+  if (Dot > 1) and IsValidIdent(AdapterName) then
+    Found := Owner.FindComponent(AdapterName);
+  if not (Found is TCustomAdapter) then
+    raise EWebBrokerException.CreateFmt('The page has no adapter %s', [AdapterName]);
+  Action := TCustomAdapter(Found).Actions.ActionByName(Copy(Named, Dot + 1, MaxInt));
+  if Action = nil then
+    raise EWebBrokerException.CreateFmt('%s has no action %s', [AdapterName, Copy(Named, Dot + 1, MaxInt)]);
+  Params := TStringList.Create;
+  try
+    Params.Values['Row'] := Request.FieldValue('Row');
+    try
+      Action.Execute(Params);
+    except
+      on E: Exception do
+        TCustomAdapter(Found).Errors.Add(E.Message);
+    end;
+  finally
+    Params.Free;
+  end;
+end;
+
+function TCustomAdapterPageProducer.Content: string;
+var
+  Template, Items: string;
+  I: Integer;
+begin
+  if Assigned(Owner) then
+    for I := 0 to Owner.ComponentCount - 1 do
+      if Owner.Components[I] is TCustomAdapter then
+        TCustomAdapter(Owner.Components[I]).Errors.Clear;
+  RunRequestedAction;
+  Template := PageTemplate;
+  Result := ContentFromString(Template);
+  if Pos('<#' + LowerCase(ItemsTag), LowerCase(Template)) > 0 then
+    Exit;
+  Items := ItemsContent;
+  I := Pos('</body>', LowerCase(Result));
+  if I > 0 then
+    Insert(Items, Result, I)
+  else
+    Result := Result + Items;
+end;
+
+function TCustomAdapterPageProducer.ItemsContent: string;
+begin
+  Result := '';
+  if FStylesFile <> '' then
+    Result := '<link rel="stylesheet" href="' + HTMLEncode(FStylesFile) + '">' + LineEnding;
+  Result := Result + FWebPageItems.Content;
+end;
+
 class function TAdapterPageProducer.GetRequiredTags: string;
 begin
   Result := '';
@@ -79,7 +219,7 @@ begin
   Engines.Add('JScript');
 end;
 
-function TXSLPageProducer.Content: string;
+function TCustomXSLPageProducer.Content: string;
 begin
   raise EWebBrokerException.CreateFmt('%s cannot transform XML: no XSL processor is available', [Name]);
 end;

@@ -22,6 +22,8 @@ type
   protected
     { The template as it stands; empty when there is none. }
     function GetTemplateText: string; virtual;
+    { The producer's own template, else the one its module gives. }
+    function PageTemplate: string;
     function HandleTag(const TagString: string; TagParams: TStrings): string; virtual;
     function DoTagEvent(Tag: TTag; const TagString: string; TagParams: TStrings; var ReplaceText: string): Boolean;
     property OnHTMLTag: THTMLTagEvent read FOnHTMLTag write FOnHTMLTag;
@@ -195,15 +197,18 @@ begin
   end;
 end;
 
-function TBasePageProducer.Content: string;
+function TBasePageProducer.PageTemplate: string;
 var
-  Template: string;
   Host: IPageProducerHost;
 begin
-  Template := GetTemplateText;
-  if (Template = '') and Assigned(Owner) and Supports(Owner, IPageProducerHost, Host) then
-    Host.GetTemplate(Template);
-  Result := ContentFromString(Template);
+  Result := GetTemplateText;
+  if (Result = '') and Assigned(Owner) and Supports(Owner, IPageProducerHost, Host) then
+    Host.GetTemplate(Result);
+end;
+
+function TBasePageProducer.Content: string;
+begin
+  Result := ContentFromString(PageTemplate);
 end;
 
 { TCustomPageProducer }

@@ -6,7 +6,7 @@ unit PagewellReg;
 interface
 
 uses
-  Classes, HTTPApp, HTTPProd, AdaptProd, WebAdapt, WebDisp, WebModu;
+  Classes, HTTPApp, HTTPProd, AdaptProd, WebAdapt, DBAdapt, WebComps, WebDisp, WebModu;
 
 procedure Register;
 
@@ -14,7 +14,8 @@ implementation
 
 procedure Register;
 begin
-  RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TLoginFormAdapter, TStringsValuesList, TWebAppComponents,
+  RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TDataSetAdapter, TLoginFormAdapter, TStringsValuesList,
+    TDataSetValuesList, TWebAppComponents,
     TApplicationAdapter, TEndUserAdapter, TEndUserSessionAdapter, TPageDispatcher, TAdapterDispatcher,
     TLocateFileService, TSessionsService, TWebUserList, TXSLPageProducer]);
   RegisterComponents('Pagewell', [TAdapterPageProducer]);
@@ -28,6 +29,16 @@ begin
     TLoginFormAdapterLoginAction, TAdapterUserNameField, TAdapterPasswordField, TAdapterNextPageField,
     TEndUserAdapterLoginFormAction, TEndUserAdapterLogoutAction, TAdapterEndUserLoggedInField,
     TAdapterEndUserDisplayNameField, TAdapterApplicationTitleField, TValuesListNameField, TValuesListValueField]);
+  { A data-set adapter's fields and row actions, and the web components that an adapter page producer holds: the
+    Fields and Actions editors and the page's items place them. }
+  RegisterNoIcon([TDataSetAdapterField, TDataSetAdapterImageField, TDataSetAdapterMemoField,
+    TDataSetAdapterRowAction, TDataSetAdapterDeleteRowAction, TDataSetAdapterEditRowAction,
+    TDataSetAdapterBrowseRowAction, TDataSetAdapterNextRowAction, TDataSetAdapterPrevRowAction,
+    TDataSetAdapterFirstRowAction, TDataSetAdapterLastRowAction, TDataSetAdapterNewRowAction,
+    TDataSetAdapterCancelRowAction, TDataSetAdapterApplyRowAction, TDataSetAdapterRefreshRowAction]);
+  RegisterNoIcon([TAdapterForm, TAdapterGrid, TAdapterDisplayColumn, TAdapterEditColumn, TAdapterFieldGroup,
+    TAdapterDisplayField, TAdapterCommandGroup, TAdapterActionButton, TAdapterCommandColumn, TAdapterErrorList,
+    TAdapterDisplayReferenceGroup, TAdapterActionName]);
 end;
 
 end.

@@ -132,6 +132,7 @@ type
   private
     FData: TAdapterDefaultFields;
     FActions: TAdapterDefaultActions;
+    FErrors: TStrings;
     function GetAvailableFields: string;
     function GetAvailableActions: string;
   protected
@@ -147,6 +148,8 @@ type
     function FieldText(const Name: string): string;
     property Data: TAdapterDefaultFields read FData;
     property Actions: TAdapterDefaultActions read FActions;
+    { What went wrong with the actions that ran for the request being answered, one message a line. }
+    property Errors: TStrings read FErrors;
   published
     { What the designer's Add Fields and Add Actions commands offer. }
     property AvailableFields: string read GetAvailableFields;
@@ -498,10 +501,12 @@ begin
   inherited Create(AOwner);
   FData := TAdapterDefaultFields.Create(Self);
   FActions := TAdapterDefaultActions.Create(Self);
+  FErrors := TStringList.Create;
 end;
 
 destructor TCustomAdapter.Destroy;
 begin
+  FreeAndNil(FErrors);
   FreeAndNil(FActions);
   FreeAndNil(FData);
   inherited Destroy;

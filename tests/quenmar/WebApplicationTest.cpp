@@ -62,6 +62,17 @@ void WriteApplication(const std::string& folder, std::string_view title) {
     WriteFile(JoinPath(folder, "Site.dpr"), ReplaceStr(program, "PagewellApp;", "PagewellApp, Unit1;"));
 }
 
+/// Builds the program in the folder as the IDE does; the result carries fpc's messages.
+TProcessResult BuildSite(const std::string& folder) {
+    const std::string libraries = JoinPath(InstallDirectory(), "lib");
+    ForceDirectories(JoinPath(folder, "units"));
+    return RunProcess({.Arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Fu" + JoinPath(libraries, "pagewell"),
+                                     "-Fu" + JoinPath(libraries, "datavell"),
+                                     "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"), "-Facthreads,cwstring",
+                                     "-FU" + JoinPath(folder, "units"), "Site.dpr"},
+                       .Directory = folder});
+}
+
 TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     InitSiteSources();
     TTempDirectory folder;
@@ -87,6 +98,107 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     EXPECT_THAT(page, StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(page, EndsWith("<html><title>Tom&#39;s 100% %s page</title><h1>Home</h1></html>\n"));
     EXPECT_THAT(Get(port, "/Elsewhere"), StartsWith("HTTP/1.1 404"));
+    server.Kill();
+}
+
+/// What the user adds to an adapter page module: a query over a SQLite file, a data-set adapter with two fields and
+/// a row action, and on the page a form with a field group and a grid whose rows have a button.
+constexpr char AdapterObjects[] = R"(  object Connection: TSQLConnection
+    DriverName = 'Sqlite'
+    Params.Strings = (
+      'DriverName=Sqlite'
+      'Database=goods.db')
+  end
+  object Goods: TSQLQuery
+    SQLConnection = Connection
+    SQL.Strings = (
+      'select name, note from goods order by name')
+  end
+  object Adapter: TDataSetAdapter
+    DataSet = Goods
+    object AdaptName: TDataSetAdapterField
+      DataSetField = 'name'
+    end
+    object AdaptNote: TDataSetAdapterField
+      DataSetField = 'note'
+      DisplayLabel = 'Remarks'
+    end
+    object ActionNext: TDataSetAdapterNextRowAction
+      ActionName = 'NextRow'
+    end
+  end
+)";
+
+constexpr char PageItems[] = R"(    object Form: TAdapterForm
+      object Fields: TAdapterFieldGroup
+        Adapter = Adapter
+      end
+      object Grid: TAdapterGrid
+        Adapter = Adapter
+        object ColName: TAdapterDisplayColumn
+          FieldName = 'name'
+        end
+        object Commands: TAdapterCommandColumn
+          object Next: TAdapterActionButton
+            ActionName = 'NextRow'
+            Caption = 'Next'
+          end
+        end
+      end
+    end
+)";
+
+TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkNames) {
+    InitSiteSources();
+    TTempDirectory folder;
+    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
+    const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
+                               .PageTitle = "Goods",
+                               .TemplateText = "<html><body><h1><#PageTitle></h1></body></html>",
+                               .TemplateFileExt = "html"};
+    auto module = New<TWebAppPageModuleCreator>(options, page);
+    // Dropping the components puts their units in the module's uses clause.
+    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
+                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
+    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
+    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
+    ASSERT_NE(producer, std::string::npos) << form;
+    form.insert(form.find("  end\r\n", producer), PageItems);
+    form.insert(form.rfind("end"), AdapterObjects);
+    WriteFile(folder / "Unit1.sfm", form);
+    WriteFile(folder / "Unit1.html", module->NewAdditionalFileSource(0, "", "", "")->GetSource());
+    const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
+    WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
+    DoneSiteSources();
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
+    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
+                                                    "create table goods (name text, note text);"
+                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
+                                      .Directory = folder.Path()});
+    ASSERT_EQ(database.ExitCode, 0) << database.Output;
+
+    const int port = FreePort();
+    TChildProcess server({.Arguments = {folder / "Site", "--port=" + std::to_string(port)}, .Directory = folder.Path()});
+    std::string output;
+    while (output.find("Listening on") == std::string::npos) {
+        const auto more = server.Read(std::chrono::seconds(20));
+        ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
+        output += *more;
+    }
+    const std::string grid = "<table>\n<tr><th>name</th><th></th></tr>\n"
+                             "<tr><td>Axe</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=1\">Next</a>\n</td></tr>\n"
+                             "<tr><td>Box</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=2\">Next</a>\n</td></tr>\n"
+                             "</table>\n";
+    const std::string first = Get(port, "/");
+    EXPECT_THAT(first, StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(first, HasSubstr("<h1>Goods</h1><form method=\"post\">\n<table>\n"
+                                 "<tr><th>name</th><td>Axe</td></tr>\n<tr><th>Remarks</th><td>sharp</td></tr>\n"
+                                 "</table>\n" + grid + "</form>\n</body></html>"));
+    // The button of the first row moves to the row after it: the field group shows the second record.
+    EXPECT_THAT(Get(port, "/?__action=Adapter.NextRow&Row=1"),
+                HasSubstr("<tr><th>name</th><td>Box</td></tr>\n<tr><th>Remarks</th><td>&lt;empty&gt;</td></tr>\n"));
+    EXPECT_THAT(Get(port, "/?__action=Nobody.NextRow"), StartsWith("HTTP/1.1 500"));
     server.Kill();
 }
 
