@@ -19,15 +19,49 @@ constexpr char AdapterClass[] = "TCustomAdapter";
 /// The type that the design library gives Pagewell's string properties.
 constexpr char StringType[] = "AnsiString";
 
+bool HasProperty(const Ref<IPersistentObject>& object, std::string_view name, bool ofClass = false) {
+    return std::ranges::any_of(object->GetProperties(), [&](const TPropertyDescription& property) {
+        return SameText(property.Name, name) && (!ofClass || property.Kind == TPropertyKind::Class);
+    });
+}
+
+/// The name that a page finds an item by: its field or action name, for a data-set field its data-set field, else
+/// its own name.
+std::string ItemName(const Ref<IDesignComponent>& item, TWebItemKind kind) {
+    std::string name = item->GetPropValue(kind == TWebItemKind::Fields ? "FieldName" : "ActionName");
+    if (name.empty() && kind == TWebItemKind::Fields && HasProperty(item, "DataSetField"))
+        name = item->GetPropValue("DataSetField");
+    return name.empty() ? item->GetName() : name;
+}
+
 TStrings ItemNames(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter, TWebItemKind kind) {
     TStrings names;
     if (!designer || !adapter)
         return names;
     for (const auto& item : AdapterItems(designer, adapter, kind))
-        if (std::string name = item->GetPropValue(kind == TWebItemKind::Fields ? "FieldName" : "ActionName");
-            !name.empty())
-            names.push_back(std::move(name));
+        names.push_back(ItemName(item, kind));
     return names;
+}
+
+/// The component that the object's class-type property of that name refers to.
+Ref<IDesignComponent> Referenced(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& object,
+                                 std::string_view property) {
+    if (!designer || !HasProperty(object, property, true))
+        return nullptr;
+    const std::string name = object->GetPropValue(property);
+    return name.empty() ? nullptr : designer->FindComponent(name);
+}
+
+/// The adapter that a web component shows: itself, the one its "Adapter" names, or that of its display component.
+Ref<IDesignComponent> AdapterShownBy(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component,
+                                     int depth = 0) {
+    if (!component || depth > 16)
+        return nullptr;
+    if (ClassInheritsFrom(component->GetClassName(), AdapterClass))
+        return component;
+    if (auto adapter = Referenced(designer, component, "Adapter"))
+        return adapter;
+    return AdapterShownBy(designer, Referenced(designer, component, "DisplayComponent"), depth + 1);
 }
 
 TPropertyAttributes ValueListAttributes(TPropertyAttributes attributes, bool sorted) {
@@ -67,26 +101,22 @@ private:
 
 }  // namespace
 
-Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesignComponent>& component) {
+Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component) {
     for (auto parent = component ? component->GetParentComponent() : nullptr; parent; parent = parent->GetParentComponent())
-        if (ClassInheritsFrom(parent->GetClassName(), AdapterClass))
-            return parent;
+        if (auto adapter = AdapterShownBy(designer, parent))
+            return adapter;
     return nullptr;
 }
 
 Ref<IDesignComponent> OwnAdapter(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& component) {
     if (!component || !designer)
         return nullptr;
-    const auto& properties = component->GetProperties();
-    const bool named = std::ranges::any_of(properties, [](const TPropertyDescription& property) {
-        return SameText(property.Name, "Adapter") && property.Kind == TPropertyKind::Class;
-    });
-    if (named) {
+    if (HasProperty(component, "Adapter", true)) {
         if (const std::string name = component->GetPropValue("Adapter"); !name.empty())
             return designer->FindComponent(name);
         return nullptr;
     }
-    return EnclosingAdapter(Supports<IDesignComponent>(component));
+    return EnclosingAdapter(designer, Supports<IDesignComponent>(component));
 }
 
 // Value lists
@@ -118,7 +148,7 @@ TPropertyAttributes TAdapterFieldNameProperty::GetAttributes() {
 }
 
 TStrings TAdapterFieldNameProperty::GetValues() {
-    return ItemNames(GetDesigner(), EnclosingAdapter(FirstComponent(GetObjects())), TWebItemKind::Fields);
+    return ItemNames(GetDesigner(), EnclosingAdapter(GetDesigner(), FirstComponent(GetObjects())), TWebItemKind::Fields);
 }
 
 TPropertyAttributes TAdapterActionNameProperty::GetAttributes() {
@@ -126,7 +156,7 @@ TPropertyAttributes TAdapterActionNameProperty::GetAttributes() {
 }
 
 TStrings TAdapterActionNameProperty::GetValues() {
-    return ItemNames(GetDesigner(), EnclosingAdapter(FirstComponent(GetObjects())), TWebItemKind::Actions);
+    return ItemNames(GetDesigner(), EnclosingAdapter(GetDesigner(), FirstComponent(GetObjects())), TWebItemKind::Actions);
 }
 
 TPropertyAttributes TAdapterActionNameActionNameProperty::GetAttributes() {
@@ -146,7 +176,7 @@ TStrings TAdapterAvailableFieldNameProperty::GetValues() {
     const auto component = FirstComponent(GetObjects());
     const auto adapter = component && ClassInheritsFrom(component->GetClassName(), AdapterClass)
                              ? component
-                             : EnclosingAdapter(component);
+                             : EnclosingAdapter(GetDesigner(), component);
     if (!adapter)
         return values;
     for (const auto& line : SplitLines(adapter->GetPropValue("AvailableFields")))
@@ -176,13 +206,69 @@ void THTMLFilePropertyEditor::Edit() {
     const auto root = GetDesigner() ? GetDesigner()->GetRoot() : nullptr;
     const std::string folder = root ? ExtractFilePath(root->GetFileName()) : std::string();
     const std::string current = CommonText().value_or(std::string());
-    TFileDialog dialog{.Title = "Open HTML File", .Filter = FileFilter(), .InitialDir = folder};
+    TFileDialog dialog{.Title = DialogTitle(), .Filter = DialogFilter(), .InitialDir = folder};
     dialog.FileName = !current.empty() && !IsAbsolutePath(current) && !folder.empty() ? JoinPath(folder, current)
                                                                                        : current;
     const auto chosen = dialog.Open();
     if (!chosen)
         return;
     SetValue(!folder.empty() && IsInDirectory(*chosen, folder) ? ExtractRelativePath(folder, *chosen) : *chosen);
+}
+
+TPropertyAttributes TItemsFieldProperty::GetAttributes() {
+    return ValueListAttributes(TStringProperty::GetAttributes(), true);
+}
+
+TStrings TItemsFieldProperty::GetValues() {
+    const auto component = GetComponent();
+    return component && HasProperty(component, "DataSetFieldNames")
+               ? SplitLines(component->GetPropValue("DataSetFieldNames"))
+               : TStrings{};
+}
+
+namespace {
+
+/// The outermost of the component's parents below the module: the page producer that a web component lies on.
+Ref<IDesignComponent> PageOf(const Ref<IDesignComponent>& component) {
+    Ref<IDesignComponent> top;
+    for (auto parent = component ? component->GetParentComponent() : nullptr; parent && !parent->IsRoot();
+         parent = parent->GetParentComponent())
+        top = parent;
+    return top;
+}
+
+}  // namespace
+
+TPropertyAttributes TAdapterDisplayComponentProperty::GetAttributes() {
+    return ValueListAttributes(TComponentProperty::GetAttributes(), true);
+}
+
+TStrings TAdapterDisplayComponentProperty::GetValues() {
+    TStrings names;
+    const auto self = FirstComponent(GetObjects());
+    const auto page = PageOf(self);
+    if (!page || !GetDesigner())
+        return names;
+    for (const auto& component : GetDesigner()->GetComponents())
+        if (component.Identity() != self.Identity() &&
+            ClassInheritsFrom(component->GetClassName(), "TAdapterControlGroup") &&
+            PageOf(component).Identity() == page.Identity())
+            names.push_back(component->GetName());
+    return names;
+}
+
+TPropertyAttributes TWebSiteItemsPropertyEditor::GetAttributes() {
+    TPropertyAttributes attributes;
+    attributes |= TPropertyAttribute::Dialog;
+    attributes |= TPropertyAttribute::ReadOnly;
+    return attributes;
+}
+
+std::string TWebSiteItemsPropertyEditor::GetValue() { return "(Web page items)"; }
+
+void TWebSiteItemsPropertyEditor::Edit() {
+    if (const auto component = FirstComponent(GetObjects()))
+        TSiteItemsEditorWin::Show(GetDesigner(), component);
 }
 
 TStrings TAdapterComponentProperty::GetValues() {
@@ -325,9 +411,15 @@ void RegisterSiteEditors() {
     RegisterPropertyEditor<TAdapterActionNameActionNameProperty>(StringType, "TAdapterActionName", "ActionName");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterActionName", "Adapter");
     RegisterPropertyEditor<TAdapterComponentProperty>("TComponent", "TAdapterItem", "ParentAdapter");
-    RegisterPropertyEditor<THTMLFilePropertyEditor>(StringType, "TAdapterPageProducer", "HTMLFile");
+    RegisterPropertyEditor<TAdapterDisplayComponentProperty>("TComponent", "TAdapterDisplayReferenceGroup",
+                                                             "DisplayComponent");
+    RegisterPropertyEditor<TItemsFieldProperty>(StringType, "TCustomDataSetValuesList", "NameField");
+    RegisterPropertyEditor<TItemsFieldProperty>(StringType, "TCustomDataSetValuesList", "ValueField");
+    RegisterPropertyEditor<THTMLFilePropertyEditor>(StringType, "TCustomAdapterPageProducer", "HTMLFile");
+    RegisterPropertyEditor<TStylesFilePropertyEditor>(StringType, "TCustomAdapterPageProducer", "StylesFile");
     RegisterPropertyEditor<TMasterAdapterComponentProperty>("TCustomDataSetAdapter", "TCustomDataSetAdapter",
                                                             "MasterAdapter");
+    RegisterPropertyEditor<TWebSiteItemsPropertyEditor>("TWebComponentList", "TAdapterPageProducer", "");
 
     RegisterComponentEditor<TAdapterFieldsComponentEditor>(AdapterClass);
     RegisterComponentEditor<TWebUserListComponentEditor>("TCustomWebUserList");

@@ -18,8 +18,9 @@ void RegisterSiteSprigs();
 
 /// The adapter that a component names in its "Adapter" property, or the one it lies in.
 Ref<IDesignComponent> OwnAdapter(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& component);
-/// The nearest adapter among the component's parents, the component not included.
-Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesignComponent>& component);
+/// The adapter of the nearest of the component's parents that is one or shows one (by its "Adapter" or its display
+/// component), the component not included.
+Ref<IDesignComponent> EnclosingAdapter(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component);
 
 #define QUENMAR_STRING_PROPERTY(Name)                           \
     class Name : public TStringProperty {                       \
@@ -35,6 +36,8 @@ QUENMAR_STRING_PROPERTY(TAdapterFieldNameProperty);
 QUENMAR_STRING_PROPERTY(TAdapterActionNameProperty);
 QUENMAR_STRING_PROPERTY(TAdapterActionNameActionNameProperty);
 QUENMAR_STRING_PROPERTY(TAdapterAvailableFieldNameProperty);
+/// The fields of a values list's data set.
+QUENMAR_STRING_PROPERTY(TItemsFieldProperty);
 #undef QUENMAR_STRING_PROPERTY
 
 /// A page producer's template file, chosen in a file dialog among the HTML files. A file in the module's folder or
@@ -46,6 +49,37 @@ public:
     void Edit() override;
     /// What the dialog offers: the extensions of the "HTML" file type, then any file.
     static std::string FileFilter();
+
+protected:
+    virtual std::string DialogTitle() const { return "Open HTML File"; }
+    virtual std::string DialogFilter() const { return FileFilter(); }
+};
+
+/// An adapter page producer's style sheet, chosen in the same way among the style sheets.
+class TStylesFilePropertyEditor : public THTMLFilePropertyEditor {
+public:
+    using THTMLFilePropertyEditor::THTMLFilePropertyEditor;
+
+protected:
+    std::string DialogTitle() const override { return "Open Style Sheet"; }
+    std::string DialogFilter() const override { return "Style sheets (*.css)|*.css|Any file (*)|*"; }
+};
+
+/// The components that show an adapter (field groups, grids) on the same page as the edited one.
+class TAdapterDisplayComponentProperty : public TComponentProperty {
+public:
+    using TComponentProperty::TComponentProperty;
+    TPropertyAttributes GetAttributes() override;
+    TStrings GetValues() override;
+};
+
+/// A page producer's web components: "..." opens the page's editor.
+class TWebSiteItemsPropertyEditor : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    std::string GetValue() override;
+    void Edit() override;
 };
 
 /// Components of the classes that the property's objects can refer to.

@@ -45,6 +45,8 @@ type
   protected
     function GetDefaultName: string; override;
   public
+    { The name of the data set's field that this one shows: its DataSetField, else its FieldName. }
+    function DataSetFieldName: string;
     { The data set's field that this one shows; nil while the data set is closed. }
     function Field: TField;
     function Value: Variant; override;
@@ -119,6 +121,7 @@ type
     FDataSet: TDataSet;
     FNameField, FValueField: string;
     procedure SetDataSet(Value: TDataSet);
+    function GetDataSetFieldNames: string;
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
@@ -127,6 +130,9 @@ type
     property DataSet: TDataSet read FDataSet write SetDataSet;
     property NameField: string read FNameField write FNameField;
     property ValueField: string read FValueField write FValueField;
+  published
+    { The fields of the data set, one a line: what NameField and ValueField can name. }
+    property DataSetFieldNames: string read GetDataSetFieldNames;
   end;
 
   TDataSetValuesList = class(TCustomDataSetValuesList)
@@ -206,25 +212,41 @@ begin
   Result := FDataSet;
 end;
 
-procedure TCustomDataSetAdapter.ListAvailableFields(List: TStrings);
+{ The names of the data set's fields; with no fields of its own, those of its definitions. }
+procedure ListDataSetFields(DataSet: TDataSet; List: TStrings);
 var
   I: Integer;
 begin
-  if FDataSet = nil then
+  if DataSet = nil then
     Exit;
-  if FDataSet.Fields.Count > 0 then
+  if DataSet.Fields.Count > 0 then
   begin
-    for I := 0 to FDataSet.Fields.Count - 1 do
-      List.Add(FDataSet.Fields[I].FieldName + '=TDataSetAdapterField');
+    for I := 0 to DataSet.Fields.Count - 1 do
+      List.Add(DataSet.Fields[I].FieldName);
     Exit;
   end;
   try
-    FDataSet.FieldDefs.Update;
+    DataSet.FieldDefs.Update;
   except
     { A data set that cannot reach its data yet lists the definitions it has. }
   end;
-  for I := 0 to FDataSet.FieldDefs.Count - 1 do
-    List.Add(FDataSet.FieldDefs[I].Name + '=TDataSetAdapterField');
+  for I := 0 to DataSet.FieldDefs.Count - 1 do
+    List.Add(DataSet.FieldDefs[I].Name);
+end;
+
+procedure TCustomDataSetAdapter.ListAvailableFields(List: TStrings);
+var
+  Names: TStringList;
+  I: Integer;
+begin
+  Names := TStringList.Create;
+  try
+    ListDataSetFields(FDataSet, Names);
+    for I := 0 to Names.Count - 1 do
+      List.Add(Names[I] + '=TDataSetAdapterField');
+  finally
+    Names.Free;
+  end;
 end;
 
 procedure TCustomDataSetAdapter.ListAvailableActions(List: TStrings);
@@ -253,12 +275,19 @@ begin
     Result := Name;
 end;
 
+function TBaseDataSetAdapterField.DataSetFieldName: string;
+begin
+  Result := FDataSetField;
+  if Result = '' then
+    Result := FieldName;
+end;
+
 function TBaseDataSetAdapterField.Field: TField;
 begin
   Result := nil;
   if (Adapter is TCustomDataSetAdapter) and Assigned(TCustomDataSetAdapter(Adapter).DataSet)
      and TCustomDataSetAdapter(Adapter).DataSet.Active then
-    Result := TCustomDataSetAdapter(Adapter).DataSet.FindField(FDataSetField);
+    Result := TCustomDataSetAdapter(Adapter).DataSet.FindField(DataSetFieldName);
 end;
 
 function TBaseDataSetAdapterField.Value: Variant;
@@ -386,6 +415,19 @@ begin
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FDataSet) then
     FDataSet := nil;
+end;
+
+function TCustomDataSetValuesList.GetDataSetFieldNames: string;
+var
+  Names: TStringList;
+begin
+  Names := TStringList.Create;
+  try
+    ListDataSetFields(FDataSet, Names);
+    Result := Names.Text;
+  finally
+    Names.Free;
+  end;
 end;
 
 procedure TCustomDataSetValuesList.GetValues(List: TStrings);
