@@ -227,6 +227,12 @@ begin
   end;
   try
     DataSet.FieldDefs.Update;
+    { A data set that learns its fields only when it opens is opened once for them. }
+    if (DataSet.FieldDefs.Count = 0) and not DataSet.Active then
+    begin
+      DataSet.Open;
+      DataSet.Close;
+    end;
   except
     { A data set that cannot reach its data yet lists the definitions it has. }
   end;
