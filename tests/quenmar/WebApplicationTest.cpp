@@ -240,5 +240,78 @@ end.
     EXPECT_EQ(run.Output, "<p> []</p>\n|<p>Tom&#39;s &lt;b&gt;100%&lt;/b&gt; []</p>\n|<p> []</p>\n");
 }
 
+// What goes wrong on an adapter page is said on it, and nothing is lost: a row that is not there reaches the error
+// list, a master chain that comes back to an adapter is refused, a values list reads its two fields.
+TEST(WebApplication, AdapterComponentsReportWhatWentWrongAndKeepTheirData) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  SysUtils, Classes, DB, BufDataset, WebAdapt, DBAdapt, WebComps;
+var
+  Data: TBufDataset;
+  Adapter, Other: TDataSetAdapter;
+  Action: TDataSetAdapterDeleteRowAction;
+  Errors: TAdapterErrorList;
+  Values: TDataSetValuesList;
+  List: TStringList;
+  Params: TStringList;
+begin
+  Data := TBufDataset.Create(nil);
+  Data.FieldDefs.Add('Code', ftString, 10);
+  Data.FieldDefs.Add('Title', ftString, 40);
+  Data.CreateDataset;
+  Data.Open;
+  Data.AppendRecord(['a', 'Axe']);
+  Data.AppendRecord(['b', 'Box & bag']);
+  Adapter := TDataSetAdapter.Create(nil);
+  Adapter.Name := 'Goods';
+  Adapter.DataSet := Data;
+  Action := TDataSetAdapterDeleteRowAction.Create(nil);
+  Action.ParentAdapter := Adapter;
+  Params := TStringList.Create;
+  Params.Values['Row'] := '7';
+  try
+    Action.Execute(Params);
+  except
+    on E: Exception do
+      Adapter.Errors.Add(E.Message);
+  end;
+  Errors := TAdapterErrorList.Create(nil);
+  Errors.Adapter := Adapter;
+  Write(Errors.Content, Data.RecordCount, '|');
+  Params.Values['Row'] := '1';
+  Action.Execute(Params);
+  Data.First;
+  Write(Data.RecordCount, ' ', Data.FieldByName('Code').AsString, '|');
+  Other := TDataSetAdapter.Create(nil);
+  Other.MasterAdapter := Adapter;
+  try
+    Adapter.MasterAdapter := Other;
+  except
+    on E: Exception do
+      Write(E.Message, '|');
+  end;
+  Values := TDataSetValuesList.Create(nil);
+  Values.DataSet := Data;
+  Values.NameField := 'Title';
+  Values.ValueField := 'Code';
+  List := TStringList.Create;
+  Values.GetValues(List);
+  Write(List.CommaText, '|', Values.DataSetFieldNames);
+  Data.Free;
+  Write('|', Adapter.DataSet = nil, ' ', Adapter.AvailableFields = '');
+end.
+)");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    EXPECT_EQ(run.Output, "<ul>\n<li>Goods has no row 7</li>\n</ul>\n2|1 b|Goods cannot be its own master|"
+                          "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
+}
+
 }  // namespace
 }  // namespace quenmar
