@@ -1,5 +1,6 @@
 #include "base/Process.h"
 #include "controls/FilterEdit.h"
+#include "form-designer/sprigs/Sprigs.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
@@ -34,7 +35,6 @@ struct WebComponentEditors : DesignerUser {
     Ref<IDesignComponent> Make(std::string_view className,
                                       std::initializer_list<std::pair<const char*, std::string>> values = {}) {
         const auto component = Designer->CreateComponent(className, nullptr, std::nullopt);
-        std::fprintf(stderr, "DBG made %s %d\n", std::string(className).c_str(), bool(component));
         for (const auto& [name, value] : values)
             Set(component, name, value);
         return component;
@@ -132,6 +132,23 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
         const auto inForm = text.find("object " + form->GetName()), inGroup = text.find("object " + display->GetName());
         EXPECT_LT(text.find("object AdapterPageProducer"), inForm) << text;
         EXPECT_LT(inForm, inGroup) << text;
+        // The Structure window places each web component below its container.
+        TRootSprig root(designer);
+        root.Repopulate();
+        std::function<bool(const TSprig&, TStrings&)> find = [&](const TSprig& sprig, TStrings& above) {
+            for (const auto& child : sprig.Children()) {
+                if (child->Component() && child->Component()->GetName() == button->GetName())
+                    return true;
+                above.push_back(child->Component() ? child->Component()->GetName() : child->Caption());
+                if (find(*child, above))
+                    return true;
+                above.pop_back();
+            }
+            return false;
+        };
+        TStrings above;
+        EXPECT_TRUE(find(root, above));
+        EXPECT_THAT(above, ElementsAre(producer->GetName(), form->GetName(), commands->GetName()));
         Screenshot("web-component-editors");
         ExpectMessage("Save changes", "NoButton");
     });
