@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,6 +177,16 @@ Ref<IOTABasePaletteItem> DraggedPaletteItem(const QMimeData& data);
 struct INTAPalettePaintIcon : virtual IInterface {
     virtual void Paint(QPainter& painter, int x, int y, int iconSize) = 0;
 };
+
+/// Paints the palette icon of a component class at (x, y), at one of INTAPalettePaintIcon's sizes, for windows that
+/// show components rather than palette items, such as a design surface's non-visual components. Answers false when
+/// it has no icon for the class; then it painted nothing.
+using TComponentIconPainter =
+    std::function<bool(QPainter& painter, std::string_view className, int x, int y, int iconSize)>;
+/// What the palette installs while it is there; an empty one takes it out.
+void SetComponentIconPainter(TComponentIconPainter painter);
+/// Empty while no palette has installed one.
+const TComponentIconPainter& ComponentIconPainter();
 
 /// Answered by the palette items that stand for a component template: a group of components saved from a form.
 struct IInternalTemplateItem : virtual IInterface {

@@ -30,6 +30,11 @@ TGrid& Grid() {
     return grid;
 }
 
+bool& ShowCaptions() {
+    static bool show = true;
+    return show;
+}
+
 /// Hears what changes in one designer's components.
 class TSurfaceNotification : public IDesignNotification {
 public:
@@ -77,6 +82,13 @@ void SetSurfaceGrid(const TGrid& grid) {
     EvSurfaceGridChanged().Send();
 }
 
+bool SurfaceShowsCaptions() { return ShowCaptions(); }
+
+void SetSurfaceShowsCaptions(bool show) {
+    if (std::exchange(ShowCaptions(), show) != show)
+        EvSurfaceGridChanged().Send();
+}
+
 TEvent<>& EvSurfaceGridChanged() {
     static TEvent<> event;
     return event;
@@ -104,6 +116,8 @@ void ReadSurfaceGrid() {
     if (grid.X != SurfaceGrid().X || grid.Y != SurfaceGrid().Y || grid.Snap != SurfaceGrid().Snap ||
         grid.Show != SurfaceGrid().Show)
         SetSurfaceGrid(grid);
+    if (const TVariant captions = options->GetOptionValue("ShowComponentCaptions"); !captions.IsEmpty())
+        SetSurfaceShowsCaptions(captions.AsBoolean());
 }
 
 void ActivateDesigner(const Ref<IDesigner>& designer) {

@@ -17,9 +17,12 @@ namespace design {
 /// The grid of every surface; the environment options set it.
 const TGrid& SurfaceGrid();
 void SetSurfaceGrid(const TGrid& grid);
-/// Takes the grid from the environment options, where the IDE has them.
+/// Whether non-visual components show their names under their boxes; the environment options set it.
+bool SurfaceShowsCaptions();
+void SetSurfaceShowsCaptions(bool show);
+/// Takes the grid and the captions from the environment options, where the IDE has them.
 void ReadSurfaceGrid();
-/// Sent after the grid changed.
+/// Sent after the grid or the captions changed.
 TEvent<>& EvSurfaceGridChanged();
 
 class TSurfaceOverlay;
@@ -70,6 +73,7 @@ private:
     void ContextMenu(QPoint position, bool fromKeyboard);
     void Paint(QPainter& painter);
     void PaintGrid(QPainter& painter);
+    void PaintNonVisual(QPainter& painter, const TSurfaceItem& item);
     void PaintSelection(QPainter& painter);
 
     void BeginDrag(std::vector<int> indexes);

@@ -4,6 +4,7 @@
 
 #include "form-designer/surface/DesignSurface.h"
 #include "form-designer/surface/SurfaceQt.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace design {
 
@@ -17,19 +18,39 @@ void TDesignSurface::Paint(QPainter& painter) {
     const auto& items = FLayout.Items();
     painter.setPen(palette().color(QPalette::WindowText));
     for (const TSurfaceItem& item : items)
-        if (!item.Control) {
-            const QRect box = ToQt(item.Bounds);
-            painter.fillRect(box, palette().color(QPalette::Button));
-            painter.drawRect(box.adjusted(0, 0, -1, -1));
-            QString name = QString::fromStdString(item.Component->GetClassName());
-            painter.drawText(box, Qt::AlignCenter, name.mid(name.startsWith('T') ? 1 : 0, 3));
-        }
+        if (!item.Control)
+            PaintNonVisual(painter, item);
     PaintSelection(painter);
     if (FMode == TMode::Banding || FMode == TMode::Placing) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(ToQt(RectBetween(FPress, FCurrent)));
     }
+}
+
+/// The box shows the class's palette icon, as the palette paints it; without a palette that has one, the first
+/// letters of the class's name.
+void TDesignSurface::PaintNonVisual(QPainter& painter, const TSurfaceItem& item) {
+    const TNonVisualFace face = NonVisualFace(item, SurfaceShowsCaptions());
+    const QRect box = ToQt(item.Bounds);
+    painter.fillRect(box, palette().color(QPalette::Button));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    bool painted = false;
+    if (const TComponentIconPainter& icon = ComponentIconPainter()) {
+        painter.save();
+        painter.setClipRect(box.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+        painted = icon(painter, face.IconClass, face.IconAt.X, face.IconAt.Y, NonVisualIconSize);
+        painter.restore();
+    }
+    if (!painted)
+        painter.drawText(box, Qt::AlignCenter, QString::fromStdString(face.Abbreviation));
+    if (face.Caption.empty())
+        return;
+    const QString caption = QString::fromStdString(face.Caption);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int width = metrics.horizontalAdvance(caption);
+    const QRect under(box.center().x() - width / 2, box.bottom() + 2, width + 1, metrics.height());
+    painter.drawText(under, Qt::AlignHCenter | Qt::AlignTop, caption);
 }
 
 void TDesignSurface::PaintGrid(QPainter& painter) {

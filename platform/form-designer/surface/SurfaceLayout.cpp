@@ -234,4 +234,16 @@ bool TSurfaceLayout::IsWithin(int a, int b) const {
     return false;
 }
 
+TNonVisualFace NonVisualFace(const TSurfaceItem& item, bool showCaptions) {
+    TNonVisualFace face;
+    face.IconClass = item.Component->GetClassName();
+    const TRect& box = item.Bounds;
+    face.IconAt = {box.Left + (box.Width - NonVisualIconPixels) / 2, box.Top + (box.Height - NonVisualIconPixels) / 2};
+    const std::string_view name = face.IconClass;
+    face.Abbreviation = name.substr(name.size() > 1 && name.front() == 'T' ? 1 : 0, 3);
+    if (showCaptions)
+        face.Caption = item.Component->GetName();
+    return face;
+}
+
 }  // namespace design

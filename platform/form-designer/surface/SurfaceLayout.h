@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -106,6 +107,22 @@ private:
     std::vector<TSurfaceItem> FItems;
     std::unordered_map<const IDesignComponent*, int> FIndexes;
 };
+
+/// A non-visual component's box shows its palette icon at the palette's medium size.
+inline constexpr int NonVisualIconSize = 1, NonVisualIconPixels = 24;
+
+/// What the box of a non-visual component shows.
+struct TNonVisualFace {
+    /// The class whose palette icon fills the box.
+    std::string IconClass;
+    /// The icon's top left corner: the icon lies in the middle of the box.
+    TPoint IconAt;
+    /// What the box shows when no icon can be had: the class's name without its leading T, cut to three letters.
+    std::string Abbreviation;
+    /// The component's name, shown under the box; empty while captions are not shown.
+    std::string Caption;
+};
+TNonVisualFace NonVisualFace(const TSurfaceItem& item, bool showCaptions);
 
 /// Reads an integer property, or nothing when it cannot be read.
 std::optional<int> ReadInt(IPersistentObject& object, std::string_view property);

@@ -438,4 +438,81 @@ TEST_F(SurfaceTest, RightClickSelectsWhatItHitsAndOpensTheDesignersMenu) {
     menu->close();
 }
 
+TEST(NonVisualFace, ShowsTheClassIconInTheMiddleOfTheBoxAndTheNameWhenCaptionsAreOn) {
+    const struct {
+        std::string className, abbreviation;
+        bool captions;
+        std::string caption;
+    } cases[] = {
+        {"TTimer", "Tim", true, "Timer1"},
+        {"TTimer", "Tim", false, ""},
+        {"TWebModule", "Web", true, "Timer1"},
+        {"Tm", "m", true, "Timer1"},  // a class named without the usual T keeps all it has after it
+        {"Xyzzy", "Xyz", true, "Timer1"},
+    };
+    for (const auto& [className, abbreviation, captions, caption] : cases) {
+        auto component = New<fake::TComponent>(nullptr, "Timer1", className, false);
+        const TSurfaceItem item{.Component = component, .Bounds = {320, 16, NonVisualSize, NonVisualSize}};
+        const TNonVisualFace face = NonVisualFace(item, captions);
+        EXPECT_EQ(face.IconClass, className);
+        EXPECT_EQ(face.Abbreviation, abbreviation) << className;
+        EXPECT_EQ(face.Caption, caption) << className << " " << captions;
+        const int inset = (NonVisualSize - NonVisualIconPixels) / 2;
+        EXPECT_EQ(face.IconAt, (TPoint{320 + inset, 16 + inset}));
+    }
+}
+
+/// A placed timer's box is painted with the icon that the palette installs, and its name under it while the
+/// option says so.
+TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
+    struct TAsked {
+        std::string ClassName;
+        int X, Y, Size;
+    };
+    std::vector<TAsked> asked;
+    SetComponentIconPainter([&](QPainter& painter, std::string_view className, int x, int y, int size) {
+        asked.push_back({std::string(className), x, y, size});
+        painter.fillRect(x, y, NonVisualIconPixels, NonVisualIconPixels, QColor(0, 128, 255));
+        return true;
+    });
+    struct TRestore {
+        ~TRestore() {
+            SetComponentIconPainter({});
+            SetSurfaceShowsCaptions(true);
+        }
+    } restore;
+
+    SetSurfaceShowsCaptions(false);
+    const TRect box = Surface().Layout().Find(timer1)->Bounds;
+    const QImage bare = Surface().Overlay()->grab().toImage();
+    ASSERT_FALSE(asked.empty());
+    const int inset = (NonVisualSize - NonVisualIconPixels) / 2;
+    EXPECT_EQ(asked.back().ClassName, "TTimer");
+    EXPECT_EQ(asked.back().Size, NonVisualIconSize);
+    EXPECT_EQ(asked.back().X, box.Left + inset);
+    EXPECT_EQ(asked.back().Y, box.Top + inset);
+    const QRect icon(asked.back().X, asked.back().Y, NonVisualIconPixels, NonVisualIconPixels);
+    // The icon, not the grey face, fills the middle of the box, and reaches no further than the box.
+    EXPECT_EQ(bare.pixelColor(icon.center()), QColor(0, 128, 255));
+    EXPECT_EQ(bare.pixelColor(icon.topLeft()), QColor(0, 128, 255));
+    EXPECT_NE(bare.pixelColor(box.Left, box.Top), QColor(0, 128, 255));
+
+    // The caption writes under the box; only there does the picture change.
+    SetSurfaceShowsCaptions(true);
+    const QImage captioned = Surface().Overlay()->grab().toImage();
+    const QRect under(box.Left - 10, box.Top + box.Height, box.Width + 20, 20);
+    bool differs = false;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+            differs = differs || bare.pixel(x, y) != captioned.pixel(x, y);
+    EXPECT_TRUE(differs) << "no caption under the box";
+    EXPECT_EQ(captioned.pixelColor(icon.center()), QColor(0, 128, 255));
+
+    // A painter that has no icon for the class leaves the box as it was without one: the icon's place is not filled.
+    SetComponentIconPainter([](QPainter&, std::string_view, int, int, int) { return false; });
+    const QImage without = Surface().Overlay()->grab().toImage();
+    EXPECT_NE(without.pixelColor(icon.topLeft()), QColor(0, 128, 255));
+}
+
 }  // namespace
+

@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <gmock/gmock.h>
 
 #include "base/IniFile.h"
@@ -369,6 +370,40 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
                                                  tavrin::pcCompat, Manager);
     Supports<IInternalComponentItem>(parked)->LoadData(settings);
     EXPECT_TRUE(parked->FImages[pisLarge]);
+}
+
+/// What a design surface shows a component of the class with: the palette's icon of its item, else of its nearest
+/// ancestor that has one.
+TEST_F(PaletteManager, AClassIconIsThatOfItsItemOrOfItsNearestAncestor) {
+    Manager.ComponentRegistered("System", Class("TTimer", {"TComponent", "TPersistent", "TObject"}), "/lib/Tessel.qpl");
+    auto classes = New<fake::TClasses>();
+    classes->Classes = {fake::Described("TMyTimer", "", {"TTimer", "TComponent", "TPersistent", "TObject"}, false),
+                        fake::Described("TOddity", "", {"TObject"}, false)};
+    Designers->Classes = classes;
+    const auto painted = [&](std::string_view className, int size = pisMedium) -> std::optional<QImage> {
+        QImage image = EmptySquare(cActualIconSize[pisMedium]);
+        QPainter painter(&image);
+        if (!Manager.PaintClassIcon(painter, className, 0, 0, size))
+            return std::nullopt;
+        return image;
+    };
+
+    QImage fromItem = EmptySquare(cActualIconSize[pisMedium]);
+    {
+        QPainter painter(&fromItem);
+        Supports<INTAPalettePaintIcon>(Item("TTimer"))->Paint(painter, 0, 0, pisMedium);
+    }
+    const auto timer = painted("TTimer");
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(*timer, fromItem);
+    EXPECT_NE(*timer, EmptySquare(cActualIconSize[pisMedium]));
+    // A class that the palette does not show takes its ancestor's icon.
+    EXPECT_EQ(painted("TMyTimer"), timer);
+    // Nothing to show: neither an item nor a bitmap of the class or of an ancestor up to TComponent.
+    EXPECT_FALSE(painted("TOddity"));
+    EXPECT_FALSE(painted("TNotDescribed"));
+    EXPECT_FALSE(painted("TTimer", 3));
+    EXPECT_FALSE(painted(""));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "base/Paths.h"
@@ -310,6 +311,20 @@ Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idS
     return entry ? Ref<IOTABasePaletteItem>(entry->Item) : nullptr;
 }
 
+Ref<IOTAComponentPaletteItem> TComponentPaletteManager::FindClassItem(std::string_view className) const {
+    EnsureIndex();
+    for (const char* groupName : {"Classes.TPersistent", ""}) {
+        const auto found = FIndex.find(LowerCase(GenIDString(className, groupName)));
+        if (found == FIndex.end())
+            continue;
+        // Parked items no longer stand on the palette.
+        for (const TIndexEntry& entry : found->second)
+            if (entry.Root == FComponentsGroup.Get())
+                return entry.Item;
+    }
+    return nullptr;
+}
+
 Ref<IOTAPaletteGroup> TComponentPaletteManager::FindItemGroup(std::string_view idString,
                                                               std::string_view packageName) const {
     const TIndexEntry* entry = Lookup(idString, packageName, *FComponentsGroup, true);
@@ -570,6 +585,33 @@ void TComponentPaletteManager::RootActivatedEvent(const Ref<IDesigner>& customMo
         Announce([&] { services->Modified(); });
 }
 
+bool TComponentPaletteManager::PaintClassIcon(QPainter& painter, std::string_view className, int x, int y,
+                                              int iconSize) const {
+    if (iconSize < pisSmall || iconSize > pisLarge || className.empty())
+        return false;
+    const auto size = static_cast<TPaintIconSize>(iconSize);
+    TStrings names{std::string(className)};
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    if (const TClassDescription* described = classes ? classes->FindClass(className) : nullptr)
+        for (const auto& ancestor : described->Ancestors) {
+            if (SameText(names.back(), "TComponent"))
+                break;
+            names.push_back(ancestor);
+        }
+    for (const auto& name : names) {
+        if (const auto icon = Supports<INTAPalettePaintIcon>(FindClassItem(name))) {
+            icon->Paint(painter, x, y, iconSize);
+            return true;
+        }
+        if (const auto bitmap = LoadPaletteBitmap(name, size, false)) {
+            painter.drawImage(x, y, *bitmap);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Start-up
 
 TComponentPaletteManager* ComponentPaletteManager() { return Manager.get(); }
@@ -579,11 +621,15 @@ void InitCompPalMgr() {
     Manager = std::make_unique<TComponentPaletteManager>(Service<IOTAPaletteServices>());
     auto listener = New<TDesignListener>();
     NotificationIndex = RegisterDesignNotification(listener);
+    SetComponentIconPainter([](QPainter& painter, std::string_view className, int x, int y, int iconSize) {
+        return Manager && Manager->PaintClassIcon(painter, className, x, y, iconSize);
+    });
     if (auto designers = Designers(); designers && designers->GetClasses())
         listener->ClassesChanged(designers->GetClasses());
 }
 
 void DoneCompPalMgr() {
+    SetComponentIconPainter({});
     UnregisterDesignNotification(NotificationIndex);
     NotificationIndex = -1;
     Manager.reset();

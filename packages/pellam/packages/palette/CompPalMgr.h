@@ -141,6 +141,13 @@ public:
     /// The class of the item with that id, loading its package if need be; null for none.
     TComponentClassRef GetComponentClass(std::string_view idString);
 
+    /// The item on a page that places components of the class, whichever package registered it; null for none.
+    Ref<IOTAComponentPaletteItem> FindClassItem(std::string_view className) const;
+    /// Paints the icon that stands for a component of the class: that of the class's item, else its palette bitmap,
+    /// else the same of its nearest ancestor up to TComponent. Answers false, having painted nothing, when none has
+    /// one. What the design surfaces show non-visual components with.
+    bool PaintClassIcon(QPainter& painter, std::string_view className, int x, int y, int iconSize) const;
+
     void Invalidate();
     /// Takes out every item, not group, that offers the interface, without telling anybody; pages stay.
     void RemoveComponentsThatSupport(TInterfaceId id);
