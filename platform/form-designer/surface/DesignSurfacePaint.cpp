@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "form-designer/surface/SurfaceQt.h"
 #include "plugin-api/PaletteAPI.h"
@@ -38,9 +39,9 @@ void TDesignSurface::PaintNonVisual(QPainter& painter, const TSurfaceItem& item)
     bool painted = false;
     if (const TComponentIconPainter& icon = ComponentIconPainter()) {
         painter.save();
+        TFinally restore([&painter] { painter.restore(); });
         painter.setClipRect(box.adjusted(1, 1, -1, -1), Qt::IntersectClip);
         painted = icon(painter, face.IconClass, face.IconAt.X, face.IconAt.Y, NonVisualIconSize);
-        painter.restore();
     }
     if (!painted)
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(face.Abbreviation));
