@@ -15,7 +15,9 @@ namespace {
 
 constexpr char CppPersonality[] = "Mardolin.Personality";
 /// What each client class declares itself, which no server method may be called.
-constexpr std::string_view ClientMembers[] = {"Create", "CallServerMethod", "FConnection", "Free", "Destroy"};
+constexpr std::string_view ClientMembers[] = {"Create",  "CallServerMethod", "FConnection", "Free",
+                                              "Destroy", "Method",           "Index",       "MethodName",
+                                              "Args",    "AConnection"};
 
 struct TServerClass {
     std::string Name;
@@ -52,29 +54,39 @@ std::string WriteClientClasses(const std::string& unitName, const TStrings& serv
     std::string declarations, bodies;
     for (const auto& serverClass : classes) {
         const std::string client = ClientName(serverClass);
-        declarations += Format("  { Calls the methods of %s on the application server. }\r\n"
-                               "  %s = class\r\n  private\r\n    FConnection: TSQLConnection;\r\n"
-                               "    procedure CallServerMethod(const MethodName: string);\r\n  public\r\n"
-                               "    constructor Create(AConnection: TSQLConnection);\r\n",
-                               serverClass.Name, client);
-        bodies += Format("{ %s }\r\n\r\nconstructor %s.Create(AConnection: TSQLConnection);\r\nbegin\r\n"
-                         "  inherited Create;\r\n  FConnection := AConnection;\r\nend;\r\n\r\n"
-                         "procedure %s.CallServerMethod(const MethodName: string);\r\nvar\r\n  Method: TSqlServerMethod;\r\n"
-                         "begin\r\n  Method := TSqlServerMethod.Create(nil);\r\n  try\r\n"
-                         "    Method.SQLConnection := FConnection;\r\n    Method.ServerMethodName := MethodName;\r\n"
-                         "    Method.ExecSQL;\r\n  finally\r\n    Method.Free;\r\n  end;\r\nend;\r\n\r\n",
-                         client, client, client);
+        declarations += Format(
+            "  { Calls the methods of %s on the application server. }\r\n"
+            "  %s = class\r\n  private\r\n    FConnection: TSQLConnection;\r\n"
+            "    function CallServerMethod(const MethodName: string; const Args: array of string): "
+            "string;\r\n  public\r\n"
+            "    constructor Create(AConnection: TSQLConnection);\r\n",
+            serverClass.Name, client);
+        bodies += Format(
+            "{ %s }\r\n\r\nconstructor %s.Create(AConnection: TSQLConnection);\r\nbegin\r\n"
+            "  inherited Create;\r\n  FConnection := AConnection;\r\nend;\r\n\r\n"
+            "function %s.CallServerMethod(const MethodName: string; const Args: array of string): string;\r\n"
+            "var\r\n  Method: TSqlServerMethod;\r\n  Index: Integer;\r\n"
+            "begin\r\n  Method := TSqlServerMethod.Create(nil);\r\n  try\r\n"
+            "    Method.SQLConnection := FConnection;\r\n    Method.ServerMethodName := MethodName;\r\n"
+            "    for Index := 0 to High(Args) do\r\n"
+            "      Method.Params.CreateParam(ftString, '', ptInput).AsString := Args[Index];\r\n"
+            "    Method.ExecuteMethod;\r\n    Result := Method.ResultParam.AsString;\r\n"
+            "  finally\r\n    Method.Free;\r\n  end;\r\nend;\r\n\r\n",
+            client, client, client);
         for (const auto& method : serverClass.Methods) {
-            declarations += Format("    procedure %s;\r\n", method);
-            bodies += Format("procedure %s.%s;\r\nbegin\r\n  CallServerMethod('%s.%s');\r\nend;\r\n\r\n", client, method,
-                             serverClass.Name, method);
+            declarations += Format("    function %s(const Args: array of string): string;\r\n", method);
+            bodies += Format(
+                "function %s.%s(const Args: array of string): string;\r\nbegin\r\n"
+                "  Result := CallServerMethod('%s.%s', Args);\r\nend;\r\n\r\n",
+                client, method, serverClass.Name, method);
         }
         declarations += "  end;\r\n\r\n";
     }
-    return Format("unit %s;\r\n\r\n{ The client classes of an application server, as the connection lists its methods. "
-                  "Generating them again rewrites this unit. }\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, SqlData;\r\n\r\n"
-                  "%s%simplementation\r\n\r\n%send.\r\n",
-                  unitName, classes.empty() ? "" : "type\r\n", declarations, bodies);
+    return Format(
+        "unit %s;\r\n\r\n{ The client classes of an application server, as the connection lists its methods. "
+        "Generating them again rewrites this unit. }\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, DB, SqlData;\r\n\r\n"
+        "%s%simplementation\r\n\r\n%send.\r\n",
+        unitName, classes.empty() ? "" : "type\r\n", declarations, bodies);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 { The multi-tier driver "Linkvault": a connection to an application server at HostName and Port (211 without it),
-  which lists the server's methods. It runs no SQL: the server's methods are called through client classes. }
+  which lists the server's methods and calls them. It runs no SQL: the server's methods are called through client
+  classes. }
 unit LinkvaultDriver;
 
 {$mode delphi}{$H+}
@@ -27,6 +28,7 @@ type
     procedure GetKeyFieldNames(const Table, Schema: string; List: TStrings); override;
     { "Class.Method", as the server lists them. }
     procedure GetServerMethodNames(List: TStrings); override;
+    function CallServerMethod(const MethodName: string; const Args: array of string): string; override;
   end;
 
 const
@@ -109,6 +111,20 @@ begin
     List.Assign(Methods);
   finally
     Methods.Free;
+  end;
+end;
+
+function TLinkvaultConnection.CallServerMethod(const MethodName: string; const Args: array of string): string;
+var
+  Answer: TStringList;
+begin
+  Answer := Request(LinkvaultCallText(MethodName, Args));
+  try
+    if (Answer.Count <> 1) or (Copy(Answer[0], 1, Length(LinkvaultResultPrefix)) <> LinkvaultResultPrefix) then
+      raise ELinkvaultError.CreateFmt('The server gave no result for %s', [MethodName]);
+    Result := UnescapeLinkvaultText(Copy(Answer[0], Length(LinkvaultResultPrefix) + 1, MaxInt));
+  finally
+    Answer.Free;
   end;
 end;
 

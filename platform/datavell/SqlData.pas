@@ -84,6 +84,7 @@ type
     procedure GetSchemaNames(List: TStrings);
     procedure GetCommandTypes(List: TStrings);
     procedure GetServerMethodNames(List: TStrings);
+    function CallServerMethod(const MethodName: string; const Args: array of string): string;
     function GetDefaultSchemaName: string;
     function QuoteChar: string;
     property ConnectionData: TConnectionData read FConnectionData;
@@ -232,11 +233,18 @@ type
     property PackageName: string read FPackageName write FPackageName;
   end;
 
+  { Calls ServerMethodName on the application server of its connection: the input parameters (ptInput or
+    ptUnknown, in order) are its arguments, and its result is the value of the ptResult parameter, "ReturnValue"
+    unless one of another name exists. }
   TSqlServerMethod = class(TCustomSQLDataSet)
   private
     FServerMethodName: string;
   public
     constructor Create(AOwner: TComponent); override;
+    { Runs the method; answers 0, as it changes no rows. }
+    function ExecSQL(ExecDirect: Boolean = False): Integer; override;
+    procedure ExecuteMethod;
+    function ResultParam: TParam;
   published
     property ServerMethodName: string read FServerMethodName write FServerMethodName;
   end;

@@ -56,6 +56,9 @@ type
     procedure GetPackageNames(List: TStrings); virtual;
     procedure GetSchemaNames(List: TStrings); virtual;
     procedure GetServerMethodNames(List: TStrings); virtual;
+    { Runs the server method ("Class.Method") with the arguments and answers its result; raises the server's error.
+      A driver that reaches no application server has no methods to call. }
+    function CallServerMethod(const MethodName: string; const Args: array of string): string; virtual;
     function DefaultSchemaName: string; virtual;
     { The character that encloses identifiers in this database's SQL. }
     function QuoteChar: string; virtual;
@@ -235,6 +238,12 @@ end;
 procedure TDvConnection.GetServerMethodNames(List: TStrings);
 begin
   List.Clear;
+end;
+
+function TDvConnection.CallServerMethod(const MethodName: string; const Args: array of string): string;
+begin
+  Result := '';
+  raise EDatavellError.CreateFmt('The driver %s calls no server method %s', [ClassName, MethodName]);
 end;
 
 function TDvConnection.DefaultSchemaName: string;

@@ -1,5 +1,7 @@
 { What the multi-tier driver and its server say to each other. A request is one line; the answer is lines, ended
   by a line holding a single "."; an answer whose first line begins with "error " carries the server's message.
+  A server method is called by the line "call Class.Method", then a tab before each argument; its answer is one
+  line, "result " and the method's result. Arguments and results are escaped so that each stays on its line.
   The transport is the socket itself unless a unit installs another (LinkvaultHTTPLayer speaks HTTP). }
 unit TabryCommon;
 
@@ -13,6 +15,8 @@ uses
 const
   LinkvaultDefaultPort = 211;
   LinkvaultMethodsRequest = 'methods';
+  LinkvaultCallRequest = 'call';
+  LinkvaultResultPrefix = 'result ';
 
 type
   ELinkvaultError = class(Exception);
@@ -24,6 +28,12 @@ function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Reques
 procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
 { Reads one line from the stream, without its line end; false at its end. }
 function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
+{ A text as it travels on one line: backslash, tab, line feed and carriage return become \\, \t, \n and \r. }
+function EscapeLinkvaultText(const Text: string): string;
+{ The text of an escaped one; raises ELinkvaultError for a backslash that stands before nothing it escapes. }
+function UnescapeLinkvaultText(const Text: string): string;
+{ The request that calls the method ("Class.Method") with the arguments. }
+function LinkvaultCallText(const MethodName: string; const Args: array of string): string;
 
 implementation
 
@@ -44,6 +54,59 @@ begin
     if C <> #13 then
       Line := Line + C;
   end;
+end;
+
+function EscapeLinkvaultText(const Text: string): string;
+var
+  C: Char;
+begin
+  Result := '';
+  for C in Text do
+    case C of
+      '\': Result := Result + '\\';
+      #9: Result := Result + '\t';
+      #10: Result := Result + '\n';
+      #13: Result := Result + '\r';
+    else
+      Result := Result + C;
+    end;
+end;
+
+function UnescapeLinkvaultText(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if Text[I] <> '\' then
+      Result := Result + Text[I]
+    else
+    begin
+      Inc(I);
+      if I > Length(Text) then
+        raise ELinkvaultError.Create('A text of the multi-tier driver ends in a lone backslash');
+      case Text[I] of
+        '\': Result := Result + '\';
+        't': Result := Result + #9;
+        'n': Result := Result + #10;
+        'r': Result := Result + #13;
+      else
+        raise ELinkvaultError.CreateFmt('A text of the multi-tier driver escapes "%s", which it does not know', [Text[I]]);
+      end;
+    end;
+    Inc(I);
+  end;
+end;
+
+function LinkvaultCallText(const MethodName: string; const Args: array of string): string;
+var
+  Arg: string;
+begin
+  Result := LinkvaultCallRequest + ' ' + EscapeLinkvaultText(MethodName);
+  for Arg in Args do
+    Result := Result + #9 + EscapeLinkvaultText(Arg);
 end;
 
 function SocketTransport(const Host: string; Port: Word; const Request: string): TStringList;

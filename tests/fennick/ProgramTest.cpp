@@ -80,11 +80,11 @@ uses cthreads, SysUtils, Classes, SqlData, LinkvaultDriver, LinkvaultServer;
 type
   TServerMethods1 = class(TPersistent)
   published
-    function EchoString(const Value: string): string;
-    function ReverseString(const Value: string): string;
+    function EchoString(const Args: array of string): string;
+    function ReverseString(const Args: array of string): string;
   end;
-function TServerMethods1.EchoString(const Value: string): string; begin Result := Value; end;
-function TServerMethods1.ReverseString(const Value: string): string; begin Result := Value; end;
+function TServerMethods1.EchoString(const Args: array of string): string; begin Result := Args[0]; end;
+function TServerMethods1.ReverseString(const Args: array of string): string; begin Result := Args[0]; end;
 var
   Server: TLinkvaultServer;
   Connection: TSQLConnection;

@@ -119,14 +119,15 @@ TEST(ClientClasses, OneClientClassPerServerClassInTheServersOrder) {
     const std::string unit = WriteClientClasses(
         "ServerProxy", {"TServerMethods1.EchoString", "TAdmin.Ping", "TServerMethods1.ReverseString"});
     EXPECT_TRUE(unit.starts_with("unit ServerProxy;\r\n"));
-    const auto echo = unit.find("    procedure EchoString;");
-    const auto reverse = unit.find("    procedure ReverseString;");
+    const auto echo = unit.find("    function EchoString(const Args: array of string): string;");
+    const auto reverse = unit.find("    function ReverseString(const Args: array of string): string;");
     const auto admin = unit.find("  TAdminClient = class");
     ASSERT_NE(admin, std::string::npos);
     EXPECT_LT(unit.find("  TServerMethods1Client = class"), echo);
     EXPECT_LT(echo, reverse);
     EXPECT_LT(reverse, admin);  // the second method of the first class stays in that class
-    EXPECT_THAT(unit, HasSubstr("procedure TAdminClient.Ping;\r\nbegin\r\n  CallServerMethod('TAdmin.Ping');\r\nend;"));
+    EXPECT_THAT(unit, HasSubstr("function TAdminClient.Ping(const Args: array of string): string;\r\nbegin\r\n"
+                                "  Result := CallServerMethod('TAdmin.Ping', Args);\r\nend;"));
     EXPECT_EQ(unit.find('\n'), unit.find("\r\n") + 1);
 }
 

@@ -76,15 +76,17 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         const std::string id = connection->GetPropValue("ProxyStorageId");
         EXPECT_EQ(id.size(), 38u);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
-                    testing::AllOf(HasSubstr("TServerMethods1Client = class"), HasSubstr("procedure EchoString;"),
-                                   HasSubstr("CallServerMethod('TServerMethods1.ReverseString');")));
+                    testing::AllOf(HasSubstr("TServerMethods1Client = class"),
+                                   HasSubstr("function EchoString(const Args: array of string): string;"),
+                                   HasSubstr("CallServerMethod('TServerMethods1.ReverseString', Args);")));
         methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\nTAdmin.Ping\n");
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_EQ(connection->GetPropValue("ProxyStorageId"), id);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
-                    testing::AllOf(HasSubstr("TAdminClient = class"), HasSubstr("procedure TAdminClient.Ping;"),
-                                   HasSubstr("procedure ReverseString;")));
+                    testing::AllOf(HasSubstr("TAdminClient = class"),
+                                   HasSubstr("function TAdminClient.Ping(const Args: array of string): string;"),
+                                   HasSubstr("function ReverseString(const Args: array of string): string;")));
         // Saved under another name, the unit stays the connection's.
         ForceDirectories(Path("app"));
         ExpectFileDialog({Path("app/ServerProxy.pas")});
@@ -94,7 +96,8 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(),
-                    testing::AllOf(HasSubstr("procedure Ping;"), Not(HasSubstr("ReverseString"))));
+                    testing::AllOf(HasSubstr("function Ping(const Args: array of string): string;"),
+                                   Not(HasSubstr("ReverseString"))));
         EXPECT_THAT(Page().GetEditBuffer()->FileName(), testing::EndsWith("ServerProxy.pas"));
         // The unit is the program's, so the build compiles it.
         EXPECT_THAT(MainSource(), HasSubstr("ServerProxy"));
@@ -113,7 +116,8 @@ TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItC
         editor->ExecuteVerb(2);
         EXPECT_EQ(ListedFiles().size(), before + 1);
         EXPECT_THAT(Page().GetEditBuffer()->FileName(), Not(testing::EndsWith("ServerProxy.pas")));
-        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("procedure Whisper;"));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(),
+                    HasSubstr("function Whisper(const Args: array of string): string;"));
         // The unit that left the project is still open, and changed.
         ExpectMessage("Save changes to project", "NoButton");
         ExpectMessage("Save changes to ServerProxy.pas", "NoButton");

@@ -1,0 +1,175 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include "fennick/LinkvaultProxyWriter.h"
+#include "tests/compiler/Workshop.h"
+
+// A program calls the methods of an application server through the client classes generated for that server.
+namespace ormic {
+namespace {
+
+constexpr char ServerProgram[] = R"(program Server;
+{$mode delphi}
+uses cthreads, SysUtils, Classes, LinkvaultServer;
+type
+  TServerMethods1 = class(TComponent)
+  published
+    function Concat(const Args: array of string): string;
+    function ReverseString(const Args: array of string): string;
+    function Fail(const Args: array of string): string;
+  end;
+function TServerMethods1.Concat(const Args: array of string): string;
+var
+  Arg: string;
+begin
+  Result := IntToStr(Length(Args));
+  for Arg in Args do
+    Result := Result + '[' + Arg + ']';
+end;
+function TServerMethods1.ReverseString(const Args: array of string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := Length(Args[0]) downto 1 do
+    Result := Result + Args[0][I];
+end;
+function TServerMethods1.Fail(const Args: array of string): string;
+begin
+  raise Exception.CreateFmt('No stock of %s'#10'left', [Args[0]]);
+end;
+var
+  Server: TLinkvaultServer;
+begin
+  Server := TLinkvaultServer.Create(nil);
+  Server.Port := StrToInt(ParamStr(1));
+  Server.RegisterServerClass(TServerMethods1);
+  Server.Active := True;
+  WriteLn('listening');
+  Flush(Output);
+  // It serves until its input ends.
+  ReadLn;
+  Server.Free;
+end.
+)";
+
+constexpr char ClientProgram[] = R"(program Client;
+{$mode delphi}
+uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, SqliteDriver, ServerProxy;
+var
+  Connection, Lite: TSQLConnection;
+  Client: TServerMethods1Client;
+  Method: TSqlServerMethod;
+begin
+  Connection := TSQLConnection.Create(nil);
+  Connection.DriverName := 'Linkvault';
+  Connection.Params.Values['HostName'] := '127.0.0.1';
+  Connection.Params.Values['Port'] := ParamStr(1);
+  Client := TServerMethods1Client.Create(Connection);
+  WriteLn(Client.ReverseString(['stressed']));
+  WriteLn(Client.Concat(['a b', 'tab'#9'and\', '', 'line'#10'.', 'error x']));
+  WriteLn(Client.Concat([]));
+  try
+    Client.Fail(['widgets']);
+  except
+    on E: Exception do WriteLn(E.ClassName, ': ', E.Message);
+  end;
+  Method := TSqlServerMethod.Create(nil);
+  Method.SQLConnection := Connection;
+  Method.ServerMethodName := 'TServerMethods1.Missing';
+  try
+    Method.ExecSQL;
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  // Only the server class's own methods are called: not what it inherits.
+  Method.ServerMethodName := 'TServerMethods1.Free';
+  try
+    Method.ExecSQL;
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  Lite := TSQLConnection.Create(nil);
+  Lite.DriverName := 'Sqlite';
+  Lite.Params.Values['Database'] := ParamStr(2);
+  Lite.Params.Values['CreateDatabase'] := 'True';
+  Method.SQLConnection := Lite;
+  Method.ServerMethodName := 'TServerMethods1.Concat';
+  try
+    Method.ExecSQL;
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+end.
+)";
+
+/// A port that nothing listens on now.
+int FreePort() {
+    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
+    close(socketHandle);
+    return ntohs(address.sin_port);
+}
+
+/// The methods the server lists, as the connection editor reads them for the client classes.
+TStrings ListedMethods(int port) {
+    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    if (connect(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(socketHandle);
+        return {};
+    }
+    (void)!write(socketHandle, "methods\n", 8);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t count; (count = read(socketHandle, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, count);
+    close(socketHandle);
+    TStrings lines = SplitLines(answer);
+    std::erase(lines, ".");
+    std::erase(lines, "");
+    return lines;
+}
+
+TEST_F(Workshop, AProgramCallsTheServersMethodsThroughItsGeneratedClientClasses) {
+    Write("Server.dpr", ServerProgram);
+    const auto server = Compile("Server.dpr");
+    ASSERT_TRUE(server) << Join(Messages, "\n");
+    const int port = FreePort();
+    TChildProcess running({.Arguments = {server->ExeFileName, std::to_string(port)}, .PipeInput = true});
+    std::string said;
+    while (said.find("listening\n") == std::string::npos) {
+        const auto output = running.Read(std::chrono::seconds(20));
+        ASSERT_TRUE(output && !output->empty()) << "The server did not start: " << said;
+        said += *output;
+    }
+    const TStrings methods = ListedMethods(port);
+    ASSERT_THAT(methods, testing::ElementsAre("TServerMethods1.Concat", "TServerMethods1.ReverseString",
+                                              "TServerMethods1.Fail"));
+    Write("ServerProxy.pas", fennick::WriteClientClasses("ServerProxy", methods));
+
+    Write("Client.dpr", ClientProgram);
+    const auto client = Compile("Client.dpr");
+    ASSERT_TRUE(client) << Join(Messages, "\n");
+    const auto run = RunProcess({{client->ExeFileName, std::to_string(port), Temporary / "lite.db"}});
+    EXPECT_EQ(Trim(run.Output),
+              "desserts\n"
+              "5[a b][tab\tand\\][][line\n.][error x]\n"
+              "0\n"
+              "ELinkvaultError: No stock of widgets left\n"
+              "The server has no method TServerMethods1.Missing\n"
+              "The server has no method TServerMethods1.Free\n"
+              "The driver TSqliteConnection calls no server method TServerMethods1.Concat");
+    running.CloseInput();
+    EXPECT_EQ(running.Wait(std::chrono::seconds(20)), 0);
+}
+
+}  // namespace
+}  // namespace ormic
