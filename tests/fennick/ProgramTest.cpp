@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/compiler/Workshop.h"
+#include "tests/support/Loopback.h"
 
 // A program built the way the IDE builds it reads a SQLite file through the Datavell components.
 namespace ormic {
@@ -120,7 +121,7 @@ TEST_F(Workshop, TheMultiTierDriverListsTheMethodsOfAServerOnThisMachine) {
     Write("Methods.dpr", ServerProgram);
     const auto result = Compile("Methods.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
-    const int port = 20000 + getpid() % 20000;
+    const int port = FreePort();
     const auto run = RunProcess({{result->ExeFileName, std::to_string(port)}});
     EXPECT_EQ(Trim(run.Output), Format("TServerMethods1.EchoString,TServerMethods1.ReverseString\n"
                                        "The multi-tier driver runs no SQL: call the server's methods\n"

@@ -7,6 +7,7 @@
 
 #include "fennick/LinkvaultProxyWriter.h"
 #include "tests/compiler/Workshop.h"
+#include "tests/support/Loopback.h"
 
 // A program calls the methods of an application server through the client classes generated for that server.
 namespace ormic {
@@ -106,17 +107,6 @@ begin
   end;
 end.
 )";
-
-/// A port that nothing listens on now.
-int FreePort() {
-    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(socketHandle);
-    return ntohs(address.sin_port);
-}
 
 /// The methods the server lists, as the connection editor reads them for the client classes.
 TStrings ListedMethods(int port) {

@@ -12,21 +12,12 @@
 #include "base/Text.h"
 #include "plugin-api/Personalities.h"
 #include "quenmar/SiteWiz.h"
+#include "tests/support/Loopback.h"
 
 namespace quenmar {
 namespace {
 
 using namespace testing;
-
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
-    close(sock);
-    return ntohs(address.sin_port);
-}
 
 std::string Get(int port, std::string_view path) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);

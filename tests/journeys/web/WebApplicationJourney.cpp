@@ -16,21 +16,12 @@
 #include "plugin-api/Services.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/journeys/web/WebPackage.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
 using testing::AllOf;
 using testing::Contains;
-
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
-    close(sock);
-    return ntohs(address.sin_port);
-}
 
 std::string Request(int port, std::string_view path) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
