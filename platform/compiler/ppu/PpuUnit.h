@@ -51,7 +51,8 @@ public:
 
 private:
     struct TDef;
-    struct TState;
+    class TState;
+    class TDeclarations;
     class TResolver;
 
     std::unique_ptr<TState> F;
