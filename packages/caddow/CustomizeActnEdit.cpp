@@ -681,12 +681,18 @@ void TCustomizeActnEditDesigner::RestoreSettings() {
                     settings->ReadInteger(EditorClassName, "Top", y()),
                     settings->ReadInteger(EditorClassName, "Width", width()),
                     settings->ReadInteger(EditorClassName, "Height", height()));
-        return;
-    }
-    // Below the IDE's main window, near its left.
-    if (HasApplication())
+    } else if (HasApplication()) {
+        // Below the IDE's main window, near its left.
         if (QWidget* main = Application().MainForm())
             move(200, main->frameGeometry().bottom() + 2);
+    }
+    // A main window that fills the screen, or a placement kept from another screen, would leave it out of sight.
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        const QSize size = frameGeometry().size().boundedTo(room.size());
+        move(std::clamp(x(), room.left(), room.right() - size.width() + 1),
+             std::clamp(y(), room.top(), room.bottom() - size.height() + 1));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

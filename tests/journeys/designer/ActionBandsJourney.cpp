@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QListWidget>
+#include <QScreen>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
@@ -87,6 +88,8 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         editorOfManager->Edit();
         auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
         EXPECT_EQ(editor.windowTitle().toStdString(), "Editing Form1.ActionManager1");
+        // Below a main window that fills the screen it would be out of sight: it stays on the screen.
+        EXPECT_TRUE(editor.screen()->availableGeometry().contains(editor.frameGeometry()));
 
         Trigger(editor, "NewAction");
         Trigger(editor, "NewAction");
