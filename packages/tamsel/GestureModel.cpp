@@ -9,6 +9,7 @@
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "plugin-api/PascalSymbols.h"
 
 namespace tamsel {
 namespace {
@@ -393,7 +394,7 @@ std::string LikenessText(double likeness) { return std::to_string(RoundEven(like
 // ---------------------------------------------------------------------------------------------------------------
 // The Pascal unit
 
-std::string GestureIdentifier(std::string_view text, TStrings& used) {
+std::string GestureIdentifier(std::string_view text, TStrings& used, const std::function<bool(std::string_view)>& clashes) {
     std::string base;
     for (size_t i = 0; i < text.size(); ++i)
         if (IsAsciiLetter(text[i]) || (i > 0 && IsDigit(text[i])))
@@ -404,7 +405,7 @@ std::string GestureIdentifier(std::string_view text, TStrings& used) {
         return std::ranges::any_of(used, [&](const std::string& u) { return SameText(u, name); });
     };
     std::string identifier = base;
-    for (int n = 1; taken(identifier); ++n)
+    for (int n = 1; taken(identifier) || (clashes && clashes(identifier)); ++n)
         identifier = base + std::to_string(n);
     used.push_back(identifier);
     return identifier;
@@ -441,11 +442,43 @@ std::string OptionsText(const TStrings& options) {
 
 }  // namespace
 
+std::string GestureUnitName(std::string_view fileName) {
+    const std::string name = ChangeFileExt(ExtractFileName(fileName), "");
+    // The compiler finds a unit by its file's name, so the unit is named exactly like the file; any name that
+    // cannot be one is refused before anything is written.
+    auto segmentIsName = [](std::string_view segment) {
+        return !segment.empty() && !IsDigit(segment.front()) && !dravel::IsPascalReservedWord(segment) &&
+               std::ranges::all_of(segment, [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; });
+    };
+    bool valid = !name.empty();
+    for (size_t start = 0; valid;) {
+        const size_t dot = name.find('.', start);
+        valid = segmentIsName(std::string_view(name).substr(start, dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    // The unit cannot use itself.
+    for (const char* used : {"Controls", "Gestures", "GestureMgr", "Types", "SysUtils"})
+        valid = valid && !SameText(name, used);
+    if (!valid)
+        throw Exception("\"" + ExtractFileName(fileName) + "\" cannot hold a Pascal unit: " +
+                        "its name must be an identifier (letters, digits and \"_\", not starting with a digit) " +
+                        "that is no reserved word and no unit the gestures use");
+    return name;
+}
+
 std::string GestureUnitText(std::string_view fileName, const std::vector<TGesture>& gestures) {
+    const std::string unitName = GestureUnitName(fileName);
+    // A gesture's names must differ from the unit's, which a file named like them would otherwise repeat.
+    auto clashes = [&](std::string_view id) {
+        const std::string name(id);
+        return SameText("GestureID_" + name, unitName) || SameText("T" + name + "GestureItem", unitName);
+    };
     TStrings used;
     TStrings variables, registrations, types, blocks;
     for (const auto& gesture : gestures) {
-        const std::string id = GestureIdentifier(gesture.Name, used);
+        const std::string id = GestureIdentifier(gesture.Name, used, clashes);
         const std::string item = "T" + id + "GestureItem";
         variables.push_back("  GestureID_" + id + ": TGestureID;");
         registrations.push_back("  " + item + ".Register;");
@@ -485,8 +518,6 @@ std::string GestureUnitText(std::string_view fileName, const std::vector<TGestur
              })
             blocks.push_back(line);
     }
-    const std::string unitName = GestureIdentifier(ChangeFileExt(ExtractFileName(fileName), ""), used);
-
     TStrings lines{"unit " + unitName + ";", "", "interface", "", "uses", "  Controls;", "", "var"};
     lines.insert(lines.end(), variables.begin(), variables.end());
     lines.insert(lines.end(), {"", "implementation", "", "uses", "  Gestures, GestureMgr, Types, SysUtils;", "",

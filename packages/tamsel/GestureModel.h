@@ -120,9 +120,13 @@ std::string LikenessText(double likeness);
 // The Pascal unit that registers gestures with the run time
 
 /// Letters, and digits after the first character, of text; "Untitled" when none; made unique among used (ignoring
-/// case) with 1, 2, ..., and added to it.
-std::string GestureIdentifier(std::string_view text, TStrings& used);
-/// The text of the unit for the file name (its base name becomes the unit name), lines ending in CR LF.
+/// case) with 1, 2, ..., and added to it; clashes, when given, refuses further identifiers.
+std::string GestureIdentifier(std::string_view text, TStrings& used,
+                              const std::function<bool(std::string_view)>& clashes = {});
+/// The unit name of the file: its base name, which must be a unit name the compiler accepts (an identifier or
+/// dotted identifiers, no reserved word, none of the units it uses). Throws for any other.
+std::string GestureUnitName(std::string_view fileName);
+/// The text of the unit for the file name (see GestureUnitName), lines ending in CR LF. Throws as that does.
 std::string GestureUnitText(std::string_view fileName, const std::vector<TGesture>& gestures);
 /// A Pascal string literal of text: quotes doubled, control characters as #n.
 std::string PascalLiteral(std::string_view text);

@@ -17,10 +17,11 @@ TEST(GestureExport, AnExportedUnitCompilesAndRegistersItsGesturesUnderTheirNames
     ForceDirectories(packages);
     const TGesture vee{.Name = "It's a \"vee\"\n", .Options = {"goUniDirectional"}, .Deviation = 12,
                        .ErrorMargin = 30, .Points = {{0, 0}, {50, 100}, {100, 0}}};
-    WriteFile(packages + "/MyGestures.pas", GestureUnitText(packages + "/MyGestures.pas", {vee}));
+    // "_" is kept: the unit must carry its file's name for the compiler to find it.
+    WriteFile(packages + "/My_Gestures.pas", GestureUnitText(packages + "/My_Gestures.pas", {vee}));
     ormic::TDesignLibraryBuilder builder{temporary / "design"};
     design::TDesignRuntime runtime{temporary / "cache"};
-    runtime.Rebuild(builder, std::vector<ormic::TDesignUnit>{{.Name = "MyGestures", .Directory = packages, .Registers = false}});
+    runtime.Rebuild(builder, std::vector<ormic::TDesignUnit>{{.Name = "My_Gestures", .Directory = packages, .Registers = false}});
     SetGestureLibrary([&]() -> const design::TDesignLibrary& { return runtime.Library(); });
 
     TGestureSelectionEditor::Reset();
@@ -32,7 +33,7 @@ TEST(GestureExport, AnExportedUnitCompilesAndRegistersItsGesturesUnderTheirNames
     EXPECT_EQ(registered[0].Deviation, 12);
     EXPECT_EQ(GestureTypeOf(registered[0].Id), TGestureType::Registered);
     TGestureSelectionEditor::SelectGesture(vee.Name);
-    EXPECT_EQ(TGestureSelectionEditor::RequiredUnits(), TStrings{"MyGestures"});
+    EXPECT_EQ(TGestureSelectionEditor::RequiredUnits(), TStrings{"My_Gestures"});
     TGestureSelectionEditor::Reset();
     SetGestureLibrary({});
 }

@@ -65,11 +65,34 @@ TEST(GestureModel, IdentifiersOfExportedGesturesAreLettersAndLaterDigitsMadeUniq
         EXPECT_EQ(GestureIdentifier(text, used), identifier) << text;
 }
 
+// The compiler looks a unit up by its file's name: the unit keeps that name, and a file that cannot hold a unit is
+// refused rather than written with a unit nothing can use.
+TEST(GestureModel, TheExportedUnitIsNamedLikeItsFileOrRefused) {
+    const struct {
+        const char* File;
+        const char* Unit;
+    } named[] = {{"/home/user/my_gestures.pas", "my_gestures"}, {"MyGestures.PAS", "MyGestures"},
+                 {"/p/_touch2.pas", "_touch2"},                  {"Touch.Gestures.pas", "Touch.Gestures"}};
+    for (const auto& [file, unit] : named)
+        EXPECT_EQ(GestureUnitName(file), unit) << file;
+    for (const char* file : {"my-gestures.pas", "2gestures.pas", "begin.pas", "a..b.pas", "Gesten\xc3\xbc.pas",
+                             "/home/user/.pas", "controls.pas"})
+        EXPECT_THROW(GestureUnitName(file), Exception) << file;
+    EXPECT_THROW(GestureUnitText("my gestures.pas", {}), Exception);
+
+    // A gesture's declarations never repeat the unit's name.
+    const auto text = GestureUnitText("GestureID_Tap.pas", {TGesture{.Name = "Tap"}, TGesture{.Name = "Tap"}});
+    EXPECT_THAT(text, HasSubstr("  GestureID_Tap1: TGestureID;\r\n  GestureID_Tap2: TGestureID;\r\n"));
+    // A gesture named like the file keeps its own identifier: the unit name is no longer made unique against it.
+    EXPECT_THAT(GestureUnitText("FingerTap.pas", {TGesture{.Name = "Finger Tap"}}),
+                testing::AllOf(testing::StartsWith("unit FingerTap;"), HasSubstr("GestureID_FingerTap:")));
+}
+
 TEST(GestureModel, TheExportedUnitRegistersEachGestureAndQuotesItsNameSafely) {
     TGesture tap{.Name = "Tap';\n  DeleteFile('x');//", .Options = {"goRotate", "goUniDirectional"},
                  .Points = {{0, 0}, {10, 20}}};
     const auto text = GestureUnitText("/home/user/my_gestures.pas", {tap});
-    EXPECT_THAT(text, testing::StartsWith("unit mygestures;\r\n\r\ninterface\r\n"));
+    EXPECT_THAT(text, testing::StartsWith("unit my_gestures;\r\n\r\ninterface\r\n"));
     EXPECT_THAT(text, HasSubstr("  GestureID_TapDeleteFilex: TGestureID;\r\n"));
     EXPECT_THAT(text, HasSubstr("TGesturePointArray.Create(Point(0, 0), Point(10, 20));\r\n"));
     EXPECT_THAT(text, HasSubstr("  FGestureItem.Options := [goUniDirectional, goRotate];\r\n"));
