@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 
 #include "base/Errors.h"
+#include "base/Format.h"
+#include "plugin-api/DesignEditors.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 #include "tamsel/GestureDesign.h"
@@ -179,20 +181,88 @@ void TGestureProperty::SetValue(std::string_view value) {
             return SetAction(action);
 }
 
+namespace {
+
+// What an entry of the action drop-down stands for: an action (its name path), or a new action in an action list.
+constexpr int ActionRole = Qt::UserRole;
+constexpr int NewInListRole = Qt::UserRole + 1;
+
+/// The actions by category, in the order their categories first appear, each category under a heading that cannot
+/// be chosen; then, for each action list of the form, an entry that makes a new action in it.
+void FillActionList(QListWidget& list, IDesigner& designer) {
+    const auto actions = designer.GetComponentsOfClass("TBasicAction");
+    auto categoryOf = [](const Ref<IDesignComponent>& action) {
+        const std::string category = action->GetPropValue("Category");
+        return category.empty() ? std::string(sActionCategoryNone) : category;
+    };
+    TStrings categories;
+    for (const auto& action : actions)
+        if (const std::string category = categoryOf(action); !std::ranges::any_of(
+                categories, [&](const std::string& known) { return SameText(known, category); }))
+            categories.push_back(category);
+    for (const auto& category : categories) {
+        auto* heading = new QListWidgetItem(ToQt(category), &list);
+        heading->setFlags(Qt::NoItemFlags);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        for (const auto& action : actions)
+            if (SameText(categoryOf(action), category)) {
+                auto* item = new QListWidgetItem(ToQt("  " + action->GetNamePath()), &list);
+                item->setData(ActionRole, ToQt(action->GetNamePath()));
+            }
+    }
+    // A new action belongs to the list's owner: only lists of this form are offered, as only its designer can name
+    // and place a component in it.
+    for (const auto& actionList : designer.GetComponentsOfClass("TCustomActionList"))
+        if (!ContainsStr(actionList->GetNamePath(), ".")) {
+            auto* item = new QListWidgetItem(ToQt("(New Action in " + actionList->GetName() + ")"), &list);
+            item->setData(NewInListRole, ToQt(actionList->GetName()));
+        }
+}
+
+}  // namespace
+
+std::string TGestureProperty::CreateAction(std::string_view category, std::string_view actionClass,
+                                           const std::string& actionList) {
+    IDesigner& designer = *GetDesigner();
+    const std::string inCategory = SameText(category, sActionCategoryNone) ? std::string() : std::string(category);
+    // Making a component selects it; the inspector stays with the control whose gesture this is.
+    const auto selection = designer.GetSelection();
+    const auto action = designer.CreateComponent(actionClass, designer.GetRootComponent(), std::nullopt);
+    if (!action)
+        throw Exception(Format("No %s could be made", actionClass));
+    try {
+        if (!inCategory.empty())
+            action->SetPropValue("Category", inCategory);
+        action->SetPropValue("ActionList", actionList);
+    } catch (...) {
+        // A half-made action does not stay on the form.
+        designer.SetSelection({action});
+        designer.EditAction(TEditAction::Delete);
+        designer.SetSelection(selection);
+        throw;
+    }
+    designer.SetSelection(selection);
+    return action->GetNamePath();
+}
+
 void TGestureProperty::EditDropDown(const Ref<IPropertyHost>& host, bool /*doubleClick*/) {
-    // TODO(plugin-api): the designer's list of actions by category, with entries that make a new action in an action
-    // list, is not there yet; the form's actions are offered as they are.
     auto* list = new QListWidget;
     list->setObjectName("ActionListView");
-    for (const auto& action : DesignerActions(*GetDesigner()))
-        list->addItem(ToQt(action));
+    FillActionList(*list, *GetDesigner());
     if (const auto sized = Supports<IPropertyHost20>(host))
         list->setFixedWidth(sized->GetDropDownWidth());
     const Ref<TGestureProperty> self(this);
     Connect(list, &QListWidget::itemClicked, list, [self, host](QListWidgetItem* item) {
-        const std::string action = FromQt(item->text());
-        host->CloseDropDown();
-        self->SetAction(action);
+        if (const QString inList = item->data(NewInListRole).toString(); !inList.isEmpty()) {
+            const std::string action = self->CreateAction({}, "TAction", FromQt(inList));
+            host->CloseDropDown();
+            self->SetAction(action);
+        } else if (const QString action = item->data(ActionRole).toString(); !action.isEmpty()) {
+            host->CloseDropDown();
+            self->SetAction(FromQt(action));
+        }
     });
     host->DropDownControl(list);
 }

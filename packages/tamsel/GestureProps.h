@@ -88,6 +88,9 @@ public:
     void SetChecked(bool checked);
     /// An action for an unchecked gesture checks it first. Empty takes the action away.
     void SetAction(const std::string& action);
+    /// Makes an action of the class in the form's action list, in the category ("(No Category)" for none), and
+    /// answers its name; what fails on the way leaves no action behind.
+    std::string CreateAction(std::string_view category, std::string_view actionClass, const std::string& actionList);
 
     std::string GetName() override { return FGesture.Name; }
     TPropertyAttributes GetAttributes() override { return TPropertyAttribute::CustomDropDown; }

@@ -4,6 +4,7 @@
 
 #include "design-runtime/DesignLibrary.h"
 #include "tamsel/GestureProps.h"
+#include "ui/QtText.h"
 #include "tamsel/GestureReg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/tamsel/Fixture.h"
@@ -12,6 +13,19 @@ namespace tamsel {
 namespace {
 
 using testing::HasSubstr;
+
+/// A designer whose new components take any property, as the form's real ones of a described class do.
+struct TFormDesigner : fake::TDesigner {
+    using fake::TDesigner::TDesigner;
+    Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                          const std::optional<TRect>& rect) override {
+        auto made = fake::TDesigner::CreateComponent(className, parent, rect);
+        if (const auto component = Supports<fake::TComponent>(made))
+            component->Strict = StrictCreated;
+        return made;
+    }
+    bool StrictCreated = false;
+};
 
 /// A form with a gesture manager of one recorded gesture, a button and an action.
 class GestureRows : public GestureEditors {
@@ -41,7 +55,7 @@ protected:
         return nullptr;
     }
 
-    fake::TDesigner Designer{"Form1"};
+    TFormDesigner Designer{"Form1"};
     Ref<fake::TComponent> Manager = Designer.Add("GestureManager1", "TGestureManager", false);
     Ref<fake::TComponent> Button = Designer.Add("Button1", "TButton");
     Ref<fake::TComponent> Action = Designer.Add("Action1", "TAction", false);
@@ -120,12 +134,71 @@ TEST_F(GestureRows, TheDropDownOffersTheFormsActionsAndAChoiceTicksTheGesture) {
     swipe->EditDropDown(host, false);
     auto* list = dynamic_cast<QListWidget*>(host->Control.get());
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), "Action1");
+    ASSERT_EQ(list->count(), 2);
+    // A category's heading is no choice.
+    EXPECT_EQ(list->item(0)->text(), "(No Category)");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(host->Closed);
+    EXPECT_FALSE(swipe->GetChecked());
+    EXPECT_EQ(list->item(1)->text(), "  Action1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_TRUE(host->Closed);
     EXPECT_TRUE(swipe->GetChecked());
     EXPECT_EQ(swipe->GetValue(), "Action1");
+}
+
+TEST_F(GestureRows, TheDropDownGroupsActionsByCategoryAndMakesANewActionInAnActionList) {
+    Button->Values["Touch.GestureManager"] = "GestureManager1";
+    Action->Values["Category"] = "Edit";
+    const auto spare = Designer.Add("Action2", "TAction", false);
+    spare->Ancestors = Action->Ancestors;
+    const auto actions = Designer.Add("ActionList1", "TActionList", false);
+    actions->Ancestors = {"TCustomActionList"};
+    const auto swipe = Supports<TGestureProperty>(Child(Child(GesturesRow(), "Custom"), "Swipe"));
+    ASSERT_TRUE(swipe);
+    auto dropDown = [&] {
+        const auto host = New<TDropDownHost>();
+        swipe->EditDropDown(host, false);
+        return host;
+    };
+    auto texts = [](const QListWidget& list) {
+        TStrings shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown.push_back(FromQt(list.item(i)->text()));
+        return shown;
+    };
+    auto host = dropDown();
+    auto* list = dynamic_cast<QListWidget*>(host->Control.get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(texts(*list), (TStrings{"Edit", "  Action1", "(No Category)", "  Action2", "(New Action in ActionList1)"}));
+
+    const int modified = Designer.ModifiedCount;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4)).center());
+    EXPECT_TRUE(host->Closed);
+    ASSERT_EQ(Designer.Created.size(), 1u);
+    EXPECT_EQ(Designer.Created[0].ClassName, "TAction");
+    const auto made = Designer.Components.back();
+    ASSERT_EQ(made->ClassName, "TAction");
+    EXPECT_EQ(made->GetPropValue("ActionList"), "ActionList1");
+    EXPECT_TRUE(swipe->GetChecked());
+    EXPECT_EQ(swipe->GetValue(), made->GetNamePath());
+    EXPECT_GT(Designer.ModifiedCount, modified);
+    // The inspector stays with the button.
+    EXPECT_EQ(Designer.GetSelection(), TDesignSelection{Button});
+
+    // An action that cannot join the list is taken off the form again, and the gesture keeps its action.
+    Designer.StrictCreated = true;
+    host = dropDown();
+    list = dynamic_cast<QListWidget*>(host->Control.get());
+    ASSERT_TRUE(list);
+    const int last = list->count() - 1;
+    EXPECT_THROW(swipe->CreateAction("(No Category)", "TAction", "ActionList1"), Exception);
+    EXPECT_EQ(Designer.Actions, std::vector<TEditAction>{TEditAction::Delete});
+    EXPECT_EQ(Designer.GetSelection(), TDesignSelection{Button});
+    EXPECT_FALSE(host->Closed);
+    EXPECT_EQ(swipe->GetValue(), made->GetNamePath());
+    EXPECT_EQ(Designer.Components.back(), made);
+    EXPECT_EQ(FromQt(list->item(last)->text()), "(New Action in ActionList1)");
 }
 
 TEST_F(GestureRows, TheKeyboardsLayoutsAreThoseOfTheRunTime) {
