@@ -3,15 +3,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "ui/Actions.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
+#include "tamsel/GestureProps.h"
 #include "tamsel/GestureReg.h"
 #include "tamsel/GestureWidgets.h"
 
@@ -25,22 +32,66 @@ std::vector<TGestureSelectorForm*>& OpenSelectors() {
     return selectors;
 }
 
+/// The selected row's gesture as the Object Inspector shows it. Its action is set there and reaches the control;
+/// the rest only tells which gesture it is.
+class TInspectedGesture : public IPersistentObject {
+public:
+    TInspectedGesture(TGestureSelectorForm& form, const TGestureItem& gesture)
+        : FForm(&form), FId(gesture.Id), FName(gesture.Name), FNamePath(form.Control()->GetName() + "." + gesture.Name) {}
+
+    std::string GetClassName() override { return "TGestureCollectionItem"; }
+    std::string GetNamePath() override { return FNamePath; }
+    const std::vector<TPropertyDescription>& GetProperties() override {
+        static const std::vector<TPropertyDescription> properties{
+            {.Name = "Action", .Kind = TPropertyKind::String, .TypeName = "TBasicAction"},
+            {.Name = "GestureID", .Kind = TPropertyKind::Integer, .TypeName = "TGestureID", .ReadOnly = true},
+            {.Name = "Name", .Kind = TPropertyKind::String, .TypeName = "string", .ReadOnly = true}};
+        return properties;
+    }
+    std::string GetPropValue(std::string_view path) override {
+        if (SameText(path, "Action"))
+            return FForm ? FForm->GestureAction(FId) : std::string();
+        if (SameText(path, "GestureID"))
+            return std::to_string(FId);
+        if (SameText(path, "Name"))
+            return FName;
+        throw Exception(Format("%s has no property %s", FNamePath, path));
+    }
+    void SetPropValue(std::string_view path, std::string_view value) override {
+        if (!SameText(path, "Action"))
+            throw Exception(Format("%s of %s cannot be changed here", path, FNamePath));
+        if (!FForm)
+            throw Exception(Format("The gesture selector of %s is closed", FNamePath));
+        FForm->GestureItemChanged(FId, value);
+    }
+
+private:
+    QPointer<TGestureSelectorForm> FForm;
+    int FId;
+    std::string FName, FNamePath;
+};
+
 }  // namespace
 
 /// Hears of the designer: a deleted control or a closed designer closes the window, a change refills it.
 struct TGestureSelectorForm::TNotification : IDesignNotification {
     explicit TNotification(TGestureSelectorForm& form) : Form(&form) {}
     void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) override {
-        if (Form && designer == Form->FDesigner && (item == Form->FControl || item == ControlGestureManager(*Form->FControl)))
+        if (Form && designer == Form->FDesigner && (item == Form->FControl || item == ControlGestureManager(*Form->FControl))) {
+            // The designer's selection already left the deleted component.
+            Form->FSelectionChanged = false;
             Form->close();
+        }
     }
     void ItemsModified(const Ref<IDesigner>& designer) override {
         if (Form && designer == Form->FDesigner && !Form->FUpdating)
             Form->Refill();
     }
     void DesignerClosed(const Ref<IDesigner>& designer, bool) override {
-        if (Form && designer == Form->FDesigner)
+        if (Form && designer == Form->FDesigner) {
+            Form->FSelectionChanged = false;
             Form->close();
+        }
     }
     TGestureSelectorForm* Form;
 };
@@ -97,6 +148,7 @@ TGestureSelectorForm::TGestureSelectorForm(Ref<IDesignComponent> control, Ref<ID
 }
 
 TGestureSelectorForm::~TGestureSelectorForm() {
+    Guarded([this] { ClearInspectorLink(); });
     for (const auto& notification : DesignNotifications())
         if (auto* mine = dynamic_cast<TNotification*>(notification.Get()); mine && mine->Form == this)
             mine->Form = nullptr;
@@ -146,6 +198,8 @@ void TGestureSelectorForm::Refill() {
         heading->setExpanded(true);
     }
     FUpdating = false;
+    // The row selected again shows in the Object Inspector again; a row that went takes its gesture out of it.
+    SelectionChanged();
 }
 
 void TGestureSelectorForm::RowChanged(QTreeWidgetItem* row) {
@@ -194,13 +248,76 @@ void TGestureSelectorForm::CheckAll(bool checked) {
 }
 
 void TGestureSelectorForm::SelectionChanged() {
+    if (FUpdating)
+        return;
     const auto selected = FList->selectedItems();
     const auto* gesture = selected.size() == 1 ? RowGesture(selected.front()) : nullptr;
     if (!gesture) {
+        ClearInspectorLink();
         FPreview->clear();
         return;
     }
     FPreview->setPixmap(GesturePicture(gesture->Points, 64, FPreview->palette().color(QPalette::Window)));
+    if (const auto inspector = Service<INTAPropInspServices>()) {
+        inspector->SelectObjects({New<TInspectedGesture>(*this, *gesture)});
+        FSelectionChanged = true;
+    }
+}
+
+void TGestureSelectorForm::ClearInspectorLink() {
+    if (!FSelectionChanged)
+        return;
+    FSelectionChanged = false;
+    if (FControl)
+        FDesigner->SelectComponent(FControl);
+    else
+        FDesigner->ClearSelection();
+}
+
+std::string TGestureSelectorForm::GestureAction(int id) const {
+    const auto held = ControlGestures(*FControl);
+    if (const auto* mine = FindGesture(held, id))
+        return mine->Action;
+    for (const auto* list : {&FCustom, &FStandard})
+        if (const auto* gesture = FindGesture(*list, id))
+            return gesture->Action;
+    return {};
+}
+
+void TGestureSelectorForm::GestureItemChanged(int id, std::string_view action) {
+    std::string name(Trim(action));
+    if (!name.empty()) {
+        const auto actions = DesignerActions(*FDesigner);
+        const auto found = std::ranges::find_if(actions, [&](const std::string& a) { return SameText(a, name); });
+        if (found == actions.end())
+            throw Exception(Format("'%s' is no action of %s", name, FDesigner->GetRootComponent()->GetName()));
+        name = *found;
+    }
+    TGestureItem* gesture = FindGesture(FCustom, id);
+    if (!gesture)
+        gesture = FindGesture(FStandard, id);
+    if (!gesture)
+        throw Exception(Format("The gesture %d is no longer listed", id));
+    gesture->Action = name;
+
+    auto held = ControlGestures(*FControl);
+    auto* mine = FindGesture(held, id);
+    if (!mine && name.empty())
+        return;
+    if (mine) {
+        mine->Action = name;
+    } else {
+        if (GestureTypeOf(id) == TGestureType::Registered)
+            TGestureSelectionEditor::SelectGesture(gesture->Name);
+        held.push_back(*gesture);
+    }
+    FUpdating = true;
+    SetControlGestures(*FControl, held);
+    FDesigner->Modified();
+    for (QTreeWidgetItemIterator at(FList); *at; ++at)
+        if (RowGesture(*at) && RowGesture(*at)->Id == id)
+            (*at)->setCheckState(0, Qt::Checked);
+    FUpdating = false;
 }
 
 void ShowGestureSelector(const Ref<IDesignComponent>& control, const Ref<IDesigner>& designer) {

@@ -31,9 +31,16 @@ public:
     /// Reads the control's gestures and the manager's anew.
     void Refill();
     void CheckAll(bool checked);
+    /// The Object Inspector set the action of the selected row's gesture: an action for a gesture the control does
+    /// not react to yet ticks it. Throws for a name that is no action of the form.
+    void GestureItemChanged(int id, std::string_view action);
+    /// The action the gesture has for the control, or that it was given while unticked.
+    std::string GestureAction(int id) const;
 
 private:
     struct TNotification;
+    /// Gives the Object Inspector back to the control, when the window had taken it.
+    void ClearInspectorLink();
     void RowChanged(QTreeWidgetItem* row);
     void SelectionChanged();
     const TGestureItem* RowGesture(const QTreeWidgetItem* row) const;
@@ -42,6 +49,8 @@ private:
     Ref<IDesigner> FDesigner;
     TGestureItems FCustom, FStandard;
     bool FUpdating = false;
+    /// The Object Inspector shows a row's gesture.
+    bool FSelectionChanged = false;
     int FNotification = -1;
     TActionList* FActions;
     QTreeWidget* FList;

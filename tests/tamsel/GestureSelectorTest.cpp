@@ -1,6 +1,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include "base/Errors.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
 #include "tamsel/GestureForms.h"
@@ -80,6 +83,62 @@ TEST_F(GestureSelector, OneWindowPerControlListsItsGesturesAndTicksWhatItReactsT
     selector->Actions().Find("UncheckAllCmd")->Execute();
     EXPECT_EQ(Button->Values["Touch.Gestures"], "<>");
     EXPECT_EQ(Row(*selector, "Left")->checkState(0), Qt::Unchecked);
+}
+
+/// The IDE with only an Object Inspector, which keeps what it was handed.
+struct TInspector : INTAPropInspServices {
+    void SelectObjects(const TPersistentList& objects) override { Selected = objects; }
+    bool ObjectsSelected(const TPersistentList& objects) override { return Selected == objects; }
+    TPersistentList Selected;
+};
+struct TIDE : IQuorvelIDEServices {
+    Ref<TObject> GetService(TInterfaceId) override { return {}; }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector); }
+    Ref<TInspector> Inspector = New<TInspector>();
+};
+
+TEST_F(GestureSelector, ASelectedGestureShowsInTheInspectorWhereItsActionReachesTheControl) {
+    const auto ide = New<TIDE>();
+    QuorvelIDEServices = ide;
+    const auto action = Designer.Add("Action1", "TAction", false);
+    action->Ancestors = {"TCustomAction", "TContainedAction", "TBasicAction"};
+    Designer.Selection = {Button};
+    ShowGestureSelector(Button, &Designer);
+    auto* selector = Open(Button);
+    ASSERT_TRUE(selector);
+    auto* left = Row(*selector, "Left");
+    ASSERT_TRUE(left);
+    selector->List()->setCurrentItem(left);
+    ASSERT_EQ(ide->Inspector->Selected.size(), 1u);
+    const auto item = ide->Inspector->Selected.front();
+    EXPECT_EQ(item->GetPropValue("Name"), "Left");
+    EXPECT_EQ(item->GetPropValue("Action"), "");
+
+    // An action set there for an unticked gesture ticks it for the control.
+    const int modified = Designer.ModifiedCount;
+    item->SetPropValue("Action", "action1");
+    EXPECT_THAT(Button->Values["Touch.Gestures"], HasSubstr("Action = Action1"));
+    EXPECT_EQ(Row(*selector, "Left")->checkState(0), Qt::Checked);
+    EXPECT_GT(Designer.ModifiedCount, modified);
+    EXPECT_EQ(item->GetPropValue("Action"), "Action1");
+    // A name that is no action changes nothing; an empty one takes the action away and keeps the gesture.
+    EXPECT_THROW(item->SetPropValue("Action", "Button2"), Exception);
+    EXPECT_THAT(Button->Values["Touch.Gestures"], HasSubstr("Action = Action1"));
+    EXPECT_THROW(item->SetPropValue("Name", "Right"), Exception);
+    item->SetPropValue("Action", "");
+    EXPECT_THAT(Button->Values["Touch.Gestures"], testing::AllOf(HasSubstr("GestureID"), Not(HasSubstr("Action"))));
+    EXPECT_EQ(Row(*selector, "Left")->checkState(0), Qt::Checked);
+
+    // Leaving the row gives the inspector back to the control; so does closing the window.
+    Designer.Selection = {};
+    selector->List()->clearSelection();
+    EXPECT_EQ(Designer.Selection, TDesignSelection{Button});
+    selector->List()->setCurrentItem(Row(*selector, "Swipe"));
+    EXPECT_EQ(ide->Inspector->Selected.front()->GetPropValue("Name"), "Swipe");
+    Designer.Selection = {};
+    delete selector;
+    EXPECT_EQ(Designer.Selection, TDesignSelection{Button});
+    QuorvelIDEServices = nullptr;
 }
 
 TEST_F(GestureSelector, DeletingTheControlClosesItsSelector) {
