@@ -445,7 +445,8 @@ void TGestureEditorForm::UpdateConflictWarning() {
     if (FConflicts.empty())
         return;
     QWidget* anchor = FToolBar->widgetForAction(Action("ShowConflictsCmd"));
-    static_cast<TConflictBalloon*>(FBalloon)->Show("Warning", ConflictWarning(), anchor);
+    static_cast<TConflictBalloon*>(FBalloon)->Show("Warning", ConflictWarning(), anchor,
+                                                   Action("ShowConflictsCmd")->icon());
     FBalloonTimer->start();
 }
 

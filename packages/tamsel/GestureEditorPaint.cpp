@@ -54,6 +54,10 @@ void TGesturePaintBox::mouseReleaseEvent(QMouseEvent* event) {
     Guarded([&] { FEditor.PointsMouseUp(event->position().toPoint()); });
 }
 
+namespace {
+constexpr int IconSize = 16;
+}  // namespace
+
 TConflictBalloon::TConflictBalloon(QWidget* window, std::function<void()> clicked)
     : QLabel(window), FClicked(std::move(clicked)) {
     setObjectName("BalloonHint1");
@@ -66,10 +70,18 @@ TConflictBalloon::TConflictBalloon(QWidget* window, std::function<void()> clicke
     palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
     palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
     setPalette(palette);
+    FIcon = new QLabel(this);
+    FIcon->setObjectName("BalloonIcon");
+    FIcon->setFixedSize(IconSize, IconSize);
+    FIcon->move(margin() + frameWidth(), margin() + frameWidth());
     hide();
 }
 
-void TConflictBalloon::Show(std::string_view title, std::string_view text, QWidget* anchor) {
+void TConflictBalloon::Show(std::string_view title, std::string_view text, QWidget* anchor, const QIcon& icon) {
+    FIcon->setPixmap(icon.pixmap(IconSize, IconSize));
+    FIcon->setVisible(!icon.isNull());
+    // The text starts right of the icon.
+    setIndent(icon.isNull() ? -1 : IconSize + 4);
     setText("<b>" + ToQt(title).toHtmlEscaped() + "</b><br>" + ToQt(text).toHtmlEscaped());
     adjustSize();
     QPoint at(10, 10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -27,13 +28,15 @@ private:
 class TConflictBalloon : public QLabel {
 public:
     TConflictBalloon(QWidget* window, std::function<void()> clicked);
-    void Show(std::string_view title, std::string_view text, QWidget* anchor);
+    /// Shows the icon left of the title and text, below the anchor.
+    void Show(std::string_view title, std::string_view text, QWidget* anchor, const QIcon& icon);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     std::function<void()> FClicked;
+    QLabel* FIcon;
 };
 
 }  // namespace tamsel

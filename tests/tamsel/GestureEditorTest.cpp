@@ -51,6 +51,11 @@ TEST_F(GestureEditors, ARecordedLineWarnsOfItsConflictsAndOKAsksToContinue) {
     ASSERT_TRUE(balloon);
     EXPECT_TRUE(balloon->isVisible());
     EXPECT_THAT(FromQt(balloon->text()), HasSubstr(ConflictWarningText(conflicts.size())));
+    auto* icon = balloon->findChild<QLabel*>("BalloonIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisibleTo(balloon));
+    EXPECT_EQ(icon->pixmap().toImage(),
+              editor.Action("ShowConflictsCmd")->icon().pixmap(16, 16).toImage());
     EXPECT_TRUE(editor.Action("ShowConflictsCmd")->isEnabled());
 
     std::string rightLikeness;
