@@ -121,7 +121,12 @@ TGestureEditorForm::TGestureEditorForm(std::string_view caption) : TDialog(capti
     FResultTimer->setObjectName("Timer1");
     FResultTimer->setSingleShot(true);
     FResultTimer->setInterval(1500);
-    Connect(FResultTimer, &QTimer::timeout, this, [this] { FTestResult->hide(); });
+    Connect(FResultTimer, &QTimer::timeout, this, [this] {
+        FTestResult->hide();
+        // The gesture is drawn again from its start.
+        FTester->SetAnimated(false);
+        FTester->SetAnimated(FMode == TMode::Testing);
+    });
     FSimulationTimer = new QTimer(this);
     Connect(FSimulationTimer, &QTimer::timeout, this, [this] { SimulationTick(); });
 
@@ -239,8 +244,9 @@ void TGestureEditorForm::SetMode(TMode mode) {
         control->setEnabled(editing);
     FTestResult->hide();
     FPages->setCurrentIndex(mode == TMode::Recording ? 0 : mode == TMode::Editing ? 1 : 2);
-    if (mode == TMode::Testing)
+    if (mode == TMode::Testing && !FTester->Animating())
         FTester->SetGuide(FGesture.Points);
+    FTester->SetAnimated(mode == TMode::Testing);
     for (auto* action : FActions->Actions())
         action->Update();
     if (auto* ok = StandardButton(Ok))
@@ -406,6 +412,7 @@ void TGestureEditorForm::Test(const TGesturePoints& stroke) {
         return;
     if (FResultTimer->isActive())
         FTestResult->hide();
+    FTester->PauseAnimation();
     const auto match = GestureLibrary().RecognizeGesture(stroke, {FGesture}, false);
     ShowTestResult(match.Id != 0, match.Likeness);
 }

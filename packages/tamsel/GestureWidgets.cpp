@@ -3,7 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
+#include <cmath>
 
+#include "ui/Connect.h"
 #include "ui/QtText.h"
 
 namespace tamsel {
@@ -14,12 +17,34 @@ TGesturePad::TGesturePad(QWidget* parent, std::string_view name, std::string_vie
     setMinimumSize(200, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    FAnimation = new QTimer(this);
+    FAnimation->setInterval(30);
+    Connect(FAnimation, &QTimer::timeout, this, [this] {
+        // The whole path stays a moment before the dot starts again.
+        FAnimationStep = FAnimationStep >= AnimationSteps + AnimationSteps / 3 ? 0 : FAnimationStep + 1;
+        update();
+    });
 }
 
 void TGesturePad::SetGuide(TGesturePoints points) {
     FGuide = std::move(points);
+    FAnimationStep = 0;
     update();
 }
+
+void TGesturePad::SetAnimated(bool animated) {
+    if (!animated)
+        FAnimationStep = 0;
+    if (animated && !FGuide.empty())
+        FAnimation->start();
+    else
+        FAnimation->stop();
+    update();
+}
+
+void TGesturePad::PauseAnimation() { FAnimation->stop(); }
+
+bool TGesturePad::Animating() const { return FAnimation->isActive(); }
 
 void TGesturePad::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -33,6 +58,28 @@ void TGesturePad::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(0xD8, 0xD8, 0xD8), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (size_t i = 1; i < guide.size(); ++i)
             painter.drawLine(at + QPoint(guide[i - 1].X, guide[i - 1].Y), at + QPoint(guide[i].X, guide[i].Y));
+        if (FAnimationStep > 0) {
+            // The part drawn so far, by length along the path, and the dot at its head.
+            std::vector<double> lengths{0};
+            for (size_t i = 1; i < guide.size(); ++i)
+                lengths.push_back(lengths.back() + std::hypot(guide[i].X - guide[i - 1].X, guide[i].Y - guide[i - 1].Y));
+            const double reached = lengths.back() * std::min(AnimationProgress(), 1.0);
+            QPointF head = at + QPoint(guide.front().X, guide.front().Y);
+            painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (size_t i = 1; i < guide.size() && lengths[i - 1] < reached; ++i) {
+                const QPointF from = at + QPoint(guide[i - 1].X, guide[i - 1].Y);
+                const QPointF to = at + QPoint(guide[i].X, guide[i].Y);
+                const double part = lengths[i] > lengths[i - 1]
+                                        ? std::min((reached - lengths[i - 1]) / (lengths[i] - lengths[i - 1]), 1.0)
+                                        : 1.0;
+                head = from + (to - from) * part;
+                painter.drawLine(from, head);
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x00, 0x80, 0x00));
+            painter.drawEllipse(head, 6, 6);
+            painter.setBrush(Qt::NoBrush);
+        }
     }
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(margin / 2, margin / 2, -margin / 2 - 1, -margin / 2 - 1));

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QTimer;
+
 #include "base/Event.h"
 #include "tamsel/GestureModel.h"
 
@@ -16,7 +18,16 @@ public:
 
     /// A gesture drawn faintly behind the strokes, as a model to follow; none for an empty path.
     void SetGuide(TGesturePoints points);
+    /// A dot runs along the guide from its start, drawing it over, again and again: how the gesture is drawn.
+    /// Stopping starts it from the beginning next time; pausing keeps where it is.
+    void SetAnimated(bool animated);
+    void PauseAnimation();
+    bool Animating() const;
+    /// How far along the guide the dot is, from 0 to 1.
+    double AnimationProgress() const { return static_cast<double>(FAnimationStep) / AnimationSteps; }
     TEvent<const TGesturePoints&> Drawn;
+
+    static constexpr int AnimationSteps = 50;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +40,8 @@ private:
     TGesturePoints FStroke;
     TGesturePoints FGuide;
     bool FDrawing = false;
+    QTimer* FAnimation;
+    int FAnimationStep = 0;
 };
 
 /// The picture of a gesture's path in a square of size pixels, grey on the colour of the background, for lists.

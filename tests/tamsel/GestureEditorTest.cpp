@@ -9,6 +9,7 @@
 #include "tamsel/GestureConflicts.h"
 #include "tamsel/GestureEditor.h"
 #include "tamsel/GestureTester.h"
+#include "tamsel/GestureWidgets.h"
 #include "tests/tamsel/Fixture.h"
 
 namespace tamsel {
@@ -160,12 +161,25 @@ TEST_F(GestureEditors, TheEditorsTestAndTheTesterSayWhetherAndHowCloselyTheyReco
     TGestureEditorForm editor;
     editor.SetGesture(vee);
     editor.show();
+    auto* preview = editor.findChild<TGesturePad*>("GesturePreview1");
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->Animating());
     editor.Action("TestGestureCmd")->Execute();
     ASSERT_EQ(editor.Mode(), TGestureEditorForm::TMode::Testing);
+    // The page shows how the gesture is drawn, and holds still while it shows a result.
+    EXPECT_TRUE(preview->Animating());
+    EXPECT_TRUE(WaitUntil([&] { return preview->AnimationProgress() > 0.2; }));
     editor.Test(Stroke({{10, 10}, {110, 210}, {210, 10}}));
-    EXPECT_THAT(FromQt(editor.findChild<QLabel*>("TestResultPanel")->text()), StartsWith("Gesture recognized"));
+    auto* result = editor.findChild<QLabel*>("TestResultPanel");
+    EXPECT_THAT(FromQt(result->text()), StartsWith("Gesture recognized"));
+    EXPECT_FALSE(preview->Animating());
+    EXPECT_TRUE(WaitUntil([&] { return !result->isVisible(); }));
+    EXPECT_TRUE(preview->Animating());
+    EXPECT_LT(preview->AnimationProgress(), 0.2);
     editor.Action("TestGestureCmd")->Execute();
     EXPECT_EQ(editor.Mode(), TGestureEditorForm::TMode::Editing);
+    EXPECT_FALSE(preview->Animating());
+    EXPECT_EQ(preview->AnimationProgress(), 0.0);
 }
 
 }  // namespace
