@@ -2,6 +2,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "base/Files.h"
+#include "design-runtime/DesignLibrary.h"
+#include "tamsel/GestureDesign.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -13,9 +16,9 @@ class GesturesJourney : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    /// Draws a line to the right on the gesture editor's recorder, as the mouse does.
-    static void DrawLine(QWidget& editor) {
-        auto* pad = FindComponent<QWidget>(&editor, "GestureRecorder1");
+    /// Draws a line to the right on the gesture editor's recorder, or another pad of the window, as the mouse does.
+    static void DrawLine(QWidget& editor, std::string_view padName = "GestureRecorder1") {
+        auto* pad = FindComponent<QWidget>(&editor, padName);
         ASSERT_TRUE(pad && pad->isVisible());
         QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(20, 100));
         for (int x = 30; x <= 300; x += 10)
@@ -165,6 +168,76 @@ end.
         TypeBefore("Application.Run;", "DrawLine(Form1.Button1);\n  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_THAT(Output(), HasSubstr("gesture -1"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// A gesture file from elsewhere may hold a gesture without points: it can be imported, but there is nothing to
+// play. A recorded one is recognised by the tester, which says how closely.
+TEST_F(GesturesJourney, TheTesterRecognisesARecordedGestureAndAnImportedOneWithoutPointsDoesNotPlay) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TGestureManager", QPoint(240, 40)));
+        WriteFile(Path("empty.sgf"), tamsel::GestureLibrary().WriteGestureFile({design::TGesture{.Name = "Empty"}}));
+
+        ExpectDialog("Custom Gestures - GestureManager1", [&](QWidget& dialog) {
+            auto& list = *FindComponent<QTreeWidget>(&dialog, "ListView1");
+            ExpectFileDialog({Path("empty.sgf")});
+            ExpectDialog("Import Custom Gesture", [&](QWidget& editor) {
+                auto* simulate = FindComponent<QAction>(&editor, "SimulateGestureCmd");
+                ASSERT_TRUE(simulate);
+                EXPECT_FALSE(simulate->isEnabled());
+                simulate->trigger();
+                Settle();
+                EXPECT_TRUE(editor.isEnabled());
+                // Too few points to keep.
+                EXPECT_FALSE(FindComponent<QAction>(&editor, "CommitChangesCmd")->isEnabled());
+                Click("CancelButton");
+            });
+            Click("ImportButton");
+            EXPECT_EQ(list.topLevelItemCount(), 0);
+
+            ExpectDialog("Custom Gesture Designer", [&](QWidget& editor) {
+                DrawLine(editor);
+                ExpectDialog("Gesture Conflicts", [](QWidget&) { Click("ContinueButton"); });
+                Click("OKButton");
+            });
+            Click("CreateButton");
+            ASSERT_EQ(list.topLevelItemCount(), 1);
+            Click("OKButton");
+        });
+        ChooseFromLocalMenu(QPoint(20, 20), "ComponentVerb0");
+        WaitForDialogs();
+
+        ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
+        Enter("Touch.GestureManager", "GestureManager1");
+        GoTo("Touch.Gestures");
+        Press("Ctrl+Return");
+        WaitFor([] { return FromQt(FrontWindow().windowTitle()) == "Select Gestures - Button1"; });
+        auto& selector = FrontWindow();
+        auto& gestures = *FindComponent<QTreeWidget>(&selector, "ListView1");
+        const auto found = gestures.findItems("Untitled", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        gestures.scrollToItem(found.front());
+        QTest::mouseClick(gestures.viewport(), Qt::LeftButton, {}, gestures.visualItemRect(found.front()).center());
+        Settle();
+        // The selected gesture is what the Object Inspector shows.
+        WaitFor([] { return Inspector().PropList().SetSelectedPropertyPath("GestureID"); });
+        EXPECT_TRUE(Inspector().PropList().SetSelectedPropertyPath("Action"));
+
+        std::string said;
+        ExpectDialog("Test Gesture", [&](QWidget& tester) {
+            DrawLine(tester, "GesturePreview1");
+            auto* result = FindComponent<QLabel>(&tester, "ResultPanel");
+            ASSERT_TRUE(result);
+            said = FromQt(result->text());
+            Click("CloseButton");
+        });
+        QTest::mouseDClick(gestures.viewport(), Qt::LeftButton, {}, gestures.visualItemRect(found.front()).center());
+        WaitForDialogs();
+        EXPECT_THAT(said, testing::MatchesRegex("Gesture recognized \\([0-9]+%\\)"));
+        selector.close();
         ExpectMessage("Save changes", "NoButton");
     });
 }
