@@ -1,6 +1,7 @@
 // What the design surface draws over the form: the grid, non-visual components, handles and the rubber band.
 
 #include <QPainter>
+#include <algorithm>
 
 #include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
@@ -50,7 +51,8 @@ void TDesignSurface::PaintNonVisual(QPainter& painter, const TSurfaceItem& item)
     const QString caption = QString::fromStdString(face.Caption);
     const QFontMetrics metrics = painter.fontMetrics();
     const int width = metrics.horizontalAdvance(caption);
-    const QRect under(box.center().x() - width / 2, box.bottom() + 2, width + 1, metrics.height());
+    // Centred under the box, but never past the surface's left edge, where a box near it would lose its name's start.
+    const QRect under(std::max(0, box.center().x() - width / 2), box.bottom() + 2, width + 1, metrics.height());
     painter.drawText(under, Qt::AlignHCenter | Qt::AlignTop, caption);
 }
 
