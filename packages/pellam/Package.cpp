@@ -21,6 +21,7 @@
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "pellam/personality/options/PasOptions.h"
+#include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/project/ResourceItemContainer.h"
 #include "pellam/personality/project/ResourceMgrDlg.h"
 #include "pellam/personality/registration/CommonPasReg.h"
@@ -59,6 +60,7 @@ constexpr TUnit Units[] = {
     {"DesignPackages", InitDesignPackages, DoneDesignPackages},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
+    {"DefaultPackages", InitDefaultPackages, DoneDefaultPackages},
     {"NewComponentWizard", InitNewComponentWizard, DoneNewComponentWizard},
     {"ComponentExpertPage", InitComponentExpertPages, DoneComponentExpertPages},
     {"PackageCheckListDlg", InitPackageCheckList, DonePackageCheckList},

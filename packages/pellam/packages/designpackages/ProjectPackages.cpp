@@ -1,9 +1,12 @@
 #include "pellam/packages/designpackages/ProjectPackages.h"
 
+#include <map>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -33,11 +36,26 @@ using tavrin::MakeModulesDormant;
 
 constexpr int RebuildWarningHelp = 5201;
 
+/// The package files that failed to load in this session, as they were then. The lists of the default project and
+/// of each project that opens name the same packages: one that failed is tried again, and asked about again, only
+/// once its file has changed.
+std::map<std::string, TTimeStamp>& FailedPackages() {
+    static std::map<std::string, TTimeStamp> failed;
+    return failed;
+}
+
+bool FailedAsItStands(const std::string& file) {
+    const auto found = FailedPackages().find(file);
+    return found != FailedPackages().end() && found->second == FileAge(file);
+}
+
 void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
     try {
         throw;
     } catch (const tavrin::ESilentPackageLoadException&) {
     } catch (const std::exception& error) {
+        const std::string& file = list.GetFile(index);
+        FailedPackages()[file] = FileAge(file);
         list.HandleError(error, index);
     }
 }
@@ -118,7 +136,7 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
                 known->OfProject = true;
                 if (!known->GetInstalled())
                     known->DelayLoad();
-            } else {
+            } else if (!FailedAsItStands(file)) {
                 LoadDesignPackage(file);
             }
         } catch (...) {

@@ -1,11 +1,19 @@
+#include <QEvent>
+#include <QMainWindow>
+
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
+#include "pellam/personality/options/ProjectOptions.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
@@ -18,7 +26,66 @@ void SaveDisabledPackages() {
         disabled.Save(AppIniFile(), "Disabled Packages");
 }
 
+/// Whose list the design packages loaded last were: none yet, the default options', or a project's.
+enum class TLoadedList { None, Defaults, Project };
+TLoadedList LoadedList = TLoadedList::None;
+
+/// With no project open the IDE has the packages of a new project: the known ones less what the default options
+/// leave out. Nothing happens while a project is open or those are loaded already.
+void LoadDefaultPackages() {
+    if (MainProjectGroup().GetItemCount() > 0 || LoadedList == TLoadedList::Defaults || !DefaultProject ||
+        !DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
+        return;
+    const auto options = DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
+    if (auto* defaults = dynamic_cast<TProjectOptions*>(options.Get()))
+        defaults->Manager().LoadPackages();
+}
+
+/// Loads the default packages once the main window has painted itself for the first time, so that the start shows
+/// the window as soon as it did without them.
+class TStartupLoader : public QObject {
+public:
+    explicit TStartupLoader(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Posted, so that it runs once the paint is done.
+            Post(&Receiver, [] { Guarded(LoadDefaultPackages); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static inline TObject Receiver;
+};
+
+std::optional<TObject> Listener;
+
+void WatchForStart() {
+    if (QMainWindow* window = QuorvelIDE ? QuorvelIDE->GetMainForm() : nullptr)
+        new TStartupLoader(*window);
+}
+
+/// The last project may not have left the group yet when the active one changes: the check comes afterwards.
+void WatchForLastProject() {
+    if (!MainProjectGroup().GetActiveProject() && LoadedList == TLoadedList::Project)
+        Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
+}
+
 }  // namespace
+
+void InitDefaultPackages() {
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, WatchForStart);
+    EvActiveProjectChanged.Add(&*Listener, WatchForLastProject);
+}
+
+void DoneDefaultPackages() {
+    Listener.reset();
+    LoadedList = TLoadedList::None;
+}
 
 bool TInstalledPackages::IsDisabled(int index) const {
     return EnvironmentOptions().DisabledPackages().Find(GetFile(index)) >= 0;
@@ -49,6 +116,7 @@ void TProjOptsManager::LoadPackages() {
         if (!othersOpen || !Packages().FindPackage(ExtractFileName(file)))
             InstalledPackages.Remove(file);
     }
+    LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;
     LoadProjectPackages(InstalledPackages);
     SaveDisabledPackages();
 }

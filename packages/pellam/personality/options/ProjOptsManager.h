@@ -143,6 +143,11 @@ public:
     void Edit(std::string_view pageName, std::string_view subPageName) override;
 };
 
+/// From the first paint of the main window, and whenever the last project has closed, the design packages loaded are
+/// those of the default options.
+void InitDefaultPackages();
+void DoneDefaultPackages();
+
 using TProjOptsManagerClass = std::function<Owned<TProjOptsManager>(
     const Ref<IProject>& project, std::string_view fileName, const Ref<IProjectCreator>& creator)>;
 
