@@ -32,13 +32,7 @@ protected:
 
 // The ancestors are the design library's classes: the library that the last session kept loads after the start.
 TEST_F(StartUpPackages, WithNoProjectOpenNewComponentOffersTheStandardComponentsAsAncestors) {
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        ExpectMessage("Save changes to project", "NoButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
-    });
+    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] { designer::InstalledDesignEnvironment()->WaitUntilReady(); });
     Run({"-NS"}, [&] {
         ExpectDialog("New Component", [&](QWidget&) {
             auto& list = Get<TVirtualTree>("ListView");
