@@ -17,7 +17,8 @@ struct DesignPackagesJourney : Journey {
                 settings.WriteString("Known Packages", TestPackage(name), name);
         });
     }
-    /// The first start asks about the two that cannot be loaded; the user wants them tried again.
+    /// Each start asks about the two that cannot be loaded, once, before any project is open; the user wants them
+    /// tried again. A project opened in that session does not ask again.
     void ExpectRefusals() {
         ExpectMessage("raised exception class EConvertError: Gauge broken", "YesButton");
         ExpectMessage("was created with a different version", "YesButton");
@@ -29,16 +30,18 @@ struct DesignPackagesJourney : Journey {
 };
 
 TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesTheCache) {
+    ExpectRefusals();
     Run({"-NS"}, [&] {
-        ExpectRefusals();
+        WaitForDialogs();
         Menu("File|New|Application");
         WaitForDialogs();
         EXPECT_TRUE(Item("TGauge2"));
         EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
     });
     // The next start puts the component on the palette from the cache, and placing it loads the library.
+    ExpectRefusals();
     Run({"-NS"}, [&] {
-        ExpectRefusals();
+        WaitForDialogs();
         Menu("File|New|Application");
         WaitForDialogs();
         auto package = tavrin::Packages().FindPackage("DesignGauges.qpl");
@@ -54,8 +57,9 @@ TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesT
 
 TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsAndTheIDEClosesCleanly) {
     // A start with the cache fills it, so that the next one could register from it.
+    ExpectRefusals();
     Run({"-NS"}, [&] {
-        ExpectRefusals();
+        WaitForDialogs();
         Menu("File|New|Application");
         WaitForDialogs();
     });
@@ -64,10 +68,11 @@ TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsA
         cached = settings.ReadBool("Package Cache\\DesignGauges.qpl", "Demand Load Package");
     });
     ASSERT_TRUE(cached);
-    for (int run = 0; run < 2; ++run)
+    for (int run = 0; run < 2; ++run) {
+        ExpectRefusals();
         Run({"-NS", "-nocache"}, [&] {
             EXPECT_FALSE(tavrin::PackageCacheEnabled());
-            ExpectRefusals();
+            WaitForDialogs();
             Menu("File|New|Application");
             WaitForDialogs();
             auto* package =
@@ -79,6 +84,7 @@ TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsA
             ASSERT_TRUE(item);
             EXPECT_TRUE(item->GetComponentClass());
         });
+    }
 }
 
 }  // namespace

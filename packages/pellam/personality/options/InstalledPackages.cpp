@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QEvent>
 #include <QMainWindow>
 
@@ -41,6 +43,8 @@ void LoadDefaultPackages() {
         defaults->Manager().LoadPackages();
 }
 
+std::optional<TObject> Listener;
+
 /// Loads the default packages once the main window has painted itself for the first time, so that the start shows
 /// the window as soon as it did without them.
 class TStartupLoader : public QObject {
@@ -48,20 +52,15 @@ public:
     explicit TStartupLoader(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && Listener) {
             watched->removeEventFilter(this);
             // Posted, so that it runs once the paint is done.
-            Post(&Receiver, [] { Guarded(LoadDefaultPackages); });
+            Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
             deleteLater();
         }
         return false;
     }
-
-private:
-    static inline TObject Receiver;
 };
-
-std::optional<TObject> Listener;
 
 void WatchForStart() {
     if (QMainWindow* window = QuorvelIDE ? QuorvelIDE->GetMainForm() : nullptr)
