@@ -319,6 +319,26 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
     EXPECT_FALSE(Item("TGauge2"));
 }
 
+// The default options and each project that opens name the same packages: a broken one is reported once, until its
+// file changes.
+TEST_F(DesignPackages, AFailedPackageIsReportedOnceUntilItsFileChanges) {
+    const TTempDirectory folder;
+    const std::string broken = folder / "Broken.qpl";
+    CopyFile(TestPackage("DesignBroken"), broken);
+    const auto errorsLoading = [&] {
+        TProjectPackages list;
+        list.Add(broken, "Broken");
+        list.Add(TestPackage("DesignGauges"), "Gauges");
+        LoadProjectPackages(list);
+        EXPECT_TRUE(Item("TGauge2"));
+        return list.Errors.size();
+    };
+    EXPECT_EQ(errorsLoading(), 1u);
+    EXPECT_EQ(errorsLoading(), 0u);
+    FileSetAge(broken, FileAge(broken) + NanosecondsPerSecond);
+    EXPECT_EQ(errorsLoading(), 1u);
+}
+
 TEST_F(DesignPackages, BuildingALoadedPackageAsksFirstAndARefusalKeepsItLoaded) {
     EXPECT_EQ(UnloadForCompile("DesignGauges.qpl", false), -1);  // not loaded: nothing to ask
 
