@@ -323,20 +323,24 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
 // file changes.
 TEST_F(DesignPackages, AFailedPackageIsReportedOnceUntilItsFileChanges) {
     const TTempDirectory folder;
-    const std::string broken = folder / "Broken.qpl";
+    const std::string broken = folder / "Broken.qpl", foreign = folder / "Foreign.qpl";
     CopyFile(TestPackage("DesignBroken"), broken);
+    CopyFile(TestPackage("DesignForeign"), foreign);
     const auto errorsLoading = [&] {
         TProjectPackages list;
         list.Add(broken, "Broken");
+        list.Add(foreign, "Foreign");
         list.Add(TestPackage("DesignGauges"), "Gauges");
         LoadProjectPackages(list);
         EXPECT_TRUE(Item("TGauge2"));
-        return list.Errors.size();
+        return list.Errors;
     };
-    EXPECT_EQ(errorsLoading(), 1u);
-    EXPECT_EQ(errorsLoading(), 0u);
-    FileSetAge(broken, FileAge(broken) + NanosecondsPerSecond);
-    EXPECT_EQ(errorsLoading(), 1u);
+    EXPECT_EQ(errorsLoading().size(), 2u);
+    EXPECT_THAT(errorsLoading(), testing::IsEmpty());
+    FileSetAge(foreign, FileAge(foreign) + NanosecondsPerSecond);
+    const TStrings again = errorsLoading();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_THAT(again[0], HasSubstr("different version"));
 }
 
 TEST_F(DesignPackages, BuildingALoadedPackageAsksFirstAndARefusalKeepsItLoaded) {
