@@ -32,7 +32,7 @@ protected:
 
 // The ancestors are the design library's classes: the library that the last session kept loads after the start.
 TEST_F(StartUpPackages, WithNoProjectOpenNewComponentOffersTheStandardComponentsAsAncestors) {
-    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] { designer::InstalledDesignEnvironment()->WaitUntilReady(); });
+    // Also on a first start, before any form was designed and a design library kept.
     Run({"-NS"}, [&] {
         ExpectDialog("New Component", [&](QWidget&) {
             auto& list = Get<TVirtualTree>("ListView");

@@ -9,6 +9,8 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/palette/CompPalMgr.h"
@@ -31,6 +33,7 @@
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
@@ -94,6 +97,16 @@ public:
     /// The design library's component classes, as "TButton [StdCtrls]".
     TStrings GetRegisteredComponents() override {
         TStrings entries;
+        // Before any form was designed there is no library yet to say what is registered: it is built now, while
+        // the IDE goes on serving the user, rather than offering no ancestor at all.
+        if (auto* environment = designer::InstalledDesignEnvironment(); environment && !environment->Ready()) {
+            const TWaitCursor busy;
+            try {
+                environment->WaitUntilReady();
+            } catch (const std::exception&) {
+                // The list stays empty; the library's build says why when a form next needs it.
+            }
+        }
         if (const auto* classes = DesignClasses())
             for (const auto& row : ComponentRows(*classes))
                 entries.push_back(row[1].empty() ? row[0] : Format("%s [%s]", row[0], row[1]));
