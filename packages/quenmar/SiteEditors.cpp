@@ -331,20 +331,32 @@ void TWebSitePageEditor::ExecuteVerb(int index) {
 
 // Sprigs
 
-int TWebComponentChildSprig::ItemIndex() const {
-    const auto component = Component();
-    return component ? StrToIntDef(component->GetPropValue("Index"), 0) : 0;
+namespace {
+
+bool IsAdapterItem(const Ref<IDesignComponent>& component) {
+    return component && ClassInheritsFrom(component->GetClassName(), "TAdapterItem");
 }
+
+bool IsDataSet(const Ref<IDesignComponent>& component) {
+    return component && ClassInheritsFrom(component->GetClassName(), "TDataSet");
+}
+
+}  // namespace
 
 bool TWebComponentChildSprig::Hidden() const {
     return dynamic_cast<const TSiteDataFieldsContainerSprig*>(Parent()) != nullptr;
 }
 
 bool TWebComponentChildSprig::DragOver(const TSprig& dragged) const {
-    return dynamic_cast<const TWebComponentChildSprig*>(&dragged) && &dragged != this && &dragged.Root() == &Root();
+    if (!IsAdapterItem(Component()))
+        return TWebComponentSprig::DragOver(dragged);
+    return dynamic_cast<const TWebComponentChildSprig*>(&dragged) && IsAdapterItem(dragged.Component()) &&
+           &dragged != this && &dragged.Root() == &Root();
 }
 
 bool TWebComponentChildSprig::DragDrop(TSprig& dragged) {
+    if (!IsAdapterItem(Component()))
+        return TWebComponentSprig::DragDrop(dragged);
     if (!DragOver(dragged))
         return false;
     const auto target = Component();
@@ -353,6 +365,58 @@ bool TWebComponentChildSprig::DragDrop(TSprig& dragged) {
     if (adapter != moved->GetParentComponent())
         moved->SetPropValue("ParentAdapter", adapter ? adapter->GetName() : std::string());
     moved->SetPropValue("Index", target->GetPropValue("Index"));
+    Designer()->Modified();
+    return true;
+}
+
+Ref<IDesignComponent> TWebDataSetAdapterSprig::DataSet() const {
+    const auto adapter = Component();
+    const auto designer = Designer();
+    if (!adapter || !designer || !HasProperty(adapter, "DataSet", true))
+        return nullptr;
+    const std::string name = adapter->GetPropValue("DataSet");
+    return name.empty() ? nullptr : designer->FindComponent(name);
+}
+
+Ref<IPersistentObject> TWebDataSetAdapterSprig::FigureParent() const {
+    if (auto dataSet = DataSet())
+        return dataSet;
+    return TSiteDataFieldsContainerSprig::FigureParent();
+}
+
+bool TWebDataSetAdapterSprig::Problem() const {
+    const auto adapter = Component();
+    if (adapter && HasProperty(adapter, "DataSet", true) && adapter->GetPropValue("DataSet").empty())
+        return true;
+    return TSiteDataFieldsContainerSprig::Problem();
+}
+
+bool TWebDataSetAdapterSprig::DragOverTo(const TSprig& parent) const {
+    return (&parent.Root() == &Root() && IsDataSet(parent.Component())) || TSiteDataFieldsContainerSprig::DragOverTo(parent);
+}
+
+bool TWebDataSetAdapterSprig::DragDropTo(TSprig& parent) {
+    if (!IsDataSet(parent.Component()))
+        return TSiteDataFieldsContainerSprig::DragDropTo(parent);
+    return TakeDataSet(parent.Component());
+}
+
+// The other way round: a data set's node dropped on the adapter's.
+bool TWebDataSetAdapterSprig::DragOver(const TSprig& dragged) const {
+    return (&dragged.Root() == &Root() && IsDataSet(dragged.Component())) || TSiteDataFieldsContainerSprig::DragOver(dragged);
+}
+
+bool TWebDataSetAdapterSprig::DragDrop(TSprig& dragged) {
+    if (!IsDataSet(dragged.Component()))
+        return TSiteDataFieldsContainerSprig::DragDrop(dragged);
+    return TakeDataSet(dragged.Component());
+}
+
+bool TWebDataSetAdapterSprig::TakeDataSet(const Ref<IDesignComponent>& dataSet) {
+    const auto current = DataSet();
+    if (!dataSet || (current && current.Identity() == dataSet.Identity()))
+        return false;
+    Component()->SetPropValue("DataSet", dataSet->GetName());
     Designer()->Modified();
     return true;
 }
@@ -429,7 +493,9 @@ void RegisterSiteEditors() {
 
 void RegisterSiteSprigs() {
     RegisterSprigType(AdapterClass, SprigTypeOf<TSiteDataFieldsContainerSprig>(), "quenmar::TSiteDataFieldsContainerSprig");
+    RegisterSprigType("TCustomDataSetAdapter", SprigTypeOf<TWebDataSetAdapterSprig>(), "quenmar::TWebDataSetAdapterSprig");
     RegisterSprigType("TAdapterItem", SprigTypeOf<TWebComponentChildSprig>(), "quenmar::TWebComponentChildSprig");
+    RegisterWebSprigs();
 }
 
 }  // namespace quenmar

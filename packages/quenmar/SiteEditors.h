@@ -7,6 +7,7 @@
 #include "form-designer/sprigs/Sprigs.h"
 #include "plugin-api/DesignEditors.h"
 #include "quenmar/SiteEdit.h"
+#include "quenmar/WebSprig.h"
 
 /// The designer's editors of the web components: value lists for the names that components refer to by text,
 /// the local-menu commands of adapters, user lists and page producers, and the structure view's nodes of adapters
@@ -128,10 +129,9 @@ public:
 // Structure view
 
 /// A field or an action: below its adapter's list, in the list's order; it moves by drag and drop.
-class TWebComponentChildSprig : public TComponentSprig {
+class TWebComponentChildSprig : public TWebComponentSprig {
 public:
-    using TComponentSprig::TComponentSprig;
-    int ItemIndex() const override;
+    using TWebComponentSprig::TWebComponentSprig;
     /// The adapter's lists show it; its own place below the adapter stays empty.
     bool Hidden() const override;
     bool DragOver(const TSprig& dragged) const override;
@@ -144,6 +144,22 @@ public:
     using TComponentSprig::TComponentSprig;
     void FigureChildren() override;
     bool SortsChildren() const override { return false; }
+};
+
+/// A data-set adapter: below its data set, marked while it has none; a data set dropped on it becomes its data set.
+class TWebDataSetAdapterSprig : public TSiteDataFieldsContainerSprig {
+public:
+    using TSiteDataFieldsContainerSprig::TSiteDataFieldsContainerSprig;
+    Ref<IPersistentObject> FigureParent() const override;
+    bool Problem() const override;
+    bool DragOver(const TSprig& dragged) const override;
+    bool DragDrop(TSprig& dragged) override;
+    bool DragOverTo(const TSprig& parent) const override;
+    bool DragDropTo(TSprig& parent) override;
+
+private:
+    Ref<IDesignComponent> DataSet() const;
+    bool TakeDataSet(const Ref<IDesignComponent>& dataSet);
 };
 
 /// The fields or actions of an adapter: "<Collection.Data>", "<Collection.Actions>".

@@ -113,6 +113,18 @@ TSprig& TSprig::AddChild(std::unique_ptr<TSprig> child) {
     return *FChildren.emplace_back(std::move(child));
 }
 
+void TSprig::Adopt(TSprig& child) {
+    if (&child.FRoot != &FRoot || !child.FParent || child.FParent == this || child.Parents(*this))
+        return;
+    auto& siblings = child.FParent->FChildren;
+    const auto found = std::ranges::find_if(siblings, [&](const auto& sibling) { return sibling.get() == &child; });
+    if (found == siblings.end())
+        return;
+    std::unique_ptr<TSprig> moved = std::move(*found);
+    siblings.erase(found);
+    AddChild(std::move(moved));
+}
+
 TSprig* TSprig::Find(const Ref<IInterface>& item, bool recursive) {
     const void* identity = item.Identity();
     if (!identity)

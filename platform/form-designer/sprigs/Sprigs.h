@@ -114,6 +114,9 @@ protected:
     void SetPropertyName(std::string name) { FPropertyName = std::move(name); }
     void SetItemIndex(int index) { FItemIndex = index; }
     void SetHidden(bool hidden) { FHidden = hidden; }
+    /// Moves a sprig of the same tree, with its children, below this one, at the end; for a list that a design
+    /// package shows between a component and the components it holds. Nothing happens to this sprig's ancestors.
+    void Adopt(TSprig& child);
 
 private:
     friend class TRootSprig;

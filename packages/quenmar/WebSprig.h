@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include "form-designer/sprigs/Sprigs.h"
+
+/// The structure view's nodes of the web components of a page: each below the list of the container that holds it,
+/// in the list's order, reordered or moved to another container by drag and drop; a data-set adapter below its data
+/// set.
+namespace quenmar {
+
+/// A web component. Its index is its place in its container's list; dropped onto another web component it takes
+/// that one's place, onto a container elsewhere it moves into it.
+class TWebComponentSprig : public TComponentSprig {
+public:
+    using TComponentSprig::TComponentSprig;
+    int ItemIndex() const override;
+    bool DragOverTo(const TSprig& parent) const override;
+    bool DragDropTo(TSprig& parent) override;
+
+    /// Whether the component's class is a web component's, or one that holds web components.
+    static bool IsWebComponent(const Ref<IDesignComponent>& component);
+    static bool IsWebContainer(const Ref<IDesignComponent>& component);
+
+protected:
+    /// Whether the children of this node stand between the node and a list of its own (a page's "WebPageItems").
+    virtual bool IsComponentListContainer() const { return false; }
+};
+
+/// A web component that holds others (a form, a field group, a grid): they stand below it in their order.
+class TWebComponentContainerSprig : public TWebComponentSprig {
+public:
+    using TWebComponentSprig::TWebComponentSprig;
+    bool SortsChildren() const override { return false; }
+};
+
+/// A component whose web components stand below a node for each of its lists.
+class TWebComponentListContainerSprig : public TWebComponentSprig {
+public:
+    using TWebComponentSprig::TWebComponentSprig;
+    void FigureChildren() override;
+
+protected:
+    bool IsComponentListContainer() const override { return true; }
+};
+
+/// An adapter page producer: its web components below "WebPageItems".
+class TWebComponentRootContainerSprig : public TWebComponentListContainerSprig {
+public:
+    using TWebComponentListContainerSprig::TWebComponentListContainerSprig;
+};
+
+/// One list of web components of a container: "<Collection.WebPageItems>". A web component dropped on it moves
+/// into that container, at the end.
+class TSimpleWebComponentListSprig : public TAbstractCollectionSprig {
+public:
+    using TAbstractCollectionSprig::TAbstractCollectionSprig;
+    std::string Caption() const override { return PropertyName(); }
+    std::string Name() const;
+    /// Takes the web components of the container that its node holds, in their order.
+    void FigureChildren() override;
+    bool SortsChildren() const override { return false; }
+    bool DragOver(const TSprig& dragged) const override;
+    bool DragDrop(TSprig& dragged) override;
+};
+
+void RegisterWebSprigs();
+
+}  // namespace quenmar

@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include "plugin-api/DesignEditors.h"
+#include "quenmar/SiteEditors.h"
+#include "tests/support/DesignFakes.h"
+
+namespace quenmar {
+namespace {
+
+using namespace testing;
+using ::Ref;
+
+TClassDescription Web(std::string name, TStrings ancestors, bool container = false) {
+    auto described = fake::Described(std::move(name), "Pagewell", std::move(ancestors), false);
+    if (container)
+        described.Interfaces.push_back(*TGuid::Parse("{5CDEB0F2-EEF9-11D2-AFB1-00C04FB16EC3}"));
+    return described;
+}
+
+/// A page: its producer holds an error list and a form, the form a field group with two fields, made in another
+/// order than they stand; a data-set adapter and a data set lie beside them.
+struct WebComponentSprigs : Test {
+    WebComponentSprigs() {
+        auto designers = New<fake::TDesigners>();
+        designers->Classes = New<fake::TClasses>(std::vector<TClassDescription>{
+            Web("TAdapterPageProducer", {"TCustomAdapterPageProducer", "TComponent"}, true),
+            Web("TAdapterForm", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
+            Web("TAdapterFieldGroup", {"TAdapterControlGroup", "TWebContainerComponent", "TWebComponent"}, true),
+            Web("TAdapterDisplayField", {"TAdapterDataDisplay", "TWebComponent", "TComponent"}),
+            Web("TAdapterErrorList", {"TCustomAdapterErrorList", "TWebComponent", "TComponent"}),
+            Web("TDataSetAdapter", {"TCustomDataSetAdapter", "TCustomAdapter", "TComponent"}),
+            Web("TSQLQuery", {"TDataSet", "TComponent"})});
+        InstallDesigners(designers);
+        RegisterSiteSprigs();
+        designer.AddRoot("Home", "TWebPageModule");
+        producer = designer.Add("Producer", "TAdapterPageProducer", false);
+        producer->Properties.push_back({.Name = "WebPageItems", .Kind = TPropertyKind::Class,
+                                        .TypeName = "TWebComponentList"});
+        Place(designer.Add("Form1", "TAdapterForm", false, producer), 1);
+        Place(designer.Add("Errors", "TAdapterErrorList", false, producer), 0);
+        auto group = designer.Add("Group", "TAdapterFieldGroup", false, designer.Component("Form1"));
+        Place(group, 0);
+        Place(designer.Add("Price", "TAdapterDisplayField", false, group), 1);
+        Place(designer.Add("Title", "TAdapterDisplayField", false, group), 0);
+        adapter = designer.Add("Adapter", "TDataSetAdapter", false);
+        adapter->Properties.push_back({.Name = "DataSet", .Kind = TPropertyKind::Class, .TypeName = "TDataSet"});
+        designer.Add("Query", "TSQLQuery", false);
+    }
+    ~WebComponentSprigs() override {
+        UnregisterDesignPackage("");
+        InstallDesigners(nullptr);
+    }
+    static void Place(const Ref<fake::TComponent>& component, int index) {
+        component->Values["Index"] = std::to_string(index);
+    }
+    TSprig& Node(std::string_view name) {
+        for (TSprig* sprig = root.Find(designer.Component(name)); sprig;)
+            return *sprig;
+        throw Exception(Format("%s has no node", name));
+    }
+    static TStrings Names(const TSprig& sprig) {
+        TStrings names;
+        for (const auto& child : sprig.Children())
+            names.push_back(child->Component() ? child->Component()->GetName() : child->Caption());
+        return names;
+    }
+    TSprig& List() { return *Node("Producer").Children().front(); }
+
+    fake::TDesigner designer;
+    Ref<fake::TComponent> producer, adapter;
+    TRootSprig root{&designer};
+};
+
+TEST_F(WebComponentSprigs, APagesComponentsStandBelowTheProducersListAndEachContainerInTheirOrder) {
+    root.Repopulate();
+    EXPECT_THAT(Names(Node("Producer")), ElementsAre("WebPageItems"));
+    auto& list = dynamic_cast<TSimpleWebComponentListSprig&>(List());
+    EXPECT_EQ(list.Name(), "<Collection.WebPageItems>");
+    EXPECT_THAT(Names(list), ElementsAre("Errors", "Form1"));
+    EXPECT_THAT(Names(Node("Form1")), ElementsAre("Group"));
+    EXPECT_THAT(Names(Node("Group")), ElementsAre("Title", "Price"));
+    EXPECT_EQ(Node("Price").ItemIndex(), 1);
+    // Rebuilt, the list is made once and takes the components again.
+    root.Repopulate();
+    EXPECT_THAT(Names(List()), ElementsAre("Errors", "Form1"));
+}
+
+TEST_F(WebComponentSprigs, ADropReordersWithinAListAndMovesIntoAnotherContainer) {
+    const struct {
+        const char* dragged;
+        const char* target;  // empty: the producer's list
+        bool done;
+        const char* container;  // what the dragged component's container became; empty: unchanged
+        const char* index;      // its index afterwards; empty: unchanged
+    } cases[] = {
+        {"Title", "Price", true, "", "1"},          // a sibling: its place
+        {"Errors", "Form1", true, "", "1"},         // a container beside it: its place, not inside it
+        {"Price", "Form1", true, "Form1", ""},      // a container elsewhere: inside it
+        {"Price", "Errors", true, "Producer", "0"}, // a component of another list: into that list, at its place
+        {"Title", "", true, "Producer", ""},        // the producer's list: into it
+        {"Errors", "", false, "", ""},              // already there
+        {"Form1", "Title", false, "", ""},          // into its own offspring
+        {"Title", "Group", false, "", ""},          // into the container it is in
+        {"Title", "Query", false, "", ""},          // no web component
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("%s onto %s", c.dragged, c.target));
+        for (const char* name : {"Title", "Price", "Errors", "Form1"})
+            designer.Component(name)->Values.erase("Container");
+        Place(designer.Component("Title"), 0);
+        Place(designer.Component("Errors"), 0);
+        root.Repopulate();
+        auto moved = designer.Component(c.dragged);
+        const std::string index = moved->Values["Index"];
+        TSprig& dragged = Node(c.dragged);
+        TSprig& target = *c.target ? Node(c.target) : List();
+        const int modified = designer.ModifiedCount;
+        EXPECT_EQ(target.DragOver(dragged) && target.DragDrop(dragged), c.done);
+        EXPECT_EQ(designer.ModifiedCount, modified + (c.done ? 1 : 0));
+        EXPECT_EQ(moved->Values["Container"], c.container);
+        EXPECT_EQ(moved->Values["Index"], *c.index ? std::string(c.index) : index);
+    }
+}
+
+TEST_F(WebComponentSprigs, ADataSetAdapterIsMarkedWithoutDataSetTakesOneDroppedAndStandsBelowIt) {
+    root.Repopulate();
+    EXPECT_TRUE(Node("Adapter").Problem());
+    EXPECT_EQ(Node("Adapter").Parent(), &root);
+    EXPECT_FALSE(Node("Query").DragOver(Node("Producer")));
+
+    ASSERT_TRUE(Node("Query").DragOver(Node("Adapter")));
+    EXPECT_TRUE(Node("Query").DragDrop(Node("Adapter")));
+    EXPECT_EQ(adapter->Values["DataSet"], "Query");
+    EXPECT_FALSE(Node("Query").DragDrop(Node("Adapter")));  // the same data set: nothing changes
+    EXPECT_EQ(designer.ModifiedCount, 1);
+
+    root.Repopulate();
+    EXPECT_FALSE(Node("Adapter").Problem());
+    EXPECT_EQ(Node("Adapter").Parent(), &Node("Query"));
+    // Its fields and actions stay below it.
+    EXPECT_THAT(Names(Node("Adapter")), ElementsAre("Data", "Actions"));
+
+    // The other way round: the data set dropped on the adapter.
+    adapter->Values.erase("DataSet");
+    root.Repopulate();
+    EXPECT_TRUE(Node("Adapter").DragDrop(Node("Query")));
+    EXPECT_EQ(adapter->Values["DataSet"], "Query");
+}
+
+}  // namespace
+}  // namespace quenmar
