@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QMimeData>
+
 #include "base/Errors.h"
 #include "base/Scope.h"
 #include "base/Text.h"
@@ -13,6 +15,7 @@ inline namespace dravel {
 namespace {
 
 constexpr char StructureType[] = "Designer.StructureType";
+constexpr char SprigsMimeType[] = "application/x-lintera-structure-items";
 
 /// The contexts made so far, by designer; the context itself is held by whoever uses it.
 std::map<const void*, TWeak<TSprigStructureContext>>& Contexts() {
@@ -30,7 +33,8 @@ TSprigStructureNode::TSprigStructureNode(TSprigStructureContext& context, TSprig
       FParent(parent),
       FItem(sprig.Item()),
       FCaption(sprig.Caption()),
-      FKind(sprig.Kind()) {}
+      FKind(sprig.Kind()),
+      FSprig(&sprig) {}
 
 int TSprigStructureNode::AddChildNode(const Ref<IOTAStructureNode>& node, int index) {
     auto child = Ref<TSprigStructureNode>(dynamic_cast<TSprigStructureNode*>(node.Get()));
@@ -149,6 +153,64 @@ Ref<TSprigStructureNode> TSprigStructureContext::MakeNode(TSprigStructureNode* p
     for (const TSprig* child : children)
         node->Add(MakeNode(node.Get(), *child));
     return node;
+}
+
+TSprig* TSprigStructureContext::SprigOf(const Ref<IOTAStructureNode>& node) const {
+    const auto* row = dynamic_cast<const TSprigStructureNode*>(node.Get());
+    if (FNodesStale || !row || row->FContext.Get() != this)
+        return nullptr;
+    return const_cast<TSprig*>(row->FSprig);
+}
+
+bool TSprigStructureContext::CanDragNode(const Ref<IOTAStructureNode>& node) {
+    const TSprig* sprig = SprigOf(node);
+    const auto component = sprig ? sprig->Component() : nullptr;
+    return component && !component->IsRoot();
+}
+
+bool TSprigStructureContext::GetDragData(QMimeData& data) {
+    FDragged.clear();
+    const auto collect = [&](const auto& self, const TSprigStructureNode& node) -> void {
+        if (node.FSelected && Supports<IDesignComponent>(node.FItem) && !node.FSprig->Component()->IsRoot())
+            FDragged.push_back(node.FItem);
+        for (const auto& child : node.FChildren)
+            self(self, *child);
+    };
+    if (const auto root = RootItemNode())
+        collect(collect, *root);
+    if (FDragged.empty())
+        return false;
+    data.setData(SprigsMimeType, QByteArray());
+    return true;
+}
+
+bool TSprigStructureContext::DragOverNode(const Ref<IOTAStructureNode>& target, const QMimeData& data, unsigned,
+                                          TOTADropMode mode) {
+    const TSprig* onto = SprigOf(target);
+    if (!onto || mode != TOTADropMode::OnNode || !data.hasFormat(SprigsMimeType) || FDragged.empty())
+        return false;
+    return std::ranges::all_of(FDragged, [&](const auto& item) {
+        const TSprig* dragged = FRoot->Find(item);
+        return dragged && !dragged->Parents(*onto) && onto->DragOver(*dragged);
+    });
+}
+
+void TSprigStructureContext::DragDropOnNode(const Ref<IOTAStructureNode>& target, const QMimeData& data,
+                                            unsigned keyState, TOTADropMode mode) {
+    if (!DragOverNode(target, data, keyState, mode))
+        return;
+    TSprig* onto = SprigOf(target);
+    const auto dragged = std::exchange(FDragged, {});
+    bool changed = false;
+    // The sprigs are rebuilt only when the rows are next asked for, so they stay whole in between.
+    for (const auto& item : dragged)
+        if (TSprig* sprig = FRoot->Find(item))
+            changed = onto->DragDrop(*sprig) || changed;
+    if (!changed)
+        return;
+    if (onto->Item())
+        FExpansion[onto->Item().Identity()] = true;
+    Changed(true);
 }
 
 void TSprigStructureContext::MarkSelection(const TDesignSelection& selection) {

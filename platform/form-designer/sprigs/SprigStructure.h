@@ -55,6 +55,8 @@ private:
     Ref<IPersistentObject> FItem;
     std::string FCaption;
     TSprigKind FKind;
+    /// The sprig it was made of; it lives as long as the row is not out of date.
+    const TSprig* FSprig;
     std::vector<Ref<TSprigStructureNode>> FChildren;
     bool FExpanded = false, FSelected = false, FFocused = false;
     intptr_t FData = 0;
@@ -62,8 +64,10 @@ private:
 
 /// The structure of one designer's root. It listens to the designers: a change of the root's items rebuilds the
 /// rows when the view next asks for them, and a change of the designer's selection selects the rows. Selecting rows
-/// selects their components in the designer; the Edit menu's commands and a double click go to the designer.
+/// selects their components in the designer; the Edit menu's commands and a double click go to the designer. Rows
+/// of components are dragged onto others as in the Object TreeView: the sprig under the mouse decides.
 class TSprigStructureContext : public IOTAStructureContext,
+                               public IOTADragStructureContext,
                                public IOTAStructureNodeStatePreserver,
                                public IOTAStructureContextEditActions,
                                public IDesignNotification {
@@ -86,6 +90,14 @@ public:
     void ContextNodeSelected(const Ref<IOTAStructureNode>& node) override;
     bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
     bool SameContext(const Ref<IOTAStructureContext>& other) override;
+
+    // IOTADragStructureContext
+    bool CanDragNode(const Ref<IOTAStructureNode>& node) override;
+    bool GetDragData(QMimeData& data) override;
+    bool DragOverNode(const Ref<IOTAStructureNode>& target, const QMimeData& data, unsigned keyState,
+                      TOTADropMode mode) override;
+    void DragDropOnNode(const Ref<IOTAStructureNode>& target, const QMimeData& data, unsigned keyState,
+                        TOTADropMode mode) override;
 
     // IOTAStructureNodeStatePreserver: the rows carry their own states.
     TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
@@ -116,6 +128,8 @@ private:
     void EnsureNodes();
     Ref<TSprigStructureNode> MakeNode(TSprigStructureNode* parent, const TSprig& sprig);
     void MarkSelection(const TDesignSelection& selection);
+    /// The sprig of a row that is not out of date; null for another context's row.
+    TSprig* SprigOf(const Ref<IOTAStructureNode>& node) const;
     /// The rows changed: the view, when it shows this context, rebuilds once the current command is over.
     void Changed(bool rebuild);
 
@@ -125,6 +139,8 @@ private:
     std::map<const void*, Ref<TSprigStructureNode>> FByItem;
     /// Expansion by item, kept across rebuilds.
     std::map<const void*, bool> FExpansion;
+    /// The items of the rows being dragged.
+    std::vector<Ref<IPersistentObject>> FDragged;
     int FNotificationIndex = -1;
     int FSelecting = 0;
     bool FNodesStale = true;

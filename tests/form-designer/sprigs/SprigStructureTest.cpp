@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+
 #include "form-designer/sprigs/SprigStructure.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
@@ -97,6 +99,25 @@ TEST_F(SprigStructure, EditCommandsAndDoubleClicksGoToTheDesigner) {
 
     EXPECT_TRUE(Context->ContextDefaultNodeAction(Context->NodeOf(Button), 0));
     EXPECT_THAT(Designer->Edited, ElementsAre("Button1"));
+}
+
+TEST_F(SprigStructure, RowsDraggedOntoAnotherGoWhereItsSprigTakesThem) {
+    Designer->Containers = {"TPanel"};
+    EXPECT_FALSE(Context->CanDragNode(Context->RootItemNode()));
+    ASSERT_TRUE(Context->CanDragNode(Context->NodeOf(Edit)));
+    QMimeData data;
+    EXPECT_FALSE(Context->GetDragData(data));  // nothing selected
+    Context->NodeOf(Edit)->SetSelected(true);
+    ASSERT_TRUE(Context->GetDragData(data));
+
+    EXPECT_FALSE(Context->DragOverNode(Context->NodeOf(Button), data, 0, TOTADropMode::OnNode));
+    EXPECT_FALSE(Context->DragOverNode(Context->NodeOf(Panel), data, 0, TOTADropMode::Above));
+    EXPECT_FALSE(Context->DragOverNode(Context->NodeOf(Panel), QMimeData(), 0, TOTADropMode::OnNode));
+    ASSERT_TRUE(Context->DragOverNode(Context->NodeOf(Panel), data, 0, TOTADropMode::OnNode));
+    Context->DragDropOnNode(Context->NodeOf(Panel), data, 0, TOTADropMode::OnNode);
+    EXPECT_EQ(Edit->Parent, Panel);
+    EXPECT_EQ(Rows(), "Form1: TForm1(Panel1: TPanel(Button1: TButton Edit1: TEdit))");
+    EXPECT_TRUE(Context->NodeOf(Panel)->GetExpanded());
 }
 
 TEST(SprigStructureContexts, OneDesignerHasOneContextUntilItCloses) {
