@@ -54,8 +54,13 @@ Ref<IOTAStructureNode> TSprigStructureNode::GetChild(int index) {
 
 void TSprigStructureNode::SetExpanded(bool expanded) {
     FExpanded = expanded;
-    if (auto context = FContext.Lock(); context && FItem)
+    auto context = FContext.Lock();
+    if (!context)
+        return;
+    if (FItem)
         context->FExpansion[FItem.Identity()] = expanded;
+    else if (auto parent = FParent.Lock(); parent && parent->FItem)
+        context->FListExpansion[{parent->FItem.Identity(), FCaption}] = expanded;
 }
 
 void TSprigStructureNode::RemoveChildNode(int index) {
@@ -136,9 +141,13 @@ void TSprigStructureContext::EnsureNodes() {
 
 Ref<TSprigStructureNode> TSprigStructureContext::MakeNode(TSprigStructureNode* parent, const TSprig& sprig) {
     auto node = New<TSprigStructureNode>(*this, parent, sprig);
-    const auto expansion = FExpansion.find(sprig.Item().Identity());
     // The root's row starts open, so that the form's components show at once.
-    node->FExpanded = expansion != FExpansion.end() ? expansion->second : sprig.Parent() == nullptr;
+    node->FExpanded = sprig.Parent() == nullptr;
+    if (const auto expansion = FExpansion.find(sprig.Item().Identity()); sprig.Item() && expansion != FExpansion.end())
+        node->FExpanded = expansion->second;
+    else if (parent && parent->FItem && !sprig.Item())
+        if (const auto list = FListExpansion.find({parent->FItem.Identity(), node->FCaption}); list != FListExpansion.end())
+            node->FExpanded = list->second;
     if (sprig.Item())
         FByItem[sprig.Item().Identity()] = node;
     std::vector<const TSprig*> children;
@@ -208,8 +217,9 @@ void TSprigStructureContext::DragDropOnNode(const Ref<IOTAStructureNode>& target
             changed = onto->DragDrop(*sprig) || changed;
     if (!changed)
         return;
-    if (onto->Item())
-        FExpansion[onto->Item().Identity()] = true;
+    // What was dropped stays in view.
+    if (auto* row = dynamic_cast<TSprigStructureNode*>(target.Get()))
+        row->SetExpanded(true);
     Changed(true);
 }
 

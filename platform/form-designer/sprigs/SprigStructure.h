@@ -137,8 +137,10 @@ private:
     /// The invisible root, whose one child is the designed root's row.
     Ref<TSprigStructureNode> FTop;
     std::map<const void*, Ref<TSprigStructureNode>> FByItem;
-    /// Expansion by item, kept across rebuilds.
+    /// Expansion by item, kept across rebuilds; a row without item (a list of its parent's) by its parent's item and
+    /// its caption.
     std::map<const void*, bool> FExpansion;
+    std::map<std::pair<const void*, std::string>, bool> FListExpansion;
     /// The items of the rows being dragged.
     std::vector<Ref<IPersistentObject>> FDragged;
     int FNotificationIndex = -1;

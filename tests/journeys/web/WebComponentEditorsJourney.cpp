@@ -1,9 +1,13 @@
+#include <QDropEvent>
+
 #include "base/Process.h"
 #include "controls/FilterEdit.h"
+#include "controls/VirtualTree.h"
 #include "form-designer/sprigs/Sprigs.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
+#include "ui/DragAndDrop.h"
 
 namespace {
 
@@ -55,6 +59,48 @@ struct WebComponentEditors : DesignerUser {
     }
     TStrings Offered(const Ref<IDesignComponent>& component, std::string_view path) {
         return Row(component, path).GetValues();
+    }
+
+    // The Structure window. Its rows live until it next rebuilds: each step looks them up anew.
+    static TVirtualTree& Structure() { return Get<TVirtualTree>("VirtualStringTree1"); }
+    static TVirtualNode* StructureRow(std::string_view caption) {
+        auto& tree = Structure();
+        return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; });
+    }
+    /// The captions of the rows below that one, which it opens first.
+    static TStrings Below(std::string_view caption) {
+        TStrings captions;
+        if (TVirtualNode* row = StructureRow(caption); row && !row->Expanded()) {
+            Structure().SetExpanded(row, true);
+            Settle();
+        }
+        if (TVirtualNode* row = StructureRow(caption))
+            for (int index = 0; index < row->ChildCount(); ++index)
+                captions.push_back(Structure().OnGetText(*row->Child(index), 0));
+        return captions;
+    }
+    static QPoint Center(std::string_view caption) {
+        auto& tree = Structure();
+        tree.ScrollIntoView(StructureRow(caption));
+        return tree.CellRect(StructureRow(caption)).center();
+    }
+    /// Clicks the row, then drags it onto the other one as the tree's own drag hands it over.
+    static void DragOnto(std::string_view dragged, std::string_view target) {
+        auto& tree = Structure();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, Center(dragged));
+        Settle();
+        TControlDataObject data(tree);
+        ASSERT_TRUE(tree.OnStartDrag && tree.OnStartDrag(data));
+        const QPoint point = Center(target);
+        QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        Settle();
     }
 };
 
@@ -148,8 +194,39 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
         };
         TStrings above;
         EXPECT_TRUE(find(root, above));
-        EXPECT_THAT(above, ElementsAre(producer->GetName(), form->GetName(), commands->GetName()));
+        EXPECT_THAT(above, ElementsAre(producer->GetName(), "WebPageItems", form->GetName(), commands->GetName()));
         Screenshot("web-component-editors");
+
+        // The Structure window shows the page's components in their order, and a drag changes it.
+        const auto caption = [](const Ref<IDesignComponent>& component) { return SprigCaption(*component); };
+        ShowDesign();
+        Menu("ViewStructureItem");
+        Settle();
+        WaitFor([&] { return StructureRow(caption(producer)) != nullptr; });
+        for (const std::string& row : {caption(producer), std::string("WebPageItems"), caption(form)})
+            WaitFor([&] { return !Below(row).empty(); });
+        EXPECT_THAT(Below("WebPageItems"), ElementsAre(caption(form), caption(link)));
+        EXPECT_THAT(Below(caption(form)), ElementsAre(caption(group), caption(grid), caption(commands), caption(errors)));
+        Screenshot("web-component-structure");
+
+        DragOnto(caption(errors), caption(group));  // a sibling: the error list takes its place
+        WaitFor([&] { return Below(caption(form)).size() == 4 && Below(caption(form)).front() == caption(errors); });
+        EXPECT_THAT(Below(caption(form)), ElementsAre(caption(errors), caption(group), caption(grid), caption(commands)));
+        // A component of another container: the link goes into the form, at the error list's place.
+        DragOnto(caption(link), caption(errors));
+        WaitFor([&] { return Below(caption(form)).size() == 5; });
+        EXPECT_THAT(Below("WebPageItems"), ElementsAre(caption(form)));
+        EXPECT_THAT(Below(caption(form)),
+                    ElementsAre(caption(link), caption(errors), caption(group), caption(grid), caption(commands)));
+
+        // The form file keeps the new order.
+        const std::string after = designer->GetRoot()->GetStream(true);
+        const auto at = [&](const Ref<IDesignComponent>& component) {
+            return after.find("object " + component->GetName() + ":");
+        };
+        EXPECT_LT(at(form), at(link)) << after;
+        EXPECT_LT(at(link), at(errors)) << after;
+        EXPECT_LT(at(errors), at(group)) << after;
         ExpectMessage("Save changes", "NoButton");
     });
 }
