@@ -142,8 +142,9 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         } else {
             item.Local.Width = item.Local.Height = NonVisualSize;
             if (!item.Placed) {
-                item.Local.Left = NonVisualSize / 4 + unplaced++ * (NonVisualSize + NonVisualSize / 4);
-                item.Local.Top = NonVisualSize / 4;
+                // One below the other, with room for the name that the surface may write under each box.
+                item.Local.Left = NonVisualSize / 4;
+                item.Local.Top = NonVisualSize / 4 + unplaced++ * 2 * NonVisualSize;
             }
         }
         FItems.push_back(std::move(item));

@@ -200,7 +200,8 @@ TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceLineUpAndStayPut) {
     list2->Values.clear();
     const TSurfaceLayout& layout = Surface().Layout();
     const TRect first = layout.Find(list1)->Bounds, second = layout.Find(list2)->Bounds;
-    EXPECT_FALSE(Intersects(first, second)) << "side by side, not on each other";
+    EXPECT_FALSE(Intersects(first, second)) << "apart, not on each other";
+    EXPECT_GE(second.Top, first.Top + first.Height + 14) << "with room for the first one's name under it";
     designer->SelectComponent(list1);
     Drag({first.Left + 4, first.Top + 4}, {first.Left + 40, first.Top + 40});
     Key(Qt::Key_Right);
