@@ -3,7 +3,7 @@
   classes. }
 unit LinkvaultDriver;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -2,7 +2,7 @@
   reply. A program that uses this unit can set the connection's CommunicationProtocol to "http". }
 unit LinkvaultHTTPLayer;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -5,7 +5,7 @@
   component's is made with no owner), on the server's own thread. }
 unit LinkvaultServer;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -3,7 +3,7 @@
   connection data that a connection keeps its properties in. Every class is registered in the initialization. }
 unit SqlData;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -4,7 +4,7 @@
   unit's initialization. }
 unit SqlDrivers;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -2,7 +2,7 @@
   file; the file must exist unless "CreateDatabase" is True, so that a mistyped path is reported and not made. }
 unit SqliteDriver;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

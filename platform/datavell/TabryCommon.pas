@@ -5,7 +5,7 @@
   The transport is the socket itself unless a unit installs another (LinkvaultHTTPLayer speaks HTTP). }
 unit TabryCommon;
 
-{$mode delphi}{$H+}
+{$H+}
 
 interface
 

@@ -10,7 +10,6 @@ namespace ormic {
 namespace {
 
 constexpr char Program[] = R"(program Shop;
-{$mode delphi}
 uses SysUtils, Classes, SqlData, SqliteDriver;
 var
   Connection: TSQLConnection;
@@ -76,7 +75,6 @@ TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
 }
 
 constexpr char ServerProgram[] = R"(program Methods;
-{$mode delphi}
 uses cthreads, SysUtils, Classes, SqlData, LinkvaultDriver, LinkvaultServer;
 type
   TServerMethods1 = class(TPersistent)

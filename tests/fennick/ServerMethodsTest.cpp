@@ -14,7 +14,6 @@ namespace ormic {
 namespace {
 
 constexpr char ServerProgram[] = R"(program Server;
-{$mode delphi}
 uses cthreads, SysUtils, Classes, LinkvaultServer;
 type
   TServerMethods1 = class(TComponent)
@@ -59,7 +58,6 @@ end.
 )";
 
 constexpr char ClientProgram[] = R"(program Client;
-{$mode delphi}
 uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, SqliteDriver, ServerProxy;
 var
   Connection, Lite: TSQLConnection;
