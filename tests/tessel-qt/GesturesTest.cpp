@@ -1,5 +1,4 @@
-#include "tests/compiler/Workshop.h"
-#include "tests/support/Sanitized.h"
+#include "tests/tessel-qt/TesselProgram.h"
 
 namespace ormic {
 namespace {
@@ -8,28 +7,9 @@ using namespace testing;
 
 /// Programs with gestures, compiled against the installed units and run offscreen. Mouse events reach the controls
 /// as the bridge sends them, through the controls' own event handling.
-class TesselGestures : public Workshop {
+class TesselGestures : public TesselProgram {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    std::string Run(std::string_view body) {
-        Write("Program1.spr", std::string(Prelude) + std::string(body));
-        const auto result = Compile("Program1.spr", "-FUunits -Facthreads");
-        if (!result)
-            return "not compiled:\n" + Join(Messages, "\n");
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{result->ExeFileName}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Trim(Join(lines, "\n")) + (run.Cancelled ? "\nstill running"
-                                           : run.ExitCode == 0 ? ""
-                                                               : Format("\nexit code %d", run.ExitCode));
-    }
+    std::string Run(std::string_view body) { return RunProgram(std::string(Prelude) + std::string(body)); }
 
     /// Sends a stroke of the right button along the points, as the bridge delivers one.
     static constexpr std::string_view Prelude = R"(program Program1;

@@ -1,6 +1,5 @@
 #include "base/forms/FormStreams.h"
-#include "tests/compiler/Workshop.h"
-#include "tests/support/Sanitized.h"
+#include "tests/tessel-qt/TesselProgram.h"
 
 namespace ormic {
 namespace {
@@ -8,30 +7,9 @@ namespace {
 using namespace testing;
 
 /// A program with a form, compiled by the IDE's compiler layer against the installed units, and run offscreen.
-class TesselUnits : public Workshop {
+class TesselUnits : public TesselProgram {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    std::string Run(std::string_view source) {
-        Write("Program1.spr", source);
-        const auto result = Compile("Program1.spr", "-FUunits -Facthreads");
-        if (!result)
-            return "not compiled:\n" + Join(Messages, "\n");
-        // Standard error shares the pipe: the offscreen platform's remark on window sizes is none of the program's.
-        // A program that went wrong would wait in its message box: it gets a while, not forever.
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{result->ExeFileName}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Trim(Join(lines, "\n")) + (run.Cancelled ? "\nstill running"
-                                           : run.ExitCode == 0 ? ""
-                                                               : Format("\nexit code %d", run.ExitCode));
-    }
+    std::string Run(std::string_view source) { return RunProgram(source); }
 };
 
 TEST_F(TesselUnits, AFormWithAButtonRunsItsHandlersThroughTheGuard) {
