@@ -231,6 +231,17 @@ begin
     New.FreeNotification(Self);
 end;
 
+{ Points Field at Value, which must be an adapter or nil, and hears of its freeing. }
+procedure SetAdapterField(Self: TComponent; var Field: TComponent; Value: TComponent);
+begin
+  if Field = Value then
+    Exit;
+  if Assigned(Value) and not (Value is TCustomAdapter) then
+    raise EWebBrokerException.CreateFmt('%s is no adapter', [Value.Name]);
+  Track(Self, Field, Value);
+  Field := Value;
+end;
+
 function ActionNameOf(Action: TBaseAdapterAction): string;
 begin
   Result := Action.ActionName;
@@ -431,12 +442,7 @@ end;
 
 procedure TAdapterControlGroup.SetAdapter(Value: TComponent);
 begin
-  if FAdapter = Value then
-    Exit;
-  if Assigned(Value) and not (Value is TCustomAdapter) then
-    raise EWebBrokerException.CreateFmt('%s is no adapter', [Value.Name]);
-  Track(Self, FAdapter, Value);
-  FAdapter := Value;
+  SetAdapterField(Self, FAdapter, Value);
 end;
 
 procedure TAdapterControlGroup.Notification(AComponent: TComponent; Operation: TOperation);
@@ -678,12 +684,7 @@ end;
 
 procedure TCustomAdapterErrorList.SetAdapter(Value: TComponent);
 begin
-  if FAdapter = Value then
-    Exit;
-  if Assigned(Value) and not (Value is TCustomAdapter) then
-    raise EWebBrokerException.CreateFmt('%s is no adapter', [Value.Name]);
-  Track(Self, FAdapter, Value);
-  FAdapter := Value;
+  SetAdapterField(Self, FAdapter, Value);
 end;
 
 procedure TCustomAdapterErrorList.Notification(AComponent: TComponent; Operation: TOperation);
@@ -720,12 +721,7 @@ end;
 
 procedure TAdapterActionName.SetAdapter(Value: TComponent);
 begin
-  if FAdapter = Value then
-    Exit;
-  if Assigned(Value) and not (Value is TCustomAdapter) then
-    raise EWebBrokerException.CreateFmt('%s is no adapter', [Value.Name]);
-  Track(Self, FAdapter, Value);
-  FAdapter := Value;
+  SetAdapterField(Self, FAdapter, Value);
 end;
 
 procedure TAdapterActionName.Notification(AComponent: TComponent; Operation: TOperation);
