@@ -1,7 +1,11 @@
 #include "host/Host.h"
 
+#include <set>
+
 #include "base/Files.h"
 #include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/SaveTogether.h"
 #include "base/Scope.h"
 #include "host/DebugHooks.h"
 #include "host/Documents.h"
@@ -14,6 +18,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor/search/FileFind.h"
+#include "tavrin/projects/history/FileHist.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -30,6 +35,18 @@ namespace {
 
 using namespace tavrin;
 
+/// A unit and its form that a killed IDE left half-saved in the folder of a recent file or project are put back as
+/// they were, and the temporary files of its saves go.
+void FinishInterruptedSavesOfKnownFiles() {
+    std::set<std::string> folders;
+    for (const TClosedFileList* list : {&ClosedFileList, &ClosedProjectList})
+        for (const auto& entry : list->Items())
+            folders.insert(ExtractFileDir(entry->FileName));
+    for (const std::string& folder : folders)
+        if (DirectoryExists(folder))
+            Guarded([&] { FinishInterruptedSaves(folder); });
+}
+
 /// Builds need its files, but start-up need not wait for them, nor for clearing what killed IDEs left.
 void SaveEnvOptionsWhenIdle() {
     static TEventBase::THandlerId once;
@@ -37,6 +54,7 @@ void SaveEnvOptionsWhenIdle() {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
         Guarded([] { RemoveStaleTempDirectories(); });
+        Guarded(FinishInterruptedSavesOfKnownFiles);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/SaveTogether.h"
 #include "base/Text.h"
 
 inline namespace tessel {
@@ -69,10 +70,8 @@ bool IsStillOurs(int handle, const std::string& path) {
     return fstat(handle, &opened) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
-/// Removes the temporary files of the target that no save holds any more.
-void RemoveStaleTemporaries(const std::string& target) {
-    const std::string stem = TemporaryStem(target);
-    const std::string folder = ExtractFilePath(target), mask = Concat({ExtractFileName(stem), "*", TemporarySuffix});
+/// Removes the temporary files of the folder that match the mask and that no save holds any more.
+void RemoveUnheldTemporaries(const std::string& folder, std::string_view mask) {
     for (const TFileInfo& entry : ListDirectory(ExcludeTrailingPathDelimiter(folder), mask)) {
         const std::string path = folder + entry.Name;
         const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -86,7 +85,16 @@ void RemoveStaleTemporaries(const std::string& target) {
     }
 }
 
+/// Removes the temporary files of the target that no save holds any more.
+void RemoveStaleTemporaries(const std::string& target) {
+    RemoveUnheldTemporaries(ExtractFilePath(target), Concat({ExtractFileName(TemporaryStem(target)), "*", TemporarySuffix}));
+}
+
 }  // namespace
+
+void RemoveStaleSaveTemporaries(std::string_view folder) {
+    RemoveUnheldTemporaries(IncludeTrailingPathDelimiter(folder), Concat({".*", TemporaryMark, "*", TemporarySuffix}));
+}
 
 std::string TStream::ReadBytes(size_t count) {
     if (std::cmp_greater(count, Remaining()))
@@ -194,6 +202,8 @@ TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     if (const auto refusal = FolderRefusal(FTarget))
         FailToSave(refusal->first, refusal->second);
     RemoveStaleTemporaries(FTarget);
+    if (TSaveTogether* group = TSaveTogether::Current())
+        group->Enroll(FTarget);
 
     const bool ownerOnly = access == TAccess::OwnerOnly;
     const std::string stem = TemporaryStem(FTarget);

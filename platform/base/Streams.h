@@ -109,4 +109,7 @@ private:
     std::string FTemporary;
 };
 
+/// Removes the temporary files that killed saves left in the folder; those of saves still running stay.
+void RemoveStaleSaveTemporaries(std::string_view folder);
+
 }  // namespace tessel

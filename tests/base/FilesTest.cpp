@@ -11,6 +11,7 @@
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "base/SaveTogether.h"
 #include "base/Settings.h"
 #include "base/Streams.h"
 
@@ -112,6 +113,62 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
         unsetenv("TMPDIR");
     else
         setenv("TMPDIR", oldTemporaries.c_str(), 1);
+}
+
+/// A unit and its form are saved together in a child until it is killed at a random moment: at the next open both
+/// are old or both are new, and neither a kept copy, a journal nor a temporary file is left.
+TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
+    constexpr int Kills = 400;
+    const TTempDirectory folder;
+    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm";
+    auto generation = [](int number, char kind) { return std::string(8 << 10, kind) + std::to_string(number); };
+    auto numberOf = [](const std::string& bytes) { return std::stoi(bytes.substr(8 << 10)); };
+    WriteFile(unit, generation(0, 'u'));
+
+    std::minstd_rand random(2151);
+    int undone = 0, whole = 0;
+    for (int round = 0; round < Kills; ++round) {
+        const int before = numberOf(ReadFile(unit));
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            try {
+                for (int number = before + 1;; ++number) {
+                    TSaveTogether pair(folder.Path());
+                    WriteFile(unit, generation(number, 'u'));
+                    WriteFile(form, generation(number, 'f'));
+                    pair.Done();
+                }
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        usleep(random() % 8000);
+        kill(saver, SIGKILL);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        undone += FinishInterruptedSaves(folder.Path());
+        whole += numberOf(ReadFile(unit)) > before;
+        const int unitNumber = numberOf(ReadFile(unit));
+        if (!FileExists(form)) {
+            ASSERT_EQ(unitNumber, 0) << "round " << round << ": a new unit without its first form";
+            continue;
+        }
+        ASSERT_EQ(unitNumber, numberOf(ReadFile(form))) << "round " << round;
+        ASSERT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u) << "round " << round << " left "
+                                                                    << ListDirectory(folder.Path(), ".*")[0].Name;
+    }
+    EXPECT_GT(undone, 0) << "no kill fell between the two files";
+    EXPECT_GT(whole, 0) << "no pair was saved whole";
+
+    const std::string saved = ReadFile(unit);
+    {  // A failure between the two files undoes the first.
+        TSaveTogether pair(folder.Path());
+        WriteFile(unit, "half");
+    }
+    EXPECT_EQ(ReadFile(unit), saved);
+    EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);
 }
 
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {

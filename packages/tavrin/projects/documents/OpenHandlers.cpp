@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/SaveTogether.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -115,6 +116,8 @@ TDocModule* TFilterList::OpenFile(const std::string& fileName, bool show, TDocMo
     if (!choice.Handler)
         return nullptr;
     NotifyFileOpening(fileName);
+    // A unit and its form that a killed IDE left half-saved are both put back as they were.
+    Guarded([&] { FinishInterruptedSaves(ExtractFileDir(ExpandFileName(fileName))); });
     return choice.Handler->FileOpenOwned(choice.FilterID, fileName, show, owner);
 }
 

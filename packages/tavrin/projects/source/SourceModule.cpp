@@ -1,10 +1,13 @@
 #include "tavrin/projects/source/SourceModule.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/SaveTogether.h"
 #include "base/Scope.h"
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -287,10 +290,16 @@ bool TSourceModule::UpdateBeforeSave() {
 }
 
 void TSourceModule::SaveFile() {
+    // A unit and its form are saved as one: a kill part way leaves both as they were.
+    std::optional<TSaveTogether> together;
+    if (GetFileSystemId().empty() && (GetSourceBuffers().size() > 1 || Supports<IRoot>(this)))
+        together.emplace(ExtractFilePath(GetFileName()));
     for (TEditBuffer* buffer : GetSourceBuffers())
         buffer->Save();
     GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
     SaveEditorViews(GetModuleIntf(), *GetFileSystem());
+    if (together)
+        together->Done();
 }
 
 std::string TSourceModule::GetSaveFilter() {
