@@ -145,6 +145,8 @@ TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
                 errors.push_back(Text(FindComponent<QWidget>(&dialog, "Label1")));
                 Click("IgnoreButton");
             });
+        // The unit was not written with the components that the form was given behind its back.
+        ExpectMessage("names the components Button1, Edit1, for which TForm1 in Main.pas declares no field");
         Menu("FileOpenItem");
         ASSERT_EQ(errors.size(), 3u);
         EXPECT_THAT(errors[0], HasSubstr("TGauge"));

@@ -205,6 +205,8 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
     if (FFormUpdater)
         FUpdater = FFormUpdater;
+    if (!creator.Any)
+        ReportComponentsWithoutFields();
     FinishCreated(creator);
 }
 
@@ -289,6 +291,24 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         ShowError(Format("Error creating form: %s.", error.Message()));
         module.SetIsModified(false);
     }
+}
+
+/// A unit saved without its form, or a form without its unit, would make the program stop when it loads the form.
+void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
+    const auto designer = RootDesigner();
+    if (!FFormUpdater || !designer || !FSourceBuffer)
+        return;
+    TStrings missing;
+    for (const auto& component : designer->GetComponents())
+        if (!component->IsRoot() && !component->GetInherited() && !component->GetName().empty() &&
+            !FFormUpdater->FindField(component->GetName()))
+            missing.push_back(component->GetName());
+    if (missing.empty())
+        return;
+    ShowError(Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its form do not "
+                     "match: a field may have been removed from the unit, or the form saved without it.",
+                     ExtractFileName(FRoot->GetFileName()), missing.size() == 1 ? "the component" : "the components",
+                     Join(missing, ", "), FFormClassName, ExtractFileName(FSourceBuffer->FileName())));
 }
 
 void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {

@@ -313,6 +313,7 @@ private:
 
     Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
+    void ReportComponentsWithoutFields();
     void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
     void CheckAncestorCycle();
