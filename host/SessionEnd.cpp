@@ -11,15 +11,20 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Streams.h"
 #include "base/TextDiff.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
 #include "base/Threads.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
+#include "host/RecoveryWatch.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/files/Recovery.h"
@@ -36,14 +41,44 @@ using namespace tavrin;
 
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP};
 
-/// The signal handler only writes the signal's number here; the main thread does the rest.
-int SignalPipe[2] = {-1, -1};
+/// The signal handler only writes the signal's number here, for the main thread, and to the watcher's pipe.
+int SignalPipe[2] = {-1, -1}, WatcherPipe[2] = {-1, -1};
+
+/// How long the main thread has to take up an ending signal before the watcher ends the process without it.
+constexpr TMilliseconds ServeLimit(1000);
+/// The watcher's pipe carries this when the guard goes.
+constexpr char StopWatching = 0;
+
+TSignal SignalServed;
+TRecoveryWatch* LiveRecovery = nullptr;
 
 void NoteSignal(int signal) {
     const int saved = errno;
     const char number = static_cast<char>(signal);
     std::ignore = write(SignalPipe[1], &number, 1);
+    std::ignore = write(WatcherPipe[1], &number, 1);
     errno = saved;
+}
+
+/// A main thread that does not answer (a component's setter that loops for ever) cannot write anything: the process
+/// ends as the signal asked, with the recovery copies of the last snapshot, at most two seconds old.
+void WatchForAStuckMainThread() {
+    NameCurrentThread("session watcher");
+    for (;;) {
+        char number = StopWatching;
+        if (TEMP_FAILURE_RETRY(read(WatcherPipe[0], &number, 1)) != 1 || number == StopWatching)
+            return;
+        if (SignalServed.Wait(ServeLimit))
+            continue;
+        // TODO(host): name the design-package component that holds the main thread, once the design runtime can
+        // tell which one it is.
+        const char* name = sigabbrev_np(number);
+        const std::string note = Format("orvo: the IDE did not answer SIG%s within a second and ends; the recovery "
+                                        "copies are as the last snapshot left them\n",
+                                        name ? name : "TERM");
+        std::ignore = write(STDERR_FILENO, note.data(), note.size());
+        _exit(128 + number);
+    }
 }
 
 void CloseModalDialogs() {
@@ -62,6 +97,7 @@ void EndSession(TMainForm& form) {
     static bool ending = false;
     if (std::exchange(ending, true))
         return;
+    SignalServed.Set();
     WriteRecoveryCopies();
     SessionEnding = true;
     CloseModalDialogs();
@@ -73,11 +109,21 @@ void EndSession(TMainForm& form) {
     });
 }
 
+/// How the list tells a form and a project's options from text.
+constexpr const char* KindNames[] = {"", "form, ", "project options, "};
+
 class TCompareDialog : public TDialog {
 public:
     TCompareDialog(const TRecoveryCopy& copy) : TDialog("Compare Recovery Copy") {
-        const std::string saved = FileExists(copy.Original) ? ReadFile(copy.Original) : "";
-        std::string differences = UnifiedDiff(copy.Original, saved, copy.Copy, ReadFile(copy.Copy));
+        std::string saved = FileExists(copy.Original) ? ReadFile(copy.Original) : "", kept = ReadFile(copy.Copy);
+        // A form shows as text, as View as Text shows it.
+        if (copy.Kind == TRecoveryKind::Form) {
+            kept = AdjustLineBreaks(ObjectBinaryToText(kept), "\n");
+            if (TestStreamFormat(saved) == TStreamOriginalFormat::Binary)
+                saved = ObjectBinaryToText(saved);
+            saved = AdjustLineBreaks(saved, "\n");
+        }
+        std::string differences = UnifiedDiff(copy.Original, saved, copy.Copy, kept);
         if (differences.empty())
             differences = "The recovery copy is the same as the saved file.";
         auto* text = Memo("DifferencesMemo", differences);
@@ -94,7 +140,8 @@ public:
         : TDialog("Recover Unsaved Edits"), FCopies(std::move(copies)) {
         FList = ListBox("RecoveryList");
         for (const auto& copy : FCopies)
-            FList->addItem(ToQt(Format("%s  (%s)", copy.Original, FormatDateTime("%x %X", copy.Written))));
+            FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindNames[static_cast<int>(copy.Kind)],
+                                       FormatDateTime("%x %X", copy.Written))));
         FList->setCurrentRow(0);
         SetBody(Column{"These edits had not been saved when the IDE was ended:", Stretch(FList),
                        Row{Button("OpenButton", "&Open", [this] { Act(&TRecoveryDialog::Open); }),
@@ -121,21 +168,22 @@ private:
             EndModal(TModalResult::Close);
     }
 
-    /// The edits come back in the original's editor, unsaved; without the original, the copy itself opens.
+    /// The edits come back in the original's editor, unsaved, with those of their set: a unit with its form and
+    /// the options of its project. Without the original, the copy itself opens.
     void Open(const TRecoveryCopy& copy) {
-        if (!FileExists(copy.Original)) {
+        if (!FileExists(copy.Original) && copy.Kind == TRecoveryKind::Text && copy.Manifest.empty()) {
             OpenFile(copy.Copy);
             return;
         }
-        const TRecoveryCopy taken = copy;
-        OpenFile(taken.Original);
-        TEditBuffer* buffer = FindEditBuffer(taken.Original);
-        if (!buffer)
-            throw Exception(Format("Cannot open \"%s\" to recover its edits", taken.Original));
-        buffer->SetText(ReadFile(taken.Copy));
-        buffer->MarkModified();
-        DiscardRecoveryCopy(taken);
-        Forget(taken);
+        std::vector<TRecoveryCopy> set;
+        for (const TRecoveryCopy& member : FCopies)
+            if (member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest))
+                set.push_back(member);
+        RestoreRecoveryCopies(set);
+        for (const TRecoveryCopy& member : set) {
+            DiscardRecoveryCopy(member);
+            Forget(member);
+        }
     }
 
     void Compare(const TRecoveryCopy& copy) {
@@ -157,11 +205,16 @@ private:
 struct TSessionGuard::TState {
     std::unique_ptr<QSocketNotifier> Notifier;
     struct sigaction Previous[std::size(EndingSignals)]{};
+    TRecoveryWatch Recovery;
+    std::thread Watcher;
 };
 
 TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>()) {
-    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(WatcherPipe, O_CLOEXEC) != 0 ||
+        fcntl(WatcherPipe[1], F_SETFL, O_NONBLOCK) != 0)
         throw EOSError("Cannot watch for the end of the session", errno);
+    LiveRecovery = &FState->Recovery;
+    FState->Watcher = std::thread(WatchForAStuckMainThread);
     FState->Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
     Connect(FState->Notifier.get(), &QSocketNotifier::activated, FState->Notifier.get(), [&form] {
         char numbers[16];
@@ -185,20 +238,17 @@ TSessionGuard::~TSessionGuard() {
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &FState->Previous[index], nullptr);
     FState->Notifier.reset();
-    for (int& end : SignalPipe)
-        close(std::exchange(end, -1));
+    const char stop = StopWatching;
+    std::ignore = write(WatcherPipe[1], &stop, 1);
+    FState->Watcher.join();
+    LiveRecovery = nullptr;
+    for (int* pipe : {SignalPipe, WatcherPipe})
+        for (int end : {0, 1})
+            close(std::exchange(pipe[end], -1));
 }
 
-int WriteRecoveryCopies() {
-    int written = 0;
-    for (TEditBuffer* buffer : EditBufferList())
-        if (buffer->GetIsModified())
-            written += Guarded([buffer] {
-                TMemoryStream text;
-                buffer->WriteToStreamUTF8(text);
-                WriteRecoveryCopy(buffer->FileName(), text.Bytes());
-            });
-    return written;
+bool WriteRecoveryCopies() {
+    return LiveRecovery && Guarded([] { LiveRecovery->Flush(); });
 }
 
 void OfferRecoveryCopies() {

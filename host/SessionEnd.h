@@ -6,8 +6,10 @@ namespace host {
 
 class TMainForm;
 
-/// While it lives, SIGTERM, SIGHUP and the end of the desktop session write every modified buffer to a recovery
-/// copy and then close the IDE as File > Exit does, asking nothing: what was not saved is offered at the next start.
+/// While it lives, what is not saved is kept in recovery copies (see TRecoveryWatch), and SIGTERM, SIGHUP and the end
+/// of the desktop session bring them up to date and then close the IDE as File > Exit does, asking nothing: what
+/// was not saved is offered at the next start. A main thread that does not take up the signal within a second is
+/// not waited for: the process ends with the copies as they are.
 class TSessionGuard {
 public:
     explicit TSessionGuard(TMainForm& form);
@@ -20,8 +22,8 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-/// Writes a recovery copy of each modified buffer, and answers how many it wrote. One that fails is reported.
-int WriteRecoveryCopies();
+/// Brings the recovery copies up to date with what is unsaved now. A failure is reported, and answers false.
+bool WriteRecoveryCopies();
 
 /// Offers the recovery copies that an earlier session left: open, compare or discard each.
 void OfferRecoveryCopies();

@@ -133,6 +133,11 @@ void Journey::Override(const char* name, const std::string& value) {
 }
 
 void Journey::Run(const TStrings& arguments, const std::function<void()>& steps) {
+    RunUntilEnded(arguments, steps, 0, EXIT_SUCCESS);
+}
+
+void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal,
+                            int exitCode) {
     if (HasFailure())
         return;
     std::fflush(nullptr);
@@ -142,8 +147,13 @@ void Journey::Run(const TStrings& arguments, const std::function<void()>& steps)
     FScript.clear();
     int status = 0;
     ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    if (signal) {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "The IDE was to end with " << strsignal(signal) << ", status " << status;
+        return;
+    }
     ASSERT_FALSE(WIFSIGNALED(status)) << "The IDE ended with: " << strsignal(WTERMSIG(status));
-    ASSERT_EQ(WEXITSTATUS(status), EXIT_SUCCESS);
+    ASSERT_EQ(WEXITSTATUS(status), exitCode);
 }
 
 void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {

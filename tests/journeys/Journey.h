@@ -37,6 +37,9 @@ protected:
 
     /// Starts the IDE, takes the steps once its window shows, then closes it as a user would.
     void Run(const TStrings& arguments, const std::function<void()>& steps = {});
+    /// The same for steps that end the IDE otherwise: it is to be killed by the signal, or with none, to exit with
+    /// that code.
+    void RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode = 0);
 
     // Files. Names are relative to the home folder.
 

@@ -3,11 +3,19 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <set>
 #include <unistd.h>
 
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "controls/InspListBox.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/EditHandler.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -18,7 +26,9 @@
 namespace {
 
 using namespace tavrin;
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 
 class Recovery : public Journey {
 protected:
@@ -64,6 +74,134 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("DiscardButton"); });
     Run({"-NS"}, [&] { EXPECT_TRUE(RecoveryCopies().empty()); });
     EXPECT_EQ(Read("b.txt"), "b\n");
+}
+
+/// A program with a form whose unit has two buttons, and a project file made by a first start.
+class RecoverySet : public Recovery {
+protected:
+    void WriteFormProgram() {
+        Write("App/App.spr", "program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1};\n\n{$R *.res}\n\n"
+                             "begin\n  Application.CreateForm(TForm1, Form1);\n  Application.Run;\nend.\n");
+        Write("App/Unit1.pas", "unit Unit1;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                               "  TForm1 = class(TForm)\n    Button1: TButton;\n    Button2: TButton;\n  private\n"
+                               "  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+        Write("App/Unit1.sfm", "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 320\n  Height = 240\n"
+                               "  object Button1: TButton\n    Left = 8\n    Top = 8\n  end\n"
+                               "  object Button2: TButton\n    Left = 8\n    Top = 48\n  end\nend\n");
+        TResFile().SaveToFile(Write("App/App.res", ""));
+        Run({"-NS", Path("App/App.spr")});
+        ASSERT_TRUE(FileExists(Path("App/App.sproj")));
+    }
+
+    std::string SavedFiles() { return Read("App/Unit1.pas") + Read("App/Unit1.sfm") + Read("App/App.sproj"); }
+
+    /// On the Design tab of the unit in front: Button2 is deleted.
+    static void DeleteButton2() {
+        Press("F12");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+        designer->SelectComponent(designer->FindComponent("Button2"));
+        designer->EditAction(TEditAction::Delete);
+        WaitFor([&] { return !designer->FindComponent("Button2"); });
+    }
+
+    void DefineInProjectOptions(std::string_view symbol) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Sarvik Compiler");
+            Settle();
+            auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Conditional defines"));
+            list->CurItem()->SetValue(symbol);
+            list->GetPropValue();
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+    }
+
+    /// What the running IDE's recovery sets name.
+    static std::string LiveSets() {
+        std::string names;
+        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
+            names += ReadFile(JoinPath(RecoveryDirectory(), set.Name));
+        return names;
+    }
+
+    /// The next start offers the set; opening it brings all back, and Save All writes it.
+    void OpenTheSetAndSaveAll() {
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS"}, [&] {
+            EXPECT_TRUE(RecoveryCopies().empty());
+            Menu("FileSaveAllItem");
+        });
+    }
+};
+
+TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOptionsTogether) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = SavedFiles();
+    Run({"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")}, [&] {
+        DeleteButton2();
+        DefineInProjectOptions("RECOVERED");
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    EXPECT_EQ(SavedFiles(), saved) << "the user's files are never written";
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    std::set<TRecoveryKind> kinds;
+    for (const auto& copy : copies) {
+        kinds.insert(copy.Kind);
+        EXPECT_EQ(copy.Manifest, copies.front().Manifest) << "one set";
+    }
+    EXPECT_EQ(kinds.size(), 3u) << "the unit, its form and the options";
+
+    OpenTheSetAndSaveAll();
+    EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("RECOVERED"));
+}
+
+TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    Write("notes.txt", "notes\n");
+    RunUntilEnded({"-NS", Path("notes.txt"), Path("App/Unit1.pas")}, [&] {
+        Source("notes.txt")->GetUndoableWriter()->Insert("typed ");
+        DeleteButton2();
+        // Copied a moment after the changes, while the IDE goes on.
+        WaitFor([] { return ContainsStr(LiveSets(), "notes.txt") && ContainsStr(LiveSets(), "Unit1.sfm"); });
+        kill(getpid(), SIGKILL);
+    }, SIGKILL);
+    EXPECT_EQ(Read("notes.txt"), "notes\n");
+    EXPECT_EQ(RecoveryCopies().size(), 3u) << "the text, the unit and its form";
+
+    OpenTheSetAndSaveAll();
+    EXPECT_EQ(Read("notes.txt"), "typed notes\n");
+    EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+}
+
+TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpened) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    // As a unit saved without its form once left it.
+    Write("App/Unit1.pas", ReplaceStr(Read("App/Unit1.pas"), "    Button2: TButton;\n", ""));
+    ExpectMessage("The form Unit1.sfm names the component Button2, for which TForm1 in Unit1.pas declares no field");
+    Run({"-NS", Path("App/Unit1.pas")});
+}
+
+TEST_F(Recovery, AMainThreadThatIsStuckStillEndsBySigtermWithItsCopies) {
+    Write("c.txt", "c\n");
+    RunUntilEnded({"-NS", Path("c.txt")}, [&] {
+        Source("c.txt")->GetUndoableWriter()->Insert("kept ");
+        WaitFor([] { return !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
+        kill(getpid(), SIGTERM);
+        // As a component's setter that loops for ever holds it.
+        for (volatile unsigned spins = 0;; spins = spins + 1) {
+        }
+    }, 0, 128 + SIGTERM);
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies.front().Copy), "kept c\n");
 }
 
 TEST_F(Recovery, AStartClearsTheTemporaryFoldersOfKilledIDEs) {

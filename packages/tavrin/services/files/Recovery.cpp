@@ -1,8 +1,11 @@
 #include "tavrin/services/files/Recovery.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -10,38 +13,93 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/Text.h"
+#include "base/Threads.h"
 
 namespace tavrin {
 namespace {
 
-/// Each copy "<time>-<pid>-<n>-<name>" has a note "<copy>.origin" that holds the original's full name. The note is
-/// written last, so a copy without one was cut short and is not offered.
+/// Earlier sessions wrote each copy "<time>-<pid>-<n>-<name>" on its own, with a note "<copy>.origin" that holds the
+/// original's full name, written last: a copy without one was cut short and is not offered.
 constexpr std::string_view NoteExtension = ".origin";
+constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
+constexpr std::string_view KindNames[] = {"text", "form", "options"};
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
+}
+
+/// Edits may hold what others should not read.
+void WritePrivate(const std::string& name, std::string_view bytes) {
+    TSafeFileStream file(name, TSafeFileStream::TAccess::OwnerOnly);
+    file.Write(bytes);
+    file.Commit();
+}
+
+std::optional<TRecoveryKind> KindNamed(std::string_view name) {
+    for (size_t kind = 0; kind < std::size(KindNames); ++kind)
+        if (KindNames[kind] == name)
+            return static_cast<TRecoveryKind>(kind);
+    return std::nullopt;
+}
+
+/// One line of a manifest: "<kind>\t<original>\t<copy's name>".
+struct TManifestLine {
+    TRecoveryKind Kind;
+    std::string Original, Copy;
+};
+
+std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
+    const TStrings lines = SplitLines(ReadFile(manifest));
+    std::vector<TManifestLine> entries;
+    if (lines.empty() || lines.front() != ManifestHeader)
+        return entries;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const TStrings fields = Split(lines[index], "\t");
+        if (fields.size() != 3)
+            continue;
+        if (const auto kind = KindNamed(fields[0]); kind && !fields[2].empty() && !ContainsStr(fields[2], "/"))
+            entries.push_back({*kind, fields[1], fields[2]});
+    }
+    return entries;
+}
+
+void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries) {
+    if (entries.empty()) {
+        DeleteFile(manifest);
+        return;
+    }
+    std::string text = Concat({ManifestHeader, "\n"});
+    for (const auto& entry : entries)
+        text += Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
+    WritePrivate(manifest, text);
+}
+
+/// Whether a running session holds the lock of the manifest's session.
+bool SessionIsRunning(const std::string& folder, std::string_view session) {
+    const std::string alive = JoinPath(folder, Concat({session, AliveExtension}));
+    const int handle = open(alive.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (handle < 0)
+        return false;
+    const bool held = flock(handle, LOCK_SH | LOCK_NB) != 0;
+    close(handle);
+    return held;
+}
+
+/// What an ended session left beyond its manifest's set: copies that no set names and its lock.
+void RemoveLeftovers(const std::string& folder, std::string_view session, const std::vector<TManifestLine>& named) {
+    for (const TFileInfo& file : ListDirectory(folder, Concat({session, "-*"})))
+        if (std::ranges::none_of(named, [&](const TManifestLine& line) { return line.Copy == file.Name; }) &&
+            !file.Name.ends_with(NoteExtension))
+            DeleteFile(JoinPath(folder, file.Name));
+    if (named.empty())
+        DeleteFile(JoinPath(folder, Concat({session, AliveExtension})));
 }
 
 }  // namespace
 
 std::string RecoveryDirectory() {
     return JoinPath(DataDirectory(), "Olvanta/recovery");
-}
-
-TRecoveryCopy WriteRecoveryCopy(std::string_view original, std::string_view text) {
-    static int written = 0;
-    const std::string folder = RecoveryDirectory();
-    ForceDirectories(folder);
-    TRecoveryCopy copy{.Original = std::string(original), .Written = Now()};
-    copy.Copy = JoinPath(folder, Format("%d-%d-%d-%s", copy.Written / NanosecondsPerSecond, getpid(), ++written,
-                                        ExtractFileName(original)));
-    // Edits may hold what others should not read.
-    for (const auto& [name, bytes] : {std::pair{copy.Copy, text}, {NoteOf(copy.Copy), original}}) {
-        TSafeFileStream file(name, TSafeFileStream::TAccess::OwnerOnly);
-        file.Write(bytes);
-        file.Commit();
-    }
-    return copy;
 }
 
 std::vector<TRecoveryCopy> RecoveryCopies() {
@@ -56,6 +114,22 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
             // Unreadable: not offered, and left for the user to look at.
         }
     }
+    for (const TFileInfo& set : ListDirectory(folder, Concat({"*", ManifestExtension}))) {
+        const std::string session = set.Name.substr(0, set.Name.size() - ManifestExtension.size());
+        const std::string manifest = JoinPath(folder, set.Name);
+        if (!set.IsRegular || SessionIsRunning(folder, session))
+            continue;
+        try {
+            const auto entries = ReadManifest(manifest);
+            RemoveLeftovers(folder, session, entries);
+            // The set is offered as it was written: its copies share the manifest's time.
+            const TTimeStamp written = FileAge(manifest);
+            for (const auto& entry : entries)
+                if (const std::string copy = JoinPath(folder, entry.Copy); FileExists(copy))
+                    copies.push_back({entry.Original, copy, written, entry.Kind, manifest});
+        } catch (const EOSError&) {
+        }
+    }
     std::ranges::stable_sort(copies, {}, &TRecoveryCopy::Written);
     return copies;
 }
@@ -63,7 +137,110 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
 void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
     if (!DeleteFile(copy.Copy))
         throw EOSError(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
-    DeleteFile(NoteOf(copy.Copy));
+    if (copy.Manifest.empty()) {
+        DeleteFile(NoteOf(copy.Copy));
+        return;
+    }
+    if (!FileExists(copy.Manifest))
+        return;
+    auto entries = ReadManifest(copy.Manifest);
+    std::erase_if(entries, [&](const TManifestLine& line) { return line.Copy == ExtractFileName(copy.Copy); });
+    WriteManifest(copy.Manifest, entries);
+    if (entries.empty()) {
+        const std::string name = ExtractFileName(copy.Manifest);
+        DeleteFile(JoinPath(ExtractFileDir(copy.Manifest),
+                            Concat({name.substr(0, name.size() - ManifestExtension.size()), AliveExtension})));
+    }
+}
+
+// The keeper of this session's set
+
+TRecoveryKeeper::TRecoveryKeeper() : FFolder(RecoveryDirectory()) {
+    FSession = Format("%d-%d", Now() / NanosecondsPerSecond, getpid());
+    FManifest = JoinPath(FFolder, Concat({FSession, ManifestExtension}));
+    ForceDirectories(FFolder);
+    const std::string alive = JoinPath(FFolder, Concat({FSession, AliveExtension}));
+    FAlive = open(alive.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (FAlive >= 0)
+        flock(FAlive, LOCK_EX | LOCK_NB);
+    FThread = std::thread([this] { Run(); });
+}
+
+TRecoveryKeeper::~TRecoveryKeeper() {
+    {
+        const std::scoped_lock lock(FLock);
+        FStopping = true;
+    }
+    FWake.notify_one();
+    FThread.join();
+    if (FAlive >= 0) {
+        if (!FileExists(FManifest))
+            DeleteFile(JoinPath(FFolder, Concat({FSession, AliveExtension})));
+        close(FAlive);
+    }
+}
+
+void TRecoveryKeeper::Keep(TRecoverySnapshot snapshot) {
+    {
+        const std::scoped_lock lock(FLock);
+        FPending = std::move(snapshot);
+    }
+    FWake.notify_one();
+}
+
+void TRecoveryKeeper::KeepNow(TRecoverySnapshot snapshot) {
+    {
+        const std::scoped_lock lock(FLock);
+        FPending.reset();
+    }
+    const std::scoped_lock writing(FWriting);
+    Store(snapshot);
+}
+
+void TRecoveryKeeper::Run() {
+    NameCurrentThread("recovery");
+    std::unique_lock lock(FLock);
+    for (;;) {
+        FWake.wait(lock, [this] { return FStopping || FPending; });
+        if (FStopping)
+            return;
+        TRecoverySnapshot snapshot = std::move(*FPending);
+        FPending.reset();
+        // The session's main thread may write at its end meanwhile; it takes the writing lock first.
+        const std::scoped_lock writing(FWriting);
+        lock.unlock();
+        Guarded([&] { Store(snapshot); });
+        lock.lock();
+    }
+}
+
+void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
+    if (snapshot.size() == FWritten.size() &&
+        std::ranges::equal(snapshot, FWritten, {}, {}, &TWritten::Item) && (!snapshot.empty() || !FileExists(FManifest)))
+        return;
+    ForceDirectories(FFolder);
+    ++FGeneration;
+    std::vector<TWritten> written;
+    std::vector<TManifestLine> lines;
+    int number = 0;
+    for (const TRecoveryItem& item : snapshot) {
+        if (ContainsStr(item.Original, "\t") || ContainsStr(item.Original, "\n"))
+            continue;
+        // A copy that has not changed since the last set stays as it is, under the same name.
+        const auto same = std::ranges::find(FWritten, item, &TWritten::Item);
+        std::string copy = same != FWritten.end()
+                               ? same->Copy
+                               : Format("%s-%d-%d-%s", FSession, FGeneration, ++number, ExtractFileName(item.Original));
+        if (same == FWritten.end())
+            WritePrivate(JoinPath(FFolder, copy), item.Bytes);
+        lines.push_back({item.Kind, item.Original, copy});
+        written.push_back({item, std::move(copy)});
+    }
+    WriteManifest(FManifest, lines);
+    for (const TWritten& old : FWritten)
+        if (std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
+            DeleteFile(JoinPath(FFolder, old.Copy));
+    FWritten = std::move(written);
 }
 
 }  // namespace tavrin

@@ -1,29 +1,98 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/DateTime.h"
 
-/// Copies of edits that were not saved when the session ended, kept in the user's data folder until the user opens,
+/// Copies of what was not saved when the session ended, kept in the user's data folder until the user opens,
 /// compares or discards them at a later start. The user's own files are never written here.
+///
+/// A running session keeps one set of copies, "<session>-<generation>-<n>-<name>", and a manifest "<session>.set"
+/// that names the copies of the newest set. Each set is written whole before the manifest names it, so whatever
+/// ends the session, the manifest names a unit, its form and the project options as they were together. A session
+/// holds a lock on "<session>.alive" while it runs: its copies are offered only once it is gone.
 namespace tavrin {
+
+/// What a copy holds: an editor's text, a designed form's binary stream, or the project file with its options.
+enum class TRecoveryKind { Text, Form, Options };
 
 struct TRecoveryCopy {
     /// The file whose edits these are.
     std::string Original;
-    /// The copy, whose text is the edited buffer's.
+    /// The copy, whose bytes are the edited document's.
     std::string Copy;
     TTimeStamp Written = NoTime;
+    TRecoveryKind Kind = TRecoveryKind::Text;
+    /// The manifest that names the copy together with those of its set; empty for a copy of its own.
+    std::string Manifest;
 };
+
+/// One document of a snapshot.
+struct TRecoveryItem {
+    TRecoveryKind Kind = TRecoveryKind::Text;
+    std::string Original;
+    std::string Bytes;
+    bool operator==(const TRecoveryItem&) const = default;
+};
+using TRecoverySnapshot = std::vector<TRecoveryItem>;
 
 /// <data folder>/Olvanta/recovery.
 std::string RecoveryDirectory();
-/// Writes the text beside a note of the original's name, and answers the copy. A failure throws and leaves no part.
-TRecoveryCopy WriteRecoveryCopy(std::string_view original, std::string_view text);
-/// Oldest first. A copy whose note is missing or unreadable is not one.
+/// The copies that ended sessions left, oldest first, each set's together. A copy whose note or manifest is missing
+/// or unreadable is not one. What a running session keeps is not offered.
 std::vector<TRecoveryCopy> RecoveryCopies();
+/// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
+
+/// The recovery set of this session, written off the caller's thread: the newest snapshot replaces the one before
+/// as a whole, and one that nobody has written yet is replaced by a newer one unwritten.
+class TRecoveryKeeper {
+public:
+    TRecoveryKeeper();
+    TRecoveryKeeper(const TRecoveryKeeper&) = delete;
+    TRecoveryKeeper& operator=(const TRecoveryKeeper&) = delete;
+    /// Stops the writer. The set stays for the next start unless Clear removed it.
+    ~TRecoveryKeeper();
+
+    /// Handed to the writer. An empty snapshot removes the set.
+    void Keep(TRecoverySnapshot snapshot);
+    /// Writes the snapshot on this thread, after what the writer is doing; for the end of a session. Throws.
+    void KeepNow(TRecoverySnapshot snapshot);
+    /// Everything was saved or closed on purpose: the set goes.
+    void Clear() { KeepNow({}); }
+
+    /// The manifest of this session's set, whether or not it exists yet.
+    const std::string& Manifest() const { return FManifest; }
+
+private:
+    struct TWritten {
+        TRecoveryItem Item;
+        std::string Copy;
+    };
+
+    void Run();
+    void Store(const TRecoverySnapshot& snapshot);
+
+    std::string FFolder, FSession, FManifest;
+    int FAlive = -1;
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::optional<TRecoverySnapshot> FPending;
+    bool FStopping = false;
+
+    /// Taken by whoever writes; guards what follows.
+    std::mutex FWriting;
+    std::vector<TWritten> FWritten;
+    int FGeneration = 0;
+
+    std::thread FThread;
+};
 
 }  // namespace tavrin

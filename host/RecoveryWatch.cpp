@@ -1,0 +1,176 @@
+#include "host/RecoveryWatch.h"
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "host/Documents.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/options/TasksIntf.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
+#include "ui/Application.h"
+
+namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// A change is copied this long after it was made, however many follow it meanwhile.
+constexpr TMilliseconds SnapshotDelay(1000);
+
+Ref<IRoot> RootOf(TDocModule& module) {
+    return Supports<IRoot>(&module);
+}
+
+/// The options as saving the project would write them: into its file, which is what is copied.
+std::optional<std::string> UnsavedOptions(TDocModule& module) {
+    auto* project = dynamic_cast<TBaseProject*>(&module);
+    const auto custom = Supports<ICustomProject>(&module);
+    const auto options = custom ? custom->GetOptions() : nullptr;
+    if (!project || !project->GetMSProjectFile() || !options || !(module.GetModified() || options->GetModified()))
+        return std::nullopt;
+    options->Save();
+    return project->GetMSProjectFile()->GetXml();
+}
+
+TDocModule* OpenDocument(const std::string& fileName) {
+    OpenFile(fileName);
+    TDocModule* module = FindDocModule(fileName);
+    if (!module)
+        throw Exception(Format("Cannot open \"%s\" to recover its edits", fileName));
+    return module;
+}
+
+void RestoreText(const TRecoveryCopy& copy) {
+    OpenDocument(copy.Original);
+    TEditBuffer* buffer = FindEditBuffer(copy.Original);
+    if (!buffer)
+        throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
+    buffer->SetText(ReadFile(copy.Copy));
+    buffer->MarkModified();
+}
+
+/// The form comes back in its unit's designer.
+void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& set) {
+    std::string unit;
+    for (const auto& member : set)
+        if (member.Kind == TRecoveryKind::Text && SameFileName(ChangeFileExt(member.Original, ""),
+                                                               ChangeFileExt(copy.Original, "")))
+            unit = member.Original;
+    if (unit.empty())
+        for (const char* extension : {".pas", ".pp"})
+            if (FileExists(ChangeFileExt(copy.Original, extension)))
+                unit = ChangeFileExt(copy.Original, extension);
+    if (unit.empty())
+        throw Exception(Format("There is no unit for the form \"%s\"", copy.Original));
+    TDocModule* module = OpenDocument(unit);
+    const auto root = RootOf(*module);
+    if (!root)
+        throw Exception(Format("Cannot open the form of \"%s\" to recover it", unit));
+    root->SetStream(ReadFile(copy.Copy));
+    module->Modified();
+}
+
+/// The project's file in memory becomes the copy's, and its options are read from there again.
+void RestoreOptions(const TRecoveryCopy& copy) {
+    auto* project = dynamic_cast<TBaseProject*>(OpenDocument(copy.Original));
+    const auto custom = project ? Supports<ICustomProject>(project) : nullptr;
+    const auto file = project ? project->GetMSProjectFile() : nullptr;
+    if (!file || !custom || !custom->GetOptions())
+        throw Exception(Format("Cannot recover the options of \"%s\"", copy.Original));
+    file->SetFileName(copy.Copy);
+    const TFinally named([&] { file->SetFileName(copy.Original); });
+    file->Reload();
+    custom->GetOptions()->Initialize();
+    custom->GetOptions()->SetModified(true);
+    project->Modified();
+}
+
+}  // namespace
+
+struct TRecoveryWatch::TState {
+    explicit TState(std::function<void()> snapshot) : Snapshot(std::move(snapshot)) {}
+    TTimer Snapshot;
+};
+
+TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork()); })) {
+    // Text typed into an editor may be reported from the kernel's callers on any thread.
+    EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
+    EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
+    EvModuleSaved.Add(this, [this](TDocModule*, const std::string&, const std::string&) { Changed(); });
+    EvProjectSaved.Add(this, [this](TBaseProject*) { Changed(); });
+    EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
+}
+
+TRecoveryWatch::~TRecoveryWatch() {
+    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
+                                                          &EvProjectSaved, &EvOptionValueChange})
+        event->Remove(this);
+    FState->Snapshot.Stop();
+    // Ended by the session, the IDE keeps what it could not save for the next start; closed by the user, it asked.
+    if (!SessionEnding)
+        Guarded([this] { FKeeper.Clear(); });
+}
+
+void TRecoveryWatch::Changed() {
+    if (!FState->Snapshot.Running())
+        FState->Snapshot.StartOnce(SnapshotDelay);
+}
+
+void TRecoveryWatch::Flush() {
+    FState->Snapshot.Stop();
+    FKeeper.KeepNow(UnsavedWork());
+}
+
+TRecoverySnapshot UnsavedWork() {
+    TRecoverySnapshot snapshot;
+    for (TEditBuffer* buffer : EditBufferList())
+        if (buffer->GetIsModified())
+            Guarded([&] {
+                TMemoryStream text;
+                buffer->WriteToStreamUTF8(text);
+                snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), text.TakeBytes()});
+            });
+    for (const auto& weak : ModuleSnapshot()) {
+        TDocModule* module = weak.Get();
+        if (!module)
+            continue;
+        Guarded([&] {
+            if (const auto root = RootOf(*module); root && root->GetModified() && !root->GetFileName().empty())
+                snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
+            if (auto options = UnsavedOptions(*module))
+                snapshot.push_back({TRecoveryKind::Options, module->GetFileName(), std::move(*options)});
+        });
+    }
+    return snapshot;
+}
+
+void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
+    // The options first, so that the units open in their project; then the units, then their forms.
+    for (const TRecoveryKind kind : {TRecoveryKind::Options, TRecoveryKind::Text, TRecoveryKind::Form})
+        for (const TRecoveryCopy& copy : copies) {
+            if (copy.Kind != kind)
+                continue;
+            if (kind == TRecoveryKind::Options)
+                RestoreOptions(copy);
+            else if (kind == TRecoveryKind::Form)
+                RestoreForm(copy, copies);
+            else if (FileExists(copy.Original))
+                RestoreText(copy);
+            else
+                OpenFile(copy.Copy);
+        }
+}
+
+}  // namespace host
