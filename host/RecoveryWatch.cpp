@@ -9,6 +9,7 @@
 #include "base/Threads.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/IDENotifier.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -108,14 +109,20 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKee
     // Text typed into an editor may be reported from the kernel's callers on any thread.
     EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
     EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
-    EvModuleSaved.Add(this, [this](TDocModule*, const std::string&, const std::string&) { Changed(); });
-    EvProjectSaved.Add(this, [this](TBaseProject*) { Changed(); });
+    // What is saved leaves the set at once, so that no later start offers it.
+    EvModuleSaved.Add(this, [this](TDocModule*, const std::string&, const std::string&) { SnapshotNow(); });
+    EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
+    // A file closed unsaved was let go on purpose; it goes once it is closed.
+    EvFileNotification.Add(this, [this](TOTAFileNotification notification, const std::string&) {
+        if (notification == TOTAFileNotification::FileClosing)
+            Changed();
+    });
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
     for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
-                                                          &EvProjectSaved, &EvOptionValueChange})
+                                                          &EvProjectSaved, &EvOptionValueChange, &EvFileNotification})
         event->Remove(this);
     FState->Snapshot.Stop();
     // Ended by the session, the IDE keeps what it could not save for the next start; closed by the user, it asked.
@@ -126,6 +133,11 @@ TRecoveryWatch::~TRecoveryWatch() {
 void TRecoveryWatch::Changed() {
     if (!FState->Snapshot.Running())
         FState->Snapshot.StartOnce(SnapshotDelay);
+}
+
+void TRecoveryWatch::SnapshotNow() {
+    FState->Snapshot.Stop();
+    FKeeper.Keep(UnsavedWork());
 }
 
 void TRecoveryWatch::Flush() {

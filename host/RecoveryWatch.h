@@ -21,6 +21,7 @@ public:
 
 private:
     void Changed();
+    void SnapshotNow();
 
     tavrin::TRecoveryKeeper FKeeper;
     struct TState;

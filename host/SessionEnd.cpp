@@ -181,6 +181,9 @@ private:
                 set.push_back(member);
         RestoreRecoveryCopies(set);
         for (const TRecoveryCopy& member : set) {
+            // Text without its original opens as the copy itself, which stays.
+            if (member.Kind == TRecoveryKind::Text && !FileExists(member.Original))
+                continue;
             DiscardRecoveryCopy(member);
             Forget(member);
         }

@@ -1,0 +1,101 @@
+#include "tavrin/services/files/Recovery.h"
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing;
+
+/// The recovery folder of a data folder of its own.
+struct Recovery : Test {
+    Recovery() : FBefore(GetEnvironmentVariable("XDG_DATA_HOME")) { SetEnvironmentVariable("XDG_DATA_HOME", Data.Path()); }
+    ~Recovery() override { SetEnvironmentVariable("XDG_DATA_HOME", FBefore); }
+
+    static std::vector<std::string> Originals() {
+        std::vector<std::string> names;
+        for (const auto& copy : RecoveryCopies())
+            names.push_back(copy.Original + "=" + ReadFile(copy.Copy));
+        return names;
+    }
+    size_t FilesLeft() const { return ListDirectory(RecoveryDirectory()).size(); }
+
+    TTempDirectory Data;
+    std::string FBefore;
+};
+
+const TRecoveryItem Unit{TRecoveryKind::Text, "/p/Unit1.pas", "unit"}, Form{TRecoveryKind::Form, "/p/Unit1.sfm", "form"},
+    Options{TRecoveryKind::Options, "/p/P.sproj", "options"};
+
+TEST_F(Recovery, ASetIsOfferedWholeOnceItsSessionIsGoneAndDiscardedCopyByCopy) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+        keeper.KeepNow({{TRecoveryKind::Text, "/p/Unit1.pas", "unit 2"}, Form, Options});
+        EXPECT_THAT(Originals(), IsEmpty()) << "a running session's copies are its own";
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit 2", "/p/Unit1.sfm=form", "/p/P.sproj=options"));
+    const auto copies = RecoveryCopies();
+    EXPECT_EQ(copies[1].Kind, TRecoveryKind::Form);
+    EXPECT_EQ(copies[0].Manifest, copies[2].Manifest);
+    EXPECT_EQ(FilesLeft(), 5u) << "three copies, the manifest and the session's lock; the older unit is gone";
+
+    for (const auto& copy : copies)
+        DiscardRecoveryCopy(copy);
+    EXPECT_THAT(Originals(), IsEmpty());
+    EXPECT_EQ(FilesLeft(), 0u);
+}
+
+TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+        keeper.KeepNow({Unit});
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit"));
+    for (const auto& copy : RecoveryCopies())
+        DiscardRecoveryCopy(copy);
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+        keeper.Clear();
+    }
+    EXPECT_EQ(FilesLeft(), 0u);
+}
+
+/// The writer works off the caller's thread; a session killed while it writes leaves the last set whole.
+TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
+    const pid_t session = fork();
+    ASSERT_GE(session, 0);
+    if (session == 0) {
+        TRecoveryKeeper keeper;
+        for (int number = 0;; ++number) {
+            const std::string mark = std::to_string(number);
+            keeper.Keep({{TRecoveryKind::Text, Unit.Original, mark}, {TRecoveryKind::Form, Form.Original, mark}});
+            if (number == 0)
+                while (!FileExists(keeper.Manifest())) {
+                }
+        }
+    }
+    // The first set is there once its manifest is.
+    while (ListDirectory(RecoveryDirectory(), "*.set").empty())
+        usleep(1000);
+    usleep(20'000);
+    kill(session, SIGKILL);
+    waitpid(session, nullptr, 0);
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(ReadFile(copies[0].Copy), ReadFile(copies[1].Copy)) << "the unit and the form of one snapshot";
+}
+
+}  // namespace
+}  // namespace tavrin
