@@ -1,5 +1,7 @@
 #include "base/SaveTogether.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,23 @@ void PutBack(const std::string& folder, const std::vector<TKept>& members) {
     }
 }
 
+/// A running group holds a lock on each file that it keeps, and loses it with its process however that ends.
+int HoldLock(const std::string& path) {
+    const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+bool IsHeld(const std::string& path) {
+    const int handle = HoldLock(path);
+    if (handle >= 0)
+        close(handle);
+    return handle < 0 && FileExists(path);
+}
+
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
 std::vector<TKept> ReadJournal(const std::string& journal) {
     const TStrings lines = SplitLines(ReadFile(journal));
@@ -63,8 +82,10 @@ TSaveTogether::TSaveTogether(std::string_view folder)
 
 TSaveTogether::~TSaveTogether() {
     CurrentGroup = FOuter;
-    if (FDone || FJournal.empty())
+    if (FDone || FJournal.empty()) {
+        ReleaseLocks();
         return;
+    }
     Guarded([this] {
         std::vector<TKept> members;
         for (const TMember& member : FMembers)
@@ -72,6 +93,13 @@ TSaveTogether::~TSaveTogether() {
         PutBack(FFolder, members);
         DeleteFile(FJournal);
     });
+    ReleaseLocks();
+}
+
+void TSaveTogether::ReleaseLocks() {
+    for (TMember& member : FMembers)
+        if (member.Lock >= 0)
+            close(std::exchange(member.Lock, -1));
 }
 
 TSaveTogether* TSaveTogether::Current() {
@@ -94,11 +122,15 @@ void TSaveTogether::Enroll(const std::string& target) {
     // A link keeps the old bytes under the second name while the save gives the first name new ones.
     if (member.Kept && link(target.c_str(), kept.c_str()) != 0)
         CopyFile(target, kept);
+    if (member.Kept)
+        member.Lock = HoldLock(kept);
     FMembers.push_back(std::move(member));
     try {
         WriteJournal();
     } catch (...) {
         // Then the file is not saved at all: the save fails with the reason, and the others are undone.
+        if (FMembers.back().Lock >= 0)
+            close(FMembers.back().Lock);
         FMembers.pop_back();
         DeleteFile(kept);
         throw;
@@ -122,6 +154,7 @@ void TSaveTogether::Done() {
     for (const TMember& member : FMembers)
         if (member.Kept)
             DeleteFile(KeptName(member.Name));
+    ReleaseLocks();
 }
 
 int FinishInterruptedSaves(std::string_view folder) {
@@ -131,13 +164,20 @@ int FinishInterruptedSaves(std::string_view folder) {
         if (!journal.IsRegular)
             continue;
         const std::string path = JoinPath(real, journal.Name);
-        PutBack(real, ReadJournal(path));
+        const auto members = ReadJournal(path);
+        // Another IDE may be saving here now.
+        const auto running = [&](const TKept& member) {
+            return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));
+        };
+        if (std::ranges::any_of(members, running))
+            continue;
+        PutBack(real, members);
         DeleteFile(path);
         ++undone;
     }
     // What is kept without a journal belongs to a group that was done, or that died before it named it.
     for (const TFileInfo& kept : ListDirectory(real, Concat({".*", KeptSuffix})))
-        if (kept.IsRegular)
+        if (kept.IsRegular && !IsHeld(JoinPath(real, kept.Name)))
             DeleteFile(JoinPath(real, kept.Name));
     RemoveStaleSaveTemporaries(real);
     return undone;

@@ -11,7 +11,8 @@
 /// (".<first name>.orvo-save", itself written whole or not at all) names every file of the group. Done removes the
 /// journal, which makes the new files stand, then the kept ones. A save that ends any other way, or a process killed
 /// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
-/// that were new. So after any kill all files of the group are old or all are new.
+/// that were new. So after any kill all files of the group are old or all are new. A group that another process is
+/// saving meanwhile is left alone: it holds a lock on each file that it keeps.
 inline namespace tessel {
 
 class TSaveTogether {
@@ -34,10 +35,13 @@ private:
     struct TMember {
         std::string Name;
         bool Kept = false;
+        /// On the kept file, while the group lives.
+        int Lock = -1;
     };
 
     std::string KeptName(std::string_view name) const;
     void WriteJournal();
+    void ReleaseLocks();
 
     std::string FFolder;
     std::string FJournal;

@@ -168,6 +168,14 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
         WriteFile(unit, "half");
     }
     EXPECT_EQ(ReadFile(unit), saved);
+    {  // A pair that is being saved is not another's to undo.
+        TSaveTogether pair(folder.Path());
+        WriteFile(unit, "both");
+        EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+        WriteFile(form, "both");
+        pair.Done();
+    }
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "bothboth");
     EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);
 }
 
