@@ -95,6 +95,7 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     const auto copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(ReadFile(copies[0].Copy), ReadFile(copies[1].Copy)) << "the unit and the form of one snapshot";
+    EXPECT_EQ(FilesLeft(), 4u) << "what no manifest names is gone";
 }
 
 }  // namespace

@@ -130,6 +130,13 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
         } catch (const EOSError&) {
         }
     }
+    // A session killed before its first set leaves only its lock, and maybe a copy that no manifest names.
+    for (const TFileInfo& alive : ListDirectory(folder, Concat({"*", AliveExtension}))) {
+        const std::string session = alive.Name.substr(0, alive.Name.size() - AliveExtension.size());
+        if (!FileExists(JoinPath(folder, Concat({session, ManifestExtension}))) && !SessionIsRunning(folder, session))
+            RemoveLeftovers(folder, session, {});
+    }
+    RemoveStaleSaveTemporaries(folder);
     std::ranges::stable_sort(copies, {}, &TRecoveryCopy::Written);
     return copies;
 }
