@@ -66,8 +66,8 @@ void RestoreText(const TRecoveryCopy& copy) {
 void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& set) {
     std::string unit;
     for (const auto& member : set)
-        if (member.Kind == TRecoveryKind::Text && SameFileName(ChangeFileExt(member.Original, ""),
-                                                               ChangeFileExt(copy.Original, "")))
+        if (member.Kind == TRecoveryKind::Text &&
+            SameFileName(ChangeFileExt(member.Original, ""), ChangeFileExt(copy.Original, "")))
             unit = member.Original;
     if (unit.empty())
         for (const char* extension : {".pas", ".pp"})

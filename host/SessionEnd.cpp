@@ -18,10 +18,10 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Streams.h"
-#include "base/TextDiff.h"
 #include "base/Text.h"
-#include "base/forms/FormStreams.h"
+#include "base/TextDiff.h"
 #include "base/Threads.h"
+#include "base/forms/FormStreams.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
@@ -73,9 +73,10 @@ void WatchForAStuckMainThread() {
         // TODO(host): name the design-package component that holds the main thread, once the design runtime can
         // tell which one it is.
         const char* name = sigabbrev_np(number);
-        const std::string note = Format("orvo: the IDE did not answer SIG%s within a second and ends; the recovery "
-                                        "copies are as the last snapshot left them\n",
-                                        name ? name : "TERM");
+        const std::string note = Format(
+            "orvo: the IDE did not answer SIG%s within a second and ends; the recovery "
+            "copies are as the last snapshot left them\n",
+            name ? name : "TERM");
         std::ignore = write(STDERR_FILENO, note.data(), note.size());
         _exit(128 + number);
     }

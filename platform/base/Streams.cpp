@@ -87,7 +87,8 @@ void RemoveUnheldTemporaries(const std::string& folder, std::string_view mask) {
 
 /// Removes the temporary files of the target that no save holds any more.
 void RemoveStaleTemporaries(const std::string& target) {
-    RemoveUnheldTemporaries(ExtractFilePath(target), Concat({ExtractFileName(TemporaryStem(target)), "*", TemporarySuffix}));
+    RemoveUnheldTemporaries(ExtractFilePath(target),
+                            Concat({ExtractFileName(TemporaryStem(target)), "*", TemporarySuffix}));
 }
 
 }  // namespace

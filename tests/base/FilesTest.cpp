@@ -156,8 +156,8 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
             continue;
         }
         ASSERT_EQ(unitNumber, numberOf(ReadFile(form))) << "round " << round;
-        ASSERT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u) << "round " << round << " left "
-                                                                    << ListDirectory(folder.Path(), ".*")[0].Name;
+        ASSERT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u)
+            << "round " << round << " left " << ListDirectory(folder.Path(), ".*")[0].Name;
     }
     EXPECT_GT(undone, 0) << "no kill fell between the two files";
     EXPECT_GT(whole, 0) << "no pair was saved whole";

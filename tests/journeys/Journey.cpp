@@ -136,8 +136,7 @@ void Journey::Run(const TStrings& arguments, const std::function<void()>& steps)
     RunUntilEnded(arguments, steps, 0, EXIT_SUCCESS);
 }
 
-void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal,
-                            int exitCode) {
+void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode) {
     if (HasFailure())
         return;
     std::fflush(nullptr);

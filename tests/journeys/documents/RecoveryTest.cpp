@@ -2,9 +2,9 @@
 #include <QPlainTextEdit>
 #include <sys/wait.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <set>
-#include <unistd.h>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -15,11 +15,11 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
-#include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/files/Recovery.h"
+#include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"
 #include "ui/QtText.h"
 
@@ -80,14 +80,17 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
 class RecoverySet : public Recovery {
 protected:
     void WriteFormProgram() {
-        Write("App/App.spr", "program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1};\n\n{$R *.res}\n\n"
-                             "begin\n  Application.CreateForm(TForm1, Form1);\n  Application.Run;\nend.\n");
-        Write("App/Unit1.pas", "unit Unit1;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
-                               "  TForm1 = class(TForm)\n    Button1: TButton;\n    Button2: TButton;\n  private\n"
-                               "  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
-        Write("App/Unit1.sfm", "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 320\n  Height = 240\n"
-                               "  object Button1: TButton\n    Left = 8\n    Top = 8\n  end\n"
-                               "  object Button2: TButton\n    Left = 8\n    Top = 48\n  end\nend\n");
+        Write("App/App.spr",
+              "program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1};\n\n{$R *.res}\n\n"
+              "begin\n  Application.CreateForm(TForm1, Form1);\n  Application.Run;\nend.\n");
+        Write("App/Unit1.pas",
+              "unit Unit1;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+              "  TForm1 = class(TForm)\n    Button1: TButton;\n    Button2: TButton;\n  private\n"
+              "  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+        Write("App/Unit1.sfm",
+              "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 320\n  Height = 240\n"
+              "  object Button1: TButton\n    Left = 8\n    Top = 8\n  end\n"
+              "  object Button2: TButton\n    Left = 8\n    Top = 48\n  end\nend\n");
         TResFile().SaveToFile(Write("App/App.res", ""));
         Run({"-NS", Path("App/App.spr")});
         ASSERT_TRUE(FileExists(Path("App/App.sproj")));
@@ -165,13 +168,16 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
 TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     Write("notes.txt", "notes\n");
-    RunUntilEnded({"-NS", Path("notes.txt"), Path("App/Unit1.pas")}, [&] {
-        Source("notes.txt")->GetUndoableWriter()->Insert("typed ");
-        DeleteButton2();
-        // Copied a moment after the changes, while the IDE goes on.
-        WaitFor([] { return ContainsStr(LiveSets(), "notes.txt") && ContainsStr(LiveSets(), "Unit1.sfm"); });
-        kill(getpid(), SIGKILL);
-    }, SIGKILL);
+    RunUntilEnded(
+        {"-NS", Path("notes.txt"), Path("App/Unit1.pas")},
+        [&] {
+            Source("notes.txt")->GetUndoableWriter()->Insert("typed ");
+            DeleteButton2();
+            // Copied a moment after the changes, while the IDE goes on.
+            WaitFor([] { return ContainsStr(LiveSets(), "notes.txt") && ContainsStr(LiveSets(), "Unit1.sfm"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
     EXPECT_EQ(Read("notes.txt"), "notes\n");
     EXPECT_EQ(RecoveryCopies().size(), 3u) << "the text, the unit and its form";
 
@@ -191,14 +197,17 @@ TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpene
 
 TEST_F(Recovery, AMainThreadThatIsStuckStillEndsBySigtermWithItsCopies) {
     Write("c.txt", "c\n");
-    RunUntilEnded({"-NS", Path("c.txt")}, [&] {
-        Source("c.txt")->GetUndoableWriter()->Insert("kept ");
-        WaitFor([] { return !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
-        kill(getpid(), SIGTERM);
-        // As a component's setter that loops for ever holds it.
-        for (volatile unsigned spins = 0;; spins = spins + 1) {
-        }
-    }, 0, 128 + SIGTERM);
+    RunUntilEnded(
+        {"-NS", Path("c.txt")},
+        [&] {
+            Source("c.txt")->GetUndoableWriter()->Insert("kept ");
+            WaitFor([] { return !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
+            kill(getpid(), SIGTERM);
+            // As a component's setter that loops for ever holds it.
+            for (volatile unsigned spins = 0;; spins = spins + 1) {
+            }
+        },
+        0, 128 + SIGTERM);
     const auto copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadFile(copies.front().Copy), "kept c\n");

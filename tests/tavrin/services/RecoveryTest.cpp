@@ -18,7 +18,9 @@ using namespace testing;
 
 /// The recovery folder of a data folder of its own.
 struct Recovery : Test {
-    Recovery() : FBefore(GetEnvironmentVariable("XDG_DATA_HOME")) { SetEnvironmentVariable("XDG_DATA_HOME", Data.Path()); }
+    Recovery() : FBefore(GetEnvironmentVariable("XDG_DATA_HOME")) {
+        SetEnvironmentVariable("XDG_DATA_HOME", Data.Path());
+    }
     ~Recovery() override { SetEnvironmentVariable("XDG_DATA_HOME", FBefore); }
 
     static std::vector<std::string> Originals() {
@@ -33,8 +35,8 @@ struct Recovery : Test {
     std::string FBefore;
 };
 
-const TRecoveryItem Unit{TRecoveryKind::Text, "/p/Unit1.pas", "unit"}, Form{TRecoveryKind::Form, "/p/Unit1.sfm", "form"},
-    Options{TRecoveryKind::Options, "/p/P.sproj", "options"};
+const TRecoveryItem Unit{TRecoveryKind::Text, "/p/Unit1.pas", "unit"},
+    Form{TRecoveryKind::Form, "/p/Unit1.sfm", "form"}, Options{TRecoveryKind::Options, "/p/P.sproj", "options"};
 
 TEST_F(Recovery, ASetIsOfferedWholeOnceItsSessionIsGoneAndDiscardedCopyByCopy) {
     {

@@ -305,10 +305,11 @@ void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
             missing.push_back(component->GetName());
     if (missing.empty())
         return;
-    ShowError(Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its form do not "
-                     "match: a field may have been removed from the unit, or the form saved without it.",
-                     ExtractFileName(FRoot->GetFileName()), missing.size() == 1 ? "the component" : "the components",
-                     Join(missing, ", "), FFormClassName, ExtractFileName(FSourceBuffer->FileName())));
+    ShowError(
+        Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its form do not "
+               "match: a field may have been removed from the unit, or the form saved without it.",
+               ExtractFileName(FRoot->GetFileName()), missing.size() == 1 ? "the component" : "the components",
+               Join(missing, ", "), FFormClassName, ExtractFileName(FSourceBuffer->FileName())));
 }
 
 void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {

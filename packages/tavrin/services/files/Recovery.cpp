@@ -222,8 +222,8 @@ void TRecoveryKeeper::Run() {
 }
 
 void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
-    if (snapshot.size() == FWritten.size() &&
-        std::ranges::equal(snapshot, FWritten, {}, {}, &TWritten::Item) && (!snapshot.empty() || !FileExists(FManifest)))
+    if (snapshot.size() == FWritten.size() && std::ranges::equal(snapshot, FWritten, {}, {}, &TWritten::Item) &&
+        (!snapshot.empty() || !FileExists(FManifest)))
         return;
     ForceDirectories(FFolder);
     ++FGeneration;
