@@ -9,7 +9,6 @@
 #include "base/Threads.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
-#include "plugin-api/IDENotifier.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -103,6 +102,7 @@ void RestoreOptions(const TRecoveryCopy& copy) {
 struct TRecoveryWatch::TState {
     explicit TState(std::function<void()> snapshot) : Snapshot(std::move(snapshot)) {}
     TTimer Snapshot;
+    bool Frozen = false;
 };
 
 TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork()); })) {
@@ -113,16 +113,13 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKee
     EvModuleSaved.Add(this, [this](TDocModule*, const std::string&, const std::string&) { SnapshotNow(); });
     EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
-    // A file closed unsaved was let go on purpose; it goes once it is closed.
-    EvFileNotification.Add(this, [this](TOTAFileNotification notification, const std::string&) {
-        if (notification == TOTAFileNotification::FileClosing)
-            Changed();
-    });
+    // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
+    EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
     for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
-                                                          &EvProjectSaved, &EvOptionValueChange, &EvFileNotification})
+                                                          &EvProjectSaved, &EvOptionValueChange, &EvEditBufferDestroyed})
         event->Remove(this);
     FState->Snapshot.Stop();
     // Ended by the session, the IDE keeps what it could not save for the next start; closed by the user, it asked.
@@ -131,17 +128,20 @@ TRecoveryWatch::~TRecoveryWatch() {
 }
 
 void TRecoveryWatch::Changed() {
-    if (!FState->Snapshot.Running())
+    if (!FState->Frozen && !FState->Snapshot.Running())
         FState->Snapshot.StartOnce(SnapshotDelay);
 }
 
 void TRecoveryWatch::SnapshotNow() {
     FState->Snapshot.Stop();
-    FKeeper.Keep(UnsavedWork());
+    if (!FState->Frozen)
+        FKeeper.Keep(UnsavedWork());
 }
 
 void TRecoveryWatch::Flush() {
     FState->Snapshot.Stop();
+    // What the session's end closes unasked stays in the set.
+    FState->Frozen = true;
     FKeeper.KeepNow(UnsavedWork());
 }
 

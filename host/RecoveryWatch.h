@@ -16,7 +16,8 @@ public:
     TRecoveryWatch();
     ~TRecoveryWatch() override;
 
-    /// Writes what is unsaved now, on this thread. Throws.
+    /// For the end of the session: writes what is unsaved now, on this thread, and keeps that set as it is from
+    /// then on. Throws.
     void Flush();
 
 private:
