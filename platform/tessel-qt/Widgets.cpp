@@ -258,20 +258,23 @@ TFormWidget::TFormWidget() : FLayout(new QVBoxLayout(this)), FClient(new QWidget
 void TFormWidget::SetMenuBar(QMenuBar* bar) {
     if (FMenuBar == bar)
         return;
+    // The window keeps its client size: the bar is added above the client, or taken from above it.
+    const QSize client = FClient->size();
+    const bool sized = isVisible() || testAttribute(Qt::WA_Resized);
     if (FMenuBar) {
-        FLayout->removeWidget(FMenuBar);
+        FLayout->setMenuBar(nullptr);
         FMenuBar->hide();
         FMenuBar->setParent(nullptr);
     }
     FMenuBar = bar;
     if (bar) {
-        // The window keeps its client size: the bar is added above it.
-        const QSize client = FClient->size();
         FLayout->setMenuBar(bar);
         bar->show();
-        if (isVisible() || testAttribute(Qt::WA_Resized))
-            resize(client.width(), client.height() + bar->sizeHint().height());
     }
+    // The window's least size follows the bar before the window is given its new size.
+    FLayout->activate();
+    if (sized)
+        resize(client.width(), client.height() + (bar ? bar->sizeHint().height() : 0));
 }
 
 void TFormWidget::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -12,7 +14,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QTimer;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -97,7 +98,8 @@ protected:
 private:
     QVBoxLayout* FLayout;
     QWidget* FClient;
-    QMenuBar* FMenuBar = nullptr;
+    /// The bar may be destroyed while it is shown: the window then shows none.
+    QPointer<QMenuBar> FMenuBar;
 };
 
 /// Draws only what its handler paints: shapes, bevels, paint boxes, splitters.

@@ -49,6 +49,7 @@ type
     FOnCloseQuery: TCloseQueryEvent;
     procedure SetBorderStyle(Value: TFormBorderStyle);
     procedure SetMenu(Value: TMainMenu);
+    procedure ShowMenuBar(Value: TMainMenu);
     procedure SetModalResult(Value: TModalResult);
     procedure SetWindowState(Value: TWindowState);
     procedure SetActiveControl(Value: TWinControl);
@@ -681,28 +682,47 @@ end;
 
 procedure TCustomForm.SetActiveControl(Value: TWinControl);
 begin
+  if FActiveControl = Value then
+  begin
+    if (Value <> nil) and Visible and not (csLoading in ComponentState) and Value.CanFocus then
+      Value.SetFocus;
+    Exit;
+  end;
+  { A control of a frame is not the form's own: only a notification tells the form that it goes. }
+  if FActiveControl <> nil then
+    FActiveControl.RemoveFreeNotification(Self);
   FActiveControl := Value;
-  if (Value <> nil) and Visible and not (csLoading in ComponentState) and Value.CanFocus then
-    Value.SetFocus;
-end;
-
-procedure TCustomForm.SetMenu(Value: TMainMenu);
-var
-  ClientH: Integer;
-begin
-  if FMenu <> nil then
-    FMenu.RemoveFreeNotification(Self);
-  ClientH := ClientHeight;
-  FMenu := Value;
   if Value <> nil then
   begin
     Value.FreeNotification(Self);
-    Check(tq_form_set_menu(Handle, Value.Handle));
-  end
+    if Visible and not (csLoading in ComponentState) and Value.CanFocus then
+      Value.SetFocus;
+  end;
+end;
+
+procedure TCustomForm.ShowMenuBar(Value: TMainMenu);
+var
+  ClientH: Integer;
+begin
+  ClientH := ClientHeight;
+  if Value <> nil then
+    Check(tq_form_set_menu(Handle, Value.Handle))
   else
     Check(tq_form_set_menu(Handle, 0));
-  { The client keeps its size: the window grows by the bar. }
+  { The client keeps its size: the window grows or shrinks by the bar. }
   SetClientHeight(ClientH);
+end;
+
+procedure TCustomForm.SetMenu(Value: TMainMenu);
+begin
+  if FMenu = Value then
+    Exit;
+  if FMenu <> nil then
+    FMenu.RemoveFreeNotification(Self);
+  FMenu := Value;
+  if Value <> nil then
+    Value.FreeNotification(Self);
+  ShowMenuBar(Value);
 end;
 
 procedure TCustomForm.Notification(AComponent: TComponent; Operation: TOperation);
@@ -710,11 +730,12 @@ begin
   inherited Notification(AComponent, Operation);
   if Operation = opRemove then
   begin
+    { A menu tells of its going while its bar is still there, so that the window can take the bar off. }
     if AComponent = FMenu then
     begin
       FMenu := nil;
       if not (csDestroying in ComponentState) then
-        tq_form_set_menu(Handle, 0);
+        ShowMenuBar(nil);
     end;
     if AComponent = FActiveControl then
       FActiveControl := nil;

@@ -551,9 +551,11 @@ begin
   if FImages <> nil then
     FImages.UnRegisterChanges(ImagesChanged);
   tq_set_handler(FHandle, nil, nil);
+  { What refers to the menu hears of its going first, while the menu is still whole: a form takes the bar off its
+    window, which would otherwise go on showing a bar that is gone. }
+  inherited Destroy;
   FItems.Free;
   tq_destroy(FHandle);
-  inherited Destroy;
 end;
 
 procedure TMenu.GetChildren(Proc: TGetChildProc; Root: TComponent);
