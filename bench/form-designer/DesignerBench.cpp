@@ -92,5 +92,27 @@ void DroppingAControlOnAFormOf300Controls(benchmark::State& state) {
 }
 BENCHMARK(DroppingAControlOnAFormOf300Controls)->Unit(benchmark::kMillisecond);
 
+/// A move of a control taken back and made again on a form of 300 controls: the form read anew from its stream
+/// each time, the surface painted.
+void TakingAMoveBackAndMakingItAgainOnAFormOf300Controls(benchmark::State& state) {
+    auto& bench = Bench();
+    const auto root = bench.Sfm->LoadRoot(nullptr, bench.File, "");
+    const auto designer = root->GetDesigner();
+    QWidget* surface = designer->GetSurface();
+    surface->resize(1300, 1000);
+    surface->show();
+    designer->FindComponent("Button1")->SetPropValue("Left", "40");
+    designer->Modified();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        designer->EditAction(TEditAction::Undo);
+        QApplication::processEvents();
+        designer->EditAction(TEditAction::Redo);
+        QApplication::processEvents();
+    }
+    root->Close();
+}
+BENCHMARK(TakingAMoveBackAndMakingItAgainOnAFormOf300Controls)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace designer

@@ -204,8 +204,15 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
             RenameComponent(component, value);
         return;
     }
+    const bool first = !FChanging;
     BeginChange();
-    Library().SetProperty(component.FHandle, path, value);
+    try {
+        Library().SetProperty(component.FHandle, path, value);
+    } catch (...) {
+        if (first)
+            ChangeFailed();
+        throw;
+    }
     // The change ends with Modified, once for the whole selection that the inspector sets.
     FModified = true;
     ImportReferencedRoot(component, path, value);
@@ -247,14 +254,21 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
     const std::string oldName = component.FName;
     if (oldName == newName)
         return;
+    const bool first = !FChanging;
     BeginChange();
     const auto& library = Library();
-    library.SetProperty(component.FHandle, "Name", newName);
     try {
-        if (auto module = FModule.Lock())
-            module->RenameComponent(oldName, newName, component.FClassName);
+        library.SetProperty(component.FHandle, "Name", newName);
+        try {
+            if (auto module = FModule.Lock())
+                module->RenameComponent(oldName, newName, component.FClassName);
+        } catch (...) {
+            library.SetProperty(component.FHandle, "Name", oldName);
+            throw;
+        }
     } catch (...) {
-        library.SetProperty(component.FHandle, "Name", oldName);
+        if (first)
+            ChangeFailed();
         throw;
     }
     FByName.erase(LowerCase(component.FName));
@@ -272,16 +286,25 @@ void TFormDesigner::BeginChange() {
     CheckOpen();
     if (auto module = FModule.Lock())
         module->ValidateEdit();
-    FUndo = FDesign->Save();
+    FHistory.Changing(CurrentState());
     FChanging = true;
 }
 
+void TFormDesigner::ChangeFailed() {
+    if (std::exchange(FChanging, false))
+        FHistory.Failed();
+}
+
 void TFormDesigner::EndChange() {
-    FChanging = false;
+    const bool began = std::exchange(FChanging, false);
     FModified = true;
     // A property may have given a component another parent (an adapter's field goes to another adapter).
-    if (FDesign)
+    if (FDesign) {
         Refresh();
+        // What a component refused from the start left the form as it was: there is nothing to take back.
+        if (const auto* before = FHistory.UndoTarget(); began && before && before->Stream == FDesign->Save())
+            FHistory.Failed();
+    }
     if (auto module = FModule.Lock())
         module->RootModified();
     ItemsModified();
@@ -293,35 +316,94 @@ void TFormDesigner::Modified() {
     EndChange();
 }
 
+TDesignState TFormDesigner::CurrentState() {
+    TDesignState state{FDesign->Save(), {}};
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock())
+            state.Selection.push_back(held->FName);
+    return state;
+}
+
 bool TFormDesigner::Undo() {
-    if (!FUndo || !FDesign)
+    if (!FDesign)
         return false;
-    const std::string before = std::exchange(*FUndo, FDesign->Save());
-    FUndo.reset();
-    Runtime().Reload(*FDesign, FAncestorStreams, before);
-    // Components that the undone change made or deleted leave the unit or come back to it.
-    const auto oldNames = [&] {
-        TStrings names;
-        for (const auto& component : FComponents)
-            names.push_back(component->FName);
-        return names;
-    }();
-    std::vector<Ref<TDesignedComponent>> old = FComponents;
-    Refresh();
-    if (auto module = FModule.Lock()) {
-        for (const auto& component : old)
-            if (!Find(component->FName))
-                module->RenameComponent(component->FName, "", component->FClassName);
-        for (const auto& component : FComponents)
-            if (std::ranges::none_of(oldNames, [&](const auto& name) { return SameText(name, component->FName); }))
-                module->RenameComponent("", component->FName, component->FClassName);
-    }
-    FModified = true;
+    // A change that was begun and not ended is over now.
+    if (FChanging)
+        EndChange();
+    const auto* target = FHistory.UndoTarget();
+    if (!target)
+        return false;
     if (auto module = FModule.Lock())
+        module->ValidateEdit();
+    TDesignState now = CurrentState();
+    RestoreState(*target);
+    FHistory.Undone(std::move(now));
+    return true;
+}
+
+bool TFormDesigner::Redo() {
+    if (!FDesign)
+        return false;
+    // A change that was begun and not ended is over now.
+    if (FChanging)
+        EndChange();
+    const auto* target = FHistory.RedoTarget();
+    if (!target)
+        return false;
+    if (auto module = FModule.Lock())
+        module->ValidateEdit();
+    TDesignState now = CurrentState();
+    RestoreState(*target);
+    FHistory.Redone(std::move(now));
+    return true;
+}
+
+void TFormDesigner::RestoreState(const TDesignState& state) {
+    // Whoever shows the selection lets go of it first: it may hold components that the state has not.
+    FSelection.clear();
+    SelectionChanged();
+    const std::vector<Ref<TDesignedComponent>> before = FComponents;
+    const std::string oldRoot = GetName();
+    const TReferrers referrers = Referrers();
+    Runtime().Reload(*FDesign, FAncestorStreams, state.Stream);
+    const auto listed = FDesign->Components();
+    auto module = FModule.Lock();
+    // The root stays the root under the name the state gives it.
+    if (auto& root = *FComponents.front(); !SameText(listed.front().Name, oldRoot)) {
+        FByName.erase(LowerCase(root.FName));
+        root.FName = listed.front().Name;
+        FByName[LowerCase(root.FName)] = &root;
+        if (module)
+            module->RenameRoot(oldRoot, root.FName);
+    }
+    FDesignClass = listed.front().ClassName;
+    Refresh();
+    // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
+    for (const auto& component : before)
+        if (Find(component->FName) != component.Get()) {
+            if (module)
+                module->RenameComponent(component->FName, "", component->FClassName);
+            // What still holds it learns that it is gone instead of asking the library about another.
+            component->FHandle = {};
+            Ref<IDesignComponent> gone(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
+        }
+    for (const auto& component : FComponents)
+        if (std::ranges::none_of(before, [&](const auto& old) { return old == component; })) {
+            if (module)
+                module->RenameComponent("", component->FName, component->FClassName);
+            Ref<IDesignComponent> came(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), came); });
+        }
+    FModified = true;
+    if (module)
         module->RootModified();
     ItemsModified();
+    ReferrersChanged(referrers);
+    for (const auto& name : state.Selection)
+        if (auto* component = Find(name))
+            FSelection.emplace_back(component);
     SelectionChanged();
-    return true;
 }
 
 void TFormDesigner::DeleteSelection() {
@@ -343,6 +425,7 @@ void TFormDesigner::DeleteSelection() {
     // they would ask the library about one that is already gone.
     FSelection.clear();
     SelectionChanged();
+    const TReferrers referrers = Referrers();
     for (const auto& component : doomed)
         if (std::ranges::none_of(doomed, [&](const auto& other) {
                 return other != component && SameText(component->FParentName, other->FName);
@@ -365,10 +448,12 @@ void TFormDesigner::DeleteSelection() {
         if (!Find(component->FName)) {
             if (auto module = FModule.Lock())
                 module->RenameComponent(component->FName, "", component->FClassName);
+            component->FHandle = {};
             Ref<IDesignComponent> gone(component.Get());
             Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
         }
     EndChange();
+    ReferrersChanged(referrers);
     SelectionChanged();
 }
 

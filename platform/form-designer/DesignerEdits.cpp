@@ -48,8 +48,10 @@ TEditState TFormDesigner::GetEditState() {
     TEditState state;
     if (!FDesign)
         return state;
-    if (FUndo)
+    if (FHistory.CanUndo())
         state |= TEditAbility::CanUndo;
+    if (FHistory.CanRedo())
+        state |= TEditAbility::CanRedo;
     bool any = false, deletable = true;
     for (const auto& weak : FSelection)
         if (auto held = weak.Lock(); held && !held->FIsRoot) {
@@ -76,6 +78,8 @@ bool TFormDesigner::EditAction(TEditAction action) {
     switch (action) {
     case TEditAction::Undo:
         return Undo();
+    case TEditAction::Redo:
+        return Redo();
     case TEditAction::Copy:
     case TEditAction::Cut: {
         const std::string text = SelectionText();
@@ -156,11 +160,11 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
     const std::string whole = InsertObjects(ObjectBinaryToText(FDesign->Save()), target->FIsRoot ? "" : target->FName,
                                             pasted.Text);
     BeginChange();
+    const TReferrers referrers = Referrers();
     try {
         Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
     } catch (...) {
-        FChanging = false;
-        FUndo.reset();
+        ChangeFailed();
         throw;
     }
     Refresh();
@@ -175,6 +179,7 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
                 selection.push_back(item);
         }
     EndChange();
+    ReferrersChanged(referrers);
     SetSelection(selection);
     return selection;
 }

@@ -75,6 +75,44 @@ void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
         EndChange();
 }
 
+TFormDesigner::TReferrers TFormDesigner::Referrers() {
+    TReferrers referrers;
+    const std::string prefix = GetName() + ".";
+    for (const auto& other : OpenDesigners()) {
+        if (other.Get() == this || !other->FDesign)
+            continue;
+        bool refers = false;
+        ForEachReference(*other, other->GetComponents(), [&](IDesignComponent& component, const std::string& property,
+                                                              const std::string& value) {
+            if (!StartsText(value, prefix))
+                return;
+            refers = true;
+            referrers.References.push_back({other, component.GetName(), property, value});
+        });
+        if (refers)
+            referrers.Streams.emplace_back(other, other->FDesign->Save());
+    }
+    return referrers;
+}
+
+void TFormDesigner::ReferrersChanged(const TReferrers& before) {
+    // The library let go of what named a component that was freed, and a root read anew frees them all.
+    const std::string prefix = GetName() + ".";
+    for (const auto& reference : before.References) {
+        auto* holder = reference.Root->FDesign ? reference.Root->Find(reference.Component) : nullptr;
+        if (holder && StartsText(reference.Value, prefix) && Find(reference.Value.substr(prefix.size())))
+            Guarded([&] { reference.Root->Library().SetProperty(holder->FHandle, reference.Property, reference.Value); });
+    }
+    for (const auto& [other, stream] : before.Streams) {
+        if (!other->FDesign || other->FDesign->Save() == stream)
+            continue;
+        other->FModified = true;
+        if (auto module = other->FModule.Lock())
+            module->RootModified();
+        other->ItemsModified();
+    }
+}
+
 void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
     if (!FDesign)
         return;

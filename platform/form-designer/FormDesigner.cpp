@@ -71,7 +71,7 @@ const std::vector<TPropertyDescription>& TDesignedComponent::GetProperties() {
 
 std::string TDesignedComponent::GetPropValue(std::string_view path) {
     auto designer = FDesigner.Lock();
-    if (!designer)
+    if (!designer || !FHandle)
         throw EInvalidOperation(Format("%s is gone", FName));
     designer->CheckOpen();
     return designer->Library().GetProperty(FHandle, path);
@@ -79,7 +79,7 @@ std::string TDesignedComponent::GetPropValue(std::string_view path) {
 
 void TDesignedComponent::SetPropValue(std::string_view path, std::string_view value) {
     auto designer = FDesigner.Lock();
-    if (!designer)
+    if (!designer || !FHandle)
         throw EInvalidOperation(Format("%s is gone", FName));
     designer->SetComponentProperty(*this, path, value);
 }
@@ -507,11 +507,13 @@ void TFormDesigner::SetStream(std::string_view stream) {
     CheckOpen();
     const std::string binary = BinaryStream(stream);
     BeginChange();
+    const TReferrers referrers = Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
     FSelection.clear();
     EndChange();
+    ReferrersChanged(referrers);
     SelectionChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design-runtime/DesignRuntime.h"
+#include "form-designer/DesignHistory.h"
 #include "plugin-api/DesignIntf.h"
 
 class QWidget;
@@ -70,7 +71,7 @@ std::vector<Ref<TFormDesigner>> OpenDesigners();
 Ref<TFormDesigner> OpenFrame(std::string_view frameClass);
 
 /// One designed form, frame or data module and its designer: the root in the design library, the components the
-/// designer knows of it, the selection, and the last change that can be undone. A dormant root keeps only its
+/// designer knows of it, the selection, and the changes that can be taken back and made again. A dormant root keeps only its
 /// stream. Every change tells the module and every design notification. It places the project's frames inline,
 /// whether or not they are open.
 class TFormDesigner : public IRoot, public IDesigner, public IDesignerFrames {
@@ -190,9 +191,12 @@ public:
     TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
     /// Sets a property back to the ancestor form's value.
     void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
-    /// Undoes the last change; answers whether there was one.
+    /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
+    /// unit's fields go back to what they were. Answers whether there was one.
     bool Undo();
-    bool CanUndo() const { return FUndo.has_value(); }
+    bool Redo();
+    bool CanUndo() const { return FHistory.CanUndo(); }
+    bool CanRedo() const { return FHistory.CanRedo(); }
 
     /// The grid of the reading-error question: whether the user chose Ignore All.
     bool IgnoringReadErrors() const { return FIgnoreAll; }
@@ -205,10 +209,15 @@ private:
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
-    /// Before a change: the module must allow it, and the stream before it becomes the one to undo.
+    /// Before a change: the module must allow it, and the state before it becomes the one to go back to.
     void BeginChange();
+    /// The change that BeginChange began did not happen: there is nothing to take back.
+    void ChangeFailed();
     /// After a change: the module is modified and every window hears of it.
     void EndChange();
+    TDesignState CurrentState();
+    /// Reads the root anew from a state of its history: the unit and every window hear of what came and went.
+    void RestoreState(const TDesignState& state);
     /// Reads the components anew from the library, keeping the objects of those that stay.
     void Refresh();
     /// Answers whether the reading went on without something that the stream held.
@@ -220,6 +229,19 @@ private:
     void CheckMissingHandlers();
     /// References to roots that are not open: the user may point them at another root or drop them.
     void AskAboutPendingLinks();
+    /// The other open roots that refer to components of this one: their streams and those references as they are.
+    struct TReferrers {
+        std::vector<std::pair<Ref<TFormDesigner>, std::string>> Streams;
+        struct TReference {
+            Ref<TFormDesigner> Root;
+            std::string Component, Property, Value;
+        };
+        std::vector<TReference> References;
+    };
+    TReferrers Referrers();
+    /// After this root's components went or were read anew: the references to those that are there again point at
+    /// them again, and a root whose references went with the others has that to save, and shows it.
+    void ReferrersChanged(const TReferrers& before);
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     std::vector<TDesignedComponent*> SelectedControls();
@@ -243,7 +265,7 @@ private:
     /// FComponents by their names in lower case.
     std::unordered_map<std::string, TDesignedComponent*> FByName;
     std::vector<TWeak<TDesignedComponent>> FSelection;
-    std::optional<std::string> FUndo;
+    TDesignHistory FHistory;
     bool FChanging = false;
     bool FModified = false;
     bool FLocked = false;

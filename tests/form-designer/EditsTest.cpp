@@ -85,10 +85,11 @@ TEST_F(EditsTest, AlignSizeAndScaleTheSelectionAfterItsFirst) {
     EXPECT_EQ(b->GetPropValue("Width"), "200");
     for (int bad : {24, 401})
         EXPECT_THROW(Designer->Scale(bad), Exception) << bad;
-    // Undo takes back the last change only.
+    // Undo takes back one change at a time, the last first; the refused size was none.
     EXPECT_TRUE(Designer->EditAction(TEditAction::Undo));
     EXPECT_EQ(Bounds(*Designer, "Button1"), before);
-    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Designer->FindComponent("Button3")->GetPropValue("Height"), "20");
 }
 
 TEST_F(EditsTest, GridTabOrderAndZOrderAreWhatTheFormSaves) {

@@ -1,0 +1,185 @@
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char Empty[] = R"(object Form1: TForm1
+  Width = 600
+  Height = 400
+end
+)";
+
+class HistoryTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        Root = Open(Empty);
+        Designer = Root->GetDesigner();
+    }
+    /// The components and the values the steps change, as a line: "Button1@8 Label1:Name".
+    std::string Form() {
+        std::string line;
+        for (const auto& component : Designer->GetComponents()) {
+            if (component->IsRoot())
+                continue;
+            line += (line.empty() ? "" : " ") + component->GetName() + "@" + component->GetPropValue("Left");
+            if (component->GetClassName() == "TLabel")
+                line += ":" + component->GetPropValue("Caption");
+        }
+        return line;
+    }
+    std::string Selected() { return Join(Names(Designer->GetSelection()), ","); }
+    Ref<IRoot> Root;
+    Ref<IDesigner> Designer;
+};
+
+TEST_F(HistoryTest, EveryChangeIsTakenBackInTurnAndMadeAgain) {
+    // Each step as the user takes it, with the form it leaves.
+    const struct {
+        const char* Step;
+        std::function<void()> Take;
+    } steps[] = {
+        {"drop", [&] { Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25}); }},
+        {"drop", [&] { Designer->CreateComponent("TLabel", nullptr, TRect{16, 40, 60, 15}); }},
+        {"drop", [&] { Designer->CreateComponent("TEdit", nullptr, TRect{24, 64, 80, 21}); }},
+        {"move",
+         [&] {
+             Designer->FindComponent("Button1")->SetPropValue("Left", "100");
+             Designer->Modified();
+         }},
+        {"property",
+         [&] {
+             Designer->FindComponent("Label1")->SetPropValue("Caption", "Name");
+             Designer->Modified();
+         }},
+        {"delete",
+         [&] {
+             Designer->SelectComponent(Designer->FindComponent("Edit1"));
+             Designer->EditAction(TEditAction::Delete);
+         }},
+        {"copy and paste",
+         [&] {
+             Designer->SelectComponent(Designer->FindComponent("Button1"));
+             Designer->EditAction(TEditAction::Copy);
+             Designer->EditAction(TEditAction::Paste);
+         }},
+        {"cut",
+         [&] {
+             Designer->SelectComponent(Designer->FindComponent("Label1"));
+             Designer->EditAction(TEditAction::Cut);
+         }},
+    };
+    std::vector<std::string> forms{Form()};
+    for (const auto& step : steps) {
+        step.Take();
+        forms.push_back(Form());
+    }
+    ASSERT_EQ(forms.back(), "Button1@100 Button2@100");
+    ASSERT_EQ(forms[5], "Button1@100 Label1@16:Name Edit1@24");
+
+    // Back to the empty form, a step at a time; what a step began with is selected again.
+    std::vector<std::string> selections(std::size(steps));
+    for (size_t index = std::size(steps); index-- > 0;) {
+        SCOPED_TRACE(steps[index].Step);
+        selections[index] = Selected();
+        ASSERT_TRUE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(Form(), forms[index]);
+        EXPECT_TRUE(Designer->GetEditState().Has(TEditAbility::CanRedo));
+    }
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Selected(), "");
+
+    // And forward again to where the user was, with what was selected when the step was taken back.
+    for (size_t index = 0; index < std::size(steps); ++index) {
+        SCOPED_TRACE(steps[index].Step);
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(Form(), forms[index + 1]);
+        EXPECT_EQ(Selected(), selections[index]);
+    }
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanRedo));
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Redo));
+
+    // A new change after a step back forgets what was taken back.
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    Designer->CreateComponent("TPanel", nullptr, TRect{200, 200, 100, 100});
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanRedo));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Form(), forms[std::size(steps) - 1]);
+}
+
+TEST_F(HistoryTest, ADropTakenBackLeavesTheUnitTheWindowsAndTheSelection) {
+    const auto button = Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    ASSERT_EQ(Selected(), "Button1");
+    Listener->Heard.clear();
+    Module->Calls.clear();
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    // Whoever shows the selection lets go of the button before it goes.
+    EXPECT_THAT(Listener->Heard, ElementsAre("selected ", "deleted Button1", "selected "));
+    EXPECT_THAT(Module->Calls, ElementsAre("RenameComponent Button1>:TButton"));
+    EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_TRUE(Designer->GetComponents().size() == 1);
+    // The object that stood for it says so, instead of asking the library about a handle that names nothing.
+    try {
+        button->GetPropValue("Left");
+        ADD_FAILURE() << "a removed component answered";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Button1 is gone");
+    }
+    EXPECT_THAT(Root->GetStream(true), Not(HasSubstr("Button1")));
+
+    // Made again, it comes back to the unit and the windows, selected as it was.
+    Listener->Heard.clear();
+    Module->Calls.clear();
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+    EXPECT_THAT(Listener->Heard, ElementsAre("selected ", "inserted Button1", "selected Button1"));
+    EXPECT_THAT(Module->Calls, ElementsAre("RenameComponent >Button1:TButton"));
+    EXPECT_EQ(Designer->FindComponent("Button1")->GetPropValue("Left"), "8");
+}
+
+TEST_F(HistoryTest, ARenameTakenBackRenamesTheFormAndItsUnitBack) {
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    Designer->GetRootComponent()->SetPropValue("Name", "MainForm");
+    ASSERT_EQ(Root->GetName(), "MainForm");
+    Module->Calls.clear();
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Root->GetName(), "Form1");
+    EXPECT_EQ(Root->GetDesignClassName(), "TForm1");
+    EXPECT_THAT(Module->Calls, ElementsAre("RenameRoot MainForm>Form1"));
+    EXPECT_TRUE(Designer->FindComponent("Button1"));
+}
+
+TEST_F(HistoryTest, AChangeThatWasRefusedIsNoStep) {
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    const auto button = Designer->FindComponent("Button1");
+    EXPECT_THROW(button->SetPropValue("Left", "far"), Exception);
+    EXPECT_THROW(button->SetPropValue("Name", "Form1"), Exception);
+    // The one step back takes the drop back.
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+}
+
+TEST_F(HistoryTest, TheHistoryKeepsItsDepthOfSteps) {
+    const auto button = Designer->CreateComponent("TButton", nullptr, TRect{0, 8, 75, 25});
+    const int steps = int(TDesignHistory::Depth) + 5;
+    for (int left = 1; left <= steps; ++left) {
+        button->SetPropValue("Left", std::to_string(left));
+        Designer->Modified();
+    }
+    int undone = 0;
+    while (Designer->EditAction(TEditAction::Undo))
+        ++undone;
+    EXPECT_EQ(undone, int(TDesignHistory::Depth));
+    EXPECT_EQ(button->GetPropValue("Left"), std::to_string(steps - int(TDesignHistory::Depth)));
+}
+
+}  // namespace
+}  // namespace designer
