@@ -131,13 +131,16 @@ type
     FAlignment: TPopupAlignment;
     FAutoPopup: Boolean;
     FOnPopup: TNotifyEvent;
+    procedure SetPopupComponent(Value: TComponent);
   protected
     class function MenuKind: Int32; override;
     procedure DoPopup(Sender: TObject); virtual;
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
     constructor Create(AOwner: TComponent); override;
     procedure Popup(X, Y: Integer); virtual;
-    property PopupComponent: TComponent read FPopupComponent write FPopupComponent;
+    { The control the menu was shown for last; nil once that control is gone. }
+    property PopupComponent: TComponent read FPopupComponent write SetPopupComponent;
   published
     property Alignment: TPopupAlignment read FAlignment write FAlignment default paLeft;
     property AutoPopup: Boolean read FAutoPopup write FAutoPopup default True;
@@ -587,6 +590,24 @@ constructor TPopupMenu.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
   FAutoPopup := True;
+end;
+
+procedure TPopupMenu.SetPopupComponent(Value: TComponent);
+begin
+  if FPopupComponent = Value then
+    Exit;
+  if FPopupComponent <> nil then
+    FPopupComponent.RemoveFreeNotification(Self);
+  FPopupComponent := Value;
+  if Value <> nil then
+    Value.FreeNotification(Self);
+end;
+
+procedure TPopupMenu.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FPopupComponent) then
+    FPopupComponent := nil;
 end;
 
 procedure TPopupMenu.DoPopup(Sender: TObject);

@@ -74,6 +74,10 @@ begin
   Popup.Images := Images;
   Images.Free;
   Report('images', Popup.Images = nil);
+  Edit := TEdit.Create(Elsewhere);
+  Popup.PopupComponent := Edit;
+  Edit.Free;
+  Report('popup component', Popup.PopupComponent = nil);
   Popup.Free;
   Report('popup menu', Title.PopupMenu = nil);
   Elsewhere.Free;
@@ -90,6 +94,7 @@ end.
                       "focus control TRUE\n"
                       "associate TRUE\n"
                       "images TRUE\n"
+                      "popup component TRUE\n"
                       "popup menu TRUE\n"
                       "done");
 }
