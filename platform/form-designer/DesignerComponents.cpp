@@ -529,6 +529,12 @@ QWidget* TFormDesigner::RootWidget() const {
 QWidget* TFormDesigner::GetSurface() {
     if (!FSurface) {
         CheckOpen();
+        // What the form is when it first shows is where taking back stops: what its creator set is not the user's
+        // change.
+        if (!std::exchange(FShown, true)) {
+            FChanging = false;
+            FHistory = {};
+        }
         FSurface = MakeDesignSurface(GetDesigner(), RootWidget());
     }
     return FSurface;

@@ -271,6 +271,7 @@ private:
     bool FLocked = false;
     bool FIgnoreAll = false;
     bool FClosed = false;
+    bool FShown = false;
     /// The form file holds text: it is written back as text.
     bool FFormAsText = true;
     QPointer<QWidget> FHost;

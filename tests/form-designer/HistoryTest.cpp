@@ -167,6 +167,17 @@ TEST_F(HistoryTest, AChangeThatWasRefusedIsNoStep) {
     EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
 }
 
+TEST_F(HistoryTest, WhatTheFormIsWhenItFirstShowsIsWhereTakingBackStops) {
+    // As a new form's creator gives the root its properties, before the user sees it.
+    Designer->GetRootComponent()->SetPropValue("Width", "640");
+    Root->Show();
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Designer->GetRootComponent()->GetPropValue("Width"), "640");
+}
+
 TEST_F(HistoryTest, TheHistoryKeepsItsDepthOfSteps) {
     const auto button = Designer->CreateComponent("TButton", nullptr, TRect{0, 8, 75, 25});
     const int steps = int(TDesignHistory::Depth) + 5;

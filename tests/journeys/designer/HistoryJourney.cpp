@@ -1,0 +1,172 @@
+#include <QApplication>
+
+#include "controls/VirtualTree.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who changes a form step by step, takes the steps back with Ctrl+Z and makes them again with Ctrl+Shift+Z,
+/// and who deletes what the form refers to.
+class HistoryJourney : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
+    /// The middle of a component on the surface, where a click selects it.
+    static QPoint Where(std::string_view name) {
+        for (const auto& item : Surface().Layout().Items())
+            if (item.Component->GetName() == name) {
+                const TRect& r = item.Bounds;
+                return {r.Left + r.Width / 2, r.Top + r.Height / 2};
+            }
+        ADD_FAILURE() << name << " is not on the surface";
+        return {};
+    }
+    static void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&Overlay(), (from + to) / 2);
+        QTest::mouseMove(&Overlay(), to);
+        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
+        Settle();
+    }
+    /// The form's components as a line: "Button1@64 Label1@64:Name".
+    static std::string Form() {
+        std::string line;
+        for (const auto& component : ActiveDesigner()->GetComponents()) {
+            if (component->IsRoot())
+                continue;
+            line += (line.empty() ? "" : " ") + component->GetName() + "@" + component->GetPropValue("Left");
+            if (component->GetClassName() == "TLabel")
+                line += ":" + component->GetPropValue("Caption");
+        }
+        return line;
+    }
+    static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+
+    /// The Object TreeView's tree, once View > Object TreeView has made it.
+    static TVirtualTree* Tree() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "ObjectTree")
+                if (auto* tree = dynamic_cast<TVirtualTree*>(widget->findChild<QWidget*>("TreeView")))
+                    return tree;
+        return nullptr;
+    }
+    static std::string TreeRows() {
+        std::string rows;
+        TVirtualTree* tree = Tree();
+        if (!tree)
+            return rows;
+        tree->Find([&](TVirtualNode& row) {
+            rows += (rows.empty() ? "" : " ") + tree->OnGetText(row, 0);
+            return false;
+        });
+        return rows;
+    }
+};
+
+TEST_F(HistoryJourney, DeletingTheMenuThatTheFormShowsLeavesTheFormWithoutIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        ASSERT_TRUE(Place("TMainMenu", QPoint(40, 40)));
+        const auto form = designer->GetRootComponent();
+        // The form's Menu, set in the Object Inspector.
+        ClickForm(QPoint(300, 200));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Menu", "MainMenu1");
+        WaitFor([&] { return form->GetPropValue("Menu") == "MainMenu1"; });
+        Screenshot("history-menu-set");
+
+        // The menu selected on the form, then Del: the form shows no bar and names no menu, the unit has no field.
+        ClickForm(Where("MainMenu1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "MainMenu1"; });
+        Press("Delete");
+        WaitFor([&] { return designer->FindComponent("MainMenu1") == nullptr; });
+        EXPECT_EQ(form->GetPropValue("Menu"), "");
+        EXPECT_EQ(form->GetPropValue("Height"), form->GetPropValue("ClientHeight"));
+        EXPECT_THAT(UnitText(), Not(HasSubstr("MainMenu1: TMainMenu;")));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Screenshot("history-menu-deleted");
+
+        // Ctrl+Z brings it back, shown by the form again.
+        Press("Ctrl+Z");
+        WaitFor([&] { return designer->FindComponent("MainMenu1") != nullptr; });
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("Menu"), "MainMenu1");
+        EXPECT_THAT(UnitText(), HasSubstr("MainMenu1: TMainMenu;"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(HistoryJourney, EveryStepIsTakenBackToTheEmptyFormAndMadeAgain) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        Press("Shift+Alt+F11");
+        WaitFor([] { return Tree() && Tree()->isVisible(); });
+        const std::string started = ActiveDesigner()->GetRoot()->GetStream(true);
+        std::vector<std::string> forms{Form()};
+        const auto step = [&] { forms.push_back(Form()); };
+
+        // Three controls dropped, one moved, a property changed, one deleted.
+        ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
+        step();
+        ASSERT_TRUE(Place("TLabel", QPoint(40, 100)));
+        step();
+        ASSERT_TRUE(Place("TEdit", QPoint(40, 160)));
+        step();
+        const QPoint button = Where("Button1");
+        Drag(button, button + QPoint(80, 0));
+        step();
+        ClickForm(Where("Label1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Label1"; });
+        Enter("Caption", "Name");
+        step();
+        ClickForm(Where("Edit1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        Overlay().setFocus();
+        Press("Delete");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") == nullptr; });
+        step();
+        ASSERT_EQ(forms.size(), 7u);
+        ASSERT_NE(forms[3], forms[4]) << "the drag moved the button";
+        EXPECT_THAT(forms.back(), HasSubstr("Label1@40:Name"));
+        WaitFor([] { return TreeRows().find("Edit1") == std::string::npos; });
+
+        // Ctrl+Z, step by step, back to the empty form: what goes leaves the unit, the tree and the inspector.
+        for (size_t index = forms.size() - 1; index-- > 0;) {
+            SCOPED_TRACE(forms[index]);
+            Overlay().setFocus();
+            Press("Ctrl+Z");
+            WaitFor([&] { return Form() == forms[index]; });
+        }
+        EXPECT_THAT(UnitText(), Not(HasSubstr("Button1: TButton;")));
+        WaitFor([] { return TreeRows().find("Button1") == std::string::npos; });
+        EXPECT_EQ(TreeRows(), "Form1: TForm1");
+        EXPECT_THAT(Inspector().GetActiveComponentName(), testing::AnyOf("", "Form1"));
+        // The form is as the new application made it: taking back stops there.
+        EXPECT_EQ(ActiveDesigner()->GetRoot()->GetStream(true), started);
+        EXPECT_FALSE(ActiveDesigner()->GetEditState().Has(TEditAbility::CanUndo));
+        Screenshot("history-all-undone");
+
+        // Ctrl+Shift+Z forward again, to the form the user had.
+        for (size_t index = 1; index < forms.size(); ++index) {
+            SCOPED_TRACE(forms[index]);
+            Overlay().setFocus();
+            Press("Ctrl+Shift+Z");
+            WaitFor([&] { return Form() == forms[index]; });
+        }
+        EXPECT_THAT(UnitText(), testing::AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Label1: TLabel;"),
+                                      Not(HasSubstr("Edit1: TEdit;"))));
+        WaitFor([] { return TreeRows().find("Label1: TLabel") != std::string::npos; });
+
+        // Edit > Undo and Edit > Redo follow the designer in front.
+        Menu("EditUndoItem");
+        WaitFor([&] { return Form() == forms[forms.size() - 2]; });
+        Menu("EditRedoItem");
+        WaitFor([&] { return Form() == forms.back(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
