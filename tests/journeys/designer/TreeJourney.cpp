@@ -195,9 +195,16 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         Menu("ViewObjTreeViewItem");
         WaitFor([&] { return Window().ViewTabIndex() != *design; });
 
-        // TODO(designer): Del in the tree (select the button's row, press Delete, the row and the unit's field go),
-        // once the designer's inspector selection stops refreshing the rows of a component that Del has freed ("The
-        // handle names no component of the designer").
+        // Del in the tree takes the button away: its row and the unit's field go, and nothing asks about it after.
+        Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design; });
+        ClickRow(tree, "Button1: TButton");
+        tree.setFocus(Qt::MouseFocusReason);
+        Press("Delete");
+        WaitFor([] { return Component("Button1") == nullptr; });
+        WaitFor([&] { return Row(tree, "Button1: TButton") == nullptr; });
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), Not(HasSubstr("Button1: TButton;")));
+        Settle();
         ExpectMessage("Save changes", "NoButton");
     });
 }
