@@ -1,0 +1,99 @@
+#include <QWidget>
+#include <memory>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/forms/FormStreams.h"
+#include "compiler/DesignLibrary.h"
+#include "design-runtime/DesignRuntime.h"
+#include "tests/fuzz/Application.h"
+#include "tests/support/StandardPackage.h"
+
+using namespace design;
+
+namespace {
+
+/// The design library of the standard controls, built once, and the widget that its forms show in.
+struct TDesigner {
+    TDesigner() {
+        const ormic::TDesignUnit units[] = {StandardPackageUnit()};
+        Runtime.Rebuild(Builder, units);
+    }
+    const bool Started = (NeedFuzzApplication(), true);
+    TTempDirectory Temporary;
+    ormic::TDesignLibraryBuilder Builder{Temporary / "design"};
+    TDesignRuntime Runtime{Temporary / "cache"};
+    QWidget Host;
+};
+
+TDesigner* Designer = nullptr;
+
+/// A form that loaded is saved, and what it saves loads and saves again to the same bytes.
+void LoadForm(std::string_view stream) {
+    auto& runtime = Designer->Runtime;
+    TDesignRootRef root;
+    try {
+        root = runtime.LoadRoot("TForm", stream, &Designer->Host);
+    } catch (const EDesignError&) {
+        return;
+    }
+    const std::string saved = root->Save();
+    root->Components();
+    runtime.Close(*root);
+    const auto again = runtime.LoadRoot("TForm", saved, &Designer->Host);
+    if (again->Save() != saved)
+        std::abort();
+    runtime.Close(*again);
+}
+
+/// The text is set as a property of a button on a form, by the path before its first line feed; a value that was
+/// taken is read back, and set again as read, is read the same.
+void SetProperty(std::string_view text) {
+    const size_t split = text.find('\n');
+    if (split == std::string_view::npos)
+        return;
+    const std::string_view path = text.substr(0, split), value = text.substr(split + 1);
+    auto& runtime = Designer->Runtime;
+    const auto& library = runtime.Library();
+    const auto form = runtime.CreateRoot("TForm", "TForm1", &Designer->Host);
+    try {
+        const THandle button = library.CreateComponent(form->Handle(), "TButton");
+        for (const THandle target : {form->Handle(), button}) {
+            try {
+                library.SetProperty(target, path, value);
+            } catch (const EDesignError&) {
+                continue;
+            }
+            const std::string read = library.GetProperty(target, path);
+            library.SetProperty(target, path, read);
+            if (library.GetProperty(target, path) != read)
+                std::abort();
+        }
+        form->Save();
+    } catch (const EDesignError&) {
+    }
+    runtime.Close(*form);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Designer = new TDesigner;  // Lives as long as the process: the library is never unloaded.
+    return 0;
+}
+
+/// The first byte chooses what the rest is: a binary form stream, a form as text, or a property's path and value.
+extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string_view rest(data + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: LoadForm(rest); break;
+        case 1: try { LoadForm(ObjectTextToBinary(rest));
+            } catch (const EConvertError&) {
+            }
+            break;
+        default: SetProperty(rest);
+    }
+    return 0;
+}
