@@ -122,6 +122,31 @@ TEST_F(CloudProgram, SaysWhatIsWrongAsAnErrorReply) {
                 ElementsAre("Error: The endpoint ec2.eu.example.com is not an https address"));
 }
 
+TEST_F(CloudProgram, ACloudWhoseRepliesTheWizardWouldMisreadIsRefused) {
+    const std::string longName(250, 'n');
+    const struct {
+        std::string cloud;
+        const char* request;
+        const char* error;
+    } cases[] = {
+        {"[Regions]\nec2.eu.example.com=EU\nec2.us.example.com=Uc2.eu-02=Error:b\n", "unused",
+         "Error: The region ec2.us.example.com holds \"Error:\""},
+        {"[Regions]\nec2.eu.example.com=EU|West\n", "unused", "Error: The name of the region ec2.eu.example.com holds"},
+        {"[Regions]\nec2.eu.example.com=" + longName + "\n", "unused",
+         "Error: The region ec2.eu.example.com and its name"},
+        {"[Regions]\nec2.eu.example.com=EU\n\n[ec2.eu.example.com]\nweb0Error:ld02=alice\n",
+         "https://ec2.eu.example.com", "Error: The machine web0Error:ld02 holds \"Error:\""},
+    };
+    for (const auto& [cloud, endpoint, error] : cases) {
+        WriteCloud(cloud);
+        const auto ask = [endpoint](auto onLine, auto onDone) {
+            return std::string_view(endpoint) == "unused" ? GetRegions("alice", "pw", onLine, onDone)
+                                                          : GetMachines("alice", "pw", endpoint, onLine, onDone);
+        };
+        EXPECT_THAT(Replies(ask), ElementsAre(StartsWith(error))) << cloud;
+    }
+}
+
 TEST_F(CloudProgram, RefusesAnAccountWithALineBreakBeforeStartingTheProgram) {
     WriteCloud("[Regions]\nec2.eu.example.com=EU\n");
     for (const auto& [username, password] : {std::pair{"alice", "pw\nbob"}, {"alice\r", "pw"}}) {

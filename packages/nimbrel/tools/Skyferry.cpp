@@ -21,20 +21,17 @@
 #include <iostream>
 #include <string>
 
+#include "SkyferryCloud.h"
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
-#include "base/IniFile.h"
 #include "base/Paths.h"
-#include "base/StringList.h"
 #include "base/Text.h"
 
 namespace {
 
-constexpr char RegionsSection[] = "Regions";
 constexpr char Placeholder[] = "-";
 constexpr char StandardOutput[] = "1";
-constexpr std::string_view SecurePrefix = "https://";
 
 void Reply(std::string_view line) {
     std::string text(line);
@@ -42,9 +39,14 @@ void Reply(std::string_view line) {
     std::cout << text << '\n';
 }
 
+int Answer(const TCloudAnswer& answer) {
+    for (const auto& line : answer.Replies)
+        Reply(line);
+    return answer.Failed ? 1 : 0;
+}
+
 int Fail(std::string_view message) {
-    Reply(Concat({"Error: ", message}));
-    return 1;
+    return Answer(CloudFailure(message));
 }
 
 std::string CloudFileName() {
@@ -58,32 +60,6 @@ std::string ReadLine() {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
-}
-
-int ListRegions(const TMemIniFile& cloud) {
-    const TStrings endpoints = cloud.ReadSection(RegionsSection);
-    if (endpoints.empty())
-        return Fail(Format("No regions are listed in %s", CloudFileName()));
-    for (const auto& endpoint : endpoints)
-        Reply(Concat({cloud.ReadString(RegionsSection, endpoint), "|", endpoint}));
-    return 0;
-}
-
-bool MayUse(std::string_view accounts, std::string_view username) {
-    const TStrings allowed = ParseDelimitedText(accounts);
-    return allowed.empty() || std::ranges::find(allowed, username) != allowed.end();
-}
-
-int ListMachines(const TMemIniFile& cloud, std::string_view address, std::string_view username) {
-    if (!address.starts_with(SecurePrefix))
-        return Fail(Format("The endpoint %s is not an https address", address));
-    const std::string endpoint(address.substr(SecurePrefix.size()));
-    if (!cloud.ValueExists(RegionsSection, endpoint))
-        return Fail(Format("The region %s is not known", endpoint));
-    for (const auto& [machine, accounts] : cloud.ReadSectionValues(endpoint))
-        if (MayUse(accounts, username))
-            Reply(machine);
-    return 0;
 }
 
 int Run(int count, char** arguments) {
@@ -105,9 +81,9 @@ int Run(int count, char** arguments) {
         return Fail(Format("No cloud is described in %s", fileName));
     const TMemIniFile cloud(fileName);
     if (request == "region")
-        return ListRegions(cloud);
+        return Answer(ListRegions(cloud, fileName));
     if (request == "inst")
-        return ListMachines(cloud, arguments[5], username);
+        return Answer(ListMachines(cloud, arguments[5], username));
     return Fail(Format("Unknown request: %s", request));
 }
 
