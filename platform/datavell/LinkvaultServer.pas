@@ -10,7 +10,7 @@ unit LinkvaultServer;
 interface
 
 uses
-  Classes, SysUtils, ssockets, TabryCommon;
+  Classes, SysUtils, sockets, ssockets, TabryCommon;
 
 type
   TLinkvaultMethod = function(const Args: array of string): string of object;
@@ -189,15 +189,23 @@ var
   Lines: TStringList;
 begin
   try
-    if not ReadLinkvaultLine(Data, Request) then
-      Exit;
-    Lines := Answer(Request);
     try
-      Text := Lines.Text + '.' + #10;
-    finally
-      Lines.Free;
+      // A client that leaves before its answer, or never ends its request, stops no other: writing to it raises
+      // no signal, and reading from it gives up.
+      Data.WriteFlags := MSG_NOSIGNAL;
+      Data.IOTimeout := LinkvaultRequestTimeout;
+      if not ReadLinkvaultRequest(Data, Request) then
+        Exit;
+      Lines := Answer(Request);
+      try
+        Text := Lines.Text + '.' + #10;
+      finally
+        Lines.Free;
+      end;
+      Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+    except
+      on Exception do ;
     end;
-    Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
   finally
     Data.Free;
   end;

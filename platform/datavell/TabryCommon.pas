@@ -17,6 +17,8 @@ const
   LinkvaultMethodsRequest = 'methods';
   LinkvaultCallRequest = 'call';
   LinkvaultResultPrefix = 'result ';
+  { How long, in milliseconds, the server waits on a client that has not ended its request. }
+  LinkvaultRequestTimeout = 5000;
 
 type
   ELinkvaultError = class(Exception);
@@ -28,6 +30,13 @@ function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Reques
 procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
 { Reads one line from the stream, without its line end; false at its end. }
 function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
+{ Reads a request from a client's stream in blocks, up to its line end, which a line at the end of the stream may
+  lack; false when nothing came, or when the stream failed before the line ended. }
+function ReadLinkvaultRequest(Stream: TStream; out Line: string): Boolean;
+{ The rest of the stream, read in blocks. }
+function ReadLinkvaultStream(Stream: TStream): string;
+{ The lines of an answer, up to the line that ends it. }
+function LinkvaultAnswerLines(const Answer: string): TStringList;
 { A text as it travels on one line: backslash, tab, line feed and carriage return become \\, \t, \n and \r. }
 function EscapeLinkvaultText(const Text: string): string;
 { The text of an escaped one; raises ELinkvaultError for a backslash that stands before nothing it escapes. }
@@ -53,6 +62,71 @@ begin
       Exit;
     if C <> #13 then
       Line := Line + C;
+  end;
+end;
+
+const
+  BlockSize = 16384;
+
+{ Appends Count bytes to the first Size of Text, whose length grows by doubling. }
+procedure AppendBlock(var Text: string; var Size: Integer; const Block; Count: Integer);
+begin
+  if Count <= 0 then
+    Exit;
+  if Size + Count > Length(Text) then
+    SetLength(Text, 2 * (Size + Count));
+  Move(Block, Text[Size + 1], Count);
+  Inc(Size, Count);
+end;
+
+function ReadLinkvaultRequest(Stream: TStream; out Line: string): Boolean;
+var
+  Block: array[0..BlockSize - 1] of AnsiChar;
+  Count, Size, Stop: Integer;
+begin
+  Line := '';
+  Size := 0;
+  Result := False;
+  repeat
+    Count := Stream.Read(Block, BlockSize);
+    if Count < 0 then
+      Exit(False);
+    Stop := 0;
+    while (Stop < Count) and (Block[Stop] <> #10) do
+      Inc(Stop);
+    AppendBlock(Line, Size, Block, Stop);
+    Result := Result or (Count > 0);
+  until (Count = 0) or (Stop < Count);
+  SetLength(Line, Size);
+  Line := StringReplace(Line, #13, '', [rfReplaceAll]);
+end;
+
+function ReadLinkvaultStream(Stream: TStream): string;
+var
+  Block: array[0..BlockSize - 1] of AnsiChar;
+  Count, Size: Integer;
+begin
+  Result := '';
+  Size := 0;
+  repeat
+    Count := Stream.Read(Block, BlockSize);
+    AppendBlock(Result, Size, Block, Count);
+  until Count <= 0;
+  SetLength(Result, Size);
+end;
+
+function LinkvaultAnswerLines(const Answer: string): TStringList;
+var
+  Stream: TStringStream;
+  Line: string;
+begin
+  Result := TStringList.Create;
+  Stream := TStringStream.Create(Answer);
+  try
+    while ReadLinkvaultLine(Stream, Line) and (Line <> '.') do
+      Result.Add(Line);
+  finally
+    Stream.Free;
   end;
 end;
 
@@ -112,15 +186,14 @@ end;
 function SocketTransport(const Host: string; Port: Word; const Request: string): TStringList;
 var
   Socket: TInetSocket;
-  Line, Text: string;
+  Text: string;
 begin
   Socket := TInetSocket.Create(Host, Port);
   try
     Text := Request + #10;
     Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-    Result := TStringList.Create;
-    while ReadLinkvaultLine(Socket, Line) and (Line <> '.') do
-      Result.Add(Line);
+    // The server ends the connection once it has answered.
+    Result := LinkvaultAnswerLines(ReadLinkvaultStream(Socket));
   finally
     Socket.Free;
   end;
