@@ -6,11 +6,14 @@ unit PagewellApp;
 interface
 
 uses
-  SysUtils, Classes, fphttpserver, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp;
+  SysUtils, Classes, ssockets, fphttpserver, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp;
 
 type
   { Listens on one address only. }
   TLocalHttpServer = class(TFPHttpServer)
+  protected
+    { Gives up on a client that stops in the middle of its request, which would keep every other one waiting. }
+    function CreateConnection(Data: TSocketStream): TFPHTTPConnection; override;
   public
     property Address;
   end;
@@ -40,6 +43,16 @@ var
   Application: TWebApplication = nil;
 
 implementation
+
+const
+  { How long, in milliseconds, a client may keep its request, or its answer, waiting. }
+  RequestTimeout = 5000;
+
+function TLocalHttpServer.CreateConnection(Data: TSocketStream): TFPHTTPConnection;
+begin
+  Data.IOTimeout := RequestTimeout;
+  Result := inherited CreateConnection(Data);
+end;
 
 constructor TWebApplication.Create(AOwner: TComponent);
 begin

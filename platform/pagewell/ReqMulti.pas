@@ -11,6 +11,9 @@ procedure ExtractMultipartFields(const ContentType, Content: string; Fields: TSt
 
 implementation
 
+uses
+  StrUtils;
+
 function Boundary(const ContentType: string): string;
 var
   At: Integer;
@@ -40,23 +43,25 @@ end;
 
 procedure ExtractMultipartFields(const ContentType, Content: string; Fields: TStrings);
 var
-  Marker, Rest, Part, Headers, Body: string;
-  At, Split: Integer;
+  Marker, Part, Headers, Body: string;
+  At, Next, Split: Integer;
 begin
-  if Boundary(ContentType) = '' then
+  Marker := Boundary(ContentType);
+  if Marker = '' then
     Exit;
-  Marker := '--' + Boundary(ContentType);
-  Rest := Content;
-  At := Pos(Marker, Rest);
+  Marker := '--' + Marker;
+  // Each part is found from where the last one ended: the content is never copied again for the next.
+  At := Pos(Marker, Content);
   while At > 0 do
   begin
-    Rest := Copy(Rest, At + Length(Marker), MaxInt);
-    if Copy(Rest, 1, 2) = '--' then
+    Inc(At, Length(Marker));
+    if Copy(Content, At, 2) = '--' then
       Break;
-    At := Pos(Marker, Rest);
-    if At = 0 then
+    Next := PosEx(Marker, Content, At);
+    if Next = 0 then
       Break;
-    Part := Copy(Rest, 1, At - 1);
+    Part := Copy(Content, At, Next - At);
+    At := Next;
     Split := Pos(#13#10#13#10, Part);
     if Split = 0 then
       Continue;
