@@ -46,19 +46,22 @@ void LoadForm(std::string_view stream) {
     runtime.Close(*again);
 }
 
-/// The text is set as a property of a button on a form, by the path before its first line feed; a value that was
-/// taken is read back, and set again as read, is read the same.
+/// The text names a component class, a property's path and its value, a line each: the value is set on a component
+/// of that class on a form, and on the form; a value that was taken is read back, and set again as read, is read the
+/// same.
 void SetProperty(std::string_view text) {
-    const size_t split = text.find('\n');
-    if (split == std::string_view::npos)
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
+    if (second == std::string_view::npos)
         return;
-    const std::string_view path = text.substr(0, split), value = text.substr(split + 1);
+    const std::string_view className = text.substr(0, first), path = text.substr(first + 1, second - first - 1),
+                           value = text.substr(second + 1);
     auto& runtime = Designer->Runtime;
     const auto& library = runtime.Library();
     const auto form = runtime.CreateRoot("TForm", "TForm1", &Designer->Host);
     try {
-        const THandle button = library.CreateComponent(form->Handle(), "TButton");
-        for (const THandle target : {form->Handle(), button}) {
+        const THandle component = library.CreateComponent(form->Handle(), className);
+        for (const THandle target : {component, form->Handle()}) {
             try {
                 library.SetProperty(target, path, value);
             } catch (const EDesignError&) {
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-/// The first byte chooses what the rest is: a binary form stream, a form as text, or a property's path and value.
+/// The first byte chooses what the rest is: a binary form stream, a form as text, or a property to set.
 extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
     if (size == 0)
         return 0;
