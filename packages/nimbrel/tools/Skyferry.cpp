@@ -15,7 +15,8 @@
 //
 // The two "-" say that the user name and the password come on standard input, a line each: they never go on the
 // command line, where other users could read them. "1" sends the replies to standard output, one UTF-8 line each.
-// Failures are replies that start with "Error:".
+// Failures are replies that start with "Error:". A region or machine that the deploy wizard would misread (one that
+// holds "Error:", a name with "|", a reply too long for it) is a failure too (SkyferryCloud.h reads the file).
 
 #include <cstdio>
 #include <iostream>
