@@ -59,6 +59,12 @@ using TRedirectLinks = int32_t (*)(THandle root, const char* oldRoot, int32_t ol
 using TSetParent = int32_t (*)(THandle handle, THandle parent, TTextFn onError, void* errorContext);
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
+/// Told as a call into a component's code begins (who runs, what it does) and when it ends; calls nest.
+using TEnterFn = void (*)(const char* who, int32_t whoLength, const char* what, int32_t whatLength);
+using TLeaveFn = void (*)();
+using TWatchCalls = void (*)(TEnterFn enter, TLeaveFn leave);
+/// Where the failures of components' code in calls from the window system go, one text each.
+using TWatchFaults = void (*)(TTextFn receiver, void* context);
 /// Gestures: the standard ones, a match of points ("x,y x,y ...") against a JSON array of gestures (and the
 /// standard ones when standard is 1), a gesture file read and written, points normalised, and the gestures that code
 /// registered.

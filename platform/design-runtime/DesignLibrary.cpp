@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "design-runtime/CallWatch.h"
 #include "design-runtime/Calls.h"
 #include "design-runtime/Faults.h"
 
@@ -67,6 +68,14 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
         throw EDesignError(Format("%s cannot be found in memory", path));
     library->FBase = where.dli_fbase;
     HandFaultsTo(library->FBase, fault);
+    // The library's guard reports a component's failure instead of showing a box of its own, and names each call
+    // into a component's code, for the watchdog.
+    Symbol<abi::TWatchFaults>(handle, path, "td_watch_faults")(&ReportComponentFault, nullptr);
+    Symbol<abi::TWatchCalls>(handle, path, "td_watch_calls")(
+        [](const char* who, int32_t whoLength, const char* what, int32_t whatLength) {
+            EnterDesignCall({who, size_t(std::max(whoLength, 0))}, {what, size_t(std::max(whatLength, 0))});
+        },
+        [] { LeaveDesignCall(); });
     // Only now does the packages' code run: a fault in a Register procedure is that package's error.
     const auto registerPackages = Symbol<abi::TRegister>(handle, path, "td_register");
     Call([&](abi::TTextFn onError, void* errors) {

@@ -1,8 +1,10 @@
 #include "design-runtime/Faults.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <ucontext.h>
@@ -64,7 +66,28 @@ void OnFault(int signal, siginfo_t* info, void* userContext) {
     HandOn(signal, info, userContext);
 }
 
+std::function<void(const std::string&)>& FaultHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
 }  // namespace
+
+void OnComponentFault(std::function<void(const std::string& message)> handler) {
+    FaultHandler() = std::move(handler);
+}
+
+void ReportComponentFault(void*, const char* text, int32_t length) {
+    try {
+        const std::string message(text, size_t(std::max(length, 0)));
+        if (FaultHandler())
+            FaultHandler()(message);
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
+    } catch (...) {
+        // Nothing may cross into the library; the library has contained the fault already.
+    }
+}
 
 void HandFaultsTo(const void* base, abi::TFault handler) {
     std::lock_guard lock(Writing);

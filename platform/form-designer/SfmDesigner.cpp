@@ -6,6 +6,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
+#include "design-runtime/CallWatch.h"
+#include "design-runtime/Faults.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
@@ -15,6 +18,7 @@
 #include "plugin-api/FileSystem.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
+#include "ui/Dialogs.h"
 
 namespace designer {
 namespace {
@@ -165,10 +169,21 @@ std::unique_ptr<TDesignEnvironment>& Environment() {
     return environment;
 }
 
+std::optional<std::string>& StalledBefore() {
+    static std::optional<std::string> message;
+    return message;
+}
+
 }  // namespace
 
 void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units) {
     UninstallFormDesigner();
+    // A component whose code fails while it is painted is named once, after the paint: no window may open inside it.
+    design::OnComponentFault([](const std::string& message) { Post(nullptr, [message] { ShowError(message); }); });
+    // A session ended while a component's code did not return left its name for this one to tell.
+    const std::string stalls = JoinPath(cacheDirectory, "stalled-call");
+    StalledBefore() = design::TakeStalledDesignCall(stalls);
+    design::WatchDesignCalls(stalls);
     Environment() = std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units));
     auto designers = New<TComponentDesigners>(*Environment());
     designers->Register(New<TSfmDesigner>(*Environment()));
@@ -185,8 +200,14 @@ void UninstallFormDesigner() {
     InstallDesigners(nullptr);
     SetCollectionEditor(nullptr);
     Environment().reset();
+    design::OnComponentFault(nullptr);
 }
 
 TDesignEnvironment* InstalledDesignEnvironment() { return Environment().get(); }
+
+void TellStalledDesignCall() {
+    if (auto message = std::exchange(StalledBefore(), std::nullopt))
+        Post(nullptr, [message = std::move(*message)] { ShowError(message); });
+}
 
 }  // namespace designer

@@ -58,5 +58,8 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignU
 void UninstallFormDesigner();
 /// The design library of the installed form designer, or null.
 TDesignEnvironment* InstalledDesignEnvironment();
+/// Tells the user, once the main window shows, which component's code did not return when the session before was
+/// ended, if one did not. The watchdog that InstallFormDesigner starts keeps that name beside the design cache.
+void TellStalledDesignCall();
 
 }  // namespace designer

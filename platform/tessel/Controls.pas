@@ -372,6 +372,11 @@ type
     procedure Insert(Index: Integer; const S: string); override;
   end;
 
+var
+  { Set by the design bridge: takes every event of a control in place of its HandleEvent, so that the IDE learns
+    which designed component's code runs and a failing one is contained. Programs leave it nil. }
+  DesignEventHandler: procedure(Control: TControl; var Event: TTqEvent) = nil;
+
 { Names the values of an integer type (TCursor's crXxx): the form file reads and writes them, and the designer
   offers them in the order of Map. }
 procedure RegisterIntegerNames(IntegerType: Pointer; const Map: array of TIdentMapEntry; ToInt: TIdentToInt;
@@ -507,7 +512,10 @@ procedure ControlEvent(Context: Pointer; Sender: TTqHandle; Event: PTqEvent); cd
 begin
   try
     if not (csDestroying in TControl(Context).ComponentState) then
-      TControl(Context).HandleEvent(Event^);
+      if Assigned(DesignEventHandler) then
+        DesignEventHandler(TControl(Context), Event^)
+      else
+        TControl(Context).HandleEvent(Event^);
   except
     HandleCallbackException(TObject(Context));
   end;

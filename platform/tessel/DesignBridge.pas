@@ -35,6 +35,10 @@ type
     1 when it was renamed (the new name goes to Put), 2 to make it anew in the descendant, 3 to stop reading. }
   TDesignRecoverFn = function(Context: Pointer; Name: PAnsiChar; NameLength: Int32; Candidates: PAnsiChar;
     CandidatesLength: Int32; Put: TDesignTextFn; PutContext: Pointer): Int32; cdecl;
+  { Told as a call into a component's code begins: who runs ('The component Looper1 (TLooper, package LoopPack)')
+    and what it does ('setting Value'). Calls nest; each is followed by one TDesignLeaveFn when it ends. }
+  TDesignEnterFn = procedure(Who: PAnsiChar; WhoLength: Int32; What: PAnsiChar; WhatLength: Int32); cdecl;
+  TDesignLeaveFn = procedure; cdecl;
 
 var
   { Set by the library's main block: registers the packages' components. }
@@ -133,6 +137,13 @@ function td_set_parent(Handle: TDesignHandle; Parent: TDesignHandle; OnError: TD
   root (Frame21.Button1). }
 function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
+{ Tells Enter and Leave of every call into a component's code that the IDE or the window system makes, on the
+  thread that makes it, so that the IDE can name a call that does not return. Nil for either stops the telling. }
+procedure td_watch_calls(Enter: TDesignEnterFn; Leave: TDesignLeaveFn); cdecl;
+{ Where the failures of components' code in calls from the window system go, one text each, in place of a message
+  box of the library's own: a component whose code failed there is named once, and from then on it is drawn as a
+  placeholder and its Paint is not called again. Without a receiver the text goes to the standard error. }
+procedure td_watch_faults(Receiver: TDesignTextFn; Context: Pointer); cdecl;
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
   turns the fault into an exception where it happened, which the entry point under way answers as its error. }
 procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
@@ -239,11 +250,16 @@ type
   TWatcher = class(TComponent)
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    { The guard of the calls from the window system, in the library: see DesignBridgeWatch.inc. }
+    procedure CallbackFailed(Sender: TObject);
   end;
 
   TRegistered = record
     ComponentClass: TComponentClass;
     Page: string;
+    { The file name of the package whose unit registered it. }
+    Package: string;
   end;
 
   { What one unit's Register procedure registered, and the exception that ended it, if one did. }
@@ -262,6 +278,8 @@ var
   Registered: array of TRegistered;
   Registrations: array of TUnitRegistration;
   Invariant: TFormatSettings;
+  { The controls whose code failed in a call from the window system: drawn as placeholders from then on. }
+  Faulted: TList;
 
 { Text in and out }
 
@@ -350,6 +368,8 @@ end;
 
 procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
 
+{$I DesignBridgeWatch.inc}
+
 {$I DesignBridgeRoots.inc}
 
 {$I DesignBridgeProperties.inc}
@@ -381,4 +401,5 @@ initialization
   RegisterFindGlobalComponentProc(@FindRoot);
   RegisterNoIconProc := RegisterWithoutIcon;
   RegisterComponentEditorProc := RecordComponentEditor;
+  WatchDesignEvents;
 end.

@@ -122,6 +122,7 @@ void TProductStartup::BeforeDestruction() {
     tavrin::UninstallPackage = nullptr;
     FreeDesignerWatcher();
     InternalUnRegister();
+    tavrin::MainFormShown().Remove(this);
     designer::UninstallFormDesigner();
     UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
@@ -148,6 +149,7 @@ void TProductStartup::SarvikPostCreate() {
     RegisterTemplateEngine();
     // The design library loads or builds after the main window is up, so that the first form opens fast.
     designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"), InstalledPascalUnits());
+    tavrin::MainFormShown().Add(this, [] { designer::TellStalledDesignCall(); });
     CreateDesignerWatcher();
 }
 

@@ -1,0 +1,194 @@
+#include "design-runtime/CallWatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <time.h>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+
+namespace design {
+namespace {
+
+constexpr size_t MaxDepth = 8;
+constexpr size_t WhoSize = 192;
+constexpr size_t WhatSize = 128;
+constexpr std::string_view DidNotReturn = " did not return from ";
+
+/// The calls under way, innermost last. Only the application's thread writes it; readers copy it between two equal
+/// even versions (a sequence lock), byte by byte through atomics, so that a reader never waits and never sees a
+/// torn text. Calls nested deeper than MaxDepth are counted but not described.
+struct TCallRecord {
+    std::atomic<uint32_t> Version{0};
+    std::atomic<uint32_t> Depth{0};
+    /// When the outermost call began, in nanoseconds of the monotonic clock.
+    std::atomic<int64_t> Since{0};
+    struct TLevel {
+        char Who[WhoSize];
+        char What[WhatSize];
+    } Levels[MaxDepth]{};
+};
+
+TCallRecord Record;
+
+/// clock_gettime is async-signal-safe; steady_clock promises nothing of the kind.
+int64_t Now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void Store(char* into, size_t size, std::string_view text) noexcept {
+    const size_t count = std::min(text.size(), size - 1);
+    for (size_t i = 0; i < count; ++i)
+        std::atomic_ref<char>(into[i]).store(text[i], std::memory_order_relaxed);
+    std::atomic_ref<char>(into[count]).store('\0', std::memory_order_relaxed);
+}
+
+/// Copies a text of the record up to its zero; answers its length.
+size_t Load(char* into, const char* from, size_t size) noexcept {
+    size_t count = 0;
+    for (; count + 1 < size; ++count) {
+        const char c = std::atomic_ref<char>(const_cast<char&>(from[count])).load(std::memory_order_relaxed);
+        if (c == '\0')
+            break;
+        into[count] = c;
+    }
+    into[count] = '\0';
+    return count;
+}
+
+/// Opens a change of the record; Published closes it.
+uint32_t Changing() noexcept {
+    const uint32_t version = Record.Version.load(std::memory_order_relaxed);
+    Record.Version.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    return version;
+}
+
+void Published(uint32_t version) noexcept { Record.Version.store(version + 2, std::memory_order_release); }
+
+/// Appends text to buffer at length, within size; answers the new length.
+size_t Append(char* buffer, size_t size, size_t length, std::string_view text) noexcept {
+    const size_t count = std::min(text.size(), size - 1 - length);
+    for (size_t i = 0; i < count; ++i)
+        buffer[length + i] = text[i];
+    buffer[length + count] = '\0';
+    return length + count;
+}
+
+}  // namespace
+
+void EnterDesignCall(std::string_view who, std::string_view what) noexcept {
+    const uint32_t version = Changing();
+    const uint32_t depth = Record.Depth.load(std::memory_order_relaxed);
+    if (depth < MaxDepth) {
+        Store(Record.Levels[depth].Who, WhoSize, who);
+        Store(Record.Levels[depth].What, WhatSize, what);
+    }
+    if (depth == 0)
+        Record.Since.store(Now(), std::memory_order_relaxed);
+    Record.Depth.store(depth + 1, std::memory_order_relaxed);
+    Published(version);
+}
+
+void LeaveDesignCall() noexcept {
+    const uint32_t version = Changing();
+    if (const uint32_t depth = Record.Depth.load(std::memory_order_relaxed); depth > 0)
+        Record.Depth.store(depth - 1, std::memory_order_relaxed);
+    Published(version);
+}
+
+size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) noexcept {
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = '\0';
+    char who[WhoSize], what[WhatSize];
+    // The application's thread changes the record in a few hundred nanoseconds; one that keeps changing it is busy,
+    // not stalled.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const uint32_t before = Record.Version.load(std::memory_order_acquire);
+        if (before % 2 != 0)
+            continue;
+        const uint32_t depth = Record.Depth.load(std::memory_order_relaxed);
+        const int64_t since = Record.Since.load(std::memory_order_relaxed);
+        if (depth > 0) {
+            const auto& level = Record.Levels[std::min<size_t>(depth, MaxDepth) - 1];
+            Load(who, level.Who, WhoSize);
+            Load(what, level.What, WhatSize);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (Record.Version.load(std::memory_order_relaxed) != before)
+            continue;
+        if (depth == 0 || Now() - since < std::chrono::nanoseconds(after).count())
+            return 0;
+        size_t length = Append(buffer, size, 0, who);
+        length = Append(buffer, size, length, DidNotReturn);
+        return Append(buffer, size, length, what);
+    }
+    return 0;
+}
+
+std::string StalledCall(std::chrono::milliseconds after) {
+    char buffer[WhoSize + WhatSize + DidNotReturn.size()];
+    const size_t length = StalledCall(buffer, sizeof buffer, after);
+    return std::string(buffer, length);
+}
+
+namespace {
+
+constexpr std::string_view IdeEnded = "; the IDE was ended.";
+
+/// Looks four times a second; the application's thread never waits for it.
+void Watch(TWorkerThread& thread, const std::string& recordFile) {
+    std::string written;
+    while (thread.Sleep(TMilliseconds(250))) {
+        const std::string stalled = StalledCall();
+        if (stalled == written)
+            continue;
+        try {
+            if (stalled.empty()) {
+                DeleteFile(recordFile);
+                std::fprintf(stderr, "orvo: the call returned after all: %s\n", written.c_str());
+            } else {
+                ForceDirectories(ExtractFileDir(recordFile));
+                WriteFile(recordFile, stalled + std::string(IdeEnded) + "\n");
+                std::fprintf(stderr, "orvo: %s within %lld seconds.\n", stalled.c_str(),
+                             static_cast<long long>(StallTime.count() / 1000));
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orvo: %s\n", e.what());
+        }
+        written = stalled;
+    }
+}
+
+}  // namespace
+
+void WatchDesignCalls(std::string recordFile) {
+    static std::once_flag started;
+    static std::unique_ptr<TWorkerThread> watchdog;
+    std::call_once(started, [&] {
+        watchdog = std::make_unique<TWorkerThread>(
+            "design call watchdog", [file = std::move(recordFile)](TWorkerThread& thread) { Watch(thread, file); });
+    });
+}
+
+std::optional<std::string> TakeStalledDesignCall(const std::string& recordFile) {
+    if (!FileExists(recordFile))
+        return std::nullopt;
+    std::string text = ReadFile(recordFile);
+    DeleteFile(recordFile);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace design

@@ -1,0 +1,186 @@
+#include <QImage>
+#include <QPushButton>
+#include <thread>
+
+#include "design-runtime/CallWatch.h"
+#include "design-runtime/Faults.h"
+#include "tests/design-runtime/Fixture.h"
+#include "ui/Forms.h"
+
+namespace design {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// A package whose painted control writes through nil in Paint, whose component's Value setter spins for as long as
+/// the file that its HoldFile names exists, and whose other component refuses to be made.
+constexpr char ContainedUnit[] = R"(unit Contained;
+interface
+uses Classes, SysUtils, Controls;
+type
+  TBadPaint = class(TCustomControl)
+  private
+    FPaints: Integer;
+  protected
+    procedure Paint; override;
+  published
+    property Paints: Integer read FPaints;
+  end;
+  THolder = class(TComponent)
+  private
+    FValue: Integer;
+    FHoldFile: string;
+    procedure SetValue(Value: Integer);
+  published
+    property Value: Integer read FValue write SetValue default 0;
+    property HoldFile: string read FHoldFile write FHoldFile;
+  end;
+  TRaiser = class(TComponent)
+  public
+    constructor Create(AOwner: TComponent); override;
+  end;
+procedure Register;
+implementation
+procedure TBadPaint.Paint;
+begin
+  Inc(FPaints);
+  PInteger(nil)^ := FPaints;
+end;
+procedure THolder.SetValue(Value: Integer);
+begin
+  while (FHoldFile <> '') and FileExists(FHoldFile) do
+    Inc(FValue);
+  FValue := Value;
+end;
+constructor TRaiser.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  raise Exception.Create('TRaiser refuses to be made');
+end;
+procedure Register;
+begin
+  RegisterComponents('Samples', [TBadPaint, THolder, TRaiser]);
+end;
+end.
+)";
+
+class ContainedFaults : public DesignLibraryTest {
+protected:
+    // Only this package: the fixture's faulty one is not needed here.
+    void SetUp() override {
+        ForceDirectories(Packages);
+        Host.resize(800, 600);
+        WriteFile(JoinPath(Packages, "Contained.pas"), ContainedUnit);
+        Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{
+                                     StandardPackageUnit(),
+                                     {.Name = "Contained", .Directory = Packages, .Package = "Contained.qpl"}});
+        OnComponentFault([this](const std::string& message) { Faults.push_back(message); });
+    }
+    void TearDown() override { OnComponentFault(nullptr); }
+
+    std::vector<std::string> Faults;
+};
+
+TEST_F(ContainedFaults, AComponentFailingInPaintIsNamedOnceAndThenDrawnAsAPlaceholder) {
+    // The library shows no message box of its own: that would run in the middle of painting, again and again.
+    OnNextDialog([](QWidget& box) { ADD_FAILURE() << "The design library showed a box: " << Text(&box); });
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle bad = library.CreateComponent(form->Handle(), "TBadPaint");
+    library.SetProperty(bad, "Left", "20");
+    library.SetProperty(bad, "Top", "30");
+    library.SetProperty(bad, "Width", "100");
+    library.SetProperty(bad, "Height", "60");
+    const THandle button = library.CreateComponent(form->Handle(), "TButton");
+    library.SetProperty(button, "Left", "200");
+
+    const QImage first = Host.grab().toImage();
+    const QImage second = Host.grab().toImage();
+    ASSERT_EQ(Faults.size(), 1u);
+    EXPECT_THAT(Faults[0], HasSubstr("The component BadPaint1 (TBadPaint, package Contained) failed while drawing "
+                                     "itself: Access violation"));
+    EXPECT_THAT(Faults[0], HasSubstr("placeholder until the form is opened again"));
+    // Its Paint ran once; from then on the placeholder is drawn, framed in red.
+    EXPECT_EQ(library.GetProperty(bad, "Paints"), "1");
+    auto* widget = Host.findChild<QWidget*>("BadPaint1");
+    ASSERT_TRUE(widget);
+    const QPoint corner = widget->mapTo(&Host, QPoint(0, 0));
+    for (const QImage& image : {first, second})
+        EXPECT_EQ(image.pixelColor(corner), QColor(Qt::red));
+
+    // The rest of the form goes on: another component is placed and shows.
+    library.SetProperty(button, "Caption", "Still here");
+    const THandle other = library.CreateComponent(form->Handle(), "TButton");
+    EXPECT_EQ(library.GetProperty(other, "Name"), "Button2");
+    Host.grab();
+    EXPECT_EQ(Host.findChild<QPushButton*>("Button1")->text(), "Still here");
+    EXPECT_EQ(Faults.size(), 1u);
+
+    // Opened again, the form's control is called on once more.
+    Runtime.Close(*form);
+    const auto again = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const THandle anew = library.CreateComponent(again->Handle(), "TBadPaint");
+    Host.grab();
+    EXPECT_EQ(library.GetProperty(anew, "Paints"), "1");
+    EXPECT_EQ(Faults.size(), 2u);
+}
+
+TEST_F(ContainedFaults, AConstructorThatRaisesIsTheCallsErrorAndLeavesNothingBehind) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    EXPECT_THAT([&] { Runtime.Library().CreateComponent(form->Handle(), "TRaiser"); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("TRaiser refuses to be made")));
+    EXPECT_EQ(form->Components().size(), 1u);
+    EXPECT_TRUE(Faults.empty());
+    EXPECT_EQ(StalledCall(std::chrono::milliseconds(0)), "");
+}
+
+TEST_F(ContainedFaults, ACallThatDoesNotReturnIsNamedFromAnotherThreadAndLeftForTheNextStart) {
+    const std::string record = Temporary / "stalled-call";
+    WatchDesignCalls(record);
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle holder = library.CreateComponent(form->Handle(), "THolder");
+    EXPECT_EQ(StalledCall(std::chrono::milliseconds(0)), "");
+
+    // While the setter spins on this thread, another sees which call it is, the record file says so, and then the
+    // other thread lets the setter return.
+    const std::string hold = Temporary / "hold";
+    WriteFile(hold, "");
+    library.SetProperty(holder, "HoldFile", hold);
+    std::string seen, seenBySignalSafeCall, recorded;
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (recorded.empty() && std::chrono::steady_clock::now() < deadline) {
+            if (FileExists(record))
+                recorded = ReadFile(record);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        seen = StalledCall();
+        char buffer[64];
+        const size_t length = StalledCall(buffer, sizeof buffer);
+        seenBySignalSafeCall.assign(buffer, length);
+        DeleteFile(hold);
+    });
+    library.SetProperty(holder, "Value", "7");
+    watcher.join();
+
+    const std::string sentence =
+        "The component Holder1 (THolder, package Contained) did not return from setting Value";
+    EXPECT_EQ(seen, sentence);
+    EXPECT_EQ(seenBySignalSafeCall, sentence.substr(0, 63));  // cut to the buffer, with its closing zero
+    EXPECT_EQ(recorded, sentence + "; the IDE was ended.\n");
+    EXPECT_EQ(library.GetProperty(holder, "Value"), "7");
+    EXPECT_EQ(StalledCall(std::chrono::milliseconds(0)), "");
+
+    // The call returned after all: the watchdog takes the record back, and the next start has nothing to tell.
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(record); }));
+    EXPECT_EQ(TakeStalledDesignCall(record), std::nullopt);
+    // A session ended in the call leaves it, and the next start tells it once.
+    WriteFile(record, recorded);
+    EXPECT_EQ(TakeStalledDesignCall(record), sentence + "; the IDE was ended.");
+    EXPECT_FALSE(FileExists(record));
+}
+
+}  // namespace
+}  // namespace design
