@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ranges>
@@ -153,6 +154,33 @@ void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void(
     }
     ASSERT_FALSE(WIFSIGNALED(status)) << "The IDE ended with: " << strsignal(WTERMSIG(status));
     ASSERT_EQ(WEXITSTATUS(status), exitCode);
+}
+
+void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
+                            const std::function<bool()>& stuck) {
+    if (HasFailure())
+        return;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        RunInThisProcess(arguments, steps);
+    FScript.clear();
+    // The IDE is frozen and can tell nothing: the test looks at what it left, a few times a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RunLimitSeconds);
+    int status = 0;
+    while (!stuck()) {
+        if (const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, WNOHANG)); ended == child) {
+            ADD_FAILURE() << "The IDE ended by itself, with status " << status;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "The IDE did not get stuck";
+            break;
+        }
+        usleep(50'000);
+    }
+    kill(child, SIGKILL);
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
 }
 
 void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {

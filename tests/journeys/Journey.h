@@ -40,6 +40,11 @@ protected:
     /// The same for steps that end the IDE otherwise: it is to be killed by the signal, or with none, to exit with
     /// that code.
     void RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode = 0);
+    /// Starts the IDE and takes steps that leave it stuck; once `stuck` holds, as the test sees it from outside (a
+    /// file the IDE wrote, say), ends the IDE with SIGKILL, as a user would kill a frozen program. An IDE that ends
+    /// by itself, or is not stuck within the run's time, fails the test.
+    void RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
+                       const std::function<bool()>& stuck);
 
     // Files. Names are relative to the home folder.
 

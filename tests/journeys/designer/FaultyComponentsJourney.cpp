@@ -1,0 +1,135 @@
+#include <QImage>
+#include <QLineEdit>
+
+#include "base/Environment.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A design package whose components' code is wrong: one writes through nil when it is painted, the other's
+/// setter never returns once Value is set.
+constexpr char FaultyUnit[] = R"(unit FaultyParts;
+
+interface
+
+uses
+  Classes, Controls;
+
+type
+  TBadPaint = class(TCustomControl)
+  protected
+    procedure Paint; override;
+  end;
+
+  TLooper = class(TComponent)
+  private
+    FValue: Integer;
+    procedure SetValue(Value: Integer);
+  published
+    property Value: Integer read FValue write SetValue default 0;
+  end;
+
+procedure Register;
+
+implementation
+
+procedure TBadPaint.Paint;
+begin
+  PInteger(nil)^ := 1;
+end;
+
+procedure TLooper.SetValue(Value: Integer);
+begin
+  while Value <> 0 do
+    FValue := Value;
+end;
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TBadPaint, TLooper]);
+end;
+
+end.
+)";
+
+/// A user who installs a package of faulty components and designs a form with them.
+class FaultyComponents : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static bool OnPalette(const char* className) {
+        return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true) != nullptr;
+    }
+    /// Component > Install Component, into a new package FaultPack; then a new application's form in front.
+    void InstallAndDesign() {
+        const std::string unit = Write("Faults/FaultyParts.pas", FaultyUnit);
+        ExpectDialog("InstallWizardDialog", [=, this](QWidget&) {
+            Fill("UnitFileNamesEdit", unit);
+            Click("NewPackageRadio");
+            Click("NextButton");
+            Fill("NameEdit", Path("Faults/FaultPack.spk"));
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitFor([] { return OnPalette("TBadPaint") && OnPalette("TLooper"); });
+        Menu("FileSaveAllItem");
+        Menu("File|New|Application");
+        ShowDesign();
+    }
+    /// Where the IDE keeps the name of a component's call that did not return.
+    static std::string StallRecord() { return JoinPath(CacheDirectory(), "Olvanta/design/stalled-call"); }
+};
+
+TEST_F(FaultyComponents, OneThatFailsInPaintIsNamedOnceAndShowsAsAPlaceholderAndTheFormGoesOn) {
+    Run({"-NS"}, [&] {
+        InstallAndDesign();
+        ExpectMessage("The component BadPaint1 (TBadPaint, package FaultPack) failed while drawing itself: Access "
+                      "violation. It is drawn as a placeholder until the form is opened again.");
+        ASSERT_TRUE(Place("TBadPaint", QPoint(40, 40)));
+        WaitForDialogs();
+        Screenshot("faulty-paint-placeholder");
+
+        // Drawn again and again, it is the placeholder, framed in red, and nothing more is said.
+        auto& placeholder = Get<QWidget>("BadPaint1");
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(placeholder.grab().toImage().pixelColor(0, 0), QColor(Qt::red)) << round;
+        Settle();
+
+        // The rest of the IDE works: another control is placed beside it.
+        const auto button = Place("TButton", QPoint(200, 40));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetName(), "Button1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsNamedAtTheNextStart) {
+    RunUntilStuck(
+        {"-NS"},
+        [&] {
+            InstallAndDesign();
+            ASSERT_TRUE(Place("TLooper", QPoint(40, 40)));
+            Enter("Value", "42");  // never comes back
+        },
+        [&] { return FileExists(StallRecord()); });
+    EXPECT_EQ(ReadFile(StallRecord()),
+              "The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE was "
+              "ended.\n");
+
+    // The next start says so once the window shows, and then no more.
+    ExpectMessage("The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE "
+                  "was ended.");
+    Run({"-NS"}, [&] { WaitForDialogs(); });
+    EXPECT_FALSE(FileExists(StallRecord()));
+    Run({"-NS"});
+}
+
+}  // namespace
