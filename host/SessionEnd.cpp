@@ -22,6 +22,7 @@
 #include "base/TextDiff.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
+#include "design-runtime/CallWatch.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
@@ -70,13 +71,14 @@ void WatchForAStuckMainThread() {
             return;
         if (SignalServed.Wait(ServeLimit))
             continue;
-        // TODO(host): name the design-package component that holds the main thread, once the design runtime can
-        // tell which one it is.
         const char* name = sigabbrev_np(number);
-        const std::string note = Format(
+        std::string note = Format(
             "orvo: the IDE did not answer SIG%s within a second and ends; the recovery "
             "copies are as the last snapshot left them\n",
             name ? name : "TERM");
+        // The stall may lie in a design package's component: say which one holds the main thread.
+        if (const std::string stalled = design::StalledCall(ServeLimit); !stalled.empty())
+            note += "orvo: " + stalled + "\n";
         std::ignore = write(STDERR_FILENO, note.data(), note.size());
         _exit(128 + number);
     }
