@@ -30,6 +30,11 @@ constexpr std::string_view FormText = R"(object Form1: TForm1
 end
 )";
 
+/// The unit with a field in its form class, as the designer declares one for each component of the form.
+std::string WithField(std::string_view unit, std::string_view field) {
+    return ReplaceStr(unit, "  private\n", "    " + std::string(field) + ";\n  private\n");
+}
+
 /// A unit and its form, between the source model and the form designer over a design library of Tessel alone.
 class FormDesigner : public TDocumentTest {
 protected:
@@ -134,7 +139,7 @@ TEST_F(FormDesigner, RenamesAndSaveAsCarryTheSourceAndTheFormFile) {
 }
 
 TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
-    TSourceModule* ancestor = OpenUnit(UnitText, ReplaceStr(FormText, "  Caption = 'Form1'\n",
+    TSourceModule* ancestor = OpenUnit(WithField(UnitText, "Button1: TButton"), ReplaceStr(FormText, "  Caption = 'Form1'\n",
                                                             "  Caption = 'Form1'\n  object Button1: TButton\n"
                                                             "    Caption = 'OK'\n  end\n"));
     ASSERT_TRUE(RootOf(ancestor));
@@ -150,9 +155,11 @@ TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
 }
 
 TEST_F(FormDesigner, AReferenceToAnotherFormsComponentBringsThatFormsUnitIntoTheUses) {
-    TSourceModule* module = OpenUnit(UnitText, ReplaceStr(FormText, "  Caption = 'Form1'\n",
-                                                          "  Caption = 'Form1'\n  object Button1: TButton\n  end\n"));
-    WriteFile(Folder / "Unit2.pas", ReplaceStr(ReplaceStr(UnitText, "Unit1", "Unit2"), "Form1", "Form2"));
+    TSourceModule* module = OpenUnit(WithField(UnitText, "Button1: TButton"),
+                                     ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                                "  Caption = 'Form1'\n  object Button1: TButton\n  end\n"));
+    WriteFile(Folder / "Unit2.pas", ReplaceStr(ReplaceStr(WithField(UnitText, "PopupMenu1: TPopupMenu"), "Unit1", "Unit2"),
+                                               "Form1", "Form2"));
     WriteFile(Folder / "Unit2.sfm", "object Form2: TForm2\n  object PopupMenu1: TPopupMenu\n  end\nend\n");
     TSourceModule* other = NewModule<TSourceModule>(Folder / "Unit2.pas", "", true);
     ASSERT_TRUE(RootOf(module) && RootOf(other));
