@@ -1,9 +1,13 @@
-#include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -11,7 +15,6 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
@@ -52,21 +55,70 @@ protected:
         caps[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
         ASSERT_EQ(syscall(SYS_capset, &header, caps), 0);
     }
-    /// Makes the folder a disk of its own that the file already there fills. False where no disk can be mounted.
-    bool FillDisk(std::string_view folder, std::string_view file, std::string_view bytes) {
+    /// A disk of its own on a folder, seen only by this process and the IDE it starts, in a mount namespace that
+    /// the process leaves again, however the test ends: back to the namespace, root and working folder it had.
+    class TOwnDisk {
+    public:
+        TOwnDisk(const std::string& folder, const char* options) {
+            if (FNamespace < 0 || FRoot < 0 || FWorking < 0 || unshare(CLONE_NEWNS) != 0)
+                return;
+            FEntered = true;
+            // Private, so that the mount stays in here. Where the root is no mount point of its own, as in a
+            // chroot, it cannot be made so and no disk is mounted.
+            FMounted = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                       mount("orvo-test", folder.c_str(), "tmpfs", 0, options) == 0;
+            if (!FMounted)
+                Leave();
+        }
+        TOwnDisk(const TOwnDisk&) = delete;
+        ~TOwnDisk() {
+            Leave();
+            for (const int descriptor : {FNamespace, FRoot, FWorking})
+                if (descriptor >= 0)
+                    close(descriptor);
+        }
+        explicit operator bool() const { return FMounted; }
+
+    private:
+        void Leave() {
+            if (!std::exchange(FEntered, false))
+                return;
+            // Joining a mount namespace also moves the root to its own, out of any chroot: the root is set again.
+            if (setns(FNamespace, CLONE_NEWNS) != 0 || fchdir(FRoot) != 0 || chroot(".") != 0 || fchdir(FWorking) != 0)
+                ADD_FAILURE() << "The test process is left in a namespace of its own: " << std::strerror(errno);
+        }
+        int FNamespace = open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        int FRoot = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int FWorking = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool FEntered = false;
+        bool FMounted = false;
+    };
+    /// Makes the folder a disk of its own that the file already there fills, while the answer lives. Empty where no
+    /// disk can be mounted.
+    std::unique_ptr<TOwnDisk> FillDisk(std::string_view folder, std::string_view file, std::string_view bytes) {
         const std::string path = Path(folder);
         ForceDirectories(path);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("orvo-test", path.c_str(), "tmpfs", 0, "size=16k") != 0)
-            return false;
+        auto disk = std::make_unique<TOwnDisk>(path, "size=16k");
+        if (!*disk)
+            return {};
         Write(JoinPath(folder, file), bytes);
         FILE* filler = std::fopen((path + "/filler").c_str(), "w");
         while (filler && std::fputc('x', filler) != EOF && std::fflush(filler) == 0)
             ;
         if (filler)
             std::fclose(filler);
-        return true;
+        return disk;
     }
+    /// What a test must give back to the process, whose later tests run in it: its mount namespace and root.
+    static std::string ProcessState() {
+        struct stat root{};
+        stat("/", &root);
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/thread-self/ns/mnt", error).string() +
+               Format(" root %u:%u", root.st_dev, root.st_ino);
+    }
+    void TearDown() override { EXPECT_EQ(ProcessState(), FStateBefore) << "the test leaves the process changed"; }
+    const std::string FStateBefore = ProcessState();
     static std::string Title() {
         Settle();
         return MainWindow().windowTitle().toStdString();
@@ -203,9 +255,9 @@ TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
     EXPECT_EQ(Read("locked/a.txt"), "old");
     EXPECT_THAT(ListDirectory(Path("locked")), testing::SizeIs(1));
 
-    if (!FillDisk("full", "a.txt", "old"))
+    const auto disk = FillDisk("full", "a.txt", "old");
+    if (!disk)
         GTEST_SKIP() << "No disk of its own can be mounted here";
-    const TFinally unmount([&] { umount2(Path("full").c_str(), MNT_DETACH); });
     Run({"-NS", Path("full/a.txt")}, [&] {
         Prepend("full/a.txt", "new ");
         ExpectMessage(std::strerror(ENOSPC));
