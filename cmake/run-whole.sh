@@ -20,6 +20,8 @@ fi
 
 root=$(dirname "$(realpath "$0")")/..
 tests=$root/build/${1:-release}/tests
+# What ./dev gives the tests of an asan build.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/cmake/leak-suppressions.txt:print_suppressions=0}
 
 programs=()
 for program in "$tests"/test-*; do
