@@ -14,7 +14,8 @@
 namespace pellam {
 namespace {
 
-using ::testing::ElementsAre;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 /// A designer of a kind of form that pastes streams, and records what it pasted.
@@ -264,14 +265,40 @@ TEST_F(ComponentTemplates, TheLibraryIsReplacedWholeOrNotAtAll) {
     TComponentPaletteManager other(services);
     LoadComponentTemplates(other);
     EXPECT_FALSE(services->GetBaseGroup()->FindItem(TTemplatePalettePageItem::GenIDString("Fields"), true));
+}
 
-    // A damaged library is shown, not thrown, and loads nothing.
-    WriteFile(file, "not a library");
-    std::vector<std::string> shown;
-    const auto previous = SetErrorReporter([&](const std::exception& error) { shown.push_back(error.what()); });
-    LoadComponentTemplates(other);
-    SetErrorReporter(previous);
-    EXPECT_THAT(shown, ElementsAre("Invalid Component Template file"));
+TEST_F(ComponentTemplates, ALibraryThatCannotBeReadIsKeptAsideAndTheNextTemplateGoesToANewOne) {
+    tavrin::InitAppIniFile();
+    const TTempDirectory folder;
+    tavrin::AppIniFile().WriteString(TemplatesSection, "Template File Path", folder.Path());
+    const std::string file = ComponentTemplateFileName();
+    AddComponentTemplate(Manager, "Templates", "Fields", "sfm", &Components, nullptr, nullptr);
+    AddComponentTemplate(Manager, "Templates", "Other", "sfm", &Components, nullptr, nullptr);
+    const std::string whole = ComponentTemplateLibrary(Manager);
+
+    for (const std::string& bytes : {whole.substr(0, whole.size() - 3), std::string("not a library")}) {
+        SCOPED_TRACE(bytes.size());
+        DeleteTree(folder.Path());
+        ForceDirectories(folder.Path());
+        WriteFile(file, bytes);
+        auto services = New<tavrin::TPaletteManager>();
+        services->EndUpdate();
+        TComponentPaletteManager other(services);
+        std::vector<std::string> shown;
+        const auto previous = SetErrorReporter([&](const std::exception& error) { shown.push_back(error.what()); });
+        LoadComponentTemplates(other);
+        SetErrorReporter(previous);
+        EXPECT_FALSE(services->GetBaseGroup()->FindItem(TTemplatePalettePageItem::GenIDString("Fields"), true));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_THAT(shown.front(),
+                    AllOf(HasSubstr("Invalid Component Template file"), HasSubstr("kept as \"" + file + ".damaged\"")));
+
+        AddComponentTemplate(other, "Templates", "New", "sfm", &Components, nullptr, nullptr);
+        SaveComponentTemplates(other);
+        EXPECT_EQ(ReadFile(file + ".damaged"), bytes);
+        EXPECT_EQ(ReadFile(file), ComponentTemplateLibrary(other));
+    }
+    tavrin::AppIniFile().DeleteKey(TemplatesSection, "Template File Path");
 }
 
 }  // namespace

@@ -420,8 +420,10 @@ void LoadComponentTemplates(TComponentPaletteManager& manager) {
         return;
     try {
         ReadComponentTemplates(manager, ReadDocumentFile(fileName));
-    } catch (const ECCLibFormat&) {
-        HandleException();
+    } catch (const Exception& error) {
+        // Moved out of the way of the next save, which would replace it with the new template alone. Shown, not
+        // thrown: the IDE goes on without these templates.
+        Guarded([&] { throw Exception(Format(sUnreadableLibrary, fileName, error.what(), SetFileAside(fileName))); });
     }
 }
 

@@ -20,6 +20,9 @@ struct ECCLibFormat : Exception {
     explicit ECCLibFormat(std::string_view message = sInvalidCCLib) : Exception(message) {}
 };
 
+inline constexpr char sUnreadableLibrary[] =
+    "The component template library \"%s\" cannot be read: %s\nIt was kept as \"%s\", and new templates go to a "
+    "new library beside it.";
 inline constexpr char sUnitNeededInProject[] =
     "The following unit: %s, is needed in your project to create the template. Do you wish to add it?";
 inline constexpr char sUnitsNeededInProject[] =
@@ -118,7 +121,8 @@ void ReadComponentTemplates(TComponentPaletteManager& manager, std::string_view 
 
 /// The template library: in the settings' "Component Templates" folder, else the user's application-data one.
 std::string ComponentTemplateFileName();
-/// Reads the library, when there is one; an unreadable one is shown to the user and read no further.
+/// Reads the library, when there is one. One that cannot be read is moved aside, so that the next save starts a
+/// new library beside it, and the user is told.
 void LoadComponentTemplates(TComponentPaletteManager& manager);
 /// Reads the user's library the first time it is asked for, once the palette is there.
 void LoadComponentTemplatesOnce();
