@@ -63,6 +63,24 @@ TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
+TEST(DesktopFile, OneThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
+    InitAppIniFile();
+    const TTempDirectory folder;
+    const std::string huge = "[Main Window]\n" + std::string(5 << 20, ';');
+    WriteFile(folder / "P.dsk", huge);
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& error) { shown.push_back(error.what()); });
+    const auto read = ReadDesktopFile(folder / "P.dsk");
+    SetErrorReporter(previous);
+    EXPECT_THAT(read->ReadSections(), testing::IsEmpty());
+    EXPECT_THAT(shown, ElementsAre(testing::HasSubstr("It was kept as \"" + (folder / "P.dsk.damaged") + "\".")));
+
+    read->WriteString("Breakpoints", "Count", "0");
+    WriteDesktopFile(folder / "P.dsk", *read);
+    EXPECT_EQ(ReadFile(folder / "P.dsk.damaged"), huge);
+    EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("Breakpoints", "Count"), "0");
+}
+
 TEST(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {
     InitAppIniFile();
     WriteFile(fnAppDataDir() + "Default Layout.dst", "mine");

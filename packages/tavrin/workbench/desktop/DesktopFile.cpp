@@ -1,6 +1,8 @@
 #include "tavrin/workbench/desktop/DesktopFile.h"
 
+#include "base/Encodings.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "tavrin/services/files/BackupFiles.h"
@@ -10,10 +12,19 @@ namespace tavrin {
 
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
     constexpr int64_t MaxSize = 4 << 20;
-    std::unique_ptr<TMemIniFile> desktop;
-    if (const auto info = GetFileInfo(fileName); info && info->IsRegular && info->Size <= MaxSize)
-        Guarded([&] { desktop = std::make_unique<TMemIniFile>(fileName); });
-    return desktop ? std::move(desktop) : std::make_unique<TMemIniFile>();
+    auto desktop = std::make_unique<TMemIniFile>();
+    if (const auto info = GetFileInfo(fileName); !info || !info->IsRegular)
+        return desktop;
+    try {
+        desktop->SetText(DecodeText(ReadDocumentFile(fileName, MaxSize)));
+    } catch (const Exception& error) {
+        // Its next save would hold only what this session knows, and what the file has besides would be lost.
+        Guarded([&] {
+            throw Exception(Format("The desktop file \"%s\" cannot be read: %s\nIt was kept as \"%s\".", fileName,
+                                   error.what(), SetFileAside(fileName)));
+        });
+    }
+    return desktop;
 }
 
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,

@@ -9,7 +9,8 @@
 /// Desktop and layout files on disk. A project's desktop comes with the project, so from anybody.
 namespace tavrin {
 
-/// What is missing, unreadable, no plain file or absurdly large reads as empty.
+/// What is missing or no plain file reads as empty. So does a file that cannot be read or is absurdly large, which is
+/// moved aside, so that the next save does not write over it, and the user is told.
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName);
 
 /// Writes a temporary file, shows it to `written`, and only then puts it in the old one's place, keeping a backup if
