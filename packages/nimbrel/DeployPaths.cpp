@@ -1,6 +1,8 @@
 #include "nimbrel/DeployPaths.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ranges>
 #include <vector>
 
@@ -40,6 +42,43 @@ std::vector<std::string> ResolvedParts(std::string_view path, std::string_view w
         start = end + 1;
     }
     return parts;
+}
+
+/// Where a path leads once every symbolic link on it is followed, also one whose target does not exist: its target's
+/// text is read against the link's folder. Nothing when the links go round in a circle.
+std::optional<std::filesystem::path> WhereLinksLead(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    constexpr int MaxLinks = 40;
+    std::vector<fs::path> pending(path.begin(), path.end());
+    std::ranges::reverse(pending);
+    fs::path reached;
+    int links = 0;
+    while (!pending.empty()) {
+        const fs::path part = std::move(pending.back());
+        pending.pop_back();
+        if (part.empty())
+            continue;
+        const fs::path next = (reached / part).lexically_normal();
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(next, error))) {
+            reached = next;
+            continue;
+        }
+        if (++links > MaxLinks)
+            return std::nullopt;
+        const fs::path link = fs::read_symlink(next, error);
+        if (error)
+            return std::nullopt;
+        // The link's target takes its place, and is walked in turn, as the system would.
+        const fs::path linkTarget = link.is_absolute() ? link : reached / link;
+        reached.clear();
+        for (auto part = std::prev(linkTarget.end());; --part) {
+            pending.push_back(*part);
+            if (part == linkTarget.begin())
+                break;
+        }
+    }
+    return reached.lexically_normal();
 }
 
 }  // namespace
@@ -90,8 +129,8 @@ void CheckStaysInside(std::string_view localPath, std::string_view machineFolder
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(fs::path(machineFolder), error);
-    const fs::path target = fs::weakly_canonical(fs::path(localPath), error);
-    if (error || !IsInDirectory(target.string(), root.string()))
+    const std::optional<fs::path> target = WhereLinksLead(fs::path(localPath).lexically_normal());
+    if (error || !target || !IsInDirectory(target->string(), root.string()))
         throw EDeployPathError(Format(sDestinationOutsideMachine, localPath));
 }
 

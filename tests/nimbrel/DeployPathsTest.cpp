@@ -47,13 +47,24 @@ TEST(DeployPaths, MapsRemoteNamesIntoTheMachinesFolderAndNoFurther) {
 }
 
 TEST(DeployPaths, RefusesAPathThatALinkTakesOutOfTheMachinesFolder) {
+    namespace fs = std::filesystem;
     const TTempDirectory root;
     const std::string machine = JoinPath(root.Path(), "web01"), outside = JoinPath(root.Path(), "outside");
     ForceDirectories(JoinPath(machine, "apps"));
     ForceDirectories(outside);
-    std::filesystem::create_directory_symlink(outside, JoinPath(machine, "link"));
-    EXPECT_NO_THROW(CheckStaysInside(JoinPath(machine, "apps/new/a.txt"), machine));
-    EXPECT_THROW(CheckStaysInside(JoinPath(machine, "link/a.txt"), machine), EDeployPathError);
+    fs::create_directory_symlink(outside, JoinPath(machine, "link"));
+    // Links whose targets are missing: a write through them creates the target.
+    fs::create_symlink("/outside/f.pas", JoinPath(machine, "Unit1.pas"));
+    fs::create_symlink("../../outside/g.pas", JoinPath(machine, "apps/Unit2.pas"));
+    fs::create_symlink("apps/../gone/h.pas", JoinPath(machine, "Unit3.pas"));
+    fs::create_symlink("../link/x.pas", JoinPath(machine, "apps/Unit4.pas"));
+    fs::create_symlink("Loop.pas", JoinPath(machine, "Loop.pas"));
+    fs::create_symlink(JoinPath(machine, "apps"), JoinPath(machine, "inner"));
+    for (const char* kept : {"apps/new/a.txt", "Unit3.pas", "inner/Unit3.pas", "inner/b.txt"})
+        EXPECT_NO_THROW(CheckStaysInside(JoinPath(machine, kept), machine)) << kept;
+    for (const char* refused : {"link/a.txt", "Unit1.pas", "apps/Unit2.pas", "inner/Unit2.pas", "apps/Unit4.pas",
+                                "Loop.pas", "apps/../Unit1.pas"})
+        EXPECT_THROW(CheckStaysInside(JoinPath(machine, refused), machine), EDeployPathError) << refused;
 }
 
 }  // namespace
