@@ -2,6 +2,7 @@
 
 #include "base/Encodings.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/forms/FormStreams.h"
 #include "compiler/ResWriter.h"
 
@@ -21,10 +22,15 @@ bool IsFormFile(std::string_view bytes) {
     return TestStreamFormat(bytes) != TStreamOriginalFormat::Unknown;
 }
 
+bool HasFormExtension(std::string_view fileName) {
+    return HasExtension(fileName, ".sfm") || HasExtension(fileName, ".cfm");
+}
+
 std::string FormResFile(std::string_view formFile) {
-    const std::string binary = TestStreamFormat(formFile) == TStreamOriginalFormat::Binary
+    // A binary form is written anew, so that the program reads what this converter writes.
+    const std::string binary = TestStreamFormat(formFile.substr(0, 256)) == TStreamOriginalFormat::Binary
                                    ? ObjectTextToBinary(ObjectResourceToText(formFile))
-                                   : ObjectTextToBinary(DecodeText(formFile));
+                                   : FormStreamToBinary(DecodeText(formFile));
     TResWriter file;
     file.Add(RawData, UpperCase(FormClassName(binary)), binary);
     return file.Bytes();

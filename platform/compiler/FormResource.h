@@ -10,9 +10,11 @@ namespace ormic {
 
 /// Whether the bytes are a form, binary or text, rather than a resource script.
 bool IsFormFile(std::string_view bytes);
+/// Whether the file's extension is a form file's, so that it must hold a form whatever its bytes are.
+bool HasFormExtension(std::string_view fileName);
 
 /// A form file as a ".res" file with one RCDATA resource: the binary form, named after its class in upper case.
-/// Throws EFormError for a damaged form.
+/// Throws EFormError for a damaged form, and for bytes that are no form at all.
 std::string FormResFile(std::string_view formFile);
 
 /// What the resource tool was asked for, in the arguments that fpc gives a resource compiler:

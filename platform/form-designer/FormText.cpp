@@ -77,15 +77,7 @@ bool Taken(const TStrings& names, std::string_view name) {
 }  // namespace
 
 std::string BinaryStream(std::string_view stream) {
-    switch (TestStreamFormat(stream.substr(0, 256))) {
-    case TStreamOriginalFormat::Binary:
-        return std::string(BinaryWithoutHeader(stream));
-    case TStreamOriginalFormat::Text:
-    case TStreamOriginalFormat::Utf8Text:
-        return ObjectTextToBinary(stream);
-    default:
-        throw EFormError("This is no form file", "", 0, 0);
-    }
+    return FormStreamToBinary(stream);
 }
 
 bool IsFormText(std::string_view text) {

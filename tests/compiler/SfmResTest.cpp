@@ -48,5 +48,25 @@ TEST_F(SfmRes, ADamagedFormFailsWithItsPlaceAndLeavesNoOutput) {
                 HasSubstr("Only resource files are written, not 'coff'"));
 }
 
+TEST_F(SfmRes, RefusesAFormFileThatHoldsNoForm) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"Empty.sfm", ""},
+        {"Blank.sfm", "  \r\n\t\n"},
+        {"Random.sfm", std::string("\x9f\x03\0\xe2ZQ\x7f\x11\0\0\xc3", 11)},
+        {"Prose.cfm", "This form was lost.\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        WriteFile(Folder / name, bytes);
+        WriteFile(Folder / "Out.res", "old");
+        const auto result = Run(Folder / name, Folder / "Out.res");
+        EXPECT_EQ(result.ExitCode, 1) << name;
+        EXPECT_EQ(Trim(result.Output), Folder / name + " Error: This is no form file at byte 0") << name;
+        EXPECT_FALSE(FileExists(Folder / "Out.res")) << name;
+    }
+}
+
 }  // namespace
 }  // namespace ormic

@@ -41,6 +41,10 @@ std::string_view BinaryWithoutHeader(std::string_view binary);
 /// The resource is named after the class of the root object.
 std::string ObjectTextToResource(std::string_view text);
 
+/// The binary form, without a resource header, of a form stored in any of these shapes. Anything else, an empty file
+/// too, is refused with EFormError "This is no form file" at byte 0.
+std::string FormStreamToBinary(std::string_view stream);
+
 /// The class of the root object of a binary form, with or without the header.
 std::string FormClassName(std::string_view binary);
 /// The name of the root object of a binary form, with or without the header.

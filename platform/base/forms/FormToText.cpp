@@ -316,6 +316,19 @@ std::string ObjectResourceToText(std::string_view resource) {
     return ObjectBinaryToText(BinaryWithoutHeader(resource));
 }
 
+std::string FormStreamToBinary(std::string_view stream) {
+    switch (TestStreamFormat(stream.substr(0, 256))) {
+    case TStreamOriginalFormat::Binary:
+        return std::string(BinaryWithoutHeader(stream));
+    case TStreamOriginalFormat::Text:
+    case TStreamOriginalFormat::Utf8Text:
+        return ObjectTextToBinary(stream);
+    case TStreamOriginalFormat::Unknown:
+        break;
+    }
+    throw EFormError("This is no form file", "", 0, 0);
+}
+
 std::string FormClassName(std::string_view binary) {
     return TTextWriter(BinaryWithoutHeader(binary)).RootClass();
 }

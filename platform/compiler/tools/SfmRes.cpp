@@ -36,8 +36,10 @@ int CompileForm(const std::string& input, const std::string& output) {
 
 int Run(const TStrings& arguments) {
     const TResourceRequest request = ParseResourceArguments(arguments);
-    const bool forms = std::ranges::any_of(
-        request.Inputs, [](const std::string& input) { return FileExists(input) && IsFormFile(ReadFile(input)); });
+    // A form file that holds no form is refused here; fpc's tool would make an empty resource of it.
+    const bool forms = std::ranges::any_of(request.Inputs, [](const std::string& input) {
+        return HasFormExtension(input) || (FileExists(input) && IsFormFile(ReadFile(input)));
+    });
     if (!forms) {
         const auto result = RunProcess({ScriptCompilerCommand(request)});
         if (!result.Output.empty())
