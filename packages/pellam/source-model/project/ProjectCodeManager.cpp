@@ -72,6 +72,7 @@ void TPascalProjectCodeManager::Destroyed() {
 
 void TPascalProjectCodeManager::BeginParse() {
     FLayout = {.Text = ReadAllText(*Source()->GetReader())};
+    FConditions = {};
     FUsesList.Assign({});
     Uses = {};
 }
@@ -136,8 +137,15 @@ void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirec
 bool TPascalProjectCodeManager::AtOwnComment() const {
     const std::string_view comment = FScanner.TokenText();
     const bool mayBeOurs = comment.starts_with("{$") || comment.starts_with("{%") || comment.starts_with("{ ");
-    return mayBeOurs && !LeavesConditionOpen(FScanner.TextBetween(std::min(FHeader.EndPos, FScanner.GetTokenPos()),
-                                                                  FScanner.GetTokenPos()));
+    if (!mayBeOurs)
+        return false;
+    const int from = std::min(FHeader.EndPos, FScanner.GetTokenPos()), to = FScanner.GetTokenPos();
+    if (FConditions.From != from || FConditions.To > to)
+        FConditions = {.From = from, .To = from};
+    // Pieces end where a token starts, so none cuts a directive.
+    FConditions.Count.Add(FScanner.TextBetween(FConditions.To, to));
+    FConditions.To = to;
+    return !FConditions.Count.LeavesOpen();
 }
 
 bool TPascalProjectCodeManager::TakeStandardDirective() {

@@ -93,6 +93,14 @@ protected:
     TUsesList FUsesList;
 
 private:
+    /// The conditions between the header and where AtOwnComment last looked, so that each comment of a long run
+    /// costs only its own text.
+    struct TConditionsSoFar {
+        int From = -1, To = -1;
+        TConditionCount Count;
+    };
+    mutable TConditionsSoFar FConditions;
+
     std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages);
     /// The source of a unit that the clause names without its file: beside the program, or on the search path.
     std::string FindUsedUnit(std::string_view unitName) const;

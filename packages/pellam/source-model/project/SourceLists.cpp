@@ -93,8 +93,15 @@ int SkipBlanksFrom(std::string_view text, int position) {
 }
 
 bool LeavesConditionOpen(std::string_view text) {
-    const int ifEnds = CountOf(text, "$IFEND");  // These start like an opener, too.
-    return CountOf(text, "{$IF") + CountOf(text, "(*$IF") - ifEnds > CountOf(text, "$ENDIF") + ifEnds;
+    TConditionCount count;
+    count.Add(text);
+    return count.LeavesOpen();
+}
+
+void TConditionCount::Add(std::string_view piece) {
+    const int ifEnds = CountOf(piece, "$IFEND");  // These start like an opener, too.
+    FOpened += CountOf(piece, "{$IF") + CountOf(piece, "(*$IF") - ifEnds;
+    FClosed += CountOf(piece, "$ENDIF") + ifEnds;
 }
 
 bool TUnitClause::Rewrite(TPascalCodeUpdater& updater, std::string_view text, std::string_view keyword,

@@ -21,6 +21,17 @@ int SkipBlanksFrom(std::string_view text, int position);
 /// Whether the text opens more conditions than it closes.
 bool LeavesConditionOpen(std::string_view text);
 
+/// The conditions that a text opens and closes, counted piece by piece as the text grows. A piece must not cut a
+/// directive in two.
+class TConditionCount {
+public:
+    void Add(std::string_view piece);
+    bool LeavesOpen() const { return FOpened > FClosed; }
+
+private:
+    int FOpened = 0, FClosed = 0;
+};
+
 /// A uses, contains or requires clause.
 struct TUnitClause {
     struct TItem {
