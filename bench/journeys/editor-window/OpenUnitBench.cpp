@@ -145,12 +145,12 @@ public:
             const Clock::time_point start = last = Clock::now();
             ticks.start();
             Menu("FileOpenItem");
+            // A large file is read behind progress, and opens from the event loop.
+            WaitFor([] { return tavrin::FindTopEditView() != nullptr; });
             Settle();
             const double opened = Seconds(Clock::now() - start);
             stillest = std::max(stillest, Clock::now() - last);
             ticks.stop();
-            if (!tavrin::FindTopEditView())
-                throw Exception("The file did not open");
             const double openedPeak = Megabytes("VmHWM:") - before;
             // The folds, error marks and structure that follow are part of what opening costs.
             if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
@@ -182,6 +182,6 @@ void OpenLargeUnit(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OpenLargeUnit)->Arg(200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenLargeUnit)->Arg(20)->Arg(40)->Arg(200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -184,10 +184,11 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         EXPECT_FALSE(IsOpen("Large.pas"));
         EXPECT_EQ(FindTopEditView(), nullptr);
 
+        // The main window goes on while the file is read.
         ExpectFileDialog({Path("Large.pas")});
         Tolerate("LoadingDialog");
         Menu("File|Open...");
-        ASSERT_TRUE(IsOpen("Large.pas"));
+        WaitFor([&] { return IsOpen("Large.pas"); });
         EXPECT_EQ(TextOf("Large.pas"), large);
     });
 }

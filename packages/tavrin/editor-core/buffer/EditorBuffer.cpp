@@ -285,8 +285,8 @@ void TEditBuffer::LoadFile() {
     {
         const TScopedValue writable(FEkView.Editor->LockRefCount, 0);
         CancelViewMouseActions();
-        // Named, so that a large file is read with progress and Cancel.
-        ReadFromStream(FEkView, *stream, FFileName);
+        // A large file has been read ahead, behind progress, by whoever opens it.
+        ReadFromStream(FEkView, *stream);
     }
     const TTimeStamp modified = stream->GetModifyTime();
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);

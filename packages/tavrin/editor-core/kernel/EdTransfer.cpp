@@ -6,7 +6,6 @@
 #include "base/Utf8.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/kernel/EdLoading.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "ui/Application.h"
@@ -97,13 +96,7 @@ void ClipPaste(TEkView& view) {
     EkEval(view, {TEdOp::InvalidateMatch, TEdOp::FixScreenPos, TEdOp::EndMac});
 }
 
-void ReadFromStream(TEkView& view, TStream& stream, std::string_view fileName) {
-    if (!fileName.empty() && IsMainThread() && stream.Remaining() >= LargeSourceSize) {
-        std::optional<TTextStore> text;
-        Transfer("Cannot load file", [&] { text = LoadShowingProgress(stream, fileName); });
-        Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{nullptr, &*text}}); });
-        return;
-    }
+void ReadFromStream(TEkView& view, TStream& stream) {
     TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
     Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{&read}}); });
 }

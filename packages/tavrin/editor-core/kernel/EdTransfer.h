@@ -20,9 +20,8 @@ void ClipCopy(TEkView& view);
 void ClipAppend(TEkView& view);
 void ClipPaste(TEkView& view);
 
-/// Replaces the text, byte for byte. Both throw EEditorError; a failed read leaves the text as it was. A large file
-/// of that name is read behind a window with progress and Cancel, which throws EAbort.
-void ReadFromStream(TEkView& view, TStream& stream, std::string_view fileName = {});
+/// Replaces the text, byte for byte. Both throw EEditorError; a failed read leaves the text as it was.
+void ReadFromStream(TEkView& view, TStream& stream);
 void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds);
 
 /// False without a block, or when the stream fails.

@@ -16,7 +16,6 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/kernel/EdLoading.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -24,6 +23,7 @@
 #include "tavrin/insight/errors/ErrorInsite.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 

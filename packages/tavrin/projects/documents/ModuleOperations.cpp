@@ -160,7 +160,9 @@ void CheckFileDates(TReloadPrompt prompt) {
     TScopedValue once(checking, true);
     for (const auto& module : ModuleSnapshot())
         Guarded([&] {
-            if (module && module->CheckFileDate() && module->CanReloadFile() && MayReload(*module, prompt) && module)
+            // One that is still being made may lack its buffers yet.
+            if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
+                MayReload(*module, prompt) && module)
                 module->ReloadFile();
         });
 }

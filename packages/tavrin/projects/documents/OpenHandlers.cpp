@@ -11,7 +11,9 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
 
@@ -40,6 +42,17 @@ bool ClashesWithGroup(std::string_view fileName) {
     return addingToGroup && std::ranges::any_of(GetProjectList(), [&](TDocModule* project) {
                return SameText(project->GetModuleName(), ExtractModuleName(fileName));
            });
+}
+
+/// The files, and for a project file the sources that it usually names as its main one: what opening them reads.
+TStrings WithMainSources(const TStrings& fileNames) {
+    TStrings read = fileNames;
+    for (const auto& name : fileNames)
+        if (const std::string project = ProjectExt(); !project.empty() && HasExtension(name, project))
+            for (const std::string& source : {ProjectSourceExt(), PackageSourceExt()})
+                if (!source.empty())
+                    read.push_back(ChangeFileExt(name, source));
+    return read;
 }
 
 }  // namespace
@@ -182,11 +195,17 @@ void FileOpenDialog() {
         return;
     FileOpenFilterIndex = dialog.FilterIndex;
     DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
-    for (const auto& name : chosen)
-        Guarded([&] {
-            if (!ShowIfOpen(name))
-                filters.OpenFile(name, true, nullptr, dialog.FilterIndex);
-        });
+    // The group may be told otherwise before a large file is read.
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    ReadAheadThenOpen(WithMainSources(chosen), [chosen, mode, filterIndex = dialog.FilterIndex] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        const TFilterList filters = GetOpenFilterList(false);
+        for (const auto& name : chosen)
+            Guarded([&] {
+                if (!ShowIfOpen(name))
+                    filters.OpenFile(name, true, nullptr, filterIndex);
+            });
+    });
 }
 
 void ProjectOpenDialog() {
@@ -202,15 +221,22 @@ void ProjectOpenDialog() {
     ProjectOpenFilterIndex = dialog.FilterIndex;
     DirectoryServices->SetOpenProjectDirectory(ExtractFilePath(chosen.front()));
 
-    for (const auto& typed : chosen) {
-        std::string name = CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex));
-        if (ClashesWithGroup(name))
-            ShowError(Format(
-                "Cannot add project \"%s\" to the project group.\nA project with the same base name already exists.",
-                name));
-        else if (!ShowIfOpen(name))
-            filters.OpenFile(name, true, nullptr, dialog.FilterIndex);
-    }
+    TStrings names;
+    for (const auto& typed : chosen)
+        names.push_back(CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex)));
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    ReadAheadThenOpen(WithMainSources(names), [names, mode, filterIndex = dialog.FilterIndex] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        const TFilterList filters = GetOpenFilterList(true);
+        for (const auto& name : names) {
+            if (ClashesWithGroup(name))
+                ShowError(Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
+                                 "already exists.",
+                                 name));
+            else if (!ShowIfOpen(name))
+                Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
+        }
+    });
 }
 
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/services/files/ReadAhead.h"
 
 namespace tavrin {
 namespace {
@@ -53,9 +54,13 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
     } else {
         // Taken first, so that a change made while the file is read counts as a later one.
         modified = FileAge(fileName);
-        const auto file = New<TFileStream>(fileName);
-        // A source is usually small: taken in at once, it is read from the disk once, however many filters look.
-        stored = file->Size() <= WholeReadSize ? New<TMemoryStream>(file->ReadToEnd()) : Ref<TStream>(file);
+        if (auto bytes = TakeReadAhead(fileName, modified)) {
+            stored = New<TMemoryStream>(std::move(*bytes));
+        } else {
+            const auto file = New<TFileStream>(fileName);
+            // A source is usually small: taken in at once, it is read from the disk once, however many filters look.
+            stored = file->Size() <= WholeReadSize ? New<TMemoryStream>(file->ReadToEnd()) : Ref<TStream>(file);
+        }
         if (const auto filters = Service<IOTAFileFilterServices>(); filters && FUseFilters)
             SetFilter(filters->GetFilterHandler(fileName, *stored));
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+#include "base/DateTime.h"
+
+/// Large files are read before they are opened: on a thread of their own, behind a window that shows how far the
+/// reading has come and offers Cancel. The main thread goes on meanwhile, and the document is made only when every
+/// byte is in memory, so that nothing half-made is ever reachable.
+namespace tavrin {
+
+/// From this size on a file is read ahead, and a source gets only the lighter services of the editor.
+inline constexpr int64_t LargeSourceSize = int64_t{16} << 20;
+
+/// Reads those of the files that are large, then calls `open` from the main thread's loop; while `open` runs, the
+/// file systems take their bytes from memory. With no large file, calls `open` at once. After Cancel, or when a
+/// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
+void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
+
+/// The bytes read ahead of the file, if the file was not changed since they were read; handed out once.
+std::optional<std::string> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
+
+}  // namespace tavrin
