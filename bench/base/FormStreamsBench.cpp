@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/forms/FormStreams.h"
+#include "bench/support/Allocations.h"
 
 namespace {
 
@@ -30,5 +31,39 @@ void BinaryToText(benchmark::State& state) {
         benchmark::DoNotOptimize(ObjectBinaryToText(binary));
 }
 BENCHMARK(BinaryToText)->Unit(benchmark::kMillisecond);
+
+/// A form whose one memo holds a string of that many megabytes, in lines as a user pastes them, as text written by
+/// the converter.
+std::string FormWithLargeString(int64_t megabytes) {
+    std::string text = "object Form1: TForm1\r\n  object Memo1: TMemo\r\n    Text = ";
+    text.reserve((size_t(megabytes) << 20) + 100);
+    for (int line = 0; text.size() < size_t(megabytes) << 20; ++line)
+        text += Format("'Line %d of a long note, with a quote '' and a letter \u00e9.'#13#10", line);
+    text += "\r\n  end\r\nend\r\n";
+    return ObjectBinaryToText(ObjectTextToBinary(text));
+}
+
+/// Time and memory grow with the string, no faster: "peak_x_size" stays put from one size to the next.
+void LargeStringTextToBinary(benchmark::State& state) {
+    const std::string text = FormWithLargeString(state.range());
+    bench::ResetAllocationPeak();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ObjectTextToBinary(text));
+    state.counters["peak_mb"] = double(bench::AllocationPeak()) / (1 << 20);
+    state.counters["peak_x_size"] = double(bench::AllocationPeak()) / double(text.size());
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(LargeStringTextToBinary)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+
+void LargeStringBinaryToText(benchmark::State& state) {
+    const std::string binary = ObjectTextToBinary(FormWithLargeString(state.range()));
+    bench::ResetAllocationPeak();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ObjectBinaryToText(binary));
+    state.counters["peak_mb"] = double(bench::AllocationPeak()) / (1 << 20);
+    state.counters["peak_x_size"] = double(bench::AllocationPeak()) / double(binary.size());
+    state.SetBytesProcessed(state.iterations() * int64_t(binary.size()));
+}
+BENCHMARK(LargeStringBinaryToText)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

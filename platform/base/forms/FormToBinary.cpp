@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 #include "base/Encodings.h"
@@ -30,6 +31,8 @@ public:
         : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0) {}
 
     std::string Convert() {
+        // The stream is never much longer than its text.
+        FBytes.reserve(FText.size() + 64);
         FBytes = Signature;
         Object();
         // Whatever followed would be lost.
@@ -243,40 +246,73 @@ private:
             PutInteger(Parse<int64_t>(text));
     }
 
-    /// These two answer UTF-16, in which a character's number may be half of a pair.
-    std::string Quoted() {
-        std::string text;
+    /// Appends a quoted piece as UTF-8; bytes that are not UTF-8 are taken as the ANSI code page.
+    void Quoted(std::string& text) {
+        const size_t start = text.size();
         while (true) {
             ++FPos;
             text += TakeWhile([](char c) { return c != '\'' && c != '\r' && c != '\n'; });
             if (Current() != '\'')
                 Fail("Invalid string constant");
             if (++FPos; Current() != '\'')
-                return Encode(IsValidUtf8(text) ? text : Decode(text, TEncoding::Ansi), TEncoding::Utf16LE);
+                break;
             text += '\'';
+        }
+        if (const std::string_view piece = std::string_view(text).substr(start); !IsValidUtf8(piece)) {
+            std::string decoded = Decode(piece, TEncoding::Ansi);
+            text.resize(start);
+            text += decoded;
         }
     }
 
-    std::string NumberedChar() {
+    /// A character by its number, which in UTF-16 may be half of a pair.
+    char32_t NumberedChar() {
         ++FPos;
         const auto code =
             Accept('$') ? Parse<uint32_t>(TakeWhile(IsHexDigit), 16) : Parse<uint32_t>(TakeWhile(IsDigit));
         if (code > 0x10FFFF)
             Fail("Invalid string constant");
-        return code <= UINT16_MAX ? std::string(BytesOf(code, 2)) : Encode(EncodeUtf8(code), TEncoding::Utf16LE);
+        return code;
     }
 
+    /// The pieces of a string are joined as they come, in UTF-8, so that a long one is never held in UTF-16: a
+    /// character beyond 16 bits given as two numbered halves becomes one, and a half without its other one becomes
+    /// the replacement character.
     void StringValue() {
-        std::string utf16;
+        constexpr char32_t replacement = 0xFFFD;
+        const auto isFirstHalf = [](char32_t code) { return code >= 0xD800 && code <= 0xDBFF; };
+        const auto isSecondHalf = [](char32_t code) { return code >= 0xDC00 && code <= 0xDFFF; };
+        std::string text;
+        std::optional<char32_t> firstHalf;
+        const auto endPair = [&] {
+            if (std::exchange(firstHalf, std::nullopt))
+                text += EncodeUtf8(replacement);
+        };
         do {
             if (Peek() != '\'' && Peek() != '#')
                 Fail("String expected");
-            while (Current() == '\'' || Current() == '#')
-                utf16 += Current() == '#' ? NumberedChar() : Quoted();
+            while (Current() == '\'' || Current() == '#') {
+                if (Current() == '\'') {
+                    endPair();
+                    Quoted(text);
+                    continue;
+                }
+                const char32_t code = NumberedChar();
+                if (firstHalf && isSecondHalf(code)) {
+                    text += EncodeUtf8(0x10000 + ((*firstHalf - 0xD800) << 10) + (code - 0xDC00));
+                    firstHalf.reset();
+                    continue;
+                }
+                endPair();
+                if (isFirstHalf(code))
+                    firstHalf = code;
+                else
+                    text += EncodeUtf8(isSecondHalf(code) ? replacement : code);
+            }
         } while (Accept('+'));
+        endPair();
 
         // As fpc writes a string: its UTF-8 bytes.
-        const std::string text = Decode(utf16, TEncoding::Utf16LE);
         if (text.size() > UINT8_MAX)
             return PutLong(TValueType::LString, text.size(), text);
         Put(TValueType::String);

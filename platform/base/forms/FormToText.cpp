@@ -36,6 +36,8 @@ public:
     std::string Convert() {
         if (Take(Signature.size()) != Signature)
             InvalidStream();
+        // A text is longer than its stream, by its quotes and cut lines; growing past this would take twice as much.
+        FText.reserve(FSize + FSize / 2 + 64);
         Object();
         return std::move(FText);
     }
@@ -192,7 +194,9 @@ private:
 
     /// fpc writes UTF-8; bytes that are not are taken as the ANSI code page.
     void NarrowString(std::string_view bytes) {
-        Utf8String(IsValidUtf8(bytes) ? std::string(bytes) : Decode(bytes, TEncoding::Ansi));
+        if (IsValidUtf8(bytes))
+            return Utf8String(bytes);
+        Utf8String(Decode(bytes, TEncoding::Ansi));
     }
 
     void WideString(std::string_view utf16) { Utf8String(Decode(utf16, TEncoding::Utf16LE)); }
@@ -218,7 +222,7 @@ private:
             if (std::exchange(quoted, plain) != plain)
                 FText += '\'';
             if (!plain)
-                FText += Format("#%d", static_cast<uint8_t>(c));
+                FText.append("#").append(std::to_string(static_cast<uint8_t>(c)));
             else
                 FText.append(c == '\'' ? 2 : 1, c);
         }
