@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "bench/support/Allocations.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 
@@ -38,5 +39,34 @@ void ReadAndWriteProjectFile(benchmark::State& state) {
 }
 
 BENCHMARK(ReadAndWriteProjectFile)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+/// Opening a project file one of whose attributes holds that many megabytes, and saving it: time and memory grow with
+/// the attribute, no faster, so "peak_x_size" stays put from one size to the next.
+void OpenProjectFileWithALargeAttribute(benchmark::State& state) {
+    xml::InitMSBNodes();
+    TTempDirectory folder;
+    const std::string fileName = folder / "Large.sproj";
+    auto created = ProjectCreate(fileName, "Sarvik.Personality", "Application");
+    created->SaveToFile(fileName);
+    std::string value;
+    value.reserve(size_t(state.range()) << 20);
+    for (int index = 0; value.size() < size_t(state.range()) << 20; ++index)
+        value += Format("source\\Unit%d.pas;", index);
+    std::string text = ReadFile(fileName);
+    text.insert(text.rfind("</Project>"), Format("<ItemGroup><None Include=\"Notes.txt\" Note=\"%s\"/></ItemGroup>", value));
+    WriteFile(fileName, text);
+    bench::ResetAllocationPeak();
+    for (auto _ : state) {
+        auto project = ProjectOpen(fileName);
+        benchmark::DoNotOptimize(project->ReadItems());
+        project->SaveToFile(fileName);
+    }
+    state.counters["peak_mb"] = double(bench::AllocationPeak()) / (1 << 20);
+    state.counters["peak_x_size"] = double(bench::AllocationPeak()) / double(text.size());
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+    xml::DoneMSBNodes();
+}
+
+BENCHMARK(OpenProjectFileWithALargeAttribute)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,15 +38,39 @@ std::string_view Entity(char c, TPlace place) {
     }
 }
 
+/// In runs between the characters that need an entity, so that a long value costs little more than its copy.
+void AppendEscaped(std::string& text, std::string_view value, TPlace place) {
+    constexpr std::string_view mayNeedEntity = "<>&\"'\t\n\r";
+    while (!value.empty()) {
+        const size_t at = value.find_first_of(mayNeedEntity);
+        text.append(value.substr(0, at));
+        if (at == value.npos)
+            return;
+        if (const std::string_view entity = Entity(value[at], place); entity.empty())
+            text += value[at];
+        else
+            text += entity;
+        value.remove_prefix(at + 1);
+    }
+}
+
 std::string Escape(std::string_view text, TPlace place) {
     std::string result;
-    for (char c : text) {
-        if (std::string_view entity = Entity(c, place); entity.empty())
-            result += c;
-        else
-            result += entity;
-    }
+    result.reserve(text.size());
+    AppendEscaped(result, text, place);
     return result;
+}
+
+/// About the length of the written text, so that it is made without copying it again and again.
+size_t WrittenSize(const TNode& node) {
+    size_t size = 2 * node.GetName().size() + node.GetValue().size() + 16;
+    for (const auto& [name, value] : node.GetAttributes())
+        size += name.size() + value.size() + 4;
+    for (const auto& comment : node.GetComments())
+        size += comment.size() + 9;
+    for (int index = 0; index < node.GetCount(); ++index)
+        size += WrittenSize(*node.GetNode(index));
+    return size;
 }
 
 /// Line ends are read as LF; writing them all as CR LF keeps a file the same from one save to the next.
@@ -170,6 +194,8 @@ void TProjectXmlReader::StartElement(const TXmlName& name) {
 
 std::string TXmlWriter::Write(const TNode& root) {
     TXmlWriter writer;
+    const size_t size = WrittenSize(root);
+    writer.FText.reserve(size + size / 16);
     writer.WriteNode(root, 1);
     return std::move(writer.FText);
 }
@@ -191,7 +217,9 @@ void TXmlWriter::WriteNode(const TNode& node, size_t depth) {
         WriteComments(node.GetClosingComments(), depth + 1);
         FText.append(depth, '\t').append(Concat({"</", node.GetName(), ">"}));
     } else if (node.HasValue() || !node.GetClosingComments().empty()) {
-        FText += Concat({">", node.HasValue() ? Content(node) : ""});
+        FText += '>';
+        if (node.HasValue())
+            FText += Content(node);
         for (const auto& comment : node.GetClosingComments())
             FText += Concat({"<!--", CommentText(comment), "-->"});
         FText += Concat({"</", node.GetName(), ">"});
@@ -210,8 +238,11 @@ void TXmlWriter::WriteStartTag(const TNode& node) {
     FText.append("<").append(CheckedName(node.GetName()));
     if (!node.GetParent() && !node.Namespace().empty())
         FText += Concat({" xmlns=\"", node.Namespace(), "\""});
-    for (const auto& [name, value] : node.GetAttributes())
-        FText += Concat({" ", CheckedName(name), "=\"", Escape(ValidXmlText(value), TPlace::Attribute), "\""});
+    for (const auto& [name, value] : node.GetAttributes()) {
+        FText.append(" ").append(CheckedName(name)).append("=\"");
+        AppendEscaped(FText, ValidXmlText(value), TPlace::Attribute);
+        FText += '"';
+    }
 }
 
 }  // namespace tavrin::xml
