@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
@@ -12,10 +13,10 @@ namespace {
 
 using namespace tavrin;
 
-/// A Pascal program whose units lie in fifty directories.
+/// A Pascal program, or a package, whose units lie in fifty directories.
 class TLargeProgram : Journey {
 public:
-    explicit TLargeProgram(int64_t units) {
+    explicit TLargeProgram(int64_t units, bool package = false) : FName(package ? "Large.spk" : "Large.spr") {
         TStrings uses;
         for (int64_t index = 0; index < units; ++index) {
             const std::string name = Format("Unit%d", index * 7919 % 100003);
@@ -25,15 +26,31 @@ public:
             uses.push_back(Format("  %s in '%s'", name, file));
         }
         const std::string source =
-            Write("Large.spr", "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
+            package ? Write(FName, "package Large;\nrequires\n  rtl;\ncontains\n" + Join(uses, ",\n") + ";\nend.\n")
+                    : Write(FName, "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
         Run({"-NS", source});
+    }
+
+    /// A note of that many bytes on the project file's first item.
+    void AddAttribute(int64_t bytes) {
+        std::string note;
+        note.reserve(bytes);
+        for (int index = 0; static_cast<int64_t>(note.size()) < bytes; ++index)
+            note += Format("note %d; ", index);
+        const std::string name = ChangeFileExt(FName, ".sproj");
+        std::string text = Read(name);
+        const size_t item = text.find("<OrmicReference Include=");
+        if (item == std::string::npos)
+            throw Exception("The project file lists no unit");
+        text.insert(item + std::string_view("<OrmicReference").size(), Format(" Note=\"%s\"", note));
+        Write(name, text);
     }
 
     /// In a running IDE, until the tree is painted with every row open.
     double SecondsToOpen() {
         Run({"-NS"}, [&] {
             const auto start = std::chrono::steady_clock::now();
-            CallDefaultOpenProc(Path("Large.sproj"), true);
+            CallDefaultOpenProc(Path(ChangeFileExt(FName, ".sproj")), true);
             auto& tree = Get<TProjectTree>("ProjectTree2");
             tree.FullExpand();
             tree.viewport()->repaint();
@@ -45,6 +62,8 @@ public:
 
 private:
     void TestBody() override {}
+
+    std::string FName;
 };
 
 void OpenAProjectAndShowItsTree(benchmark::State& state) {
@@ -57,6 +76,37 @@ BENCHMARK(OpenAProjectAndShowItsTree)
     ->Arg(2000)
     ->Arg(10000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A program whose project file holds an attribute of that many megabytes: opening it grows with the attribute.
+void OpenAProjectWithALargeAttribute(benchmark::State& state) {
+    TLargeProgram program(10);
+    program.AddAttribute(state.range(0) << 20);
+    for (auto _ : state)
+        state.SetIterationTime(program.SecondsToOpen());
+}
+
+BENCHMARK(OpenAProjectWithALargeAttribute)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A package of that many units: opening it grows with the units, no faster.
+void OpenAPackageAndShowItsTree(benchmark::State& state) {
+    TLargeProgram package(state.range(0), true);
+    for (auto _ : state)
+        state.SetIterationTime(package.SecondsToOpen());
+}
+
+BENCHMARK(OpenAPackageAndShowItsTree)
+    ->Arg(12'500)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
