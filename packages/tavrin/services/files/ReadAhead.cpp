@@ -12,6 +12,7 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"
@@ -67,6 +68,8 @@ public:
     }
 
     static void Start(std::vector<TReadFile> files, std::function<void()> open) {
+        // A reading that the IDE's end finds is stopped with its windows.
+        [[maybe_unused]] static const auto stopped = MainFormDestroyed().Add([] { Readings.clear(); });
         Readings.push_back(std::make_unique<TReading>(std::move(files), std::move(open)));
     }
 
@@ -117,7 +120,7 @@ private:
         ReadAhead.clear();
     }
 
-    /// Those that go on now. A reading that the IDE's end finds is stopped with it.
+    /// Those that go on now.
     static inline std::vector<std::unique_ptr<TReading>> Readings;
 
     std::vector<TReadFile> FFiles;
