@@ -44,15 +44,21 @@ bool ClashesWithGroup(std::string_view fileName) {
            });
 }
 
-/// The files, and for a project file the sources that it usually names as its main one: what opening them reads.
-TStrings WithMainSources(const TStrings& fileNames) {
-    TStrings read = fileNames;
-    for (const auto& name : fileNames)
-        if (const std::string project = ProjectExt(); !project.empty() && HasExtension(name, project))
-            for (const std::string& source : {ProjectSourceExt(), PackageSourceExt()})
-                if (!source.empty())
-                    read.push_back(ChangeFileExt(name, source));
-    return read;
+/// What opening the files reads as text: the files, and in place of a project file the sources that it usually names
+/// as its main one. A project file is read by its own reader, which refuses one that is too large.
+TStrings SourcesToReadAhead(const TStrings& fileNames) {
+    TStrings sources;
+    const std::string project = ProjectExt();
+    for (const auto& name : fileNames) {
+        if (project.empty() || !HasExtension(name, project)) {
+            sources.push_back(name);
+            continue;
+        }
+        for (const std::string& source : {ProjectSourceExt(), PackageSourceExt()})
+            if (!source.empty())
+                sources.push_back(ChangeFileExt(name, source));
+    }
+    return sources;
 }
 
 }  // namespace
@@ -197,7 +203,7 @@ void FileOpenDialog() {
     DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
     // The group may be told otherwise before a large file is read.
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpen(WithMainSources(chosen), [chosen, mode, filterIndex = dialog.FilterIndex] {
+    ReadAheadThenOpen(SourcesToReadAhead(chosen), [chosen, mode, filterIndex = dialog.FilterIndex] {
         MainProjectGroup().SetProjectCreateMode(mode);
         const TFilterList filters = GetOpenFilterList(false);
         for (const auto& name : chosen)
@@ -225,7 +231,7 @@ void ProjectOpenDialog() {
     for (const auto& typed : chosen)
         names.push_back(CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex)));
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpen(WithMainSources(names), [names, mode, filterIndex = dialog.FilterIndex] {
+    ReadAheadThenOpen(SourcesToReadAhead(names), [names, mode, filterIndex = dialog.FilterIndex] {
         MainProjectGroup().SetProjectCreateMode(mode);
         const TFilterList filters = GetOpenFilterList(true);
         for (const auto& name : names) {

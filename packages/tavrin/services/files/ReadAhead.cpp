@@ -139,7 +139,7 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     std::vector<TReadFile> large;
     for (const auto& name : fileNames) {
         const auto info = GetFileInfo(name);
-        if (info && info->IsRegular && info->Size >= LargeSourceSize &&
+        if (info && info->IsRegular && info->Size >= LargeSourceSize && info->Size <= LargestReadAhead &&
             std::ranges::none_of(large, [&](const TReadFile& file) { return file.Name == name; }))
             large.push_back({.Name = name, .Modified = info->Modified, .Size = info->Size});
     }

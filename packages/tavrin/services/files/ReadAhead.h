@@ -15,6 +15,8 @@ namespace tavrin {
 
 /// From this size on a file is read ahead, and a source gets only the lighter services of the editor.
 inline constexpr int64_t LargeSourceSize = int64_t{16} << 20;
+/// A larger file is not held in memory beside its text: it is read as it is opened.
+inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 
 /// Reads those of the files that are large, then calls `open` from the main thread's loop; while `open` runs, the
 /// file systems take their bytes from memory. With no large file, calls `open` at once. After Cancel, or when a
