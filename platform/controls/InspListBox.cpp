@@ -8,6 +8,7 @@
 
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "base/Utf8.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -33,8 +34,17 @@ std::string PathOf(TVirtualNode& node) {
     return (node.Parent() ? PathOf(*node.Parent()) + "." : "") + RowOf(node).GetName();
 }
 
+/// The most of a value that a row shows: a string of megabytes would otherwise be laid out on every paint.
+constexpr size_t ShownChars = 1000;
+
+std::string Shown(std::string value) {
+    if (value.size() > ShownChars)
+        value.resize(LeftChars(value, ShownChars).size());
+    return value;
+}
+
 std::string CellText(IProperty& row, int column) {
-    return column == NameColumn ? row.GetName() : row.GetValue();
+    return column == NameColumn ? row.GetName() : Shown(row.GetValue());
 }
 
 QColor FirstColor(TColor wanted, TColor fallback) {
@@ -85,9 +95,10 @@ TInspListBox::TInspListBox(std::string_view name)
     OnGetHint = [this](TVirtualNode& node, int column) {
         if (column == NameColumn)
             return RowOf(node).GetDescription();
-        const std::string value = RowOf(node).GetValue();
-        const bool fits = fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
-        return fits ? "" : ReplaceStr(value, ";", ";\n");
+        const std::string whole = RowOf(node).GetValue(), value = Shown(whole);
+        const bool fits = value.size() == whole.size() &&
+                          fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
+        return fits ? "" : ReplaceStr(value, ";", ";\n") + (value.size() < whole.size() ? "…" : "");
     };
     OnInitChildren = [this](TVirtualNode& node) {
         const Ref<IProperty>& row = node.As<Ref<IProperty>>();
