@@ -190,6 +190,13 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         Menu("File|Open...");
         WaitFor([&] { return IsOpen("Large.pas"); });
         EXPECT_EQ(TextOf("Large.pas"), large);
+
+        // Reopened from the File menu, it is read the same way.
+        Menu("FileCloseItem");
+        ASSERT_FALSE(IsOpen("Large.pas"));
+        Menu(Format("File|Reopen|%x ", ClosedProjectList.Capacity()));
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        EXPECT_EQ(TextOf("Large.pas"), large);
     });
 }
 

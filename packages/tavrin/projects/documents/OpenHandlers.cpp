@@ -44,8 +44,10 @@ bool ClashesWithGroup(std::string_view fileName) {
            });
 }
 
-/// What opening the files reads as text: the files, and in place of a project file the sources that it usually names
-/// as its main one. A project file is read by its own reader, which refuses one that is too large.
+}  // namespace
+
+TFileOpenHandler* DefaultFileHandler = nullptr;
+
 TStrings SourcesToReadAhead(const TStrings& fileNames) {
     TStrings sources;
     const std::string project = ProjectExt();
@@ -60,10 +62,6 @@ TStrings SourcesToReadAhead(const TStrings& fileNames) {
     }
     return sources;
 }
-
-}  // namespace
-
-TFileOpenHandler* DefaultFileHandler = nullptr;
 
 TDocModule* TFileOpenHandler::FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule*) {
     if (TDocModule* module = FileOpen(filterId, fileName, show))
@@ -236,9 +234,10 @@ void ProjectOpenDialog() {
         const TFilterList filters = GetOpenFilterList(true);
         for (const auto& name : names) {
             if (ClashesWithGroup(name))
-                ShowError(Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
-                                 "already exists.",
-                                 name));
+                ShowError(
+                    Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
+                           "already exists.",
+                           name));
             else if (!ShowIfOpen(name))
                 Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Interfaces.h"
+#include "base/Text.h"
 
 inline namespace dravel {
 struct IOTACreator;
@@ -79,6 +80,11 @@ TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner);
 bool ShowIfOpen(std::string_view fileName);
 /// Adds an extension that an older project may have been converted to, and answers its index.
 int ProjectExtensions(std::string_view extension);
+
+/// What opening the files reads as text, for reading it ahead: the files, and in place of a project file the
+/// sources that it usually names as its main one. A project file is read by its own reader, which refuses one that
+/// is too large.
+TStrings SourcesToReadAhead(const TStrings& fileNames);
 
 /// File > Open.
 void FileOpenDialog();

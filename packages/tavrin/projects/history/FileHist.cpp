@@ -8,7 +8,9 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
@@ -94,13 +96,18 @@ void TClosedFile::SetOpenMode() {
 
 void TClosedFile::ReOpen() {
     std::string fileName = FileName;
-    if (TDesktopFormHandler* handler = FindHandlerByName(HandlerName)) {
-        SetOpenMode();
-        handler->OpenModule(fileName, IsProject);
-    } else {
+    if (!FindHandlerByName(HandlerName)) {
         ListFor(IsProject).Extract(fileName);
-        UpdateFileReopenMenu();
+        return UpdateFileReopenMenu();
     }
+    SetOpenMode();
+    // The entry may be gone by the time a large file has been read.
+    ReadAheadThenOpen(SourcesToReadAhead({fileName}), [handlerName = HandlerName, fileName, isProject = IsProject,
+                                                       mode = MainProjectGroup().GetProjectCreateMode()] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
+            handler->OpenModule(fileName, isProject);
+    });
 }
 
 void TClosedFileList::SetCapacity(int capacity) {
