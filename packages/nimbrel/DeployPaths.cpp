@@ -10,9 +10,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include "nimbrel/DeployResStrs.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Services.h"
-#include "nimbrel/DeployResStrs.h"
 
 namespace nimbrel {
 namespace {

@@ -96,8 +96,8 @@ TInspListBox::TInspListBox(std::string_view name)
         if (column == NameColumn)
             return RowOf(node).GetDescription();
         const std::string whole = RowOf(node).GetValue(), value = Shown(whole);
-        const bool fits = value.size() == whole.size() &&
-                          fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
+        const bool fits =
+            value.size() == whole.size() && fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
         return fits ? "" : ReplaceStr(value, ";", ";\n") + (value.size() < whole.size() ? "…" : "");
     };
     OnInitChildren = [this](TVirtualNode& node) {

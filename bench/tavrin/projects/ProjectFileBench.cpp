@@ -53,7 +53,8 @@ void OpenProjectFileWithALargeAttribute(benchmark::State& state) {
     for (int index = 0; value.size() < size_t(state.range()) << 20; ++index)
         value += Format("source\\Unit%d.pas;", index);
     std::string text = ReadFile(fileName);
-    text.insert(text.rfind("</Project>"), Format("<ItemGroup><None Include=\"Notes.txt\" Note=\"%s\"/></ItemGroup>", value));
+    text.insert(text.rfind("</Project>"),
+                Format("<ItemGroup><None Include=\"Notes.txt\" Note=\"%s\"/></ItemGroup>", value));
     WriteFile(fileName, text);
     bench::ResetAllocationPeak();
     for (auto _ : state) {

@@ -322,13 +322,10 @@ std::string ObjectResourceToText(std::string_view resource) {
 
 std::string FormStreamToBinary(std::string_view stream) {
     switch (TestStreamFormat(stream.substr(0, 256))) {
-    case TStreamOriginalFormat::Binary:
-        return std::string(BinaryWithoutHeader(stream));
-    case TStreamOriginalFormat::Text:
-    case TStreamOriginalFormat::Utf8Text:
-        return ObjectTextToBinary(stream);
-    case TStreamOriginalFormat::Unknown:
-        break;
+        case TStreamOriginalFormat::Binary: return std::string(BinaryWithoutHeader(stream));
+        case TStreamOriginalFormat::Text:
+        case TStreamOriginalFormat::Utf8Text: return ObjectTextToBinary(stream);
+        case TStreamOriginalFormat::Unknown: break;
     }
     throw EFormError("This is no form file", "", 0, 0);
 }

@@ -20,8 +20,7 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
         const char* mark;
     } cases[] = {
         {"Huge/Huge.spk", LargeSource("package Huge;\n\n", "requires\n  rtl;\n\nend.\n", 350'000), "package Huge;"},
-        {"Big/Big.spr", LargeSource("program Big;\n\n", "begin\n  Writeln('big');\nend.\n", 340'000),
-         "program Big;"},
+        {"Big/Big.spr", LargeSource("program Big;\n\n", "begin\n  Writeln('big');\nend.\n", 340'000), "program Big;"},
     };
     for (const auto& [name, source, mark] : cases) {
         ASSERT_GT(source.size(), size_t{20} << 20);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/Text.h"
 #include "base/DateTime.h"
+#include "base/Text.h"
 
 /// Large files are read before they are opened: on a thread of their own, behind a window that shows how far the
 /// reading has come and offers Cancel. The main thread goes on meanwhile, and the document is made only when every
