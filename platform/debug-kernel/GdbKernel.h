@@ -166,6 +166,15 @@ public:
     /// Length, High or Low of a dynamic array, an open array parameter or a string; nullopt when the expression is
     /// not one of them, and error set when it is but cannot be answered.
     std::optional<std::string> ArrayBound(const std::string& text, uint32_t frame, std::string& error);
+    /// The value of "Object.Name" where Name is a property of the object's class that gdb cannot see, as Pascal writes
+    /// it: the field behind it, or what its reading method answers, which is called only where side effects are
+    /// allowed (else what it answered at this stop, if it was called). Nothing where the expression names no such
+    /// property; error set where it does but cannot be read.
+    /// objectAddress, where given, gets the address of an object that the property holds; it stays NoObject for any
+    /// other value.
+    std::optional<std::string> ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
+                                            std::string& error, uint64_t* objectAddress = nullptr);
+    static constexpr uint64_t NoObject = ~uint64_t{0};
     /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
     bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
     /// The count that a dynamic array (its highest index) or a string (its length) keeps just before its data.
@@ -224,6 +233,9 @@ private:
     std::optional<TContext> FContext;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
+    /// What the reading methods of properties answered at this stop, per frame and expression: shown again where
+    /// nothing may be called, as in a hint, since the program has not moved since.
+    std::map<std::pair<uint32_t, std::string>, std::string> FPropertiesRead;
 };
 
 class TProc : public IVornProc {
@@ -298,6 +310,11 @@ public:
     /// The name that follows "program" in the source file, as it is spelt there.
     std::optional<std::string> ProgramName(const std::string& fullName);
     const TSourceWords& SourceWords(const std::string& fullName);
+    /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
+    /// of the program's modules; empty where none is there.
+    const std::string& UnitSource(std::string_view unitName);
+    /// The linker names of the routines of the modules with debug information, read from their files once.
+    const TStrings& RoutineNames();
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
     bool QualifiesMethods() const {
         const auto found = FOptions.find(TOptionCode::QualifyMethods);
@@ -342,6 +359,10 @@ private:
     bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);
     bool HandleException(TThread& thread);
     TExceptionInfo ReadException(TThread& thread);
+    /// What a fault signal tells: for an access violation the instruction's address, whether it read or wrote, and
+    /// the address that it could not reach.
+    TExceptionInfo ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
+                             const TProcAddr& at);
     /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
     TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
                              const std::function<std::string(const TReply&)>& refusal = nullptr);
@@ -385,6 +406,9 @@ private:
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;
+    /// Source texts by unit name in upper case.
+    std::map<std::string, std::string> FUnitSources;
+    std::optional<TStrings> FRoutineNames;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Process.h"
+#include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 
 namespace vorn::gdb {
@@ -639,6 +640,8 @@ void TProc::OnStopped(const mi::TValue& results) {
                  .ThreadId = thread->FOsId,
                  .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});
             flags = FaultSignals.contains(signal) ? stop::Fault : stop::Plain;
+            if (flags == stop::Fault)
+                thread->FException = ReadFault(*thread, signal, results.Get("signal-meaning"), addr);
         }
     }
     FStopRequested = false;
@@ -656,6 +659,41 @@ bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcA
         return true;
     Send("-exec-continue");
     return false;
+}
+
+TExceptionInfo TProc::ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
+                                const TProcAddr& at) {
+    TExceptionInfo info{.ClassName = signal, .Message = meaning, .Address = at};
+    if (signal != "SIGSEGV" && signal != "SIGBUS")
+        return info;
+    // The address that could not be reached, from the signal's own information, which gdb's C reads.
+    Send("-gdb-set language c");
+    const auto reply = Send(Format("-data-evaluate-expression --thread %d %s", thread.FId,
+                                   mi::Quote("(unsigned long long)$_siginfo._sifields._sigfault.si_addr")));
+    Send("-gdb-set language auto");
+    const auto target = reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    if (!target)
+        return info;
+    // Whether the instruction wrote or read it: a write has its memory operand first, where the result goes.
+    uint8_t bytes[15];
+    uint32_t done = 0;
+    ReadMemory(at, sizeof bytes, bytes, done);
+    const auto instruction = DecodeInstruction({bytes, done}, GetFlatAddr(at), nullptr);
+    bool write = false;
+    if (instruction) {
+        const std::string_view text = instruction->Text;
+        const size_t blank = text.find(' ');
+        const std::string mnemonic(text.substr(0, blank));
+        const std::string_view first =
+            blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1, text.find(',') - blank - 1);
+        static const std::set<std::string, std::less<>> readers = {"cmp", "test", "push", "call", "jmp", "bt",
+                                                                    "comisd", "comiss", "ucomisd", "ucomiss"};
+        write = first.find('[') != std::string_view::npos && !readers.contains(mnemonic);
+    }
+    info.Message = Format("%s at address %s: %s of address %s",
+                          signal == "SIGSEGV" ? "Access violation" : "Bus error", AddrToString(at),
+                          write ? "write" : "read", AddrToString(GetNativeProcAddr(*target)));
+    return info;
 }
 
 TExceptionInfo TProc::ReadException(TThread& thread) {

@@ -109,6 +109,7 @@ TThreadState TThread::GetState() {
 void TThread::Invalidate() {
     FFrames.reset();
     FFieldsOfSelf.clear();
+    FPropertiesRead.clear();
     FContext.reset();
     FException.reset();
     FStopAddr.reset();

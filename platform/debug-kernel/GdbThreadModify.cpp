@@ -49,6 +49,27 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         result.Result = error.empty() ? ApplyFormats(*bound, formats) : error;
         return Ok;
     }
+    // A repeat count before the letters shows that many values from the expression's place on, which gdb's C reads.
+    size_t digits = 0;
+    while (digits < formats.size() && IsDigit(formats[digits]))
+        ++digits;
+    if (const int count = digits ? std::stoi(std::string(formats.substr(0, digits))) : 0; count > 1) {
+        if (!IsSafeInC(text)) {
+            result.ReturnCode = 1;
+            result.Result = Format("%s cannot be repeated: it reads otherwise in C", expr);
+            return Ok;
+        }
+        FProc.Send("-gdb-set language c");
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
+                                             mi::Quote(Format("(%s)@%d", InC(text, frame), count))),
+                                      TKernelError::EvaluateFailed);
+        FProc.Send("-gdb-set language auto");
+        result.ReturnCode = reply ? 0 : 1;
+        result.Result = reply ? ApplyFormats(Respell(PascalValue(reply->Result.Results.Get("value")), frame),
+                                             formats.substr(digits))
+                              : FProc.LastErrorText();
+        return Ok;
+    }
     if (const TResult outcome = EvaluateRaw(text, frame, value, result.Type, error); !IsOk(outcome))
         return outcome;
     if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
@@ -62,6 +83,13 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
             error.clear();
     }
     if (!error.empty()) {
+        // gdb knows no properties: one that the class's source declares is read as that declares.
+        std::string propertyError;
+        if (auto shown = ReadProperty(text, frame, sideEffects, propertyError)) {
+            result.ReturnCode = propertyError.empty() ? 0 : 1;
+            result.Result = propertyError.empty() ? ApplyFormats(*shown, formats) : propertyError;
+            return Ok;
+        }
         result.ReturnCode = 1;
         result.Result = error;
         return Ok;
@@ -177,16 +205,21 @@ std::string TThread::WhyNoCalls() {
     // After a call gdb puts every register back. Where it cannot write the vector registers, the call still runs but
     // is reported as failed, and leaves those registers as the called routine left them: such a call is never made.
     // Writing one lane of a register that nothing in a stopped program reads, then putting it back, tells.
+    // The probe is C: the frame's Pascal reads "^" as a dereference, and would refuse it for that alone.
     const auto lane = [this](std::string_view change) {
         return FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
                                  mi::Quote(Format("$xmm15.v4_int32[0] = $xmm15.v4_int32[0] %s", change))),
                           TKernelError::ModifyFailed);
     };
+    const auto before = FProc.Send("-gdb-show language");
+    const std::string language = before ? before->Result.Results.Get("value") : std::string();
+    FProc.Send("-gdb-set language c");
     if (lane("^ 1")) {
         lane("^ 1");
         FProc.FCallRefusal = std::string();
     } else
         FProc.FCallRefusal = FProc.LastErrorText();
+    FProc.Send("-gdb-set language " + (language.starts_with("auto") || language.empty() ? std::string("auto") : language));
     return *FProc.FCallRefusal;
 }
 

@@ -488,14 +488,23 @@ std::string PascalArray(const std::vector<std::string>& elements) {
 
 std::string ApplyFormats(std::string_view value, std::string_view formats) {
     char letter = 0;
-    for (const char c : formats)
+    // "F" and a count: floating-point numbers with that many significant digits.
+    int digits = 0;
+    for (size_t at = 0; at < formats.size(); ++at) {
+        const char c = formats[at];
         if (c == 'H' || c == 'h' || c == 'X' || c == 'x')
             letter = 'H';
         else if (c == 'D' || c == 'd')
             letter = 'D';
         else if (c == 'C' || c == 'c')
             letter = 'C';
-    if (!letter)
+        else if ((c == 'F' || c == 'f') && at + 1 < formats.size() && IsDigit(formats[at + 1])) {
+            digits = 0;
+            while (at + 1 < formats.size() && IsDigit(formats[at + 1]))
+                digits = std::min(digits * 10 + (formats[++at] - '0'), 18);
+        }
+    }
+    if (!letter && !digits)
         return std::string(value);
     std::string result;
     size_t pos = 0;
@@ -509,7 +518,23 @@ std::string ApplyFormats(std::string_view value, std::string_view formats) {
             continue;
         }
         const bool negative = c == '-' && pos + 1 < value.size() && IsDigit(value[pos + 1]);
-        if ((IsDigit(c) || negative || c == '$') && IsNumberStart(value, pos)) {
+        if (digits && (IsDigit(c) || negative) && IsNumberStart(value, pos)) {
+            size_t end = pos + 1;
+            while (end < value.size() && (IsDigit(value[end]) || value[end] == '.' ||
+                                          ((value[end] == 'e' || value[end] == 'E') && end + 1 < value.size()) ||
+                                          ((value[end] == '-' || value[end] == '+') &&
+                                           (value[end - 1] == 'e' || value[end - 1] == 'E'))))
+                ++end;
+            const std::string number(value.substr(pos, end - pos));
+            if (number.find_first_of(".eE") != std::string::npos) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.*g", std::max(digits, 1), std::strtod(number.c_str(), nullptr));
+                result += text;
+                pos = end;
+                continue;
+            }
+        }
+        if (letter && (IsDigit(c) || negative || c == '$') && IsNumberStart(value, pos)) {
             size_t end = pos + 1;
             while (end < value.size() && (IsHexDigit(value[end]) || value[end] == 'x'))
                 ++end;

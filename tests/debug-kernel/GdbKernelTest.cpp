@@ -181,6 +181,9 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         {"Numbers", "", "(7, 8, 9)"},
         {"Shape", "", "(Sides: 4; Title: 'square')"},
         {"Counter", "H", "$F"},
+        {"Numbers[0]", "2", "(7, 8)"},  // a repeat count
+        {"Numbers[1]", "2H", "($8, $9)"},
+        {"1.0 / 3", "F4", "0.3333"},  // digits
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
         {"Counter + $10", "", "31"},
         {"Counter := 3", "", "error: An expression that changes the program cannot be shown here"},
@@ -582,6 +585,12 @@ TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
         if (event.Type == TLogEventType::Signal)
             signal = event.Text;
     EXPECT_THAT(signal, HasSubstr("SIGSEGV"));
+    // The fault says what happened: where, whether it read or wrote, and what it could not reach.
+    TExceptionInfo fault;
+    ASSERT_TRUE(IsOk(thread->GetException(fault)));
+    TProcAddr pc;
+    thread->GetCurrentAddress(pc);
+    EXPECT_EQ(fault.Message, Format("Access violation at address %s: write of address $00000000", AddrToString(pc)));
 }
 
 TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
@@ -970,7 +979,7 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
     EXPECT_EQ(Evaluate(*thread, "Self"), "(FEntries: ((Name: 'rent'; Amount: 0)))");
     const struct {
         std::string_view target, value, shown;
-        /// Else it takes a new string, which needs a call into the program: where gdb cannot call, it is refused.
+        /// Else it takes a new string, which needs a call into the program.
         bool inPlace;
     } changes[] = {
         {"FEntries[0].Name", "'XY'", "'XY'", false},  // the constant 'rent', which AName holds too
@@ -991,15 +1000,10 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
         std::string result;
         int32_t code = 0;
         ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
-        if (c.inPlace || code == 0) {
-            EXPECT_EQ(code, 0) << c.target << ": " << result;
-            EXPECT_EQ(result, c.shown) << c.target;
-            EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
-        } else {
-            EXPECT_THAT(result, HasSubstr("Nothing was changed")) << c.target;
-            EXPECT_THAT(result, HasSubstr("gdb cannot call here")) << c.target;
-            EXPECT_EQ(Evaluate(*thread, c.target), before) << c.target;
-        }
+        // gdb calls into the program here, so the string that is not written in place is made by the program.
+        EXPECT_EQ(code, 0) << c.target << " (" << (c.inPlace ? "in place" : "a new string") << "): " << result;
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target << ", before " << before;
     }
     // What the others hold is as it was.
     for (const auto& [expr, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
@@ -1021,6 +1025,61 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
     EXPECT_EQ(Evaluate(*thread, "Tiny"), "'ab'");
     WaitFor([] { return true; });
     EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using GdbKernelProperties = Debuggee;
+
+// gdb knows no properties. One that a field stands behind reads the field; one that a method reads calls it, only
+// where side effects are allowed: the object's own class's override, with the index that the declaration gives.
+TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreAllowed) {
+    const auto proc = Start("props");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "props", 53);
+    const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const struct {
+        std::string expr, value;
+    } cases[] = {
+        {"Part.Name", "'wheel'"},
+        {"Part.Count", "3"},
+        {"Part.Text", "'named ''wheel'''"},
+        {"part.text", "'named ''wheel'''"},
+        {"Part.Next.Text", "'part axle'"},
+        {"Part.Next.Name", "'axle'"},
+        {"Part.Next", evaluate("Part.FNext", TSideEffects::None)},
+        {"Part.Next.Next.Text", "error: Part.Next.Next is nil, so it has no Text"},
+        {"Part.Next.Next", "nil"},
+        {"Part.Shape", "shSquare"},
+        {"Part.Done", "True"},
+        {"Part.Wide", "'wïde wheel'"},
+        {"Part.First", "'label 1'"},
+        {"Part.Second", "'label 2'"},
+    };
+    // Without side effects nothing is called; a field still reads.
+    EXPECT_EQ(evaluate("Part.Name", TSideEffects::None), "'wheel'");
+    EXPECT_THAT(evaluate("Part.Text", TSideEffects::None),
+                testing::AllOf(testing::HasSubstr("Part.Text is read by calling TNamedPart.GetText"),
+                               testing::HasSubstr("side effects and function calls are allowed")));
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(c.expr, TSideEffects::Allowed), c.value) << c.expr;
+    // What was called at this stop shows again where nothing may be called.
+    EXPECT_EQ(evaluate("Part.Text", TSideEffects::None), "'named ''wheel'''");
+    EXPECT_EQ(evaluate("Empty.Text", TSideEffects::Allowed), "error: Empty is nil, so it has no Text");
+    EXPECT_THAT(evaluate("Part.Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
+    // The calls changed nothing and leaked no string.
+    EXPECT_EQ(evaluate("Part.Text", TSideEffects::Allowed), "'named ''wheel'''");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("named 'wheel' part axleTRUE")) << Printed;
+    EXPECT_FALSE(Client->Gone && Client->Events.empty());
 }
 
 }  // namespace

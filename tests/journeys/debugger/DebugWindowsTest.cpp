@@ -185,8 +185,9 @@ TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAn
         Fill("NewValue", "'XY'");
         Get<TAction>("ModAction").Update();
         ASSERT_TRUE(Get<TAction>("ModAction").Execute());
-        // Where gdb cannot call into the program, the shared constant cannot be replaced and is left alone.
+        // The shared constant is left alone: the variable gets a new string of its own, which the program makes.
         WaitFor([&] { return result() == "'XY'" || result().find("Nothing was changed") != std::string::npos; });
+        EXPECT_EQ(result(), "'XY'");
         const bool changed = result() == "'XY'";
         Screenshot("evaluate-modify-shared-string");
         Menu("RunRunItem");

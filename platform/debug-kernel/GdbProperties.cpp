@@ -1,0 +1,336 @@
+#include "base/Encodings.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Identifiers.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "debug-kernel/ElfImage.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalProperties.h"
+#include "debug-kernel/PascalValues.h"
+
+// Properties, which the compiler's debug information leaves out: found in the class's source, read through the field
+// or the method that the declaration names.
+namespace vorn::gdb {
+
+const std::string& TProc::UnitSource(std::string_view unitName) {
+    auto [found, added] = FUnitSources.try_emplace(UpperCase(std::string(unitName)));
+    if (!added)
+        return found->second;
+    for (const auto& unit : FUnits)
+        for (uint32_t index = 1; index <= unit->GetFileCount(); ++index) {
+            const std::string file = unit->FullName(index);
+            if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
+                continue;
+            try {
+                found->second = ReadFile(GdbSpelling(file));
+                return found->second;
+            } catch (const Exception&) {
+                // Another file of the name may be there.
+            }
+        }
+    return found->second;
+}
+
+const TStrings& TProc::RoutineNames() {
+    if (FRoutineNames)
+        return *FRoutineNames;
+    FRoutineNames.emplace();
+    for (const auto& unit : FUnits)
+        if (unit->GetHasDebug())
+            if (const auto image = ReadElfImage(unit->Path()))
+                for (const auto& function : image->Functions)
+                    FRoutineNames->push_back(function.Name);
+    return *FRoutineNames;
+}
+
+namespace {
+
+/// A class as its table names it: its unit as the linker names it ("STDCTRLS", "P$COUNTER") and its name as declared.
+struct TClassEntry {
+    std::string LinkerUnit, Name;
+};
+
+bool IsStringResult(std::string_view cType) {
+    return cType == "CHAR *" || cType == "Char *" || cType == "WideChar *" || cType == "UnicodeChar *";
+}
+
+/// A text as a Pascal string literal: in quotes, with "#n" for control characters.
+std::string PascalLiteral(std::string_view text) {
+    std::string literal;
+    bool open = false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32) {
+            if (open)
+                literal += '\'';
+            open = false;
+            literal += Format("#%d", static_cast<int>(c));
+            continue;
+        }
+        if (!open)
+            literal += '\'';
+        open = true;
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    if (open)
+        literal += '\'';
+    return literal.empty() ? std::string("''") : literal;
+}
+
+}  // namespace
+
+std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
+                                                 std::string& error, uint64_t* objectAddress) {
+    // "Object.Name": the last name after a dot outside brackets and quotes.
+    const std::string whole(TrimView(text));
+    size_t dot = std::string::npos;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const char c = whole[i];
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && (c == '(' || c == '['))
+            ++depth;
+        else if (!quoted && (c == ')' || c == ']'))
+            --depth;
+        else if (!quoted && depth == 0 && c == '.')
+            dot = i;
+    }
+    if (dot == std::string::npos || dot == 0)
+        return std::nullopt;
+    const std::string name(TrimView(std::string_view(whole).substr(dot + 1)));
+    const std::string object(TrimView(std::string_view(whole).substr(0, dot)));
+    if (name.empty() || IsDigit(name[0]) ||
+        !std::ranges::all_of(name, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+
+    // The object's address, which a property may give in turn; its class's table stands at its start.
+    const auto inC = [&](const std::string& expr) -> std::optional<uint64_t> {
+        FProc.Send("-gdb-set language c");
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
+                                             mi::Quote(Format("(unsigned long long)(%s)", InC(expr, frame)))));
+        FProc.Send("-gdb-set language auto");
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    auto address = inC(object);
+    bool known = address && *address == 0 && !TypeName(object, frame).empty();
+    if (!address) {
+        uint64_t held = NoObject;
+        std::string heldError;
+        if (ReadProperty(object, frame, sideEffects, heldError, &held) && !heldError.empty()) {
+            error = heldError;
+            return std::string();
+        }
+        if (held == NoObject)
+            return std::nullopt;
+        address = held;
+        known = true;
+    }
+    const auto word = [this](uint64_t at) -> std::optional<uint64_t> {
+        uint64_t value = 0;
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(at), 8, reinterpret_cast<uint8_t*>(&value), done);
+        return done == 8 ? std::optional(value) : std::nullopt;
+    };
+    if (*address == 0) {
+        if (!known)
+            return std::nullopt;
+        error = Format("%s is nil, so it has no %s", object, name);
+        return std::string();
+    }
+    // The class and its ancestors, the object's own first: a table names its class and points at its parent's.
+    constexpr uint64_t ParentOffset = 16, ClassNameOffset = 24;
+    std::vector<TClassEntry> classes;
+    for (auto vmt = word(*address); vmt && *vmt && classes.size() < TEvaluator::MaxClassDepth;) {
+        const std::string symbol = SymbolAt(*vmt);
+        const size_t unitEnd = symbol.find("_$$_");
+        if (!symbol.starts_with("VMT_$") || unitEnd == std::string::npos)
+            break;
+        std::string className;
+        if (const auto shortString = word(*vmt + ClassNameOffset)) {
+            uint8_t chars[256] = {};
+            uint32_t done = 0;
+            FProc.ReadMemory(GetNativeProcAddr(*shortString), sizeof chars, chars, done);
+            if (done > 0 && chars[0] < done)
+                className.assign(reinterpret_cast<const char*>(chars + 1), chars[0]);
+        }
+        if (className.empty())
+            className = symbol.substr(unitEnd + 4);
+        classes.push_back({symbol.substr(5, unitEnd - 5), className});
+        const auto parentRef = word(*vmt + ParentOffset);
+        vmt = parentRef && *parentRef ? word(*parentRef) : std::nullopt;
+    }
+    if (classes.empty())
+        return std::nullopt;
+
+    // The declaration that says how it is read: the nearest class whose source declares the property with a reader.
+    std::optional<TPropertyDecl> decl;
+    size_t declaring = 0;
+    for (; declaring < classes.size(); ++declaring) {
+        std::string unit = classes[declaring].LinkerUnit;
+        if (unit.starts_with("P$"))
+            unit.erase(0, 2);
+        if (const std::string& source = FProc.UnitSource(unit); !source.empty())
+            if ((decl = FindPropertyDecl(source, classes[declaring].Name, name)) && !decl->Reader.empty())
+                break;
+        decl.reset();
+    }
+    if (!decl || decl->HasParameters)
+        return std::nullopt;
+
+    // A reading method: the one of the object's own class, or of the nearest ancestor, which a virtual one overrides.
+    const std::string reader = UpperCase(decl->Reader);
+    std::string routine;
+    size_t owner = 0;
+    for (; owner < classes.size() && routine.empty(); ++owner) {
+        const std::string prefix =
+            Format("%s$_$%s_$__$$_%s$", classes[owner].LinkerUnit, UpperCase(classes[owner].Name), reader);
+        for (const auto& each : FProc.RoutineNames())
+            if (each.starts_with(prefix) && each.find("$$", prefix.size() - 1) != std::string::npos) {
+                routine = each;
+                break;
+            }
+    }
+    if (routine.empty()) {
+        // A field, which gdb knows, of the object at its address.
+        const std::string field = Format("%s(%s).%s", classes.front().Name, Hex(*address), decl->Reader);
+        std::string value, type, fieldError;
+        if (const TResult outcome = EvaluateRaw(field, frame, value, type, fieldError);
+            !IsOk(outcome) || !fieldError.empty())
+            return std::nullopt;
+        if (objectAddress) {
+            // An object field: gdb's C sees a pointer to a structure.
+            const std::string cField =
+                Format("((%s)%s)->%s", UpperCase(classes.front().Name), Hex(*address), UpperCase(decl->Reader));
+            FProc.Send("-gdb-set language c");
+            const auto shape = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                                 mi::Quote("ptype/m " + cField)));
+            FProc.Send("-gdb-set language auto");
+            if (shape && shape->Console.starts_with("type = struct ") &&
+                std::string_view(TrimView(shape->Console)).ends_with("} *"))
+                if (const auto held = inC(cField))
+                    *objectAddress = *held;
+        }
+        return Respell(PascalValue(value), frame);
+    }
+    const std::string method = Format("%s.%s", classes[owner - 1].Name, decl->Reader);
+    const auto key = std::pair(frame, UpperCase(whole));
+    if (sideEffects == TSideEffects::None) {
+        if (const auto read = FPropertiesRead.find(key); read != FPropertiesRead.end() && !objectAddress)
+            return read->second;
+        error = Format("%s is read by calling %s, which is done only where side effects and function calls are allowed",
+                       whole, method);
+        return std::string();
+    }
+    if (const std::string why = WhyNoCalls(); !why.empty()) {
+        error = Format("%s is read by calling %s, and gdb cannot call here (%s)", whole, method, why);
+        return std::string();
+    }
+    const auto call = [&]() -> std::string {
+        FProc.Send("-gdb-set may-call-functions on");
+        FProc.FSideEffectsState = "on";
+
+        // The result's type follows the routine's last "$$"; gdb's C tells what it is.
+        const std::string resultType = routine.substr(routine.rfind("$$") + 2);
+        FProc.Send("-gdb-set language c");
+        const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+        const auto c = [&](const std::string& expr, TKernelError failure = TKernelError::EvaluateFailed) {
+            return FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)), failure);
+        };
+        const auto ptype = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                             mi::Quote("ptype/m " + resultType)));
+        const std::string shape = ptype && ptype->Console.starts_with("type = ")
+                                      ? std::string(TrimView(ptype->Console.substr(7)))
+                                      : std::string();
+        // Self comes first; a managed result's place follows it, then the index that the declaration gives.
+        const std::string self = Format("(void*)%s", Hex(*address));
+        const std::string index = decl->Index.empty() ? std::string() : ", " + InC(decl->Index, frame);
+        const std::string indexType = decl->Index.empty() ? std::string() : ", long long";
+        const auto failed = [&]() {
+            error = Format("%s could not be read by calling %s: %s", whole, method, FProc.LastErrorText());
+            return std::string();
+        };
+        ++FProc.FEvaluating;
+        const TFinally evaluated([this] { --FProc.FEvaluating; });
+
+        if (IsStringResult(shape) || shape == "struct ShortString {") {
+            // The result goes into a place of the program's own heap, which starts empty; a string is then let go.
+            const bool shortString = !IsStringResult(shape);
+            const auto slotReply = c(Format("(unsigned long long)((void*(*)(long long))FPC_GETMEM)(%d)", shortString ? 256 : 8));
+            const auto slot = slotReply ? ParseNumber(slotReply->Result.Results.Get("value")) : std::nullopt;
+            if (!slot || !*slot)
+                return failed();
+            const TFinally freed([&] { c(Format("((void(*)(void*))FPC_FREEMEM)((void*)%s)", Hex(*slot))); });
+            // Written through gdb's C, which leaves what is known of this stop as it is.
+            if (!c(Format("*(void**)%s = 0", Hex(*slot))))
+                return failed();
+            uint32_t done = 0;
+            if (!c(Format("((void (*)(void*, void*%s))%s)(%s, (void*)%s%s)", indexType, routine, self, Hex(*slot), index)))
+                return failed();
+            if (shortString) {
+                uint8_t chars[256] = {};
+                FProc.ReadMemory(GetNativeProcAddr(*slot), sizeof chars, chars, done);
+                return PascalLiteral(std::string_view(reinterpret_cast<const char*>(chars + 1), chars[0]));
+            }
+            const bool wide = shape != "CHAR *" && shape != "Char *";
+            const TFinally released([&] {
+                c(Format("((void(*)(void*))%s)((void*)%s)", wide ? "FPC_UNICODESTR_DECR_REF" : "FPC_ANSISTR_DECR_REF",
+                         Hex(*slot)));
+            });
+            const auto data = word(*slot);
+            if (!data)
+                return failed();
+            if (!*data)
+                return std::string("''");
+            const auto length = CountBefore(*data);
+            if (!length || *length < 0 || *length > (int64_t{1} << 24))
+                return failed();
+            std::string bytes(static_cast<size_t>(*length) * (wide ? 2 : 1), '\0');
+            FProc.ReadMemory(GetNativeProcAddr(*data), static_cast<uint32_t>(bytes.size()),
+                             reinterpret_cast<uint8_t*>(bytes.data()), done);
+            if (done != bytes.size())
+                return failed();
+            return PascalLiteral(wide ? Decode(bytes, TEncoding::Utf16LE) : bytes);
+        }
+        if (shape.starts_with("struct ") && shape.ends_with("} *")) {
+            // An object: read through its address, as a variable that holds it reads.
+            const auto result = c(Format("(unsigned long long)((void* (*)(void*%s))%s)(%s%s)", indexType, routine, self, index));
+            const auto object = result ? ParseNumber(result->Result.Results.Get("value")) : std::nullopt;
+            if (!object)
+                return failed();
+            if (objectAddress)
+                *objectAddress = *object;
+            if (!*object)
+                return std::string("nil");
+            FProc.Send("-gdb-set language auto");
+            std::string value, type, objectError;
+            const std::string cast = Format("%s(%s)^", resultType, Hex(*object));
+            if (!IsOk(EvaluateRaw(cast, frame, value, type, objectError)) || !objectError.empty())
+                return failed();
+            FProc.Send("-gdb-set language c");
+            return Respell(PascalValue(value), frame);
+        }
+        if (shape.starts_with("struct ") || shape.empty()) {
+            error = Format("%s is read by calling %s, whose result of type %s is not read here", whole, method,
+                           StandardCase(resultType));
+            return std::string();
+        }
+        // A number, an enumeration, a Boolean: gdb's C returns it in its type and prints it.
+        const auto result = c(Format("((%s (*)(void*%s))%s)(%s%s)", resultType, indexType, routine, self, index));
+        if (!result)
+            return failed();
+        std::string value = result->Result.Results.Get("value");
+        if (value == "true" || value == "false")
+            value = value == "true" ? "True" : "False";
+        return Respell(PascalValue(value), frame);
+    };
+    std::string shown = call();
+    if (error.empty())
+        FPropertiesRead[key] = shown;
+    return shown;
+}
+
+}  // namespace vorn::gdb

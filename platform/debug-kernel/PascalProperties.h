@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+/// How a class's source declares one of its properties to be read. The compiler's debug information has no
+/// properties, so a property that a method reads is found here.
+struct TPropertyDecl {
+    /// The field or method after "read", as the source spells it ("FText", "GetText", "FBounds.Left"); empty where the
+    /// declaration only makes an ancestor's property visible ("property Caption;").
+    std::string Reader;
+    /// The constant after "index", which a reading method takes as its last parameter; empty when there is none.
+    std::string Index;
+    /// An array property ("property Items[I: Integer]"), whose reader takes the indexes.
+    bool HasParameters = false;
+};
+
+/// The declaration of the property in the class declared in the source text; nothing where that class declares no
+/// property of the name. Names compare without regard to case; comments and strings are passed over.
+std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::string_view className,
+                                              std::string_view property);
+
+}  // namespace vorn
