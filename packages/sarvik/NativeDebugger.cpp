@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Threads.h"
+#include "compiler/Compilation.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/AppStrs.h"
@@ -105,6 +106,10 @@ TRunParameters TNativeDebugger::DoGetSupportedRunParametersCommands() {
                                  TRunParameter::WorkingDirectory, TRunParameter::Launcher, TRunParameter::SourcePath})
         parameters.Set(parameter);
     return parameters;
+}
+
+TStrings TNativeDebugger::DoGetUnitFolders() {
+    return ormic::InstalledUnitFolders();
 }
 
 std::vector<vorn::TProcessType> TNativeDebugger::DoGetSupportedProcessTypes() {

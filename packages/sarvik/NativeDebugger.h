@@ -43,6 +43,8 @@ public:
     std::string DoGetCommandLineSwitch() override { return "debug"; }
     TDebugCommands DoGetSupportedDebugCommands() override;
     TRunParameters DoGetSupportedRunParametersCommands() override;
+    /// Those of the units that every program may use, where the IDE is installed.
+    TStrings DoGetUnitFolders() override;
     /// This machine's platform.
     uint32_t DoGetDebugAs() override { return vorn::DebugAsLinux64; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;

@@ -47,6 +47,11 @@ void MakeExecutable(const std::string& fileName) {
 
 }  // namespace
 
+TStrings InstalledUnitFolders() {
+    const std::string libraries = JoinPath(InstallDirectory(), "lib");
+    return {JoinPath(libraries, "tessel"), JoinPath(libraries, "pagewell"), JoinPath(libraries, "datavell")};
+}
+
 std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
     const TMainFileKind kind = sources.Kind;
     if (kind == TMainFileKind::Unit)
@@ -119,9 +124,8 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     // link and find at run time, are where the IDE is installed. They come after the program's own paths, which may
     // hold units of the same names.
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
-    arguments.push_back("-Fu" + JoinPath(libraries, "tessel"));
-    arguments.push_back("-Fu" + JoinPath(libraries, "pagewell"));
-    arguments.push_back("-Fu" + JoinPath(libraries, "datavell"));
+    for (const auto& folder : InstalledUnitFolders())
+        arguments.push_back("-Fu" + folder);
     arguments.push_back("-Fl" + libraries);
     arguments.push_back("-k-rpath=" + libraries);
     add("-Fi", FOptions.IncludePath);

@@ -9,6 +9,10 @@ class TStage;
 /// The program or library that the sources make; empty for a unit.
 std::string FindTarget(const TSourceSet& sources, const TOptions& options);
 
+/// The folders of the compiled units that every program may use, where the IDE is installed: Tessel's, Pagewell's and
+/// Datavell's. They come after a program's own paths.
+TStrings InstalledUnitFolders();
+
 /// One main source with its options: what it is made of, what it makes, and the making.
 class TCompilation {
 public:

@@ -183,6 +183,16 @@ private:
         FLastResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
         if (!IsOk(FLastResult) && FError.empty())
             FError = FProc->LastErrorText();
+        if (!FError.empty() && IsOk(FLastResult)) {
+            // A property, which gdb does not know, shows as a plain value where it can be read without a call.
+            std::string propertyError;
+            if (auto shown = FThread->ReadProperty(FExpr, FFrame, TSideEffects::None, propertyError)) {
+                FError = propertyError;
+                FValue = *std::move(shown);
+                FParts = {};
+                return;
+            }
+        }
         if (!FError.empty())
             return;
         FValue = FThread->Respell(PascalValue(raw), FFrame);

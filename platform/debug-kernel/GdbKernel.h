@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "base/Json.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
@@ -315,6 +316,11 @@ public:
     const std::string& UnitSource(std::string_view unitName);
     /// The linker names of the routines of the modules with debug information, read from their files once.
     const TStrings& RoutineNames();
+    /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
+    /// the unit folders that it was started with; null where there is none, or it has not been read yet.
+    const TJsonValue* UnitInterface(std::string_view unitName);
+    /// Whether the unit interfaces have all been read.
+    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
     bool QualifiesMethods() const {
         const auto found = FOptions.find(TOptionCode::QualifyMethods);
@@ -334,6 +340,9 @@ public:
 
 private:
     void Prepare(const TProcessStart& start);
+    /// Reads the interfaces of the units whose classes the program holds, on a thread of its own, so that nobody
+    /// waits for ppudump.
+    void ReadUnitInterfaces(const TStrings& folders);
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
     /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
@@ -409,6 +418,10 @@ private:
     /// Source texts by unit name in upper case.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;
+    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
+    std::mutex FInterfaceLock;
+    std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
+    std::unique_ptr<TWorkerThread> FInterfaceReader;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

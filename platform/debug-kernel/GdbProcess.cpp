@@ -27,6 +27,7 @@ TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
     : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)) {}
 
 TProc::~TProc() {
+    FInterfaceReader.reset();
     CancelStart();
     // A program that we started never outlives its debugger; one that we attached to runs on.
     if (FPid && FHow == THowCreated::Created && !FGone)

@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <set>
+
 #include "base/Encodings.h"
+#include "base/Process.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -32,6 +36,53 @@ const std::string& TProc::UnitSource(std::string_view unitName) {
             }
         }
     return found->second;
+}
+
+void TProc::ReadUnitInterfaces(const TStrings& folders) {
+    if (folders.empty())
+        return;
+    FInterfaceReader = std::make_unique<TWorkerThread>(
+        "unit interfaces", [this, folders, program = FExeName](TWorkerThread& reader) {
+            // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
+            std::set<std::string> units;
+            if (const auto image = ReadElfImage(program))
+                for (const auto& function : image->Functions)
+                    if (const size_t end = function.Name.find("$_$"); end != std::string::npos && end > 0)
+                        units.insert(function.Name.substr(0, end));
+            for (const auto& folder : folders) {
+                std::error_code failed;
+                for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+                    const std::string file = entry.path().string();
+                    const std::string unit = UpperCase(ExtractFileStem(file));
+                    if (reader.Terminated())
+                        return;
+                    if (!HasExtension(file, ".ppu") || !units.contains(unit))
+                        continue;
+                    {
+                        std::lock_guard lock(FInterfaceLock);
+                        if (FUnitInterfaces.contains(unit))
+                            continue;
+                    }
+                    const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
+                                                 [&reader] { return reader.Terminated(); });
+                    if (dump.ExitCode != 0 || dump.Cancelled)
+                        continue;
+                    try {
+                        auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
+                        std::lock_guard lock(FInterfaceLock);
+                        FUnitInterfaces.emplace(unit, std::move(parsed));
+                    } catch (const Exception&) {
+                        // A dump that cannot be read tells nothing.
+                    }
+                }
+            }
+        });
+}
+
+const TJsonValue* TProc::UnitInterface(std::string_view unitName) {
+    std::lock_guard lock(FInterfaceLock);
+    const auto found = FUnitInterfaces.find(UpperCase(std::string(unitName)));
+    return found == FUnitInterfaces.end() ? nullptr : found->second.get();
 }
 
 const TStrings& TProc::RoutineNames() {
@@ -174,8 +225,16 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         if (unit.starts_with("P$"))
             unit.erase(0, 2);
         if (const std::string& source = FProc.UnitSource(unit); !source.empty())
-            if ((decl = FindPropertyDecl(source, classes[declaring].Name, name)) && !decl->Reader.empty())
-                break;
+            decl = FindPropertyDecl(source, classes[declaring].Name, name);
+        else if (const TJsonValue* compiled = FProc.UnitInterface(unit))
+            decl = FindPropertyInInterface(*compiled, classes[declaring].Name, name);
+        else if (!FProc.UnitInterfacesRead()) {
+            error = Format("%s: the declarations of %s are still being read; evaluate it again in a moment", whole,
+                           classes[declaring].Name);
+            return std::string();
+        }
+        if (decl && !decl->Reader.empty())
+            break;
         decl.reset();
     }
     if (!decl || decl->HasParameters)

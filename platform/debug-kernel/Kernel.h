@@ -130,6 +130,9 @@ struct TProcessStart {
     /// The terminal device that becomes the program's controlling terminal and standard streams; without one the
     /// program reads nothing and what it writes is lost.
     std::string Terminal;
+    /// Folders of the compiled units (".ppu") that the program was built with, whose interfaces tell the properties of
+    /// classes that have no source here.
+    TStrings UnitFolders;
 };
 
 /// A running program of a host, as the attach list shows it.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Json.h"
+
 namespace vorn {
 
 /// How a class's source declares one of its properties to be read. The compiler's debug information has no
@@ -22,5 +24,10 @@ struct TPropertyDecl {
 /// property of the name. Names compare without regard to case; comments and strings are passed over.
 std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::string_view className,
                                               std::string_view property);
+
+/// The same from what ppudump tells of a compiled unit's interface ("ppudump -Fj"): a reader that the unit names by
+/// its number is named as declared, and a property without one only makes an ancestor's visible.
+std::optional<TPropertyDecl> FindPropertyInInterface(const TJsonValue& dump, std::string_view className,
+                                                     std::string_view property);
 
 }  // namespace vorn

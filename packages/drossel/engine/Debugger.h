@@ -82,6 +82,9 @@ public:
     virtual TWatchFormats DoGetSupportedWatchFormats();
     virtual TRunParameters DoGetSupportedRunParametersCommands() = 0;
     virtual uint32_t DoGetDebugAs() = 0;
+    /// The folders of compiled units whose interfaces the kernel reads for what the program's debug information
+    /// leaves out; none by default.
+    virtual TStrings DoGetUnitFolders() { return {}; }
     virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
     /// The panes of the CPU view that this debugger can fill.
     virtual TCPUPaneTypes DoGetSupportedCPUPanes() = 0;
