@@ -52,7 +52,7 @@ void TBaseBreakpoint::DoRemoveFromProcess(TProcess& process) {
 void TBaseBreakpoint::SetProcessBkpts() {
     if (TDebugger* debugger = FOwningDebugger.Get())
         for (const auto& process : std::vector(debugger->Processes()))
-            if (process->FProcessId != 0 && !ProcessToVornBkpt(*process))
+            if (process->FProcessId != 0 && !process->Starting() && !ProcessToVornBkpt(*process))
                 AddToProcess(*process);
 }
 

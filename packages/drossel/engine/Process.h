@@ -239,6 +239,8 @@ public:
     /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then
     /// shows why, and the process goes.
     void AwaitStart(uint16_t call, vorn::TProcessStart start);
+    /// The kernel is still starting the program, which takes no breakpoints until its main thread is created.
+    bool Starting() const { return FStartHandler != 0; }
 
     // What the debugger's run control and the threads' stop logic keep here
     uint32_t FProcessId = 0;

@@ -281,6 +281,9 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
             process->FRunRequested = false;
             debugger->Breakpoints().ProcessCreated(*process);
             debugger->BkptAddressList().ProcessCreated(*process);
+            // Run to Cursor as the first command chose its line while the program was still being started.
+            if (const Ref<TBreakpoint> temp = process->FTempBreakpoint; temp && !temp->ProcessToVornBkpt(*process))
+                temp->AddToProcess(*process);
             break;
         case vorn::TThreadReason::Running:
             process->SetProcessState(TOTAProcessState::Running);

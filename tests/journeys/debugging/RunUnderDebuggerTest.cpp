@@ -253,6 +253,31 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     });
 }
 
+// Run to Cursor, Trace Into and Step Over as the first command build the program, start it and stop where they say,
+// though the program is still being started when they choose their line.
+TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheySay) {
+    const std::string program =
+        WriteProgram("cursor/Cursor.spr", "  Writeln('first');\n  Writeln('second');\n  Writeln('third');");
+    Run({"-NS", program}, [&] {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto paused = [&] {
+            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+        };
+        const struct {
+            const char* key;
+            std::string_view line;
+        } commands[] = {{"F4", "Writeln('third')"}, {"F7", "Writeln('first')"}, {"F8", "Writeln('first')"}};
+        for (const auto& [key, line] : commands) {
+            TypeBefore("Writeln('third')", "");
+            Press(key);
+            WaitFor(paused);
+            EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
+            debugger.Reset();
+            WaitFor([&] { return debugger.Processes().empty(); });
+        }
+    });
+}
+
 /// The question that the IDE asks when the program raises an exception, answered by ticking a box (or none) and
 /// choosing a button; what it showed is kept.
 struct TExceptionQuestion {
