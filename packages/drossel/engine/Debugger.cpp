@@ -183,7 +183,8 @@ TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
     TWatchFormats formats;
     for (const auto format : {TWatchFormat::Character, TWatchFormat::Decimal, TWatchFormat::Memory,
                               TWatchFormat::Pointer, TWatchFormat::Record, TWatchFormat::String,
-                              TWatchFormat::Hexadecimal, TWatchFormat::FloatingPoint})
+                              TWatchFormat::Hexadecimal, TWatchFormat::Default, TWatchFormat::SideEffects,
+                              TWatchFormat::FloatingPoint, TWatchFormat::Digits, TWatchFormat::RepeatCount})
         formats.Set(format);
     return formats;
 }

@@ -78,6 +78,17 @@ TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
     EXPECT_TRUE(Debugger->GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement));
 }
 
+// Watch Properties offers what the debugger applies: side effects, and the digits and repeat count that the kernel
+// reads from the format letters.
+TEST_F(NativeDebugger, OffersEveryWatchFormat) {
+    const TWatchFormats formats = Debugger->GetSupportedWatchFormats();
+    for (const auto format : {TWatchFormat::Character, TWatchFormat::Decimal, TWatchFormat::Memory,
+                              TWatchFormat::Pointer, TWatchFormat::Record, TWatchFormat::String,
+                              TWatchFormat::Hexadecimal, TWatchFormat::Default, TWatchFormat::SideEffects,
+                              TWatchFormat::FloatingPoint, TWatchFormat::Digits, TWatchFormat::RepeatCount})
+        EXPECT_TRUE(formats.Has(format)) << static_cast<int>(format);
+}
+
 TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     Stopped();
     drossel::TThread& thread = *Debugger->CurrentThread();
