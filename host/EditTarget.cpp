@@ -17,6 +17,11 @@ QLineEdit* AsTextBox(QWidget* widget) {
     return combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
 }
 
+/// A row's text box whose window copies the row while nothing was typed.
+bool WindowCopies(const QLineEdit* box) {
+    return box && box->property(RowCopyProperty).toBool() && !box->isModified();
+}
+
 TEditState StateOf(const QLineEdit& box) {
     using enum TEditAbility;
     const bool writable = !box.isReadOnly();
@@ -61,13 +66,17 @@ IEditHandler* TEditTarget::FocusedWindow() const {
 }
 
 TEditState TEditTarget::GetEditState() {
-    if (const QLineEdit* box = AsTextBox(FFocused))
-        return StateOf(*box);
+    if (const QLineEdit* box = AsTextBox(FFocused)) {
+        TEditState state = StateOf(*box);
+        state.Set(TEditAbility::CanCopy, state.Has(TEditAbility::CanCopy) || WindowCopies(box));
+        return state;
+    }
     return FocusedWindow() ? FocusedWindow()->GetEditState() : TEditState();
 }
 
 bool TEditTarget::EditAction(TEditAction action) {
-    if (QLineEdit* box = AsTextBox(FFocused))
+    QLineEdit* box = AsTextBox(FFocused);
+    if (box && !(action == TEditAction::Copy && WindowCopies(box)))
         return Perform(*box, action);
     return FocusedWindow() && FocusedWindow()->EditAction(action);
 }

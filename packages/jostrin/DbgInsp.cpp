@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -139,6 +140,12 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             return static_cast<int>(FCategory) == page ? MakeProperties() : TIPropertyArray{};
         };
         list->OnSelectItem.Add(this, [this] { UpdateStatusBar(); });
+        // The current row's value stands in a text box that has the focus; Copy copies the row, "value name", unless
+        // something was typed there. The Edit menu asks the window too, for a box marked so.
+        list->Editor().setProperty(RowCopyProperty, true);
+        list->OnKeyDown = [this, list](const QKeyEvent& key) {
+            return key.matches(QKeySequence::Copy) && !list->EditModified() && EditAction(TEditAction::Copy);
+        };
         list->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
             if (hit.Node && CanInspectSelected())
                 InspectSelected();

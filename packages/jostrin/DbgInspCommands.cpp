@@ -94,9 +94,11 @@ void TDebugInspector::BuildMenu() {
                  .Caption = "&Name",
                  .Execute = [this] { SetSortByName(true); },
                  .Checked = [this] { return FAlphaSorted; }});
-    // An array's elements stand in the order of their indexes, never by name.
+    // Only members have names to sort by: an array's elements stand in the order of their indexes, and a plain value
+    // has neither.
     menu->Opening.Add(this, [this, sortBy] {
-        sortBy->menuAction()->setVisible(!(Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange)));
+        sortBy->menuAction()->setVisible(Kernel() && Kernel()->GetKind() == KindWithMembers &&
+                                         !(Kernel()->GetStatus() & kernel_bits::StatusHasRange));
     });
     Connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
         for (QAction* action : sortBy->actions())

@@ -40,6 +40,10 @@ enum class TEditAbility {
 };
 using TEditState = TFlagSet<TEditAbility>;
 
+/// The Qt property that a window sets on the text box in which it edits its current row: while nothing was typed there,
+/// the Edit menu's Copy goes to the window, which copies the row, not to the box.
+inline constexpr char RowCopyProperty[] = "copiesTheRow";
+
 /// What the Edit menu asks of the window that has the focus.
 struct IEditHandler : virtual IInterface {
     virtual TEditState GetEditState() = 0;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
@@ -17,6 +18,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
+#include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Hints.h"
 #include "ui/Menus.h"
@@ -362,6 +364,21 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         EXPECT_THAT(RowTexts(window), Contains("FTitle = 'Books'"));
 
+        // Copy copies the row, value then name, by its key and by the Edit menu, though the row's value stands in a
+        // text box that has the focus.
+        const auto title = std::ranges::find_if(window.Rows(), [](const auto& row) { return row.Name == "FTitle"; });
+        window.SelectRow(static_cast<int>(title - window.Rows().begin()));
+        auto& rowText = FindComponent<TInspListBox>(&window, "DataPropList")->Editor();
+        rowText.setFocus();
+        Settle();
+        ASSERT_TRUE(rowText.hasFocus());
+        SetClipboardText("before");
+        Press("Ctrl+C");
+        EXPECT_EQ(ClipboardText(), "'Books' FTitle");
+        SetClipboardText("before");
+        Menu("EditCopyItem");
+        EXPECT_EQ(ClipboardText(), "'Books' FTitle");
+
         // An object has no range of elements but fields to sort; a cast is written as Pascal writes it.
         ExpectDialog("Type Cast 'Self'", [](QWidget&) {
             Fill("edExpression", "TObject");
@@ -371,15 +388,23 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         WaitForDialogs();
         WaitFor([&] { return window.HeaderText().starts_with("TObject(Self): TObject"); });
 
-        // An array has a range and its elements keep their order.
+        // An array has a range and its elements keep their order; a plain value has nothing to sort.
         tavrin::DebugMgr->DoInspect("Entries");
         WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        tavrin::DebugMgr->DoInspect("Price");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 3; });
+        tavrin::DebugMgr->DoInspect("Counter");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 4; });
         for (jostrin::TDebugInspector* each : jostrin::InspectorWindows()) {
+            WaitFor([&] { return !each->Rows().empty(); });
             TMenu& menu = *each->LocalMenu();
             menu.Update();
             const bool array = each->HeaderText().starts_with("Entries");
+            // A TObject has no fields either.
+            const bool plain = each->HeaderText().starts_with("Price") || each->HeaderText().starts_with("TObject");
             EXPECT_EQ(menu.findChild<TAction*>("RangeItem")->isVisible(), array) << each->HeaderText();
-            EXPECT_EQ(menu.findChild<TMenu*>("SortByItem")->menuAction()->isVisible(), !array) << each->HeaderText();
+            EXPECT_EQ(menu.findChild<TMenu*>("SortByItem")->menuAction()->isVisible(), !array && !plain)
+                << each->HeaderText();
         }
         EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
         tavrin::DebugMgr->Reset();
