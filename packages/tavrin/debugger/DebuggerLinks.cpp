@@ -32,6 +32,10 @@ public:
         manager.EvCurrentDebuggerChanged.Add(this, [&] { editor.CurrentProcessChanged.Send(GetCurrentProcess()); });
         const auto stateChanged = [&] { editor.ProcessStateChanged.Send(); };
         manager.EvProcessStateChanged.Add(this, stateChanged);
+        manager.EvProcessStateChanged.Add(this, [&](const Ref<IOTAProcess>& process) {
+            if (process && process->GetProcessState() == TOTAProcessState::Running)
+                editor.ProcessRunning.Send(process);
+        });
         manager.EvProcessModuleCreated.Add(this, stateChanged);
         manager.EvProcessModuleDestroyed.Add(this, stateChanged);
     }

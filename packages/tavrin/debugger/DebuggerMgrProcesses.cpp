@@ -4,6 +4,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -145,6 +146,7 @@ void TDebuggerMgr::ProcessDestroyed(const Ref<IOTAProcess>& process) {
     if (FProcesses.empty()) {
         DebugMarkAllReadOnly(false);
         UseMarrowKeys(false);
+        SetBuildStatus("");
     }
     MoveOnFrom(process);
 }
@@ -173,6 +175,14 @@ void TDebuggerMgr::ProcessStateChanged(const Ref<IOTAProcess>& process) {
         if (const auto handler = FMainEvents[state])
             handler(process);
         FEvents[state].Send(process);
+    }
+    // The main window's title tells whether the program runs or stands still.
+    using enum TOTAProcessState;
+    if (process && process == GetCurrentProcess()) {
+        if (state == Running || state == Stopping)
+            SetBuildStatus("Running");
+        else if (state == Stopped || state == Fault || state == ResFault || state == Exception)
+            SetBuildStatus("Stopped");
     }
     EvProcessStateChanged.Send(process);
 }

@@ -28,6 +28,7 @@ public:
         EditorDebuggerEvents.ProcessCreated.Add(this, &TProcessCPUList::ProcessCreated);
         EditorDebuggerEvents.ProcessDestroyed.Add(this, &TProcessCPUList::ProcessDestroyed);
         EditorDebuggerEvents.CurrentProcessChanged.Add(this, &TProcessCPUList::CurrentProcessChanged);
+        EditorDebuggerEvents.ProcessRunning.Add(this, &TProcessCPUList::ProcessRunning);
     }
 
     std::list<TCurrentSource> Places;
@@ -50,6 +51,12 @@ private:
         if (CurCPU == &*place)
             CurCPU = nullptr;
         Places.erase(place);
+    }
+
+    /// The execution point goes as soon as the program runs on, not at its next stop.
+    void ProcessRunning(const Ref<IInterface>& process) {
+        if (const auto place = std::ranges::find(Places, process, &TCurrentSource::Process); place != Places.end())
+            place->Clear();
     }
 
     void CurrentProcessChanged(const Ref<IInterface>& process) {

@@ -48,6 +48,8 @@ struct TEditorDebuggerEvents {
     TEvent<const Ref<IInterface>&> CurrentProcessChanged;
     /// A process changed its state, or loaded or unloaded a module.
     TEvent<> ProcessStateChanged;
+    /// A process runs on: the place where it stood is no longer where it is.
+    TEvent<const Ref<IInterface>&> ProcessRunning;
 };
 
 inline TEditorDebuggerEvents EditorDebuggerEvents;

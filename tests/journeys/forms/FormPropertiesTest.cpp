@@ -1,0 +1,167 @@
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+#include "base/forms/FormStreams.h"
+#include "tavrin/debugger/views/WatchWin.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tests/journeys/forms/WindowedPrograms.h"
+#include "tests/journeys/inspector/Hovering.h"
+#include "ui/Actions.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// A window with a text box, a label and a button whose handler copies the box's text into the label.
+constexpr char FormText[] = R"(object Form1: TForm1
+  Caption = 'Namer'
+  ClientWidth = 300
+  ClientHeight = 140
+  object Edit1: TEdit
+    Left = 16
+    Top = 16
+    Width = 200
+    Height = 24
+    Text = 'typed here'
+  end
+  object Label1: TLabel
+    Left = 16
+    Top = 50
+    Caption = 'Name:'
+  end
+  object Button1: TButton
+    Left = 16
+    Top = 80
+    Width = 120
+    Height = 32
+    Caption = 'Copy'
+    OnClick = Button1Click
+  end
+end
+)";
+constexpr int CopyX = 76, CopyY = 96;
+
+constexpr char UnitText[] = R"(unit Unit1;
+
+interface
+
+uses
+  Classes, SysUtils, Controls, Forms, StdCtrls;
+
+type
+  TForm1 = class(TForm)
+    Edit1: TEdit;
+    Label1: TLabel;
+    Button1: TButton;
+    procedure Button1Click(Sender: TObject);
+  end;
+
+var
+  Form1: TForm1;
+
+implementation
+
+{$R *.sfm}
+
+procedure TForm1.Button1Click(Sender: TObject);
+begin
+  Label1.Caption := Edit1.Text;
+end;
+
+end.
+)";
+
+constexpr char ProgramText[] = R"(program Namer;
+
+uses
+  Forms, Unit1;
+
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  Application.Run;
+end.
+)";
+
+struct FormProperties : WindowedPrograms {
+    FormProperties() {
+        Write("Namer/Unit1.pas", UnitText);
+        Write("Namer/Unit1.sfm", ObjectTextToResource(FormText));
+        Program = Write("Namer/Namer.spr", ProgramText);
+    }
+    std::string Program;
+};
+
+// The controls' properties are read by methods that gdb does not know: Evaluate calls them, a watch does where its
+// side effects are allowed, and a hint shows what they answered at this stop without calling anything.
+TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheControlsProperties) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Namer/Unit1.pas");
+        OpenAt(unit, "Label1.Caption := Edit1.Text");
+        Press("F5");
+        Press("F9");
+        const std::string window = AwaitWindow("Namer");
+        Desktop.Click(window, CopyX, CopyY);
+        WaitFor(Stopped);
+        ASSERT_EQ(CurrentLine(), LineOf(unit, "Label1.Caption := Edit1.Text"));
+        const auto title = [] { return FromQt(MainWindow().windowTitle()); };
+        EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
+
+        Menu("RunEvalModItem");
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
+        const auto result = [] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()); };
+        for (const auto& [expr, value] : {std::pair("Edit1.Text", "'typed here'"), std::pair("Button1.Caption", "'Copy'"),
+                                          std::pair("Edit1.MaxLength", "0")}) {
+            const std::string before = result();
+            Fill("Expression", expr);
+            ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+            WaitFor([&] { return result() != before; });
+            EXPECT_EQ(result(), value) << expr;
+        }
+
+        // A watch whose side effects are allowed; Watch Properties offers what the debugger can do.
+        Menu("DebugWatchesCommand");
+        bool repeatAndDigits = false;
+        ExpectDialog("Watch Properties", [&](QWidget&) {
+            repeatAndDigits = Get<QWidget>("edRepeatCount").isVisible() && Get<QWidget>("edDigits").isVisible();
+            Fill("edExpression", "Label1.Caption");
+            Get<QCheckBox>("cbAllowSideEffects").setChecked(true);
+            Click("OKButton");
+        });
+        Get<tavrin::TWatchWindow>("WatchWindow").LocalMenu()->Update();
+        ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
+        WaitForDialogs();
+        EXPECT_TRUE(repeatAndDigits);
+        auto& watches = Get<tavrin::TWatchWindow>("WatchWindow").Tree();
+        WaitFor([&] {
+            return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "'Name:'";
+        });
+
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        const std::string source = ReadFile(unit);
+        EXPECT_EQ(Hovering::HoverOver(editor, source, "Label1.Caption := Edit1.Text", "Text"),
+                  "Edit1.Text = 'typed here'");
+        EXPECT_EQ(Hovering::HoverOver(editor, source, "Label1.Caption := Edit1.Text", "Caption"),
+                  "Label1.Caption = 'Name:'");
+
+        // Once the program runs on, the execution point is gone.
+        const auto executionPoint = [&] {
+            return (tavrin::FindEditBuffer(unit)->GetEkView().Editor->LineFlags(
+                        LineOf(unit, "Label1.Caption := Edit1.Text")) &
+                    tavrin::lfExecutionPoint) != 0;
+        };
+        EXPECT_TRUE(executionPoint());
+        Press("F9");
+        WaitFor(Running);
+        EXPECT_FALSE(executionPoint());
+        EXPECT_THAT(title(), testing::EndsWith("[Running]"));
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        EXPECT_THAT(title(), testing::Not(testing::HasSubstr("[Running]")));
+    });
+}
+
+}  // namespace
