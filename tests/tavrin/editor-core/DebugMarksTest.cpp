@@ -139,6 +139,19 @@ TEST_F(DebugMarks, EachProcessHasItsExecutionPointInTheLinesAsCompiled) {
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
 }
 
+TEST_F(DebugMarks, TheExecutionPointGoesAsSoonAsItsProcessRunsOn) {
+    TEditBuffer& buffer = Open("a\nb");
+    const Ref<IInterface> stopped = New<IInterface>(), running = New<IInterface>();
+    EditorDebuggerEvents.ProcessCreated.Send(stopped);
+    MoveEditorCPU(buffer.FileName(), 1);
+    EditorDebuggerEvents.ProcessCreated.Send(running);
+    MoveEditorCPU(buffer.FileName(), 2);
+    EditorDebuggerEvents.ProcessRunning.Send(running);
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfAnyExecutionPoint, 0));
+    EditorDebuggerEvents.ProcessDestroyed.Send(running);
+    EditorDebuggerEvents.ProcessDestroyed.Send(stopped);
+}
+
 TEST_F(DebugMarks, ThereIsOneErrorLineAndItLiesInTheText) {
     TEditBuffer &first = Open("a\nb"), &second = Open("a\nb", "Unit2.pas");
     ShowError(first.FileName(), 99, 0, {});
