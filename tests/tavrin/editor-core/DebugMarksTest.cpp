@@ -139,6 +139,19 @@ TEST_F(DebugMarks, EachProcessHasItsExecutionPointInTheLinesAsCompiled) {
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
 }
 
+// Also in a file that was opened after the program was built, as where the debugger stops.
+TEST_F(DebugMarks, LinesWithCodeFollowTheTextAsItIsEdited) {
+    TEditBuffer& buffer = Open("a\nb\nc");
+    TEditView& view = *buffer.OpenNewView();
+    Debugger->CodeLines = {2};
+    view.ViewAssignedToEditor();
+    Replace(buffer, 0, 0, "\n");
+    std::vector<bool> code;
+    for (int line = 1; line <= 4; ++line)
+        code.push_back(view.IsBreakpointableLine(RealToFrozen(view.EkView, line)));
+    EXPECT_THAT(code, ElementsAre(false, false, true, false));
+}
+
 TEST_F(DebugMarks, TheExecutionPointGoesAsSoonAsItsProcessRunsOn) {
     TEditBuffer& buffer = Open("a\nb");
     const Ref<IInterface> stopped = New<IInterface>(), running = New<IInterface>();

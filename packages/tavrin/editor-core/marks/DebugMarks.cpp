@@ -233,6 +233,10 @@ bool TDebugMarks::IsBreakpointableLine(int line) const {
 
 bool TDebugMarks::SetBreakpointables() {
     const std::vector<int> lines = CodeLinesOf(FBuffer.FileName());
+    // A file opened after the build, and not changed since, holds the lines as they were built: its line numbers
+    // are kept from now on, so that the marks follow what is typed.
+    if (!lines.empty() && !FBuffer.GetEkView().Editor->LinesAreFrozen() && !FBuffer.GetIsModified())
+        FBuffer.FreezeBuffer();
     std::vector<bool> hasCode(lines.empty() ? 0 : FBuffer.GetEkView().Editor->NLines + 1);
     for (const int line : lines)
         if (line > 0 && line < std::ssize(hasCode))
