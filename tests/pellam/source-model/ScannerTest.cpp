@@ -51,10 +51,45 @@ TEST(PascalScanner, SeesWhatTheCompilerSees) {
     const TCase cases[] = {
         {"{$IFDEF LINUX}a{$ELSE}b{$ENDIF} {$ifdef MSWINDOWS}c{$endif} (*$IFNDEF CLR*)d(*$ENDIF*)", "a d"},
         {"{$IFDEF X}{$DEFINE Y}{$ENDIF}{$IFDEF Y}a{$ENDIF}b", "b"},
-        {"{$DEFINE x}{$IF X}a{$IFEND}{$UNDEF X}{$IFDEF X}b{$ENDIF}", "a"},
+        {"{$DEFINE x}{$IF defined(X)}a{$IFEND}{$UNDEF X}{$IFDEF X}b{$ENDIF}", "a"},
         {"{$IFDEF X}{$IFDEF A}a{$ELSE}b{$ENDIF}c{$ELSE}d{$ENDIF}", "d"},
         {"{$IFDEF X}{$IFOPT R+}a{$ELSE}b{$ENDIF}c{$ENDIF}d", "d"},
         {"{$ENDIF}a{$IFDEF X}'{$ENDIF}' b", "a"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
+}
+
+/// Each row was compiled by fpc 3.2.2 for Linux on x86-64, which compiled the branches that the row expects.
+TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
+    const TCase cases[] = {
+        {"{$IF defined(LINUX)}a{$ELSE}b{$ENDIF}", "a"},
+        {"{$if Defined(MSWINDOWS)}a{$else}b{$endif}", "b"},
+        {"{$mode macpas}{$IF undefined MSWINDOWS and not defined CPU386}a{$ENDIF}", "a"},
+        {"{$IF defined(FPC) and (FPC_FULLVERSION < 30000)}a{$ELSEIF FPC_FULLVERSION >= 30200}b{$ELSE}c{$ENDIF}", "b"},
+        {"{$IF FPC_VERSION = 3}a{$IFEND}{$IF FPC_RELEASE > 2}b{$IFEND}{$IF FPC_PATCH >= 2}c{$IFEND}", "a c"},
+        {"{$IF FPC_VERSION >= 3.0}a{$ENDIF}{$IF FPC_FULLVERSION >= 030202}b{$ENDIF}", "a b"},
+        {"{$IF 1 = 2}a{$ELSEIF 2 = 2}b{$ELSEIF 3 = 3}c{$ELSE}d{$IFEND}", "b"},
+        {"{$IF 1 = 2}a{$ELSEIF 2 = 3}b{$ELSE}c{$ENDIF}", "c"},
+        // Precedence as in Pascal: NOT binds tightest, then AND, then OR and XOR, then comparisons.
+        {"{$IF not defined(X) xor true}a{$ELSE}b{$ENDIF}", "b"},
+        {"{$IF 2 + 3 * 4 = 14}a{$ENDIF}{$IF 10 div 3 = 3}b{$ENDIF}{$IF 5 mod 3 = 2}c{$ENDIF}", "a b c"},
+        {"{$IF (1 shl 4) = $10}a{$ENDIF}{$IF (1 xor 1) = 0}b{$ENDIF}{$IF 2 in [1, 2]}c{$ENDIF}", "a b c"},
+        {"{$IF FPC_FULLVERSION > 30000 = true}a{$ENDIF}", "a"},
+        {"const C = 1; {$IF sizeof(Pointer) = 8}a{$ENDIF}", "[const] C = 1 ; a"},
+        {"{$IF 'abc' = 'abc'}a{$ENDIF}{$IF 'b' >= 'a'}b{$ENDIF}", "a b"},
+        // What the compiler rejects (a symbol without a value, a type mismatch, a unary minus) takes no branch.
+        {"{$DEFINE X}{$IF X}a{$ELSE}b{$ENDIF}", "b"},
+        {"{$IF Unknown}a{$ELSEIF FPC_VERSION = '3'}b{$ELSE}c{$ENDIF}", "c"},
+        {"{$IF -1 < 0}a{$ELSE}b{$ENDIF}", "b"},
+        {"{$MACRO ON}{$DEFINE M := 7}{$IF M = 7}a{$ENDIF}{$UNDEF M}{$IF M = 7}b{$ENDIF}", "a"},
+        {"type TFoo = Integer; {$IF declared(TFoo)}a{$ENDIF} {$IF declared(Bar)}b{$ENDIF} procedure Bar; "
+         "{$IF declared(Bar) and not declared(Nothing)}c{$ENDIF}",
+         "[type] TFoo = Integer ; a [procedure] Bar ; c"},
+        // Nesting: a branch inside skipped code is never taken, and ELSEIF after a taken branch is skipped.
+        {"{$IFDEF X}{$IF true}a{$ELSEIF true}b{$ELSE}c{$ENDIF}d{$ELSE}e{$ENDIF}", "e"},
+        {"{$IF true}{$IF false}a{$ELSEIF true}b{$IFEND}c{$ELSEIF true}d{$ELSE}e{$IFEND}f", "b c f"},
+        {"{$mode macpas}{$IFC defined(FPC)}a{$ELIFC true}b{$ELSEC}c{$ENDC}", "a"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(Tokens(TStarted(text)), expected) << text;

@@ -124,6 +124,29 @@ implementation
 procedure Last; begin end;
 end.)",
      "Last"},
+    {"reserved words of other modes as names, and case with otherwise", R"(unit U; {$mode fpc} interface
+type
+  TRec = record
+    Class: Integer;
+    IS: Boolean;
+    Name: string;
+  end;
+procedure Pick(var R: TRec; N: Integer);
+implementation
+procedure Pick(var R: TRec; N: Integer);
+begin
+  case N of
+    1: R.Class := 1;
+    2: R.IS := True;
+  otherwise
+    R.Name := 'other';
+  end;
+  case N of 3: ; otherwise begin R.Name := ''; Exit; end; end;
+  with R do
+    Class := 2;
+end;
+end.)",
+     "Pick"},
     {"statements that look like errors", R"(unit U; {$mode objfpc}{$H+} interface
 implementation
 uses SysUtils;

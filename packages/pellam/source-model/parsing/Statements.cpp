@@ -144,6 +144,9 @@ void TStatementCheck::CheckAdjacent(bool startsOperand, TWord word) {
                                  word == TWord::While || word == TWord::With || word == TWord::Raise ||
                                  word == TWord::Goto;
     const std::string_view expected = FPending.empty() ? "';'" : FPending;
+    // The last branch of a case, as "else" is: "otherwise begin ... end".
+    if (SameText(FPreviousIdent, "otherwise"))
+        return;
     if (startsStatement) {
         ReportHere(expected);
         return;
@@ -155,9 +158,8 @@ void TStatementCheck::CheckAdjacent(bool startsOperand, TWord word) {
     if (!startsOperand || afterDirective || (glued && FAfterNumber) ||
         (FAfterString && (token == tk::StringLiteral || IsCharacterCode())))
         return;
-    // Names that may stand before another name: "specialize TList<T>", "on E: Exception", "raise E at Address",
-    // "otherwise Statement".
-    for (std::string_view word : {"specialize", "on", "at", "otherwise", "generic", "to", "downto"})
+    // Names that may stand before another name: "specialize TList<T>", "on E: Exception", "raise E at Address".
+    for (std::string_view word : {"specialize", "on", "at", "generic", "to", "downto"})
         if (SameText(FPreviousIdent, word))
             return;
     if (FScanner.AtWord("at") || FScanner.AtWord("to") || FScanner.AtWord("downto"))

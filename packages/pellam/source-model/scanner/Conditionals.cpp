@@ -4,6 +4,7 @@
 
 #include "base/Threads.h"
 #include "compiler/TargetSymbols.h"
+#include "pellam/source-model/scanner/CompileTimeExpression.h"
 #include "plugin-api/Personalities.h"
 
 namespace pellam {
@@ -45,39 +46,91 @@ std::string DefaultPersonality() {
     return sDefaultPersonality;
 }
 
+/// The word that a directive names: a symbol, or a macro before its value.
+std::string_view FirstWord(std::string_view text) {
+    size_t length = 0;
+    while (length < text.size() && (IsAsciiLetter(text[length]) || IsDigit(text[length]) || text[length] == '_' ||
+                                    static_cast<unsigned char>(text[length]) >= 0x80))
+        ++length;
+    return text.substr(0, length);
+}
+
 }  // namespace
 
-void TConditionals::Apply(std::string_view directive, std::string_view symbol) {
+void TConditionals::Apply(std::string_view directive, std::string_view argument) {
     auto is = [directive](std::string_view name) { return SameText(directive, name); };
-    // IFC, ELSEC and ENDC are the forms of the Mac Pascal syntax mode.
-    if (is("IFDEF") || is("IF") || is("IFC"))
+    const std::string_view symbol = FirstWord(argument);
+    // IFC, ELIFC, ELSEC and ENDC are the forms of the Mac Pascal syntax mode.
+    if (is("IFDEF"))
         Push(IsDefined(symbol));
     else if (is("IFNDEF"))
         Push(!IsDefined(symbol));
+    else if (is("IF") || is("IFC"))
+        Push(Active() && Holds(argument));
     else if (is("IFOPT"))
         Push(true);  // The switches are not known here, so the first branch stands for both.
+    else if (is("ELSEIF") || is("ELIFC"))
+        NextBranch(!FCondStack.empty() && !FCondStack.back().Taken && Holds(argument));
     else if (is("ELSE") || is("ELSEC"))
-        Push(!Pop());
+        NextBranch(true);
     else if (is("ENDIF") || is("IFEND") || is("ENDC"))
         Pop();
     else if (is("DEFINE") && Active() && !symbol.empty())
-        FCondSyms.emplace(symbol);
-    else if (is("UNDEF") && Active())
+        Define(argument);
+    else if (is("UNDEF") && Active()) {
         FCondSyms.erase(std::string(symbol));
+        FMacros.erase(std::string(symbol));
+    }
 }
 
-void TConditionals::Push(bool active) {
-    FCondStack.push_back(active);
+bool TConditionals::Holds(std::string_view expression) const {
+    TCompileTimeNames names;
+    names.Defined = [this](std::string_view name) { return IsDefined(name); };
+    names.Declared = Declared;
+    names.Value = [this](std::string_view name) -> std::optional<std::string> {
+        if (const auto macro = FMacros.find(std::string(name)); macro != FMacros.end())
+            return macro->second;
+        for (const auto& [constant, value] : ormic::TargetConstants)
+            if (SameText(constant, name))
+                return std::string(value);
+        return std::nullopt;
+    };
+    return EvaluateCondition(expression, names).value_or(false);
+}
+
+void TConditionals::Define(std::string_view argument) {
+    const std::string_view symbol = FirstWord(argument);
+    FCondSyms.emplace(symbol);
+    // `{$DEFINE Name := Text}` gives the macro a value.
+    std::string_view rest = TrimView(argument.substr(symbol.size()));
+    if (rest.starts_with(":="))
+        FMacros[std::string(symbol)] = Trim(rest.substr(2));
+    else
+        FMacros.erase(std::string(symbol));
+}
+
+void TConditionals::Push(bool condition) {
+    // Inside skipped code no branch is compiled, whatever its condition.
+    const bool active = Active() && condition;
+    FCondStack.push_back({active, active || !Active()});
     FInactiveLevels += !active;
 }
 
-bool TConditionals::Pop() {
+void TConditionals::NextBranch(bool condition) {
     if (FCondStack.empty())
-        return true;
-    const bool active = FCondStack.back();
+        return;
+    TLevel& level = FCondStack.back();
+    const bool active = !level.Taken && condition;
+    FInactiveLevels += int(!active) - int(!level.Active);
+    level.Active = active;
+    level.Taken = level.Taken || active;
+}
+
+void TConditionals::Pop() {
+    if (FCondStack.empty())
+        return;
+    FInactiveLevels -= !FCondStack.back().Active;
     FCondStack.pop_back();
-    FInactiveLevels -= !active;
-    return active;
 }
 
 void SetProjectDefinesFinder(TFindProjectDefines finder) {

@@ -11,7 +11,8 @@
 
 namespace pellam {
 
-/// The defined symbols and the open {$IF...} levels at one point of a source. Unbalanced directives do no harm.
+/// The defined symbols, the macros' values and the open {$IF...} levels at one point of a source. Conditions are
+/// evaluated as the compiler evaluates them; unbalanced directives do no harm.
 class TConditionals {
 public:
     TConditionals() = default;
@@ -21,16 +22,31 @@ public:
     bool Active() const { return FInactiveLevels == 0; }
     bool IsDefined(std::string_view symbol) const { return FCondSyms.contains(symbol); }
 
-    /// Acts on a directive, given its name and the word after it. One that is not about conditions is ignored.
-    void Apply(std::string_view directive, std::string_view symbol);
+    /// Acts on a directive, given its name and the text after it. One that is not about conditions is ignored.
+    void Apply(std::string_view directive, std::string_view argument);
+
+    /// Answers `declared(Name)` in a condition; nothing is declared without it.
+    std::function<bool(std::string_view name)> Declared;
 
 private:
-    void Push(bool active);
-    /// Answers whether the level was active.
-    bool Pop();
+    /// One open {$IF...}: whether its current branch is compiled, and whether one of its branches was (or none can
+    /// be, inside code that is skipped).
+    struct TLevel {
+        bool Active = true;
+        bool Taken = true;
+    };
+
+    /// Whether the condition of an {$IF} or {$ELSEIF} holds; false for one that the compiler rejects.
+    bool Holds(std::string_view expression) const;
+    void Push(bool condition);
+    /// Enters the level's next branch, compiled when no branch was and `condition` holds.
+    void NextBranch(bool condition);
+    void Pop();
+    void Define(std::string_view argument);
 
     TTextSet FCondSyms;
-    std::vector<bool> FCondStack;
+    TTextMap<std::string> FMacros;
+    std::vector<TLevel> FCondStack;
     int FInactiveLevels = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "pellam/source-model/scanner/PascalScanner.h"
 
+#include <algorithm>
+
 #include "base/Utf8.h"
 #include "pellam/source-model/scanner/Directives.h"
 
@@ -37,6 +39,22 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view FormSectionTitle = "Form section";
 /// Of the statements of a main block.
 constexpr int FormSectionIndent = 2;
+/// The words that the compiler reserves in its Object Pascal modes (the default one among them) and not in the
+/// modes named: there they may name a field or a variable.
+const TTextSet FpcModeFreeWords{"as", "class", "dispinterface", "except", "finally", "inline", "is", "on", "out",
+                                "raise", "try"};
+const TTextSet TurboModeFreeWords{"as",     "class", "dispinterface", "except", "finally", "inline",
+                                  "is",     "on",    "out",           "raise",  "try",     "property"};
+
+const TTextSet* FreeWordsOfMode(std::string_view mode) {
+    if (SameText(mode, "fpc"))
+        return &FpcModeFreeWords;
+    for (std::string_view turbo : {"tp", "macpas", "iso", "extendedpascal"})
+        if (SameText(mode, turbo))
+            return &TurboModeFreeWords;
+    return nullptr;
+}
+
 /// A few microseconds of scanning.
 constexpr int TokensPerCancelCheck = 256;
 
@@ -56,6 +74,10 @@ void TPascalScanner::ResetScan() {
     FComment = {};
     ReturnComments = false;
     FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
+    FRecent = {};
+    FDeclared.clear();
+    FFreeWords = nullptr;
+    FConditionals.Declared = [this](std::string_view name) { return FDeclared.contains(name); };
     FLastRegionWasFormSection = false;
     FFormSectionStartPos = FFormSectionEndPos = -1;
     FCursorState = {};
@@ -84,6 +106,8 @@ TToken TPascalScanner::NextToken() {
         }
         const TToken token = ScanToken();
         if (token != tk::EndOfFile && FConditionals.Active() && (token != tk::Comment || ReturnComments)) {
+            if (token != tk::Comment)
+                NoteDeclaration(token, start);
             SetToken(token, start);
             return FToken;
         }
@@ -114,6 +138,23 @@ TToken TPascalScanner::ScanToken() {
     }
     ++FSourcePos;
     return ClassOf(c) == TCharClass::Symbol ? c : tk::Invalid;
+}
+
+void TPascalScanner::NoteDeclaration(TToken token, int start) {
+    const auto& [before, name] = FRecent;
+    auto isWord = [this](const TRecentToken& t, std::initializer_list<std::string_view> words) {
+        return t.Kind == tk::Ident && std::ranges::any_of(words, [&](std::string_view word) {
+                   return SameText(TextBetween(t.Pos, t.End), word);
+               });
+    };
+    const bool assignment = token == ':' && Text()[FSourcePos] == '=';
+    if (name.Kind == tk::Ident && (token == '=' || token == ',' || (token == ':' && !assignment)) &&
+        (before.Kind == ';' || before.Kind == ',' ||
+         isWord(before, {"type", "const", "var", "threadvar", "resourcestring", "class"})))
+        FDeclared.emplace(TextBetween(name.Pos, name.End));
+    else if (token == tk::Ident && isWord(name, {"procedure", "function"}))
+        FDeclared.emplace(TextBetween(start, FSourcePos));
+    FRecent = {name, {token, start, FSourcePos}};
 }
 
 void TPascalScanner::SetToken(TToken token, int start) {
@@ -217,10 +258,12 @@ void TPascalScanner::CheckDirective(TComment& comment) {
         CheckRegion(comment, position);
     else if (SameText(directive, "ENDREGION"))
         CheckEndRegion(comment);
+    else if (SameText(directive, "MODE") && FConditionals.Active())
+        FFreeWords = FreeWordsOfMode(TextBetween(position, WordEndFrom(position)));
     else if (SameText(directive, "MACRO"))
         FMacros = text[position] != '-' && !SameText(TextBetween(position, WordEndFrom(position)), "OFF");
     else
-        FConditionals.Apply(directive, TextBetween(position, WordEndFrom(position)));
+        FConditionals.Apply(directive, TextBetween(position, std::max(position, comment.EndText)));
 }
 
 void TPascalScanner::CheckRegion(TComment& comment, int captionPos) {
@@ -271,7 +314,8 @@ TToken TPascalScanner::NextSymbol() {
 
 TToken TPascalScanner::TokenToSymbol() {
     if (FToken == tk::Ident) {
-        FToken = FindPascalSymbol(TokenText());
+        if (const TToken word = FindPascalSymbol(TokenText()); !FFreeWords || !FFreeWords->contains(TokenText()))
+            FToken = word;
         if (!IsNameToken(FToken))
             FReservedState = TReservedState::Normal;
     }

@@ -171,6 +171,8 @@ private:
     void CheckRegion(TComment& comment, int captionPos);
     void CheckEndRegion(TComment& comment);
     void RecordComment(TComment comment);
+    /// Notes the name that the token shows declared, for `declared()` in a condition.
+    void NoteDeclaration(TToken token, int start);
 
     std::string ExpectNamedType();
     std::string ExpectProceduralType();
@@ -189,6 +191,15 @@ private:
     int FTokensUnchecked = 0;
     bool FLiteralUnterminated = false;
     bool FMacros = false;
+    /// The two tokens before the current one, the older first.
+    struct TRecentToken {
+        TToken Kind = tk::EndOfFile;
+        int Pos = 0, End = 0;
+    };
+    std::array<TRecentToken, 2> FRecent;
+    /// The reserved words of other syntax modes that the mode in force leaves names; null for none.
+    const TTextSet* FFreeWords = nullptr;
+    TTextSet FDeclared;
 };
 
 /// For reading comments: it starts before the first token, so that the comments at the top are not passed.
