@@ -152,6 +152,11 @@ TEST_F(ResolverTest, MembersAfterADot) {
          "procedure Run(O: TObject);\nbegin\n  TShape(O).‹›\nend;\nend.\n",
          {"Draw", "Clone", "Sorted", "FName"},
          {"Changed"}},
+        {"an as cast", "procedure Run(O: TObject);\nbegin\n  (O as TShape).‹›\nend;\nend.\n", {"Draw", "Clone"}, {}},
+        {"a cast in brackets",
+         "procedure Run(O: TObject);\nbegin\n  (TShape(O)).Clone.‹›\nend;\nend.\n",
+         {"Draw", "Clone"},
+         {}},
         {"a function's result, called with brackets",
          "function Make: TShape;\nbegin\nend;\nprocedure Run;\nbegin\n  Make().‹›\nend;\nend.\n",
          {"Draw", "Clone"},
@@ -422,6 +427,7 @@ var Count2: Integer;
   begin
     ‹›
   end;
+var Later: Integer;
 begin
 end;
 procedure Draw2;
@@ -434,8 +440,64 @@ end.
     EXPECT_THAT(names, IsSupersetOf({"Inner", "Depth", "Nested", "Count2", "Result", "Self", "FName", "Sorted",
                                      "TPoint", "Draw2", "Format", "TStringList", "WriteLn", "SysUtils"}));
     EXPECT_THAT(names, Not(Contains("FSorted")));
+    EXPECT_THAT(names, Not(Contains("Later"))) << "the outer routine's locals declared after the nested one";
     // The innermost scope comes first.
     EXPECT_EQ(names.front(), "Depth");
+}
+
+TEST_F(ResolverTest, AnOuterRoutinesLaterLocalsAreNotInScopeInANestedOne) {
+    const std::string text = std::string(Head) + R"(procedure Outer;
+var Before: TPoint;
+  procedure Nested;
+  begin
+    Later := 1;
+  end;
+var Later: TShape;
+begin
+  Later.Draw(1);
+end;
+end.
+)";
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    EXPECT_TRUE(FResolver->Find("Later", int(text.find("Later := 1"))).empty());
+    EXPECT_FALSE(FResolver->Find("Before", int(text.find("Later := 1"))).empty());
+    EXPECT_FALSE(FResolver->Find("Nested", int(text.find("Later := 1"))).empty()) << "a nested routine may recurse";
+    EXPECT_FALSE(FResolver->Find("Later", int(text.find("Later.Draw"))).empty());
+}
+
+TEST_F(ResolverTest, ACastToAForwardDeclaredClassMeansItsFullDeclaration) {
+    const std::string text = R"(unit Main;
+interface
+type
+  TEngine = class;
+  TCar = class
+    Engine: TEngine;
+  end;
+  TEngine = class(TObject)
+  public
+    procedure Start;
+    Speed: Integer;
+  end;
+implementation
+procedure Run(Instance: TObject; Car: TCar);
+begin
+  TEngine(Instance).Start;
+  (Instance as TEngine).Start;
+  Car.Engine.Start;
+end;
+end.
+)";
+    for (const std::string_view before : {"TEngine(Instance).", "(Instance as TEngine).", "Car.Engine."}) {
+        SCOPED_TRACE(before);
+        std::string marked = text;
+        marked.insert(text.find(before) + before.size(), "‹›");
+        const auto names = Names(Ask(marked).Symbols);
+        EXPECT_THAT(names, IsSupersetOf({"Start", "Speed", "ClassName"}));
+    }
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    const auto* engine = FResolver->SymbolAt(int(text.find("TEngine(Instance)")) + 2);
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->Declared.Line, 8) << "the body, not the forward declaration";
 }
 
 TEST_F(ResolverTest, WithBringsMembersIntoScope) {

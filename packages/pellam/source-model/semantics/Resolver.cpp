@@ -1,6 +1,7 @@
 #include "pellam/source-model/semantics/Resolver.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "pellam/source-model/semantics/ResolverDepth.h"
 
@@ -16,6 +17,17 @@ bool IsWord(const TSourceTokens& t, const TSourceToken& token, std::string_view 
 
 }  // namespace
 
+void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found) {
+    auto forward = [](const TCodeSymbol* s) { return s->IsType() && s->Definition && s->Definition->Forward; };
+    const bool full = std::ranges::any_of(found, [&](const TCodeSymbol* s) { return s->IsType() && !forward(s); });
+    if (full)
+        std::erase_if(found, forward);
+}
+
+namespace {
+
+}  // namespace
+
 /// One level of the names in scope at a position: a symbol list, a type's members, a unit's interface.
 struct TResolver::TScopeEntry {
     const TCodeScope* Scope = nullptr;
@@ -26,6 +38,8 @@ struct TResolver::TScopeEntry {
     TGenericArgs Args;
     /// A `with` on an expression of unknown type: a name looked up through it is unknown too.
     bool Unknown = false;
+    /// For the locals of a routine seen from one nested in it: only those declared before this offset are in scope.
+    int VisibleBefore = std::numeric_limits<int>::max();
 };
 
 TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(unit)), FLookup(std::move(lookup)) {}
@@ -42,6 +56,8 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         if (int(r.DeclBegin) <= position && (r.BodyEnd == 0 || position <= int(r.BodyEnd)))
             bodies.push_back(b);
     }
+    // Outermost first.
+    std::ranges::stable_sort(bodies, {}, [](const TCodeSymbol* b) { return b->Routine->DeclBegin; });
     // `with` statements of the innermost body whose statement holds the position, innermost last.
     if (!bodies.empty() && bodies.back()->Routine->BodyBegin && int(bodies.back()->Routine->BodyBegin) < position) {
         /// A `with` expression, or the exception variable of an `on E: EType do` handler (`Handler`, its name's token).
@@ -123,12 +139,19 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         for (auto it = withScopes.rbegin(); it != withScopes.rend(); ++it)
             chain.push_back(*it);
     }
-    // Locals of the routine and of those it is nested in, then the class of the method.
+    // Locals of the routine and of those it is nested in, then the class of the method. An outer routine's locals
+    // declared after the nested one are not in scope in it.
     const TCodeType* methodClass = nullptr;
+    int nestedAt = std::numeric_limits<int>::max();
     for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
         const auto& r = *(*it)->Routine;
-        if (r.Locals)
-            chain.push_back({r.Locals.get(), nullptr, &unit, true});
+        if (r.Locals) {
+            TScopeEntry locals{r.Locals.get(), nullptr, &unit, true};
+            locals.VisibleBefore = nestedAt;
+            chain.push_back(std::move(locals));
+        }
+        // The nested routine's own name lies before its end, its locals are its own.
+        nestedAt = r.BodyEnd ? int(r.BodyEnd) : std::numeric_limits<int>::max();
         if (!methodClass) {
             methodClass = (*it)->Owner ? (*it)->Owner : ClassOf(r.ClassPath, &unit);
             if (methodClass)
@@ -169,13 +192,22 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
             found = e.Scope->FindAll(name);
         else if (e.Members)
             found = MembersNamed(*e.Members, name);
-        std::erase_if(found, [](auto* s) { return s->Routine && !s->Routine->ClassPath.empty() && !s->Owner; });
+        std::erase_if(found, [&](auto* s) {
+            return (s->Routine && !s->Routine->ClassPath.empty() && !s->Owner) || !InScope(e, *s);
+        });
+        DropForwardDeclarations(found);
         if (!found.empty())
             return found;
     }
     if (from)
         *from = nullptr;
     return LookupInUnit(*FUnit.Unit, name, true);
+}
+
+bool TResolver::InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) const {
+    if (entry.VisibleBefore == std::numeric_limits<int>::max() || symbol.Declared.Line <= 0)
+        return true;
+    return FUnit.Tokens->PositionOf(symbol.Declared.Line, symbol.Declared.Column) < entry.VisibleBefore;
 }
 
 TResolver::TValue TResolver::ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args) {
@@ -270,6 +302,25 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
         } else {
             v.Type = ancestor;
         }
+    } else if (tokens[i].Kind == '(') {
+        // `(X as TFoo)` is a TFoo; `(Expression)` has the expression's type.
+        size_t close = i, as = 0;
+        for (int depth = 0; close < end; ++close) {
+            const auto k = tokens[close].Kind;
+            depth += (k == '(' || k == '[') - (k == ')' || k == ']');
+            if (depth == 1 && IsWord(src, tokens[close], "as"))
+                as = close;
+            if (depth == 0)
+                break;
+        }
+        if (close >= end)
+            return {};
+        v = as ? Evaluate(chain, as + 1, close) : Evaluate(chain, i + 1, close);
+        if (as && !v.TypeName)
+            return {};
+        v.TypeName = false;
+        v.Symbol = nullptr;
+        i = close + 1;
     } else if (IsNameToken(tokens[i].Kind) || tokens[i].Kind == tk::String) {
         const TScopeEntry* from = nullptr;
         const auto found = Lookup(chain, src.TextOf(tokens[i]), &from);
@@ -619,7 +670,8 @@ TPositionAnswer TResolver::At(int position) {
     for (const auto& e : chain) {
         if (e.Scope && e.Scope != &FUnit.Unit->Interface && e.Scope != &FUnit.Unit->Implementation)
             for (const auto& s : e.Scope->Symbols)
-                add(s);
+                if (InScope(e, s))
+                    add(s);
         if (e.Members)
             for (auto* m : Members(*e.Members, viewer))
                 add(*m);

@@ -18,6 +18,10 @@ using ormic::insight::TCodeUnit;
 /// Finds a used unit by name; null when there is none. Called once per name and resolver.
 using TUnitLookup = std::function<std::shared_ptr<const TCodeUnit>(std::string_view unitName)>;
 
+/// Takes out of the symbols that a name means the forward declarations (`TFoo = class;`) of a type whose full one
+/// is among them: a use of the name means the full declaration.
+void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found);
+
 /// What the source expects at a position: nothing (a comment, a string); after a dot; an argument of a call; a type;
 /// an expression; a statement; a constant's value; a member's declaration in a class body; a declaration in a
 /// section; the name of a routine whose implementation is being written; a unit's name in a `uses` clause.
@@ -115,6 +119,8 @@ private:
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
+    /// Whether the symbol of the entry's scope is seen where the chain was made.
+    bool InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) const;
     /// The scope of an exception handler's variable (`on E: EType do`), from the tokens of its name and type.
     const ormic::insight::TCodeScope& HandlerScope(size_t name, size_t typeFirst, size_t typeEnd);
     /// The symbols of that name in the innermost scope of the chain that has any; `from` tells which scope (null for

@@ -75,6 +75,7 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     if (own)
         add(unit.Implementation.FindAll(name));
     add(unit.Interface.FindAll(name));
+    DropForwardDeclarations(found);
     if (!found.empty())
         return found;
     if (SameIdent(name, unit.Name))
@@ -99,6 +100,7 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     if (found.empty() && !SameIdent(unit.Name, "System"))
         if (const TCodeUnit* system = FindUnit("System"))
             add(system->Interface.FindAll(name));
+    DropForwardDeclarations(found);
     return found;
 }
 
