@@ -6,6 +6,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
@@ -48,16 +49,20 @@ protected:
         return text;
     }
 
-    /// Marks the routine from its first line to the line after its end, as a user does with the keys.
+    /// Marks the routine from its first line to the line after its end, as a user does with the keys: after the
+    /// file has been read, so that nothing but the keys makes the editor paint.
     static void MarkRoutine() {
         // Keys go where the focus is: on a slow start the editor may not have it yet.
-        WaitFor([] { return Editor().hasFocus(); });
+        WaitFor([] { return Editor().hasFocus() && IsElisionTreePresent(*Editor().EkView()); });
+        Settle();
         Press("Ctrl+Home");
         for (int line = 1; line < 7; ++line)
             Press("Down");
         for (int line = 7; line <= 15; ++line)
             Press("Shift+Down");
-        WaitFor([] { return Button() && Button()->isVisible(); });
+        // The user sees the button as soon as the block holds a repeated word, not at the next full repaint.
+        Settle();
+        ASSERT_TRUE(Button() && Button()->isVisible());
     }
 
     static void ClickButton() {

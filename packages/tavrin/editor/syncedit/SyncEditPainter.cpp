@@ -131,15 +131,19 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
     // A caret at the very end of the block, as marking with Shift+Down leaves it, is not inside it.
     const bool caretInBlock = CursorInBlock(ek) && Caret(ek) != range.After;
     const int buttonLine = inSync || !caretInBlock ? range.Start.LineNum : ek.Cursor.LineNum;
-    if (line.Line == buttonLine) {
+    // A block grown downwards repaints only its new lines, not the one that holds the button: the block is checked
+    // on whichever line is painted first after it changed.
+    const bool check = offer && IsTopView(view);
+    if (check) {
+        SetMarkedRange(ek, range, true);
+        FValidParse = ParseBlock(view, true);
+        CurBlockStart = range.Start;
+        CurBlockAfter = range.After;
+    }
+    if (line.Line == buttonLine || check) {
         TSyncButton& placed = GetSyncButton(*control);
-        if (offer && IsTopView(view)) {
-            SetMarkedRange(ek, range, true);
-            FValidParse = ParseBlock(view, true);
-            CurBlockStart = range.Start;
-            CurBlockAfter = range.After;
-        }
-        placed.setGeometry(line.Rect.left() + 2, line.Rect.top() + line.Rect.height() / 2 - 10, 20, 20);
+        const QRect row = line.Line == buttonLine ? line.Rect : control->LineRect(buttonLine);
+        placed.setGeometry(row.left() + 2, row.top() + row.height() / 2 - 10, 20, 20);
         placed.setToolTip(ToQt(SyncButtonHint()));
         if (IsTopView(view) && !inSync)
             SetSyncButtonState(placed, &view, Accepted, FValidParse);
