@@ -498,6 +498,14 @@ end.
     const auto* engine = FResolver->SymbolAt(int(text.find("TEngine(Instance)")) + 2);
     ASSERT_TRUE(engine);
     EXPECT_EQ(engine->Declared.Line, 8) << "the body, not the forward declaration";
+    // The names in scope hold the class once, as its full declaration.
+    std::string marked = text;
+    marked.insert(text.find("  Car.Engine"), "‹›");
+    std::vector<int> engines;
+    for (auto* s : Ask(marked).Symbols)
+        if (s->Name == "TEngine")
+            engines.push_back(s->Declared.Line);
+    EXPECT_THAT(engines, testing::ElementsAre(8));
 }
 
 TEST_F(ResolverTest, WithBringsMembersIntoScope) {

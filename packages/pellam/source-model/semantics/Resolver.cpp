@@ -660,9 +660,16 @@ TPositionAnswer TResolver::At(int position) {
 
     // Everything in scope, innermost first; a type position takes only types and units.
     const bool typesOnly = answer.Kind == TPositionKind::Type;
-    auto add = [&](const TCodeSymbol& s) {
+    auto add = [&](const TCodeSymbol& s, const TCodeScope* scope = nullptr) {
         if (s.Routine && !s.Routine->ClassPath.empty() && !s.Owner)
             return;
+        // A class declared forward is listed once, as its full declaration.
+        if (scope && s.IsType() && s.Definition && s.Definition->Forward) {
+            std::vector<const TCodeSymbol*> same = scope->FindAll(s.Name);
+            DropForwardDeclarations(same);
+            if (std::ranges::find(same, &s) == same.end())
+                return;
+        }
         if (typesOnly && !s.IsType() && s.Kind != TSymbolKind::Unit)
             return;
         answer.Symbols.push_back(&s);
@@ -671,7 +678,7 @@ TPositionAnswer TResolver::At(int position) {
         if (e.Scope && e.Scope != &FUnit.Unit->Interface && e.Scope != &FUnit.Unit->Implementation)
             for (const auto& s : e.Scope->Symbols)
                 if (InScope(e, s))
-                    add(s);
+                    add(s, e.Scope);
         if (e.Members)
             for (auto* m : Members(*e.Members, viewer))
                 add(*m);
@@ -679,16 +686,16 @@ TPositionAnswer TResolver::At(int position) {
     const TCodeUnit& unit = *FUnit.Unit;
     if (position >= FUnit.ImplementationPos)
         for (const auto& s : unit.Implementation.Symbols)
-            add(s);
+            add(s, &unit.Implementation);
     for (const auto& s : unit.Interface.Symbols)
-        add(s);
+        add(s, &unit.Interface);
     add(unit.Symbol);
     auto usedUnits = [&](const std::vector<TUsedUnit>& uses) {
         for (auto it = uses.rbegin(); it != uses.rend(); ++it)
             if (const TCodeUnit* used = FindUnit(it->Name)) {
                 add(used->Symbol);
                 for (const auto& s : used->Interface.Symbols)
-                    add(s);
+                    add(s, &used->Interface);
             }
     };
     if (position >= FUnit.ImplementationPos)
