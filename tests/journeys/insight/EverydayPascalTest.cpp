@@ -1,3 +1,4 @@
+#include "base/Files.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -221,6 +222,21 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         EXPECT_THAT(Text(), HasSubstr("  L.Count\n"));
         ClearLine();
 
+        // Accepting with the bracket writes it once: the user types the arguments and the closing one.
+        Type("L.Ad");
+        EXPECT_THAT(Opened(), Contains("Add"));
+        Type("(");
+        EXPECT_FALSE(ListShown());
+        Type("S);");
+        EXPECT_THAT(Text(), HasSubstr("  L.Add(S);\n"));
+        ClearLine();
+
+        // When nothing matches what is typed, no empty list stays.
+        Completed("L.");
+        Type("Qz");
+        EXPECT_FALSE(ListShown());
+        ClearLine();
+
         // Back over the dot closes the list.
         Completed("L.");
         Press("Backspace");
@@ -290,6 +306,46 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         Press("Escape");
         CtrlClick(30, 4);
         WaitFor([] { return Editor().CaretY() == 33; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A unit of fpc's own library, where they are installed, that declares a class forward before its body.
+std::string ForwardDeclaringUnit() {
+    const char* root = std::getenv("PASCAL_CORPUS");
+    return ReadFile(std::string(root ? root : "/usr/share/fpcsrc/3.2.2") + "/packages/fcl-base/src/singleinstance.pp");
+}
+
+/// The 1-based line that holds the text first.
+int LineOf(const std::string& text, std::string_view part) {
+    return int(std::count(text.begin(), text.begin() + std::ptrdiff_t(text.find(part)), '\n')) + 1;
+}
+
+TEST_F(EverydayPascal, CompletesAfterCastsToAClassDeclaredForwardInARealUnit) {
+    const std::string unit = ForwardDeclaringUnit();
+    const int body = LineOf(unit, "TBaseSingleInstance = class(TComponent)");
+    ASSERT_LT(LineOf(unit, "TBaseSingleInstance = class;"), body);
+    const int statement = LineOf(unit, "Result := FStartResult;");
+    const std::string program = WriteProgram("Single/Single.spr", "", "singleinstance");
+    Run({"-NS", program, Write("Single/singleinstance.pas", unit)}, [&] {
+        const auto members = IsSupersetOf({"StartResult", "IsServer", "TimeOutMessages", "Stop"});
+        AtEndOf(statement);
+        Press("Enter");
+        TypeAndPause("TBaseSingleInstance(Owner)");
+        EXPECT_THAT(Completed("."), members);
+        Screenshot("forward-cast-list");
+        Press("Escape");
+        ClearLine();
+        TypeAndPause("(Owner as TBaseSingleInstance)");
+        EXPECT_THAT(Completed("."), members);
+        Press("Escape");
+        ClearLine();
+        // Ctrl+click on the class's name in a cast leads to its body, not to the forward declaration.
+        Type("TBaseSingleInstance(Owner).Stop;");
+        Press("Escape");
+        CtrlClick(statement + 1, 4);
+        WaitUntil([&] { return Editor().CaretY() == body; }, TMilliseconds(5'000));
+        EXPECT_EQ(Editor().CaretY(), body);
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -242,10 +242,13 @@ bool TPascalKibitzManager::AcceptImplementation() {
     if (parens) {
         const bool atEnd = size_t(caret.CharIndex) >= line.size();
         if (atEnd || line.empty() || line[size_t(caret.CharIndex)] == ')') {
-            if (InsertMode(*view)) {
+            if (InsertMode(*view) && closeKey == '(') {
+                // The user typed the bracket and goes on to type the arguments and the closing one.
+                text += "(";
+            } else if (InsertMode(*view)) {
                 text += "()";
                 back = 1;
-                if (closeKey && closeKey != '(') {
+                if (closeKey) {
                     text += key;
                     ++back;
                 } else if ((flags & KindMask) == KindProcedure && atEnd) {

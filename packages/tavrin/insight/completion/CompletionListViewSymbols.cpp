@@ -108,6 +108,9 @@ void TCodeCompleteListView::SetPosition(const std::string& text) {
     if (!text.empty()) {
         FManager.FindSymIndex(text, match);
         SetItemCount(FManager.GetCount());
+        // Nothing matches what has been typed: an empty box would only stand in the way.
+        if (ItemCount() == 0 && isVisible())
+            return CloseUp(false);
         if (ItemCount() == 0)
             return;
         if (FManager.GetSortOrder() == TOTASortOrder::Alpha && match < 0)
