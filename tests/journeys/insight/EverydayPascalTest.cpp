@@ -257,6 +257,13 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         // A generic list of records, and one of its elements.
         AtEndOf(49);
         EXPECT_THAT(Completed("Points."), IsSupersetOf({"Add", "Count"}));
+        // Its members say what they take and give for TPoint, not for the generic's T.
+        const std::vector<std::string> members = Rows();
+        const auto add = std::ranges::find(members, "Add");
+        ASSERT_NE(add, members.end());
+        const std::string addType = Manager().GetSymbolTypeText(int(add - members.begin()));
+        EXPECT_THAT(addType, HasSubstr(": TPoint")) << addType;
+        EXPECT_THAT(addType, Not(HasSubstr(": T)"))) << addType;
         Press("Escape");
         ClearLine();
         EXPECT_THAT(Completed("Points[0]."), IsSupersetOf({"X", "Y"}));

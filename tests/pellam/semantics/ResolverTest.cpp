@@ -409,6 +409,19 @@ implementation
         for (const auto& name : c.NotListed)
             EXPECT_THAT(names, Not(Contains(name)));
     }
+    // The members say what they are for the specialisation: `First: TShape`, not `First: T`.
+    const auto answer = Ask(head + "procedure Run(L: TObjectList<TShape>);\nbegin\n  L.‹›\nend;\nend.\n");
+    std::map<std::string, std::string> types;
+    for (auto* s : answer.Symbols) {
+        const auto bound = answer.TypeArguments.find(s);
+        const std::string type = s->Routine ? TypeText(s->Routine->Result) : TypeText(s->Type);
+        types[s->Name] = bound == answer.TypeArguments.end() ? type : BindTypeArguments(type, bound->second);
+    }
+    EXPECT_EQ(types["First"], "TShape");
+    EXPECT_EQ(types["Items"], "TShape");
+    EXPECT_EQ(types["OwnsObjects"], "Boolean");
+    EXPECT_EQ(BindTypeArguments("function(const Value: T; Ts: TArray<T>): T", {{"T", "TPoint"}}),
+              "function(const Value: TPoint; Ts: TArray<TPoint>): TPoint");
 }
 
 TEST_F(ResolverTest, PartialNameAndSymbolBeforeTheDot) {

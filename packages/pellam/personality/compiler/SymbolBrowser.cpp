@@ -177,6 +177,7 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FAwaitsCompiled = false;
     FValid.clear();
+    FTypeArguments.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     FLastRequest = request;
@@ -198,6 +199,7 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     for (const int at : answer.ParamStarts)
         result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});
     FValid = std::move(answer.Symbols);
+    FTypeArguments = std::move(answer.TypeArguments);
     FOverloads = std::move(answer.Overloads);
     if (answer.Kind == semantics::TPositionKind::UnitName)
         ListUnitNames(request, answer.UnitPrefix, answer.Partial);
@@ -362,6 +364,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     FLastRequest = request;
     FAwaitsCompiled = false;
     FValid.clear();
+    FTypeArguments.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     int position = 0;
@@ -504,26 +507,37 @@ uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
     return flags;
 }
 
+namespace {
+
+/// What follows the name: a routine's word and signature, a constant's value, else the type.
+std::string TypeTextOf(const TCodeSymbol& s) {
+    if (s.Routine) {
+        const auto kind = s.Routine->Kind;
+        const char* word = kind == TRoutineKind::Function      ? "function"
+                           : kind == TRoutineKind::Constructor ? "constructor"
+                           : kind == TRoutineKind::Destructor  ? "destructor"
+                                                               : "procedure";
+        return word + SignatureText(*s.Routine);
+    }
+    if (s.Kind == TSymbolKind::EnumValue || (s.Kind == TSymbolKind::Constant && s.Type.Empty()))
+        return s.Value;
+    if (s.Kind == TSymbolKind::Type)
+        return s.Definition ? s.Definition->Text : std::string();
+    return TypeText(s.Type);
+}
+
+}  // namespace
+
 std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
     if (!s)
         return {};
     if (flags == symtext::Name)
         return s->Name;
     if (flags == symtext::TypeText) {
-        // What follows the name: a routine's word and signature, a constant's value, else the type.
-        if (s->Routine) {
-            const auto kind = s->Routine->Kind;
-            const char* word = kind == TRoutineKind::Function      ? "function"
-                               : kind == TRoutineKind::Constructor ? "constructor"
-                               : kind == TRoutineKind::Destructor  ? "destructor"
-                                                                   : "procedure";
-            return word + SignatureText(*s->Routine);
-        }
-        if (s->Kind == TSymbolKind::EnumValue || (s->Kind == TSymbolKind::Constant && s->Type.Empty()))
-            return s->Value;
-        if (s->Kind == TSymbolKind::Type)
-            return s->Definition ? s->Definition->Text : std::string();
-        return TypeText(s->Type);
+        std::lock_guard lock(FLock);
+        const auto bound = FTypeArguments.find(s);
+        const std::string text = TypeTextOf(*s);
+        return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(text, bound->second);
     }
     return DeclarationText(*s);
 }

@@ -182,6 +182,8 @@ private:
     bool FAwaitsCompiled = false;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
+    /// What the type parameters of the members in FValid stand for, where they are a specialisation's.
+    std::map<PSymbol, std::vector<std::pair<std::string, std::string>>> FTypeArguments;
     /// The units offered in a `uses` clause, by name only.
     std::shared_ptr<std::deque<ormic::insight::TCodeSymbol>> FUnitNames =
         std::make_shared<std::deque<ormic::insight::TCodeSymbol>>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/Text.h"
 #include "pellam/source-model/semantics/ResolverDepth.h"
 
 namespace pellam::semantics {
@@ -16,6 +17,25 @@ bool IsWord(const TSourceTokens& t, const TSourceToken& token, std::string_view 
 }
 
 }  // namespace
+
+std::string BindTypeArguments(std::string text, const std::vector<std::pair<std::string, std::string>>& arguments) {
+    auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    std::string bound;
+    for (size_t i = 0; i < text.size();) {
+        if (!isWordChar(text[i]) || (i > 0 && isWordChar(text[i - 1]))) {
+            bound += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isWordChar(text[end]))
+            ++end;
+        const std::string_view word = std::string_view(text).substr(i, end - i);
+        const auto argument = std::ranges::find_if(arguments, [&](const auto& a) { return SameIdent(a.first, word); });
+        bound += argument != arguments.end() && !argument->second.empty() ? argument->second : std::string(word);
+        i = end;
+    }
+    return bound;
+}
 
 void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found) {
     auto forward = [](const TCodeSymbol* s) { return s->IsType() && s->Definition && s->Definition->Forward; };
@@ -527,6 +547,17 @@ TPositionAnswer TResolver::At(int position) {
         } else if (v.Type) {
             const TCodeType* t = v.Type;
             answer.Symbols = Members(*t, viewer, v.TypeName && t->Kind != TTypeKind::Enumeration && false);
+            for (const TCodeSymbol* m : answer.Symbols) {
+                const TGenericArgs args = v.Args ? ArgsFor(t, v.Args, m->Owner) : nullptr;
+                if (!args)
+                    continue;
+                auto& bound = answer.TypeArguments[m];
+                for (const TGenericArg& arg : *args)
+                    if (const TCodeType* type = arg.Bound.Type) {
+                        const std::string name = type->Symbol ? type->Symbol->Name : type->Name;
+                        bound.emplace_back(arg.Name, name.empty() ? type->Text : name);
+                    }
+            }
         }
         return answer;
     }

@@ -51,7 +51,13 @@ struct TPositionAnswer {
     std::vector<int> ParamStarts;
     /// The names valid there, innermost scope first (members: the type's own before its ancestors').
     std::vector<const TCodeSymbol*> Symbols;
+    /// After a dot on a specialised generic: for each member of it, what its type parameters stand for there, as
+    /// parameter and type names ("T" and "TPoint" for a member of `TList<TPoint>`).
+    std::map<const TCodeSymbol*, std::vector<std::pair<std::string, std::string>>> TypeArguments;
 };
+
+/// The text with each whole word that names a type parameter replaced by the type that it stands for.
+std::string BindTypeArguments(std::string text, const std::vector<std::pair<std::string, std::string>>& arguments);
 
 /// Answers the questions of code insight at positions of one parsed unit. Holds the units it looked up, so the
 /// symbols it answers stay valid for as long as it lives. Partial answers only, never an exception, for unknown or
