@@ -332,6 +332,28 @@ TEST_F(ErrorInsight, AnErrorInsideARoutineBodyIsUnderlinedUntilItIsDeleted) {
     });
 }
 
+TEST_F(ErrorInsight, CodeThatFpcCompilesIsNotMarkedAndCodeThatItSkipsIsNotChecked) {
+    // fpc 3.2.2 compiles this unit for Linux: it skips the {$ELSE} branch.
+    constexpr std::string_view Source =
+        "unit Unit1;\n\n{$mode fpc}\n\ninterface\n\ntype\n  TRec = record\n    Class: Integer;\n    Is: Boolean;\n"
+        "  end;\n\nimplementation\n\nprocedure Main(var R: TRec);\nbegin\n"
+        "{$IF defined(LINUX) and (FPC_FULLVERSION >= 30000)}\n  WriteLn('linux');\n{$ELSE}\n  WriteLn('other') !!\n"
+        "{$ENDIF}\n  case R.Class of\n    1: WriteLn('one');\n  otherwise begin R.Is := True; end;\n  end;\nend;\n\n"
+        "end.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_THAT(ErrorRows(), testing::IsEmpty());
+        // An error in the branch that fpc compiles is marked.
+        Editor().GotoLine(18);
+        Press("End");
+        Type(" !!");
+        WaitFor([] { return WavyAt(18); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(18, testing::HasSubstr("'!'"))));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {
