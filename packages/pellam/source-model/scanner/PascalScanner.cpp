@@ -76,6 +76,8 @@ void TPascalScanner::ResetScan() {
     FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
     FRecent = {};
     FDeclared.clear();
+    // Only a condition asks what is declared: a text without one is scanned at full speed.
+    FNoteDeclarations = Text().find("eclared") != std::string::npos || Text().find("ECLARED") != std::string::npos;
     FFreeWords = nullptr;
     FConditionals.Declared = [this](std::string_view name) { return FDeclared.contains(name); };
     FLastRegionWasFormSection = false;
@@ -106,7 +108,7 @@ TToken TPascalScanner::NextToken() {
         }
         const TToken token = ScanToken();
         if (token != tk::EndOfFile && FConditionals.Active() && (token != tk::Comment || ReturnComments)) {
-            if (token != tk::Comment)
+            if (FNoteDeclarations && token != tk::Comment)
                 NoteDeclaration(token, start);
             SetToken(token, start);
             return FToken;
@@ -147,13 +149,17 @@ void TPascalScanner::NoteDeclaration(TToken token, int start) {
                    return SameText(TextBetween(t.Pos, t.End), word);
                });
     };
+    auto note = [this](int from, int to) {
+        if (const std::string_view declared = TextBetween(from, to); !FDeclared.contains(declared))
+            FDeclared.emplace(declared);
+    };
     const bool assignment = token == ':' && Text()[FSourcePos] == '=';
     if (name.Kind == tk::Ident && (token == '=' || token == ',' || (token == ':' && !assignment)) &&
         (before.Kind == ';' || before.Kind == ',' ||
          isWord(before, {"type", "const", "var", "threadvar", "resourcestring", "class"})))
-        FDeclared.emplace(TextBetween(name.Pos, name.End));
+        note(name.Pos, name.End);
     else if (token == tk::Ident && isWord(name, {"procedure", "function"}))
-        FDeclared.emplace(TextBetween(start, FSourcePos));
+        note(start, FSourcePos);
     FRecent = {name, {token, start, FSourcePos}};
 }
 

@@ -197,6 +197,7 @@ private:
         int Pos = 0, End = 0;
     };
     std::array<TRecentToken, 2> FRecent;
+    bool FNoteDeclarations = false;
     /// The reserved words of other syntax modes that the mode in force leaves names; null for none.
     const TTextSet* FFreeWords = nullptr;
     TTextSet FDeclared;
