@@ -86,6 +86,9 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"type TFoo = Integer; {$IF declared(TFoo)}a{$ENDIF} {$IF declared(Bar)}b{$ENDIF} procedure Bar; "
          "{$IF declared(Bar) and not declared(Nothing)}c{$ENDIF}",
          "[type] TFoo = Integer ; a [procedure] Bar ; c"},
+        {"const C = 5; S = 'lin'; B = True; {$IF C > 3}a{$ENDIF}{$IF C = 6}b{$ENDIF}{$IF S = 'lin'}c{$ENDIF}"
+         "{$IF B}d{$ENDIF}",
+         "[const] C = 5 ; S = 'lin' ; B = True ; a c d"},
         // Nesting: a branch inside skipped code is never taken, and ELSEIF after a taken branch is skipped.
         {"{$IFDEF X}{$IF true}a{$ELSEIF true}b{$ELSE}c{$ENDIF}d{$ELSE}e{$ENDIF}", "e"},
         {"{$IF true}{$IF false}a{$ELSEIF true}b{$IFEND}c{$ELSEIF true}d{$ELSE}e{$IFEND}f", "b c f"},

@@ -93,7 +93,7 @@ bool TConditionals::Holds(std::string_view expression) const {
         for (const auto& [constant, value] : ormic::TargetConstants)
             if (SameText(constant, name))
                 return std::string(value);
-        return std::nullopt;
+        return Constant ? Constant(name) : std::nullopt;
     };
     return EvaluateCondition(expression, names).value_or(false);
 }

@@ -27,6 +27,8 @@ public:
 
     /// Answers `declared(Name)` in a condition; nothing is declared without it.
     std::function<bool(std::string_view name)> Declared;
+    /// The value of a constant declared in Pascal, for a condition that names it; nothing for none.
+    std::function<std::optional<std::string>(std::string_view name)> Constant;
 
 private:
     /// One open {$IF...}: whether its current branch is compiled, and whether one of its branches was (or none can

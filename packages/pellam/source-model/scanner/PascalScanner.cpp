@@ -55,6 +55,39 @@ const TTextSet* FreeWordsOfMode(std::string_view mode) {
     return nullptr;
 }
 
+/// Whether an {$IF}, {$ELSEIF} or their Mac Pascal forms may ask what is declared or what a constant is.
+bool HasConditionExpression(std::string_view text) {
+    for (size_t dollar = text.find('$'); dollar != std::string_view::npos; dollar = text.find('$', dollar + 1)) {
+        if (dollar == 0 || (text[dollar - 1] != '{' && text[dollar - 1] != '*'))
+            continue;
+        size_t end = dollar + 1;
+        while (end < text.size() && IsAsciiLetter(text[end]))
+            ++end;
+        const std::string_view word = text.substr(dollar + 1, end - dollar - 1);
+        if (SameText(word, "IF") || SameText(word, "ELSEIF") || SameText(word, "IFC") || SameText(word, "ELIFC"))
+            return true;
+    }
+    return false;
+}
+
+/// The value of `Name = Value;` where it is a number, a string or a truth value, as a condition reads it.
+std::optional<std::string> SimpleConstantValue(std::string_view text, size_t from) {
+    constexpr size_t LongestValue = 80;
+    const size_t end = text.find_first_of(";\r\n", from);
+    if (end == std::string_view::npos || end - from > LongestValue || text[end] != ';')
+        return std::nullopt;
+    const std::string_view value = TrimView(text.substr(from, end - from));
+    if (value.empty())
+        return std::nullopt;
+    const bool number = std::ranges::all_of(value.substr(value[0] == '$' ? 1 : 0), [](char c) {
+        return IsDigit(c) || IsHexDigit(c) || c == '.';
+    }) && (IsDigit(value[0]) || value[0] == '$');
+    const bool literal = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
+    if (number || literal || SameText(value, "True") || SameText(value, "False"))
+        return std::string(value);
+    return std::nullopt;
+}
+
 /// A few microseconds of scanning.
 constexpr int TokensPerCancelCheck = 256;
 
@@ -76,10 +109,15 @@ void TPascalScanner::ResetScan() {
     FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
     FRecent = {};
     FDeclared.clear();
-    // Only a condition asks what is declared: a text without one is scanned at full speed.
-    FNoteDeclarations = Text().find("eclared") != std::string::npos || Text().find("ECLARED") != std::string::npos;
+    FConstants.clear();
+    // Only a condition asks what is declared, and what a constant is: a text without one is scanned at full speed.
+    FNoteDeclarations = HasConditionExpression(Text());
     FFreeWords = nullptr;
     FConditionals.Declared = [this](std::string_view name) { return FDeclared.contains(name); };
+    FConditionals.Constant = [this](std::string_view name) -> std::optional<std::string> {
+        const auto constant = FConstants.find(name);
+        return constant == FConstants.end() ? std::nullopt : std::optional(constant->second);
+    };
     FLastRegionWasFormSection = false;
     FFormSectionStartPos = FFormSectionEndPos = -1;
     FCursorState = {};
@@ -156,8 +194,12 @@ void TPascalScanner::NoteDeclaration(TToken token, int start) {
     const bool assignment = token == ':' && Text()[FSourcePos] == '=';
     if (name.Kind == tk::Ident && (token == '=' || token == ',' || (token == ':' && !assignment)) &&
         (before.Kind == ';' || before.Kind == ',' ||
-         isWord(before, {"type", "const", "var", "threadvar", "resourcestring", "class"})))
+         isWord(before, {"type", "const", "var", "threadvar", "resourcestring", "class"}))) {
         note(name.Pos, name.End);
+        if (token == '=')
+            if (const auto value = SimpleConstantValue(Text(), FSourcePos))
+                FConstants[std::string(TextBetween(name.Pos, name.End))] = *value;
+    }
     else if (token == tk::Ident && isWord(name, {"procedure", "function"}))
         note(start, FSourcePos);
     FRecent = {name, {token, start, FSourcePos}};

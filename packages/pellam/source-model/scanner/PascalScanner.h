@@ -201,6 +201,8 @@ private:
     /// The reserved words of other syntax modes that the mode in force leaves names; null for none.
     const TTextSet* FFreeWords = nullptr;
     TTextSet FDeclared;
+    /// The constants declared so far whose value a condition can read.
+    TTextMap<std::string> FConstants;
 };
 
 /// For reading comments: it starts before the first token, so that the comments at the top are not passed.
