@@ -79,9 +79,9 @@ std::optional<std::string> SimpleConstantValue(std::string_view text, size_t fro
     const std::string_view value = TrimView(text.substr(from, end - from));
     if (value.empty())
         return std::nullopt;
-    const bool number = std::ranges::all_of(value.substr(value[0] == '$' ? 1 : 0), [](char c) {
-        return IsDigit(c) || IsHexDigit(c) || c == '.';
-    }) && (IsDigit(value[0]) || value[0] == '$');
+    const bool number = std::ranges::all_of(value.substr(value[0] == '$' ? 1 : 0),
+                                            [](char c) { return IsDigit(c) || IsHexDigit(c) || c == '.'; }) &&
+                        (IsDigit(value[0]) || value[0] == '$');
     const bool literal = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
     if (number || literal || SameText(value, "True") || SameText(value, "False"))
         return std::string(value);
@@ -199,8 +199,7 @@ void TPascalScanner::NoteDeclaration(TToken token, int start) {
         if (token == '=')
             if (const auto value = SimpleConstantValue(Text(), FSourcePos))
                 FConstants[std::string(TextBetween(name.Pos, name.End))] = *value;
-    }
-    else if (token == tk::Ident && isWord(name, {"procedure", "function"}))
+    } else if (token == tk::Ident && isWord(name, {"procedure", "function"}))
         note(start, FSourcePos);
     FRecent = {name, {token, start, FSourcePos}};
 }

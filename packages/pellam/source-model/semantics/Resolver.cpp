@@ -44,10 +44,6 @@ void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found) {
         std::erase_if(found, forward);
 }
 
-namespace {
-
-}  // namespace
-
 /// One level of the names in scope at a position: a symbol list, a type's members, a unit's interface.
 struct TResolver::TScopeEntry {
     const TCodeScope* Scope = nullptr;
