@@ -52,6 +52,32 @@ const TCodeUnit* UnitOf(const TCodeType& type) {
 
 }  // namespace
 
+std::string BindTypeArguments(std::string text, const std::vector<std::pair<std::string, std::string>>& arguments) {
+    auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    std::string bound;
+    for (size_t i = 0; i < text.size();) {
+        if (!isWordChar(text[i]) || (i > 0 && isWordChar(text[i - 1]))) {
+            bound += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isWordChar(text[end]))
+            ++end;
+        const std::string_view word = std::string_view(text).substr(i, end - i);
+        const auto argument = std::ranges::find_if(arguments, [&](const auto& a) { return SameIdent(a.first, word); });
+        bound += argument != arguments.end() && !argument->second.empty() ? argument->second : std::string(word);
+        i = end;
+    }
+    return bound;
+}
+
+void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found) {
+    auto forward = [](const TCodeSymbol* s) { return s->IsType() && s->Definition && s->Definition->Forward; };
+    const bool full = std::ranges::any_of(found, [&](const TCodeSymbol* s) { return s->IsType() && !forward(s); });
+    if (full)
+        std::erase_if(found, forward);
+}
+
 const TCodeUnit* TResolver::FindUnit(std::string_view name) {
     if (name.empty())
         return nullptr;
