@@ -317,6 +317,34 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     });
 }
 
+TEST_F(EverydayPascal, ANestedRoutineIsOfferedOnlyTheOuterLocalsDeclaredBeforeIt) {
+    constexpr std::string_view Nested = "program Nested;\n\nprocedure Outer;\nvar\n  Before: Integer;\n\n"
+                                        "  procedure Inner;\n  begin\n    \n  end;\n\nvar\n  After: Integer;\n"
+                                        "begin\n  \nend;\n\nbegin\nend.\n";
+    Run({"-NS", Write("Nested/Nested.spr", Nested)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(9);
+        Type("Be");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), Contains("Before"));
+        Press("Escape");
+        ClearLine();
+        Type("Af");
+        Press("Ctrl+Space");
+        Settle();
+        EXPECT_THAT(Rows(), Not(Contains("After"))) << "fpc: identifier not found";
+        Press("Escape");
+        ClearLine();
+        // The outer routine's own statements see both.
+        AtEndOf(15);
+        Type("Af");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), Contains("After"));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A unit of fpc's own library, where they are installed, that declares a class forward before its body.
 std::string ForwardDeclaringUnit() {
     const char* root = std::getenv("PASCAL_CORPUS");
