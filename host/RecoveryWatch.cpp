@@ -1,5 +1,7 @@
 #include "host/RecoveryWatch.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -169,6 +171,17 @@ TRecoverySnapshot UnsavedWork() {
 }
 
 void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
+    // A project that was never saved has no files to open its copies into: they become its files, where the IDE
+    // meant to save them (nothing is there to be overwritten), and open from there as unsaved edits.
+    const bool unsavedProject = std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
+        return copy.Kind == TRecoveryKind::Options && !FileExists(copy.Original);
+    });
+    if (unsavedProject)
+        for (const TRecoveryCopy& copy : copies)
+            if (!FileExists(copy.Original)) {
+                ForceDirectories(ExtractFilePath(copy.Original));
+                WriteFile(copy.Original, ReadFile(copy.Copy));
+            }
     // The options first, so that the units open in their project; then the units, then their forms.
     for (const TRecoveryKind kind : {TRecoveryKind::Options, TRecoveryKind::Text, TRecoveryKind::Form})
         for (const TRecoveryCopy& copy : copies) {

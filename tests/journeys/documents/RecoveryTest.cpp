@@ -187,6 +187,50 @@ TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
 }
 
+TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) {
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            Menu("File|New|Application");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+            designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+            // The first copies may be of the new application alone: the button's change is copied after them.
+            WaitFor([] {
+                if (!ContainsStr(LiveSets(), "Unit1.sfm") || !ContainsStr(LiveSets(), ".sproj"))
+                    return false;
+                for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*Unit1.pas"))
+                    if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Button1: TButton;"))
+                        return true;
+                return false;
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const auto copies = RecoveryCopies();
+    ASSERT_FALSE(copies.empty());
+    std::string folder;
+    for (const auto& copy : copies) {
+        EXPECT_FALSE(FileExists(copy.Original)) << copy.Original << " was never saved";
+        folder = ExtractFilePath(copy.Original);
+    }
+
+    // Nothing was on disk to open the copies into: they become the project's files, open as unsaved edits.
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    // The project's compiled resources are made anew, as for any project that lost them.
+    ExpectMessage("Cannot find resource file: " + JoinPath(folder, "Project1.res"));
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(RecoveryCopies().empty());
+        const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
+        ASSERT_TRUE(root && root->GetDesigner());
+        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button1"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
+    EXPECT_TRUE(FileExists(JoinPath(folder, "Unit1.sfm")));
+    EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.sproj")));
+}
+
 TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpened) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     // As a unit saved without its form once left it.
