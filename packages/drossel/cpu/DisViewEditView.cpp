@@ -215,7 +215,7 @@ TDisViewLayout ReadDisViewLayout(const TCustomIniFile& desktop, std::string_view
                              ? static_cast<TDisassemblyShowOpcode>(opcodes)
                              : TDisassemblyShowOpcode::Auto;
     layout.DumpViewType = ReadViewType(desktop, section, "DumpViewType", TViewType::Bytes);
-    layout.StackViewType = ReadViewType(desktop, section, "StackViewType", TViewType::QWords);
+    layout.StackViewType = ReadViewType(desktop, section, "StackViewType", TViewType::DWords);
     return layout;
 }
 

@@ -89,7 +89,8 @@ TEST_F(TDisViewTest, TheDesktopKeepsOnlyTheSizesThatAreSet) {
     onlyMixed.WriteBool("View1", "MixedSource", false);
     onlyMixed.WriteInteger("View1", "DumpViewType", 99);
     const TDisViewLayout partial = ReadDisViewLayout(onlyMixed, "View1");
-    EXPECT_EQ(partial, (TDisViewLayout{.MixedSource = false})) << "an unknown view type reads as the default";
+    EXPECT_EQ(partial, (TDisViewLayout{.MixedSource = false, .StackViewType = TViewType::DWords}))
+        << "an unknown dump type reads as bytes, a missing stack type as double words";
 }
 
 TEST_F(TDisViewTest, TheKeysMoveTheFocusBetweenNeighbouringPanes) {
