@@ -410,6 +410,75 @@ end.
     });
 }
 
+TEST_F(PascalInsight, InsideAClassTheUserDeclaresAMessageHandler) {
+    Write("Handlers/Ctrls.pas", R"(unit Ctrls;
+
+interface
+
+const
+  CM_ENTER = $B001;
+  CN_KEYDOWN = $BD00;
+  WM_PAINT = 15;
+  WM_LBUTTONDOWN = 513;
+  Wm_Odd = 7;
+  MaxWidth = 100;
+
+type
+  TControl = class(TObject)
+  end;
+
+implementation
+
+end.
+)");
+    const std::string program = Write("Handlers/Handlers.spr", R"(program Handlers;
+
+uses
+  Classes, Ctrls;
+
+type
+  TPanel = class(TControl)
+  public
+    procedure Own;
+  end;
+  TStore = class(TComponent)
+  end;
+
+procedure TPanel.Own;
+begin
+end;
+
+begin
+end.
+)");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(9);
+        Press("Enter");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        // Window messages only for a control; no constant of another name, nor of another case.
+        EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "CNKeydown", "WMPaint", "WMLbuttondown"}));
+        EXPECT_THAT(Rows(), Not(Contains("WmOdd")));
+        EXPECT_THAT(Rows(), Not(Contains("MaxWidth")));
+        Type("WMPaint");
+        Press("Enter");
+        EXPECT_THAT(Text(), HasSubstr("  protected\n    procedure WMPaint(var Message: TMessage); message WM_PAINT;\n"
+                                      "  public\n    procedure Own;\n"))
+            << Text();
+
+        const std::string text = Text();
+        AtEndOf(1 + int(std::count(text.begin(), text.begin() + text.find("  TStore"), '\n')));
+        Press("Enter");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), Contains("CMEnter"));
+        EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
     const std::string unit = Write("Alone/Alone.pas", R"(unit Alone;
 

@@ -415,6 +415,19 @@ PSymbol TSymbolBrowser::GetAncestor(PSymbol symbol) {
     return type ? SymbolOfType(FResolver->AncestorOf(*type)) : nullptr;
 }
 
+TSymList TSymbolBrowser::GetUsedUnits() {
+    std::lock_guard lock(FLock);
+    TSymList units;
+    if (!FResolver)
+        return units;
+    const TCodeUnit& own = *FResolver->Unit().Unit;
+    for (const auto* uses : {&own.Interface.Uses, &own.Implementation.Uses})
+        for (const TUsedUnit& used : *uses)
+            if (const TCodeUnit* unit = FResolver->FindUnit(used.Name))
+                units.push_back(&unit->Symbol);
+    return units;
+}
+
 PSymbol TSymbolBrowser::GetResultType(PSymbol symbol) {
     std::lock_guard lock(FLock);
     if (!symbol || !symbol->IsFunction() || !FResolver)

@@ -144,6 +144,9 @@ public:
     TSymList GetSymbols(PSymbol root);
     PSymbol GetTypeSymbol(PSymbol symbol);
     PSymbol GetAncestor(PSymbol symbol);
+    /// The units that the unit of the last compile uses and that were found, in the order of its uses clauses; their
+    /// members are the units' interfaces.
+    TSymList GetUsedUnits();
     PSymbol GetResultType(PSymbol symbol);
     /// The routines of the symbol's name that overload it, itself first.
     TSymList GetOverloads(PSymbol scope, PSymbol symbol);

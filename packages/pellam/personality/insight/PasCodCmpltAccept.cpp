@@ -139,11 +139,23 @@ bool TPascalKibitzManager::AddClassSymbols() {
     for (const auto& member : declared->Definition->Members)
         FSymbolList->ExcludeName(member.Name);
     std::vector<TAddSymbolInfo> sources;
-    if (const PSymbol ancestor = browser->GetAncestor(declared))
+    const PSymbol ancestor = browser->GetAncestor(declared);
+    if (ancestor)
         sources.push_back({.Root = ancestor});
     for (const auto& implemented : declared->Definition->Interfaces)
         if (const PSymbol face = browser->FindSymbol(implemented.Name, nullptr))
             sources.push_back({.Root = face, .IsInterfaceRoot = true});
+    // Message handlers for the message constants of the units it uses, the last used first; window messages only
+    // reach controls.
+    std::vector<std::string> prefixes = {"CM_", "CN_"};
+    for (PSymbol base = ancestor; base; base = browser->GetAncestor(base))
+        if (SameText(base->Name, "TControl")) {
+            prefixes.push_back("WM_");
+            break;
+        }
+    const TSymList units = browser->GetUsedUnits();
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+        sources.push_back({.Root = *unit, .IsMessages = true, .Prefixes = prefixes});
     FSymbolList->AddSymbols(sources);
     return true;
 }
