@@ -29,6 +29,8 @@ public:
     bool Ready() const { return FRuntime.Loaded(); }
     /// A library is being built in the background, or waits for the build before it.
     bool Building() const { return FBuilds > 0; }
+    /// A library is being built or about to be loaded: `Loaded` follows.
+    bool Loading() const { return FBuilds > 0 || FStarting; }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }
     /// Makes sure that a library is loaded: waits for the build under way while the event loop goes on serving the

@@ -116,11 +116,11 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
             Type(Path("Dials/DialPack"));
             Click("FinishButton");
         });
-        ExpectMessage("has been installed.");
+        // Told once the design library, built anew with the package, has registered its component.
+        ExpectMessage("has been installed.\nThe following new component(s) have been registered: TDial.");
         Menu("ComponentNewItem");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
-        WaitFor([] { return Item("TDial") != nullptr; });
+        EXPECT_TRUE(Item("TDial"));
         EXPECT_EQ(PageOf("TDial"), "Samples");
 
         EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "DialPack.qpl") << "the new package is the active project";
@@ -156,7 +156,8 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
             Click("FinishButton");
         });
         ExpectFileDialog({Path("Dials/DialPack.spk")});
-        ExpectMessage(Format("Package %s has been installed.", Path("Documents/Lintera/8.0/Qpl/DialPack.qpl")));
+        ExpectMessage(Format("Package %s has been installed.\nThe following new component(s) have been registered: %s.",
+                             Path("Documents/Lintera/8.0/Qpl/DialPack.qpl"), "TKnob"));
         Menu("ComponentNewItem");
         WaitForDialogs();
         designer::InstalledDesignEnvironment()->WaitUntilReady();

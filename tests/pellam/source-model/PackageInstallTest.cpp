@@ -36,8 +36,22 @@ struct TState : IPackageState {
     bool GetCanBuild() override { return CanBuild; }
     std::string GetFileName() override { return "/packages/P.spk"; }
     std::string GetDLLOutputFileName() override { return "out/P.qpl"; }
-    bool ShowPaletteChange(const TStrings&, std::string_view caption) override {
+    TStrings RegisteredComponents() override { return Palette; }
+    void AfterRegistration(std::function<void()> then) override {
+        if (Registering)
+            Waiting.push_back(std::move(then));
+        else
+            then();
+    }
+    /// The packages' code has loaded and registered what it holds.
+    void Registered() {
+        Registering = false;
+        for (const auto& then : std::exchange(Waiting, {}))
+            then();
+    }
+    bool ShowPaletteChange(const TStrings& before, std::string_view caption) override {
         Shown.emplace_back(caption);
+        Before = before;
         return ShowsChange;
     }
     void AddContainsItem() override { Log.emplace_back("add contains"); }
@@ -49,8 +63,9 @@ struct TState : IPackageState {
         OnGetUsesFormType = std::move(kindOf);
     }
 
-    bool Installed = false, CanBuild = true, ShowsChange = false;
-    TStrings Shown, Log;
+    bool Installed = false, CanBuild = true, ShowsChange = false, Registering = false;
+    TStrings Shown, Log, Palette, Before;
+    std::vector<std::function<void()>> Waiting;
     std::function<TUsesFormType(std::string_view)> OnGetUsesFormType;
 };
 
@@ -142,6 +157,39 @@ TEST_F(PackageInstall, ABuildOfAnInstalledPackageReportsThePalettesChange) {
         Updater->AfterPackageBuild({.Mode = mode}, true);
         EXPECT_THAT(State->Shown, ElementsAre(shown));
     }
+}
+
+TEST_F(PackageInstall, ThePalettesChangeIsShownOnceTheComponentsHaveRegistered) {
+    State->Installed = State->ShowsChange = State->Registering = true;
+    State->Palette = {"TOld"};
+    Updater->InstallPackage();
+    EXPECT_THAT(State->Shown, IsEmpty()) << "the package's components are not registered yet";
+    State->Palette = {"TOld", "TNew"};
+    State->Registered();
+    EXPECT_THAT(State->Shown, ElementsAre("Package /packages/out/P.qpl has been installed."));
+    EXPECT_THAT(State->Before, ElementsAre("TOld")) << "the palette as it was before installing";
+
+    // A rebuild likewise; and a package state that is gone by then shows nothing.
+    State->Shown.clear();
+    ASSERT_TRUE(Updater->BeforePackageBuild());
+    State->Registering = true;
+    Updater->AfterPackageBuild({.Mode = TCompileMode::Build}, true);
+    EXPECT_THAT(State->Shown, IsEmpty());
+    State->Registered();
+    EXPECT_THAT(State->Shown, ElementsAre(testing::HasSubstr("rebuilding installed package P.spk")));
+    EXPECT_THAT(State->Before, ElementsAre("TOld", "TNew"));
+
+    Ref<TState> other = New<TState>();
+    other->Installed = other->Registering = true;
+    Updater->SetPackageState(other);
+    Updater->InstallPackage();
+    const auto waiting = std::exchange(other->Waiting, {});
+    Updater->SetPackageState(nullptr);
+    const TWeak<TState> gone(other);
+    other = nullptr;
+    ASSERT_FALSE(gone);
+    for (const auto& then : waiting)
+        then();  // no message, no crash
 }
 
 TEST_F(PackageInstall, ABuildReportsOnlyWhatItWasAskedToAndMayBeStopped) {

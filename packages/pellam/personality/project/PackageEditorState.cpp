@@ -2,8 +2,11 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/packagedialogs/AddContainsRequires.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
 #include "pellam/personality/project/ProjectBuilder.h"
@@ -50,8 +53,25 @@ std::string TPackageEditorState::GetDLLOutputFileName() {
     return State().DLLOutputFileName();
 }
 
+TStrings TPackageEditorState::RegisteredComponents() {
+    const auto* manager = ComponentPaletteManager();
+    return manager ? manager->GetRegisteredPaletteItemNames() : TStrings();
+}
+
+void TPackageEditorState::AfterRegistration(std::function<void()> then) {
+    auto* environment = designer::InstalledDesignEnvironment();
+    if (!environment || !environment->Loading())
+        return then();
+    // The palette refills from the new library before its load is announced.
+    auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler = environment->Loaded.Add([environment, handler, then = std::move(then)](const std::string&) {
+        environment->Loaded.Remove(*handler);
+        Guarded(then);
+    });
+}
+
 bool TPackageEditorState::ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) {
-    const std::string change = TPackageState::PaletteChange(itemsBefore, RegisteredPaletteItems(), "%s", caption);
+    const std::string change = TPackageState::PaletteChange(itemsBefore, RegisteredComponents(), "%s", caption);
     if (change.empty())
         return false;
     MessageDlg(change, TMsgDlgType::Information, Ok);

@@ -21,6 +21,9 @@ public:
     bool GetCanBuild() override;
     std::string GetFileName() override;
     std::string GetDLLOutputFileName() override;
+    TStrings RegisteredComponents() override;
+    /// The design library holds the Pascal packages' code: their components register when it has loaded.
+    void AfterRegistration(std::function<void()> then) override;
     bool ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) override;
 
     void AddContainsItem() override;

@@ -1,10 +1,10 @@
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
-#include "tavrin/services/packages/PakMgr.h"
 #include "ui/Dialogs.h"
 
 /// What a package project does with its state: adding, building among the IDE's packages, and installing.
@@ -14,15 +14,6 @@ namespace {
 constexpr int PromptInstallHelpContext = 1411;
 
 }  // namespace
-
-TStrings RegisteredPaletteItems() {
-    TStrings items;
-    for (const auto& package : Packages().Items())
-        for (const auto& module : package->Modules())
-            for (const auto& registered : module->Classes())
-                items.push_back(Concat({registered->Page, ".", registered->ClassName}));
-    return items;
-}
 
 void TPascalPackageCodeUpdater::SetPackageState(Ref<IPackageState> state) {
     FPackageState = std::move(state);
@@ -48,8 +39,13 @@ bool TPascalPackageCodeUpdater::Make() {
 
 void TPascalPackageCodeUpdater::InstallPackage() {
     IPackageState& state = State();
-    if (state.GetCanBuild() && !Make())
-        return;  // The build has told the user why.
+    // What the build and the install change on the palette is told once, when both are done.
+    const TStrings before = state.RegisteredComponents();
+    if (state.GetCanBuild()) {
+        const TScopedValue installing(FInstalling, true);
+        if (!Make())
+            return;  // The build has told the user why.
+    }
     const auto project = Supports<ICustomProject>(FProjectMgr->Module());
     const std::string library =
         ExpandFileName(state.GetDLLOutputFileName(),
@@ -61,7 +57,6 @@ void TPascalPackageCodeUpdater::InstallPackage() {
         }
     }
 
-    const TStrings before = RegisteredPaletteItems();
     if (const auto options = project ? Supports<IProjectOptions>(project->GetOptions()) : nullptr) {
         // A package the IDE refuses says why, and stays uninstalled.
         try {
@@ -73,13 +68,19 @@ void TPascalPackageCodeUpdater::InstallPackage() {
             return;
         }
     }
-    if (!state.IsInstalled()) {
-        MessageDlg(Format("Unable to install package %s.", library), TMsgDlgType::Information, Ok);
-        return;
-    }
-    const std::string installed = Format("Package %s has been installed.", library);
-    if (!state.ShowPaletteChange(before, installed))
-        MessageDlg(installed, TMsgDlgType::Information, Ok);
+    // The package's components may register only once the code that holds them has been built anew.
+    state.AfterRegistration([weakState = TWeak<IPackageState>(FPackageState), library, before] {
+        const Ref<IPackageState> state = weakState.Lock();
+        if (!state)
+            return;
+        if (!state->IsInstalled()) {
+            MessageDlg(Format("Unable to install package %s.", library), TMsgDlgType::Information, Ok);
+            return;
+        }
+        const std::string installed = Format("Package %s has been installed.", library);
+        if (!state->ShowPaletteChange(before, installed))
+            MessageDlg(installed, TMsgDlgType::Information, Ok);
+    });
 }
 
 void TPascalPackageCodeUpdater::PromptCompleteComponentInstall() {
@@ -102,7 +103,7 @@ bool TPascalPackageCodeUpdater::BeforePackageBuild() {
     switch (package ? package->CheckBeforeCompile() : TCompileVerdict::GoOn) {
         case TCompileVerdict::GoOn:
             FWasInstalled = state.IsInstalled();
-            FOldComponents = FWasInstalled ? RegisteredPaletteItems() : TStrings();
+            FOldComponents = FWasInstalled ? state.RegisteredComponents() : TStrings();
             return true;
         case TCompileVerdict::Skip: return true;
         case TCompileVerdict::Stop: return false;
@@ -112,14 +113,18 @@ bool TPascalPackageCodeUpdater::BeforePackageBuild() {
 
 void TPascalPackageCodeUpdater::AfterPackageBuild(const TBuildControl& control, bool success) {
     IPackageState& state = State();
-    if (!success || !FWasInstalled)
+    if (!success || !FWasInstalled || FInstalling)
         return;
     const char* change = state.IsInstalled()
                              ? "The component palette has been updated as a result of rebuilding installed package %s."
                          : control.Mode == TCompileMode::Clean
                              ? "The component palette has been updated as a result of cleaning installed package %s."
                              : "Package %s could not be installed after rebuilding.";
-    state.ShowPaletteChange(FOldComponents, Format(change, PackageName()));
+    state.AfterRegistration([weakState = TWeak<IPackageState>(FPackageState), before = FOldComponents,
+                             caption = Format(change, PackageName())] {
+        if (const Ref<IPackageState> state = weakState.Lock())
+            state->ShowPaletteChange(before, caption);
+    });
 }
 
 }  // namespace pellam

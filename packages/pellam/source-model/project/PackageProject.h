@@ -21,6 +21,11 @@ struct IPackageState : virtual IInterface {
     virtual std::string GetFileName() = 0;
     /// The package library that the project makes; it may be relative to the project's folder.
     virtual std::string GetDLLOutputFileName() = 0;
+    /// What the component palette offers now, by item name.
+    virtual TStrings RegisteredComponents() = 0;
+    /// Calls `then` once the IDE has ended registering the components of the packages it holds: at once, or when
+    /// the packages' code that registers them has loaded. Never from inside this call when it has to wait.
+    virtual void AfterRegistration(std::function<void()> then) = 0;
     /// Shows the user what changed on the component palette since `itemsBefore`, under the caption. Answers false
     /// when it showed nothing.
     virtual bool ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) = 0;
@@ -57,9 +62,6 @@ struct IPackageProjectAdd : virtual IInterface {
     virtual void AddContainsList(const TStrings& fileNames) = 0;
     virtual void AddRequiresList(const TStrings& fileNames) = 0;
 };
-
-/// What the component palette offers now, as "page.class", from the design packages that the IDE has loaded.
-TStrings RegisteredPaletteItems();
 
 /// The trait of a personality that installs its packages itself, given the package library's full name.
 struct IPackageInstallTrait : virtual IInterface {

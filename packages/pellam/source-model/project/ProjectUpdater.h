@@ -173,6 +173,8 @@ private:
 
     Ref<IPackageState> FPackageState;
     bool FWasInstalled = false;
+    /// The build is part of an install, which tells what it changed.
+    bool FInstalling = false;
     TStrings FOldComponents;
 };
 
