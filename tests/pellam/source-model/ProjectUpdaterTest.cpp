@@ -148,6 +148,14 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
          Adding("A.pas", "F"),
          "program P;\nuses\n  Forms,\n  A in 'A.pas' {F};\n\nbegin\n  Application.Initialize;\n"
          "  Application.CreateForm(TF, F);\n  Application.Run;\nend."},
+        // What the program does with its application before the statements that the IDE keeps stays before them.
+        {program("Forms", "Application.OnException := nil;\n  Application.Initialize;\n  "), Adding("A.pas", "F"),
+         program("Forms,\n  A in 'A.pas' {F}",
+                 "Application.OnException := nil;\n  Application.Initialize;\n  Application.CreateForm(TF, F);\n  ")},
+        {program(a, "Application.Initialize;\n  Application.ShowMainForm := False;\n  " + create),
+         [](TUpdater& u) { u.SetAppInfo({.Title = "T"}); },
+         program(a, "Application.Initialize;\n  Application.ShowMainForm := False;\n  Application.Title := 'T';\n  " +
+                        create)},
     });
 }
 

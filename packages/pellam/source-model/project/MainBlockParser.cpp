@@ -10,18 +10,19 @@ public:
     TMainBlockParser(TPascalScanner& scanner, TProjectLayout& layout) : FScanner(scanner), FLayout(layout) {}
 
     bool Parse() {
+        bool seen = false;
+        // What the IDE adds goes where the first of the statements it keeps stands, so after whatever the program
+        // does first with its application, such as initializing it.
         std::optional<int> first;
         for (bool ran = false; !ran && FScanner.ScanFindSymbol("Application");) {
             FStatementPos = FScanner.GetTokenPos();
             if (FScanner.NextToken() != '.' || FScanner.NextToken() != tk::Ident)
                 continue;
-            first = first.value_or(FStatementPos);
-            const int member =
-                IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run", "Initialize"});
+            seen = true;
+            const int member = IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run"});
+            if (member >= 0)
+                first = first.value_or(FStatementPos);
             FScanner.NextToken();
-            // What the IDE adds goes after the application's initialization.
-            if (member == 4 && *first == FStatementPos && FScanner.Token() == ';')
-                first = Statement().End;
             if (member == 0 || member == 1)
                 ParseAssignment(member == 0 ? FLayout.AppTitle : FLayout.AppHelpFile);
             else if (member == 2)
@@ -31,7 +32,7 @@ public:
         }
         if (first)
             PlaceMissingStatements(*first);
-        return first.has_value();
+        return seen;
     }
 
 private:
