@@ -90,13 +90,13 @@ void TPascalProjectUpdater::QueueFileList() {
 }
 
 void TPascalProjectUpdater::QueueClause(const TUnitClause& clause, std::string_view keyword,
-                                        const std::function<bool(const TCustomFileEntry&)>& belongs) {
+                                        const std::function<bool(const TCustomFileEntry&)>& belongs, bool anew) {
     const TEntryText text = FProjectMgr->EntryText();
     std::vector<TUnitClause::TItem> items;
     for (const auto& entry : List().Entries())
         if (const TUsesEntry* uses = AsUsesEntry(entry.Get()); belongs(*entry))
             items.push_back({entry, uses ? text.ClauseItem(*uses) : ExtractModuleName(entry->FileName())});
-    if (!clause.Rewrite(*this, FProjectMgr->Layout().Text, keyword, items))
+    if (!clause.Rewrite(*this, FProjectMgr->Layout().Text, keyword, items, anew))
         throw EModuleError(
             Format("This change would disturb the conditional directives or comments in the %s clause of %s. "
                    "Please make it in the source.",
@@ -265,7 +265,9 @@ void TPascalPackageCodeUpdater::QueueFileList() {
         std::ranges::copy(PackageDirectives(options->GetDirectiveOptions(), layout.DisabledSwitches),
                           std::back_inserter(lines));
     layout.Directives.Rewrite(*this, layout.Text, lines, layout.DirectivesPlace);
-    QueueClause(layout.Requires, "requires", [&](const auto& entry) { return text.IsRequiresItem(entry); });
+    // The packages it requires are written one to a line whenever the package is written, as they are named.
+    QueueClause(
+        layout.Requires, "requires", [&](const auto& entry) { return text.IsRequiresItem(entry); }, true);
     QueueClause(layout.Uses, "contains", [](const auto& entry) { return UnitKinds.Has(KindOf(entry)); });
 }
 

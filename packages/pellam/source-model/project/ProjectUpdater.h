@@ -89,8 +89,9 @@ protected:
     void Update();
     /// Queues the clauses and directives. Throws when it cannot.
     virtual void QueueFileList();
+    /// `anew`: see TUnitClause::Rewrite.
     void QueueClause(const TUnitClause& clause, std::string_view keyword,
-                     const std::function<bool(const TCustomFileEntry&)>& belongs);
+                     const std::function<bool(const TCustomFileEntry&)>& belongs, bool anew = false);
     /// Saves and closes the file's document, if it has one. False when that was refused.
     static bool CloseDocument(std::string_view fileName);
 

@@ -105,8 +105,8 @@ void TConditionCount::Add(std::string_view piece) {
 }
 
 bool TUnitClause::Rewrite(TPascalCodeUpdater& updater, std::string_view text, std::string_view keyword,
-                          const std::vector<TItem>& wanted) const {
-    if (std::ranges::equal(Items, wanted, {}, &TItem::Text, &TItem::Text))
+                          const std::vector<TItem>& wanted, bool anew) const {
+    if (std::ranges::equal(Items, wanted, {}, &TItem::Text, &TItem::Text) && (!anew || HasOtherComments))
         return true;
     if (HasOtherComments)
         return TClauseSurgery(*this, updater, text).Perform(wanted);
@@ -116,11 +116,16 @@ bool TUnitClause::Rewrite(TPascalCodeUpdater& updater, std::string_view text, st
         clause += clause.empty() ? Concat({keyword, "\r\n  ", item.Text}) : Concat({ItemSeparator, item.Text});
     // A comment on the clause's last line stays there.
     const int afterSemicolon = Items.empty() ? Span.End : Items.back().SeparatorPos + 1;
-    if (!clause.empty() && !Items.empty() && !ContainsStr(Between(text, afterSemicolon, Span.End), "\n"))
-        updater.Replace(Span.Start, afterSemicolon, clause + ";");
-    else
-        updater.Replace(Span.Start, Span.End, clause.empty() ? "" : clause + ";\r\n\r\n",
-                        keyword == "requires" ? TAddType::Second : TAddType::Any);
+    const bool keepsLastLine =
+        !clause.empty() && !Items.empty() && !ContainsStr(Between(text, afterSemicolon, Span.End), "\n");
+    const TTextSpan replaced{Span.Start, keepsLastLine ? afterSemicolon : Span.End};
+    const std::string written = keepsLastLine ? clause + ";" : clause.empty() ? "" : clause + ";\r\n\r\n";
+    // The buffer's own line ends make no difference.
+    const auto withoutCR = [](std::string_view part) { return ReplaceStr(part, "\r", ""); };
+    if (withoutCR(Between(text, replaced.Start, replaced.End)) == withoutCR(written))
+        return true;
+    updater.Replace(replaced.Start, replaced.End, written,
+                    keepsLastLine || keyword != "requires" ? TAddType::Any : TAddType::Second);
     return true;
 }
 

@@ -44,9 +44,10 @@ struct TUnitClause {
     };
 
     /// Queues the edits that make the clause hold these items. Answers false, having queued some, when that would
-    /// change what a condition includes.
+    /// change what a condition includes. `anew` writes it in the IDE's own form even when it holds these items
+    /// already, unless comments or directives in it would be lost.
     bool Rewrite(TPascalCodeUpdater& updater, std::string_view text, std::string_view keyword,
-                 const std::vector<TItem>& wanted) const;
+                 const std::vector<TItem>& wanted, bool anew = false) const;
 
     /// With the blanks after it. Without a clause, where one would go.
     TTextSpan Span;
