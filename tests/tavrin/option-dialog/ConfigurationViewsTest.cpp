@@ -84,9 +84,22 @@ TEST_F(ConfigurationNodes, APlatformWithoutACompilerCannotBeActivated) {
     const auto root = New<TBasePlatformContainer>(Info());
     const auto other = As<TPlatformContainer>(root->GetChildren().back());
     EXPECT_THAT(other->GetString(), HasSubstr("(not available)"));
-    EXPECT_THAT(EnabledVerbs(other), ElementsAre("EnablePlatform"));
+    EXPECT_THAT(EnabledVerbs(other), ElementsAre("AssignProfile", "EnablePlatform"));
     other->OpenItem();
     EXPECT_FALSE(other->IsActive());
+}
+
+TEST_F(ConfigurationNodes, APlatformOffersToAssignAProfileWithoutTheRemoteProfileServices) {
+    const auto root = New<TBasePlatformContainer>(Info());
+    const auto platform = As<TPlatformContainer>(root->GetChildren().front());
+    const std::string caption = platform->GetString();
+    EXPECT_THAT(EnabledVerbs(platform), testing::Contains("AssignProfile"));
+    EXPECT_THAT(EnabledVerbs(platform), testing::Not(testing::Contains("RemoveProfile")));
+    EXPECT_THAT(EnabledVerbs(platform), testing::Not(testing::Contains("EditProfile"))) << "no profile is known";
+    for (const char* verb : {"AssignProfile", "RemoveProfile", "EditProfile"})
+        platform->CommandHandler(verb, false);  // They need the services: nothing happens.
+    EXPECT_EQ(Set->GetPlatformProfile(platform->GetIdent()), "");
+    EXPECT_EQ(platform->GetString(), caption);
 }
 
 /// App has Debug and Release, and Lib only Debug.

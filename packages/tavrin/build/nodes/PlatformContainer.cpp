@@ -103,10 +103,12 @@ void TPlatformContainer::AddProfileMenus(TOTALocalMenus& menus) {
     const auto profile = services ? services->FindProfile(name) : nullptr;
     const auto standard = profile ? services->GetDefaultProfile(FIdent) : nullptr;
 
-    AddItem(menus, "&Assign Remote Profile...", "AssignProfile", 100, services != nullptr);
+    // Without the services only the profile's name is known: a named one can be removed.
+    const bool canRemove =
+        services ? profile && !(standard && SameText(standard->GetName(), profile->GetName())) : !name.empty();
+    AddItem(menus, "&Assign Remote Profile...", "AssignProfile", 100, true);
     AddItem(menus, "&Edit Profile...", "EditProfile", 105, profile != nullptr);
-    AddItem(menus, standard ? "&Revert to Default Profile" : "&Remove Profile", "RemoveProfile", 110,
-            profile && !(standard && SameText(standard->GetName(), profile->GetName())));
+    AddItem(menus, standard ? "&Revert to Default Profile" : "&Remove Profile", "RemoveProfile", 110, canRemove);
 }
 
 bool TPlatformContainer::CommandHandler(std::string_view verb, bool) {
