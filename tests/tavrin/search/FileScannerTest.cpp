@@ -143,8 +143,36 @@ TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {
     TDirectoryGroups groups;
     groups.SetDirectoryList("one", {"/a", " ", "@two"});
     groups.SetDirectoryList("two", {"/b, /c", "@one"});
-    EXPECT_THAT(groups.Unwind(" /o'x ;@one,@none\n" + QuoteSearchItem("/d,e") + ";;/o'y"),
+    EXPECT_THAT(groups.DirectoriesOf(" /o'x ;@one,@none\n" + QuoteSearchItem("/d,e") + ";;/o'y"),
                 ElementsAre("/o'x", "/a", "/b", "/c", "/d,e", "/o'y"));
+}
+
+TEST(DirectoryGroups, UnwindAGroupWithOrWithoutTheGroupsItNames) {
+    TDirectoryGroups groups;
+    groups.SetDirectoryList("one", {"/a", "\"/my files\"", "@two", "@none"});
+    groups.SetDirectoryList("two", {"/b;c", "@one", "/x\"y"});
+    const struct {
+        const char* name;
+        bool recurse;
+        const char* text;
+    } cases[] = {
+        {"@one", true, "/a;/my files;/b;c;/x\"y"},
+        {"one", false, "/a;/my files;@two;@none"},
+        {"two", true, "/b;c;/a;/my files;/x\"y"},  // "one" names "two" again: each group once
+        {"two", false, "/b;c;@one;/x\"y"},
+        {"none", true, ""},
+    };
+    for (const auto& [name, recurse, text] : cases) {
+        TStrings directories;
+        groups.Unwind(name, directories, recurse);
+        EXPECT_EQ(Join(directories, ";"), text) << name << recurse;
+        // As one list, which reads back as the same directories.
+        EXPECT_EQ(SplitSearchList(groups.Unwind(name, recurse)), directories) << name << recurse;
+    }
+    EXPECT_EQ(groups.Unwind("one", false), "/a;\"/my files\";@two;@none");
+    EXPECT_EQ(JoinSearchList({"/a b", "/c;d", "/e\"f", "/g\th", "/i,j", "'k'"}),
+              "\"/a b\";\"/c;d\";\"/e\"\"f\";\"/g\th\";\"/i,j\";\"'k'\"");
+    EXPECT_EQ(JoinSearchList({""}), "\"\"");
 }
 
 TEST(DirectoryGroups, KeepTheirEntriesAsTypedAndOnlyAFirstBlankOne) {

@@ -32,6 +32,19 @@ std::string QuoteSearchItem(std::string_view item) {
     return plain ? std::string(item) : QuotedStr(item, '"');
 }
 
+std::string JoinSearchList(const TStrings& items) {
+    if (items.size() == 1 && items.front().empty())
+        return "\"\"";
+    std::string list;
+    for (const std::string& item : items) {
+        const bool plain = std::ranges::none_of(item, [](char c) {
+            return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',' || c == ';';
+        });
+        list.append(list.empty() ? "" : ";").append(plain && !IsQuoted(item) ? item : QuotedStr(item, '"'));
+    }
+    return list;
+}
+
 void TDirectoryGroups::Load() {
     FGroups.clear();
     for (const std::string& name : AppIniFile().ReadSection(Section))
@@ -71,19 +84,39 @@ void TDirectoryGroups::SetDirectoryList(std::string_view name, TStrings director
     FGroups[std::string(name)] = std::move(content);
 }
 
-TStrings TDirectoryGroups::Unwind(std::string_view list) const {
-    TTextSet seen;
+TStrings TDirectoryGroups::DirectoriesOf(std::string_view list) const {
     TStrings directories;
-    Unwind(list, seen, directories);
+    for (const std::string& item : SplitSearchList(list)) {
+        if (IsDirectoryGroup(item))
+            Unwind(item, directories, true);
+        else
+            directories.push_back(item);
+    }
     return directories;
 }
 
-void TDirectoryGroups::Unwind(std::string_view list, TTextSet& seen, TStrings& directories) const {
-    for (const std::string& item : SplitSearchList(list)) {
-        if (!IsDirectoryGroup(item))
+void TDirectoryGroups::Unwind(std::string_view name, TStrings& directories, bool recurse) const {
+    TTextSet seen;
+    Unwind(name, directories, recurse ? &seen : nullptr);
+}
+
+std::string TDirectoryGroups::Unwind(std::string_view name, bool recurse) const {
+    TStrings directories;
+    Unwind(name, directories, recurse);
+    return JoinSearchList(directories);
+}
+
+void TDirectoryGroups::Unwind(std::string_view name, TStrings& directories, TTextSet* seen) const {
+    if (IsDirectoryGroup(name))
+        name.remove_prefix(GroupPrefix.size());
+    const auto found = FGroups.find(name);
+    if (found == FGroups.end() || (seen && !seen->insert(std::string(name)).second))
+        return;
+    for (const std::string& item : SplitSearchList(found->second)) {
+        if (seen && IsDirectoryGroup(item))
+            Unwind(item, directories, seen);
+        else
             directories.push_back(item);
-        else if (IsValidGroup(item) && seen.insert(item).second)
-            Unwind(FGroups.at(item.substr(GroupPrefix.size())), seen, directories);
     }
 }
 

@@ -12,6 +12,9 @@ namespace tavrin {
 TStrings SplitSearchList(std::string_view list);
 /// The item as such a list has to hold it.
 std::string QuoteSearchItem(std::string_view item);
+/// The items as one list, ";" between them. An item that holds a blank, a control character, a separator or a double
+/// quote stands in double quotes, with its own double quotes doubled; a single empty item is written "".
+std::string JoinSearchList(const TStrings& items);
 
 /// Named lists of directories to search. In any list, "@" and a name stand for that group. Names ignore case, as all
 /// names in the settings do.
@@ -34,12 +37,17 @@ public:
     void SetDirectoryList(std::string_view name, TStrings directories);
     void Remove(std::string_view name) { FGroups.erase(std::string(name)); }
 
-    /// The directories of a list, with those of its groups in their places. Each group counts once, so one may name
-    /// itself.
-    TStrings Unwind(std::string_view list) const;
+    /// The directories of a list, with those of its groups in their places.
+    TStrings DirectoriesOf(std::string_view list) const;
+    /// Adds the directories of the group (its name with or without the "@") to the list. With `recurse` the groups
+    /// that it names give their directories in their places, each group once, so that one may name itself; without,
+    /// their references are added as they stand.
+    void Unwind(std::string_view name, TStrings& directories, bool recurse) const;
+    /// The same directories as one list.
+    std::string Unwind(std::string_view name, bool recurse) const;
 
 private:
-    void Unwind(std::string_view list, TTextSet& seen, TStrings& directories) const;
+    void Unwind(std::string_view name, TStrings& directories, TTextSet* seen) const;
 
     TTextMap<std::string> FGroups;
 };

@@ -80,7 +80,7 @@ TStrings ResolveDirectories(std::string_view list) {
     const auto missing = [](std::string_view path) {
         return Exception(Format("Cannot find the specified path: \"%s\"", path));
     };
-    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."} : DirectoryGroups().Unwind(list);
+    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."} : DirectoryGroups().DirectoriesOf(list);
     if (directories.empty())
         throw missing(list);
     for (std::string& directory : directories) {
@@ -144,9 +144,7 @@ private:
 
     void PrepareDirectories() {
         FDirectories = ResolveDirectories(FSearch.Directory);
-        FSearch.Directory.clear();
-        for (const std::string& directory : FDirectories)
-            FSearch.Directory += QuoteSearchItem(directory) + '\n';
+        FSearch.Directory = JoinSearchList(FDirectories);
         FMasks = SplitSearchList(FSearch.FileMasks);
         if (FMasks.empty())
             FMasks = SplitSearchList(GetDefaultSearchMask());
