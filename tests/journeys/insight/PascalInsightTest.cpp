@@ -410,7 +410,7 @@ end.
     });
 }
 
-TEST_F(PascalInsight, InsideAClassTheUserDeclaresAMessageHandler) {
+TEST_F(PascalInsight, InsideAClassTheUserDeclaresAMessageHandlerOrAnInterfacesMethod) {
     Write("Handlers/Ctrls.pas", R"(unit Ctrls;
 
 interface
@@ -425,6 +425,12 @@ const
 
 type
   TControl = class(TObject)
+  end;
+  IHider = interface
+    procedure Hide;
+  end;
+  IShower = interface(IHider)
+    procedure Show;
   end;
 
 implementation
@@ -441,7 +447,7 @@ type
   public
     procedure Own;
   end;
-  TStore = class(TComponent)
+  TStore = class(TComponent, IShower)
   end;
 
 procedure TPanel.Own;
@@ -472,7 +478,7 @@ end.
         Press("Enter");
         Press("Ctrl+Space");
         WaitFor(ListShown);
-        EXPECT_THAT(Rows(), Contains("CMEnter"));
+        EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "Show", "Hide"})) << "an interface's methods, its ancestors' too";
         EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");

@@ -142,8 +142,11 @@ bool TPascalKibitzManager::AddClassSymbols() {
     const PSymbol ancestor = browser->GetAncestor(declared);
     if (ancestor)
         sources.push_back({.Root = ancestor});
+    // The interfaces it implements and those they inherit, each once; those that every class has are left out.
+    TTextSet faces{"IInterface", "IUnknown"};
     for (const auto& implemented : declared->Definition->Interfaces)
-        if (const PSymbol face = browser->FindSymbol(implemented.Name, nullptr))
+        for (PSymbol face = browser->FindSymbol(implemented.Name, nullptr); face && faces.insert(face->Name).second;
+             face = browser->GetAncestor(face))
             sources.push_back({.Root = face, .IsInterfaceRoot = true});
     // Message handlers for the message constants of the units it uses, the last used first; window messages only
     // reach controls.
