@@ -84,6 +84,57 @@ TEST_F(KeyMapEngine, ProgramsPassArgumentsAndBranch) {
     }
 }
 
+void Wait(TCmdObject& object, int) {
+    object.Pause = TMilliseconds(object.Argument<int>().value_or(0));
+}
+
+TEST(KeyMapPrograms, APauseGoesOnLaterFromWhereItStopped) {
+    std::vector<std::pair<TMilliseconds, std::function<void()>>> later;
+    int ended = 0;
+    TKbdMac kbd(
+        "", [&](TKeyContext&) { ++ended; },
+        [&](TMilliseconds delay, std::function<void()> resume) { later.emplace_back(delay, resume); });
+    const TCmdMapEntry commands[] = {{"Say", Say}, {"Wait", Wait}, {"Yes", Answer, 1}};
+    kbd.AddToCmdTable(commands);
+    auto load = [](const std::string&) {
+        return std::string("map Editor\nF1 = Say(1) Wait(40) if Yes { Say(2) Wait(5) } Say(3)");
+    };
+    ASSERT_EQ(kbd.LoadKeyboardFile(CompileKeyMap(ParseKeyMap("test", load), {"Say", "Wait", "Yes"})), LoadOK);
+    kbd.PushNamedKeyMap("editor");
+    TKeyContext context{kbd};
+    Log.clear();
+    EXPECT_TRUE(kbd.Evaluate(context, Code("F1"), false));
+    EXPECT_EQ(Log, "1");
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].first, TMilliseconds(40));
+    EXPECT_EQ(ended, 0);
+    later[0].second();
+    EXPECT_EQ(Log, "12");
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[1].first, TMilliseconds(5));
+    later[1].second();
+    EXPECT_EQ(Log, "123");
+    EXPECT_EQ(ended, 1);
+}
+
+TEST(KeyMapPrograms, APausedProgramDoesNotOutliveItsEngine) {
+    std::function<void()> resume;
+    {
+        TKbdMac kbd("", {}, [&](TMilliseconds, std::function<void()> later) { resume = later; });
+        const TCmdMapEntry commands[] = {{"Say", Say}, {"Wait", Wait}};
+        kbd.AddToCmdTable(commands);
+        auto load = [](const std::string&) { return std::string("map Editor\nF1 = Wait(1) Say(2)"); };
+        ASSERT_EQ(kbd.LoadKeyboardFile(CompileKeyMap(ParseKeyMap("test", load), {"Say", "Wait"})), LoadOK);
+        kbd.PushNamedKeyMap("editor");
+        TKeyContext context{kbd};
+        Log.clear();
+        kbd.Evaluate(context, Code("F1"), false);
+    }
+    ASSERT_TRUE(resume);
+    resume();
+    EXPECT_EQ(Log, "");
+}
+
 TEST_F(KeyMapEngine, KeysFallThroughTheStackAndSequencesSwallow) {
     Load("map System\nF2 = Say(2)\nmap Editor\nCtrl+K B = Say(3)\nCtrl+K Ctrl+K X = Say(4)\nCtrl+K Y = Say(5)");
     EXPECT_EQ(Press({F2, F1}), "2?");

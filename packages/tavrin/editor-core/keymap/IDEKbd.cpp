@@ -47,8 +47,10 @@ TKeyEntryRef TKeyMapTable::Find(TKeyCode code) const {
     return ValueOf(KeyMap, code).value_or(nullptr);
 }
 
-TKbdMac::TKbdMac(std::string defaultImage, std::function<void(TKeyContext&)> programEnded)
-    : FDefaultImage(std::move(defaultImage)), FProgramEnded(std::move(programEnded)) {}
+TKbdMac::TKbdMac(std::string defaultImage, std::function<void(TKeyContext&)> programEnded, TResumeLater resumeLater)
+    : FDefaultImage(std::move(defaultImage)),
+      FProgramEnded(std::move(programEnded)),
+      FResumeLater(std::move(resumeLater)) {}
 
 TKBDLoadResult TKbdMac::LoadKeyboardFile(std::string_view bytes) {
     auto image = std::make_shared<TKeyMapImage>();
@@ -79,16 +81,38 @@ void TKbdMac::FillTable(TKeyMapTable& table, const TImageRef& image, std::span<c
 
 TKeyProc TKbdMac::ProgramProc(const TImageRef& image, size_t offset) {
     return [this, image, offset](TKeyContext& context, TKeyCode, bool test) {
-        if (test)
-            return krHandled;
-        const TFinally ended([&] {
-            if (FProgramEnded)
-                FProgramEnded(context);
-        });
-        TCmdObject object{context};
-        InterpretCmdString(object, *image, offset);
+        if (!test)
+            RunProgram(context, image, offset);
         return krHandled;
     };
+}
+
+void TKbdMac::RunProgram(TKeyContext& context, const TImageRef& image, size_t offset,
+                         std::vector<TCmdObject::TValue> stack, int result) {
+    TCmdObject object{context, result, std::move(stack)};
+    std::optional<size_t> pausedAt;
+    {
+        const TFinally ended([&] {
+            if (!pausedAt && FProgramEnded)
+                FProgramEnded(context);
+        });
+        for (;;) {
+            pausedAt = InterpretCmdString(object, *image, offset);
+            if (!pausedAt || FResumeLater)
+                break;
+            offset = *std::exchange(pausedAt, std::nullopt);  // nobody to wait for the time
+            object.Pause.reset();
+        }
+    }
+    if (!pausedAt)
+        return;
+    // The key that started the program has been handled by now: the rest runs with a context of its own.
+    auto resumed = std::make_shared<TKeyContext>(context);
+    FResumeLater(*object.Pause, [this, life = std::weak_ptr(FLife), resumed, image, at = *pausedAt,
+                                 stack = std::move(object.Stack), result = object.Result]() mutable {
+        if (!life.expired())
+            RunProgram(*resumed, image, at, std::move(stack), result);
+    });
 }
 
 std::shared_ptr<TKeyMapTable> TKbdMac::FindKeyMap(std::string_view name) const {
@@ -156,7 +180,7 @@ TKeyProcResult TKbdMac::Run(TKeyContext& context, const TKeyEntryRef& entry, TKe
     return krHandled;
 }
 
-void TKbdMac::InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, size_t offset) const {
+std::optional<size_t> TKbdMac::InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, size_t offset) const {
     TByteReader program(image.Programs, offset);
     for (;;) {
         switch (const auto op = program.Read<TOpCode>()) {
@@ -164,6 +188,8 @@ void TKbdMac::InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, 
             case opCall: {
                 const size_t name = program.Read<uint16_t>();
                 CallCommand(object, name < image.Names.size() ? image.Names[name] : "");
+                if (object.Pause)
+                    return program.Position();
                 break;
             }
             case opPop:
@@ -177,7 +203,7 @@ void TKbdMac::InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, 
             case opJumpIfTrue: Jump(program, object.Result != 0); break;
             default:
                 if (op < opPush0 || op > opPush9)
-                    return;
+                    return std::nullopt;
                 object.Stack.emplace_back(op - opPush0);
         }
     }

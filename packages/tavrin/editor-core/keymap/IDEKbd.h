@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/Object.h"
+#include "base/Threads.h"
 #include "tavrin/editor-core/keymap/KeyMapImage.h"
 
 /// The engine that turns key codes into commands. It knows no window and no file, and serves the main thread.
@@ -79,6 +80,8 @@ struct TCmdObject {
     int Result = 0;
     /// The arguments, then their count.
     std::vector<TValue> Stack;
+    /// Set by a command: the program stops after it and goes on with the rest when this time has passed.
+    std::optional<TMilliseconds> Pause;
 };
 
 using TCmdProc = void (*)(TCmdObject& object, int context);
@@ -98,8 +101,13 @@ struct THotKeyEntry {
 /// case; those of the commands that programs call do not.
 class TKbdMac {
 public:
-    /// `programEnded` is called after the program of a key or menu command, however it ended.
-    explicit TKbdMac(std::string defaultImage, std::function<void(TKeyContext&)> programEnded = {});
+    /// Calls the continuation once the time has passed; the program then goes on from where it paused.
+    using TResumeLater = std::function<void(TMilliseconds, std::function<void()>)>;
+
+    /// `programEnded` is called after the program of a key or menu command, however it ended. Without `resumeLater`
+    /// a program that pauses goes on at once.
+    explicit TKbdMac(std::string defaultImage, std::function<void(TKeyContext&)> programEnded = {},
+                     TResumeLater resumeLater = {});
 
     /// Both replace all maps, hot keys and menu commands, and empty the stack. A failure changes nothing.
     TKBDLoadResult LoadKeyboardFile(std::string_view image);
@@ -126,8 +134,8 @@ public:
     /// Runs the entry, and the older ones as long as they pass the key on.
     bool RunChain(TKeyContext& context, TKeyEntryRef entry, TKeyCode code, bool test);
     TKeyProcResult Run(TKeyContext& context, const TKeyEntryRef& entry, TKeyCode code, bool test);
-    /// A command that is not known does nothing.
-    void InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, size_t offset) const;
+    /// A command that is not known does nothing. Answers where to go on when a command asked for a pause.
+    std::optional<size_t> InterpretCmdString(TCmdObject& object, const TKeyMapImage& image, size_t offset) const;
     /// Of two with one name the later counts.
     void AddToCmdTable(std::span<const TCmdMapEntry> commands);
 
@@ -160,9 +168,15 @@ private:
     void CallCommand(TCmdObject& object, const std::string& name) const;
     void FillTable(TKeyMapTable& table, const TImageRef& image, std::span<const TKeyMapImage::TKey> keys);
     TKeyProc ProgramProc(const TImageRef& image, size_t offset);
+    /// Runs a program from the offset, up to its end or its next pause.
+    void RunProgram(TKeyContext& context, const TImageRef& image, size_t offset,
+                    std::vector<TCmdObject::TValue> stack = {}, int result = 0);
 
     std::string FDefaultImage;
     std::function<void(TKeyContext&)> FProgramEnded;
+    TResumeLater FResumeLater;
+    /// A paused program goes on only while the engine lives.
+    std::shared_ptr<int> FLife = std::make_shared<int>();
     std::unordered_map<std::string, TCmdMapEntry> FCommands;
     TTextMap<std::shared_ptr<TKeyMapTable>> FKeyTables;
     /// The top is at the back.

@@ -1,7 +1,6 @@
 #include "tavrin/editor/keyboard/CommandProcs.h"
 
 #include <QMenuBar>
-#include <thread>
 
 #include "base/Utf8.h"
 #include "plugin-api/EditView.h"
@@ -353,8 +352,9 @@ void PauseProc(TCmdObject& object, int) {
     const auto milliseconds = object.Argument<int>();
     if (!milliseconds || !ControlOf(object))
         return;
-    ControlOf(object)->viewport()->repaint();
-    std::this_thread::sleep_for(std::chrono::milliseconds(*milliseconds));
+    // The user sees what the program did so far while it pauses; the rest of it runs when the time is up.
+    ControlOf(object)->viewport()->update();
+    object.Pause = TMilliseconds(std::max(*milliseconds, 0));
 }
 
 void MenuProc(TCmdObject&, int) {

@@ -36,11 +36,16 @@ bool Handled(F&& evaluate) {
     return handled;
 }
 
+/// A paused key program goes on from a timer, while the event loop serves the user.
+void ResumeLater(TMilliseconds delay, std::function<void()> resume) {
+    QTimer::singleShot(delay, &Application(), [resume = std::move(resume)] { Guarded(resume); });
+}
+
 }  // namespace
 
 void StartKBD() {
     if (StartCount == 0) {
-        auto engine = std::make_unique<TKbdMac>(LoadDefaultKeyMapResource(), EndKeyProgram);
+        auto engine = std::make_unique<TKbdMac>(LoadDefaultKeyMapResource(), EndKeyProgram, ResumeLater);
         InitIDEMacros(*engine);
         MainKBD = new TIDEKBDFrameAPI(*engine);
         KbdMac = engine.release();
