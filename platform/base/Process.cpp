@@ -12,6 +12,8 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -203,6 +205,43 @@ TProcessResult RunProcess(const TProcessOptions& options, const std::function<vo
         onLine(std::exchange(result.Output, {}));
     result.ExitCode = *exitCode;
     return result;
+}
+
+namespace {
+
+/// The programs run in the background; the threads of those that have ended are let go when the next one starts.
+/// What still runs when the process ends is cancelled, which kills the program.
+struct TBackgroundRuns {
+    std::mutex Mutex;
+    std::list<TWorkerThread> Threads;
+};
+
+TBackgroundRuns& BackgroundRuns() {
+    static TBackgroundRuns runs;
+    return runs;
+}
+
+}  // namespace
+
+void RunProcessInBackground(const TObject* receiver, TProcessOptions options,
+                            std::function<void(const TProcessResult* result, int errorCode)> ended) {
+    auto& runs = BackgroundRuns();
+    const std::lock_guard lock(runs.Mutex);
+    runs.Threads.remove_if([](const TWorkerThread& thread) { return thread.Finished(); });
+    runs.Threads.emplace_back(
+        "background run", [receiver, options = std::move(options), ended = std::move(ended)](TWorkerThread& thread) {
+            std::optional<TProcessResult> result;
+            int errorCode = 0;
+            try {
+                result = RunProcess(options, {}, [&thread] { return thread.Terminated(); });
+            } catch (const EOSError& error) {
+                errorCode = error.ErrorCode();
+            }
+            if (thread.Terminated() || !ended)
+                return;
+            Post(receiver,
+                 [ended, result = std::move(result), errorCode] { ended(result ? &*result : nullptr, errorCode); });
+        });
 }
 
 std::string DescribeEnd(const TProgramEnd& end) {

@@ -67,6 +67,12 @@ struct TProcessResult {
 TProcessResult RunProcess(const TProcessOptions& options, const std::function<void(std::string_view)>& onLine = {},
                           const std::function<bool()>& cancelled = {});
 
+/// Runs a program to its end on a thread of its own, then hands its result to `ended` on the main thread, or nothing
+/// and the error code when it could not be started. The call is dropped if the receiver has died by then. A program
+/// that still runs when this process ends is killed.
+void RunProcessInBackground(const TObject* receiver, TProcessOptions options,
+                            std::function<void(const TProcessResult* result, int errorCode)> ended);
+
 /// How a program ended: with an exit code, or killed by a signal.
 struct TProgramEnd {
     int ExitCode = 0;

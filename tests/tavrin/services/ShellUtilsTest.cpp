@@ -5,17 +5,30 @@
 #include "base/Files.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/utils/IDEInfo.h"
+#include "tests/support/Gui.h"
 
 namespace tavrin {
 namespace {
 
-TEST(ShellUtils, RunsProgramsWithoutAShell) {
+/// What the program's end tells, once the event loop has delivered it.
+std::optional<bool> Outcome(const std::function<void(std::function<void(bool)>)>& run) {
+    std::optional<bool> outcome;
+    run([&](bool succeeded) { outcome = succeeded; });
+    EXPECT_FALSE(outcome) << "told before the program ran";
+    WaitUntil([&] { return outcome.has_value(); });
+    return outcome;
+}
+
+TEST(ShellUtils, RunsProgramsWithoutAShellAndTellsTheirEndLater) {
+    NeedApplication();
     const TTempDirectory dir;
-    EXPECT_TRUE(ExecWait("touch \"a b\" ;", dir.Path()));
+    EXPECT_EQ(Outcome([&](auto ended) { ExecThen("touch \"a b\" ;", dir.Path(), ended); }), true);
     EXPECT_TRUE(FileExists(dir / "a b") && FileExists(dir / ";"));
     for (const char* failing : {"false", "no-such-program", ""})
-        EXPECT_FALSE(ExecWait(failing)) << failing;
-    EXPECT_FALSE(ExecWaitToFile("sh -c \"echo out; echo err >&2; exit 1\"", dir / "log"));
+        EXPECT_EQ(Outcome([&](auto ended) { ExecThen(failing, {}, ended); }), false) << failing;
+    EXPECT_EQ(
+        Outcome([&](auto ended) { ExecToFileThen("sh -c \"echo out; echo err >&2; exit 1\"", dir / "log", ended); }),
+        false);
     EXPECT_EQ(ReadFile(dir / "log"), "out\nerr\n");
 }
 

@@ -8,6 +8,7 @@
 #include "base/Process.h"
 #include "base/Streams.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/Gui.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST_F(DiffViewers, AnExternalMergeRunsWithoutAShellAndItsSavedStreamsAreOurs) {
     WriteFile(mine, "my text\n");
     merges.ShowMerge(nullptr, nullptr, nullptr, Folder.Path(), "", "", output, "", "", mine,
                      TOTADifferenceType::External, true);
-    EXPECT_EQ(ReadFile(output), "my text\n");
+    NeedApplication();
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(output) && ReadFile(output) == "my text\n"; }));
     EXPECT_FALSE(FileExists(Folder / "pwned"));
 
     // A difference of two streams saves both; only those files go on exit.

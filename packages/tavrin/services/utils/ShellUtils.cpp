@@ -19,30 +19,31 @@ std::function<TDocModule*(std::string_view)> OpenWebPageHookProc;
 
 namespace {
 
-/// Nothing when the program cannot be started.
-std::optional<TProcessResult> Run(std::string_view commandLine, std::string_view directory) {
-    const TProcessOptions options{.Arguments = SplitCommandLine(commandLine), .Directory = std::string(directory)};
+/// Tells `ended` nothing when the program cannot be started.
+void Run(std::string_view commandLine, std::string_view directory, std::function<void(const TProcessResult*)> ended) {
+    TProcessOptions options{.Arguments = SplitCommandLine(commandLine), .Directory = std::string(directory)};
     if (options.Arguments.empty())
-        return std::nullopt;
-    const TWaitCursor wait;
-    try {
-        return RunProcess(options);
-    } catch (const EOSError&) {
-        return std::nullopt;
-    }
+        return Post(nullptr, [ended = std::move(ended)] { ended(nullptr); });
+    RunProcessInBackground(nullptr, std::move(options),
+                           [ended = std::move(ended)](const TProcessResult* result, int) { ended(result); });
 }
 
 }  // namespace
 
-bool ExecWait(std::string_view commandLine, std::string_view directory) {
-    const auto result = Run(commandLine, directory);
-    return result && result->ExitCode == 0;
+void ExecThen(std::string_view commandLine, std::string_view directory, std::function<void(bool)> ended) {
+    Run(commandLine, directory, [ended = std::move(ended)](const TProcessResult* result) {
+        if (ended)
+            ended(result && result->ExitCode == 0);
+    });
 }
 
-bool ExecWaitToFile(std::string_view commandLine, std::string_view outputFile) {
-    const auto result = Run(commandLine, {});
-    Guarded([&] { WriteFile(outputFile, result ? result->Output : ""); });
-    return result && result->ExitCode == 0;
+void ExecToFileThen(std::string_view commandLine, std::string_view outputFile, std::function<void(bool)> ended) {
+    Run(commandLine, {},
+        [ended = std::move(ended), outputFile = std::string(outputFile)](const TProcessResult* result) {
+            Guarded([&] { WriteFile(outputFile, result ? result->Output : ""); });
+            if (ended)
+                ended(result && result->ExitCode == 0);
+        });
 }
 
 void ShowWebPage(std::string_view url) {

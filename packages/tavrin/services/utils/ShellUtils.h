@@ -9,11 +9,12 @@ namespace tavrin {
 
 class TDocModule;
 
-/// Runs a program under the wait cursor, and answers whether it started and ended with code 0. Double quotes group the
-/// words of the command line; no shell reads it.
-bool ExecWait(std::string_view commandLine, std::string_view directory = {});
-/// The same, with its output and errors written to a file.
-bool ExecWaitToFile(std::string_view commandLine, std::string_view outputFile);
+/// Runs a program off the main thread and tells `ended`, on the main thread, whether it started and ended with code 0.
+/// Double quotes group the words of the command line; no shell reads it.
+void ExecThen(std::string_view commandLine, std::string_view directory, std::function<void(bool succeeded)> ended);
+/// The same, with its output and errors written to a file before `ended` is told.
+void ExecToFileThen(std::string_view commandLine, std::string_view outputFile,
+                    std::function<void(bool succeeded)> ended);
 
 /// For a package that shows web pages inside the IDE.
 extern std::function<void(std::string_view url)> ShowWebPageHookProc;

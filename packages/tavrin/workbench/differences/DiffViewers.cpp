@@ -64,14 +64,21 @@ protected:
             return;
         }
         TProcessOptions options{.Arguments = command.Arguments, .Directory = command.Directory};
-        try {
-            if (wait)
-                RunProcess(options);
-            else
-                StartDetached(options);
-        } catch (const EOSError& error) {
-            MessageDlg(Format("Unable to execute '%s' (Error %d)", Join(command.Arguments, " "), error.ErrorCode()),
+        auto failed = [arguments = command.Arguments](int errorCode) {
+            MessageDlg(Format("Unable to execute '%s' (Error %d)", Join(arguments, " "), errorCode),
                        TMsgDlgType::Error);
+        };
+        // A merge that is waited for ends with the IDE; the IDE goes on serving the user while it runs.
+        if (wait)
+            return RunProcessInBackground(nullptr, std::move(options),
+                                          [failed](const TProcessResult* result, int error) {
+                                              if (!result)
+                                                  failed(error);
+                                          });
+        try {
+            StartDetached(options);
+        } catch (const EOSError& error) {
+            failed(error.ErrorCode());
         }
     }
 
