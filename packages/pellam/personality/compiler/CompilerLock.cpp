@@ -5,7 +5,6 @@
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/projects/parser/ParserThread.h"
-#include "ui/Application.h"
 
 namespace pellam {
 namespace {
@@ -27,12 +26,12 @@ void Lock() {
     if (!RunsTheBuilds())
         return Mutex.lock();
 
+    // The holder is asked to give way. The wait serves Synchronize, so a holder that needs the main thread for its
+    // step gets it, but no input: nothing of the IDE runs inside the wait.
     Requested = true;
     CancelPrepare = true;
     TFinally served([] { CancelPrepare = false; });
-    while (!Mutex.try_lock_for(Slice))
-        if (IsMainThread() && HasApplication())
-            Application().ProcessMessages();
+    Mutex.lock();
 }
 
 void UnLock() {

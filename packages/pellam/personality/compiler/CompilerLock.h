@@ -1,7 +1,7 @@
 #pragma once
 
 /// The one lock around all use of the compiler. A thread may take it again, and a main thread that waits for it keeps
-/// serving Synchronize.
+/// serving Synchronize, but runs no input or posted call meanwhile.
 namespace pellam {
 
 extern "C" {
