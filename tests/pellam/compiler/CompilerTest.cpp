@@ -97,9 +97,16 @@ TEST(SymbolStream, StopsAtCancel) {
 
     auto stream = pellam::OpenCompilerSymbols(folder / "App.SSM");
     EXPECT_EQ(stream->ReadBytes(3), "sym");
+    // The window is the main thread's, told by posted calls: the compiler reads on a thread of its own.
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     ClickButton(*QApplication::activeModalWidget(), "CancelButton");
     EXPECT_THROW(stream->ReadBytes(1), EAbort);
     stream = nullptr;
+    EXPECT_TRUE(WaitUntil([] { return !QApplication::activeModalWidget(); }));
+
+    // A stream that ends before its window shows leaves none behind.
+    pellam::OpenCompilerSymbols(folder / "App.SSM")->ReadBytes(1);
+    ProcessPostedCalls();
     EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
