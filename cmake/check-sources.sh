@@ -5,12 +5,43 @@
 #
 # - Every Qt signal reaches our code through Connect (ui/Connect.h), which shows what a handler throws instead of
 #   letting it cross Qt: no QObject::connect and no bare connect.
+# - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
+#   (QEventLoop, TEventWait), no sleep, and none of the calls that block until work is done (WaitUntilReady,
+#   RunProcess, waits on signals, threads, futures, conditions and timed locks) outside the places listed in
+#   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
+#   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
+#   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
+#   designed programs run on, is not the IDE's code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
 broken=0
 if grep -rnP --include='*.cpp' --include='*.h' '(?<![A-Za-z_])connect\s*\(' "$@" | grep -v '^platform/ui/Connect\.h:'; then
     echo "Connect a signal through Connect (ui/Connect.h), not connect: it guards the handler." >&2
+    broken=1
+fi
+
+waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b|\bsleep_for\s*\(|\bsleep_until\s*\(|'
+waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bWaitUntilReady\s*\(|\bRunProcess\s*\(|'
+waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b'
+allowed=cmake/main-thread-waits.txt
+unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '^platform/tessel-qt/' |
+    grep -vP '^[^:]+:\d+:\s*//' | while IFS= read -r hit; do
+        file=${hit%%:*} line=${hit#*:*:}
+        listed=0
+        while IFS='|' read -r path text _; do
+            [[ -z $path || $path == \#* ]] && continue
+            if [[ $file == "$path" && $line == *"$text"* ]]; then
+                listed=1
+                break
+            fi
+        done <"$allowed"
+        ((listed)) || echo "$hit"
+    done)
+if [[ -n $unlisted ]]; then
+    echo "$unlisted"
+    echo "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," >&2
+    echo "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason." >&2
     broken=1
 fi
 exit $broken
