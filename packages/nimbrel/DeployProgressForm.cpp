@@ -55,11 +55,8 @@ std::unique_ptr<TfrmDeployProgress> TfrmDeployProgress::Execute(QWidget* owner) 
 bool TfrmDeployProgress::UpdateProgress(std::string_view filename, std::string_view destination) {
     static_cast<TPathLabel*>(FFrom)->SetPath(filename);
     static_cast<TPathLabel*>(FTo)->SetPath(destination);
-    repaint();
-    const bool cancelled = FCancelled;
-    // A click on Cancel is seen here; it takes effect at the next file.
-    Application().ProcessMessages();
-    return !cancelled;
+    // A click on Cancel comes through the event loop while the files are copied; it takes effect at the next file.
+    return !FCancelled;
 }
 
 void TfrmDeployProgress::SetProgressBarState(TProgressBarState state) {

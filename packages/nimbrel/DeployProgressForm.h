@@ -18,7 +18,7 @@ public:
     /// Shown and painted, but not modal.
     static std::unique_ptr<TfrmDeployProgress> Execute(QWidget* owner);
 
-    /// Shows the names and lets pending input through; false once the user chose Cancel.
+    /// Shows the names; false once the user chose Cancel.
     bool UpdateProgress(std::string_view filename, std::string_view destination);
     TProgressBarState ProgressBarState() const { return FState; }
     void SetProgressBarState(TProgressBarState state);

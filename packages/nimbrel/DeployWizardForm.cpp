@@ -16,6 +16,8 @@
 #include "plugin-api/Services.h"
 #include "ui/Dialogs.h"
 
+#include <atomic>
+
 namespace nimbrel {
 namespace {
 
@@ -31,33 +33,72 @@ QWidget* MainWindow() {
     return services ? services->GetParentHandle() : nullptr;
 }
 
-/// The deployment reports to the message view and shows its progress in a window of its own.
+/// The deployment reports to the message view and shows its progress in a window of its own. It copies on a thread
+/// of its own, and each report runs on the main thread; once stopped, it reports nothing and asks to stop.
 class TWizardSink : public IDeploySink {
 public:
     explicit TWizardSink(QWidget* owner) : FOwner(owner) {}
 
-    void AddTitle(std::string_view text) override { AddTitleMessage(text); }
+    void Stop() { FStopped = true; }
+
+    void AddTitle(std::string_view text) override {
+        OnMainThread([&] { AddTitleMessage(text); });
+    }
     TOTAMessageRef AddMessage(std::string_view text, const TOTAMessageRef& parent) override {
-        return nimbrel::AddMessage(text, parent);
+        TOTAMessageRef line;
+        OnMainThread([&] { line = nimbrel::AddMessage(text, parent); });
+        return line;
     }
     void ShowError(std::string_view text) override {
-        TMessageBox{.Text = std::string(text), .Type = TMsgDlgType::Error, .Buttons = TModalResult::Close}.Show();
+        OnMainThread([&] {
+            TMessageBox{.Text = std::string(text), .Type = TMsgDlgType::Error, .Buttons = TModalResult::Close}.Show();
+        });
     }
-    void ShowProgress() override { FProgress = TfrmDeployProgress::Execute(FOwner); }
+    void ShowProgress() override {
+        OnMainThread([&] { FProgress = TfrmDeployProgress::Execute(FOwner); });
+    }
     bool UpdateProgress(std::string_view source, std::string_view remote) override {
-        return !FProgress || FProgress->UpdateProgress(source, remote);
+        bool goOn = false;
+        OnMainThread([&] { goOn = !FProgress || FProgress->UpdateProgress(source, remote); });
+        return goOn && !FStopped;
     }
     void SetProgressState(TProgressBarState state) override {
-        if (FProgress)
-            FProgress->SetProgressBarState(state);
+        OnMainThread([&] {
+            if (FProgress)
+                FProgress->SetProgressBarState(state);
+        });
     }
+    /// Main thread only.
+    void CloseProgress() { FProgress.reset(); }
 
 private:
+    void OnMainThread(const std::function<void()>& call) {
+        Synchronize([&] {
+            if (!FStopped)
+                call();
+        });
+    }
+
     QWidget* FOwner;
+    std::atomic<bool> FStopped = false;
     std::unique_ptr<TfrmDeployProgress> FProgress;
 };
 
 }  // namespace
+
+/// A deployment and the thread that copies: ending it stops the reports and waits for the thread, which stops at the
+/// next file.
+class TDeployRun {
+public:
+    explicit TDeployRun(QWidget* owner) : Sink(owner) {}
+    ~TDeployRun() {
+        Sink.Stop();
+        Thread.reset();
+    }
+
+    TWizardSink Sink;
+    std::unique_ptr<TWorkerThread> Thread;
+};
 
 TfrmDeployWizard::TfrmDeployWizard(QWidget* owner) : TfrmWizardMain({}, WizardHelpContext) {
     SetComponentName(this, "frmDeployWizard");
@@ -108,18 +149,39 @@ void TfrmDeployWizard::PageChangeHandler() {
 }
 
 void TfrmDeployWizard::ProcessFinishButton() {
+    if (Deploying())
+        return;
     SaveProjectStorageValues();
-    if (DeployProject()) {
+    DeployProject([this](bool deployed) {
+        if (!deployed)
+            return;
         FWizardComplete = true;
         EndModal(Ok);
-    }
+    });
 }
 
-bool TfrmDeployWizard::DeployProject() {
+void TfrmDeployWizard::DeployProject(std::function<void(bool)> ended) {
     std::vector<TFileDeployItem> files;
     FDeploySummary->GetFilesToBeDeployed(files);
-    TWizardSink sink(this);
-    return TDeployment(FMachines, MountRoot(), sink).Run(files);
+    FRun = std::make_unique<TDeployRun>(this);
+    FRun->Thread = std::make_unique<TWorkerThread>(
+        "deployment", [this, run = FRun.get(), files = std::move(files), machines = FMachines, root = MountRoot(),
+                       ended = std::move(ended)](TWorkerThread&) {
+            bool deployed = false;
+            std::exception_ptr error;
+            try {
+                deployed = TDeployment(machines, root, run->Sink).Run(files);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            Post(this, [this, deployed, error, ended] {
+                FRun->Sink.CloseProgress();
+                FRun.reset();  // its thread has nothing left to do but end
+                ended(deployed && !error);
+                if (error)
+                    std::rethrow_exception(error);
+            });
+        });
 }
 
 bool TfrmDeployWizard::CloseQuery(TModalResult) {

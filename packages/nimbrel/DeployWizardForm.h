@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <optional>
 
 #include "nimbrel/WizardMainForm.h"
@@ -26,8 +29,10 @@ public:
     TfmDeployFiles& Files() const { return *FDeployFiles; }
     bool WizardComplete() const { return FWizardComplete; }
 
-    /// Copies the reviewed files to the chosen machine; false when it stopped short.
-    bool DeployProject();
+    /// Copies the reviewed files to the chosen machine on a thread of its own; `ended` is told on the main thread
+    /// whether all went, and false when it stopped short. What stopped it is shown.
+    void DeployProject(std::function<void(bool deployed)> ended);
+    bool Deploying() const { return FRun != nullptr; }
 
 protected:
     void LoadTemplatePages() override;
@@ -45,6 +50,8 @@ private:
     std::string FProjectName;
     bool FWizardComplete = false;
     std::string FMachines;
+    /// The deployment under way.
+    std::unique_ptr<class TDeployRun> FRun;
 };
 
 }  // namespace nimbrel

@@ -154,7 +154,12 @@ TEST_F(DeployPages, TheWizardDeploysTheReviewedFilesToTheMachineAsTheReviewShows
     EXPECT_EQ(FromQt(wizard.findChild<QListWidget*>("lbRemoteSummary")->item(0)->text()), "//web 01/apps/a.txt");
     std::string shown;  // an error box would say why the machine was not reached
     AnswerNextMessage("CloseButton", &shown);
-    EXPECT_TRUE(wizard.DeployProject());
+    std::optional<bool> deployed;
+    wizard.DeployProject([&](bool done) { deployed = done; });
+    EXPECT_TRUE(wizard.Deploying());
+    ASSERT_TRUE(WaitUntil([&] { return deployed.has_value(); }));
+    EXPECT_TRUE(*deployed);
+    EXPECT_FALSE(wizard.Deploying());
     EXPECT_EQ(shown, "");
     EXPECT_EQ(ReadFile(share + "/apps/a.txt"), "text");
     before ? SetEnvironmentVariable("XDG_DATA_HOME", *before) : DeleteEnvironmentVariable("XDG_DATA_HOME");

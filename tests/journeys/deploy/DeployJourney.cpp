@@ -105,6 +105,8 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
                                     "//web01/apps/say/Notes.txt"));
             Screenshot("deploy-review");
             Click("bNext");
+            // The files are copied while the IDE goes on; the wizard closes when they have arrived.
+            WaitFor([&] { return !wizard.isVisible(); });
         });
         Menu("DeployToCloudDeployMenuItem");
         const TStrings messages = DeployMessages();
