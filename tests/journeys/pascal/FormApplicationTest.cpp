@@ -95,6 +95,42 @@ TEST_F(FormApplications, WithoutAutoCreatedFormsOnlyTheMainFormIsCreated) {
     });
 }
 
+/// A form or a data module written elsewhere, added through the Add to Project dialog, is created as the program
+/// starts, as one made in the project would be.
+TEST_F(FormApplications, AFormUnitAddedToTheProjectIsCreatedAtRunTime) {
+    const struct {
+        std::string unit, root, ancestor, listed;
+    } added[] = {{"Other", "Form2", "TForm", "{Form2}"}, {"Data", "Store", "TDataModule", "{Store: TDataModule}"}};
+    for (const auto& [unit, root, ancestor, listed] : added) {
+        Write("Parts/" + unit + ".pas",
+              Format("unit %s;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n  T%s = class(%s)\n  end;\n\n"
+                     "var\n  %s: T%s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+                     unit, root, ancestor, root, root));
+        Write("Parts/" + unit + ".sfm", Format("object %s: T%s\n  Tag = 7\nend\n", root, root));
+    }
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        for (const auto& [unit, root, ancestor, listed] : added) {
+            ExpectFileDialog({Path("Parts/" + unit + ".pas")});
+            Menu("ProjectAddItem");
+            EXPECT_THAT(MainSource(), AllOf(HasSubstr(Format("%s in '", unit)),
+                                            HasSubstr(Format("%s.pas' %s", unit, listed)),
+                                            HasSubstr(Format("Application.CreateForm(T%s, %s);", root, root))));
+        }
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Other.pas", "Data.pas"));
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "Writeln(Form2.Tag, ' ', Store.Tag);\n  Application.Terminate;\n  ");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/Viewer.sproj")});
+        Menu("FileSaveAllItem");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "7 7\nexit code 0");
+    });
+}
+
 /// What is wrong in the text is found as the program is built, and shown at its place; what the classes would not
 /// take is found when the program starts, which says so.
 TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace) {

@@ -12,7 +12,9 @@ TEST_F(PascalProjects, AddedFilesAreThereAfterReopening) {
         Menu("ProjectAddItem");
         ExpectFileDialog({notes});
         Menu("ProjectAddItem");
-        // An edit makes the source be parsed anew.
+        // What is added opens in the editor. An edit makes the source be parsed anew.
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), notes);
+        Project().ShowEditor(true);
         TypeBefore("begin", " ");
         EXPECT_THAT(ListedFiles(), ElementsAre("Words.pas", "Notes.txt"));
         Menu("FileSaveAllItem");

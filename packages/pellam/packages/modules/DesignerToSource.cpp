@@ -241,7 +241,10 @@ Ref<IProject> TPascalCodeMgrModHandler::AddUnitToProject(const Ref<ICustomProjec
     TNewProjectModule unit{.FileName = module.GetFileName(), .ModuleName = GetModuleName(), .AddExisting = true};
     if (!unit.ModuleName.empty()) {
         unit.FormName = FFormName;
-        unit.DesignClass = FRoot ? FRoot->GetDesignClassName() : "";
+        // The program names the kind of root that is no form: "{DataModule1: TDataModule}", "{Frame1: TFrame}".
+        if (const std::string ancestor = FRoot ? FRoot->GetAncestorClassName() : "";
+            SameText(ancestor, "TDataModule") || SameText(ancestor, "TFrame"))
+            unit.DesignClass = ancestor;
         unit.CreateForm = FFormUpdater && !FFormName.empty() && FFormUpdater->ClassHasGlobalVar(FFormName);
         for (TEditBuffer* buffer : module.GetSourceBuffers() | std::views::drop(1))
             if (buffer != module.GetInterfaceSource())

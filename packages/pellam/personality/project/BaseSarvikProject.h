@@ -79,7 +79,7 @@ public:
     bool IsUpgrading() const { return FUpgradingProject; }
     void AddProjectModuleHandler(Ref<IInterface> handler);
     /// Opens the files and adds them.
-    virtual void AddProjectModuleFiles(const TStrings& files);
+    void AddProjectModuleFiles(const TStrings& files) override;
     virtual void BeforeRemoveModule(std::string_view /*fileName*/) {}
     /// Brings the project file in memory up to date with the list of files and the options, as a build needs it.
     void UpdateProjectFile();

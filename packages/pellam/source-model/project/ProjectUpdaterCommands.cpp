@@ -7,6 +7,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "ui/Dialogs.h"
 
@@ -48,7 +49,8 @@ void TPascalProjectUpdater::AddProjectModule() {
     if (files.empty())
         return;
     AddDialogFilterIndex = dialog.FilterIndex;
-    As<ICustomProjectGroupProject>(FProjectMgr->Module())->AddFilesToProject(files);
+    if (const TWeak project = dynamic_cast<TBaseProject*>(FindDocModule(FSource->GetFileName())))
+        project->AddProjectModuleFiles(files);
 }
 
 void TPascalProjectUpdater::RemoveProjectModule() {

@@ -108,6 +108,9 @@ public:
     virtual void AddProjectModule() = 0;
     virtual void RemoveProjectModule() = 0;
     virtual void AddFiles(const TStrings& /*files*/) {}
+    /// The files that the user chose to add: each is opened, and joins the project as what it is (a form with
+    /// its form).
+    virtual void AddProjectModuleFiles(const TStrings& files) { AddFiles(files); }
     virtual bool AddProjectFile(std::string_view /*fileName*/, std::string_view /*parent*/) { return false; }
     virtual void AddModule(std::string_view /*fileName*/, std::string_view /*moduleName*/,
                            std::string_view /*parent*/) {}
