@@ -136,7 +136,7 @@ type
     property Font;
     property Hint;
     property MaxLength;
-    property ParentColor;
+    property ParentColor default False;
     property ParentFont;
     property ParentShowHint;
     property PasswordChar;
@@ -197,7 +197,7 @@ type
     property Hint;
     property Lines;
     property MaxLength;
-    property ParentColor;
+    property ParentColor default False;
     property ParentFont;
     property ParentShowHint;
     property PopupMenu;
@@ -413,7 +413,7 @@ type
     property Hint;
     property ItemHeight;
     property Items;
-    property ParentColor;
+    property ParentColor default False;
     property ParentFont;
     property ParentShowHint;
     property PopupMenu;
@@ -490,7 +490,7 @@ type
     property ItemIndex;
     property Items;
     property MaxLength;
-    property ParentColor;
+    property ParentColor default False;
     property ParentFont;
     property ParentShowHint;
     property PopupMenu;
@@ -790,6 +790,7 @@ begin
   inherited Create(AOwner);
   TabStop := True;
   FColor := clWindow;
+  FParentColor := False;
   ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 121, 23);
 end;
@@ -1100,6 +1101,7 @@ begin
   FItemHeight := 16;
   TabStop := True;
   FColor := clWindow;
+  FParentColor := False;
   SetBounds(0, 0, 121, 97);
 end;
 
@@ -1175,6 +1177,7 @@ begin
   FLoadedIndex := -1;
   TabStop := True;
   FColor := clWindow;
+  FParentColor := False;
   SetBounds(0, 0, 145, 23);
 end;
 

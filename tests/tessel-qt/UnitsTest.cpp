@@ -304,7 +304,7 @@ end.
 /// it as caption or text until they are given one of their own.
 TEST_F(TesselUnits, ControlsMadeInCodeHaveTheirClassesSizeAndShowTheirName) {
     const std::string output = Run(R"(program Program1;
-uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, ComCtrls, Grids;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, ComCtrls, Grids, Graphics;
 type
   TControlAccess = class(TControl);
 var
@@ -317,6 +317,14 @@ begin
   if AName <> '' then
     Control.Name := AName;
   WriteLn(Control.ClassName, ' ', Control.Width, 'x', Control.Height, ' "', TControlAccess(Control).Caption, '"');
+end;
+function Colour(AClass: TControlClass): string;
+var
+  Control: TControl;
+begin
+  Control := AClass.Create(Form);
+  Control.Parent := Form;
+  Result := ColorToString(TControlAccess(Control).Color) + BoolToStr(TControlAccess(Control).ParentColor, '+', '');
 end;
 begin
   Application.Initialize;
@@ -343,6 +351,10 @@ begin
   Button.Caption := 'Go';
   Button.Name := 'GoButton';
   WriteLn(' ', Button.Caption);
+  { Controls that hold text are white, whatever colour the form has. }
+  Form.Color := clRed;
+  WriteLn('colours ', Colour(TEdit), ' ', Colour(TMemo), ' ', Colour(TListBox), ' ', Colour(TComboBox), ' ',
+    Colour(TPanel), ' ', Colour(TCheckBox));
   Form.Free;
 end.
 )");
@@ -358,7 +370,8 @@ end.
                       "TPageControl 289x193 \"\"\n"
                       "TProgressBar 150x17 \"\"\n"
                       "label Label1 TRUE\n"
-                      "OkButton Go");
+                      "OkButton Go\n"
+                      "colours clWindow clWindow clWindow clWindow clRed+ clRed+");
 }
 
 
