@@ -28,6 +28,38 @@
 namespace tavrin {
 namespace {
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// By character code, except that a run of digits counts as its number: "Button2" comes before "Button10", and
+/// "Button1: TButton" before "Button10: TButton".
+bool CaptionLess(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!IsDigit(a[i]) || !IsDigit(b[j])) {
+            if (a[i] != b[j])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i, ++j;
+            continue;
+        }
+        const auto number = [](std::string_view text, size_t& at) {
+            const size_t start = at;
+            while (at < text.size() && IsDigit(text[at]))
+                ++at;
+            std::string_view digits = text.substr(start, at - start);
+            digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+            return digits;
+        };
+        const std::string_view x = number(a, i), y = number(b, j);
+        if (x.size() != y.size())
+            return x.size() < y.size();
+        if (x != y)
+            return x < y;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 constexpr int StructureViewHelp = 1182;
 constexpr auto ParsingTick = std::chrono::milliseconds(800);
 constexpr char InternalErrorText[] = "<Internal error reading structure>";
@@ -247,7 +279,7 @@ void TStructureViewForm::SortChildren(TVirtualNode& parent) {
         [](TVirtualNode& first, TVirtualNode& second) {
             const auto a = TBaseStructureViewServices::NodeOf(&first);
             const auto b = TBaseStructureViewServices::NodeOf(&second);
-            return a && b && a->GetCaption() < b->GetCaption();
+            return a && b && CaptionLess(a->GetCaption(), b->GetCaption());
         },
         false);
 }

@@ -259,7 +259,7 @@ TEST_F(StructureTest, SortableNodesOrderTheirChildrenStrictly) {
     auto context = New<TTestContext>();
     auto root = context->AddRoot();
     auto byCaption = root->Add(New<TSortable>("ByCaption", 0, false));
-    for (const char* caption : {"b", "B", "a", "A"})
+    for (const char* caption : {"b", "B", "a", "A", "Button10: TButton", "Button2: TButton", "Button1: TButton"})
         byCaption->Add(caption);
     auto byIndex = root->Add(New<TSortable>("ByIndex", 0, true));
     // Equal indexes keep the context's order.
@@ -268,7 +268,8 @@ TEST_F(StructureTest, SortableNodesOrderTheirChildrenStrictly) {
     Service->SetStructureContext(context);
     Tree().SetExpanded(Row("ByCaption"), true);
     Tree().SetExpanded(Row("ByIndex"), true);
-    EXPECT_EQ(Rows(), "ByCaption(A B a b) ByIndex(y w x z)");
+    // Numbers in captions count as numbers.
+    EXPECT_EQ(Rows(), "ByCaption(A B Button1: TButton Button2: TButton Button10: TButton a b) ByIndex(y w x z)");
 }
 
 TEST_F(StructureTest, FollowsTheContextOfTheEditorsView) {
