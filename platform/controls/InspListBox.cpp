@@ -117,6 +117,11 @@ TInspListBox::~TInspListBox() {
 void TInspListBox::Reset() {
     const std::string current = GetCurItemPath();
     const TStrings expanded = ExpandedItemPaths();
+    // The rows come anew after each change: the list stays where the user scrolled it, and a list that was empty
+    // shows its first rows.
+    TVirtualNode* top = TopNode();
+    const std::string topPath = top ? PathOf(*top) : "";
+    const bool wasEmpty = !First();
     FCurrent = nullptr;
     {
         auto update = Updating(*this);
@@ -128,6 +133,8 @@ void TInspListBox::Reset() {
     }
     CurrentRowChanged();
     OnAfterReset.Send();
+    if (TVirtualNode* again = wasEmpty ? First() : topPath.empty() ? nullptr : FindPath(nullptr, topPath))
+        SetTopNode(again);
 }
 
 void TInspListBox::AddRows(TVirtualNode* parent, const TIPropertyArray& rows) {
@@ -569,6 +576,14 @@ bool TInspListBox::eventFilter(QObject* watched, QEvent* event) {
         return TVirtualTree::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress)
         return HandleKey(*static_cast<QKeyEvent*>(event));
+    // Coming to the value with the mouse, as to any other row's, the user types a new one; a click in a value
+    // being edited places the caret.
+    if (event->type() == QEvent::FocusIn)
+        FSelectOnPress = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    if (event->type() == QEvent::MouseButtonPress && std::exchange(FSelectOnPress, false)) {
+        FEdit->selectAll();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && CanChange({Dialog, ValueList})) {
         EditCurrent();
         return true;

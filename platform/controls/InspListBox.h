@@ -154,6 +154,8 @@ private:
     bool FInPropertyAccess = false;
     bool FDraggingMiddle = false;
     bool FLeaving = false;
+    /// The value was clicked from outside the list: the click that follows selects the whole text.
+    bool FSelectOnPress = false;
 };
 
 }  // namespace kiriv

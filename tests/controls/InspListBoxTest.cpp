@@ -89,6 +89,44 @@ TEST_F(InspListBox, LeavingARowOrTheListStoresTheTextUnlessItIsRefused) {
     EXPECT_TRUE(WaitUntil([this] { return Size->Value == "Word"; })) << Size->Value;
 }
 
+TEST_F(InspListBox, AClickFromOutsideIntoTheCurrentValueReplacesIt) {
+    Before->setFocus();
+    ASSERT_TRUE(WaitUntil([this] { return Before->hasFocus(); }));
+    QTest::mouseClick(&List->Editor(), Qt::LeftButton, {}, List->Editor().rect().center());
+    ASSERT_TRUE(List->Editor().hasFocus());
+    Type("new");
+    // A second click, in the text being typed, places the caret.
+    QTest::mouseClick(&List->Editor(), Qt::LeftButton, {}, {1, List->Editor().rect().center().y()});
+    Type("a ");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Title->Value, "a new");
+}
+
+TEST_F(InspListBox, TheRowsMadeAnewStayWhereTheUserScrolledThem) {
+    TIPropertyArray rows;
+    for (int number = 0; number < 60; ++number)
+        rows.push_back(New<TRow>((number < 10 ? "R0" : "R") + std::to_string(number), "x"));
+    List->OnGetProperties = [&] { return rows; };
+    List->Reset();
+    ASSERT_TRUE(List->SetSelectedPropertyPath("R02"));
+    const auto topName = [this] {
+        TVirtualNode* top = List->NodeAt({0, 0});
+        return top ? top->As<Ref<IProperty>>()->GetName() : std::string();
+    };
+    List->SetTopNode(List->Child(nullptr, 30));
+    ASSERT_TRUE(WaitUntil([&] { return topName() == "R30"; })) << topName();
+    List->Reset();
+    EXPECT_FALSE(WaitUntil([&] { return topName() != "R30"; }, TMilliseconds(300))) << topName();
+    EXPECT_EQ(List->GetCurItemPath(), "R02");
+
+    // Filled from empty, with a row far down made current as the list is filled, it shows its first rows.
+    List->Clear();
+    List->OnAfterReset.Add([this] { List->SetSelectedPropertyPath("R50"); });
+    List->Reset();
+    EXPECT_FALSE(WaitUntil([&] { return topName() != "R00"; }, TMilliseconds(300))) << topName();
+    EXPECT_EQ(List->GetCurItemPath(), "R50");
+}
+
 TEST_F(InspListBox, TabWalksTheRowsAndLeavesAtBothEnds) {
     Press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(Before->hasFocus());
