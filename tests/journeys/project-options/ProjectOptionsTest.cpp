@@ -108,6 +108,24 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     EXPECT_EQ(version.VersionText(), "1.0.0.65535");
 }
 
+TEST_F(ProjectOptionsJourney, ThePagesTreeShowsEveryNameWhole) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        InOptions([](TProjectOptionsDialog&) {
+            auto& tree = Get<TVirtualTree>("trvwPageNodes");
+            tree.FullExpand();
+            Settle();
+            int names = 0;
+            for (TVirtualNode* node = tree.First(); node; node = tree.Next(node), ++names) {
+                const std::string name = tree.OnGetText(*node, 0);
+                EXPECT_GE(tree.CellRect(node).width(), tree.fontMetrics().horizontalAdvance(ToQt(name))) << name;
+            }
+            EXPECT_GT(names, 5);
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension) {
     Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
         EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App"));

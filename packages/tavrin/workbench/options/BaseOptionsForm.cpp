@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QShortcut>
+#include <QHeaderView>
 #include <QSplitter>
 
 #include "base/Format.h"
@@ -53,6 +54,8 @@ TBaseOptionsForm::TBaseOptionsForm(std::string_view caption)
     FTitle->setFont(titleFont);
     FTitle->setIndent(style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     FTree->setMinimumWidth(DefaultTreeWidth / 2);
+    // A page's name shows whole; a narrow pane scrolls rather than cut it.
+    FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     FSplitter = Splitter("Splitter1", Qt::Horizontal,
                          {FTree, Stretch(Panel(Column{FTitle, FHeader, Stretch(FPages), FFooter}))});
