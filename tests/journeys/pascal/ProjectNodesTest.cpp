@@ -40,6 +40,13 @@ protected:
     }
 };
 
+TEST_F(ProjectNodes, AProgramThatListsNoFilesStillOffersItsConfigurations) {
+    Run({"-NS", WriteProgram("Empty/Empty.spr", "Writeln('none');")}, [&] {
+        EXPECT_THAT(Rows(), HasSubstr("Empty(Build Configurations+"));
+        EXPECT_THAT(MenuOf("Build Configurations"), testing::Contains("New &Configuration..."));
+    });
+}
+
 TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
     WriteUnit("App/Words.pas", "Hello", "hello");
     WriteUnit("App/Main.pas", "Title", "main");

@@ -54,15 +54,28 @@ void TStdSarvikProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, b
     AddMenu(menus, PMMCompile, !GetBackgroundCompileActive());
 }
 
+bool TStdSarvikProjectContainer::ShowsConfigurations() const {
+    const auto project = Supports<ICustomProject>(FProject);
+    return project && project->GetSupportMSBuild();
+}
+
+bool TStdSarvikProjectContainer::ShowsPlatforms() const {
+    const auto configurations = ConfigurationsOf(Supports<ICustomProject>(FProject));
+    return configurations && configurations->GetSupportedPlatforms().size() > 1;
+}
+
+bool TStdSarvikProjectContainer::HasChildren() {
+    return TStdProjectContainer::HasChildren() || (FProject && (ShowsConfigurations() || ShowsPlatforms()));
+}
+
 void TStdSarvikProjectContainer::ReconcileChildren(bool justBuilt) {
     TStdProjectContainer::ReconcileChildren(justBuilt);
     if (!justBuilt || !FProject)
         return;
     const TNodeInfo info{.Model = GetModelContainer(), .Project = FProject, .Parent = this};
-    if (const auto project = Supports<ICustomProject>(FProject); project && project->GetSupportMSBuild())
+    if (ShowsConfigurations())
         InsertChild(New<TBaseConfigurationContainer>(info), 0);
-    if (const auto configurations = ConfigurationsOf(Supports<ICustomProject>(FProject));
-        configurations && configurations->GetSupportedPlatforms().size() > 1)
+    if (ShowsPlatforms())
         InsertChild(New<TBasePlatformContainer>(info), 0);
 }
 

@@ -17,6 +17,8 @@ public:
     TStdSarvikProjectContainer(const Ref<IModelContainer>& model, const std::string& fileName);
 
     void GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) override;
+    /// A project that lists no files still has its configurations and platforms to show.
+    bool HasChildren() override;
 
 protected:
     /// When just built: adds the configurations node first, and before it the platforms node when there are several.
@@ -25,6 +27,8 @@ protected:
 
 private:
     TItemContainer CreateUnitNode(TUsesEntry& entry, const Ref<IGraphLocation>& parent);
+    bool ShowsConfigurations() const;
+    bool ShowsPlatforms() const;
 
     /// The names of the entry whose node is being made.
     std::string FCreatingModuleName, FCreatingFormName;
