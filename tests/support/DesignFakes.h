@@ -475,10 +475,13 @@ public:
     Ref<IComponentEditor> GetComponentEditor(const Ref<IDesignComponent>& component) override {
         return New<TComponentEditor>(*this, component->GetName());
     }
-    /// An item for each selected component.
+    /// An item for each selected component, which edits it.
     void FillLocalMenu(QMenu& menu) override {
-        for (const auto& each : Selection)
-            menu.addAction(QString::fromStdString("Edit " + each->GetName()))->setObjectName("LocalEditItem");
+        for (const auto& each : Selection) {
+            QAction* item = menu.addAction(QString::fromStdString("Edit " + each->GetName()));
+            item->setObjectName("LocalEditItem");
+            QObject::connect(item, &QAction::triggered, [this, name = each->GetName()] { Edited.push_back(name); });
+        }
     }
     QWidget* GetSurface() override {
         if (Closed)

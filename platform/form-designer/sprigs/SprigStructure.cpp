@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 #include "base/Errors.h"
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "plugin-api/Services.h"
+#include "ui/QtText.h"
 
 inline namespace dravel {
 
@@ -22,6 +25,47 @@ std::map<const void*, TWeak<TSprigStructureContext>>& Contexts() {
     static std::map<const void*, TWeak<TSprigStructureContext>> contexts;
     return contexts;
 }
+
+/// A command of the designer's local menu, as the structure's menu shows it; a submenu's commands are its items.
+class TDesignerMenuItem : public IOTAStructureNodeMenuItem {
+public:
+    explicit TDesignerMenuItem(QAction* action) : FAction(action) {}
+
+    std::string GetCaption() override { return FAction ? FromQt(FAction->text()) : std::string(); }
+    std::string GetName() override { return FAction ? FromQt(FAction->objectName()) : std::string(); }
+    bool GetChecked() override { return FAction && FAction->isChecked(); }
+    bool GetEnabled() override { return FAction && FAction->isEnabled(); }
+    bool GetVisible() override { return FAction && FAction->isVisible(); }
+    // The designer's keys belong to the form; the structure's menu only names the commands.
+    std::string GetShortCut() override { return {}; }
+    int GetImageIndex() override { return -1; }
+    int GetCount() override { return static_cast<int>(Commands().size()); }
+    Ref<IOTAStructureNodeMenuItem> GetItem(int index) override {
+        const auto commands = Commands();
+        return index >= 0 && index < static_cast<int>(commands.size()) ? New<TDesignerMenuItem>(commands[index])
+                                                                        : nullptr;
+    }
+    void Invoke() override {
+        if (FAction)
+            FAction->trigger();
+    }
+
+    /// The menu's commands, without its separators.
+    static std::vector<QAction*> CommandsOf(const QMenu& menu) {
+        std::vector<QAction*> commands;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                commands.push_back(action);
+        return commands;
+    }
+
+private:
+    std::vector<QAction*> Commands() const {
+        return FAction && FAction->menu() ? CommandsOf(*FAction->menu()) : std::vector<QAction*>{};
+    }
+
+    QPointer<QAction> FAction;
+};
 
 }  // namespace
 
@@ -97,6 +141,17 @@ unsigned TSprigStructureContext::GetTreeOptions() {
 
 bool TSprigStructureContext::SameContext(const Ref<IOTAStructureContext>& other) {
     return other == this;
+}
+
+void TSprigStructureContext::InitPopupMenu(const Ref<IOTAStructureNode>&, const Ref<IOTAStructureNodeMenuItem>& menu) {
+    const auto designer = Designer();
+    if (!designer || !menu)
+        return;
+    // The row under the mouse is selected by now, so the commands act on its component.
+    FDesignerMenu = std::make_unique<QMenu>();
+    designer->FillLocalMenu(*FDesignerMenu);
+    for (QAction* action : TDesignerMenuItem::CommandsOf(*FDesignerMenu))
+        menu->InsertItem(-1, New<TDesignerMenuItem>(action));
 }
 
 // The rows

@@ -8,6 +8,8 @@
 #include "form-designer/sprigs/Sprigs.h"
 #include "plugin-api/StructureView.h"
 
+class QMenu;
+
 /// The structure view's picture of a designed root while its form is in front: the root and its items as the Object
 /// TreeView shows them, whose selection is the designer's both ways. Main thread only.
 inline namespace dravel {
@@ -90,6 +92,8 @@ public:
     void ContextNodeSelected(const Ref<IOTAStructureNode>& node) override;
     bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
     bool SameContext(const Ref<IOTAStructureContext>& other) override;
+    /// The designer's own local menu, for the rows selected: Delete, Cut, Copy, Bring to Front and the others.
+    void InitPopupMenu(const Ref<IOTAStructureNode>& node, const Ref<IOTAStructureNodeMenuItem>& menu) override;
 
     // IOTADragStructureContext
     bool CanDragNode(const Ref<IOTAStructureNode>& node) override;
@@ -134,6 +138,8 @@ private:
     void Changed(bool rebuild);
 
     std::unique_ptr<TRootSprig> FRoot;
+    /// The designer's local menu as it was last filled, whose commands the structure's menu offers.
+    std::unique_ptr<QMenu> FDesignerMenu;
     /// The invisible root, whose one child is the designed root's row.
     Ref<TSprigStructureNode> FTop;
     std::map<const void*, Ref<TSprigStructureNode>> FByItem;

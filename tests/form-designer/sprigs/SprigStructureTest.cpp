@@ -101,6 +101,32 @@ TEST_F(SprigStructure, EditCommandsAndDoubleClicksGoToTheDesigner) {
     EXPECT_THAT(Designer->Edited, ElementsAre("Button1"));
 }
 
+TEST_F(SprigStructure, ARowsMenuOffersTheDesignersCommands) {
+    struct TMenu : IOTAStructureNodeMenuItem {
+        std::string GetCaption() override { return {}; }
+        std::string GetName() override { return {}; }
+        bool GetChecked() override { return false; }
+        bool GetEnabled() override { return true; }
+        bool GetVisible() override { return true; }
+        std::string GetShortCut() override { return {}; }
+        int GetImageIndex() override { return -1; }
+        void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
+        void Invoke() override {}
+        std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
+    };
+    auto menu = New<TMenu>();
+    // As the view does on a right click: the row is selected first.
+    Context->NodeOf(Button)->SetSelected(true);
+    Context->ContextNodeSelected(Context->NodeOf(Button));
+    Context->InitPopupMenu(Context->NodeOf(Button), menu);
+    ASSERT_EQ(menu->Items.size(), 1u);
+    EXPECT_EQ(menu->Items[0]->GetCaption(), "Edit Button1");
+    EXPECT_EQ(menu->Items[0]->GetName(), "LocalEditItem");
+    EXPECT_TRUE(menu->Items[0]->GetEnabled());
+    menu->Items[0]->Invoke();
+    EXPECT_THAT(Designer->Edited, ElementsAre("Button1"));
+}
+
 TEST_F(SprigStructure, RowsDraggedOntoAnotherGoWhereItsSprigTakesThem) {
     Designer->Containers = {"TPanel"};
     EXPECT_FALSE(Context->CanDragNode(Context->RootItemNode()));
