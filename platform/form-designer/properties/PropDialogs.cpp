@@ -2,6 +2,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -37,11 +38,15 @@ std::optional<TPropertyDialogs::TFontChoice> PickFont(const TPropertyDialogs::TF
     font.setItalic(current.Italic);
     font.setUnderline(current.Underline);
     font.setStrikeOut(current.StrikeOut);
+    // A name such as "Sans Serif" stands for a family that the desktop picks; the dialog offers that family's own
+    // styles, Bold among them. The stored name stays as it was unless the user picks another family.
+    const QString family = QFontInfo(font).family();
+    font.setFamily(family);
     bool accepted = false;
     const QFont chosen = QFontDialog::getFont(&accepted, font, DialogParent(), ToQt(title));
     if (!accepted)
         return std::nullopt;
-    return TPropertyDialogs::TFontChoice{.Name = FromQt(chosen.family()),
+    return TPropertyDialogs::TFontChoice{.Name = chosen.family() == family ? current.Name : FromQt(chosen.family()),
                                          .Size = chosen.pointSize(),
                                          .Bold = chosen.bold(),
                                          .Italic = chosen.italic(),

@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontDialog>
+
 #include "form-designer/properties/PropCategories.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
 
 using testing::ElementsAre;
 
@@ -182,6 +187,22 @@ TEST_F(PropEdits, EnumerationsAndBooleansStepOnDoubleClick) {
     EXPECT_THAT(enabled->GetValues(), ElementsAre("False", "True"));
     enabled->Edit();
     EXPECT_EQ(Button1->GetPropValue("Enabled"), "False");
+}
+
+TEST(FontDialog, TheDefaultFontOffersTheStylesOfTheFamilyItStandsFor) {
+    NeedApplication();
+    QStringList styles;
+    OnNextDialog([&](QWidget& window) {
+        auto& dialog = dynamic_cast<QFontDialog&>(window);
+        styles = QFontDatabase::styles(dialog.currentFont().family());
+        dialog.accept();
+    });
+    const auto chosen = DefaultPropertyDialogs().PickFont({.Name = "Sans Serif", .Size = 9}, "Font");
+    EXPECT_TRUE(styles.contains("Bold")) << FromQt(styles.join(", "));
+    ASSERT_TRUE(chosen);
+    // The name the form keeps is the one it had.
+    EXPECT_EQ(chosen->Name, "Sans Serif");
+    EXPECT_EQ(chosen->Size, 9);
 }
 
 TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
