@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QTabBar>
 
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -68,6 +69,32 @@ TEST_F(PascalProjects, ViewUnitsFindsAUnitAmongHundreds) {
             Click("CancelBtn");
         });
         Menu("ViewFormItem");
+    });
+}
+
+TEST_F(PascalProjects, SearchForFormsOpensTheOnlyFormWithEnter) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        auto& views = Get<QTabBar>("ViewBar");
+        const auto shown = [&](std::string_view view) {
+            return [&views, view] {
+                Settle();
+                return views.tabText(views.currentIndex()).toStdString() == view;
+            };
+        };
+        WaitFor(shown("Design"));
+        Press("F12");
+        WaitFor(shown("Code"));
+        ExpectDialog("ViewFormUnitDialog", [&](QWidget&) {
+            auto& forms = Get<TVirtualTree>("DrawTree");
+            EXPECT_THAT(Titles(forms), ElementsAre("Form1"));
+            EXPECT_EQ(forms.SelectedCount(), 1);
+            Get<QWidget>("FilterEdit").setFocus();
+            Press("Return");
+        });
+        Press("Shift+F12");
+        WaitFor(shown("Design"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

@@ -318,6 +318,15 @@ void InternalUnRegister() {
     FormEditorView = nullptr;
 }
 
+bool ShowEmbeddedDesigner() {
+    tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
+    const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;
+    if (!design)
+        return false;
+    window->SelectViewTab(*design);
+    return true;
+}
+
 bool ToggleEmbeddedDesigner() {
     tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
     const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;

@@ -71,6 +71,9 @@ void InternalUnRegister();
 /// F12 with the embedded designer: between "Code" and "Design" of the top edit window. Answers false when that
 /// window has no "Design" tab for what it shows.
 bool ToggleEmbeddedDesigner();
+/// Brings the "Design" tab of the top edit window to the front. Answers false when that window has none for what it
+/// shows.
+bool ShowEmbeddedDesigner();
 
 inline constexpr char FormDesignerViewIdentifier[] = "Quorvel.FormDesignerView";
 

@@ -1,4 +1,5 @@
 #include "base/NotifierList.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
@@ -25,9 +26,15 @@ public:
         FHandler->RootModified();
         return true;
     }
+    /// With the embedded designer, the form is its unit's "Design" tab.
     void Show() override {
-        if (FHandler)
-            FHandler->ShowExternalViewer();
+        if (!FHandler)
+            return;
+        FHandler->ShowExternalViewer();
+        if (TSourceModule* module = FHandler->GetSourceModule()) {
+            module->ShowEditor(true);
+            ShowEmbeddedDesigner();
+        }
     }
     Ref<IDesignComponent> GetRootComponent() override {
         const auto designer = Root() && !Root()->GetIsDormant() ? Root()->GetDesigner() : nullptr;

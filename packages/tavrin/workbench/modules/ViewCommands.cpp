@@ -131,6 +131,9 @@ public:
 protected:
     void FormShow() override {
         TPopupSearchForm::FormShow();
+        // The first unit or form is chosen already: Enter opens it.
+        if (DrawTree().SelectedCount() == 0)
+            SelectNode(DrawTree().First(TWalk::Visible));
         cbAllProjects->setChecked(AllProjects());
         const bool several = MainProjectGroup().GetItemCount() > 1;
         cbAllProjects->setEnabled(several);

@@ -4,6 +4,9 @@
 
 #include "base/Paths.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/Modules.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/IDEIntf.h"
 
@@ -15,7 +18,14 @@ void TFAIFile::Execute() {
 
 void TFAIForm::Execute() {
     QuorvelIDE->OpenFile(FileName());
-    if (TDocModule* module = FindDocModule(FileName()); module && !module->ExternalViewerActive())
+    TDocModule* module = FindDocModule(FileName());
+    const auto files = module && module->HasForm() ? Supports<IOTAModule>(module->GetModuleIntf()) : nullptr;
+    for (int index = 0; files && index < files->GetModuleFileCount(); ++index)
+        if (const auto form = Supports<IOTAFormEditor>(files->GetModuleFileEditor(index))) {
+            form->Show();
+            return;
+        }
+    if (module && !module->ExternalViewerActive())
         module->ShowExternalViewer();
 }
 
