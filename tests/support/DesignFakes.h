@@ -19,6 +19,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EventInfo.h"
 #include "plugin-api/PropInsp.h"
+#include "ui/Connect.h"
 
 /// Stand-ins for the form designer, for the tests of what stands on it: a designer of one root whose components keep
 /// their values as text in memory, the root, the designers by extension and the classes of a design library.
@@ -480,7 +481,7 @@ public:
         for (const auto& each : Selection) {
             QAction* item = menu.addAction(QString::fromStdString("Edit " + each->GetName()));
             item->setObjectName("LocalEditItem");
-            QObject::connect(item, &QAction::triggered, [this, name = each->GetName()] { Edited.push_back(name); });
+            Connect(item, &QAction::triggered, item, [this, name = each->GetName()] { Edited.push_back(name); });
         }
     }
     QWidget* GetSurface() override {

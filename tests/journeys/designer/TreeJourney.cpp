@@ -150,6 +150,19 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         EXPECT_EQ(Selected(), "Panel1");
         WaitFor([&] { return tree.IsSelected(Row(tree, "Panel1: TPanel")); });
         Screenshot("tree-structure");
+        // Its menu on a component holds the designer's commands.
+        const QPoint panelRow = Center(structure, "Panel1: TPanel");
+        QTest::mouseClick(structure.viewport(), Qt::RightButton, {}, panelRow);
+        QContextMenuEvent onPanel(QContextMenuEvent::Mouse, panelRow, structure.viewport()->mapToGlobal(panelRow));
+        QCoreApplication::sendEvent(structure.viewport(), &onPanel);
+        Settle();
+        auto& nodeMenu = Get<QMenu>("NodePopupMenu");
+        for (const char* item : {"BringToFrontItem", "SendToBackItem"}) {
+            QAction* found = nodeMenu.findChild<QAction*>(item);
+            ASSERT_TRUE(found) << item;
+            EXPECT_TRUE(found->isEnabled()) << item;
+        }
+        nodeMenu.close();
 
         // The button dragged onto the panel in the tree lies on the panel.
         ClickRow(tree, "Button1: TButton");

@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include "base/forms/FormStreams.h"
+#include "controls/CategoryButtons.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -83,6 +85,64 @@ protected:
         action->trigger();
     }
 };
+
+/// A form unit opened on its own, with no project, is designed as one of a project would be.
+TEST_F(Views, AFormUnitOpenedWithoutAProjectShowsItsFormOnF12) {
+    const std::string unit = Write("Parts/Other.pas",
+                                   "unit Other;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                                   "  TForm2 = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Form2: TForm2;\n\n"
+                                   "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Parts/Other.sfm", "object Form2: TForm2\n  Caption = 'Other'\n  object Button1: TButton\n    Left = 8\n"
+                             "  end\nend\n");
+    Run({"-NS"}, [&] {
+        // With a project, then without any.
+        Menu("File|New|Application");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+        Menu("FileCloseAllItem");
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        ExpectFileDialog({unit});
+        Menu("FileOpenItem");
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), unit);
+        auto& tabs = Get<QTabBar>("ViewBar");
+        const auto shown = [&](std::string_view view) {
+            return [&tabs, view] {
+                Settle();
+                return tabs.tabText(tabs.currentIndex()).toStdString() == view;
+            };
+        };
+        // It opens on its form, which the Tool Palette's components go on.
+        WaitFor(shown("Design"));
+        ASSERT_TRUE(RootOf(unit) && RootOf(unit)->GetDesigner());
+        EXPECT_EQ(RootOf(unit)->GetName(), "Form2");
+        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().CategoryCount() > 0; });
+        // F12 goes to the code, and back to the form.
+        Press("F12");
+        WaitFor(shown("Code"));
+        Press("F12");
+        WaitFor(shown("Design"));
+    });
+}
+
+TEST_F(Views, TheToolPaletteIsFilledAgainWhenAProjectOpensAfterCloseAll) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+        Menu("FileCloseAllItem");
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
+            Menu("ViewToolPaletteItem");
+        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().CategoryCount() > 0; });
+        Screenshot("palette-after-close-all");
+    });
+}
 
 TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
     Run({"-NS"}, [&] {
