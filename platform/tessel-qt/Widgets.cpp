@@ -258,8 +258,10 @@ TFormWidget::TFormWidget() : FLayout(new QVBoxLayout(this)), FClient(new QWidget
 void TFormWidget::SetMenuBar(QMenuBar* bar) {
     if (FMenuBar == bar)
         return;
-    // The window keeps its client size: the bar is added above the client, or taken from above it.
-    const QSize client = FClient->size();
+    // The window keeps its client size: the bar is added above the client, or taken from above it. The client
+    // widget itself has no size of its own until the window was first laid out, so it is measured as the window less
+    // the bar it had.
+    const QSize client(width(), std::max(height() - (FMenuBar ? FMenuBar->sizeHint().height() : 0), 0));
     const bool sized = isVisible() || testAttribute(Qt::WA_Resized);
     if (FMenuBar) {
         FLayout->setMenuBar(nullptr);

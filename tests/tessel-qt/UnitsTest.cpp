@@ -954,8 +954,8 @@ end.
                       "result TRUE FALSE 2");
 }
 
-TEST_F(TesselUnits, AWindowWithAMenuBarKeepsTheClientHeightItIsGiven) {
-    // The bar is added above the client, before the window is shown and after.
+TEST_F(TesselUnits, AWindowWithAMenuBarKeepsTheClientSizeItIsGiven) {
+    // The bar is added above the client, before the window is shown and after; the width stays what it was.
     const std::string output = Run(R"(program Program1;
 uses Classes, SysUtils, Controls, Forms, Menus;
 var
@@ -964,11 +964,12 @@ var
   Item: TMenuItem;
 procedure Report;
 begin
-  WriteLn(Form.ClientHeight, ' ', Form.Height > Form.ClientHeight);
+  WriteLn(Form.ClientWidth, ' ', Form.Width, ' ', Form.ClientHeight, ' ', Form.Height > Form.ClientHeight);
 end;
 begin
   Application.Initialize;
   Form := TForm.CreateNew(Application);
+  Form.ClientWidth := 352;
   Form.ClientHeight := 120;
   Menu := TMainMenu.Create(Form);
   Item := TMenuItem.Create(Form);
@@ -985,7 +986,7 @@ begin
   Report;
 end.
 )");
-    EXPECT_EQ(output, "120 TRUE\n156 TRUE\n90 TRUE");
+    EXPECT_EQ(output, "352 352 120 TRUE\n352 352 156 TRUE\n352 352 90 TRUE");
 }
 
 TEST_F(TesselUnits, AFormKnowsTheNamesOfWhatItOwnsThroughRenamesAndRemovals) {
@@ -1125,10 +1126,15 @@ begin
     Single.ShowAccelChar := False;
     Single.Caption := 'A & B';
     WriteLn(Doubled.Width = Single.Width, ' ', Doubled.Width > 0);
+    { A larger font makes a larger label, a smaller one a smaller label again. }
+    Plain.Font.Size := Plain.Font.Size * 3;
+    WriteLn(Plain.Width > 2 * Marked.Width, ' ', Plain.Height > 2 * Marked.Height);
+    Plain.Font.Size := Marked.Font.Size;
+    WriteLn(Plain.Width = Marked.Width, ' ', Plain.Height = Marked.Height);
   end;
 end.
 )");
-    EXPECT_EQ(output, "TRUE TRUE FALSE\nTRUE\nTRUE TRUE");
+    EXPECT_EQ(output, "TRUE TRUE FALSE\nTRUE\nTRUE TRUE\nTRUE TRUE\nTRUE TRUE");
 }
 
 TEST_F(TesselUnits, ImageListsTreeNodesAndListItemsKeepWhatTheyHoldInTheFormFile) {
