@@ -37,6 +37,8 @@ type
   protected
     class function WidgetKind: Int32; override;
     procedure TextChanged; override;
+    { A new font makes the text larger or smaller: an AutoSize label takes its size again. }
+    procedure ApplyFont; override;
     procedure Loaded; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     procedure AdjustSize;
@@ -722,6 +724,12 @@ end;
 procedure TCustomLabel.TextChanged;
 begin
   inherited TextChanged;
+  AdjustSize;
+end;
+
+procedure TCustomLabel.ApplyFont;
+begin
+  inherited ApplyFont;
   AdjustSize;
 end;
 
