@@ -300,11 +300,20 @@ void TComponentEditor::Edit() {
         ExecuteVerb(0);
 }
 
-const TPropertyDescription* TDefaultEditor::DefaultEvent(const std::vector<TPropertyDescription>& properties) {
-    for (const char* name : {"OnClick", "OnChange"})
+const TPropertyDescription* TDefaultEditor::DefaultEvent(const std::vector<TPropertyDescription>& properties,
+                                                         bool isRoot) {
+    const auto named = [&](std::string_view name) -> const TPropertyDescription* {
         for (const auto& property : properties)
             if (property.Kind == TPropertyKind::Method && SameText(property.Name, name))
                 return &property;
+        return nullptr;
+    };
+    // A form's code starts where it is made.
+    if (const TPropertyDescription* created = isRoot ? named("OnCreate") : nullptr)
+        return created;
+    for (const char* name : {"OnClick", "OnChange"})
+        if (const TPropertyDescription* event = named(name))
+            return event;
     for (const auto& property : properties)
         if (property.Kind == TPropertyKind::Method)
             return &property;
@@ -314,7 +323,7 @@ const TPropertyDescription* TDefaultEditor::DefaultEvent(const std::vector<TProp
 void TDefaultEditor::Edit() {
     const auto& component = GetComponent();
     const auto& designer = GetDesigner();
-    const TPropertyDescription* event = DefaultEvent(component->GetProperties());
+    const TPropertyDescription* event = DefaultEvent(component->GetProperties(), component->IsRoot());
     if (!event)
         return;
     std::string method = component->GetPropValue(event->Name);

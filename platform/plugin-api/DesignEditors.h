@@ -86,14 +86,16 @@ private:
 };
 
 /// The editor of a class that has none of its own: a double click makes the handler of the default event
-/// (OnClick, else OnChange, else the first event) when there is none, and shows it in the unit.
+/// (OnClick, else OnChange, else the first event; for a designed root, a form or a data module, OnCreate first)
+/// when there is none, and shows it in the unit.
 class TDefaultEditor : public TComponentEditor {
 public:
     using TComponentEditor::TComponentEditor;
     void Edit() override;
 
     /// The event a double click edits; null for a class without events.
-    static const TPropertyDescription* DefaultEvent(const std::vector<TPropertyDescription>& properties);
+    static const TPropertyDescription* DefaultEvent(const std::vector<TPropertyDescription>& properties,
+                                                    bool isRoot = false);
 };
 
 using TComponentEditorFactory =

@@ -81,7 +81,7 @@ TEST_F(DesignerTest, ADoubleClickWritesTheDefaultEventsHandlerAndShowsIt) {
         const char* Handler;
     } cases[] = {{"Button1", "OnClick", "Button1Click"},
                  {"TrackBar1", "OnChange", "TrackBar1Change"},
-                 {"Form1", "OnClick", "FormClick"}};
+                 {"Form1", "OnCreate", "FormCreate"}};
     for (const auto& [name, event, handler] : cases) {
         const auto component = designer->FindComponent(name);
         const auto editor = designer->GetComponentEditor(component);
