@@ -10,6 +10,7 @@
 #include "form-designer/FormSurface.h"
 #include "form-designer/ProjectForms.h"
 #include "form-designer/sprigs/SprigStructure.h"
+#include "form-designer/surface/DesignSurface.h"
 
 namespace designer {
 namespace {
@@ -188,10 +189,34 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         if (component->FHandle == made)
             created = component.Get();
     Ref<IDesignComponent> result(created);
+    if (created && !described->IsControl && rect)
+        PlaceNonVisual(*created, parent, {rect->Left, rect->Top});
     Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), result); });
     EndChange();
     SelectComponent(result);
     return result;
+}
+
+void TFormDesigner::PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent,
+                                   design::TPoint local) {
+    // The point lies in the client area of the container it was dropped on; the component lies on the root.
+    design::TPoint at = local;
+    int depth = 0;
+    for (auto container = parent; container && !container->IsRoot() && depth < 64;
+         container = container->GetParentComponent(), ++depth) {
+        const TRect bounds = Own(container).Bounds();
+        at.X += bounds.Left;
+        at.Y += bounds.Top;
+    }
+    design::TSurfaceLayout layout;
+    layout.Build(*GetDesigner());
+    const int index = layout.IndexOf(Ref<IDesignComponent>(&component));
+    const design::TPoint free =
+        layout.FreeNonVisualPlace(at, std::vector<int>{index}, design::SurfaceGrid());
+    // Never at the corner, which is where a component without a place lies.
+    const auto& library = Library();
+    library.SetProperty(component.FHandle, "Left", std::to_string(free.X == 0 && free.Y == 0 ? 1 : free.X));
+    library.SetProperty(component.FHandle, "Top", std::to_string(free.Y));
 }
 
 void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::string_view path,

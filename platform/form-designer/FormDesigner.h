@@ -14,6 +14,10 @@
 
 class QWidget;
 
+namespace design {
+struct TPoint;
+}
+
 namespace designer {
 
 class TDesignEnvironment;
@@ -244,6 +248,9 @@ private:
     void ReferrersChanged(const TReferrers& before);
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
+    /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
+    /// no other.
+    void PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent, design::TPoint local);
     std::vector<TDesignedComponent*> SelectedControls();
     void SelectionChanged();
     void ItemsModified();

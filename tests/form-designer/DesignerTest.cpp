@@ -3,6 +3,7 @@
 
 #include "base/forms/FormStreams.h"
 #include "base/Scope.h"
+#include "form-designer/surface/SurfaceLayout.h"
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignRegistries.h"
 
@@ -218,6 +219,37 @@ TEST_F(DesignerTest, RenamesGoThroughTheModuleAndABadNameChangesNothing) {
     EXPECT_EQ(root->GetDesignClassName(), "TMainForm");
     EXPECT_THAT(Module->Calls, Contains("RenameRoot Form1>MainForm"));
     EXPECT_TRUE(root->GetStream(true).starts_with("object MainForm: TMainForm"));
+}
+
+TEST_F(DesignerTest, ANonVisualComponentKeepsWhereItWasDroppedInTheFormFile) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    // Dropped on the panel, it lies on the form, at the point where it was dropped.
+    const auto timer = designer->CreateComponent("TTimer", designer->FindComponent("Panel1"), TRect{16, 8, 0, 0});
+    EXPECT_EQ(timer->GetParentComponent()->GetName(), "Form1");
+    EXPECT_EQ(timer->GetPropValue("Left"), "116");
+    EXPECT_EQ(timer->GetPropValue("Top"), "108");
+    // Dropped on the first one, the next lies beside it; undone, it goes in one step.
+    const auto second = designer->CreateComponent("TTimer", nullptr, TRect{116, 108, 0, 0});
+    const design::TPoint place{std::stoi(second->GetPropValue("Left")), std::stoi(second->GetPropValue("Top"))};
+    EXPECT_FALSE(design::Intersects(design::NonVisualFootprint(place), design::NonVisualFootprint({116, 108})));
+    EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(designer->FindComponent("Timer2"));
+    EXPECT_EQ(designer->FindComponent("Timer1")->GetPropValue("Left"), "116");
+
+    designer->FindComponent("Timer1")->SetPropValue("Top", "40");
+    designer->Modified();
+    root->Save();
+    const std::string saved = ReadFile(root->GetFileName());
+    const std::string timerText = saved.substr(saved.find("object Timer1: TTimer"));
+    EXPECT_THAT(timerText, HasSubstr("Left = 116"));
+    EXPECT_THAT(timerText, HasSubstr("Top = 40"));
+    for (const auto& open : OpenDesigners())
+        open->Close();
+    const auto reopened = Open(saved, "Unit2.sfm");
+    const auto again = reopened->GetDesigner()->FindComponent("Timer1");
+    EXPECT_EQ(again->GetPropValue("Left"), "116");
+    EXPECT_EQ(again->GetPropValue("Top"), "40");
 }
 
 TEST_F(DesignerTest, ReadingErrorsAreAskedAndIgnoringThemKeepsTheRest) {

@@ -389,7 +389,7 @@ std::vector<int> TDesignSurface::Movable() {
     const std::vector<int> selected = SelectedIndexes();
     std::vector<int> result;
     for (int index : selected) {
-        if (index == 0 || !Layout().Items()[index].Placed)
+        if (index == 0 || !Layout().Items()[index].Movable)
             continue;
         const bool parentMoves = std::ranges::any_of(selected, [&](int other) {
             return other != index && other != 0 && Layout().IsWithin(index, other);
@@ -584,6 +584,8 @@ void TDesignSurface::DragTo(TPoint point) {
         for (const TDragged& each : FDragged)
             if (each.Widget)
                 each.Widget->move(each.WidgetGeometry.topLeft() + QPoint(FDelta.X, FDelta.Y));
+        // The dots come back where the controls were, and go where they are now.
+        FGridStale = true;
     } else {
         const TDragged& sized = FDragged.front();
         FSized = Resized(sized.Local, FHandle, raw, SurfaceGrid());
@@ -592,6 +594,7 @@ void TDesignSurface::DragTo(TPoint point) {
                 FSized.Left - sized.Local.Left, FSized.Top - sized.Local.Top,
                 FSized.Left + FSized.Width - sized.Local.Left - sized.Local.Width,
                 FSized.Top + FSized.Height - sized.Local.Top - sized.Local.Height));
+        FGridStale = true;
     }
     FOverlay->update();
 }
@@ -607,8 +610,23 @@ void TDesignSurface::EndDrag() {
         FLayout.Items()[each.Index].Component->SetPropValue(property, std::to_string(to));
         changed = true;
     };
+    std::vector<int> moving;
+    for (const TDragged& each : dragged)
+        moving.push_back(each.Index);
     try {
         for (const TDragged& each : dragged) {
+            const TSurfaceItem& item = FLayout.Items()[each.Index];
+            if (!item.Control) {
+                // A box goes where it was dropped, or beside another that lies there; one that showed where there was
+                // room gets the place it was moved to, both halves of it.
+                if (mode != TMode::Moving || (FDelta == TPoint{} && item.Placed))
+                    continue;
+                const TPoint to = FLayout.FreeNonVisualPlace(
+                    {each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y}, moving, SurfaceGrid());
+                write(each, "Left", item.Placed ? each.Local.Left : -1, to.X);
+                write(each, "Top", item.Placed ? each.Local.Top : -1, to.Y);
+                continue;
+            }
             const TRect target = mode == TMode::Moving
                                      ? TRect{each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y, each.Local.Width,
                                              each.Local.Height}

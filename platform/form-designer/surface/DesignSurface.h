@@ -71,6 +71,8 @@ private:
     void DoubleClick(QMouseEvent& event);
     bool Key(QKeyEvent& event);
     void ContextMenu(QPoint position, bool fromKeyboard);
+    /// Where a component shows now: where a drag has taken it, else where the layout has it.
+    TRect Shown(int index) const;
     void Paint(QPainter& painter);
     void PaintGrid(QPainter& painter);
     void PaintNonVisual(QPainter& painter, const TSurfaceItem& item);

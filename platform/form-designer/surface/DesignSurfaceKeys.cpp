@@ -104,12 +104,21 @@ void TDesignSurface::Nudge(int dx, int dy, bool size) {
     try {
         for (int index : movable) {
             const TSurfaceItem& item = FLayout.Items()[index];
-            if (!item.Control)
-                continue;
             const auto set = [&](std::string_view property, int value) {
                 item.Component->SetPropValue(property, std::to_string(value));
                 changed = true;
             };
+            if (!item.Control) {
+                // A box has no size; it moves unless it would come to lie on another one or off the form's corner.
+                const TPoint to{item.Local.Left + dx, item.Local.Top + dy};
+                if (size || to.X < 0 || to.Y < 0 || FLayout.FreeNonVisualPlace(to, movable, SurfaceGrid()) != to)
+                    continue;
+                if (dx || !item.Placed)
+                    set("Left", to.X);
+                if (dy || !item.Placed)
+                    set("Top", to.Y);
+                continue;
+            }
             if (size) {
                 if (dx)
                     set("Width", std::max(item.Local.Width + dx, 0));

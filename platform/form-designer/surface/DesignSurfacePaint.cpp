@@ -12,6 +12,21 @@ namespace design {
 
 // Painting
 
+TRect TDesignSurface::Shown(int index) const {
+    TRect bounds = FLayout.Items()[index].Bounds;
+    const auto dragged = std::ranges::find(FDragged, index, &TDragged::Index);
+    if (dragged == FDragged.end())
+        return bounds;
+    if (FMode == TMode::Moving) {
+        bounds.Left += FDelta.X;
+        bounds.Top += FDelta.Y;
+    } else if (FMode == TMode::Sizing) {
+        bounds = {bounds.Left - dragged->Local.Left + FSized.Left, bounds.Top - dragged->Local.Top + FSized.Top,
+                  FSized.Width, FSized.Height};
+    }
+    return bounds;
+}
+
 void TDesignSurface::Paint(QPainter& painter) {
     if (Layout().Empty())
         return;
@@ -19,9 +34,12 @@ void TDesignSurface::Paint(QPainter& painter) {
         PaintGrid(painter);
     const auto& items = FLayout.Items();
     painter.setPen(palette().color(QPalette::WindowText));
-    for (const TSurfaceItem& item : items)
-        if (!item.Control)
-            PaintNonVisual(painter, item);
+    for (int index = 1; index < static_cast<int>(items.size()); ++index)
+        if (!items[index].Control) {
+            TSurfaceItem shown = items[index];
+            shown.Bounds = Shown(index);
+            PaintNonVisual(painter, shown);
+        }
     PaintSelection(painter);
     if (FMode == TMode::Banding || FMode == TMode::Placing) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
@@ -65,11 +83,12 @@ void TDesignSurface::PaintGrid(QPainter& painter) {
             if (!items[container].Container)
                 continue;
             const QRect bounds = ToQt(items[container].Bounds);
-            // Dots lie on the container itself, not on the controls it holds.
+            // Dots lie on the container itself, not on the controls it holds where they are shown now: a drag
+            // uncovers where a control was.
             std::vector<QRect> covered;
-            for (const TSurfaceItem& child : items)
-                if (&child != &items[container] && child.Parent == container && child.Control)
-                    covered.push_back(ToQt(child.Bounds));
+            for (int child = 1; child < static_cast<int>(items.size()); ++child)
+                if (child != container && items[child].Parent == container && items[child].Control)
+                    covered.push_back(ToQt(Shown(child)));
             for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
                 for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
                     if (std::ranges::none_of(covered, [&](const QRect& rect) { return rect.contains(x, y); }))
@@ -88,17 +107,10 @@ void TDesignSurface::PaintSelection(QPainter& painter) {
     const bool active = selected.size() == 1 && !Locked();
     const QColor color = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
     for (int index : selected) {
-        TRect bounds = FLayout.Items()[index].Bounds;
+        const TRect bounds = Shown(index);
         const auto dragged = std::ranges::find(FDragged, index, &TDragged::Index);
         if (dragged != FDragged.end()) {
-            if (FMode == TMode::Moving) {
-                bounds.Left += FDelta.X;
-                bounds.Top += FDelta.Y;
-            } else if (FMode == TMode::Sizing) {
-                bounds = {bounds.Left - dragged->Local.Left + FSized.Left, bounds.Top - dragged->Local.Top + FSized.Top,
-                          FSized.Width, FSized.Height};
-            }
-            if (!dragged->Widget) {
+            if (!dragged->Widget && FLayout.Items()[index].Control) {
                 painter.setPen(QPen(color, 1, Qt::DashLine));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(ToQt(bounds).adjusted(0, 0, -1, -1));

@@ -121,14 +121,13 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         return;
     const auto designers = Designers();
     const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
-    int unplaced = 0;
     for (const auto& component : components) {
         FIndexes.emplace(component.Get(), static_cast<int>(FItems.size()));
         TSurfaceItem item{.Component = component, .Stacking = static_cast<int>(FItems.size())};
         item.Control = component->IsRoot() || component->IsControl();
         item.Container = component->IsRoot() || (item.Control && IsContainerClass(component->GetClassName(), classes));
         const auto left = ReadInt(*component, "Left"), top = ReadInt(*component, "Top");
-        item.Placed = left && top;
+        item.Placed = item.Movable = left && top;
         item.Local.Left = left.value_or(0);
         item.Local.Top = top.value_or(0);
         if (component->IsRoot()) {
@@ -141,11 +140,8 @@ void TSurfaceLayout::Build(IDesigner& designer) {
             item.Local.Height = ReadInt(*component, "Height").value_or(0);
         } else {
             item.Local.Width = item.Local.Height = NonVisualSize;
-            if (!item.Placed) {
-                // One below the other, with room for the name that the surface may write under each box.
-                item.Local.Left = NonVisualSize / 4;
-                item.Local.Top = NonVisualSize / 4 + unplaced++ * 2 * NonVisualSize;
-            }
+            // The form's corner is where a component lands that was never given a place.
+            item.Placed = item.Placed && (item.Local.Left != 0 || item.Local.Top != 0);
         }
         FItems.push_back(std::move(item));
     }
@@ -173,6 +169,107 @@ void TSurfaceLayout::Build(IDesigner& designer) {
     };
     for (int index = 0; index < static_cast<int>(FItems.size()); ++index)
         place(place, index, 0);
+    PlaceNonVisuals();
+}
+
+TRect NonVisualFootprint(TPoint place) {
+    return {place.X, place.Y, NonVisualSize, NonVisualSize + NonVisualCaptionRoom};
+}
+
+bool TSurfaceLayout::CoversNonVisual(const TRect& footprint, std::span<const int> ignoring,
+                                     const std::vector<bool>& settled) const {
+    for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
+        if (settled[index] && std::ranges::find(ignoring, index) == ignoring.end() &&
+            Intersects(footprint, NonVisualFootprint({FItems[index].Bounds.Left, FItems[index].Bounds.Top})))
+            return true;
+    return false;
+}
+
+TPoint TSurfaceLayout::FreeNonVisualPlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid) const {
+    std::vector<bool> settled(FItems.size(), false);
+    for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
+        settled[index] = !FItems[index].Control;
+    return FreePlace(wanted, ignoring, grid, settled);
+}
+
+TPoint TSurfaceLayout::FreePlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
+                                 const std::vector<bool>& settled) const {
+    const int stepX = std::max(grid.X, 4), stepY = std::max(grid.Y, 4);
+    const TPoint start{std::max(wanted.X, 0), std::max(wanted.Y, 0)};
+    const int reach = 4 * std::max(FItems.size(), size_t(8));
+    // Ring by ring around the wanted place; in a ring the nearest free place wins.
+    for (int ring = 0; ring <= reach; ++ring) {
+        std::optional<TPoint> best;
+        long bestDistance = 0;
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                    continue;
+                const TPoint candidate{start.X + dx * stepX, start.Y + dy * stepY};
+                if (candidate.X < 0 || candidate.Y < 0 ||
+                    CoversNonVisual(NonVisualFootprint(candidate), ignoring, settled))
+                    continue;
+                const long distance = long(dx * stepX) * (dx * stepX) + long(dy * stepY) * (dy * stepY);
+                if (!best || distance < bestDistance)
+                    best = candidate, bestDistance = distance;
+            }
+        if (best)
+            return *best;
+    }
+    return start;
+}
+
+void TSurfaceLayout::PlaceNonVisuals() {
+    if (FItems.empty())
+        return;
+    // Those with places of their own first, in creation order: one that lies on an earlier one shows beside it.
+    std::vector<bool> settled(FItems.size(), false);
+    const TGrid grid;
+    for (int index = 1; index < static_cast<int>(FItems.size()); ++index) {
+        TSurfaceItem& item = FItems[index];
+        if (item.Control || !item.Placed)
+            continue;
+        const TPoint at{item.Bounds.Left, item.Bounds.Top};
+        if (CoversNonVisual(NonVisualFootprint(at), {}, settled)) {
+            const TPoint moved = FreePlace(at, {}, grid, settled);
+            item.Bounds.Left = item.Local.Left = moved.X;
+            item.Bounds.Top = item.Local.Top = moved.Y;
+        }
+        settled[index] = true;
+    }
+    // Then those without a place: row by row from the form's corner, where they cover no control and no other box;
+    // where the form has no such room left, on controls but still apart; where it has none at all, below the form.
+    std::vector<TRect> controls;
+    for (const TSurfaceItem& item : FItems | std::views::drop(1))
+        if (item.Control)
+            controls.push_back(item.Bounds);
+    const TRect& root = FItems.front().Bounds;
+    const auto find = [&](bool avoidControls) -> std::optional<TPoint> {
+        for (int y = grid.Y; y + NonVisualSize + NonVisualCaptionRoom <= root.Top + root.Height; y += grid.Y)
+            for (int x = grid.X; x + NonVisualSize <= root.Left + root.Width; x += grid.X) {
+                const TRect footprint = NonVisualFootprint({x, y});
+                if (CoversNonVisual(footprint, {}, settled))
+                    continue;
+                if (avoidControls &&
+                    std::ranges::any_of(controls, [&](const TRect& control) { return Intersects(control, footprint); }))
+                    continue;
+                return TPoint{x, y};
+            }
+        return std::nullopt;
+    };
+    for (int index = 1; index < static_cast<int>(FItems.size()); ++index) {
+        TSurfaceItem& item = FItems[index];
+        if (item.Control || item.Placed)
+            continue;
+        std::optional<TPoint> at = find(true);
+        if (!at)
+            at = find(false);
+        if (!at)
+            at = FreePlace({grid.X, root.Top + root.Height}, {}, grid, settled);
+        item.Bounds.Left = item.Local.Left = at->X;
+        item.Bounds.Top = item.Local.Top = at->Y;
+        settled[index] = true;
+    }
 }
 
 int TSurfaceLayout::IndexOf(const Ref<IDesignComponent>& component) const {

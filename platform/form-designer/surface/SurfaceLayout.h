@@ -43,6 +43,10 @@ enum class TSizeHandle { None, TopLeft, Top, TopRight, Right, BottomRight, Botto
 inline constexpr int HandleSize = 5;
 /// A non-visual component shows as a box of this size at its Left and Top.
 inline constexpr int NonVisualSize = 28;
+/// Below its box lies the room of its name; what a non-visual component takes of the surface is box and name.
+inline constexpr int NonVisualCaptionRoom = 16;
+/// The room a non-visual component takes at a place: its box and its name under it.
+TRect NonVisualFootprint(TPoint place);
 /// The least size of a root that has none of its own.
 inline constexpr int MinimumRootWidth = 320, MinimumRootHeight = 240;
 
@@ -65,9 +69,11 @@ struct TSurfaceItem {
     bool Control = false;
     /// It can hold controls of its own: the root, panels, group boxes, tab sheets and the like.
     bool Container = false;
-    /// Its place can be read and written; a non-visual component whose designer keeps no place for it has none and is
-    /// shown in a row along the top of the form.
+    /// It has a place of its own. A non-visual component has none while its Left and Top are 0 or cannot be read: it is
+    /// shown where it covers neither controls nor other non-visual components, inside the form where there is room.
     bool Placed = true;
+    /// Its place can be read, and so written: what a drag or the arrow keys move.
+    bool Movable = true;
     /// Among the controls of its parent, a higher one lies above; creation order until the stacking is known.
     int Stacking = 0;
 };
@@ -96,6 +102,9 @@ public:
     std::vector<int> InBand(const TRect& band, int parent) const;
     /// Whether a is b or lies on it, at any depth.
     bool IsWithin(int a, int b) const;
+    /// The place nearest to wanted, in steps of the grid, where a non-visual component covers no other one; those
+    /// ignored (the ones that move with it) do not count. Never left of or above the form's corner.
+    TPoint FreeNonVisualPlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid) const;
     /// The order in which the controls of a parent lie above each other, where it is known (brought to front).
     void SetStacking(int index, int stacking) { FItems[index].Stacking = stacking; }
 
@@ -104,6 +113,11 @@ public:
 
 private:
     void SizeRootWithoutSize();
+    void PlaceNonVisuals();
+    /// Whether the footprint covers one of the settled non-visual components, the ignored ones apart.
+    bool CoversNonVisual(const TRect& footprint, std::span<const int> ignoring, const std::vector<bool>& settled) const;
+    TPoint FreePlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
+                     const std::vector<bool>& settled) const;
     std::vector<TSurfaceItem> FItems;
     std::unordered_map<const IDesignComponent*, int> FIndexes;
 };

@@ -193,20 +193,84 @@ TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Cover"));
 }
 
-TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceLineUpAndStayPut) {
-    auto list1 = designer->Add("ImageList1", "TImageList", form, {}, false);
-    auto list2 = designer->Add("ImageList2", "TImageList", form, {}, false);
-    list1->Values.clear();
-    list2->Values.clear();
+TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceShowApartFromControlsAndEachOtherInsideTheForm) {
+    // At the form's corner is where a component lands that was never given one; one whose place cannot be read at
+    // all shows the same way but stays put.
+    std::vector<Ref<fake::TComponent>> unplaced;
+    for (int index = 1; index <= 6; ++index)
+        unplaced.push_back(designer->Add("ImageList" + std::to_string(index), "TImageList", form, {}, false));
+    unplaced.back()->Values.clear();
     const TSurfaceLayout& layout = Surface().Layout();
-    const TRect first = layout.Find(list1)->Bounds, second = layout.Find(list2)->Bounds;
-    EXPECT_FALSE(Intersects(first, second)) << "apart, not on each other";
-    EXPECT_GE(second.Top, first.Top + first.Height + 14) << "with room for the first one's name under it";
-    designer->SelectComponent(list1);
-    Drag({first.Left + 4, first.Top + 4}, {first.Left + 40, first.Top + 40});
+    std::vector<TRect> footprints{NonVisualFootprint({320, 16})};  // Timer1 keeps its own place
+    for (const auto& each : unplaced) {
+        const TRect box = layout.Find(each)->Bounds;
+        const TRect footprint = NonVisualFootprint({box.Left, box.Top});
+        EXPECT_TRUE(Contains(layout.Root().Bounds, {box.Left, box.Top}) &&
+                    Contains(layout.Root().Bounds, {box.Left + box.Width - 1, footprint.Top + footprint.Height - 1}))
+            << each->Name << " inside the form";
+        for (const auto& control : {button1, panel1})
+            EXPECT_FALSE(Intersects(footprint, layout.Find(control)->Bounds)) << each->Name << " on " << control->Name;
+        for (const TRect& other : footprints)
+            EXPECT_FALSE(Intersects(footprint, other)) << each->Name << " on another box or its name";
+        footprints.push_back(footprint);
+    }
+    EXPECT_EQ(layout.Find(timer1)->Bounds.Left, 320);
+
+    const TRect fixed = layout.Find(unplaced.back())->Bounds;
+    designer->SelectComponent(unplaced.back());
+    Drag({fixed.Left + 4, fixed.Top + 4}, {fixed.Left + 40, fixed.Top + 40});
     Key(Qt::Key_Right);
-    EXPECT_THAT(list1->Writes, IsEmpty());
+    EXPECT_THAT(unplaced.back()->Writes, IsEmpty());
     EXPECT_EQ(designer->ModifiedCount, 0);
+
+    // Moved, it takes the place it was moved to, both halves of it, though only one changed.
+    const TRect first = Surface().Layout().Find(unplaced.front())->Bounds;
+    designer->SelectComponent(unplaced.front());
+    Drag({first.Left + 4, first.Top + 4}, {first.Left + 4, first.Top + 4 + 48});
+    EXPECT_EQ(unplaced.front()->Int("Left"), first.Left);
+    EXPECT_EQ(unplaced.front()->Int("Top"), first.Top + 48);
+    EXPECT_EQ(designer->ModifiedCount, 1);
+}
+
+TEST_F(SurfaceTest, NonVisualComponentsMoveWithTheMouseAndTheArrowsAndNeverLieOnEachOther) {
+    auto list = designer->Add("ImageList1", "TImageList", form, {320, 120}, false);
+    designer->SelectComponent(timer1);
+    Drag({330, 26}, {330 + 24, 26 + 56});
+    EXPECT_EQ(timer1->Int("Left"), 344);
+    EXPECT_EQ(timer1->Int("Top"), 72);
+    timer1->Writes.clear();
+
+    // Dropped on the other box, it lies beside it.
+    Drag({350, 78}, {330, 122});
+    const TRect moved = NonVisualFootprint({timer1->Int("Left"), timer1->Int("Top")});
+    EXPECT_FALSE(Intersects(moved, NonVisualFootprint({320, 120})));
+    EXPECT_LE(std::abs(moved.Left - 320) + std::abs(moved.Top - 120), 2 * NonVisualSize) << "and near the drop";
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::string property;
+        int expected;
+    } moves[] = {
+        {Qt::Key_Right, {}, "Left", 201},
+        {Qt::Key_Down, Qt::ControlModifier, "Top", 18},  // by the grid
+        {Qt::Key_Right, Qt::ShiftModifier, "Left", 200},  // a box has no size to change
+        {Qt::Key_Left, {}, "Left", 200},  // it would lie on the image list
+    };
+    for (const auto& [key, modifiers, property, expected] : moves) {
+        timer1->Values = {{"Left", "200"}, {"Top", "10"}};
+        list->Values = {{"Left", "172"}, {"Top", "10"}};
+        designer->Changed();
+        designer->SelectComponent(timer1);
+        Key(key, modifiers);
+        EXPECT_EQ(timer1->Int(property), expected) << property;
+    }
+
+    // Two that a paste left on one place show side by side.
+    list->Values = {{"Left", "200"}, {"Top", "10"}};
+    designer->Changed();
+    const TRect a = Surface().Layout().Find(timer1)->Bounds, b = Surface().Layout().Find(list)->Bounds;
+    EXPECT_FALSE(Intersects(NonVisualFootprint({a.Left, a.Top}), NonVisualFootprint({b.Left, b.Top})));
 }
 
 /// Takes Ctrl+Right for its components, as an action bar's items move with it.
