@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "base/Errors.h"
@@ -33,6 +35,11 @@ TGrid& Grid() {
 bool& ShowCaptions() {
     static bool show = true;
     return show;
+}
+
+TSurfaceHints& Hints() {
+    static TSurfaceHints hints;
+    return hints;
 }
 
 /// Hears what changes in one designer's components.
@@ -82,6 +89,10 @@ void SetSurfaceGrid(const TGrid& grid) {
     EvSurfaceGridChanged().Send();
 }
 
+const TSurfaceHints& SurfaceHints() { return Hints(); }
+
+void SetSurfaceHints(const TSurfaceHints& hints) { Hints() = hints; }
+
 bool SurfaceShowsCaptions() { return ShowCaptions(); }
 
 void SetSurfaceShowsCaptions(bool show) {
@@ -113,9 +124,14 @@ void ReadSurfaceGrid() {
     read("SnapToGrid", grid.Snap);
     read("GridSizeX", grid.X);
     read("GridSizeY", grid.Y);
+    read("UseDesignerGuidelines", grid.Guidelines);
     if (grid.X != SurfaceGrid().X || grid.Y != SurfaceGrid().Y || grid.Snap != SurfaceGrid().Snap ||
-        grid.Show != SurfaceGrid().Show)
+        grid.Show != SurfaceGrid().Show || grid.Guidelines != SurfaceGrid().Guidelines)
         SetSurfaceGrid(grid);
+    TSurfaceHints hints = SurfaceHints();
+    read("ShowDesignerHints", hints.Show);
+    read("ShowExtendedControlHints", hints.Extended);
+    SetSurfaceHints(hints);
     if (const TVariant captions = options->GetOptionValue("ShowComponentCaptions"); !captions.IsEmpty())
         SetSurfaceShowsCaptions(captions.AsBoolean());
 }
@@ -160,6 +176,36 @@ protected:
             painter.drawLine(form.right() + 1, form.top(), form.right() + 1, form.bottom() + 1);
             painter.drawLine(form.left(), form.bottom() + 1, form.right() + 1, form.bottom() + 1);
         });
+    }
+
+private:
+    TDesignSurface& FSurface;
+};
+
+/// The bar above the form with its caption, as the window's frame shows it when the program runs. A click on it
+/// takes the form, a double click edits the form as one on the form does.
+class TCaptionBar : public QLabel {
+public:
+    explicit TCaptionBar(TDesignSurface& surface) : FSurface(surface) {
+        setObjectName("FormCaptionBar");
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Highlight);
+        setForegroundRole(QPalette::HighlightedText);
+        setIndent(6);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Guarded([&] { FSurface.Select({0}); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Guarded([&] { FSurface.Edit(0); });
     }
 
 private:
@@ -292,13 +338,17 @@ void TSurfaceDragAcceptor::DropPaletteItem(const Ref<IInternalPaletteItem>& item
 }
 
 TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
-    : QScrollArea(parent), FDesigner(std::move(designer)), FCanvas(new TFormCanvas(*this)) {
+    : QScrollArea(parent), FDesigner(std::move(designer)), FFrame(new QWidget), FCaptionBar(new TCaptionBar(*this)),
+      FCanvas(new TFormCanvas(*this)) {
     setObjectName("DesignSurface");
     setFrameShape(QFrame::NoFrame);
     setBackgroundRole(QPalette::Dark);
+    FFrame->setObjectName("FormFrame");
+    FCaptionBar->setParent(FFrame);
+    FCanvas->setParent(FFrame);
     FCanvas->setObjectName("FormHost");
     FOverlay = new TSurfaceOverlay(*this, FCanvas);
-    setWidget(FCanvas);
+    setWidget(FFrame);
     setWidgetResizable(false);
     setFocusProxy(FOverlay);
     FNotification = RegisterDesignNotification(New<TSurfaceNotification>(*this));
@@ -357,6 +407,21 @@ void TDesignSurface::Invalidate() {
     FOverlay->update();
 }
 
+void TDesignSurface::UpdateCaptionBar() {
+    // A form has its caption; a data module or a frame has none, and no bar.
+    const TSurfaceLayout& layout = Layout();
+    std::optional<std::string> caption;
+    if (!layout.Empty() && layout.Root().Component->IsRoot())
+        try {
+            caption = layout.Root().Component->GetPropValue("Caption");
+        } catch (const std::exception&) {
+            caption.reset();
+        }
+    FCaptionBar->setVisible(caption.has_value());
+    if (caption)
+        FCaptionBar->setText(QString::fromStdString(*caption));
+}
+
 void TDesignSurface::Fit() {
     // The form the runtime embedded lies at the top left corner; a widget of the runtime's may have come since.
     if (!FForm)
@@ -368,7 +433,11 @@ void TDesignSurface::Fit() {
     // The form keeps its own size: it is the design runtime's to set.
     if (FForm)
         size = size.expandedTo(FForm->size());
-    FCanvas->resize(size + QSize(Margin, Margin));
+    UpdateCaptionBar();
+    const int bar = FCaptionBar->isVisibleTo(FFrame) ? FCaptionBar->height() : 0;
+    FCaptionBar->setGeometry(0, 0, size.width(), bar);
+    FCanvas->setGeometry(0, bar, size.width() + Margin, size.height() + Margin);
+    FFrame->resize(FCanvas->width(), bar + FCanvas->height());
     FOverlay->setGeometry(FCanvas->rect());
     FOverlay->raise();
 }
@@ -412,6 +481,7 @@ void TDesignSurface::Select(const std::vector<int>& indexes) {
 // The mouse
 
 void TDesignSurface::MousePress(QMouseEvent& event) {
+    HideHint();
     if (event.button() != Qt::LeftButton || FMode != TMode::None)
         return;
     const TSurfaceLayout& layout = Layout();
@@ -466,7 +536,9 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
 void TDesignSurface::MouseMove(QMouseEvent& event) {
     const TPoint point = FromQt(event.position().toPoint());
     switch (FMode) {
-        case TMode::None: return UpdateCursor(point);
+        case TMode::None:
+            UpdateCursor(point);
+            return UpdateHint(point);
         case TMode::Pending:
             if (std::abs(point.X - FPress.X) + std::abs(point.Y - FPress.Y) < DragThreshold || Locked())
                 return;
@@ -581,6 +653,26 @@ void TDesignSurface::DragTo(TPoint point) {
     if (FMode == TMode::Moving) {
         const TPoint snapped = Snapped(0, {lead.Left + raw.X, lead.Top + raw.Y});
         FDelta = {snapped.X - lead.Left, snapped.Y - lead.Top};
+        FGuides.clear();
+        const int leadIndex = pressed == FDragged.end() ? FDragged.front().Index : pressed->Index;
+        const TSurfaceItem& leader = FLayout.Items()[leadIndex];
+        if (SurfaceGrid().Guidelines && leader.Control) {
+            // An edge near one of a control beside it takes that edge in place of the grid.
+            std::vector<int> moving;
+            for (const TDragged& each : FDragged)
+                moving.push_back(each.Index);
+            const TRect& at = leader.Bounds;
+            const TGuided guided =
+                Guide(FLayout, leader.Parent, {at.Left + raw.X, at.Top + raw.Y, at.Width, at.Height}, moving);
+            if (guided.ShiftX)
+                FDelta.X = raw.X + *guided.ShiftX;
+            if (guided.ShiftY)
+                FDelta.Y = raw.Y + *guided.ShiftY;
+            // The lines show every edge it shares where it lies now, on either axis.
+            FGuides = Guide(FLayout, leader.Parent, {at.Left + FDelta.X, at.Top + FDelta.Y, at.Width, at.Height},
+                            moving, 0)
+                          .Lines;
+        }
         for (const TDragged& each : FDragged)
             if (each.Widget)
                 each.Widget->move(each.WidgetGeometry.topLeft() + QPoint(FDelta.X, FDelta.Y));
@@ -596,12 +688,46 @@ void TDesignSurface::DragTo(TPoint point) {
                 FSized.Top + FSized.Height - sized.Local.Top - sized.Local.Height));
         FGridStale = true;
     }
+    UpdateHint(point);
     FOverlay->update();
+}
+
+void TDesignSurface::UpdateHint(TPoint point) {
+    if (!SurfaceHints().Show)
+        return HideHint();
+    std::string text;
+    int hinted = -1;
+    if (FMode == TMode::Moving || FMode == TMode::Sizing) {
+        if (FDragged.empty())
+            return HideHint();
+        const auto pressed = std::ranges::find(FDragged, FPressed, &TDragged::Index);
+        const TRect& lead = pressed == FDragged.end() ? FDragged.front().Local : pressed->Local;
+        text = FMode == TMode::Sizing ? DragHint(FSized, true)
+                                      : DragHint({lead.Left + FDelta.X, lead.Top + FDelta.Y, 0, 0}, false);
+    } else {
+        hinted = Layout().HitTest(point);
+        if (hinted <= 0)
+            return HideHint();
+        text = DesignerHint(FLayout.Items()[hinted], SurfaceHints().Extended);
+        // The hint stays where it came up while the mouse goes over the same component.
+        if (hinted == FHinted && QToolTip::isVisible() && QToolTip::text().toStdString() == text)
+            return;
+    }
+    FHinted = hinted;
+    const QPoint at = FOverlay->mapToGlobal(QPoint(point.X, point.Y) + QPoint(12, 16));
+    QToolTip::showText(at, QString::fromStdString(text), FOverlay);
+}
+
+void TDesignSurface::HideHint() {
+    if (std::exchange(FHinted, -1) >= 0 || QToolTip::isVisible())
+        QToolTip::hideText();
 }
 
 void TDesignSurface::EndDrag() {
     const TMode mode = std::exchange(FMode, TMode::None);
     std::vector<TDragged> dragged = std::exchange(FDragged, {});
+    FGuides.clear();
+    HideHint();
     TFinally invalidate([this] { Invalidate(); });
     bool changed = false;
     const auto write = [&](const TDragged& each, std::string_view property, int from, int to) {
@@ -654,6 +780,9 @@ void TDesignSurface::CancelDrag() {
         if (each.Widget)
             each.Widget->setGeometry(each.WidgetGeometry);
     FDragged.clear();
+    FGuides.clear();
+    FGridStale = true;
+    HideHint();
     FMode = TMode::None;
     FOverlay->update();
 }

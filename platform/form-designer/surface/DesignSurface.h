@@ -20,12 +20,22 @@ void SetSurfaceGrid(const TGrid& grid);
 /// Whether non-visual components show their names under their boxes; the environment options set it.
 bool SurfaceShowsCaptions();
 void SetSurfaceShowsCaptions(bool show);
-/// Takes the grid and the captions from the environment options, where the IDE has them.
+/// Whether a hint over a component tells its name and class, and while dragging where it goes; with the extended
+/// hints also a control's place and size. The environment options set them.
+struct TSurfaceHints {
+    bool Show = false;
+    bool Extended = false;
+    bool operator==(const TSurfaceHints&) const = default;
+};
+const TSurfaceHints& SurfaceHints();
+void SetSurfaceHints(const TSurfaceHints& hints);
+/// Takes the grid, the guidelines, the captions and the hints from the environment options, where the IDE has them.
 void ReadSurfaceGrid();
 /// Sent after the grid or the captions changed.
 TEvent<>& EvSurfaceGridChanged();
 
 class TSurfaceOverlay;
+class TCaptionBar;
 
 class TDesignSurface : public QScrollArea, public virtual TObject {
 public:
@@ -48,6 +58,7 @@ public:
 
 private:
     friend TSurfaceOverlay;
+    friend TCaptionBar;
     enum class TMode { None, Pending, Moving, Sizing, Banding, Placing };
     /// A component that a drag moves or sizes, as it was when the drag began.
     struct TDragged {
@@ -89,8 +100,15 @@ private:
     void SelectParent();
     void Edit(int index);
     void UpdateCursor(TPoint point);
+    /// Shows the hint of what lies under the point, or of the drag, where hints are on.
+    void UpdateHint(TPoint point);
+    void HideHint();
+    void UpdateCaptionBar();
 
     Ref<IDesigner> FDesigner;
+    /// The form's caption bar above the canvas, and what both lie on.
+    QWidget* FFrame;
+    TCaptionBar* FCaptionBar;
     QWidget* FCanvas;
     TSurfaceOverlay* FOverlay;
     QPointer<QWidget> FForm;
@@ -112,6 +130,10 @@ private:
     std::vector<TDragged> FDragged;
     TPoint FDelta;
     TRect FSized;
+    /// The lines of the edges that a moved control shares with those beside it.
+    std::vector<TGuideline> FGuides;
+    /// The component whose hint shows; -1 for none.
+    int FHinted = -1;
 };
 
 /// The surface of a designer around the widget its root is shown in: what the designers make their surfaces with.

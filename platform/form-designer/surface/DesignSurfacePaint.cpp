@@ -41,6 +41,14 @@ void TDesignSurface::Paint(QPainter& painter) {
             PaintNonVisual(painter, shown);
         }
     PaintSelection(painter);
+    if (!FGuides.empty()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        for (const TGuideline& line : FGuides)
+            if (line.Vertical)
+                painter.drawLine(line.Position, line.From, line.Position, line.To);
+            else
+                painter.drawLine(line.From, line.Position, line.To, line.Position);
+    }
     if (FMode == TMode::Banding || FMode == TMode::Placing) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);

@@ -332,6 +332,55 @@ bool TSurfaceLayout::IsWithin(int a, int b) const {
     return false;
 }
 
+TGuided Guide(const TSurfaceLayout& layout, int parent, const TRect& moved, std::span<const int> ignoring, int reach) {
+    std::vector<const TSurfaceItem*> others;
+    const auto& items = layout.Items();
+    for (int index = 1; index < static_cast<int>(items.size()); ++index)
+        if (items[index].Parent == parent && items[index].Control && std::ranges::find(ignoring, index) == ignoring.end())
+            others.push_back(&items[index]);
+    TGuided guided;
+    // Per axis the nearest pair of edges within reach wins: near edges to near, far to far, and each to the other.
+    const auto nearest = [&](auto begin, auto extent) -> std::optional<int> {
+        std::optional<int> best;
+        const int edges[] = {begin(moved), begin(moved) + extent(moved)};
+        for (const TSurfaceItem* other : others)
+            for (const int target : {begin(other->Bounds), begin(other->Bounds) + extent(other->Bounds)})
+                for (const int edge : edges)
+                    if (std::abs(target - edge) <= reach && (!best || std::abs(target - edge) < std::abs(*best)))
+                        best = target - edge;
+        return best;
+    };
+    guided.ShiftX = nearest([](const TRect& r) { return r.Left; }, [](const TRect& r) { return r.Width; });
+    guided.ShiftY = nearest([](const TRect& r) { return r.Top; }, [](const TRect& r) { return r.Height; });
+    const TRect at{moved.Left + guided.ShiftX.value_or(0), moved.Top + guided.ShiftY.value_or(0), moved.Width,
+                   moved.Height};
+    for (const TSurfaceItem* other : others) {
+        const TRect& b = other->Bounds;
+        const int top = std::min(at.Top, b.Top), bottom = std::max(at.Top + at.Height, b.Top + b.Height);
+        const int left = std::min(at.Left, b.Left), right = std::max(at.Left + at.Width, b.Left + b.Width);
+        for (const int x : {at.Left, at.Left + at.Width})
+            if (guided.ShiftX && (x == b.Left || x == b.Left + b.Width))
+                guided.Lines.push_back({true, x, top, bottom});
+        for (const int y : {at.Top, at.Top + at.Height})
+            if (guided.ShiftY && (y == b.Top || y == b.Top + b.Height))
+                guided.Lines.push_back({false, y, left, right});
+    }
+    return guided;
+}
+
+std::string DesignerHint(const TSurfaceItem& item, bool extended) {
+    std::string hint = item.Component->GetName() + ": " + item.Component->GetClassName();
+    if (extended && item.Control && !item.Component->IsRoot())
+        hint += "\nLeft: " + std::to_string(item.Local.Left) + ", Top: " + std::to_string(item.Local.Top) +
+                "\nWidth: " + std::to_string(item.Local.Width) + ", Height: " + std::to_string(item.Local.Height);
+    return hint;
+}
+
+std::string DragHint(const TRect& local, bool sizing) {
+    return sizing ? "Width: " + std::to_string(local.Width) + ", Height: " + std::to_string(local.Height)
+                  : "Left: " + std::to_string(local.Left) + ", Top: " + std::to_string(local.Top);
+}
+
 TNonVisualFace NonVisualFace(const TSurfaceItem& item, bool showCaptions) {
     TNonVisualFace face;
     face.IconClass = item.Component->GetClassName();

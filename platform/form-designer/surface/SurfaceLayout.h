@@ -31,6 +31,8 @@ struct TGrid {
     int X = 8, Y = 8;
     bool Snap = true;
     bool Show = true;
+    /// A moved control's edges take those of the controls beside it when they come near, shown by lines.
+    bool Guidelines = false;
 
     int SnapX(int value) const { return Snap ? Round(value, X) : value; }
     int SnapY(int value) const { return Snap ? Round(value, Y) : value; }
@@ -121,6 +123,36 @@ private:
     std::vector<TSurfaceItem> FItems;
     std::unordered_map<const IDesignComponent*, int> FIndexes;
 };
+
+/// A line that shows where an edge of a moved control meets an edge of a control beside it, in surface coordinates.
+struct TGuideline {
+    bool Vertical = true;
+    /// The x of a vertical line, the y of a horizontal one.
+    int Position = 0;
+    /// Where it starts and ends along its length.
+    int From = 0, To = 0;
+    bool operator==(const TGuideline&) const = default;
+};
+
+/// Where a moved control goes by the designer guidelines: per axis, the shift that brings one of its edges onto an
+/// edge of a control of the same parent, when one lies within reach, and the lines that show the edges it then
+/// shares with those controls.
+struct TGuided {
+    std::optional<int> ShiftX, ShiftY;
+    std::vector<TGuideline> Lines;
+};
+/// How near an edge comes before it takes the other control's.
+inline constexpr int GuidelineReach = 4;
+/// The moved rectangle lies on parent, in surface coordinates; the ignored ones (those that move with it) give no
+/// edges.
+TGuided Guide(const TSurfaceLayout& layout, int parent, const TRect& moved, std::span<const int> ignoring,
+              int reach = GuidelineReach);
+
+/// What the hint over a component says: its name and class, and with the extended hints of a control its place and
+/// size.
+std::string DesignerHint(const TSurfaceItem& item, bool extended);
+/// What the hint says while a drag moves or sizes a control: where it is going, or the size it takes.
+std::string DragHint(const TRect& local, bool sizing);
 
 /// A non-visual component's box shows its palette icon at the palette's medium size.
 inline constexpr int NonVisualIconSize = 1, NonVisualIconPixels = 24;

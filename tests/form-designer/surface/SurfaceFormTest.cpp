@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -74,13 +75,30 @@ TEST_F(SurfaceFormTest, ControlsLieWhereTheirPropertiesSay) {
     EXPECT_EQ(layout.Items()[layout.HitTest({130, 106})].Component->GetName(), "Button2");
 }
 
-/// The form looks like the window it will be: its own colour under its controls, and an edge where it ends.
-TEST_F(SurfaceFormTest, TheFormShowsInItsOwnColourWithAnEdgeWhereItEnds) {
-    root->GetDesigner()->GetRootComponent()->SetPropValue("Color", "clRed");
+/// The form looks like the window it will be: its caption bar above it, its own colour under its controls, and an
+/// edge where it ends.
+TEST_F(SurfaceFormTest, TheFormShowsInItsOwnColourUnderItsCaptionWithAnEdgeWhereItEnds) {
+    const auto form = root->GetDesigner()->GetRootComponent();
+    form->SetPropValue("Color", "clRed");
+    form->SetPropValue("Caption", "Temperature Converter");
     root->GetDesigner()->Modified();
     QApplication::processEvents();
+    auto* bar = surface->findChild<QLabel*>("FormCaptionBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), "Temperature Converter");
+    const QPoint host = surface->FormHost()->mapTo(surface, QPoint(0, 0));
+    EXPECT_EQ(bar->mapTo(surface, QPoint(0, bar->height())), host) << "right above the form";
+    EXPECT_EQ(bar->width(), 400);
+    // A click on the bar takes the form, a double click makes its OnCreate handler.
+    root->GetDesigner()->SelectComponent(root->GetDesigner()->FindComponent("Button1"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(40, bar->height() / 2));
+    EXPECT_THAT(Names(root->GetDesigner()->GetSelection()), testing::ElementsAre("Form1"));
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(40, bar->height() / 2));
+    EXPECT_EQ(form->GetPropValue("OnCreate"), "FormCreate");
+
     const QImage shown = surface->grab().toImage();
-    const auto at = [&](int x, int y) { return QColor(shown.pixel(x, y)); };
+    const auto at = [&](int x, int y) { return QColor(shown.pixel(host.x() + x, host.y() + y)); };
     // The form's own colour, between the grid's dots.
     EXPECT_EQ(at(3, 3), QColor(Qt::red));
     EXPECT_EQ(at(381, 283), QColor(Qt::red));
@@ -112,6 +130,22 @@ TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     const auto undone = designer->FindComponent("Button1");
     EXPECT_EQ(undone->GetPropValue("Left"), "16");
     EXPECT_EQ(undone->GetPropValue("Top"), "24");
+}
+
+TEST_F(SurfaceFormTest, ADraggedControlUncoversTheGridWhereItWasAndCoversItWhereItIs) {
+    const QColor dot = surface->Overlay()->palette().color(QPalette::Mid);
+    const auto dotAt = [&](int x, int y) {
+        return QColor(surface->FormHost()->grab().toImage().pixel(x, y)).rgb() == dot.rgb();
+    };
+    // 16, 24 is Button1's corner; 64, 64 lies where it is going.
+    EXPECT_FALSE(dotAt(40, 32));
+    EXPECT_TRUE(dotAt(64, 72));
+    Mouse(QEvent::MouseButtonPress, {30, 30});
+    Mouse(QEvent::MouseMove, {50, 50});
+    Mouse(QEvent::MouseMove, {70, 70});
+    EXPECT_TRUE(dotAt(40, 32)) << "the grid where the button was";
+    EXPECT_FALSE(dotAt(64, 72)) << "no dots over the button where it is";
+    Mouse(QEvent::MouseButtonRelease, {70, 70});
 }
 
 TEST_F(SurfaceFormTest, DeleteSelectsWhatHeldTheControlAndUndoBringsItBack) {

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,77 @@ TEST_F(SurfaceTest, NonVisualComponentsMoveWithTheMouseAndTheArrowsAndNeverLieOn
     designer->Changed();
     const TRect a = Surface().Layout().Find(timer1)->Bounds, b = Surface().Layout().Find(list)->Bounds;
     EXPECT_FALSE(Intersects(NonVisualFootprint({a.Left, a.Top}), NonVisualFootprint({b.Left, b.Top})));
+}
+
+TEST(SurfaceGuidelines, AnEdgeNearAnEdgeOfAControlBesideItTakesThatEdge) {
+    const auto designer = New<fake::TDesigner>();
+    const auto form = designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
+    designer->Add("Button1", "TButton", form, {10, 10, 75, 25});
+    const auto panel = designer->Add("Panel1", "TPanel", form, {100, 100, 200, 150});
+    designer->Add("Button2", "TButton", panel, {8, 8, 75, 25});
+    TSurfaceLayout layout;
+    layout.Build(*designer);
+    const struct {
+        TRect moved;
+        std::optional<int> x, y;
+        std::vector<TGuideline> lines;
+    } cases[] = {
+        {{103, 40, 75, 25}, -3, std::nullopt, {{true, 100, 40, 250}}},  // left to left
+        {{14, 60, 80, 25}, -4, std::nullopt, {{true, 10, 10, 85}}},      // within reach, just
+        {{0, 12, 90, 20}, std::nullopt, -2, {{false, 10, 0, 90}}},       // top to top
+        {{320, 250 - 22, 40, 20}, std::nullopt, 2, {{false, 250, 100, 360}}},  // bottom to bottom
+        {{40, 200, 30, 30}, std::nullopt, std::nullopt, {}},             // nothing near
+        {{304, 104, 30, 30}, -4, -4, {{true, 300, 100, 250}, {false, 100, 100, 330}}},
+    };
+    for (const auto& [moved, x, y, lines] : cases) {
+        const TGuided guided = Guide(layout, 0, moved, {});
+        EXPECT_EQ(guided.ShiftX, x) << moved.Left << "," << moved.Top;
+        EXPECT_EQ(guided.ShiftY, y) << moved.Left << "," << moved.Top;
+        EXPECT_EQ(guided.Lines, lines) << moved.Left << "," << moved.Top;
+    }
+    // What moves with it gives no edges.
+    EXPECT_EQ(Guide(layout, 0, {103, 40, 75, 25}, std::vector<int>{2}).ShiftX, std::nullopt);
+}
+
+TEST_F(SurfaceTest, WithGuidelinesADraggedControlTakesTheEdgeBesideItAndShowsTheLine) {
+    const auto lineShown = [&] {
+        const QColor line = Surface().Overlay()->palette().color(QPalette::Highlight);
+        return QColor(Surface().FormHost()->grab().toImage().pixel(100, 95)).rgb() == line.rgb();
+    };
+    for (const bool guidelines : {false, true}) {
+        SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true, .Guidelines = guidelines});
+        button1->Values = {{"Left", "10"}, {"Top", "10"}, {"Width", "75"}, {"Height", "25"}};
+        designer->Changed();
+        designer->SelectComponent(button1);
+        Mouse(QEvent::MouseButtonPress, {20, 20});
+        Mouse(QEvent::MouseMove, {60, 40});
+        Mouse(QEvent::MouseMove, {113, 70});
+        EXPECT_EQ(lineShown(), guidelines);
+        Mouse(QEvent::MouseButtonRelease, {113, 70});
+        EXPECT_EQ(button1->Int("Left"), guidelines ? 100 : 104) << "the panel's left edge, or the grid";
+        EXPECT_EQ(button1->Int("Top"), 64) << "the grid where no edge is near";
+        EXPECT_FALSE(lineShown()) << "the line goes with the drag";
+    }
+}
+
+TEST_F(SurfaceTest, DesignerHintsTellWhatIsUnderTheMouseAndWhereADragGoes) {
+    const auto hint = [] { return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(); };
+    SetSurfaceHints({.Show = true, .Extended = true});
+    Mouse(QEvent::MouseMove, {20, 20}, {}, Qt::NoButton);
+    EXPECT_EQ(hint(), "Button1: TButton\nLeft: 10, Top: 10\nWidth: 75, Height: 25");
+    Mouse(QEvent::MouseMove, {330, 30}, {}, Qt::NoButton);
+    EXPECT_EQ(hint(), "Timer1: TTimer");
+    SetSurfaceHints({.Show = true, .Extended = false});
+    Mouse(QEvent::MouseMove, {20, 22}, {}, Qt::NoButton);
+    EXPECT_EQ(hint(), "Button1: TButton");
+    Mouse(QEvent::MouseButtonPress, {20, 20});
+    Mouse(QEvent::MouseMove, {30, 30});
+    Mouse(QEvent::MouseMove, {36, 36});
+    EXPECT_EQ(hint(), "Left: 24, Top: 24") << "where it is going";
+    Mouse(QEvent::MouseButtonRelease, {36, 36});
+    SetSurfaceHints({});
+    Mouse(QEvent::MouseMove, {40, 32}, {}, Qt::NoButton);
+    EXPECT_NE(hint(), "Button1: TButton") << "hints are off";
 }
 
 /// Takes Ctrl+Right for its components, as an action bar's items move with it.
