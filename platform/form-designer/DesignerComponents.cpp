@@ -1,5 +1,7 @@
 #include "form-designer/FormDesigner.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
 
@@ -209,10 +211,15 @@ void TFormDesigner::PlaceNonVisual(TDesignedComponent& component, const Ref<IDes
         at.Y += bounds.Top;
     }
     design::TSurfaceLayout layout;
+    // Names under the boxes as the surface writes them.
+    if (design::SurfaceShowsCaptions())
+        layout.SetCaptionMeasure([metrics = QFontMetrics(QApplication::font())](std::string_view name) {
+            return metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        });
     layout.Build(*GetDesigner());
     const int index = layout.IndexOf(Ref<IDesignComponent>(&component));
     const design::TPoint free =
-        layout.FreeNonVisualPlace(at, std::vector<int>{index}, design::SurfaceGrid());
+        layout.FreeNonVisualPlace(index, at, std::vector<int>{index}, design::SurfaceGrid());
     // Never at the corner, which is where a component without a place lies.
     const auto& library = Library();
     library.SetProperty(component.FHandle, "Left", std::to_string(free.X == 0 && free.Y == 0 ? 1 : free.X));

@@ -91,6 +91,7 @@ TEST_F(DesignerTest, ADoubleClickWritesTheDefaultEventsHandlerAndShowsIt) {
         EXPECT_EQ(Module->Calls.back(), Concat({"ShowMethod ", handler}));
         EXPECT_EQ(component->GetPropValue(event), handler);
     }
+    EXPECT_THAT(root->GetStream(true), testing::HasSubstr("OnCreate = FormCreate"));
     // A second double click shows the handler that is there.
     Module->Calls.clear();
     designer->GetComponentEditor(designer->FindComponent("Button1"))->Edit();

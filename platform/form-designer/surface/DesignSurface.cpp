@@ -390,6 +390,12 @@ const TSurfaceLayout& TDesignSurface::Layout() {
     if (FStale && FMode != TMode::Moving && FMode != TMode::Sizing) {
         FStale = false;
         FGridStale = true;
+        if (SurfaceShowsCaptions())
+            FLayout.SetCaptionMeasure([metrics = FOverlay->fontMetrics()](std::string_view name) {
+                return metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+            });
+        else
+            FLayout.SetCaptionMeasure(nullptr);
         FLayout.Build(*FDesigner);
         // Controls brought to front or sent to back lie as their widgets do.
         for (int index = 1; index < static_cast<int>(FLayout.Items().size()); ++index)
@@ -748,7 +754,7 @@ void TDesignSurface::EndDrag() {
                 if (mode != TMode::Moving || (FDelta == TPoint{} && item.Placed))
                     continue;
                 const TPoint to = FLayout.FreeNonVisualPlace(
-                    {each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y}, moving, SurfaceGrid());
+                    each.Index, {each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y}, moving, SurfaceGrid());
                 write(each, "Left", item.Placed ? each.Local.Left : -1, to.X);
                 write(each, "Top", item.Placed ? each.Local.Top : -1, to.Y);
                 continue;

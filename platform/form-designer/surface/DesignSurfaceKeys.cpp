@@ -111,7 +111,7 @@ void TDesignSurface::Nudge(int dx, int dy, bool size) {
             if (!item.Control) {
                 // A box has no size; it moves unless it would come to lie on another one or off the form's corner.
                 const TPoint to{item.Local.Left + dx, item.Local.Top + dy};
-                if (size || to.X < 0 || to.Y < 0 || FLayout.FreeNonVisualPlace(to, movable, SurfaceGrid()) != to)
+                if (size || to.X < 0 || to.Y < 0 || FLayout.FreeNonVisualPlace(index, to, movable, SurfaceGrid()) != to)
                     continue;
                 if (dx || !item.Placed)
                     set("Left", to.X);

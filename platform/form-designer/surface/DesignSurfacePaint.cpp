@@ -90,7 +90,10 @@ void TDesignSurface::PaintGrid(QPainter& painter) {
         for (int container = 0; container < static_cast<int>(items.size()); ++container) {
             if (!items[container].Container)
                 continue;
-            const QRect bounds = ToQt(items[container].Bounds);
+            // From the client area's corner: not over a form's menu bar.
+            const TPoint origin = FLayout.ClientOrigin(container);
+            const TRect& box = items[container].Bounds;
+            const QRect bounds(origin.X, origin.Y, box.Width, box.Height - (origin.Y - box.Top));
             // Dots lie on the container itself, not on the controls it holds where they are shown now: a drag
             // uncovers where a control was.
             std::vector<QRect> covered;

@@ -116,12 +116,18 @@ void TSurfaceLayout::SizeRootWithoutSize() {
 void TSurfaceLayout::Build(IDesigner& designer) {
     FItems.clear();
     FIndexes.clear();
+    FClientTop = 0;
     const auto components = designer.GetComponents();
     if (components.empty())
         return;
     const auto designers = Designers();
     const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
     for (const auto& component : components) {
+        // What a non-visual component holds, as a menu its items, is shown by that component's own editor.
+        if (!component->IsRoot() && !component->IsControl())
+            if (const auto holder = component->GetParentComponent();
+                holder && !holder->IsRoot() && !holder->IsControl())
+                continue;
         FIndexes.emplace(component.Get(), static_cast<int>(FItems.size()));
         TSurfaceItem item{.Component = component, .Stacking = static_cast<int>(FItems.size())};
         item.Control = component->IsRoot() || component->IsControl();
@@ -133,8 +139,10 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         if (component->IsRoot()) {
             item.Local.Left = item.Local.Top = 0;
             item.Local.Width = ReadInt(*component, "ClientWidth").value_or(ReadInt(*component, "Width").value_or(0));
-            item.Local.Height =
-                ReadInt(*component, "ClientHeight").value_or(ReadInt(*component, "Height").value_or(0));
+            const auto height = ReadInt(*component, "Height"), clientHeight = ReadInt(*component, "ClientHeight");
+            item.Local.Height = clientHeight.value_or(height.value_or(0));
+            // A form's menu bar lies above its client area, where its controls and boxes are placed.
+            FClientTop = height && clientHeight && *height > *clientHeight ? *height - *clientHeight : 0;
         } else if (item.Control) {
             item.Local.Width = ReadInt(*component, "Width").value_or(0);
             item.Local.Height = ReadInt(*component, "Height").value_or(0);
@@ -161,6 +169,7 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         placed[index] = true;
         if (item.Parent < 0 || depth > static_cast<int>(FItems.size())) {
             item.Bounds = item.Local;
+            item.Bounds.Height += FClientTop;
             return;
         }
         self(self, item.Parent, depth + 1);
@@ -172,6 +181,15 @@ void TSurfaceLayout::Build(IDesigner& designer) {
     PlaceNonVisuals();
 }
 
+void TSurfaceLayout::SetNonVisualPlace(int index, TPoint local) {
+    const TPoint origin = ClientOrigin(0);
+    TSurfaceItem& item = FItems[index];
+    item.Local.Left = local.X;
+    item.Local.Top = local.Y;
+    item.Bounds.Left = origin.X + local.X;
+    item.Bounds.Top = origin.Y + local.Y;
+}
+
 TRect NonVisualFootprint(TPoint place) {
     return {place.X, place.Y, NonVisualSize, NonVisualSize + NonVisualCaptionRoom};
 }
@@ -180,21 +198,40 @@ bool TSurfaceLayout::CoversNonVisual(const TRect& footprint, std::span<const int
                                      const std::vector<bool>& settled) const {
     for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
         if (settled[index] && std::ranges::find(ignoring, index) == ignoring.end() &&
-            Intersects(footprint, NonVisualFootprint({FItems[index].Bounds.Left, FItems[index].Bounds.Top})))
+            Intersects(footprint, FootprintOf(index)))
             return true;
     return false;
 }
 
-TPoint TSurfaceLayout::FreeNonVisualPlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid) const {
+TPoint TSurfaceLayout::FreeNonVisualPlace(int index, TPoint wanted, std::span<const int> ignoring,
+                                          const TGrid& grid) const {
     std::vector<bool> settled(FItems.size(), false);
-    for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
-        settled[index] = !FItems[index].Control;
-    return FreePlace(wanted, ignoring, grid, settled);
+    for (int each = 1; each < static_cast<int>(FItems.size()); ++each)
+        settled[each] = !FItems[each].Control;
+    return FreePlace(index, wanted, ignoring, grid, settled);
 }
 
-TPoint TSurfaceLayout::FreePlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
+TRect TSurfaceLayout::Footprint(int index, TPoint place) const {
+    TRect footprint = NonVisualFootprint(place);
+    if (!FMeasure || index < 0 || index >= static_cast<int>(FItems.size()))
+        return footprint;
+    // The name is written centred under the box, and never left of the surface's edge.
+    const int width = std::max(NonVisualSize, FMeasure(FItems[index].Component->GetName()) + 4);
+    footprint.Left = std::max(0, place.X + NonVisualSize / 2 - width / 2);
+    footprint.Width = width;
+    return footprint;
+}
+
+TRect TSurfaceLayout::FootprintOf(int index) const {
+    const TPoint origin = ClientOrigin(0);
+    return Footprint(index, {origin.X + FItems[index].Local.Left, origin.Y + FItems[index].Local.Top});
+}
+
+TPoint TSurfaceLayout::FreePlace(int index, TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
                                  const std::vector<bool>& settled) const {
     const int stepX = std::max(grid.X, 4), stepY = std::max(grid.Y, 4);
+    // Places are in the root's client coordinates, footprints on the surface.
+    const TPoint origin = ClientOrigin(0);
     const TPoint start{std::max(wanted.X, 0), std::max(wanted.Y, 0)};
     const int reach = 4 * std::max(FItems.size(), size_t(8));
     // Ring by ring around the wanted place; in a ring the nearest free place wins.
@@ -207,7 +244,8 @@ TPoint TSurfaceLayout::FreePlace(TPoint wanted, std::span<const int> ignoring, c
                     continue;
                 const TPoint candidate{start.X + dx * stepX, start.Y + dy * stepY};
                 if (candidate.X < 0 || candidate.Y < 0 ||
-                    CoversNonVisual(NonVisualFootprint(candidate), ignoring, settled))
+                    CoversNonVisual(Footprint(index, {origin.X + candidate.X, origin.Y + candidate.Y}), ignoring,
+                                    settled))
                     continue;
                 const long distance = long(dx * stepX) * (dx * stepX) + long(dy * stepY) * (dy * stepY);
                 if (!best || distance < bestDistance)
@@ -229,12 +267,8 @@ void TSurfaceLayout::PlaceNonVisuals() {
         TSurfaceItem& item = FItems[index];
         if (item.Control || !item.Placed)
             continue;
-        const TPoint at{item.Bounds.Left, item.Bounds.Top};
-        if (CoversNonVisual(NonVisualFootprint(at), {}, settled)) {
-            const TPoint moved = FreePlace(at, {}, grid, settled);
-            item.Bounds.Left = item.Local.Left = moved.X;
-            item.Bounds.Top = item.Local.Top = moved.Y;
-        }
+        if (CoversNonVisual(FootprintOf(index), {}, settled))
+            SetNonVisualPlace(index, FreePlace(index, {item.Local.Left, item.Local.Top}, {}, grid, settled));
         settled[index] = true;
     }
     // Then those without a place: row by row from the form's corner, where they cover no control and no other box;
@@ -243,11 +277,14 @@ void TSurfaceLayout::PlaceNonVisuals() {
     for (const TSurfaceItem& item : FItems | std::views::drop(1))
         if (item.Control)
             controls.push_back(item.Bounds);
-    const TRect& root = FItems.front().Bounds;
-    const auto find = [&](bool avoidControls) -> std::optional<TPoint> {
-        for (int y = grid.Y; y + NonVisualSize + NonVisualCaptionRoom <= root.Top + root.Height; y += grid.Y)
-            for (int x = grid.X; x + NonVisualSize <= root.Left + root.Width; x += grid.X) {
-                const TRect footprint = NonVisualFootprint({x, y});
+    const TRect& root = FItems.front().Local;
+    const TPoint origin = ClientOrigin(0);
+    const auto find = [&](int index, bool avoidControls) -> std::optional<TPoint> {
+        for (int y = grid.Y; y + NonVisualSize + NonVisualCaptionRoom <= root.Height; y += grid.Y)
+            for (int x = grid.X; x + NonVisualSize <= root.Width; x += grid.X) {
+                const TRect footprint = Footprint(index, {origin.X + x, origin.Y + y});
+                if (footprint.Left + footprint.Width > origin.X + root.Width)
+                    continue;
                 if (CoversNonVisual(footprint, {}, settled))
                     continue;
                 if (avoidControls &&
@@ -261,13 +298,12 @@ void TSurfaceLayout::PlaceNonVisuals() {
         TSurfaceItem& item = FItems[index];
         if (item.Control || item.Placed)
             continue;
-        std::optional<TPoint> at = find(true);
+        std::optional<TPoint> at = find(index, true);
         if (!at)
-            at = find(false);
+            at = find(index, false);
         if (!at)
-            at = FreePlace({grid.X, root.Top + root.Height}, {}, grid, settled);
-        item.Bounds.Left = item.Local.Left = at->X;
-        item.Bounds.Top = item.Local.Top = at->Y;
+            at = FreePlace(index, {grid.X, root.Height}, {}, grid, settled);
+        SetNonVisualPlace(index, *at);
         settled[index] = true;
     }
 }
@@ -284,7 +320,7 @@ const TSurfaceItem* TSurfaceLayout::Find(const Ref<IDesignComponent>& component)
 
 TPoint TSurfaceLayout::ClientOrigin(int index) const {
     const TRect& bounds = FItems[index].Bounds;
-    return {bounds.Left, bounds.Top};
+    return {bounds.Left, bounds.Top + (index == 0 ? FClientTop : 0)};
 }
 
 int TSurfaceLayout::HitTest(TPoint point) const {

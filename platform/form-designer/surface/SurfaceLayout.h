@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +48,10 @@ inline constexpr int HandleSize = 5;
 inline constexpr int NonVisualSize = 28;
 /// Below its box lies the room of its name; what a non-visual component takes of the surface is box and name.
 inline constexpr int NonVisualCaptionRoom = 16;
-/// The room a non-visual component takes at a place: its box and its name under it.
+/// The room a non-visual component takes at a place: its box and the row of its name under it, as wide as the box.
 TRect NonVisualFootprint(TPoint place);
+/// How wide a name is written under a box; none while names are not shown.
+using TCaptionMeasure = std::function<int(std::string_view name)>;
 /// The least size of a root that has none of its own.
 inline constexpr int MinimumRootWidth = 320, MinimumRootHeight = 240;
 
@@ -84,7 +87,11 @@ struct TSurfaceItem {
 /// its components changed.
 class TSurfaceLayout {
 public:
-    /// Reads every component of the designer. Components whose place cannot be read lie at 0, 0.
+    /// Names wider than their boxes take that room too, so that no two are written over each other. Set before
+    /// Build.
+    void SetCaptionMeasure(TCaptionMeasure measure) { FMeasure = std::move(measure); }
+    /// Reads every component of the designer but those that a non-visual one holds (the items of a menu), which show
+    /// in that one's own editor. Controls whose place cannot be read lie at 0, 0.
     void Build(IDesigner& designer);
 
     const std::vector<TSurfaceItem>& Items() const { return FItems; }
@@ -105,8 +112,9 @@ public:
     /// Whether a is b or lies on it, at any depth.
     bool IsWithin(int a, int b) const;
     /// The place nearest to wanted, in steps of the grid, where a non-visual component covers no other one; those
-    /// ignored (the ones that move with it) do not count. Never left of or above the form's corner.
-    TPoint FreeNonVisualPlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid) const;
+    /// ignored (the ones that move with it) do not count. Both in the root's client coordinates, never left of or
+    /// above its corner.
+    TPoint FreeNonVisualPlace(int index, TPoint wanted, std::span<const int> ignoring, const TGrid& grid) const;
     /// The order in which the controls of a parent lie above each other, where it is known (brought to front).
     void SetStacking(int index, int stacking) { FItems[index].Stacking = stacking; }
 
@@ -118,10 +126,17 @@ private:
     void PlaceNonVisuals();
     /// Whether the footprint covers one of the settled non-visual components, the ignored ones apart.
     bool CoversNonVisual(const TRect& footprint, std::span<const int> ignoring, const std::vector<bool>& settled) const;
-    TPoint FreePlace(TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
+    TPoint FreePlace(int index, TPoint wanted, std::span<const int> ignoring, const TGrid& grid,
                      const std::vector<bool>& settled) const;
+    /// The room a non-visual component takes on the surface where it lies, or at a place of the surface.
+    TRect FootprintOf(int index) const;
+    TRect Footprint(int index, TPoint place) const;
+    void SetNonVisualPlace(int index, TPoint local);
     std::vector<TSurfaceItem> FItems;
     std::unordered_map<const IDesignComponent*, int> FIndexes;
+    /// How far the root's client area lies below its top: the height of a form's menu bar.
+    int FClientTop = 0;
+    TCaptionMeasure FMeasure;
 };
 
 /// A line that shows where an edge of a moved control meets an edge of a control beside it, in surface coordinates.

@@ -132,6 +132,48 @@ TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     EXPECT_EQ(undone->GetPropValue("Top"), "24");
 }
 
+TEST_F(SurfaceFormTest, UnderAMenuBarControlsAndBoxesLieWhereTheFormShowsThem) {
+    for (const auto& open : OpenDesigners())
+        open->Close();
+    root = Open(R"(object Form1: TForm1
+  ClientWidth = 352
+  ClientHeight = 156
+  Menu = MainMenu1
+  object Button1: TButton
+    Left = 16
+    Top = 24
+    Width = 75
+    Height = 25
+  end
+  object MainMenu1: TMainMenu
+    Left = 200
+    Top = 8
+    object FileItem: TMenuItem
+      Caption = '&File'
+    end
+  end
+end
+)",
+                "Unit2.sfm");
+    surface = dynamic_cast<design::TDesignSurface*>(root->GetDesigner()->GetSurface());
+    ASSERT_NE(surface, nullptr);
+    surface->show();
+    QApplication::processEvents();
+    const auto& layout = surface->Layout();
+    const auto designer = root->GetDesigner();
+    const int bar = std::stoi(designer->GetRootComponent()->GetPropValue("Height")) - 156;
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(layout.Root().Bounds.Width, 352);
+    EXPECT_EQ(layout.ClientOrigin(0).Y, bar);
+    const QPoint shown = OnHost(WidgetOf("Button1"));
+    EXPECT_EQ(shown, QPoint(16, 24 + bar));
+    EXPECT_EQ(layout.Items()[layout.HitTest({shown.x() + 2, shown.y() + 2})].Component->GetName(), "Button1");
+    const TRect box = layout.Find(designer->FindComponent("MainMenu1"))->Bounds;
+    EXPECT_EQ(box.Left, 200);
+    EXPECT_EQ(box.Top, 8 + bar);
+    EXPECT_FALSE(layout.Find(designer->FindComponent("FileItem"))) << "a menu's items are no boxes";
+}
+
 TEST_F(SurfaceFormTest, ADraggedControlUncoversTheGridWhereItWasAndCoversItWhereItIs) {
     const QColor dot = surface->Overlay()->palette().color(QPalette::Mid);
     const auto dotAt = [&](int x, int y) {

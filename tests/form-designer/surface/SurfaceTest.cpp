@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/support/Gui.h"
 #include "plugin-api/PaletteAPI.h"
@@ -195,13 +197,20 @@ TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
 }
 
 TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceShowApartFromControlsAndEachOtherInsideTheForm) {
+    SetSurfaceShowsCaptions(false);
+    TFinally captions([] { SetSurfaceShowsCaptions(true); });
     // At the form's corner is where a component lands that was never given one; one whose place cannot be read at
     // all shows the same way but stays put.
     std::vector<Ref<fake::TComponent>> unplaced;
     for (int index = 1; index <= 6; ++index)
         unplaced.push_back(designer->Add("ImageList" + std::to_string(index), "TImageList", form, {}, false));
     unplaced.back()->Values.clear();
+    // The items of a menu are no boxes of their own.
+    const auto menu = designer->Add("MainMenu1", "TMainMenu", form, {}, false);
+    designer->Add("FileItem", "TMenuItem", menu, {}, false);
     const TSurfaceLayout& layout = Surface().Layout();
+    EXPECT_TRUE(layout.Find(menu));
+    EXPECT_FALSE(layout.Find(designer->Component("FileItem")));
     std::vector<TRect> footprints{NonVisualFootprint({320, 16})};  // Timer1 keeps its own place
     for (const auto& each : unplaced) {
         const TRect box = layout.Find(each)->Bounds;
@@ -234,6 +243,8 @@ TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceShowApartFromControlsAndEach
 }
 
 TEST_F(SurfaceTest, NonVisualComponentsMoveWithTheMouseAndTheArrowsAndNeverLieOnEachOther) {
+    SetSurfaceShowsCaptions(false);
+    TFinally captions([] { SetSurfaceShowsCaptions(true); });
     auto list = designer->Add("ImageList1", "TImageList", form, {320, 120}, false);
     designer->SelectComponent(timer1);
     Drag({330, 26}, {330 + 24, 26 + 56});
@@ -272,6 +283,17 @@ TEST_F(SurfaceTest, NonVisualComponentsMoveWithTheMouseAndTheArrowsAndNeverLieOn
     designer->Changed();
     const TRect a = Surface().Layout().Find(timer1)->Bounds, b = Surface().Layout().Find(list)->Bounds;
     EXPECT_FALSE(Intersects(NonVisualFootprint({a.Left, a.Top}), NonVisualFootprint({b.Left, b.Top})));
+}
+
+TEST_F(SurfaceTest, TheNamesUnderTheBoxesAreNeverWrittenOverEachOther) {
+    auto first = designer->Add("ConnectionToTheCustomerDatabase", "TDatabase", form, {}, false);
+    auto second = designer->Add("ConnectionToTheOrdersDatabase", "TDatabase", form, {}, false);
+    const QFontMetrics metrics = Surface().Overlay()->fontMetrics();
+    const TRect a = Surface().Layout().Find(first)->Bounds, b = Surface().Layout().Find(second)->Bounds;
+    const int apart = std::abs((a.Left + a.Width / 2) - (b.Left + b.Width / 2));
+    const int wide = (metrics.horizontalAdvance("ConnectionToTheCustomerDatabase") +
+                      metrics.horizontalAdvance("ConnectionToTheOrdersDatabase")) / 2;
+    EXPECT_TRUE(a.Top != b.Top || apart >= wide) << apart << " apart, names " << wide << " wide";
 }
 
 TEST(SurfaceGuidelines, AnEdgeNearAnEdgeOfAControlBesideItTakesThatEdge) {
