@@ -1,0 +1,138 @@
+#include <QLabel>
+#include <QTest>
+#include <QToolTip>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// A user of classic visual designers at the example converter's form: a form with a menu bar, labels, and three
+/// non-visual components that its file gives no place.
+class ClassicHabitsJourney : public DesignerUser {
+protected:
+    void SetUp() override {
+        SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+        const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
+        for (const char* file : {"Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas",
+                                 "Converter/ConverterMain.sfm"}) {
+            ForceDirectories(ExtractFileDir(Path(file)));
+            CopyFile(JoinPath(examples, file), Path(file));
+        }
+    }
+
+    static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
+    static const design::TSurfaceItem& Item(std::string_view name) {
+        for (const auto& item : Surface().Layout().Items())
+            if (item.Component->GetName() == name)
+                return item;
+        throw std::runtime_error(std::string(name) + " is not on the surface");
+    }
+    static QPoint Middle(std::string_view name) {
+        const TRect& r = Item(name).Bounds;
+        return {r.Left + r.Width / 2, r.Top + r.Height / 2};
+    }
+    static int Int(std::string_view name, std::string_view property) {
+        return std::stoi(Surface().Designer()->FindComponent(name)->GetPropValue(property));
+    }
+    static void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&Overlay(), (from + to) / 2);
+        QTest::mouseMove(&Overlay(), to);
+        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
+        Settle();
+    }
+    /// The non-visual components without a place of their own lie inside the form, on no control and no other box.
+    static void ExpectBoxesApartInsideTheForm(const std::vector<std::string>& names) {
+        const auto& items = Surface().Layout().Items();
+        std::vector<TRect> taken;
+        for (const std::string& name : names) {
+            const TRect box = Item(name).Bounds;
+            const TRect footprint = design::NonVisualFootprint({box.Left, box.Top});
+            const TRect& form = Surface().Layout().Root().Bounds;
+            EXPECT_TRUE(footprint.Left >= 0 && footprint.Top >= 0 && footprint.Left + footprint.Width <= form.Width &&
+                        footprint.Top + footprint.Height <= form.Height)
+                << name << " inside the form";
+            for (const auto& item : items)
+                if (item.Control && !item.Component->IsRoot())
+                    EXPECT_FALSE(design::Intersects(footprint, item.Bounds))
+                        << name << " on " << item.Component->GetName();
+            for (const TRect& other : taken)
+                EXPECT_FALSE(design::Intersects(footprint, other)) << name << " on another box";
+            taken.push_back(footprint);
+        }
+    }
+    static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+};
+
+TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt) {
+    Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
+        ExpectFileDialog({Path("Converter/ConverterMain.pas")});
+        Menu("FileOpenItem");
+        const auto designer = ShowDesign();
+        WaitFor([] { return Surface().isVisible() && !Surface().Layout().Empty(); });
+
+        // The form is as wide as its file says though it has a menu bar, under its caption bar.
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("ClientWidth"), "352");
+        EXPECT_EQ(Surface().Layout().Root().Bounds.Width, 352);
+        const auto& caption = Get<QLabel>("FormCaptionBar");
+        EXPECT_TRUE(caption.isVisible());
+        EXPECT_EQ(caption.text().toStdString(), "Temperature Converter");
+        ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog", "ClockTimer"});
+        Screenshot("classic-converter-form");
+
+        // Resting the mouse on a control tells what it is and where.
+        QTest::mouseMove(&Overlay(), Middle("ValueEdit"));
+        WaitFor([] { return QToolTip::isVisible(); });
+        EXPECT_THAT(QToolTip::text().toStdString(), testing::StartsWith("ValueEdit: TEdit\nLeft: 110, Top: 16"));
+
+        // The timer goes where it is dragged, and the arrows move it on.
+        const QPoint timer = Middle("ClockTimer");
+        const TRect before = Item("ClockTimer").Local;
+        Drag(timer, timer + QPoint(32, 0));
+        EXPECT_EQ(Int("ClockTimer", "Left"), before.Left + 32);
+        EXPECT_EQ(Int("ClockTimer", "Top"), before.Top);
+        Press("Down");
+        EXPECT_EQ(Int("ClockTimer", "Top"), before.Top + 1);
+        ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog"});
+
+        // Dragged near the combo box's top, the button takes it, as the guidelines show, not the grid's 56.
+        const QPoint button = Middle("ConvertButton");
+        Drag(button, button + QPoint(0, 37));
+        EXPECT_EQ(Int("ConvertButton", "Top"), 52);
+        ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog"});
+
+        // A larger font makes the label larger at once.
+        const int width = Int("ValueLabel", "Width");
+        ClickForm(Middle("ValueLabel"));
+        ASSERT_EQ(designer->GetSelection().size(), 1u);
+        EXPECT_EQ(designer->GetSelection().front()->GetName(), "ValueLabel");
+        Enter("Font.Size", "18");
+        WaitFor([&] { return Int("ValueLabel", "Width") > width; });
+        EXPECT_GT(Item("ValueLabel").Bounds.Width, width);
+
+        // A double click on the form makes its OnCreate handler.
+        ShowDesign();
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, QPoint(4, 150));
+        WaitFor([] { return UnitText().find("FormCreate(Sender: TObject);") != std::string::npos; });
+        EXPECT_THAT(UnitText(), HasSubstr("procedure TConverterForm.FormCreate(Sender: TObject);"));
+        EXPECT_THAT(UnitText(), Not(HasSubstr("FormClick")));
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("OnCreate"), "FormCreate");
+        // An empty handler would go when the unit is saved.
+        Type("ClockLabel.Caption := '';");
+        Menu("FileSaveAllItem");
+    });
+    const std::string form = Read("Converter/ConverterMain.sfm");
+    EXPECT_THAT(form, HasSubstr("Width = 352"));
+    EXPECT_THAT(form, HasSubstr("OnCreate = FormCreate"));
+    const std::string timer = form.substr(form.find("object ClockTimer: TTimer"));
+    EXPECT_THAT(timer, HasSubstr("Top = "));
+    EXPECT_THAT(timer.substr(0, timer.find("end")), HasSubstr("Left = "));
+}
+
+}  // namespace
