@@ -38,6 +38,8 @@ TEST_F(ConverterExample, ConvertsOnAClickStopsInItsHandlerAndShowsABadValueWitho
         Press("F5");
         Press("F9");
         const std::string window = AwaitWindow("Temperature Converter");
+        // As wide as its form file says, menu bar or not.
+        EXPECT_EQ(Desktop.Size(window).first, 352);
         const auto [convertX, convertY] = Below(window, 281, 30);
         Desktop.Click(window, convertX, convertY);
         WaitFor(Stopped);
