@@ -148,6 +148,8 @@ void TSurfaceLayout::Build(IDesigner& designer) {
             item.Local.Height = ReadInt(*component, "Height").value_or(0);
         } else {
             item.Local.Width = item.Local.Height = NonVisualSize;
+            if (FMeasure)
+                item.CaptionWidth = FMeasure(component->GetName());
             // The form's corner is where a component lands that was never given a place.
             item.Placed = item.Placed && (item.Local.Left != 0 || item.Local.Top != 0);
         }
@@ -213,10 +215,10 @@ TPoint TSurfaceLayout::FreeNonVisualPlace(int index, TPoint wanted, std::span<co
 
 TRect TSurfaceLayout::Footprint(int index, TPoint place) const {
     TRect footprint = NonVisualFootprint(place);
-    if (!FMeasure || index < 0 || index >= static_cast<int>(FItems.size()))
+    if (index < 0 || index >= static_cast<int>(FItems.size()) || FItems[index].CaptionWidth == 0)
         return footprint;
     // The name is written centred under the box, and never left of the surface's edge.
-    const int width = std::max(NonVisualSize, FMeasure(FItems[index].Component->GetName()) + 4);
+    const int width = std::max(NonVisualSize, FItems[index].CaptionWidth + 4);
     footprint.Left = std::max(0, place.X + NonVisualSize / 2 - width / 2);
     footprint.Width = width;
     return footprint;

@@ -81,6 +81,8 @@ struct TSurfaceItem {
     bool Movable = true;
     /// Among the controls of its parent, a higher one lies above; creation order until the stacking is known.
     int Stacking = 0;
+    /// How wide a non-visual component's name is written under its box; 0 while names are not shown.
+    int CaptionWidth = 0;
 };
 
 /// The components of one root as the surface shows them. The root is item 0. Rebuilt whenever the designer says that
