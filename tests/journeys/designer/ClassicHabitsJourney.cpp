@@ -102,8 +102,21 @@ TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt)
         ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog"});
 
         // Dragged near the combo box's top, the button takes it, as the guidelines show, not the grid's 56.
+        // While it is dragged, the grid shows again where it was.
         const QPoint button = Middle("ConvertButton");
-        Drag(button, button + QPoint(0, 37));
+        const design::TPoint client = Surface().Layout().ClientOrigin(0);
+        const QPoint uncovered(client.X + 232, client.Y + 24);
+        const QColor dot = Overlay().palette().color(QPalette::Mid);
+        const auto dotAt = [&](QPoint at) {
+            return QColor(Surface().FormHost()->grab().toImage().pixel(at)).rgb() == dot.rgb();
+        };
+        EXPECT_FALSE(dotAt(uncovered)) << "the button lies there";
+        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, button);
+        QTest::mouseMove(&Overlay(), button + QPoint(0, 18));
+        QTest::mouseMove(&Overlay(), button + QPoint(0, 37));
+        EXPECT_TRUE(dotAt(uncovered));
+        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, button + QPoint(0, 37));
+        Settle();
         EXPECT_EQ(Int("ConvertButton", "Top"), 52);
         ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog"});
 
