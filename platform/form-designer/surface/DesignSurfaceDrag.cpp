@@ -1,0 +1,175 @@
+// Moving and sizing with the mouse on the design surface, and the designer hints that go with it.
+
+#include <QToolTip>
+#include <algorithm>
+
+#include "base/Scope.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "form-designer/surface/SurfaceQt.h"
+
+namespace design {
+
+// Moving and sizing with the mouse: the widgets follow at once, the properties are written once at the end, so that
+// the whole drag is one change.
+
+void TDesignSurface::BeginDrag(std::vector<int> indexes) {
+    FDragged.clear();
+    FDelta = {};
+    for (int index : indexes) {
+        const TSurfaceItem& item = FLayout.Items()[index];
+        QWidget* widget = item.Component->GetWidget();
+        // The class library names each control's widget after its component.
+        if (!widget && FForm && item.Control)
+            widget = FForm->findChild<QWidget*>(QString::fromStdString(item.Component->GetName()));
+        FDragged.push_back({index, item.Local, widget, widget ? widget->geometry() : QRect()});
+    }
+    if (!FDragged.empty())
+        FSized = FDragged.front().Local;
+}
+
+void TDesignSurface::DragTo(TPoint point) {
+    FCurrent = point;
+    if (FDragged.empty())
+        return;
+    const TPoint raw{point.X - FPress.X, point.Y - FPress.Y};
+    // The control under the mouse keeps to the grid; the others keep their distance to it.
+    const auto pressed = std::ranges::find(FDragged, FPressed, &TDragged::Index);
+    const TRect& lead = pressed == FDragged.end() ? FDragged.front().Local : pressed->Local;
+    if (FMode == TMode::Moving) {
+        const TPoint snapped = Snapped(0, {lead.Left + raw.X, lead.Top + raw.Y});
+        FDelta = {snapped.X - lead.Left, snapped.Y - lead.Top};
+        FGuides.clear();
+        const int leadIndex = pressed == FDragged.end() ? FDragged.front().Index : pressed->Index;
+        const TSurfaceItem& leader = FLayout.Items()[leadIndex];
+        if (SurfaceGrid().Guidelines && leader.Control) {
+            // An edge near one of a control beside it takes that edge in place of the grid.
+            std::vector<int> moving;
+            for (const TDragged& each : FDragged)
+                moving.push_back(each.Index);
+            const TRect& at = leader.Bounds;
+            const TGuided guided =
+                Guide(FLayout, leader.Parent, {at.Left + raw.X, at.Top + raw.Y, at.Width, at.Height}, moving);
+            if (guided.ShiftX)
+                FDelta.X = raw.X + *guided.ShiftX;
+            if (guided.ShiftY)
+                FDelta.Y = raw.Y + *guided.ShiftY;
+            // The lines show every edge it shares where it lies now, on either axis.
+            FGuides = Guide(FLayout, leader.Parent, {at.Left + FDelta.X, at.Top + FDelta.Y, at.Width, at.Height},
+                            moving, 0)
+                          .Lines;
+        }
+        for (const TDragged& each : FDragged)
+            if (each.Widget)
+                each.Widget->move(each.WidgetGeometry.topLeft() + QPoint(FDelta.X, FDelta.Y));
+        // The dots come back where the controls were, and go where they are now.
+        FGridStale = true;
+    } else {
+        const TDragged& sized = FDragged.front();
+        FSized = Resized(sized.Local, FHandle, raw, SurfaceGrid());
+        if (sized.Widget)
+            sized.Widget->setGeometry(sized.WidgetGeometry.adjusted(
+                FSized.Left - sized.Local.Left, FSized.Top - sized.Local.Top,
+                FSized.Left + FSized.Width - sized.Local.Left - sized.Local.Width,
+                FSized.Top + FSized.Height - sized.Local.Top - sized.Local.Height));
+        FGridStale = true;
+    }
+    UpdateHint(point);
+    Overlay()->update();
+}
+
+void TDesignSurface::UpdateHint(TPoint point) {
+    if (!SurfaceHints().Show)
+        return HideHint();
+    std::string text;
+    int hinted = -1;
+    if (FMode == TMode::Moving || FMode == TMode::Sizing) {
+        if (FDragged.empty())
+            return HideHint();
+        const auto pressed = std::ranges::find(FDragged, FPressed, &TDragged::Index);
+        const TRect& lead = pressed == FDragged.end() ? FDragged.front().Local : pressed->Local;
+        text = FMode == TMode::Sizing ? DragHint(FSized, true)
+                                      : DragHint({lead.Left + FDelta.X, lead.Top + FDelta.Y, 0, 0}, false);
+    } else {
+        hinted = Layout().HitTest(point);
+        if (hinted <= 0)
+            return HideHint();
+        text = DesignerHint(FLayout.Items()[hinted], SurfaceHints().Extended);
+        // The hint stays where it came up while the mouse goes over the same component.
+        if (hinted == FHinted && QToolTip::isVisible() && QToolTip::text().toStdString() == text)
+            return;
+    }
+    FHinted = hinted;
+    const QPoint at = Overlay()->mapToGlobal(QPoint(point.X, point.Y) + QPoint(12, 16));
+    QToolTip::showText(at, QString::fromStdString(text), Overlay());
+}
+
+void TDesignSurface::HideHint() {
+    if (std::exchange(FHinted, -1) >= 0 || QToolTip::isVisible())
+        QToolTip::hideText();
+}
+
+void TDesignSurface::EndDrag() {
+    const TMode mode = std::exchange(FMode, TMode::None);
+    std::vector<TDragged> dragged = std::exchange(FDragged, {});
+    FGuides.clear();
+    HideHint();
+    TFinally invalidate([this] { Invalidate(); });
+    bool changed = false;
+    const auto write = [&](const TDragged& each, std::string_view property, int from, int to) {
+        if (from == to)
+            return;
+        FLayout.Items()[each.Index].Component->SetPropValue(property, std::to_string(to));
+        changed = true;
+    };
+    std::vector<int> moving;
+    for (const TDragged& each : dragged)
+        moving.push_back(each.Index);
+    try {
+        for (const TDragged& each : dragged) {
+            const TSurfaceItem& item = FLayout.Items()[each.Index];
+            if (!item.Control) {
+                // A box goes where it was dropped, or beside another that lies there; one that showed where there was
+                // room gets the place it was moved to, both halves of it.
+                if (mode != TMode::Moving || (FDelta == TPoint{} && item.Placed))
+                    continue;
+                const TPoint to = FLayout.FreeNonVisualPlace(
+                    each.Index, {each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y}, moving, SurfaceGrid());
+                write(each, "Left", item.Placed ? each.Local.Left : -1, to.X);
+                write(each, "Top", item.Placed ? each.Local.Top : -1, to.Y);
+                continue;
+            }
+            const TRect target = mode == TMode::Moving
+                                     ? TRect{each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y, each.Local.Width,
+                                             each.Local.Height}
+                                     : FSized;
+            write(each, "Left", each.Local.Left, target.Left);
+            write(each, "Top", each.Local.Top, target.Top);
+            write(each, "Width", each.Local.Width, target.Width);
+            write(each, "Height", each.Local.Height, target.Height);
+        }
+    } catch (...) {
+        // What the component refused goes back where it was; what it took stays, and can be undone.
+        for (const TDragged& each : dragged)
+            if (each.Widget)
+                each.Widget->setGeometry(each.WidgetGeometry);
+        if (changed)
+            FDesigner->Modified();
+        throw;
+    }
+    if (changed)
+        FDesigner->Modified();
+}
+
+void TDesignSurface::CancelDrag() {
+    for (const TDragged& each : FDragged)
+        if (each.Widget)
+            each.Widget->setGeometry(each.WidgetGeometry);
+    FDragged.clear();
+    FGuides.clear();
+    FGridStale = true;
+    HideHint();
+    FMode = TMode::None;
+    Overlay()->update();
+}
+
+}  // namespace design
