@@ -15,7 +15,7 @@ TServingMutex Mutex;
 std::atomic<bool> Requested = false;
 
 bool RunsTheBuilds() {
-    return CompileThreadActive() ? IsCompileThread() : IsMainThread();
+    return GetBackgroundCompileActive() ? IsCompileThread() : IsMainThread();
 }
 
 }  // namespace

@@ -95,13 +95,10 @@ public:
                 SetCompileThreadPriority(priority);
                 DoBuild();
             };
-            StartCompileThread(
-                work,
-                [self = shared_from_this()] {
-                    Guarded([&] { self->Finish(); });
-                    self->End();
-                },
-                FControl.Background);
+            StartCompileThread(work, [self = shared_from_this()] {
+                Guarded([&] { self->Finish(); });
+                self->End();
+            });
             return true;
         });
         if (started)

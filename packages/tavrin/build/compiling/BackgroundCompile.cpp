@@ -13,7 +13,6 @@ namespace {
 
 int DisableCount = 0;
 std::atomic<bool> Active = false;
-std::atomic<bool> Background = false;
 std::atomic<pid_t> ThreadId = 0;
 thread_local bool OnCompileThread = false;
 /// The compile thread waits for the main thread to return from a CallMainThread.
@@ -54,10 +53,6 @@ EBackgroundCompileNotAllowed::EBackgroundCompileNotAllowed()
     : Exception(Format("Cannot create background compile thread. Disabled count = %d", DisableCount)) {}
 
 bool GetBackgroundCompileActive() {
-    return Active && Background;
-}
-
-bool CompileThreadActive() {
     return Active;
 }
 
@@ -66,7 +61,7 @@ bool IsCompileThread() {
 }
 
 bool CancelBackgroundCompile(bool prompt) {
-    if (!Active || (prompt && !Background))
+    if (!Active)
         return true;
     if (CompileThreadWaits) {
         if (!prompt)
@@ -83,10 +78,9 @@ bool CancelBackgroundCompile(bool prompt) {
     return true;
 }
 
-void StartCompileThread(std::function<void()> work, std::function<void()> finished, bool background) {
+void StartCompileThread(std::function<void()> work, std::function<void()> finished) {
     auto thread = std::make_unique<TCompileThread>();
     thread->Finished = std::move(finished);
-    Background = background;
     Active = true;
     TFinally failed([] { Active = false; });
     thread->Worker.emplace("Background Compile Thread", [work, receiver = thread.get()](TWorkerThread&) {
