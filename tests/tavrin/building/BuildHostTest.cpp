@@ -52,8 +52,7 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
     InitCompileServices();
     Service<IOTACompileServices>()->AddNotifier(&listener);
 
-    EXPECT_TRUE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
-    WaitForEnd();
+    EXPECT_FALSE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
     EXPECT_EQ(listener.Heard, "Base+Lib-.");
     EXPECT_EQ(Made("App.out"), "-");
     EXPECT_EQ(Active(), "Lib");
@@ -66,8 +65,8 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
 TEST_F(BuildHost, AnExceptionFailsTheBuildOnEitherThread) {
     for (bool background : {false, true}) {
         EnvironmentOptions().BackgroundCompilation.Set(background);
-        // Both run on the compile thread; without background compilation the user's input waits meanwhile.
-        EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }), TCompileResult::Background);
+        EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }),
+                  background ? TCompileResult::Background : TCompileResult::Failed);
         WaitForEnd();
         EXPECT_THAT(Messages(), HasSubstr("Broken\nFailed\n"));
     }
@@ -210,7 +209,6 @@ TEST_F(BuildHost, TheDialogStaysForTheOutcomeUnlessItMayCloseItself) {
             return each.Kind != TMsgKind::Fatal;
         });
         EXPECT_TRUE(WaitUntil([&] { return user.Said == each.Said; })) << each.Said;
-        WaitForEnd();
     }
 }
 
@@ -241,7 +239,6 @@ TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
     EnvironmentOptions().BackgroundCompilation.Set(true);
     DisableBackgroundCompiling();
     EXPECT_TRUE(InvokeMSBuild(project, "Own", "Word=hello", {}));
-    WaitForEnd();
     EXPECT_EQ(Made("own"), "hello\n");
     EXPECT_TRUE(BackgroundCompileDisabled());
 }

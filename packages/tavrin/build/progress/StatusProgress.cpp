@@ -51,6 +51,7 @@ bool TStatusProgress::Update() {
     text += (FCancelHit ? "  Cancelling..." : "  (Esc cancels)");
     if (text != FShown)
         EvBuildStatusText.Send(FShown = text);
+    Application().ProcessMessages();
     return !FCancelHit;
 }
 
