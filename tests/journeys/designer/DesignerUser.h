@@ -42,6 +42,14 @@ protected:
 
     static QWidget& Overlay() { return *Get<design::TDesignSurface>("DesignSurface").Overlay(); }
 
+    /// The middle of where the surface shows a component, as the user sees it.
+    static QPoint Where(const Ref<IDesignComponent>& component) {
+        const auto* item = Get<design::TDesignSurface>("DesignSurface").Layout().Find(component);
+        if (!item)
+            throw Exception("The surface does not show " + component->GetName());
+        return {item->Bounds.Left + item->Bounds.Width / 2, item->Bounds.Top + item->Bounds.Height / 2};
+    }
+
     /// Clicks the form on the surface; with a tool picked in the palette, the component goes there.
     static void ClickForm(QPoint point) {
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, point);

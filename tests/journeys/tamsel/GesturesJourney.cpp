@@ -83,8 +83,7 @@ TEST_F(GesturesJourney, ARecordedGestureKeptInAFileAndTickedForAButtonFiresItsOn
             EXPECT_EQ(FromQt(list.topLevelItem(1)->text(0)), "Untitled1");
             Click("OKButton");
         });
-        // A form keeps no place for a gesture manager: it shows first in the row along the form's top.
-        ChooseFromLocalMenu(QPoint(20, 20), "ComponentVerb0");
+        ChooseFromLocalMenu(Where(manager), "ComponentVerb0");
         WaitForDialogs();
         EXPECT_TRUE(FileExists(Path("line.sgf")));
         EXPECT_THAT(manager->GetPropValue("Gestures"), HasSubstr("Name = 'Untitled1'"));
@@ -178,7 +177,8 @@ TEST_F(GesturesJourney, TheTesterRecognisesARecordedGestureAndAnImportedOneWitho
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
-        ASSERT_TRUE(Place("TGestureManager", QPoint(240, 40)));
+        const auto manager = Place("TGestureManager", QPoint(240, 40));
+        ASSERT_TRUE(manager);
         WriteFile(Path("empty.sgf"), tamsel::GestureLibrary().WriteGestureFile({design::TGesture{.Name = "Empty"}}));
 
         ExpectDialog("Custom Gestures - GestureManager1", [&](QWidget& dialog) {
@@ -207,7 +207,7 @@ TEST_F(GesturesJourney, TheTesterRecognisesARecordedGestureAndAnImportedOneWitho
             ASSERT_EQ(list.topLevelItemCount(), 1);
             Click("OKButton");
         });
-        ChooseFromLocalMenu(QPoint(20, 20), "ComponentVerb0");
+        ChooseFromLocalMenu(Where(manager), "ComponentVerb0");
         WaitForDialogs();
 
         ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
