@@ -157,7 +157,7 @@ void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void(
 }
 
 void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
-                            const std::function<bool()>& stuck) {
+                            const std::function<bool()>& stuck, int signal) {
     if (HasFailure())
         return;
     std::fflush(nullptr);
@@ -179,8 +179,11 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
         }
         usleep(50'000);
     }
-    kill(child, SIGKILL);
+    kill(child, signal);
     ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    if (signal != SIGKILL)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+            << "The stuck IDE was to end on " << strsignal(signal) << ", status " << status;
 }
 
 void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QWidget>
+#include <csignal>
 #include <deque>
 #include <optional>
 #include <string>
@@ -42,9 +43,11 @@ protected:
     void RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode = 0);
     /// Starts the IDE and takes steps that leave it stuck; once `stuck` holds, as the test sees it from outside (a
     /// file the IDE wrote, say), ends the IDE with SIGKILL, as a user would kill a frozen program. An IDE that ends
-    /// by itself, or is not stuck within the run's time, fails the test.
+    /// by itself, or is not stuck within the run's time, fails the test. With another signal, as the system ends a
+    /// session, the IDE is to end by itself on it: with the status 128 + signal, which its guard of the session
+    /// gives when the stuck main thread cannot take the signal up.
     void RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
-                       const std::function<bool()>& stuck);
+                       const std::function<bool()>& stuck, int signal = SIGKILL);
 
     // Files. Names are relative to the home folder.
 

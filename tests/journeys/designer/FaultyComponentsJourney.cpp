@@ -1,15 +1,23 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "base/Environment.h"
+#include "base/Text.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
+
+using namespace tavrin;
 
 /// A design package whose components' code is wrong: one writes through nil when it is painted, the other's
 /// setter never returns once Value is set.
@@ -130,6 +138,46 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsNamedAtTheNextStart) {
     Run({"-NS"}, [&] { WaitForDialogs(); });
     EXPECT_FALSE(FileExists(StallRecord()));
     Run({"-NS"});
+}
+
+TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesOfEarlierEdits) {
+    RunUntilStuck(
+        {"-NS"},
+        [&] {
+            InstallAndDesign();
+            ASSERT_TRUE(Place("TLooper", QPoint(40, 40)));
+            // The form's change is copied a moment later, while the IDE goes on.
+            WaitFor([] {
+                for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*.sfm"))
+                    if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Looper1"))
+                        return true;
+                return false;
+            });
+            const int log = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(log, 0);
+            dup2(log, STDERR_FILENO);
+            Enter("Value", "42");  // never comes back
+        },
+        [&] { return FileExists(StallRecord()); }, SIGTERM);
+    EXPECT_THAT(Read("stderr.txt"),
+                testing::AllOf(testing::HasSubstr("did not answer SIGTERM within a second"),
+                               testing::HasSubstr("The component Looper1 (TLooper, package FaultPack) did not "
+                                                  "return from setting Value")));
+    const auto copies = RecoveryCopies();
+    ASSERT_TRUE(std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
+        return copy.Kind == TRecoveryKind::Form && ContainsStr(ReadFile(copy.Copy), "Looper1");
+    })) << "the form with the component placed before the setter stalled";
+
+    // The next start offers the copies first, then says which component held the IDE.
+    ExpectDialog("RecoveryDialog", [](QWidget& dialog) {
+        while (dialog.isVisible())
+            Click("DiscardButton");
+    });
+    ExpectMessage("The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE "
+                  "was ended.");
+    Run({"-NS"}, [&] { WaitForDialogs(); });
+    EXPECT_TRUE(RecoveryCopies().empty());
+    EXPECT_FALSE(FileExists(StallRecord()));
 }
 
 }  // namespace
