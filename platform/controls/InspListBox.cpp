@@ -2,15 +2,18 @@
 
 #include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "base/Utf8.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
+#include "ui/Dialogs.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -41,6 +44,20 @@ std::string Shown(std::string value) {
     if (value.size() > ShownChars)
         value.resize(LeftChars(value, ShownChars).size());
     return value;
+}
+
+std::string TooLongToEdit(const std::string& value) {
+    return Format("This value has %d characters, more than can be edited here; it stays as it is.",
+                  ToQt(value).size());
+}
+
+/// A key that would change the text of an edit field: a character, a deletion, a paste or a cut.
+bool Edits(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) || key.key() == Qt::Key_Backspace ||
+        key.key() == Qt::Key_Delete)
+        return true;
+    return !key.text().isEmpty() && key.text().front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 std::string CellText(IProperty& row, int column) {
@@ -330,9 +347,14 @@ void TInspListBox::GetPropValue() {
     const TPropertyAttributes attributes = FCurrent ? FCurrent->GetAttributes() : FullWidthName;
     const bool hadFocus = ContainsFocus(this);
     FPendingError.clear();
-    SetText(FEdit, FCurrent ? FCurrent->GetValue() : "");
+    const std::string value = FCurrent ? FCurrent->GetValue() : "";
+    // The edit field holds only so many characters: a longer value is shown, never edited in place, so that a key
+    // typed into it cannot store the value cut.
+    FTooLongToEdit = ToQt(value).size() > FEdit->maxLength();
+    SetText(FEdit, FTooLongToEdit ? Shown(value) : value);
     FShownValue = Text(FEdit);
-    FEdit->setReadOnly(attributes.HasAny({ReadOnly, DisplayReadOnly}));
+    FEdit->setReadOnly(FTooLongToEdit || attributes.HasAny({ReadOnly, DisplayReadOnly}));
+    FEdit->setToolTip(FTooLongToEdit ? ToQt(TooLongToEdit(value)) : QString());
     FEdit->setCursorPosition(0);
     QFont editFont = font();
     editFont.setBold(FLook.BoldNonDefault && FCurrent && !FCurrent->GetIsDefault());
@@ -574,8 +596,17 @@ bool TInspListBox::event(QEvent* event) {
 bool TInspListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FEdit)
         return TVirtualTree::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress)
-        return HandleKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (HandleKey(key))
+            return true;
+        if (FTooLongToEdit && CanChange() && Edits(key)) {
+            const std::string message = TooLongToEdit(FCurrent->GetValue());
+            OnPropertyError ? OnPropertyError(message) : ShowError(message);
+            return true;
+        }
+        return false;
+    }
     // Coming to the value with the mouse, as to any other row's, the user types a new one; a click in a value
     // being edited places the caret.
     if (event->type() == QEvent::FocusIn)

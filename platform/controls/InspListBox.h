@@ -156,6 +156,8 @@ private:
     bool FLeaving = false;
     /// The value was clicked from outside the list: the click that follows selects the whole text.
     bool FSelectOnPress = false;
+    /// The value is longer than the edit field holds, and shows there only in part.
+    bool FTooLongToEdit = false;
 };
 
 }  // namespace kiriv

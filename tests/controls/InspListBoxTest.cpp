@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <utility>
 
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
@@ -125,6 +126,33 @@ TEST_F(InspListBox, TheRowsMadeAnewStayWhereTheUserScrolledThem) {
     List->Reset();
     EXPECT_FALSE(WaitUntil([&] { return topName() != "R00"; }, TMilliseconds(300))) << topName();
     EXPECT_EQ(List->GetCurItemPath(), "R50");
+}
+
+TEST_F(InspListBox, AValueLongerThanTheEditFieldHoldsIsRefusedToTypingAndKeptWhole) {
+    const std::string whole = std::string(40'000, 'a') + "end";
+    Title->Value = whole;
+    List->GetPropValue();
+    std::string message;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> edits[] = {
+        {Qt::Key_X, {}}, {Qt::Key_Backspace, {}}, {Qt::Key_V, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : edits) {
+        AnswerNextMessage("OKButton", &message);
+        Press(key, modifiers);
+        EXPECT_EQ(message, "This value has 40003 characters, more than can be edited here; it stays as it is.")
+            << key;
+        message.clear();
+        Window.activateWindow();
+        ASSERT_TRUE(WaitUntil([this] { return ContainsFocus(List); }));
+    }
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Title->Value, whole) << "never stored cut";
+
+    // A value that fits is edited as ever.
+    Title->Value = std::string(100, 'b');
+    Press(Qt::Key_Up);
+    Type("c");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Title->Value, "c");
 }
 
 TEST_F(InspListBox, TabWalksTheRowsAndLeavesAtBothEnds) {
