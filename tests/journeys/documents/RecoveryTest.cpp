@@ -235,7 +235,15 @@ TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpene
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     // As a unit saved without its form once left it.
     Write("App/Unit1.pas", ReplaceStr(Read("App/Unit1.pas"), "    Button2: TButton;\n", ""));
-    ExpectMessage("The form Unit1.sfm names the component Button2, for which TForm1 in Unit1.pas declares no field");
+    // The message comes once the unit's module is whole: open in its window, with its form.
+    ExpectDialog("MessageDialog", [&](QWidget&) {
+        EXPECT_THAT(Text(&Get("Message")),
+                    HasSubstr("The form Unit1.sfm names the component Button2, for which TForm1 in Unit1.pas "
+                              "declares no field"));
+        TDocModule* module = FindDocModule(Path("App/Unit1.pas"));
+        EXPECT_TRUE(module && module->HasEditView() && Supports<IRoot>(module));
+        Click("OKButton");
+    });
     Run({"-NS", Path("App/Unit1.pas")});
 }
 

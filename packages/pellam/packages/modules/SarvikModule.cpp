@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -294,6 +295,7 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
 }
 
 /// A unit saved without its form, or a form without its unit, would make the program stop when it loads the form.
+/// The module is still being made here: the message shows once it is whole, from the event loop.
 void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
     const auto designer = RootDesigner();
     if (!FFormUpdater || !designer || !FSourceBuffer)
@@ -305,11 +307,12 @@ void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
             missing.push_back(component->GetName());
     if (missing.empty())
         return;
-    ShowError(
-        Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its form do not "
-               "match: a field may have been removed from the unit, or the form saved without it.",
-               ExtractFileName(FRoot->GetFileName()), missing.size() == 1 ? "the component" : "the components",
-               Join(missing, ", "), FFormClassName, ExtractFileName(FSourceBuffer->FileName())));
+    Post(this, [message = Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its "
+                                 "form do not match: a field may have been removed from the unit, or the form "
+                                 "saved without it.",
+                                 ExtractFileName(FRoot->GetFileName()),
+                                 missing.size() == 1 ? "the component" : "the components", Join(missing, ", "),
+                                 FFormClassName, ExtractFileName(FSourceBuffer->FileName()))] { ShowError(message); });
 }
 
 void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
