@@ -11,6 +11,7 @@
 #include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/modules/ModuleServices.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Application.h"
@@ -82,9 +83,13 @@ void OpenFile(std::string_view fileName) {
 
 void LoadStartupDesktop(bool commandLineHasFiles) {
     const TStrings files = commandLineHasFiles ? CommandLineFiles() : TStrings();
-    LoadDesktop(files, OpenExistingFile);
-    if (files.empty() && !MainProjectGroup().HasProjectGroup())
-        Guarded(RunDefaultApplicationItem);
+    // A large file named on the command line is read behind progress, as File > Open reads it, while the window
+    // goes on; the desktop opens once every byte is in.
+    ReadAheadThenOpen(SourcesToReadAhead(files), [files] {
+        LoadDesktop(files, OpenExistingFile);
+        if (files.empty() && !MainProjectGroup().HasProjectGroup())
+            Guarded(RunDefaultApplicationItem);
+    });
 }
 
 }  // namespace host

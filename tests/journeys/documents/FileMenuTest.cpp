@@ -198,6 +198,18 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         WaitFor([&] { return IsOpen("Large.pas"); });
         EXPECT_EQ(TextOf("Large.pas"), large);
     });
+
+    // Named on the command line, it is read the same way.
+    ExpectDialog("LoadingDialog", [](QWidget&) { Click("CancelButton"); });
+    Run({"-NS", Path("Large.pas")}, [&] {
+        WaitForDialogs();
+        EXPECT_FALSE(IsOpen("Large.pas"));
+    });
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        EXPECT_EQ(TextOf("Large.pas"), large);
+    });
 }
 
 TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
