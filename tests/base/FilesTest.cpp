@@ -129,9 +129,13 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
     int undone = 0, whole = 0;
     for (int round = 0; round < Kills; ++round) {
         const int before = numberOf(ReadFile(unit));
+        // The moment of the kill counts from the child's start, however slowly a process starts here.
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         const pid_t saver = fork();
         ASSERT_GE(saver, 0);
         if (saver == 0) {
+            std::ignore = write(started[1], "s", 1);
             try {
                 for (int number = before + 1;; ++number) {
                     TSaveTogether pair(folder.Path());
@@ -143,6 +147,10 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
             }
             _exit(1);
         }
+        char note = 0;
+        ASSERT_EQ(TEMP_FAILURE_RETRY(read(started[0], &note, 1)), 1);
+        close(started[0]);
+        close(started[1]);
         usleep(random() % 8000);
         kill(saver, SIGKILL);
         int status = 0;
