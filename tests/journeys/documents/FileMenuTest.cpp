@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -209,6 +210,15 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
     Run({"-NS", Path("Large.pas")}, [&] {
         WaitFor([&] { return IsOpen("Large.pas"); });
         EXPECT_EQ(TextOf("Large.pas"), large);
+    });
+
+    // Ended by the system while it reads, the IDE goes at once.
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Large.pas")});
+        FindItem("File|Open...")->trigger();
+        ASSERT_TRUE(Get("LoadingDialog").isVisible());
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
     });
 }
 
