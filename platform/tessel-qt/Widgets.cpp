@@ -183,6 +183,16 @@ QWidget* ClientOf(QWidget* widget) {
     return widget;
 }
 
+void TLabelWidget::SetCaption(const QString& caption) {
+    // Far more than a screen holds, and little enough to lay out at once.
+    constexpr qsizetype ShownLength = 16384;
+    FCaption = caption;
+    qsizetype shown = std::min(caption.size(), ShownLength);
+    if (shown < caption.size() && caption.at(shown).isLowSurrogate())
+        --shown;
+    setText(shown < caption.size() ? caption.left(shown) : caption);
+}
+
 void TLabelWidget::SetAccelerators(bool shown) {
     FAccelerators = shown;
     updateGeometry();
@@ -541,8 +551,10 @@ TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length) {
             bar->showMessage(value);
         else if (auto* button = dynamic_cast<QToolButton*>(widget))
             button->setText(value);
-        else if (auto* label = dynamic_cast<QLabel*>(widget))
-            label->setText(value);
+        else if (auto* label = dynamic_cast<TLabelWidget*>(widget))
+            label->SetCaption(value);
+        else if (auto* plain = dynamic_cast<QLabel*>(widget))
+            plain->setText(value);
         else if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))
             memo->setPlainText(value);
         else if (KindOf(widget) == TQ_TABSHEET) {
@@ -573,6 +585,8 @@ TQ_API int32_t tq_get_text(tq_handle object, tq_text_fn put, void* context) {
             return Put(put, context, bar->currentMessage());
         if (auto* button = dynamic_cast<QToolButton*>(widget))
             return Put(put, context, button->text());
+        if (auto* label = dynamic_cast<TLabelWidget*>(widget))
+            return Put(put, context, label->Caption());
         if (auto* label = dynamic_cast<QLabel*>(widget))
             return Put(put, context, label->text());
         if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -126,6 +127,23 @@ TEST_F(TesselBridge, KeepsTextAsUtf8BytesBothWays) {
     EXPECT_EQ(Text(label), "Grü");
     ASSERT_EQ(tq_set_text(label, nullptr, 0), TQ_OK);
     EXPECT_EQ(Text(label), "");
+}
+
+TEST_F(TesselBridge, ALabelWithACaptionOfMegabytesKeepsItWholeAndShowsItsStart) {
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle label = Make(TQ_LABEL, form);
+    ASSERT_EQ(tq_set_name(label, "Huge", -1), TQ_OK);
+    // Characters of two UTF-16 units each, so that the part shown could end inside one.
+    std::string caption = "a";
+    for (int line = 0; caption.size() < size_t{16} << 20; ++line)
+        caption += "\U0001F600 line " + std::to_string(line) + "\n";
+    ASSERT_EQ(tq_set_text(label, caption.data(), int32_t(caption.size())), TQ_OK);
+    EXPECT_EQ(Text(label), caption);
+    const QString shown = Named<QLabel>("Huge")->text();
+    EXPECT_LT(shown.size(), 20'000);
+    EXPECT_TRUE(QString::fromStdString(caption).startsWith(shown));
+    EXPECT_FALSE(shown.back().isHighSurrogate()) << "no character is cut in two";
+    Named("Huge")->grab();
 }
 
 TEST_F(TesselBridge, SendsSignalsToTheHandlerWithItsContext) {
