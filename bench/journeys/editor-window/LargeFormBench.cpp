@@ -1,0 +1,144 @@
+#include <benchmark/benchmark.h>
+
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tests/journeys/Journey.h"
+#include "ui/Components.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+/// A figure of this process's memory, such as "VmHWM:", its peak.
+double Megabytes(std::string_view field) {
+    const std::string status = ReadFile("/proc/self/status");
+    const size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
+}
+
+/// A unit whose form's label holds a string of that many megabytes, in lines as a user pastes them.
+class TLargeForm : Journey {
+public:
+    explicit TLargeForm(int64_t megabytes) {
+        Write("Notes.pas",
+              "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+              "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"
+              "implementation\n\n{$R *.sfm}\n\nend.\n");
+        std::string text = "object NoteForm: TNoteForm\r\n  object Label1: TLabel\r\n    Caption = ";
+        text.reserve((size_t(megabytes) << 20) + 100);
+        for (int line = 0; text.size() < size_t(megabytes) << 20; ++line)
+            text += Format("'Line %d of a long note, with a quote '' and a letter \u00e9.'#13#10", line);
+        Write("Notes.sfm", ObjectBinaryToText(ObjectTextToBinary(text + "\r\n  end\r\nend\r\n")));
+    }
+
+    /// Seconds until the unit shows, until its form shows in the designer and until the form shows as text; the
+    /// longest stillness of the main thread throughout; the megabytes beyond what the IDE held before, at their peak;
+    /// and the seconds from a SIGTERM, once the form is open, until the process has ended.
+    std::vector<double> Measure() {
+        Tolerate("LoadingDialog");
+        Run({"-NS"}, [&] {
+            const double before = Megabytes("VmRSS:");
+            Clock::time_point last = Clock::now();
+            Clock::duration stillest{};
+            QTimer ticks;
+            ticks.setInterval(5);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                stillest = std::max(stillest, Clock::now() - last);
+                last = Clock::now();
+            });
+            ExpectFileDialog({Path("Notes.pas")});
+            const Clock::time_point start = last = Clock::now();
+            ticks.start();
+            Menu("FileOpenItem");
+            WaitFor([&] {
+                const auto view = tavrin::FindTopEditView();
+                return view && view->GetEditBuffer()->FileName() == Path("Notes.pas");
+            });
+            const double opened = Seconds(Clock::now() - start);
+            // The Design tab of the unit's window.
+            auto& tabs = Get<QTabBar>("ViewBar");
+            for (int index = 0; index < tabs.count(); ++index)
+                if (tabs.tabText(index) == "Design")
+                    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+            Ref<IDesigner> designer;
+            WaitFor([&] {
+                const auto root = Supports<IRoot>(tavrin::FindDocModule(Path("Notes.pas")));
+                return root && (designer = root->GetDesigner()) && designer->FindComponent("Label1") &&
+                       ActiveDesigner() == designer;
+            });
+            Settle();
+            const double designed = Seconds(Clock::now() - start);
+            QMenu menu;
+            designer->FillLocalMenu(menu);
+            auto* asText = FindComponent<QAction>(&menu, "ViewAsTextItem");
+            if (!asText)
+                throw Exception("The designer offers no View as Text");
+            asText->trigger();
+            Settle();
+            const auto view = tavrin::FindTopEditView();
+            if (!view || !view->GetEditBuffer()->GetText().starts_with("object NoteForm"))
+                throw Exception("The form does not show as text");
+            const double asTextShown = Seconds(Clock::now() - start);
+            stillest = std::max(stillest, Clock::now() - last);
+            ticks.stop();
+            Write("figures", Format("%s %s %s %s %s", FloatToStr(opened), FloatToStr(designed),
+                                    FloatToStr(asTextShown), FloatToStr(Seconds(stillest)),
+                                    FloatToStr(Megabytes("VmHWM:") - before)));
+            // As the system ends the session: the IDE goes without asking, and the process ends.
+            Write("terminated", std::to_string(Clock::now().time_since_epoch().count()));
+            kill(getpid(), SIGTERM);
+            WaitFor([] { return !MainWindow().isVisible(); });
+        });
+        const Clock::time_point terminated{Clock::duration(TryStrToInt64(Read("terminated")).value())};
+        std::vector<double> figures;
+        for (const std::string& figure : Split(Read("figures"), " "))
+            figures.push_back(TryStrToFloat(figure).value());
+        figures.push_back(Seconds(Clock::now() - terminated));
+        return figures;
+    }
+
+private:
+    void TestBody() override {}
+};
+
+/// Opening a form whose label holds a string of that many megabytes, designing it and viewing it as text.
+void OpenAFormWithALargeString(benchmark::State& state) {
+    TLargeForm form(state.range(0));
+    for (auto _ : state) {
+        const std::vector<double> figures = form.Measure();
+        state.SetIterationTime(figures[2]);
+        state.counters["unit_s"] = figures[0];
+        state.counters["designer_s"] = figures[1];
+        state.counters["stillest_ms"] = figures[3] * 1000;
+        state.counters["beyond_mb"] = figures[4];
+        state.counters["beyond_x_size"] = figures[4] / static_cast<double>(state.range(0));
+        state.counters["sigterm_to_end_ms"] = figures[5] * 1000;
+    }
+}
+
+BENCHMARK(OpenAFormWithALargeString)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
