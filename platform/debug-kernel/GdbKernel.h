@@ -253,6 +253,10 @@ public:
     TResult Stop() override;
     TResult Terminate(int32_t exitCode) override;
     TResult Detach() override;
+    /// Lets the stopped process go.
+    TResult DetachStopped();
+    /// How long the session's end waits for a process that is to be detached to stop.
+    static constexpr TMilliseconds DetachStopTimeout{5000};
     TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
     TResult GetThreadIds(std::vector<uint32_t>& ids) override;
     TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
@@ -397,6 +401,8 @@ private:
     uint32_t FPid = 0;
     std::string FExeName;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    /// Detach was asked while the process ran: it goes at the stop that gdb reports next.
+    bool FDetachWhenStopped = false;
     /// The IDE asked to end the program, which then dies of SIGKILL.
     bool FKilling = false;
     std::map<uint32_t, Ref<TThread>> FThreads;

@@ -111,6 +111,7 @@ void TGdbLink::Dispatch(std::string_view line) {
         }
         announce = FEvents.empty();
         FEvents.push_back(std::move(record));
+        FAnswered.notify_all();
     }
     if (announce && FOnEvents)
         FOnEvents();
@@ -181,6 +182,21 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
     TReply reply = std::move(found->second);
     FAnswers.erase(found);
     return reply;
+}
+
+bool TGdbLink::AwaitStop(TMilliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock lock(FLock);
+    for (;;) {
+        while (!FEvents.empty()) {
+            const mi::TRecord record = std::move(FEvents.front());
+            FEvents.pop_front();
+            if (record.Kind == mi::TRecordKind::Exec && record.Class == "stopped")
+                return true;
+        }
+        if (FGone || !FAnswered.wait_until(lock, deadline, [this] { return FGone || !FEvents.empty(); }))
+            return false;
+    }
 }
 
 std::vector<mi::TRecord> TGdbLink::TakeEvents() {

@@ -44,6 +44,9 @@ public:
     std::optional<TReply> Command(std::string_view command);
     /// Ends gdb from any thread; a command that waits for it returns at once.
     void Abort();
+    /// Waits until gdb reports that the program stopped, taking the queued records up to that one; false when gdb
+    /// has gone or the time is up. For the session's end only, which has nothing else to serve.
+    bool AwaitStop(TMilliseconds timeout);
     /// The queued records, oldest first.
     std::vector<mi::TRecord> TakeEvents();
     /// Whether gdb still runs; false once it has ended or was found dead.

@@ -148,22 +148,18 @@ TResult TProc::Detach() {
     if (FGone)
         return Ok;
     if (FRunning) {
-        // gdb lets a process go only while it is stopped.
-        FStopRequested = true;
-        Send("-exec-interrupt");
-        const auto deadline = std::chrono::steady_clock::now() + TMilliseconds(5000);
-        bool stopped = false;
-        while (!stopped && FLink->Alive() && std::chrono::steady_clock::now() < deadline) {
-            for (auto& record : FLink->TakeEvents())
-                if (record.Kind == mi::TRecordKind::Exec && record.Class == "stopped")
-                    stopped = true;
-            if (stopped)
-                break;
-            std::this_thread::sleep_for(TMilliseconds(10));
-            if (IsMainThread())
-                CheckSynchronize();
-        }
+        // gdb lets a process go only while it is stopped: it goes once gdb reports the stop.
+        FStopRequested = FDetachWhenStopped = true;
+        TResult result;
+        if (!Send("-exec-interrupt", TKernelError::InvalidRequest, &result))
+            return result;
+        return Ok;
     }
+    return DetachStopped();
+}
+
+TResult TProc::DetachStopped() {
+    FDetachWhenStopped = false;
     TResult result;
     if (!Send("-target-detach", TKernelError::InvalidRequest, &result))
         return result;
@@ -370,6 +366,10 @@ void TProc::Ended(std::string reason) {
 
 void TProc::Shutdown() {
     CancelStart();
+    // A detach that waits for the stop of a running process is finished now: the session goes, and with it gdb,
+    // which would otherwise end the program that it started. Only the session's end waits for it.
+    if (FDetachWhenStopped && !FGone && LinkAlive() && FLink->AwaitStop(DetachStopTimeout))
+        DetachStopped();
     if (!FGone && FHow == THowCreated::Attached && LinkAlive())
         Send("-target-detach");
     FDetached = FDetached || FHow == THowCreated::Attached;
@@ -575,6 +575,10 @@ TBreakpoint* TProc::FindBreakpoint(int number) {
 void TProc::OnStopped(const mi::TValue& results) {
     FRunning = false;
     const std::string reason = results.Get("reason");
+    if (FDetachWhenStopped && !reason.starts_with("exited")) {
+        DetachStopped();
+        return;
+    }
     if (reason.starts_with("exited")) {
         if (FGone)
             return;

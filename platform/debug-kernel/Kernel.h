@@ -319,7 +319,8 @@ struct IVornProc : virtual IInterface {
     /// Asks a running process to stop; the stop is reported like any other.
     virtual TResult Stop() = 0;
     virtual TResult Terminate(int32_t exitCode) = 0;
-    /// Lets the process run on without the debugger.
+    /// Lets the process run on without the debugger. A running one is stopped first and goes when the stop comes,
+    /// reported as its end.
     virtual TResult Detach() = 0;
 
     virtual TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) = 0;

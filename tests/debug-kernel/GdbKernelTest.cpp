@@ -715,6 +715,26 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     EXPECT_FALSE(child.Wait(TMilliseconds(0)));
 }
 
+TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
+    const std::string program = Compile("workers");
+    TChildProcess child({.Arguments = {program}});
+    const auto pid = static_cast<uint32_t>(child.Id());
+    uint32_t id = 0;
+    ASSERT_TRUE(IsOk(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+
+    ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
+    EXPECT_FALSE(Client->Deleted) << "the answer waits for no stop";
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_TRUE(IsAlive(pid));
+    EXPECT_FALSE(IsTraced(pid));
+    EXPECT_FALSE(child.Wait(TMilliseconds(0)));
+}
+
 TEST_F(GdbKernel, ARefusedAttachSaysWhy) {
     uint32_t id = 0;
     const TResult result = Session->AttachProcess(id, Client, LocalHost, 0x7FFFFFF0, 0);
