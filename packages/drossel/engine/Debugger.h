@@ -13,6 +13,7 @@
 #include "drossel/engine/DebugKernel.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
+#include "tavrin/debugger/EndingDebugger.h"
 
 namespace tavrin {
 struct ICustomProject;
@@ -67,7 +68,8 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerLoadProcess,
                   public IOTADebuggerModuleLoadBreakpoint,
                   public IOTADebuggerInspector,
-                  public INTADebugger {
+                  public INTADebugger,
+                  public tavrin::IEndingDebugger {
 public:
     TDebugger();
     ~TDebugger() override;
@@ -125,10 +127,14 @@ public:
     void InstructionStepInto() override { LaunchProject(TOTARunMode::InstStepInto); }
     void Pause() override;
     /// In the older stand-alone mode, the program of the command line starts again.
+    // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
+    // EndCurrentThen and EndAllThen, and go on from the callback.
     void Reset() override { ResetOrDetach(true, true, false); }
     void Detach() override { ResetOrDetach(true, false, true); }
     bool ResetAll() override { return EndAll(false); }
     bool DetachAll() override { return EndAll(true); }
+    void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override;
+    void EndAllThen(bool detach, std::function<void(bool)> then) override;
     bool GetStepping() override;
 
     TOTASourceLocation GetCurrentSourceLocation() override;
@@ -196,7 +202,7 @@ public:
     TProcess& CreateProcess(const TRunStart& start);
     void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
                        bool detachOnReset);
-    /// Answers whether the process is gone or was let go.
+    /// Answers whether the process is gone or was let go. With wait, returns only then: for plug-ins alone.
     bool ResetOrDetach(bool wait, bool restart, bool detach);
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
     bool ParseCommandLine(const TStrings& params, bool checkOnly);
@@ -290,6 +296,13 @@ private:
     void StartFromCommandLine(const TCommandLineDebugging& kept);
     /// Resets or detaches every process, until one refuses.
     bool EndAll(bool detach);
+    /// Asks the kernel to end or let go the current process. Nothing when it was asked; else the answer that
+    /// ResetOrDetach gives at once.
+    std::optional<bool> BeginEnd(const Ref<TProcess>& process, bool detach);
+    /// Calls then once the process is gone (true), or when the user gave up waiting for it (false, or true where
+    /// they chose to go on all the same).
+    void AwaitEnd(const Ref<TProcess>& process, std::function<void(bool)> then);
+    void Restart();
 
     bool FActive = false;
     std::unique_ptr<TBkptAddressList> FBkptAddressList;

@@ -77,6 +77,8 @@ public:
     void ProcessMemoryChanged(bool eipChanged) override;
     /// Resets the processes of every debugger, until one fails. Answers whether none did.
     bool ResetAll();
+    /// As ResetAll (or, with detach, DetachAll) without holding up the IDE: then hears whether none failed.
+    void EndAllThen(bool detach, std::function<void(bool)> then, size_t from = 0);
     /// The second shows the debugger's reason when it fails.
     bool CanSetNextStatement(std::string_view fileName, int line);
     bool SetNextStatement(std::string_view fileName, int line);
@@ -134,7 +136,9 @@ public:
 
     /// Builds the active project when it needs it, or asks whether to while its program is being debugged. Answers
     /// whether the command may go on.
-    bool MakeCurrentProject();
+    /// Builds the project of the current process, or the active one, when it needs it; then follows once it is
+    /// built, and never when that fails or the user refuses.
+    void MakeCurrentProject(std::function<void()> then);
     /// Before a run: a project whose dependencies changed is built again.
     void CheckProjectDependencies();
     /// After loading or attaching: the active project is not to be rebuilt unasked.
@@ -255,7 +259,7 @@ private:
     bool ProcessCommandLine(const TStrings& words, bool checkOnly);
     /// The active project, unless a process of another one is current.
     Ref<ICustomProject> ProjectToMake();
-    bool RebuildWhileDebugging(ICustomProject& project);
+    void RebuildWhileDebugging(ICustomProject& project, std::function<void()> then);
     bool CompileAndDeploy(const Ref<ICustomProject>& project);
     void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);

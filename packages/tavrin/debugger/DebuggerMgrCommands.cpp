@@ -8,6 +8,7 @@
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/EndingDebugger.h"
 #include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -78,55 +79,67 @@ Ref<ICustomProject> TDebuggerMgr::ProjectToMake() {
     return debugged && debugged->IsProcessProject(process->GetProcessId()) ? project : nullptr;
 }
 
-bool TDebuggerMgr::MakeCurrentProject() {
+void TDebuggerMgr::MakeCurrentProject(std::function<void()> then) {
     DisableBackgroundCompiling();
     TFinally enable(EnableBackgroundCompiling);
 
     const auto project = ProjectToMake();
     if (!project)
-        return true;
+        return then();
     if (EnvironmentOptions().AutoSaveEditorFiles.Value() && !SaveModifiedModules())
-        return false;
+        return;
     CancelHint();
     SetBuildStatus("");
 
     const TProjectStates states = project->GetProjectState();
     if (IsUpToDate(states) || states.Has(TProjectState::ModifyPrompted))
-        return true;
+        return then();
     if (states.Has(TProjectState::Debugging))
-        return RebuildWhileDebugging(*project);
+        return RebuildWhileDebugging(*project, std::move(then));
 
     if (GetProcessCount() > 0) {
         if (!AskToResetOthers())
-            return false;
-        ResetAll();
-        Application().ProcessMessages();
-        MainProjectGroup().ActivateCustomProject(project);
+            return;
+        // The build follows once the processes have gone; meanwhile the IDE goes on.
+        return EndAllThen(false, [this, project, then = std::move(then)](bool) {
+            DisableBackgroundCompiling();
+            TFinally enable(EnableBackgroundCompiling);
+            MainProjectGroup().ActivateCustomProject(project);
+            if (CompileAndDeploy(project))
+                then();
+        });
     }
-    return CompileAndDeploy(project);
+    if (CompileAndDeploy(project))
+        then();
 }
 
-bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project) {
+void TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, std::function<void()> then) {
     if (!DebugOptions->PromptToRebuild) {
         SetState(project, TProjectState::ModifyPrompted);
-        return true;
+        return then();
     }
     if (const auto builder = Supports<IProjectBuilder>(&project);
         builder && !builder->ShouldBuild({.Project = Ref<ICustomProject>(&project)})) {
         SetState(project, TProjectState::ModSinceCompile, false);
-        return true;
+        return then();
     }
     switch (AskToRebuild()) {
-        case Yes: ResetAll(); return CompileAndDeploy(Ref<ICustomProject>(&project));
-        case No: SetState(project, TProjectState::ModifyPrompted); return true;
+        case Yes:
+            return EndAllThen(false, [this, made = Ref<ICustomProject>(&project), then = std::move(then)](bool) {
+                DisableBackgroundCompiling();
+                TFinally enable(EnableBackgroundCompiling);
+                if (CompileAndDeploy(made))
+                    then();
+            });
+        case No: SetState(project, TProjectState::ModifyPrompted); return then();
         case NoToAll:
             SetState(project, TProjectState::ModifyPrompted);
             DebugOptions.Set(&TDebugSettings::PromptToRebuild, false);
             // "Never" holds also should the IDE end abruptly: on disk now, not at the end.
             DebugOptions.SaveOptions(AppIniFile());
             AppIniFile().UpdateFile();
-            return true;
-        default: return false;
+            return then();
+        default: return;
     }
 }
 
@@ -151,8 +164,12 @@ void TDebuggerMgr::Run() {
     if (!FCurrent)
         return;
     CheckProjectDependencies();
-    if (MakeCurrentProject() && FCurrent)
-        FCurrent->Run();
+    // Run Without Debugging holds also when the run follows later.
+    MakeCurrentProject([this, withoutDebugger = FRunWithoutDebugger] {
+        const TScopedValue keep(FRunWithoutDebugger, withoutDebugger);
+        if (FCurrent)
+            FCurrent->Run();
+    });
 }
 
 void TDebuggerMgr::RunNoDebug() {
@@ -162,8 +179,11 @@ void TDebuggerMgr::RunNoDebug() {
 
 void TDebuggerMgr::RunMade(void (IOTADebugger::*command)()) {
     // Compiling may end the debugger's session, or change the active debugger.
-    if (FCurrent && MakeCurrentProject() && FCurrent)
-        (*FCurrent.*command)();
+    if (FCurrent)
+        MakeCurrentProject([this, command] {
+            if (FCurrent)
+                (*FCurrent.*command)();
+        });
 }
 
 void TDebuggerMgr::RunToCursor() { RunMade(&IOTADebugger::RunToCursor); }
@@ -180,12 +200,16 @@ void TDebuggerMgr::Pause() {
 }
 
 void TDebuggerMgr::Reset() {
-    if (FCurrent)
+    if (const auto ending = Supports<IEndingDebugger>(FCurrent))
+        ending->EndCurrentThen(true, false, {});
+    else if (FCurrent)
         FCurrent->Reset();
 }
 
 void TDebuggerMgr::Detach() {
-    if (FCurrent)
+    if (const auto ending = Supports<IEndingDebugger>(FCurrent))
+        ending->EndCurrentThen(false, true, {});
+    else if (FCurrent)
         FCurrent->Detach();
 }
 

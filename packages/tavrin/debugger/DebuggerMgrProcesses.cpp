@@ -2,6 +2,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/EndingDebugger.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEIntf.h"
@@ -102,6 +103,20 @@ void TDebuggerMgr::SetProcessState(TOTAProcessState state) {
 
 bool TDebuggerMgr::ResetAll() {
     return std::ranges::all_of(GetDebuggers(), [](const auto& debugger) { return debugger->ResetAll(); });
+}
+
+void TDebuggerMgr::EndAllThen(bool detach, std::function<void(bool)> then, size_t from) {
+    const auto debuggers = GetDebuggers();
+    if (from >= debuggers.size())
+        return then(true);
+    const auto next = [this, detach, then, from](bool ended) {
+        if (!ended)
+            return then(false);
+        EndAllThen(detach, then, from + 1);
+    };
+    if (const auto ending = Supports<IEndingDebugger>(debuggers[from]))
+        return ending->EndAllThen(detach, next);
+    next(detach ? debuggers[from]->DetachAll() : debuggers[from]->ResetAll());
 }
 
 bool TDebuggerMgr::CanSetNextStatement(std::string_view fileName, int line) {

@@ -79,6 +79,29 @@ TEST_F(RunControl, AResetWaitsForTheProgramsEndWhileTheWindowsAreServed) {
     EXPECT_TRUE(Debugger->Processes().empty());
 }
 
+TEST_F(RunControl, TheIDEsResetReturnsAtOnceAndGoesOnWhenEveryProgramHasEnded) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    TScriptedProc& proc = Proc();
+    proc.EndsWhenTold = true;
+    std::vector<bool> answers;
+    Debugger->EndAllThen(false, [&](bool ended) { answers.push_back(ended); });
+    EXPECT_THAT(proc.Calls, testing::Contains("terminate"));
+    EXPECT_TRUE(answers.empty()) << "the program has not ended yet";
+    EXPECT_EQ(Debugger->Processes().size(), 1u);
+
+    Kernel.Session->Queue.push_back([&proc] { proc.Exit(-1); });
+    Pump();
+    ProcessPostedCalls();
+    EXPECT_THAT(answers, ElementsAre(true));
+    EXPECT_TRUE(Debugger->Processes().empty());
+
+    // Nothing to end: the answer comes at once.
+    Debugger->EndAllThen(true, [&](bool ended) { answers.push_back(ended); });
+    EXPECT_THAT(answers, ElementsAre(true, true));
+}
+
 TEST_F(RunControl, RunToFirstSourceWithoutSourceAtTheEntryRunsOn) {
     Start(TOTARunMode::RunToEntry);
     EXPECT_THAT(Proc().Calls, ElementsAre("run to first source"));
