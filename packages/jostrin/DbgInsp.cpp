@@ -51,6 +51,17 @@ constexpr const char* ListNames[] = {"DataPropList", "MethodPropList", "Property
 
 std::vector<TDebugInspector*> FInspectors;
 
+/// Rereads the rows of a window once its inspector has a member that the kernel answered later.
+class TRowsArrived : public IOTAInspectorNotifier {
+public:
+    explicit TRowsArrived(std::function<void()> arrived) : FArrived(std::move(arrived)) {}
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override {}
+    void RefreshComplete(const Ref<IOTAExpressionInspector>&) override { FArrived(); }
+
+private:
+    std::function<void()> FArrived;
+};
+
 /// A row of a page, read-only but for the dialog button of a value that can be changed.
 class TInspectProperty : public IProperty {
 public:
@@ -372,6 +383,7 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
         return false;
     }
     FInspector = std::move(inspector);
+    ListenTo(FInspector);
     SetKernelOptions();
     LimitRange(*kernel);
     FInstanceName = !name.empty() ? std::string(name) : kernel->GetExpression();
@@ -401,6 +413,7 @@ bool TDebugInspector::SetForeignData(Ref<IOTAExpressionInspector> inspector, std
         return false;
     }
     FInspector = std::move(inspector);
+    ListenTo(FInspector);
     FInstanceName = !name.empty() ? std::string(name) : FInspector->GetTitleLine();
     FInstanceType = FInspector->GetTypeName();
     FInstanceAddr = FInspector->GetAddress() ? Format("$%x", FInspector->GetAddress()) : "";
@@ -480,6 +493,27 @@ TInspectRow TDebugInspector::ReadRow(int index) {
                 static_cast<int>(tavrin::DebugMgr->GetExternalViewerVisualizersForType(row.Type).size());
     }
     return row;
+}
+
+void TDebugInspector::ListenTo(const Ref<IOTAExpressionInspector>& inspector) {
+    if (FHeard == inspector)
+        return;
+    if (FHeard && FHeardIndex >= 0)
+        FHeard->RemoveNotifier(FHeardIndex);
+    FHeard = inspector;
+    FHeardIndex = -1;
+    if (!inspector)
+        return;
+    const QPointer<TDebugInspector> self(this);
+    FHeardIndex = inspector->AddNotifier(New<TRowsArrived>([self, heard = inspector.Get()] {
+        // The rows are read again once the kernel has finished its notice.
+        Post(nullptr, [self, heard] {
+            if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting()) {
+                self->FillRows();
+                self->UpdateStatusBar();
+            }
+        });
+    }));
 }
 
 void TDebugInspector::FillRows() {
@@ -691,6 +725,7 @@ void TDebugInspector::Free() {
     Unsubscribe();
     const bool wasOnTop = StayOnTop();
     hide();
+    ListenTo(nullptr);
     FInspector = nullptr;
     std::erase(FInspectors, this);
     if (TDebugInspector* top = wasOnTop ? GetTopInspector() : nullptr)
@@ -754,7 +789,7 @@ void ShowInspection(std::string_view expression, const Ref<vorn::IVornInspect>& 
                     TDebugInspector* window, bool created, bool positionRelativeToEditPos) {
     // The inspector owns the walk from here on.
     Ref<IOTAExpressionInspector> inspector(
-        TDebuggerExpressionInspector::Wrap(inspect, thread, {.GroupAncestors = false}));
+        TDebuggerExpressionInspector::Wrap(inspect, thread, {.GroupAncestors = false, .AnswerLater = true}));
     // A plug-in's inspector enabled for the value's type shows it in place of the debugger's.
     if (tavrin::DebugMgr) {
         TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
@@ -839,7 +874,8 @@ TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TD
         debugger && debugger->CurrentProcess() ? debugger->CurrentProcess()->CurrentThread() : nullptr;
     if (!inspect || !thread)
         return nullptr;
-    const auto inspector = TDebuggerExpressionInspector::Wrap(inspect, *thread, {.GroupAncestors = false});
+    const auto inspector =
+        TDebuggerExpressionInspector::Wrap(inspect, *thread, {.GroupAncestors = false, .AnswerLater = true});
     return CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, name, point, selectIndex,
                                 positionRelativeToEditPos);
 }

@@ -112,6 +112,8 @@ private:
     void BuildMenu();
     void Subscribe();
     void Unsubscribe();
+    /// Hears from the inspector that it shows when a member that the kernel answers later is there.
+    void ListenTo(const Ref<IOTAExpressionInspector>& inspector);
     void FillRows();
     TInspectRow ReadRow(int index);
     TIPropertyArray MakeProperties();
@@ -153,6 +155,9 @@ private:
     TEventBase::THandlerId FAwaitHandler = 0;
 
     Ref<IOTAExpressionInspector> FInspector;
+    /// The inspector that ListenTo listens to, and the index of its notifier.
+    Ref<IOTAExpressionInspector> FHeard;
+    int FHeardIndex = -1;
     /// The debugger's inspector that it shows, and its kernel walk; none for a plug-in's.
     TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
     vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }

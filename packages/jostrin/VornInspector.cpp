@@ -225,7 +225,8 @@ TDebuggerExpressionInspector::TDebuggerExpressionInspector(TOptions options, boo
       FGroupAncestors(options.GroupAncestors),
       FFrameNumber(frame),
       FIsLocal(isLocal),
-      FUseVisualizer(options.UseVisualizer) {}
+      FUseVisualizer(options.UseVisualizer),
+      FAnswerLater(options.AnswerLater) {}
 
 TDebuggerExpressionInspector::~TDebuggerExpressionInspector() {
     CleanupVORNInspector();
@@ -360,6 +361,7 @@ void TDebuggerExpressionInspector::RefreshComplete() {
 void TDebuggerExpressionInspector::CleanupVORNInspector() {
     // A pending inspection or refresh must neither call back into this object nor keep the evaluator locked.
     FPending.Release();
+    FMemberWait.Release();
     FNotifyList.Clear();
     for (size_t slot = 0; slot < FMembers.size(); ++slot) {
         FMembers[slot].clear();
@@ -528,7 +530,20 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     vorn::TResult asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
     if (vorn::IsDeferred(asked)) {
         // A property read through a getter is not waited for: the next request asks again.
-        if (type == TMemberType::Properties || !WaitForCompletion(vorn::TErrInfoKind::InspectMember))
+        if (type == TMemberType::Properties)
+            return &member;
+        if (FAnswerLater) {
+            // Whoever reads the members hears when the kernel has this one, and asks again.
+            if (!FMemberWait.Pending())
+                FMemberWait.Begin(Debugger(), vorn::TErrInfoKind::InspectMember, [this] {
+                    NotifyAll(
+                        [](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
+                });
+            if (result)
+                *result = TOTAEvaluateResult::Deferred;
+            return &member;
+        }
+        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember))
             return &member;
         asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
         if (vorn::IsDeferred(asked))
@@ -542,7 +557,7 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     if (FPrefetchSubInspectors && (member.VarFlags & MemberCanInspect) && !member.VarSubInspector && thread) {
         TOTAEvaluateResult subResult;
         auto sub = CreateSub(*FVornInspect, type, index, *thread, subResult,
-                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer});
+                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater});
         if (subResult == TOTAEvaluateResult::Error)
             member.VarFlags &= ~MemberCanInspect;
         else
@@ -606,7 +621,7 @@ Ref<IOTAExpressionInspector> TDebuggerExpressionInspector::SubInspectMember(TMem
         !(FGroupAncestors && index < FGroupCounts[Slot(type)])) {
         TOTAEvaluateResult subResult;
         auto sub = CreateSub(*FVornInspect, type, KernelIndex(type, index, FGroupCounts[Slot(type)]), *thread,
-                             subResult, {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer});
+                             subResult, {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater});
         if (subResult == TOTAEvaluateResult::Error)
             member->VarFlags &= ~MemberCanInspect;
         else

@@ -98,6 +98,10 @@ class TDebuggerExpressionInspector : public IOTAExpressionInspector, public IOTA
 public:
     struct TOptions {
         bool PrefetchSubInspectors = true, GroupAncestors = true, UseVisualizer = true;
+        /// For the IDE's own windows: a member that the kernel answers later is not waited for. It stays unread
+        /// meanwhile, and the notifiers hear RefreshComplete once the kernel has it, when it is asked for again.
+        /// Without it (a plug-in's inspector) the request returns once the member is there.
+        bool AnswerLater = false;
     };
 
     /// An inspector of an expression, or of the locals of a frame; result says whether it is ready, failed, deferred
@@ -204,6 +208,9 @@ private:
     TWeak<drossel::TProcess> FNotifiedProcess;
     /// A pending inspection or refresh.
     TKernelWait FPending;
+    bool FAnswerLater;
+    /// A member that the kernel answers later, for AnswerLater.
+    TKernelWait FMemberWait;
 };
 
 /// The members that one ancestor class gives to an inspected value, as an inspector of their own.

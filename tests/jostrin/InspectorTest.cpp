@@ -37,6 +37,8 @@ struct TFakeInspect : vorn::IVornInspect {
     std::map<uint32_t, Ref<TFakeInspect>> Children;
     vorn::TResult Last = vorn::Ok;
     int Closed = 0, Refreshes = 0;
+    /// The kernel answers each member later, when the test lets it.
+    bool MembersLater = false;
 
     vorn::TResult GetLastResult() override { return Last; }
     uint32_t GetKind() override { return Kind; }
@@ -59,6 +61,8 @@ struct TFakeInspect : vorn::IVornInspect {
     vorn::TResult GetMember(vorn::TMemberList list, uint32_t index, TMember& member) override {
         if (list != vorn::TMemberList::Data || index >= Data.size())
             return vorn::ErrorResult(9);
+        if (MembersLater)
+            return vorn::DeferredResult(6);
         member = Data[index];
         return vorn::Ok;
     }
@@ -337,6 +341,41 @@ TEST_F(Inspector, AnExpressionUnknownAtTheLineIsInspectedWhereTheProgramStands) 
     TDebugInspector& window = *InspectorWindows().front();
     EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
     EXPECT_EQ(window.HeaderText(), "x: TThing $1000");
+    DoneDbgInsp();
+}
+
+TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreThereWithoutAWait) {
+    NeedApplication();
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1"), Member("M", "2")};
+    walk->MembersLater = true;
+    KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        inspect = walk;
+        return vorn::Ok;
+    };
+    const auto notice = [] {
+        vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectMember};
+        drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    };
+    const auto names = [](const TDebugInspector& window) {
+        TStrings texts;
+        for (const auto& row : window.Rows())
+            texts.push_back(row.Name);
+        return texts;
+    };
+
+    // The window comes at once, its rows unread, and the evaluator is held for the member on its way.
+    Inspect("x", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    EXPECT_THAT(names(window), ElementsAre("", ""));
+    EXPECT_TRUE(Debugger->GetEvaluating());
+
+    walk->MembersLater = false;
+    notice();
+    Pump();
+    EXPECT_THAT(names(window), ElementsAre("N", "M"));
+    EXPECT_FALSE(Debugger->GetEvaluating());
     DoneDbgInsp();
 }
 
