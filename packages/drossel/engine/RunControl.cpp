@@ -401,7 +401,7 @@ namespace {
 class TEndWait {
 public:
     TEndWait(TDebugger& debugger, Ref<TProcess> process, std::function<void(bool)> then)
-        : FDebugger(debugger), FProcess(std::move(process)), FThen(std::move(then)) {
+        : FDebugger(&debugger), FProcess(std::move(process)), FThen(std::move(then)) {
         // The process is told of first, and leaves the list after: the callback follows once it has.
         FHandler = debugger.EvProcessDestroyed.Add([this](TProcess* destroyed) {
             if (destroyed == FProcess.Get() && !std::exchange(FEnding, true))
@@ -410,11 +410,15 @@ public:
         FTimer.StartOnce(ResetTimeout);
     }
     ~TEndWait() {
-        if (!FFinished)
-            FDebugger.EvProcessDestroyed.Remove(FHandler);
+        if (TDebugger* debugger = FDebugger.Get(); debugger && !FFinished)
+            debugger->EvProcessDestroyed.Remove(FHandler);
     }
 
-    bool Gone() const { return std::ranges::find(FDebugger.Processes(), FProcess) == FDebugger.Processes().end(); }
+    /// Also when the debugger itself has gone.
+    bool Gone() const {
+        const TDebugger* debugger = FDebugger.Get();
+        return !debugger || std::ranges::find(debugger->Processes(), FProcess) == debugger->Processes().end();
+    }
 
     /// Calls back and goes; the callback may start the next wait.
     void Finish(bool ended) {
@@ -422,7 +426,8 @@ public:
             return;
         FFinished = true;
         FTimer.Stop();
-        FDebugger.EvProcessDestroyed.Remove(FHandler);
+        if (TDebugger* debugger = FDebugger.Get())
+            debugger->EvProcessDestroyed.Remove(FHandler);
         const std::function<void(bool)> then = std::move(FThen);
         const Ref<TProcess> process = FProcess;
         Waits().erase(this);
@@ -458,7 +463,7 @@ private:
         Finish(true);
     }
 
-    TDebugger& FDebugger;
+    TWeak<TDebugger> FDebugger;
     Ref<TProcess> FProcess;
     std::function<void(bool)> FThen;
     TEventBase::THandlerId FHandler{};
