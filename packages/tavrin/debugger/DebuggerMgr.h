@@ -259,7 +259,11 @@ private:
     bool ProcessCommandLine(const TStrings& words, bool checkOnly);
     /// The active project, unless a process of another one is current.
     Ref<ICustomProject> ProjectToMake();
-    void RebuildWhileDebugging(ICustomProject& project, std::function<void()> then);
+    /// These answer whether the project is built (or needs no build) now; then follows a build that waits for the
+    /// programs being debugged to end first.
+    bool BuildCurrentProject(const std::function<void()>& then);
+    bool RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then);
+    bool BuildAfterReset(const Ref<ICustomProject>& project, bool activate);
     bool CompileAndDeploy(const Ref<ICustomProject>& project);
     void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);

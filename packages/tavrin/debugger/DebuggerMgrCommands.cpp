@@ -80,66 +80,76 @@ Ref<ICustomProject> TDebuggerMgr::ProjectToMake() {
 }
 
 void TDebuggerMgr::MakeCurrentProject(std::function<void()> then) {
+    // What follows the build runs with background compiling on again.
+    if (BuildCurrentProject(then))
+        then();
+}
+
+bool TDebuggerMgr::BuildCurrentProject(const std::function<void()>& then) {
     DisableBackgroundCompiling();
     TFinally enable(EnableBackgroundCompiling);
 
     const auto project = ProjectToMake();
     if (!project)
-        return then();
+        return true;
     if (EnvironmentOptions().AutoSaveEditorFiles.Value() && !SaveModifiedModules())
-        return;
+        return false;
     CancelHint();
     SetBuildStatus("");
 
     const TProjectStates states = project->GetProjectState();
     if (IsUpToDate(states) || states.Has(TProjectState::ModifyPrompted))
-        return then();
+        return true;
     if (states.Has(TProjectState::Debugging))
-        return RebuildWhileDebugging(*project, std::move(then));
+        return RebuildWhileDebugging(*project, then);
 
     if (GetProcessCount() > 0) {
         if (!AskToResetOthers())
-            return;
+            return false;
         // The build follows once the processes have gone; meanwhile the IDE goes on.
-        return EndAllThen(false, [this, project, then = std::move(then)](bool) {
-            DisableBackgroundCompiling();
-            TFinally enable(EnableBackgroundCompiling);
-            MainProjectGroup().ActivateCustomProject(project);
-            if (CompileAndDeploy(project))
+        EndAllThen(false, [this, project, then](bool) {
+            if (BuildAfterReset(project, true))
                 then();
         });
+        return false;
     }
-    if (CompileAndDeploy(project))
-        then();
+    return CompileAndDeploy(project);
 }
 
-void TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, std::function<void()> then) {
+bool TDebuggerMgr::BuildAfterReset(const Ref<ICustomProject>& project, bool activate) {
+    DisableBackgroundCompiling();
+    TFinally enable(EnableBackgroundCompiling);
+    if (activate)
+        MainProjectGroup().ActivateCustomProject(project);
+    return CompileAndDeploy(project);
+}
+
+bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then) {
     if (!DebugOptions->PromptToRebuild) {
         SetState(project, TProjectState::ModifyPrompted);
-        return then();
+        return true;
     }
     if (const auto builder = Supports<IProjectBuilder>(&project);
         builder && !builder->ShouldBuild({.Project = Ref<ICustomProject>(&project)})) {
         SetState(project, TProjectState::ModSinceCompile, false);
-        return then();
+        return true;
     }
     switch (AskToRebuild()) {
         case Yes:
-            return EndAllThen(false, [this, made = Ref<ICustomProject>(&project), then = std::move(then)](bool) {
-                DisableBackgroundCompiling();
-                TFinally enable(EnableBackgroundCompiling);
-                if (CompileAndDeploy(made))
+            EndAllThen(false, [this, made = Ref<ICustomProject>(&project), then](bool) {
+                if (BuildAfterReset(made, false))
                     then();
             });
-        case No: SetState(project, TProjectState::ModifyPrompted); return then();
+            return false;
+        case No: SetState(project, TProjectState::ModifyPrompted); return true;
         case NoToAll:
             SetState(project, TProjectState::ModifyPrompted);
             DebugOptions.Set(&TDebugSettings::PromptToRebuild, false);
             // "Never" holds also should the IDE end abruptly: on disk now, not at the end.
             DebugOptions.SaveOptions(AppIniFile());
             AppIniFile().UpdateFile();
-            return then();
-        default: return;
+            return true;
+        default: return false;
     }
 }
 
