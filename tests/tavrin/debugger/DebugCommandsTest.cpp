@@ -9,6 +9,7 @@
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -33,7 +34,11 @@ struct TCommandDebugger : TFakeDebugger, IOTADebuggerCommandLineParser, IOTADebu
         : TFakeDebugger(std::move(name), log), Switch(std::move(commandSwitch)) {}
 
     TDebugCommands GetSupportedDebugCommands() override { return Supported; }
-    void Run() override { Log.push_back(Name + " run" + (DebugMgr->GetIntegratedDebuggingOption() ? "" : " bare")); }
+    /// "held": background compiling is still off, as only the build before the run may have it.
+    void Run() override {
+        Log.push_back(Name + " run" + (DebugMgr->GetIntegratedDebuggingOption() ? "" : " bare") +
+                      (BackgroundCompileDisabled() ? " held" : ""));
+    }
     void StepOver() override { Log.push_back(Name + " step over"); }
     void Reset() override { Log.push_back(Name + " reset"); }
     bool ResetAll() override { return Log.push_back(Name + " reset all"), true; }
