@@ -52,40 +52,71 @@ QSize TPrinter::PageSize() const {
 }
 
 void TPrinter::Print(std::string_view title, int pageCount, const std::function<void(QPainter&, int)>& drawPage) {
-    FPrinter->setDocName(ToQt(title));
-    FPrinter->setCreator(ToQt(Application().Title()));
-    const std::string target = FromQt(FPrinter->outputFileName());
-    if (target.empty())
-        return DrawPages(pageCount, drawPage);
-
-    const TTempDirectory folder;
-    const std::string draft = folder / "draft.pdf";
-    SetOutputFile(draft);
-    const TFinally putBack([&] { SetOutputFile(target); });
-    DrawPages(pageCount, drawPage);
-    CopyFile(draft, target, TOverwrite::Yes);
+    TPrintJob job(*this, title);
+    for (int page = 0; page < pageCount; ++page)
+        job.DrawPage([&](QPainter& painter) { drawPage(painter, page); });
+    job.Finish();
 }
 
-void TPrinter::DrawPages(int pageCount, const std::function<void(QPainter&, int)>& drawPage) {
-    const auto check = [](bool succeeded) {
-        if (!succeeded)
-            throw Exception("Cannot print on the selected printer");
-    };
-    auto painter = std::make_unique<QPainter>();
-    check(painter->begin(FPrinter.get()));
-    // Qt cannot abort a job on this platform: ending its painter hands it to the spooler. So it is left unended.
-    TFinally abandon([&] {
-        if (FPrinter->outputFileName().isEmpty() && !FPrinter->abort()) {
-            std::ignore = painter.release();
-            std::ignore = std::exchange(FPrinter, DefaultPrinter()).release();
-        }
-    });
-    for (int page = 0; page < pageCount; ++page) {
-        check(page == 0 || FPrinter->newPage());
-        drawPage(*painter, page);
+namespace {
+
+void Check(bool succeeded) {
+    if (!succeeded)
+        throw Exception("Cannot print on the selected printer");
+}
+
+}  // namespace
+
+TPrintJob::TPrintJob(TPrinter& printer, std::string_view title)
+    : FPrinter(printer), FTarget(FromQt(printer.FPrinter->outputFileName())) {
+    QPrinter& device = *printer.FPrinter;
+    device.setDocName(ToQt(title));
+    device.setCreator(ToQt(Application().Title()));
+    if (!FTarget.empty()) {
+        FDraftFolder = std::make_unique<TTempDirectory>();
+        FDraft = *FDraftFolder / "draft.pdf";
+        printer.SetOutputFile(FDraft);
     }
-    abandon.Dismiss();
-    check(painter->end());
+    FPainter = std::make_unique<QPainter>();
+    if (!FPainter->begin(&device)) {
+        PutBackTarget();
+        Check(false);
+    }
+}
+
+TPrintJob::~TPrintJob() {
+    if (!FEnded)
+        Abandon();
+}
+
+void TPrintJob::DrawPage(const std::function<void(QPainter&)>& draw) {
+    Check(FPages == 0 || FPrinter.FPrinter->newPage());
+    ++FPages;
+    draw(*FPainter);
+}
+
+void TPrintJob::Finish() {
+    FEnded = true;
+    const TFinally putBack([this] { PutBackTarget(); });
+    Check(FPainter->end());
+    if (!FDraft.empty())
+        CopyFile(FDraft, FTarget, TOverwrite::Yes);
+}
+
+void TPrintJob::Abandon() {
+    FEnded = true;
+    // Qt cannot abort a job on this platform: ending its painter hands it to the spooler. So it is left unended.
+    if (FDraft.empty() && !FPrinter.FPrinter->abort()) {
+        std::ignore = FPainter.release();
+        std::ignore = std::exchange(FPrinter.FPrinter, DefaultPrinter()).release();
+    }
+    FPainter.reset();  // a draft goes with its folder
+    PutBackTarget();
+}
+
+void TPrintJob::PutBackTarget() {
+    if (!FDraft.empty())
+        FPrinter.SetOutputFile(FTarget);
 }
 
 TPrinter& Printer() {

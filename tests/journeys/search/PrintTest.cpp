@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <algorithm>
+
 #include "base/Process.h"
 #include "tests/journeys/search/Searching.h"
 #include "ui/Printing.h"
@@ -21,6 +24,16 @@ struct Print : Searching {
         ExpectDialog("PrintDialog", [](QWidget& dialog) { static_cast<QDialog&>(dialog).accept(); });
     }
 
+    /// The printing goes on while the IDE serves the user; its window stays until the end.
+    static void WaitForPrinting() {
+        WaitFor([] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::ranges::none_of(windows, [](const QWidget* window) {
+                return window->objectName() == "PrintStatusDlg" && window->isVisible();
+            });
+        });
+    }
+
     /// What a tool of poppler-utils makes of the printed file.
     std::string Convert(std::string_view tool, std::string_view option) const {
         return RunProcess({{std::string(tool), std::string(option), Path("out.pdf"), "-"}}).Output;
@@ -38,6 +51,7 @@ TEST_F(Print, MakesAPdfWithHeaderNumbersColoursAndTruePageCount) {
     With(Source(), [&] {
         ExpectPrint({"cbHeader", "cbLineNumbers", "cbColor", "cbWrapLines"});
         Menu("FilePrintItem");
+        WaitForPrinting();
         TStrings pages = Split(Convert("pdftotext", "-layout"), "\f");
         pages.pop_back();
         ASSERT_GT(pages.size(), 1u);
@@ -51,6 +65,7 @@ TEST_F(Print, MakesAPdfWithHeaderNumbersColoursAndTruePageCount) {
         Press("Down Down Shift+Down");
         ExpectPrint({"cbColor"});
         Menu("FilePrintItem");
+        WaitForPrinting();
         EXPECT_THAT(Convert("pdftotext", "-layout"),
                     AllOf(HasSubstr("Page 1 of 1"), HasSubstr("Name3"), Not(HasSubstr(" 4:"))));
         EXPECT_THAT(Convert("pdftocairo", "-svg"), Not(ContainsRegex("rgb\\(0%, *0%, *50")));
@@ -62,6 +77,7 @@ TEST_F(Print, CancelLeavesNoFile) {
         ExpectPrint({});
         ExpectDialog("PrintStatusDlg", [](QWidget&) { Click("CancelButton"); });
         Menu("FilePrintItem");
+        WaitForPrinting();
         EXPECT_FALSE(FileExists(Path("out.pdf")));
     });
 }

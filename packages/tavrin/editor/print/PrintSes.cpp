@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPainter>
+#include <memory>
+#include <tuple>
 
 #include "base/Format.h"
 #include "edit-engine/Queries.h"
@@ -21,9 +23,9 @@
 namespace tavrin {
 namespace {
 
-constexpr int HeaderRows = 2, LinesBetweenPolls = 1000;
+constexpr int HeaderRows = 2, LinesPerStep = 1000;
 
-/// Shows for as long as it lives.
+/// Shows for as long as it lives. The user's Cancel hides it.
 class TPrintStatusDlg : public TDialog {
 public:
     explicit TPrintStatusDlg(std::string_view caption) : TDialog("Print Status"), FModal(*this) {
@@ -36,12 +38,7 @@ public:
         show();
     }
 
-    /// Gives the user a chance to cancel, and throws EAbort if they have.
-    void Poll() {
-        Application().ProcessMessages();
-        if (isHidden())
-            throw EAbort();
-    }
+    bool Cancelled() const { return isHidden(); }
 
 private:
     TModalScope FModal;
@@ -64,8 +61,9 @@ std::string Heading(TEditView& view) {
     return Concat({view.GetCaption(), "     ", FromQt(QLocale().toString(time, QLocale::ShortFormat))});
 }
 
-/// Everything on the page lies on a grid of character cells.
-class TPrintSession {
+/// Everything on the page lies on a grid of character cells. It lays out and prints a slice at a time, each from a
+/// posted call, so that the IDE goes on painting and Cancel answers in between; it lives as long as those calls.
+class TPrintSession : public std::enable_shared_from_this<TPrintSession> {
 public:
     TPrintSession(TEditView& view, const TPrintOptions& options, const TEditorFont& font)
         : FEditView(&view),
@@ -82,23 +80,39 @@ public:
         FText.SetFonts(FEdFont);
     }
 
-    void Print(bool printBlock) {
-        const std::string caption = FEditView->GetCaption();
-        TPrintStatusDlg status(caption);
-        const auto [first, last] = LinesToPrint(*FEditView->EkView.Editor, printBlock);
-        for (int line = first; line <= last; ++line) {
-            if (line % LinesBetweenPolls == 0)
-                status.Poll();
-            FLayout.AddLine(line, ReadLine(line));
-        }
-        Printer().Print(caption.empty() ? Format("%s Print", ProductBaseName) : caption, FLayout.PageCount(),
-                        [&](QPainter& painter, int page) {
-                            status.Poll();
-                            PrintPage(painter, page);
-                        });
+    void Start(bool printBlock) {
+        FCaption = FEditView->GetCaption();
+        FStatus = std::make_unique<TPrintStatusDlg>(FCaption);
+        std::tie(FNextLine, FLastLine) = LinesToPrint(*FEditView->EkView.Editor, printBlock);
+        Next();
     }
 
 private:
+    /// What it throws ends the session, and the job prints nothing.
+    void Next() {
+        Post(nullptr, [self = shared_from_this()] { self->Step(); });
+    }
+
+    void Step() {
+        // The user cancelled, or closed the file.
+        if (FStatus->Cancelled() || !FEditView.Get())
+            return;
+        if (FNextLine <= FLastLine) {
+            for (const int end = std::min(FNextLine + LinesPerStep, FLastLine + 1); FNextLine < end; ++FNextLine)
+                FLayout.AddLine(FNextLine, ReadLine(FNextLine));
+            return Next();
+        }
+        if (!FJob)
+            FJob = std::make_unique<TPrintJob>(Printer(),
+                                               FCaption.empty() ? Format("%s Print", ProductBaseName) : FCaption);
+        if (FPage < FLayout.PageCount()) {
+            FJob->DrawPage([this](QPainter& painter) { PrintPage(painter, FPage); });
+            ++FPage;
+            return Next();
+        }
+        FJob->Finish();
+    }
+
     static std::string NumberText(int line) { return Format("%d: ", line); }
 
     /// The margin gives way where it would push the text off the page.
@@ -171,12 +185,17 @@ private:
     /// Holds the line FEditorLine.
     TPaintContext FContext;
     int FEditorLine = 0;
+    std::string FCaption;
+    std::unique_ptr<TPrintStatusDlg> FStatus;
+    int FNextLine = 0, FLastLine = -1, FPage = 0;
+    /// Made once the layout is done; destroyed unfinished, it prints nothing.
+    std::unique_ptr<TPrintJob> FJob;
 };
 
 }  // namespace
 
 void PrintEditView(TEditView& view, const TPrintOptions& options, const TEditorFont& font, bool printBlock) {
-    TPrintSession(view, options, font).Print(printBlock);
+    std::make_shared<TPrintSession>(view, options, font)->Start(printBlock);
 }
 
 }  // namespace tavrin
