@@ -28,7 +28,7 @@ TEST_F(BuildGroups, AreSavedReadAgainAndBuilt) {
     EXPECT_THAT(MainBuildGroups()->GetGroupNames(), ElementsAre("Nightly"));
     EXPECT_EQ(MainBuildGroups()->GetActiveGroup(), "Nightly");
 
-    EXPECT_EQ(CompileBuildGroup("Nightly", {}), TCompileResult::Succeeded);
+    EXPECT_EQ(WaitForBuild([] { return CompileBuildGroup("Nightly", {}); }), TCompileResult::Succeeded);
     EXPECT_THAT(Messages(), StartsWith("Building group \"Nightly\"\n"));
     EXPECT_EQ(Made("log"), "Debug\nRelease\n");
 

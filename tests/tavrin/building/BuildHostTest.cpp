@@ -52,7 +52,8 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
     InitCompileServices();
     Service<IOTACompileServices>()->AddNotifier(&listener);
 
-    EXPECT_FALSE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
+    EXPECT_TRUE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
+    WaitForEnd();
     EXPECT_EQ(listener.Heard, "Base+Lib-.");
     EXPECT_EQ(Made("App.out"), "-");
     EXPECT_EQ(Active(), "Lib");
@@ -65,8 +66,8 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
 TEST_F(BuildHost, AnExceptionFailsTheBuildOnEitherThread) {
     for (bool background : {false, true}) {
         EnvironmentOptions().BackgroundCompilation.Set(background);
-        EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }),
-                  background ? TCompileResult::Background : TCompileResult::Failed);
+        // Both run on the compile thread; without background compilation the user's input waits meanwhile.
+        EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }), TCompileResult::Background);
         WaitForEnd();
         EXPECT_THAT(Messages(), HasSubstr("Broken\nFailed\n"));
     }
@@ -209,6 +210,7 @@ TEST_F(BuildHost, TheDialogStaysForTheOutcomeUnlessItMayCloseItself) {
             return each.Kind != TMsgKind::Fatal;
         });
         EXPECT_TRUE(WaitUntil([&] { return user.Said == each.Said; })) << each.Said;
+        WaitForEnd();
     }
 }
 
@@ -239,6 +241,7 @@ TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
     EnvironmentOptions().BackgroundCompilation.Set(true);
     DisableBackgroundCompiling();
     EXPECT_TRUE(InvokeMSBuild(project, "Own", "Word=hello", {}));
+    WaitForEnd();
     EXPECT_EQ(Made("own"), "hello\n");
     EXPECT_TRUE(BackgroundCompileDisabled());
 }

@@ -5,6 +5,7 @@
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Resources.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
@@ -107,7 +108,7 @@ protected:
     }
 
     static bool Make(const Ref<ICustomProject>& project, TCompileMode mode = TCompileMode::Make) {
-        return BuildProject(project, {.Mode = mode}) == TCompileResult::Succeeded;
+        return WaitForBuild([&] { return BuildProject(project, {.Mode = mode}); }) == TCompileResult::Succeeded;
     }
 
     /// The top-level lines of a tab, each with a line break.

@@ -155,7 +155,7 @@ TEST_F(CustomTools, MakeTheirOutputsWhenNeededAndCleanThem) {
     EXPECT_EQ(Made("my notes.up"), "ABC");
     EXPECT_EQ(Made("log"), "-v A;B Debug\n");
     ASSERT_TRUE(Make(project, TCompileMode::Build));
-    ASSERT_EQ(CompileFile(project, "my notes.txt", {}), TCompileResult::Succeeded);
+    ASSERT_EQ(WaitForBuild([&] { return CompileFile(project, "my notes.txt", {}); }), TCompileResult::Succeeded);
     EXPECT_EQ(SplitLines(Made("log")).size(), 3u);
     ASSERT_TRUE(Make(project, TCompileMode::Clean));
     EXPECT_EQ(Made("my notes.up"), "-");

@@ -9,6 +9,7 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -179,11 +180,13 @@ bool TProjectBuilder::ShouldBuild() {
 bool TProjectBuilder::BuildProject(TOTACompileMode mode, bool wait, bool clearMessages) {
     DisableBackgroundCompiling();
     TFinally enable(EnableBackgroundCompiling);
-    return tavrin::BuildProject(FProject->GetProjectIntf(), {.Mode = static_cast<TCompileMode>(mode),
-                                                             .Wait = wait,
-                                                             .ClearMessages = clearMessages,
-                                                             .ChangeActiveOnError = false}) ==
-           TCompileResult::Succeeded;
+    // The caller is told the outcome on return: the build runs on the compile thread while this waits for it.
+    return WaitForBuild([&] {
+               return tavrin::BuildProject(FProject->GetProjectIntf(), {.Mode = static_cast<TCompileMode>(mode),
+                                                                        .Wait = wait,
+                                                                        .ClearMessages = clearMessages,
+                                                                        .ChangeActiveOnError = false});
+           }) == TCompileResult::Succeeded;
 }
 
 }  // namespace pellam

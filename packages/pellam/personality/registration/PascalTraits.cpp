@@ -10,8 +10,8 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
-#include "pellam/source-model/assist/PasMethodNavigate.h"
 #include "pellam/source-model/assist/PasBlockCompletion.h"
+#include "pellam/source-model/assist/PasMethodNavigate.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/PascalSymbols.h"
@@ -26,8 +26,6 @@
 
 namespace pellam {
 namespace {
-
-using namespace std::chrono_literals;
 
 char LetterOf(TMsgKind kind) {
     return "HWEFI"[static_cast<int>(kind)];
@@ -199,14 +197,6 @@ TDocModule* TPascalPersonalityTraits::FindModuleFile(std::string_view fileName, 
 
 // Compiling
 
-void CompilerProgressUpdated(std::chrono::milliseconds interval) {
-    static std::chrono::steady_clock::time_point lastProgressTick;
-    if (!IsMainThread() || std::chrono::steady_clock::now() - lastProgressTick <= interval)
-        return;
-    BPROCESSMESSAGES();
-    lastProgressTick = std::chrono::steady_clock::now();
-}
-
 Ref<ICompiler> TPascalNativeCompilerTrait::GetCompiler(std::string_view platform) {
     const auto compiler = PlatformManager().GetCompiler(platform, sSarvikPersonality);
     return compiler ? compiler : PlatformManager().GetCompiler(cLinux64Platform, sSarvikPersonality);
@@ -220,8 +210,6 @@ TOTAMessageRef TPascalMessageLineTrait::CreateMessageLine(const TCompilerMessage
         line = build ? ReportToBuild(*build, message) : ShowLine(message);
         ProgressMonitor().UpdateErrorCounts();
     }
-    if (message.Kind == TMsgKind::Fatal || (!CompilerKibbitzing && !CompilerPreparing))
-        CompilerProgressUpdated(100ms);
     return line;
 }
 

@@ -78,9 +78,6 @@ public:
     TOTAMessageRef CreateMessageLine(const TCompilerMessage& message) override;
 };
 
-/// Keeps the windows alive during a compile on the main thread, but no more often than this.
-void CompilerProgressUpdated(std::chrono::milliseconds interval);
-
 TViewFiles CommonViewUnit(ICustomProject& project);
 TViewFiles CommonViewForm(ICustomProject& project);
 

@@ -15,6 +15,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
+#include "ui/EventWait.h"
 
 namespace tavrin {
 namespace {
@@ -76,27 +77,14 @@ public:
             ClearMessages();
     }
 
-    TCompileResult RunInForeground() {
-        auto run = [this] {
-            if (Begin()) {
-                DoBuild();
-                Finish();
-            }
-        };
-        if (WantsDialog())
-            TProgressForm(FControl.Wait).RunModal(run);
-        else {
-            TWaitCursor wait;
-            TStatusProgress progress;
-            run();
-        }
-        return End();
-    }
-
-    TCompileResult RunInBackground() {
+    /// Every build runs on the compile thread, and the main thread goes on. Without background compilation the
+    /// progress dialog, or the status bar, keeps the user's input out until the end.
+    TCompileResult Run() {
         if (WantsDialog()) {
             BackgroundForm = new TProgressForm(FControl.Wait);
-            BackgroundForm->ShowInBackground();
+            FControl.Background ? BackgroundForm->ShowInBackground() : BackgroundForm->ShowBlocking();
+        } else if (!FControl.Background) {
+            FStatus.emplace();
         }
         FBatch.emplace();
         if (!Begin())
@@ -152,6 +140,7 @@ private:
 
     TCompileResult End() {
         FBatch.reset();
+        FStatus.reset();
         FBuilder = nullptr;
         CancelPrepare = false;
         InProgress = false;
@@ -169,6 +158,7 @@ private:
     TBuildControl FControl;
     TClock::time_point FStartTime = TClock::now();
     std::optional<TFileCacheBatch> FBatch;
+    std::optional<TStatusProgress> FStatus;
     bool FSucceeded = false;
 };
 
@@ -184,12 +174,30 @@ TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
     control.Background =
         control.AllowBackground && !BackgroundCompileDisabled() && EnvironmentOptions().BackgroundCompilation.Value();
     try {
-        auto host = std::make_shared<TBuildHost>(builder, control);
-        return control.Background ? host->RunInBackground() : host->RunInForeground();
+        return std::make_shared<TBuildHost>(builder, control)->Run();
     } catch (...) {
         InProgress = false;
         throw;
     }
+}
+
+TCompileResult WaitForBuild(const std::function<TCompileResult()>& start) {
+    struct TOutcome {
+        std::optional<TCompileResult> Result;
+        TEventWait Wait;
+    };
+    auto outcome = std::make_shared<TOutcome>();
+    const auto heard = EvBuilderFinishedEvent.Add([outcome](TCompileResult result) {
+        outcome->Result = result;
+        outcome->Wait.Finish();
+    });
+    TFinally stopListening([heard] { EvBuilderFinishedEvent.Remove(heard); });
+    const TCompileResult started = start();
+    if (started != TCompileResult::Background)
+        return started;
+    constexpr TMilliseconds Day{24 * 60 * 60 * 1000};  // a build ends, or is cancelled, long before
+    outcome->Wait.Run(Day);
+    return outcome->Result.value_or(TCompileResult::Failed);
 }
 
 bool BuildInProgress() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "base/Event.h"
 #include "tavrin/build/CompIntf.h"
@@ -18,8 +19,12 @@ struct IBuilder : virtual IInterface {
     virtual bool PostBuild(const TBuildControl& /*control*/, bool succeeded) { return succeeded; }
 };
 
-/// Fails at once, and in silence, while another build runs or when the user backs out. Main thread only.
+/// Fails at once, and in silence, while another build runs or when the user backs out. Otherwise the build runs on
+/// the compile thread and this answers Background: EvBuilderFinishedEvent tells its end. Main thread only.
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control);
+/// For a plug-in's synchronous interface only, whose caller needs the outcome on return: starts a build and waits for
+/// its end while the event loop goes on. The IDE's own callers go on from EvBuilderFinishedEvent instead.
+TCompileResult WaitForBuild(const std::function<TCompileResult()>& start);
 
 bool BuildInProgress();
 /// Whether this thread is inside a builder's DoBuild.

@@ -4,6 +4,7 @@
 #include "base/NotifierList.h"
 #include "plugin-api/CompileServices.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
@@ -43,8 +44,12 @@ public:
         TProjectBuildList list;
         for (const auto& project : projects)
             list.Add(As<ICustomProject>(project));
-        return BuildProjects(
-            list, {.Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = false});
+        const TBuildControl control{
+            .Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = false};
+        // A caller that waits is told the outcome on return; the others hear it from their notifiers.
+        if (wait)
+            return WaitForBuild([&] { return BuildProjects(list, control); });
+        return BuildProjects(list, control);
     }
 
     bool IsBackgroundCompileActive() override { return GetBackgroundCompileActive(); }

@@ -106,8 +106,6 @@ struct ICompilerMessageLineTrait : virtual IInterface {
 /// Shows and counts a message, through the current personality's trait if it has one. Answers its line.
 TOTAMessageRef BMSG(const TCompilerMessage& message);
 void BSETERRORCOUNT(int count);
-/// Keeps the windows alive during a compile on the main thread.
-void BPROCESSMESSAGES();
 /// Answers true when the compiler is to stop. A report like the last costs next to nothing, so it also serves to poll.
 bool BPROGRESS(TProgKind kind, std::string_view fileName, int line, int totalLines);
 

@@ -56,11 +56,6 @@ void BSETERRORCOUNT(int count) {
     ProgressMonitor().UpdateErrorCounts();
 }
 
-void BPROCESSMESSAGES() {
-    if (IsMainThread() && HasApplication() && !GetBackgroundCompileActive())
-        Application().ProcessMessages();
-}
-
 bool BPROGRESS(TProgKind kind, std::string_view fileName, int line, int totalLines) {
     // A compile beside the build, as for code insight, leaves the build's monitor and its cancel request alone.
     if (!IsBuildingThread())

@@ -90,7 +90,7 @@ bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets,
                    const TBuildControl& control, TMSBuildVerbosity verbosity, std::string_view translatedTargetNames) {
     TMSBuilder::TRequest request{project, std::string(targets), std::string(properties),
                                  std::string(translatedTargetNames), verbosity};
-    return Build(New<TMSBuilder>(std::move(request)), control) == TCompileResult::Succeeded;
+    return Build(New<TMSBuilder>(std::move(request)), control) != TCompileResult::Failed;
 }
 
 bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties) {

@@ -83,8 +83,8 @@ TProgressForm::TProgressForm(bool wait)
     FOldListener = ProgressMonitor().SetOnUpdate([this] {
         if (!FDone)
             ShowMonitor();
-        // The build has the main thread, so nothing else would paint the dialog or deliver a click on Cancel.
-        if (isModal() && !FDone)
+        // A tool's work that holds the main thread (RunModal) gets the dialog painted and Cancel delivered.
+        if (FWorkOnMainThread && !FDone)
             Application().ProcessMessages();
         return !FCancelHit;
     });
@@ -95,12 +95,19 @@ TProgressForm::~TProgressForm() {
 }
 
 void TProgressForm::RunModal(const std::function<void()>& work) {
+    FWorkOnMainThread = true;
     TTimer start([&] {
         TFinally finish([this] { Finished(); });
         work();
     });
     start.StartOnce(TMilliseconds(0));
     ShowModal();
+}
+
+void TProgressForm::ShowBlocking() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    show();
 }
 
 void TProgressForm::ShowInBackground() {

@@ -12,8 +12,11 @@ public:
     explicit TProgressForm(bool wait);
     ~TProgressForm() override;
 
-    /// Runs the work once the dialog shows, and returns when the dialog is closed.
+    /// Runs the work once the dialog shows, and returns when the dialog is closed. For a project menu's tool, whose
+    /// work a plug-in runs on the main thread; a build runs on the compile thread.
     void RunModal(const std::function<void()>& work);
+    /// Shows it over the IDE, keeping the user's input out until the build ends. It deletes itself when it closes.
+    void ShowBlocking();
     /// Shows it in a corner and leaves the focus where it is. It deletes itself when it closes.
     void ShowInBackground();
     /// Shows the outcome, or closes.
@@ -33,6 +36,7 @@ private:
     bool FWait;
     bool FCancelHit = false;
     bool FDone = false;
+    bool FWorkOnMainThread = false;
 };
 
 }  // namespace tavrin

@@ -51,7 +51,6 @@ bool TStatusProgress::Update() {
     text += (FCancelHit ? "  Cancelling..." : "  (Esc cancels)");
     if (text != FShown)
         EvBuildStatusText.Send(FShown = text);
-    Application().ProcessMessages();
     return !FCancelHit;
 }
 
