@@ -170,7 +170,7 @@ TEST_F(Building, ABuildGroupFollowsItsProjectsConfigurations) {
         configurations->Remove(configurations->GetConfiguration("Release"), false);
         EXPECT_EQ(item.GetConfigurations() + " " + item.GetPlatforms(), "Dbg Linux64");
 
-        EXPECT_EQ(CompileBuildGroup("All", {}), TCompileResult::Succeeded);
+        EXPECT_EQ(WaitForBuild([] { return CompileBuildGroup("All", {}); }), TCompileResult::Succeeded);
         EXPECT_THAT(BuildMessages(), HasSubstr("Compiling App.sproj (Dbg, Linux64)"));
         MainProjectGroup().CloseProjectGroup();
     });

@@ -1,3 +1,4 @@
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -71,7 +72,8 @@ TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
         EXPECT_THAT(project, testing::Contains("&Compile"));
         EXPECT_THAT(project, Not(testing::Contains("&Make")));
         Choose("App", "Compile");
-        WaitFor([] { return FileExists(Project().GetTargetName()); });
+        // The build runs on the compile thread; the user's input waits for its end.
+        WaitFor([] { return !BuildInProgress() && FileExists(Project().GetTargetName()); });
         Settle();
         EXPECT_EQ(Output(), "hello\n");
         Menu("FileSaveAllItem");

@@ -15,7 +15,7 @@ TServingMutex Mutex;
 std::atomic<bool> Requested = false;
 
 bool RunsTheBuilds() {
-    return GetBackgroundCompileActive() ? IsCompileThread() : IsMainThread();
+    return CompileThreadActive() ? IsCompileThread() : IsMainThread();
 }
 
 }  // namespace

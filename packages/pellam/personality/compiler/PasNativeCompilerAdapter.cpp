@@ -17,7 +17,7 @@ namespace pellam {
 namespace {
 
 bool TakenByBackgroundCompile() {
-    return GetBackgroundCompileActive() && !IsCompileThread();
+    return CompileThreadActive() && !IsCompileThread();
 }
 
 /// Code insight may have left packages in the cache that such a project must not be built with.
@@ -116,7 +116,7 @@ int TCompilerAdapter::NewCompState() {
 }
 
 void TCompilerAdapter::SetCompState(int state) {
-    if (!GetBackgroundCompileActive())
+    if (!CompileThreadActive())
         FCompiler->Library()->SetCompState(state);
 }
 

@@ -95,10 +95,13 @@ public:
                 SetCompileThreadPriority(priority);
                 DoBuild();
             };
-            StartCompileThread(work, [self = shared_from_this()] {
-                Guarded([&] { self->Finish(); });
-                self->End();
-            });
+            StartCompileThread(
+                work,
+                [self = shared_from_this()] {
+                    Guarded([&] { self->Finish(); });
+                    self->End();
+                },
+                FControl.Background);
             return true;
         });
         if (started)

@@ -13,6 +13,7 @@ namespace {
 
 int DisableCount = 0;
 std::atomic<bool> Active = false;
+std::atomic<bool> Background = false;
 std::atomic<pid_t> ThreadId = 0;
 thread_local bool OnCompileThread = false;
 /// The compile thread waits for the main thread to return from a CallMainThread.
@@ -53,6 +54,10 @@ EBackgroundCompileNotAllowed::EBackgroundCompileNotAllowed()
     : Exception(Format("Cannot create background compile thread. Disabled count = %d", DisableCount)) {}
 
 bool GetBackgroundCompileActive() {
+    return Active && Background;
+}
+
+bool CompileThreadActive() {
     return Active;
 }
 
@@ -61,7 +66,7 @@ bool IsCompileThread() {
 }
 
 bool CancelBackgroundCompile(bool prompt) {
-    if (!Active)
+    if (!Active || (prompt && !Background))
         return true;
     if (CompileThreadWaits) {
         if (!prompt)
@@ -78,9 +83,10 @@ bool CancelBackgroundCompile(bool prompt) {
     return true;
 }
 
-void StartCompileThread(std::function<void()> work, std::function<void()> finished) {
+void StartCompileThread(std::function<void()> work, std::function<void()> finished, bool background) {
     auto thread = std::make_unique<TCompileThread>();
     thread->Finished = std::move(finished);
+    Background = background;
     Active = true;
     TFinally failed([] { Active = false; });
     thread->Worker.emplace("Background Compile Thread", [work, receiver = thread.get()](TWorkerThread&) {

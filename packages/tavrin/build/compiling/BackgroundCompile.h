@@ -18,18 +18,24 @@ struct EBackgroundCompileNotAllowed : Exception {
     EBackgroundCompileNotAllowed();
 };
 
-/// True from the start of the thread until the main thread has seen its end.
+/// True from the start of a background build's thread until the main thread has seen its end: the user goes on
+/// working meanwhile.
 bool GetBackgroundCompileActive();
+/// The same for any build: one without background compilation also runs on the compile thread, while the user's
+/// input waits for its end.
+bool CompileThreadActive();
 bool IsCompileThread();
 
 /// Stops a background compile and waits for its end. False when the user, if asked, lets it go on. Main thread only.
+/// A build that keeps the user's input out is stopped only without asking, as when the IDE ends.
 bool CancelBackgroundCompile(bool prompt);
 
 /// A request to stop the running compile. Whoever obeys it takes it, with `exchange(false)`.
 extern std::atomic<bool> CancelPrepare;
 
-/// Runs the work on the compile thread, and then `finished` on the main thread.
-void StartCompileThread(std::function<void()> work, std::function<void()> finished);
+/// Runs the work on the compile thread, and then `finished` on the main thread. `background` when the user goes on
+/// working meanwhile.
+void StartCompileThread(std::function<void()> work, std::function<void()> finished, bool background = true);
 /// As Synchronize, for calls that run other people's code: should that cancel the compile, it cannot wait for its end.
 void CallMainThread(const std::function<void()>& call);
 /// From 1, the lowest, to 5. The thread's children inherit it. Nothing runs above the main thread's priority.
