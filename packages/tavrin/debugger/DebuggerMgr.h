@@ -263,8 +263,10 @@ private:
     /// programs being debugged to end first.
     bool BuildCurrentProject(const std::function<void()>& then);
     bool RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then);
-    bool BuildAfterReset(const Ref<ICustomProject>& project, bool activate);
-    bool CompileAndDeploy(const Ref<ICustomProject>& project);
+    bool BuildAfterReset(const Ref<ICustomProject>& project, bool activate, const std::function<void()>& then);
+    /// Makes and deploys the project. Answers whether that is done: false when it failed, and also when the build
+    /// goes on on the compile thread, after whose success `then` follows.
+    bool CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then);
     void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);

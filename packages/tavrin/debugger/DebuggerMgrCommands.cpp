@@ -2,9 +2,11 @@
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/build/CompIntf.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -108,20 +110,20 @@ bool TDebuggerMgr::BuildCurrentProject(const std::function<void()>& then) {
             return false;
         // The build follows once the processes have gone; meanwhile the IDE goes on.
         EndAllThen(false, [this, project, then](bool) {
-            if (BuildAfterReset(project, true))
+            if (BuildAfterReset(project, true, then))
                 then();
         });
         return false;
     }
-    return CompileAndDeploy(project);
+    return CompileAndDeploy(project, then);
 }
 
-bool TDebuggerMgr::BuildAfterReset(const Ref<ICustomProject>& project, bool activate) {
+bool TDebuggerMgr::BuildAfterReset(const Ref<ICustomProject>& project, bool activate, const std::function<void()>& then) {
     DisableBackgroundCompiling();
     TFinally enable(EnableBackgroundCompiling);
     if (activate)
         MainProjectGroup().ActivateCustomProject(project);
-    return CompileAndDeploy(project);
+    return CompileAndDeploy(project, then);
 }
 
 bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then) {
@@ -137,7 +139,7 @@ bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, const std::fun
     switch (AskToRebuild()) {
         case Yes:
             EndAllThen(false, [this, made = Ref<ICustomProject>(&project), then](bool) {
-                if (BuildAfterReset(made, false))
+                if (BuildAfterReset(made, false, then))
                     then();
             });
             return false;
@@ -153,9 +155,24 @@ bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project, const std::fun
     }
 }
 
-bool TDebuggerMgr::CompileAndDeploy(const Ref<ICustomProject>& project) {
-    // The run follows at once: the progress dialog stays only to show errors.
-    return MainProjectGroup().CompileActive(TCompileMode::Make, false) && Deploy(project);
+bool TDebuggerMgr::CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then) {
+    if (!MainProjectGroup().CompileActive(TCompileMode::Make, false))
+        return false;
+    if (!CompileThreadActive())
+        return Deploy(project);
+    // The build goes on on the compile thread: what follows it waits for its end, and for its success.
+    auto heard = std::make_shared<TEventBase::THandlerId>();
+    *heard = EvBuilderFinishedEvent.Add(this, [this, project, then, heard](TCompileResult result) {
+        EvBuilderFinishedEvent.Remove(*heard);
+        if (result != TCompileResult::Succeeded)
+            return;
+        // Once the build has ended wholly, not from within its last report.
+        Post(this, [project, then] {
+            if (Deploy(project))
+                then();
+        });
+    });
+    return false;
 }
 
 void TDebuggerMgr::CheckProjectDependencies() {
