@@ -113,6 +113,7 @@ void TPascalScanner::ResetScan() {
     // Only a condition asks what is declared, and what a constant is: a text without one is scanned at full speed.
     FNoteDeclarations = HasConditionExpression(Text());
     FFreeWords = nullptr;
+    FNestedComments = true;
     FConditionals.Declared = [this](std::string_view name) { return FDeclared.contains(name); };
     FConditionals.Constant = [this](std::string_view name) -> std::optional<std::string> {
         const auto constant = FConstants.find(name);
@@ -263,7 +264,12 @@ TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_vie
     TComment comment{.Start = FSourcePos, .StartText = FSourcePos + static_cast<int>(opener.size())};
     if (comment.Start < Blocks.CursorPos)
         FCursorState.Set(TCursorState::MultiLineComment);
-    const size_t closerPos = Text().find(closer, comment.StartText);
+    size_t closerPos = Text().find(closer, comment.StartText);
+    // A directive ends at its first closer, as the compiler reads it.
+    if (FNestedComments && Text()[comment.StartText] != '$')
+        for (size_t inner = Text().find(opener, comment.StartText); inner < closerPos && closerPos != std::string::npos;
+             inner = Text().find(opener, inner + opener.size()))
+            closerPos = Text().find(closer, closerPos + closer.size());
     if (closerPos == std::string::npos) {
         FSourcePos = TextSize();
         return tk::EndOfFile;
@@ -305,9 +311,11 @@ void TPascalScanner::CheckDirective(TComment& comment) {
         CheckRegion(comment, position);
     else if (SameText(directive, "ENDREGION"))
         CheckEndRegion(comment);
-    else if (SameText(directive, "MODE") && FConditionals.Active())
-        FFreeWords = FreeWordsOfMode(TextBetween(position, WordEndFrom(position)));
-    else if (SameText(directive, "MACRO"))
+    else if (SameText(directive, "MODE") && FConditionals.Active()) {
+        const std::string_view mode = TextBetween(position, WordEndFrom(position));
+        FFreeWords = FreeWordsOfMode(mode);
+        FNestedComments = SameText(mode, "fpc") || SameText(mode, "objfpc");
+    } else if (SameText(directive, "MACRO"))
         FMacros = text[position] != '-' && !SameText(TextBetween(position, WordEndFrom(position)), "OFF");
     else
         FConditionals.Apply(directive, TextBetween(position, std::max(position, comment.EndText)));

@@ -200,6 +200,8 @@ private:
     bool FNoteDeclarations = false;
     /// The reserved words of other syntax modes that the mode in force leaves names; null for none.
     const TTextSet* FFreeWords = nullptr;
+    /// Whether a comment holds comments of its kind, as in fpc's own modes, its default among them.
+    bool FNestedComments = true;
     TTextSet FDeclared;
     /// The constants declared so far whose value a condition can read.
     TTextMap<std::string> FConstants;
