@@ -114,6 +114,26 @@ void TDeclarationParser::SkipDirectives() {
     }
 }
 
+bool TDeclarationParser::AtDirectiveAfterSemicolon(bool callingConventions) const {
+    const std::string_view word = Text();
+    if (WordIs(word, "deprecated") && Kind(1) == tk::StringLiteral && At(';', 2))
+        return true;
+    if (!At(';', 1) || !IsNameToken(Kind()) || IsVisibilityToken(Kind()) || AtWord("strict"))
+        return false;
+    // No declaration is a name and ";" alone: one that is no directive stands for one, as a macro does.
+    return callingConventions || WordIs(word, "deprecated") || WordIs(word, "platform") ||
+           WordIs(word, "experimental") || WordIs(word, "unimplemented");
+}
+
+void TDeclarationParser::SkipDirectivesAfterSemicolon(bool callingConventions) {
+    while (AtDirectiveAfterSemicolon(callingConventions)) {
+        Next();
+        if (Kind() == tk::StringLiteral)
+            Next();
+        Next();
+    }
+}
+
 void TDeclarationParser::Section(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart) {
     while (!AtEnd()) {
         const TToken k = Kind();
@@ -149,6 +169,8 @@ void TDeclarationParser::Section(TCodeScope& scope, TCodeRoutine* routine, bool 
             if (AtEnd() && FAt > 0 && Kind(0) != tk::End)
                 routine->BodyEnd = F.Text().size();
             return;
+        } else if (k == tk::Property) {
+            GlobalProperties(scope.Symbols);
         } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization || k == tk::End) {
             return;
         } else {
@@ -161,12 +183,14 @@ bool TDeclarationParser::AtRoutineStart() const {
     const TToken k = Kind();
     if (k == tk::Procedure || k == tk::Function || k == tk::Constructor || k == tk::Destructor)
         return true;
-    if (k == tk::Operator && !At(':', 1) && !At('=', 1))
+    // A global operator may be "=" or ":=" itself; a name Operator is followed by ":", or by "=" and no parameters.
+    if (k == tk::Operator && (!At(':', 1) || At('=', 2)) && (!At('=', 1) || At('(', 2)))
         return true;
     if (k == tk::Class)
         return Kind(1) == tk::Procedure || Kind(1) == tk::Function || Kind(1) == tk::Operator ||
                Kind(1) == tk::Constructor || Kind(1) == tk::Destructor;
-    return AtWord("generic") && (Kind(1) == tk::Procedure || Kind(1) == tk::Function);
+    const size_t generic = Kind(1) == tk::Class ? 2 : 1;
+    return AtWord("generic") && (Kind(generic) == tk::Procedure || Kind(generic) == tk::Function);
 }
 
 void TDeclarationParser::SkipAttribute() {
@@ -268,14 +292,25 @@ void TDeclarationParser::Types(std::vector<TCodeSymbol>& into, TVisibility visib
             Expect(';');
         else
             Next();
-        while (AtWord("cdecl") || AtWord("stdcall") || AtWord("safecall") || AtWord("pascal") || AtWord("register") ||
-               AtWord("winapi")) {
-            Next();
-            Accept(';');
-        }
+        SkipDirectivesAfterSemicolon(true);
         AddEnumValues(into, s);
         into.push_back(std::move(s));
     }
+}
+
+void TDeclarationParser::GlobalProperties(std::vector<TCodeSymbol>& into) {
+    Next();
+    // Like a section, the word may stand for several. The unit's code reads and writes each as a variable.
+    do {
+        const int declStart = Tok().Pos;
+        auto s = Declared(TSymbolKind::Variable, Name(), Tok().Pos, declStart, TVisibility::Default);
+        if (Accept(':'))
+            s.Type = TypeRef({});
+        SkipExpression(";");
+        Expect(';');
+        SkipDirectivesAfterSemicolon(false);
+        into.push_back(std::move(s));
+    } while (AtName() && (At(':', 1) || At('[', 1)) && !AtSectionEnd());
 }
 
 void TDeclarationParser::AddEnumValues(std::vector<TCodeSymbol>& into, const TCodeSymbol& type) {
@@ -329,15 +364,20 @@ void TDeclarationParser::FieldGroup(std::vector<TCodeSymbol>& into, TSymbolKind 
     } while (Accept(','));
     Expect(':');
     TTypeRef type = TypeRef({});
+    AcceptWord("cvar");
+    if (AtWord("external"))
+        SkipExpression(";");
     std::string value;
     if (AtWord("absolute"))
         Next(), SkipExpression(";)"), value.clear();
     if (Accept('='))
         value = Expression(closers);
     SkipDirectives();
-    // `cvar; external;` and their like belong to the variable.
+    // `cvar; external;` and their like belong to the variable, as the calling convention of a procedural type does.
     if (Accept(';'))
-        while (AtWord("cvar") || AtWord("external") || AtWord("export") || AtWord("public")) {
+        for (SkipDirectivesAfterSemicolon(true);
+             AtWord("cvar") || AtWord("external") || AtWord("export") || AtWord("public");
+             SkipDirectivesAfterSemicolon(true)) {
             if (IsVisibilityToken(Kind()) && kind == TSymbolKind::Field)
                 break;
             SkipExpression(";");

@@ -120,6 +120,15 @@ private:
     void ParseModule();
     std::string DottedName();
     void SkipDirectives();
+    /// Hint directives, and with `callingConventions` those of a procedural type or a variable, that stand after the
+    /// ";" of a declaration, each followed by its own ";".
+    bool AtDirectiveAfterSemicolon(bool callingConventions) const;
+    void SkipDirectivesAfterSemicolon(bool callingConventions);
+    /// A unit's properties: what its code reads and writes through a pair of routines.
+    void GlobalProperties(std::vector<TCodeSymbol>& into);
+    /// Whether a "[" opens the directives of a routine, `[public, alias: 'Name']`, and not the attributes of what
+    /// follows.
+    bool AtBracketedDirectives() const;
 
     // Sections
 
@@ -174,6 +183,8 @@ private:
     TCodeUnit& FUnit;
     TSourceToken FEof;
     size_t FAt = 0;
+    /// Whether the heading being read is one of the unit's routines, not of a type's.
+    bool FGlobalHeading = false;
 };
 
 }  // namespace pellam::semantics

@@ -65,6 +65,7 @@ void TDeclarationParser::Params(std::vector<TCodeParam>& params) {
 
 TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementation) {
     const int declStart = Tok().Pos;
+    FGlobalHeading = visibility == TVisibility::Default;
     auto routine = std::make_shared<TCodeRoutine>();
     AcceptWord("generic");
     if (Kind() == tk::Class) {
@@ -80,9 +81,15 @@ TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementat
     Next();
     const int namePos = Tok().Pos;
     std::string name;
+    // An operator's symbol may come in several tokens: ":=", ">=", "**".
+    auto operatorSymbol = [this] {
+        std::string symbol;
+        while (!AtEnd() && !At('(') && !At(';'))
+            symbol += Text(), Next();
+        return symbol;
+    };
     if (routine->Kind == TRoutineKind::Operator && !AtName()) {
-        name = std::string(Text());
-        Next();
+        name = operatorSymbol();
     } else {
         name = Name();
         if (At('<'))
@@ -92,7 +99,7 @@ TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementat
             if (!routine->ClassPath.empty())
                 routine->ClassPath += '.';
             routine->ClassPath += name;
-            name = Name();
+            name = routine->Kind == TRoutineKind::Operator && !AtName() ? operatorSymbol() : Name();
             if (At('<'))
                 GenericParams();
         }
@@ -112,6 +119,15 @@ TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementat
     if (!Accept(';') && !AtDirective(implementation))
         Fail("\";\"");
     while (AtDirective(implementation)) {
+        if (At('[')) {
+            // `[external name 'X']` leaves the routine without a body, as `external` does.
+            for (size_t ahead = 1; !At(']', ahead) && Kind(ahead) != tk::EndOfFile; ++ahead)
+                routine->External = routine->External || WordIs(Text(ahead), "external");
+            SkipAttribute();
+            if (!Accept(';') && !AtDirective(implementation))
+                break;
+            continue;
+        }
         const std::string word(Text());
         Next();
         const size_t from = FAt;
@@ -149,15 +165,32 @@ TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementat
 }
 
 bool TDeclarationParser::AtDirective(bool implementation) const {
-    if (!(Kind() == tk::Ident || Kind() == tk::Keyword || Kind() == '['))
+    if (!(Kind() == tk::Ident || Kind() == tk::Keyword || Kind() == '[' || IsVisibilityToken(Kind())))
         return false;
     if (Kind() == '[')
-        return false;
+        return AtBracketedDirectives();
     if (InWords(Text(), RoutineDirectives)) {
         // In a class `Message: string` is a field.
         return !At(':', 1) && !At(',', 1);
     }
-    return implementation && (WordIs(Text(), "public") || WordIs(Text(), "export"));
+    // No declaration is a name and ";" alone: one that is no directive stands for one, as a macro does.
+    if (IsNameToken(Kind()) && At(';', 1) && !IsVisibilityToken(Kind()) && !AtWord("strict"))
+        return true;
+    // In a class "public" opens a section; before the implementation only one followed by ";" or its name is not.
+    return (WordIs(Text(), "public") || WordIs(Text(), "export")) &&
+           (implementation || (FGlobalHeading && (At(';', 1) || WordIs(Text(1), "name"))));
+}
+
+bool TDeclarationParser::AtBracketedDirectives() const {
+    int depth = 0;
+    for (size_t ahead = 0;; ++ahead) {
+        const TToken k = Kind(ahead);
+        if (k == tk::EndOfFile)
+            return false;
+        depth += k == '[' ? 1 : k == ']' ? -1 : 0;
+        if (depth == 0)
+            return At(';', ahead + 1);
+    }
 }
 
 void TDeclarationParser::Routine(TCodeScope& scope, bool interfacePart) {

@@ -159,8 +159,12 @@ TTypeRef TDeclarationParser::TypeRef(const std::string& name) {
             }
             Expect('>');
             text += '>';
+            // A type nested in a specialisation: TDictionary<K, V>.TKeyEnumerator.
+            if (At('.') && IsNameToken(Kind(1)))
+                Next(), text += '.' + DottedName();
         }
-        if (Kind() != tk::DotDot && !At('+') && !At('-') && !At('*')) {
+        // A name with a bracket is a call that starts a subrange's bound: low(Integer)..high(Integer).
+        if (Kind() != tk::DotDot && !At('+') && !At('-') && !At('*') && !At('(')) {
             ref.Name = std::move(text);
             return ref;
         }
@@ -384,6 +388,7 @@ void TDeclarationParser::Property(TCodeType& type, TVisibility visibility, bool 
         s.DefaultProperty = true;
         Next(), Next();
     }
+    SkipDirectivesAfterSemicolon(false);
     type.Members.push_back(std::move(s));
 }
 

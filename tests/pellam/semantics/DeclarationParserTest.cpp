@@ -1,0 +1,72 @@
+#include <gmock/gmock.h>
+
+#include "pellam/source-model/semantics/DeclarationParser.h"
+
+namespace pellam::semantics {
+namespace {
+
+bool Declares(const ormic::insight::TCodeScope& scope, std::string_view name) {
+    return std::ranges::any_of(scope.Symbols, [&](const auto& s) { return ormic::insight::SameIdent(s.Name, name); });
+}
+
+/// Declarations that fpc compiles, each followed by one that completion must still see.
+TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
+    const struct {
+        std::string_view Name, Interface, Implementation;
+    } cases[] = {
+        {"a procedural variable with a calling convention",
+         "var Handler: function(Code: LongInt): LongInt; cdecl;\n  After: Integer;", ""},
+        {"a procedural type with a far directive and a macro for a calling convention",
+         "{$define extdecl:=cdecl}\ntype TCallback = procedure(P: Pointer); far;\n"
+         "  TOther = function: PChar; extdecl;\nvar After: Integer;",
+         ""},
+        {"a routine whose calling convention is a macro",
+         "{$define extdecl:=cdecl}\nfunction Version: PChar; extdecl;\nvar After: Integer;", ""},
+        {"hint directives after a property and a field",
+         "type TThing = class\n    FOld: Integer; deprecated 'use FNew';\n"
+         "    property Old: Integer read FOld; deprecated;\n    class var Table: array[1..2] of Byte; static;\n"
+         "  end;\nvar After: Integer;",
+         ""},
+        {"global operators, := among them",
+         "operator = (const A, B: TObject): Boolean;\noperator := (V: QWord): Double; inline;\n"
+         "operator ** (A, B: Double) R: Double;\noperator >= (A, B: TObject) R: Boolean;\nvar After: Integer;",
+         ""},
+        {"class operator := declared and implemented",
+         "type TBox = record\n    class operator := (V: Integer): TBox;\n  end;\nvar After: Integer;",
+         "class operator TBox.:= (V: Integer): TBox;\nbegin\nend;\nvar Later: Integer;"},
+        {"a routine made public under another name", "procedure Init; cdecl; public;\nvar After: Integer;",
+         "procedure Check(P: Pointer); [public, alias: 'CHECK'];\nbegin\nend;\n"
+         "procedure RangeError; [external name 'RANGEERROR'];\nvar Later: Integer;"},
+        {"a unit's property and a variable of the C library",
+         "function GetErr: LongInt;\nproperty Err: LongInt read GetErr;\nvar Colors: LongInt cvar; external;\n"
+         "  After: Integer;",
+         ""},
+        {"a variable of a library and a section of the unit's properties",
+         "var Flush: Pointer external 'aprutil';\nfunction GetNull: Integer;\nfunction GetZero: Integer;\n"
+         "property\n  Null: Integer read GetNull;\n  Zero: Integer read GetZero;\nvar After: Integer;",
+         ""},
+        {"a type nested in a specialisation and a subrange bounded by calls",
+         "type TKeys = TDictionary<string, Integer>.TKeyEnumerator;\n  TModal = low(Integer)..high(Integer);\n"
+         "var After: Integer;",
+         ""},
+        {"a comment inside a comment, as fpc's own modes allow",
+         "{ the old way: { Old: Integer; } is gone }\nvar After: Integer;", ""},
+        {"a generic class method",
+         "type TValue = record\n    generic class function From<T>(V: T): TValue; static;\n"
+         "  end;\nvar After: Integer;",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
+                                 "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
+        const auto parsed = ParseDeclarations(text, "u.pas");
+        EXPECT_EQ(parsed.Unit->Error, "");
+        EXPECT_TRUE(Declares(parsed.Unit->Interface, "After"));
+        if (!c.Implementation.empty())
+            EXPECT_TRUE(Declares(parsed.Unit->Implementation, "Later"));
+    }
+}
+
+}  // namespace
+}  // namespace pellam::semantics
