@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/semantics/DeclarationParser.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {
@@ -33,17 +34,19 @@ std::vector<fs::path> CorpusUnits(const fs::path& root) {
     return units;
 }
 
+TStrings ReadList(std::string_view name) {
+    const fs::path list = fs::path(LINTERA_SOURCE_DIR) / "tests/pellam/source-model/data" / name;
+    TStrings names;
+    for (const std::string& line : Split(ReadFile(list.string()), "\n"))
+        if (!TrimView(line).empty() && !line.starts_with('#'))
+            names.emplace_back(TrimView(line));
+    return names;
+}
+
 /// The units of the corpus that fpc compiles on its own (fpc -s, each in its folder), so that any error the parser
 /// reports in them is false.
 const TStrings& CompiledUnits() {
-    static const TStrings units = [] {
-        const fs::path list = fs::path(LINTERA_SOURCE_DIR) / "tests/pellam/source-model/data/compiled-units.txt";
-        TStrings names;
-        for (const std::string& line : Split(ReadFile(list.string()), "\n"))
-            if (!TrimView(line).empty() && !line.starts_with('#'))
-                names.emplace_back(TrimView(line));
-        return names;
-    }();
+    static const TStrings units = ReadList("compiled-units.txt");
     return units;
 }
 
@@ -86,6 +89,58 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
             std::cout << unit << "  " << error << "\n";
     }
     std::cout << Format("%d units, %d refused\n", result.Units, static_cast<int>(result.Refused.size()));
+}
+
+/// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.
+bool EndsInIncludeFile(std::string_view text) {
+    const size_t directive = text.rfind("{$");
+    if (directive == std::string_view::npos)
+        return false;
+    const std::string_view rest = text.substr(directive + 2);
+    const size_t close = rest.find('}');
+    const bool include = (rest.size() > 1 && (rest[0] == 'i' || rest[0] == 'I') && rest[1] == ' ') ||
+                         (rest.size() > 7 && SameText(rest.substr(0, 8), "include "));
+    return include && close != std::string_view::npos && TrimView(rest.substr(close + 1)).empty();
+}
+
+/// Every unit that fpc builds for this target, its own RTL and packages, read with the symbols fpc defines for it: the
+/// parser finds no error in any, reads each to its final "end." and so do the declarations that completion reads.
+/// Include files are not read, so a unit whose text lies in one is set aside.
+TEST(Corpus, TheUnitsBuiltForThisTargetReadToTheirEndWithoutError) {
+    const fs::path root = CorpusRoot();
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "No Pascal sources at " << root;
+    const TStrings stopping = ReadList("declarations-stop.txt");
+    int units = 0, aside = 0;
+    for (const std::string& unit : ReadList("target-units.txt")) {
+        const fs::path path = root / unit;
+        if (!fs::is_regular_file(path))
+            continue;
+        ++units;
+        const std::string text = ReadFile(path.string());
+        if (EndsInIncludeFile(text)) {
+            ++aside;
+            continue;
+        }
+        auto manager = New<TUnitManager>(New<TTextModule>(text, path.string()));
+        manager->CheckParsed();
+        if (manager->HasError())
+            ADD_FAILURE() << unit << ": " << manager->ErrorPos() << ": " << manager->ErrorMessage();
+        else if (const auto& errors = manager->SyntaxErrors(); !errors.empty())
+            ADD_FAILURE() << unit << ": " << errors.front().Start << ": " << errors.front().Message;
+        const auto symbol = manager->UnitSymbol();
+        if (!symbol || symbol->UnitEndPos == 0)
+            ADD_FAILURE() << unit << ": the parse stops before the final end";
+
+        // A unit whose interface or implementation stands in an include file has nothing to read there.
+        const auto parsed = semantics::ParseDeclarations(text, path.string());
+        const bool partInInclude = parsed.Unit->Kind == ormic::insight::TUnitKind::Unit && symbol &&
+                                   (symbol->InterfaceStartPos == 0 || symbol->ImplementationStartPos == 0);
+        if (!parsed.Unit->Error.empty() && !partInInclude && std::ranges::find(stopping, unit) == stopping.end())
+            ADD_FAILURE() << unit << ":" << parsed.Unit->ErrorAt.Line
+                          << ": the declarations stop: " << parsed.Unit->Error;
+    }
+    std::cout << Format("%d units, %d set aside as made of an include file\n", units, aside);
 }
 
 }  // namespace
