@@ -15,6 +15,9 @@ class TImageList;
 /// How a plug-in reaches the code editor.
 inline namespace dravel {
 
+struct IDesignComponent;
+struct IDesigner;
+struct IOTAFormEditor;
 struct INTACustomEditorSubView;
 struct IOTAKeyboardServices;
 struct IOTAModule;
@@ -162,6 +165,13 @@ struct IOTAEditorViewServices : virtual IInterface {
     virtual Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context) = 0;
     virtual std::string ContextToFilename(const Ref<IInterface>& context) = 0;
     virtual std::string ContextToFormFilename(const Ref<IInterface>& context) = 0;
+    /// The first of the context's module files that is a form; its designer, also while the form is dormant; the
+    /// form's root component, empty while it is dormant.
+    virtual Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context) = 0;
+    virtual Ref<IDesigner> ContextToDesigner(const Ref<IInterface>& context) = 0;
+    virtual Ref<IDesignComponent> ContextToRootComponent(const Ref<IInterface>& context) = 0;
+    /// Brings the context's dormant form back to life; answers whether it was dormant.
+    virtual bool ContextResurrect(const Ref<IInterface>& context) = 0;
 };
 
 }  // namespace dravel

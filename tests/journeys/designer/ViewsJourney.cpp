@@ -9,6 +9,9 @@
 #include "controls/CategoryButtons.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -141,6 +144,41 @@ TEST_F(Views, TheToolPaletteIsFilledAgainWhenAProjectOpensAfterCloseAll) {
             Menu("ViewToolPaletteItem");
         WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().CategoryCount() > 0; });
         Screenshot("palette-after-close-all");
+    });
+}
+
+TEST_F(Views, APluginReachesTheFormEditorDesignerAndRootOfAUnitsContextAndWakesADormantForm) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto root = RootOf(Page().GetEditBuffer()->FileName());
+        ASSERT_TRUE(root);
+        const auto services = Service<IOTAEditorViewServices>();
+        const Ref<IInterface> context = Service<IOTAModuleServices>()->CurrentModule();
+        ASSERT_TRUE(services && context);
+
+        const auto formEditor = services->ContextToFormEditor(context);
+        ASSERT_TRUE(formEditor);
+        EXPECT_EQ(formEditor->GetFileName(), root->GetFileName());
+        EXPECT_EQ(services->ContextToDesigner(context), root->GetDesigner());
+        const auto component = services->ContextToRootComponent(context);
+        ASSERT_TRUE(component);
+        EXPECT_EQ(component->GetName(), "Form1");
+        EXPECT_FALSE(services->ContextResurrect(context));
+
+        root->MakeDormant();
+        EXPECT_EQ(services->ContextToDesigner(context), root->GetDesigner());
+        EXPECT_FALSE(services->ContextToRootComponent(context));
+        EXPECT_TRUE(services->ContextResurrect(context));
+        EXPECT_FALSE(root->GetIsDormant());
+        ASSERT_TRUE(services->ContextToRootComponent(context));
+        EXPECT_EQ(services->ContextToRootComponent(context)->GetName(), "Form1");
+
+        // The project has no form; nor has a context that is no module.
+        const Ref<IInterface> project = Service<IOTAModuleServices>()->GetActiveProject();
+        EXPECT_FALSE(services->ContextToFormEditor(project));
+        EXPECT_FALSE(services->ContextToDesigner(project));
+        EXPECT_FALSE(services->ContextToRootComponent(formEditor));
+        EXPECT_FALSE(services->ContextResurrect(nullptr));
     });
 }
 

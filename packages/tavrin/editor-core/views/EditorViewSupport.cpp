@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
@@ -66,6 +67,38 @@ std::string ContextToFormFilename(const Ref<IInterface>& context) {
     const auto document = Supports<IDocModule>(context);
     TDocModule* module = document ? document->GetDocModule()->Module() : nullptr;
     return module ? module->GetFormFileName() : "";
+}
+
+Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context) {
+    const auto module = ContextToModule(context);
+    for (int index = 0; module && index < module->GetModuleFileCount(); ++index)
+        if (auto editor = Supports<IOTAFormEditor>(module->GetModuleFileEditor(index)))
+            return editor;
+    return nullptr;
+}
+
+Ref<IDesigner> ContextToDesigner(const Ref<IInterface>& context) {
+    const auto editor = ContextToFormEditor(context);
+    if (!editor)
+        return nullptr;
+    auto root = Supports<IRoot>(editor);
+    if (!root)
+        root = Supports<IRoot>(editor->GetModule());
+    return root ? root->GetDesigner() : nullptr;
+}
+
+Ref<IDesignComponent> ContextToRootComponent(const Ref<IInterface>& context) {
+    const auto designer = ContextToDesigner(context);
+    return designer && !designer->GetIsDormant() ? designer->GetRootComponent() : nullptr;
+}
+
+bool ContextResurrect(const Ref<IInterface>& context) {
+    const auto designer = ContextToDesigner(context);
+    const auto root = designer && designer->GetIsDormant() ? designer->GetRoot() : nullptr;
+    if (!root)
+        return false;
+    root->Resurrect();
+    return true;
 }
 
 void InitEditorViewSupport() {

@@ -6,6 +6,9 @@
 #include "plugin-api/EditorSubViews.h"
 
 inline namespace dravel {
+struct IDesignComponent;
+struct IDesigner;
+struct IOTAFormEditor;
 struct IOTAModule;
 }
 
@@ -33,7 +36,14 @@ extern TEvent<const Ref<INTACustomEditorSubView>&> EvEditorSubViewRegistered, Ev
 Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context);
 std::string ContextToFilename(const Ref<IInterface>& context);
 std::string ContextToFormFilename(const Ref<IInterface>& context);
-// TODO(designer): ContextToFormEditor, ContextToDesigner, ContextToRootComponent and ContextResurrect.
+/// The first of the module's files that is a form.
+Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context);
+/// The designer of that form, also while it is dormant.
+Ref<IDesigner> ContextToDesigner(const Ref<IInterface>& context);
+/// Empty while the form is dormant.
+Ref<IDesignComponent> ContextToRootComponent(const Ref<IInterface>& context);
+/// Brings a dormant form back to life; answers whether it was dormant.
+bool ContextResurrect(const Ref<IInterface>& context);
 
 void InitEditorViewSupport();
 void DoneEditorViewSupport();

@@ -1,6 +1,7 @@
 #include "tavrin/editor/services/EditorServices.h"
 
 #include "base/Format.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Keyboard.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -129,7 +130,6 @@ public:
         return tavrin::RegisterEditorSubView(std::move(subView));
     }
     void UnregisterEditorSubView(int handle) override { tavrin::UnregisterEditorSubView(handle); }
-    // TODO(designer): the root component, designer and form editor of a context
     Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context) override {
         return tavrin::ContextToModule(context);
     }
@@ -139,6 +139,16 @@ public:
     std::string ContextToFormFilename(const Ref<IInterface>& context) override {
         return tavrin::ContextToFormFilename(context);
     }
+    Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context) override {
+        return tavrin::ContextToFormEditor(context);
+    }
+    Ref<IDesigner> ContextToDesigner(const Ref<IInterface>& context) override {
+        return tavrin::ContextToDesigner(context);
+    }
+    Ref<IDesignComponent> ContextToRootComponent(const Ref<IInterface>& context) override {
+        return tavrin::ContextToRootComponent(context);
+    }
+    bool ContextResurrect(const Ref<IInterface>& context) override { return tavrin::ContextResurrect(context); }
 
 protected:
     void BeforeDestruction() override {
