@@ -246,6 +246,13 @@ void RegisterNoIcon(const TStrings& classNames) {
     Tell(registration);
 }
 
+TStrings RegisteredComponentClasses() {
+    TStrings classes;
+    for (const auto& registration : Registry().Components)
+        classes.insert(classes.end(), registration.Names.begin(), registration.Names.end());
+    return classes;
+}
+
 void GroupDescendentsWith(std::string_view componentClass, std::string_view groupClass) {
     CheckName(componentClass, "class group");
     CheckName(groupClass, "class group");

@@ -35,6 +35,8 @@ std::string DisplayClassName(const std::type_info& type);
 void RegisterComponents(std::string_view page, const TStrings& classNames);
 /// Components that are made by their editors or by name, never from the palette.
 void RegisterNoIcon(const TStrings& classNames);
+/// The classes registered by both, in the order of registering.
+TStrings RegisteredComponentClasses();
 /// Descendants of componentClass are offered together with groupClass's: they belong to its class group.
 void GroupDescendentsWith(std::string_view componentClass, std::string_view groupClass);
 /// The group class that the nearest registered ancestor of the class (or the class itself) was grouped with;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
 
 namespace tavrin {
 
@@ -56,6 +58,59 @@ TFrameworkServices& FrameworkServices() {
 
 void DoneFrameworkServices() {
     FrameworkServices() = {};
+}
+
+namespace {
+
+/// The registered classes that the design library describes and whose class group is one of groups.
+std::vector<const TClassDescription*> RegisteredOfGroups(IDesignClasses& classes, const TStrings& groups) {
+    std::vector<const TClassDescription*> found;
+    for (const auto& name : RegisteredComponentClasses())
+        if (const TClassDescription* description = classes.FindClass(name);
+            description && std::ranges::find(groups, ClassGroupOf(*description)) != groups.end())
+            found.push_back(description);
+    return found;
+}
+
+Ref<IDesignClasses> DesignClasses() {
+    const auto designers = Designers();
+    return designers ? designers->GetClasses() : nullptr;
+}
+
+}  // namespace
+
+TStrings GetRegisteredComponentsUtil(const TStrings& groups) {
+    TStrings entries;
+    const auto classes = DesignClasses();
+    if (!classes)
+        return entries;
+    const auto add = [&](std::string_view name, std::string_view unit) {
+        const std::string entry = Format("%s [%s]", name, unit);
+        if (std::ranges::find(entries, entry) != entries.end())
+            return false;
+        entries.push_back(entry);
+        return true;
+    };
+    for (const TClassDescription* description : RegisteredOfGroups(*classes, groups)) {
+        if (!add(description->Name, description->UnitName) || SameText(description->Name, "TComponent"))
+            continue;
+        for (const auto& ancestor : description->Ancestors) {
+            const TClassDescription* known = classes->FindClass(ancestor);
+            if (!add(ancestor, known ? known->UnitName : "") || SameText(ancestor, "TComponent"))
+                break;
+        }
+    }
+    std::ranges::sort(entries, [](const auto& a, const auto& b) { return CompareText(a, b) < 0; });
+    return entries;
+}
+
+std::string GetUnitFromComponentUtil(std::string_view componentName, const TStrings& groups) {
+    std::string unit;
+    if (const auto classes = DesignClasses())
+        for (const TClassDescription* description : RegisteredOfGroups(*classes, groups))
+            if (SameText(description->Name, componentName))
+                unit = description->UnitName;
+    return unit;
 }
 
 }  // namespace tavrin

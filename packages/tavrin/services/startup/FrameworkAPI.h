@@ -67,7 +67,11 @@ private:
 TFrameworkServices& FrameworkServices();
 void DoneFrameworkServices();
 
-// TODO(designer): GetRegisteredComponentsUtil and GetUnitFromComponentUtil, which need the ancestors and the class
-// group of a TComponentClass.
+/// The registered components whose class group (the group class they were grouped with, empty for none) is one of
+/// groups, with their ancestors up to TComponent: each "TClass [Unit]" once, sorted.
+TStrings GetRegisteredComponentsUtil(const TStrings& groups);
+/// The unit that declares the registered component of that name (ignoring case) and one of the groups; empty when
+/// there is none.
+std::string GetUnitFromComponentUtil(std::string_view componentName, const TStrings& groups);
 
 }  // namespace tavrin

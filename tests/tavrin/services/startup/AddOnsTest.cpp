@@ -10,6 +10,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/ThirdParty.h"
+#include "tests/support/DesignRegistries.h"
 #include "tests/support/Gui.h"
 
 namespace tavrin {
@@ -44,6 +45,47 @@ TEST(FrameworkServices, APairKeepsItsIndexWhenItsCreatorIsReplaced) {
     EXPECT_THAT(services.GetFrameworks("BC"), testing::ElementsAre("A"));
     EXPECT_THROW(services.GetComponentCreator("a", "BC"), EListError);
     EXPECT_THROW(services.RegisterComponentCreator("A", "BC", nullptr), EFrameworkServicesError);
+}
+
+/// A design package's components: two of no group, one derived from the other, and a control grouped with TControl.
+struct RegisteredComponents : testing::Test {
+    RegisteredComponents() {
+        const TStrings base = {"TComponent", "TPersistent", "TObject"};
+        fixture.Classes->Classes = {
+            {.Name = "TComponent", .UnitName = "Classes", .Ancestors = {"TPersistent", "TObject"}},
+            {.Name = "TControl", .UnitName = "Controls", .Ancestors = base},
+            {.Name = "TBase", .UnitName = "BaseUnit", .Ancestors = base},
+            {.Name = "TDerived", .UnitName = "DerivedUnit", .Ancestors = Concat({{"TBase"}, base})},
+            {.Name = "TGauge", .UnitName = "Gauges", .Ancestors = Concat({{"TControl"}, base})},
+        };
+        RegisterComponents("Samples", {"TDerived", "TBase"});
+        RegisterComponents("Controls", {"TGauge"});
+        GroupDescendentsWith("TControl", "TControl");
+    }
+    static TStrings Concat(std::initializer_list<TStrings> parts) {
+        TStrings all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    fake::TDesignPackageFixture fixture;
+};
+
+TEST_F(RegisteredComponents, ComeOfTheirGroupsWithTheirAncestorsOnceEachSorted) {
+    EXPECT_THAT(GetRegisteredComponentsUtil({""}),
+                testing::ElementsAre("TBase [BaseUnit]", "TComponent [Classes]", "TDerived [DerivedUnit]"));
+    EXPECT_THAT(GetRegisteredComponentsUtil({"TControl"}),
+                testing::ElementsAre("TComponent [Classes]", "TControl [Controls]", "TGauge [Gauges]"));
+    EXPECT_EQ(GetRegisteredComponentsUtil({"", "TControl"}).size(), 5U);
+    EXPECT_THAT(GetRegisteredComponentsUtil({"TForm"}), testing::IsEmpty());
+}
+
+TEST_F(RegisteredComponents, TheUnitOfOneIsFoundInAnyCaseWithinItsGroups) {
+    EXPECT_EQ(GetUnitFromComponentUtil("tderived", {""}), "DerivedUnit");
+    EXPECT_EQ(GetUnitFromComponentUtil("TGauge", {"TControl"}), "Gauges");
+    EXPECT_EQ(GetUnitFromComponentUtil("TGauge", {""}), "");
+    // A class that is described but not registered is no component of the package.
+    EXPECT_EQ(GetUnitFromComponentUtil("TControl", {"TControl"}), "");
 }
 
 std::string BitmapResource(int size) {
