@@ -8,6 +8,11 @@
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/packagelist/PakAnaly.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/messages/MessageServices.h"
+#include "tavrin/workbench/messages/MessageText.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
@@ -104,6 +109,23 @@ TEST(PackageAnalysis, BeforeTheBuildRemovesWhatARequiredPackageHolds) {
     TAnalyzePackage clean(package, TAnalyzeOption::BeforeBuild);
     EXPECT_FALSE(clean.GetCanApply());
     EXPECT_TRUE(clean.SuggestionLines().empty());
+}
+
+TEST(PackageAnalysis, ABackgroundBuildGetsTheChangesAsOneFatalMessageWithEachSuggestionLineUnderIt) {
+    const TRequiredPackagesHere here;
+    tavrin::InitAppIniFile();
+    tavrin::InitPersonalityServices();
+    tavrin::InitMessageServices();
+    TAnalyzePackage analysis({.Contains = {"Gauges", "linked"}, .Requires = {"Alpha"}, .OutputFile = "/home/me/Mine.qpl"},
+                             TAnalyzeOption::BeforeBuild);
+    analysis.SetEnableDetails(true);
+    analysis.PostAsFatalMessage();
+    EXPECT_THAT(tavrin::GetSaveStrings(tavrin::LineBufferList().BuildGroup()),
+                ElementsAre("[Fatal Error] " + analysis.LabelChange(), "  Remove linked.",
+                            "  Unit(s) linked were found in required package AlphaSyms."));
+    tavrin::DoneMessageServices();
+    tavrin::DoneMsgLines();
+    tavrin::DonePersonalityServices();
 }
 
 TEST(PackageAnalysis, AfterTheBuildNeedsTheLibrary) {

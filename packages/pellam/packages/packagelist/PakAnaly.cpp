@@ -6,6 +6,9 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
+#include "plugin-api/Messages.h"
+#include "plugin-api/Services.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -108,6 +111,22 @@ void TAnalyzePackage::SetEnableDetails(bool value) {
         return;
     FEnableDetails = value;
     GenerateText();
+}
+
+void TAnalyzePackage::PostAsFatalMessage() const {
+    TStrings lines;
+    for (const std::string& suggestion : FSuggestionLines)
+        for (std::string& line : SplitLines(suggestion))
+            if (!Trim(line).empty())
+                lines.push_back(std::move(line));
+    Synchronize([&] {
+        const auto messages = Service<IOTAMessageServices>();
+        if (!messages)
+            return;
+        const auto parent = messages->AddCompilerMessage({.MessageStr = FLabelChange}, TOTAMessageKind::Fatal);
+        for (const std::string& line : lines)
+            messages->AddToolMessage({.MessageStr = line, .Parent = parent});
+    });
 }
 
 void TAnalyzePackage::GenerateText() {

@@ -101,6 +101,9 @@ public:
     void GenerateText();
 
     const std::string& LabelChange() const { return FLabelChange; }
+    /// For a build that runs while the user goes on working, which no dialog may stop: the change text as a fatal
+    /// message of the build, each line of the suggestions under it. Any thread.
+    void PostAsFatalMessage() const;
     const std::string& LabelOK() const { return FLabelOK; }
     /// Asked when the user declines the changes; empty when nothing is asked.
     const std::string& ConfirmDelete() const { return FConfirmDelete; }

@@ -321,9 +321,10 @@ bool TPackageState::Analyze(bool& needChanges, bool& changed, TAnalyzeOption opt
     if (!analysis.GetCanApply())
         return true;
     needChanges = true;
-    if (GetBackgroundCompileActive())
-        // TODO(build): post the change text and the suggestions as one fatal message of the background compile.
+    if (GetBackgroundCompileActive()) {
+        analysis.PostAsFatalMessage();
         return false;
+    }
     const bool details = HasAppIniFile() && AppIniFile().ReadBool(CompilingSection, ShowPackageDetailsValue, false);
     analysis.SetEnableDetails(details);
     TAnalyzePackageDlg dialog;
