@@ -17,6 +17,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -390,6 +391,30 @@ TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
                    "  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "TFrame2\nFrame2 320x240\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(Views, AFrameAddedBackToTheProjectIsStillNotCreatedByTheProgram) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        const std::string unit = Page().GetEditBuffer()->FileName();
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() && ActiveDesigner()->GetRootComponent()->GetName() == "Frame2"; });
+        const auto project = Supports<tavrin::IProject>(&Project());
+        ASSERT_TRUE(project);
+        project->RemoveModule(unit);
+        ASSERT_THAT(MainSource(), Not(HasSubstr("Unit2")));
+
+        // As the unit itself asks to join, with the global variable that a form would be created into.
+        ASSERT_TRUE(project->AddModule({.FileName = unit,
+                                        .ModuleName = "Unit2",
+                                        .FormName = "Frame2",
+                                        .DesignClass = "TFrame",
+                                        .CreateForm = true,
+                                        .AddExisting = true}));
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("{Frame2: TFrame}"), Not(HasSubstr("TFrame2, Frame2"))));
         ExpectMessage("Save changes", "NoButton");
     });
 }

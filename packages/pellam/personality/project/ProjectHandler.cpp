@@ -8,6 +8,7 @@
 #include "pellam/personality/project/ProjectResources.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
@@ -252,10 +253,15 @@ Ref<ICustomProjectModule> TSarvikProjectModuleHandler::OpenModule(std::string_vi
 // Changing them
 
 bool TSarvikProjectModuleHandler::ShouldCreateForm(const TNewProjectModule& module) {
-    // TODO(designer): not when the active designer says so of the design class.
-    return module.CreateForm &&
-           (EnvironmentOptions().AutoCreateForms.Value() || (module.DesignClass.empty() && GetMainFormName().empty()) ||
-            GetCreateFormList().empty());
+    const bool autoCreate =
+        module.CreateForm &&
+        (EnvironmentOptions().AutoCreateForms.Value() || (module.DesignClass.empty() && GetMainFormName().empty()) ||
+         GetCreateFormList().empty());
+    if (!autoCreate || module.DesignClass.empty())
+        return autoCreate;
+    // A frame is placed on forms, never created by the program itself: the designer knows which roots are frames.
+    const auto frames = Supports<IDesignerFrames>(ActiveDesigner());
+    return !frames || !frames->IsFrame(module.FormName);
 }
 
 bool TSarvikProjectModuleHandler::AddModule(const TNewProjectModule& module) {
