@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Paths.h"
 #include "form-designer/properties/PropEdits.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/window/ContainerSelection.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/files/FileEntries.h"
@@ -71,6 +74,29 @@ TEST_F(ProjectManagerInInspector, TheSelectedFileShowsWhileTheWindowHasTheFocusO
     PropInspServices()->SetSelection(nullptr);
     tree.SelectOnly(FindRow(tree, "a.x"));
     EXPECT_EQ(Inspected(), "");
+}
+
+TEST_F(ProjectManagerInInspector, AProjectsNodeShowsItsFileNameAndFolderAndRenamesItWithinTheFolder) {
+    auto& project = Project("P", {"a.x"});
+    const std::string folder = ExtractFileDir(project.GetFileName()), extension = ExtractFileExt(project.GetFileName());
+    auto& tree = ProjectManagerForm().Tree();
+    ProjectManagerForm().show();
+    tree.setFocus();
+    tree.SelectOnly(FindRow(tree, "P" + extension));
+    ASSERT_TRUE(WaitUntil([&] { return Inspected() == "P" + extension; }));
+
+    const auto object = InspectorObjectOf(New<TProjectContainerSelection>(project));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetPropValue("FullPath"), folder);
+    EXPECT_THROW(object->SetPropValue("FullPath", "/elsewhere"), Exception);
+    EXPECT_THROW(object->SetPropValue("FileName", " "), Exception);
+    EXPECT_EQ(project.GetFileName(), JoinPath(folder, "P" + extension));
+
+    // Only the name counts, and the project keeps its extension.
+    object->SetPropValue("FileName", "/elsewhere/Q");
+    EXPECT_EQ(project.GetFileName(), JoinPath(folder, "Q" + extension));
+    EXPECT_TRUE(FileExists(project.GetFileName()));
+    EXPECT_EQ(object->GetPropValue("FileName"), "Q" + extension);
 }
 
 }  // namespace

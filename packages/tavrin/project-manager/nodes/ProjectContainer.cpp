@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/CompIntf.h"
@@ -12,6 +13,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace tavrin {
@@ -107,8 +109,48 @@ Ref<IProjectBuilder> TStdProjectContainer::GetBuilder() {
 
 Ref<TObject> TStdProjectContainer::CreateContainerSelection() {
     ResolveProject();
-    auto own = Supports<IContainerSelection>(FProject);
-    return own ? own->CreateContainerSelection() : nullptr;
+    if (auto own = Supports<IContainerSelection>(FProject))
+        return own->CreateContainerSelection();
+    TBaseProject* project = ProjectOf(GetProjectGroupProject());
+    return project ? New<TProjectContainerSelection>(*project) : nullptr;
+}
+
+TProjectContainerSelection::TProjectContainerSelection(TBaseProject& project) : FProject(&project) {}
+
+std::vector<TFileEntryProperty> TProjectContainerSelection::Properties() {
+    return {
+        {"FileName", "File Name", [this] { return GetFileName(); }, [this](std::string_view name) { SetFileName(name); }},
+        {"FullPath", "Full Path", [this] { return GetPath(); }},
+    };
+}
+
+std::string TProjectContainerSelection::GetFileName() {
+    return FProject ? ExtractFileName(FProject->GetFileName()) : "";
+}
+
+std::string TProjectContainerSelection::GetPath() {
+    return FProject ? ExtractFileDir(FProject->GetFileName()) : "";
+}
+
+void TProjectContainerSelection::SetFileName(std::string_view name) {
+    TBaseProject* project = FProject.Get();
+    if (!project)
+        return;
+    const std::string part = ExtractFileName(Trim(name));
+    if (part.empty() || part == "." || part == "..")
+        throw Exception(Format("'%s' is not a valid file name", name));
+    std::string newName = JoinPath(ExtractFileDir(project->GetFileName()), part);
+    if (ExtractFileExt(newName).empty())
+        newName += ExtractFileExt(project->GetFileName());
+    if (newName == project->GetFileName())
+        return;
+    TProjectManagerUpdate update;
+    const bool unnamed = project->IsUnnamed;
+    project->RenameModule(newName);
+    if (unnamed)
+        project->IsUnnamed = true;
+    else
+        project->Save(false, true);
 }
 
 TUsesFormType TStdProjectContainer::GetModuleType() {

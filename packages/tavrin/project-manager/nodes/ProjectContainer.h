@@ -3,11 +3,30 @@
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/project-manager/nodes/FileContainers.h"
+#include "tavrin/projects/files/FileEntryWrappers.h"
 
 namespace tavrin {
 
 class TBaseProject;
 struct IProjectUpdater;
+
+/// A project as the Object Inspector shows it while its node is selected: its file name, which renames it, and its
+/// folder.
+class TProjectContainerSelection : public virtual TObject {
+public:
+    explicit TProjectContainerSelection(TBaseProject& project);
+
+    std::vector<TFileEntryProperty> Properties();
+    /// Without the folder; empty once the project has closed.
+    std::string GetFileName();
+    std::string GetPath();
+    /// Renames the project within its folder; a name without extension keeps the project's. A named project is saved
+    /// under the new name.
+    void SetFileName(std::string_view name);
+
+private:
+    TWeak<TBaseProject> FProject;
+};
 
 /// The node of a project. It builds its subtree from the project's entries when that is first asked for, and from then
 /// on keeps it in step. Each entry's node goes under its parent item, else its directory, else its category.

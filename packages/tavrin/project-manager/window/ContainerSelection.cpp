@@ -5,6 +5,7 @@
 #include "form-designer/properties/PropEdits.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/project-manager/disk/FileSysContainers.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 
 namespace tavrin {
@@ -57,6 +58,8 @@ Ref<IPersistentObject> InspectorObjectOf(const Ref<TObject>& containerSelection)
         return New<TContainerObject>(containerSelection, "TUsesEntryWrapper", entry->Properties());
     if (auto* entry = dynamic_cast<TCustomFileEntryWrapper*>(containerSelection.Get()))
         return New<TContainerObject>(containerSelection, "TCustomFileEntryWrapper", entry->Properties());
+    if (auto* project = dynamic_cast<TProjectContainerSelection*>(containerSelection.Get()))
+        return New<TContainerObject>(containerSelection, "TProjectContainerSelection", project->Properties());
     if (auto* file = dynamic_cast<TFileSysContainerWrapper*>(containerSelection.Get()))
         return New<TContainerObject>(containerSelection, "TFileSysContainerWrapper", file->Properties());
     return nullptr;

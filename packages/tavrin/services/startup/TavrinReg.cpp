@@ -68,7 +68,6 @@ void LoadIDEPackages() {
 
 void RegisterStartupServices() {
     InstallHiddenCategoryHooks();
-    // TODO(designer): the Object Inspector's rows of a project node, which no project offers yet.
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
     LoadIDEPackages();
