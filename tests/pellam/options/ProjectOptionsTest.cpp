@@ -1,8 +1,11 @@
+#include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/options/LibraryOptions.h"
+#include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/pages/FormLists.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/option-dialog/TaskOptionsPage.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/pellam/options/Options.h"
 
@@ -82,6 +85,35 @@ TEST_F(ProjectOptions, ASearchPathChangedInTheDialogIsAnnouncedOnceAndReachesBui
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(trait->GetValue(TCompilerEnvOption::LibraryPath, cWin32Platform), "/b");
     EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr("<SarvikLibraryPath>/b<"));
+}
+
+/// A design package that is on the list of those in the IDE, without a library behind it.
+struct TListedPackage : tavrin::TDesignPackage {
+    using TDesignPackage::TDesignPackage;
+    Ref<TDesignPackage> CreateCustomPackage(std::string_view, std::string_view) override { return nullptr; }
+};
+
+TEST_F(ProjectOptions, APackageOpenedOnlyForItsDescriptionLeavesOutTheInstalledPackagesThatAreNotLoaded) {
+    auto& known = EnvironmentOptions().KnownPackages();
+    const auto saved = known;
+    known.Add("/lib/Loaded.qpl", "Loaded");
+    known.Add("/lib/Resting.qpl", "Resting");
+    const auto loaded = tavrin::Packages().Create<TListedPackage>("/lib/Loaded.qpl");
+    const auto excluded = [](TPackageCreateMode mode) {
+        const TPackageCreateMode before = SetPackageCreateMode(mode);
+        const auto manager = NewOwned<TPackageProjOptsManager>(nullptr, "", nullptr, sSarvikPersonality);
+        manager->Initialize(false);
+        SetPackageCreateMode(before);
+        TStrings files;
+        for (int index = 0; index < manager->ExcludedPackages.GetCount(); ++index)
+            files.push_back(manager->ExcludedPackages.GetFile(index));
+        return files;
+    };
+    EXPECT_THAT(excluded(TPackageCreateMode::GetInfo), testing::Contains("/lib/Resting.qpl"));
+    EXPECT_THAT(excluded(TPackageCreateMode::GetInfo), testing::Not(testing::Contains("/lib/Loaded.qpl")));
+    EXPECT_THAT(excluded(TPackageCreateMode::Default), testing::Not(testing::Contains("/lib/Resting.qpl")));
+    tavrin::Packages().Clear();
+    known.Assign(saved);
 }
 
 TEST(FormLists, TheFirstPlainFormThatIsCreatedIsTheMainOne) {

@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/xml/XmlIniFile.h"
+#include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/options/OptionsFile.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
@@ -19,6 +20,8 @@
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/repository/Creators.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {
@@ -316,7 +319,13 @@ void TPackageProjOptsManager::Initialize(bool newProject) {
             ReflectCompilerOpts();
     }
     TProjOptsManager::Initialize(newProject);
-    // TODO(designer): a package opened only for its description excludes the installed packages that are not loaded.
+    // A package opened only to read its description must not change which design packages are loaded when its
+    // options are applied: those installed but not loaded now stay out.
+    if (PackageCreateMode == TPackageCreateMode::GetInfo) {
+        ExcludedPackages.Assign(EnvironmentOptions().KnownPackages());
+        for (const auto& package : tavrin::Packages().Items())
+            ExcludedPackages.Remove(package->FileName());
+    }
 }
 
 }  // namespace pellam
