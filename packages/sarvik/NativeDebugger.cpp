@@ -6,6 +6,7 @@
 #include "compiler/Compilation.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "sarvik/DeclaredNames.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 
@@ -110,6 +111,10 @@ TRunParameters TNativeDebugger::DoGetSupportedRunParametersCommands() {
 
 TStrings TNativeDebugger::DoGetUnitFolders() {
     return ormic::InstalledUnitFolders();
+}
+
+std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling() {
+    return [names = InstalledDeclaredNames()](std::string_view upper) { return names->Spelling(upper); };
 }
 
 std::vector<vorn::TProcessType> TNativeDebugger::DoGetSupportedProcessTypes() {

@@ -323,6 +323,11 @@ public:
     /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
     /// the unit folders that it was started with; null where there is none, or it has not been read yet.
     const TJsonValue* UnitInterface(std::string_view unitName);
+    /// A name of the run-time library or a package, in the compiler's upper case, as its source declares it; empty
+    /// where the program's start told no such spelling.
+    std::string DeclaredSpelling(std::string_view upper) const {
+        return FDeclaredSpelling ? FDeclaredSpelling(upper) : std::string();
+    }
     /// Whether the unit interfaces have all been read.
     bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
@@ -428,6 +433,7 @@ private:
     std::mutex FInterfaceLock;
     std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
     std::unique_ptr<TWorkerThread> FInterfaceReader;
+    std::function<std::string(std::string_view)> FDeclaredSpelling;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -58,6 +58,7 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
     FStartCall = callNumber;
     ReadUnitInterfaces(start.UnitFolders);
+    FDeclaredSpelling = start.DeclaredSpelling;
     FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
         StartInBackground(start, commands);
     });

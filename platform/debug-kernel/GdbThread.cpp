@@ -298,16 +298,29 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
     const bool unknown = call.Func.empty() || call.Func == "??";
     if (IsDataSymbol(symbol) || (unknown && symbol.empty()))
         return AddrToString(call.Addr);
-    const auto spell = [&](std::string_view upper) {
+    // A routine without debug information is one of the run-time library's or a package's, whose sources tell how
+    // its names are declared: first as its own unit declares them, then as any unit does.
+    const auto declared = [&](std::string_view unit, std::string_view upper) {
+        std::string found;
+        if (!unit.empty())
+            found = FProc.DeclaredSpelling(Format("%s.%s", unit, upper));
+        return found.empty() ? FProc.DeclaredSpelling(upper) : found;
+    };
+    const auto spell = [&](std::string_view upper, std::string_view unit = {}) {
         const std::string standard = StandardCase(upper);
-        return standard != upper || call.FullName.empty() ? standard : FProc.SpellingIn(call.FullName, upper);
+        if (standard != upper)
+            return standard;
+        if (!call.FullName.empty())
+            return FProc.SpellingIn(call.FullName, upper);
+        std::string found = declared(unit, upper);
+        return found.empty() ? standard : found;
     };
     if (const auto linker = ParseLinkerName(symbol)) {
-        std::string name = spell(linker->Routine);
+        std::string name = spell(linker->Routine, linker->Unit);
         if (!linker->Class.empty()) {
             TStrings classes;
             for (const auto& each : Split(linker->Class, "."))
-                classes.push_back(spell(each));
+                classes.push_back(spell(each, linker->Unit));
             name = Join(classes, ".") + "." + name;
         }
         if (FProc.QualifiesMethods())
@@ -317,7 +330,7 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
             withTypes = true;
             TStrings types;
             for (const auto& type : linker->Params)
-                types.push_back(spell(type));
+                types.push_back(spell(type, linker->Unit));
             if (!types.empty())
                 name += "(" + Join(types, "; ") + ")";
         }
@@ -327,7 +340,11 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
     if (call.Func == "main" && !call.FullName.empty())
         if (auto program = FProc.ProgramName(call.FullName))
             return *std::move(program);
-    return unknown ? symbol : call.Func;
+    const std::string& name = unknown ? symbol : call.Func;
+    if (call.FullName.empty())
+        if (std::string found = declared({}, UpperCase(name)); !found.empty())
+            return found;
+    return name;
 }
 
 TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {

@@ -133,6 +133,11 @@ struct TProcessStart {
     /// Folders of the compiled units (".ppu") that the program was built with, whose interfaces tell the properties of
     /// classes that have no source here.
     TStrings UnitFolders;
+    /// How the sources of the run-time library and the packages declare a routine or unit that the program holds
+    /// without debug information, asked with the compiler's upper-case name, qualified by its unit
+    /// ("SYSUTILS.INTTOSTR") or alone ("FPC_RAISEEXCEPTION", "SYSUTILS"); empty where that is not known, or not
+    /// yet. Asked on the thread that asks for call headers; never waits.
+    std::function<std::string(std::string_view)> DeclaredSpelling;
 };
 
 /// A running program of a host, as the attach list shows it.

@@ -109,11 +109,13 @@ protected:
     std::string Source(std::string_view name) const { return Folder + Format("/%s.pas", name); }
 
     /// Starts the program on the terminal and waits for its first stop.
-    Ref<IVornProc> Start(std::string_view name, std::string params = {}, std::optional<TStrings> env = {}) {
+    Ref<IVornProc> Start(std::string_view name, std::string params = {}, std::optional<TStrings> env = {},
+                         std::function<std::string(std::string_view)> declaredSpelling = nullptr) {
         TProcessStart start{.ExeName = Compile(name),
                             .Params = std::move(params),
                             .Env = std::move(env),
-                            .Terminal = Terminal.SlaveName()};
+                            .Terminal = Terminal.SlaveName(),
+                            .DeclaredSpelling = std::move(declaredSpelling)};
         uint32_t id = 0;
         EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
         Ref<IVornProc> proc;

@@ -528,6 +528,26 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
 }
 
+TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclareThem) {
+    const std::map<std::string, std::string, std::less<>> declared = {{"FPC_RAISEEXCEPTION", "fpc_RaiseException"},
+                                                                      {"SYSUTILS", "SysUtils"}};
+    const auto proc = Start("raiser", {}, {}, [&](std::string_view upper) {
+        const auto found = declared.find(upper);
+        return found == declared.end() ? std::string() : found->second;
+    });
+    const auto thread = MainThread(*proc);
+    RunToStop([&] { return proc->Run(); });
+    TStrings headers;
+    for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
+        std::string header;
+        ASSERT_TRUE(IsOk(thread->GetCallHeader(frame, header)));
+        headers.push_back(header);
+    }
+    EXPECT_EQ(headers.front().substr(0, 18), "fpc_RaiseException") << Join(headers, " / ");
+    // Without a spelling, gdb's name stays; the program's own frame reads as its source names it.
+    EXPECT_EQ(headers.back(), "raiser, line 8") << Join(headers, " / ");
+}
+
 TEST_F(GdbKernel, TheEvaluatorKnowsWhatAClassDerivesFrom) {
     const auto proc = Start("raiser");
     Ref<IVornEvaluator> evaluator;
@@ -1033,8 +1053,8 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
 
     std::string result;
     int32_t code = 0;
-    for (const auto& [target, value, error] : std::initializer_list<std::tuple<std::string_view, std::string_view,
-                                                                             std::string_view>>{
+    for (const auto& [target, value, error] :
+         std::initializer_list<std::tuple<std::string_view, std::string_view, std::string_view>>{
              {"Tiny", "'abcd'", "Tiny holds at most 3 characters"},
              {"Own", "Ledger", "Own takes a text"},
          }) {

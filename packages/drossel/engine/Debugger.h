@@ -87,6 +87,9 @@ public:
     /// The folders of compiled units whose interfaces the kernel reads for what the program's debug information
     /// leaves out; none by default.
     virtual TStrings DoGetUnitFolders() { return {}; }
+    /// How the sources of the run-time library and the packages declare the names that the kernel shows for code
+    /// without debug information (`vorn::TProcessStart::DeclaredSpelling`); none by default.
+    virtual std::function<std::string(std::string_view)> DoGetDeclaredSpelling() { return nullptr; }
     virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
     /// The panes of the CPU view that this debugger can fill.
     virtual TCPUPaneTypes DoGetSupportedCPUPanes() = 0;

@@ -280,6 +280,7 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         kernelStart.Dir = WorkingDirectory(start.Dir, program);
         kernelStart.DebugAs = DoGetDebugAs();
         kernelStart.UnitFolders = DoGetUnitFolders();
+        kernelStart.DeclaredSpelling = DoGetDeclaredSpelling();
         KernelSession();  // A kernel that cannot start is told before anything else.
         if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)
             kernelStart.Terminal = console->Begin();

@@ -1,0 +1,274 @@
+#include "sarvik/DeclaredNames.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
+
+namespace sarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What the compiler defines when it builds its library for this system, as far as the declarations depend on it.
+constexpr std::string_view TargetDefines =
+    "{$define FPC}{$define unix}{$define linux}{$define cpux86_64}{$define cpu64}{$define cpu86_64}"
+    "{$define x86_64}{$define endian_little}{$define FPC_OBJFPC}";
+
+/// The text to scan: the target's symbols and every feature that the file asks about defined first, so that the
+/// declarations of a full library are seen.
+std::string WithDefines(const std::string& text) {
+    constexpr std::string_view feature = "FPC_HAS_FEATURE_";
+    const std::string upper = UpperCase(text);
+    std::string defines(TargetDefines);
+    std::set<std::string_view> seen;
+    for (size_t at = upper.find(feature); at != std::string::npos; at = upper.find(feature, at + 1)) {
+        size_t end = at + feature.size();
+        while (end < upper.size() && (IsAsciiLetter(upper[end]) || IsDigit(upper[end]) || upper[end] == '_'))
+            ++end;
+        if (seen.insert(std::string_view(upper).substr(at, end - at)).second)
+            defines += Format("{$define %s}", upper.substr(at, end - at));
+    }
+    return defines + "\n" + text;
+}
+
+void Note(TDeclaredSpellings& spellings, const std::string& unit, std::string_view name) {
+    const std::string upper = UpperCase(std::string(name));
+    spellings.try_emplace(upper, name);
+    if (!unit.empty())
+        spellings.try_emplace(UpperCase(unit) + "." + upper, name);
+}
+
+/// The folders whose files the compiler takes for this system, best first: a name that several folders hold
+/// ("rtl/unix/sysutils.pp", "rtl/win/sysutils.pp") is taken from the best of them.
+size_t FolderRank(const std::string& path) {
+    constexpr std::array preferred = {"linux", "unix", "x86_64", "inc", "objpas", "src"};
+    size_t rank = preferred.size();
+    for (const auto& part : fs::path(path).parent_path())
+        for (size_t i = 0; i < preferred.size(); ++i)
+            if (SameText(part.string(), preferred[i]))
+                rank = std::min(rank, i);
+    return rank;
+}
+
+/// The Pascal files of a tree: units and include files, the include files also by their names in lower case.
+struct TSourceFiles {
+    std::vector<std::string> Units, Includes;
+    std::unordered_map<std::string, std::vector<std::string>> ByName;
+};
+
+/// Where the file that a directive includes is: beside the file that includes it, else the best of the tree's files
+/// of that name.
+std::string ResolveInclude(const TSourceFiles& files, const std::string& from, std::string name) {
+    if (name.size() > 1 && name.front() == '\'' && name.back() == '\'')
+        name = name.substr(1, name.size() - 2);
+    if (fs::path(name).extension().empty())
+        name += ".inc";
+    const std::string beside = JoinPath(ExtractFileDir(from), name);
+    if (FileExists(beside))
+        return beside;
+    const auto found = files.ByName.find(LowerCase(ExtractFileName(name)));
+    return found == files.ByName.end() ? std::string() : found->second.front();
+}
+
+/// The file named by an include directive's text ("$i sysstrh.inc", "$INCLUDE 'x.inc'"); empty for other directives.
+std::string IncludedName(std::string_view directive) {
+    if (directive.starts_with('{'))
+        directive.remove_prefix(1);
+    if (directive.ends_with('}'))
+        directive.remove_suffix(1);
+    if (!directive.starts_with('$'))
+        return {};
+    directive.remove_prefix(1);
+    const size_t blank = directive.find_first_of(" \t");
+    if (blank == std::string_view::npos)
+        return {};
+    const std::string_view word = directive.substr(0, blank);
+    if (!SameText(word, "i") && !SameText(word, "include"))
+        return {};
+    const std::string name = Trim(std::string(directive.substr(blank + 1)));
+    // {$I %DATE%} and the like insert a value, not a file.
+    return name.empty() || name.front() == '%' ? std::string() : name;
+}
+
+/// Reads the names that a file declares: a unit's from its interface section and the files that the section
+/// includes, qualified by the unit; an include file's on its own from all of it, alone.
+void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUnit, std::string unit,
+                   TDeclaredSpellings& spellings, int depth = 0) {
+    pellam::TPascalScanner scanner;
+    scanner.StartScannerString(WithDefines(ReadFile(path)));
+    bool inInterface = !isUnit;
+    std::vector<std::string> included;
+    if (depth < 8)
+        scanner.OnComment = [&](const pellam::TComment& comment) {
+            if (inInterface && !unit.empty())
+                if (std::string name = IncludedName(scanner.TextBetween(comment.Start, comment.End)); !name.empty())
+                    included.push_back(std::move(name));
+        };
+    for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
+        if (isUnit && unit.empty() && scanner.TokenIdentEq("unit")) {
+            if (scanner.NextToken() != tk::Ident)
+                return;
+            unit = scanner.GetTokenIdent();
+            Note(spellings, {}, unit);
+            continue;
+        }
+        if (isUnit && !inInterface) {
+            inInterface = token == tk::Interface && !unit.empty();
+            continue;
+        }
+        if (token == tk::Implementation)
+            break;
+        if (token == tk::Procedure || token == tk::Function || token == tk::Constructor || token == tk::Destructor) {
+            if (scanner.NextToken() == tk::Ident)
+                Note(spellings, unit, scanner.TokenText());
+        } else if (token == tk::Ident && scanner.PeekText() == "=") {
+            // A type or a constant.
+            Note(spellings, unit, scanner.TokenText());
+        }
+    }
+    scanner.OnComment = nullptr;
+    for (const auto& name : included)
+        if (const std::string file = ResolveInclude(files, path, name); !file.empty())
+            ReadFileNames(files, file, false, unit, spellings, depth + 1);
+}
+
+/// The Pascal files of the library's and the packages' sources, the library's first, each part in the order of
+/// their folders' rank and then of their paths, so that what wins does not depend on the order on the disk.
+TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& stop) {
+    TSourceFiles files;
+    for (const char* top : {"rtl", "packages"}) {
+        std::vector<std::string> units, includes;
+        std::error_code error;
+        for (fs::recursive_directory_iterator
+                 it(fs::path(tree) / top, fs::directory_options::skip_permission_denied, error),
+             end;
+             it != end && !(stop && stop()); it.increment(error)) {
+            if (error || !it->is_regular_file(error))
+                continue;
+            const std::string extension = LowerCase(it->path().extension().string());
+            if (extension == ".pp" || extension == ".pas")
+                units.push_back(it->path().string());
+            else if (extension == ".inc")
+                includes.push_back(it->path().string());
+        }
+        const auto byRank = [](const std::string& a, const std::string& b) {
+            return std::pair(FolderRank(a), std::string_view(a)) < std::pair(FolderRank(b), std::string_view(b));
+        };
+        std::ranges::sort(units, byRank);
+        std::ranges::sort(includes, byRank);
+        files.Units.insert(files.Units.end(), units.begin(), units.end());
+        files.Includes.insert(files.Includes.end(), includes.begin(), includes.end());
+    }
+    for (const auto& include : files.Includes)
+        files.ByName[LowerCase(ExtractFileName(include))].push_back(include);
+    return files;
+}
+
+/// The tree's folder and time, which a kept copy must match.
+std::string TreeKey(const std::string& tree) {
+    std::error_code error;
+    const auto time = fs::last_write_time(tree, error);
+    return Format("%s\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()));
+}
+
+std::string CacheFile(const std::string& folder, const std::string& tree) {
+    return JoinPath(folder, Format("%x.names", std::hash<std::string>{}(tree)));
+}
+
+std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != key)
+        return std::nullopt;
+    TDeclaredSpellings spellings;
+    while (std::getline(in, line))
+        if (const size_t tab = line.find('\t'); tab != std::string::npos)
+            spellings.try_emplace(line.substr(0, tab), line.substr(tab + 1));
+    // The last line marks a copy written whole.
+    if (!spellings.contains("") || spellings[""] != "end")
+        return std::nullopt;
+    spellings.erase("");
+    return spellings;
+}
+
+void Keep(const std::string& file, const std::string& key, const TDeclaredSpellings& spellings) {
+    std::error_code error;
+    fs::create_directories(fs::path(file).parent_path(), error);
+    const std::string partial = file + ".part";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << key << '\n';
+        for (const auto& [upper, spelling] : spellings)
+            out << upper << '\t' << spelling << '\n';
+        out << "\tend\n";
+        if (!out)
+            return;
+    }
+    fs::rename(partial, file, error);
+}
+
+}  // namespace
+
+TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop) {
+    TDeclaredSpellings spellings;
+    const TSourceFiles files = SourceFiles(sourceTree, stop);
+    for (const bool isUnit : {true, false})
+        for (const auto& path : isUnit ? files.Units : files.Includes) {
+            if (stop && stop())
+                return spellings;
+            ReadFileNames(files, path, isUnit, {}, spellings);
+        }
+    return spellings;
+}
+
+TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
+                               std::function<void()> whenRead)
+    : FFindTree(std::move(findTree)), FWhenRead(std::move(whenRead)), FCacheFolder(std::move(cacheFolder)) {
+    FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
+        Read(thread);
+        if (FWhenRead)
+            FWhenRead();
+    });
+}
+
+void TDeclaredNames::Read(const TWorkerThread& thread) {
+    const std::string tree = FFindTree();
+    if (tree.empty() || !DirectoryExists(tree))
+        return;
+    const std::string key = TreeKey(tree);
+    const std::string file = FCacheFolder.empty() ? std::string() : CacheFile(FCacheFolder, tree);
+    if (auto kept = file.empty() ? std::nullopt : ReadKept(file, key)) {
+        FSpellings = *std::move(kept);
+    } else {
+        FSpellings = ReadDeclaredSpellings(tree, [&thread] { return thread.Terminated(); });
+        if (thread.Terminated())
+            return;
+        if (!file.empty())
+            Keep(file, key, FSpellings);
+    }
+    FReady = true;
+}
+
+std::string TDeclaredNames::Spelling(std::string_view upper) const {
+    if (!FReady)
+        return {};
+    const auto found = FSpellings.find(std::string(upper));
+    return found == FSpellings.end() ? std::string() : found->second;
+}
+
+std::shared_ptr<TDeclaredNames> InstalledDeclaredNames() {
+    static const auto names = std::make_shared<TDeclaredNames>([] { return ormic::ppu::FindCompilerSources("fpc"); },
+                                                               JoinPath(CacheDirectory(), "Olvanta/declared-names"));
+    return names;
+}
+
+}  // namespace sarvik

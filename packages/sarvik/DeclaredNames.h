@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Threads.h"
+
+namespace sarvik {
+
+/// The names by the compiler's upper case: "SYSUTILS.INTTOSTR" and "INTTOSTR" give "IntToStr", "SYSUTILS" gives
+/// "SysUtils".
+using TDeclaredSpellings = std::unordered_map<std::string, std::string>;
+
+/// How the interfaces of the run-time library and the packages in a source tree spell the units, routines and types
+/// that they declare: each name qualified by its unit and alone, the first declaration winning, the files for this
+/// system before those for others. What a unit's interface includes is the unit's; every other include file counts
+/// too, its names alone. Stops early, with what it has, when stop answers true.
+TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop = nullptr);
+
+/// The spellings of one source tree, read on a thread of their own and kept in the cache folder for as long as the
+/// tree's folder and time stay the same.
+class TDeclaredNames {
+public:
+    /// findTree names the tree, or nothing; it is asked on the reading thread, which calls whenRead at its end.
+    TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
+                   std::function<void()> whenRead = nullptr);
+    /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
+    std::string Spelling(std::string_view upper) const;
+    bool Ready() const { return FReady; }
+
+private:
+    void Read(const TWorkerThread& thread);
+
+    std::function<std::string()> FFindTree;
+    std::function<void()> FWhenRead;
+    std::string FCacheFolder;
+    TDeclaredSpellings FSpellings;
+    std::atomic<bool> FReady = false;
+    std::unique_ptr<TWorkerThread> FReader;
+};
+
+/// The spellings of the compiler's installed source tree, shared by every program that is debugged; null when there
+/// is none. Its reading starts on the first call.
+std::shared_ptr<TDeclaredNames> InstalledDeclaredNames();
+
+}  // namespace sarvik

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "sarvik/DeclaredNames.h"
+
+namespace {
+
+using namespace sarvik;
+
+void Write(const std::string& path, std::string_view text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, text);
+}
+
+/// A library tree in small: a unit whose interface includes a header, and the header.
+void MakeTree(const std::string& tree, std::string_view routine) {
+    Write(tree + "/rtl/objpas/sysutils.pp", std::string("unit SysUtils;\ninterface\ntype TReplaceFlags = set of "
+                                                        "Byte;\nfunction ") +
+                                                std::string(routine) +
+                                                "(Value: LongInt): string;\n{$ifdef FPC_HAS_FEATURE_ANSISTRINGS}\n"
+                                                "procedure AnsiOnly;\n{$endif}\n{$i sysstrh.inc}\n"
+                                                "implementation\n{$i sysstr.inc}\nprocedure "
+                                                "HiddenHelper; begin end;\nend.\n");
+    Write(tree + "/rtl/objpas/sysutils/sysstrh.inc", "function StrToInt(const S: string): LongInt;\n");
+    Write(tree + "/rtl/objpas/sysutils/sysstr.inc", "function StrToIntDef(const S: string): LongInt;\n");
+    Write(tree + "/rtl/inc/compproc.inc",
+          "procedure fpc_RaiseException(Obj: TObject); compilerproc;\n"
+          "// procedure fpc_Commented;\n");
+}
+
+TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/fpcsrc";
+    MakeTree(tree, "IntToStr");
+    const TDeclaredSpellings names = ReadDeclaredSpellings(tree);
+    const auto spelling = [&](const std::string& upper) {
+        const auto found = names.find(upper);
+        return found == names.end() ? std::string("-") : found->second;
+    };
+    EXPECT_EQ(spelling("SYSUTILS"), "SysUtils");
+    EXPECT_EQ(spelling("SYSUTILS.INTTOSTR"), "IntToStr");
+    EXPECT_EQ(spelling("INTTOSTR"), "IntToStr");
+    EXPECT_EQ(spelling("SYSUTILS.TREPLACEFLAGS"), "TReplaceFlags");
+    // What the interface includes belongs to the unit; what the implementation includes does not.
+    EXPECT_EQ(spelling("SYSUTILS.STRTOINT"), "StrToInt");
+    EXPECT_EQ(spelling("SYSUTILS.STRTOINTDEF"), "-");
+    // What the library is built with is seen, whatever the feature.
+    EXPECT_EQ(spelling("SYSUTILS.ANSIONLY"), "AnsiOnly");
+    EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_RaiseException");
+    // Neither the implementation nor a comment declares.
+    EXPECT_EQ(spelling("HIDDENHELPER"), "-");
+    EXPECT_EQ(spelling("FPC_COMMENTED"), "-");
+}
+
+TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/fpcsrc", cache = dir.Path() + "/cache";
+    MakeTree(tree, "IntToStr");
+    const auto read = [&] {
+        TSignal ended;
+        TDeclaredNames names([&] { return tree; }, cache, [&] { ended.Set(); });
+        EXPECT_EQ(names.Spelling("SYSUTILS.INTTOSTR"), names.Ready() ? "IntToStr" : "");
+        ended.Wait(Forever);
+        EXPECT_TRUE(names.Ready());
+        return names.Spelling("SYSUTILS.INTTOSTR");
+    };
+    EXPECT_EQ(read(), "IntToStr");
+    // A file deep in the tree changes, the tree's folder does not: the kept names still hold.
+    MakeTree(tree, "INTTOSTR");
+    const auto folderTime = std::filesystem::last_write_time(tree);
+    std::filesystem::last_write_time(tree, folderTime);
+    EXPECT_EQ(read(), "IntToStr");
+    std::filesystem::last_write_time(tree, folderTime + std::chrono::seconds(5));
+    EXPECT_EQ(read(), "INTTOSTR");
+
+    TSignal ended;
+    TDeclaredNames none([] { return std::string(); }, cache, [&] { ended.Set(); });
+    ended.Wait(Forever);
+    EXPECT_FALSE(none.Ready());
+    EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
+}
+
+TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
+    const std::string tree = "/usr/share/fpcsrc/3.2.2";
+    if (!DirectoryExists(tree))
+        GTEST_SKIP() << "no compiler sources here";
+    const TDeclaredSpellings names = ReadDeclaredSpellings(tree);
+    const auto spelling = [&](const std::string& upper) {
+        const auto found = names.find(upper);
+        return found == names.end() ? std::string("-") : found->second;
+    };
+    EXPECT_EQ(spelling("SYSUTILS.INTTOSTR"), "IntToStr");
+    // This system's unit, as it is declared, not another system's.
+    EXPECT_EQ(spelling("SYSUTILS"), "sysutils");
+    EXPECT_EQ(spelling("BASEUNIX"), "BaseUnix");
+    EXPECT_EQ(spelling("CLASSES.TSTRINGLIST"), "TStringList");
+    EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_Raiseexception");
+}
+
+}  // namespace
