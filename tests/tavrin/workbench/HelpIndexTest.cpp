@@ -1,0 +1,116 @@
+#include "tavrin/workbench/help/HelpIndex.h"
+
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+
+namespace {
+
+using namespace tavrin;
+
+std::string Page(std::string_view title) {
+    return "<html>\n<head>\n<title>" + std::string(title) + "</title>\n</head><body><h1>" + std::string(title) +
+           "</h1></body></html>\n";
+}
+
+/// A reference of two units in the shape that fp-docs installs.
+struct TReference {
+    TReference() {
+        for (const char* unit : {"rtl/sysutils", "rtl/dos", "fcl/contnrs"}) {
+            ForceDirectories(Folder / unit);
+            WriteFile(Folder / (std::string(unit) + "/index.html"), Page("Reference for unit"));
+        }
+        WriteFile(Folder / "rtl/sysutils/inttostr.html", Page("IntToStr"));
+        WriteFile(Folder / "rtl/sysutils/inttostr-2.html", Page(""));
+        WriteFile(Folder / "rtl/sysutils/index-5.html", Page("Procedures"));
+        WriteFile(Folder / "rtl/sysutils/adddisk.html", Page("AddDisk"));
+        WriteFile(Folder / "rtl/dos/adddisk.html", Page("AddDisk"));
+        WriteFile(Folder / "fcl/contnrs/tfplist.add.html", Page("TFPList.Add"));
+        WriteFile(Folder / "fcl/contnrs/odd.html", Page("Something else"));
+        WriteFile(Folder / "fpctoc.html", Page("Table of contents"));
+        ForceDirectories(Folder / "user");
+        WriteFile(Folder / "user/user.html",
+                  "<!--TOC chapter id=\"sec1\" Compiler messages-->\n<h1 id=\"sec1\">C</h1>\n"
+                  "<!--TOC section id=\"sec2\" Debugging-->\n<!--TOC broken id=\"x-->\n");
+    }
+
+    TTempDirectory Folder;
+};
+
+std::vector<std::string> PagesOf(const THelpIndex& index, std::string_view keyword) {
+    std::vector<std::string> pages;
+    for (const THelpTopic* topic : index.Find(keyword))
+        pages.push_back(topic->Page);
+    return pages;
+}
+
+TEST(HelpIndex, FindsAPageByItsIdentifierAloneOrAfterItsUnit) {
+    const TReference reference;
+    const THelpIndex index = THelpIndex::Read(reference.Folder.Path());
+    const struct {
+        std::string_view keyword;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"IntToStr", {"rtl/sysutils/inttostr.html"}},
+        {" inttostr ", {"rtl/sysutils/inttostr.html"}},
+        {"SysUtils.IntToStr", {"rtl/sysutils/inttostr.html"}},
+        {"dos.IntToStr", {}},
+        {"AddDisk", {"rtl/dos/adddisk.html", "rtl/sysutils/adddisk.html"}},
+        {"TFPList.Add", {"fcl/contnrs/tfplist.add.html"}},
+        {"contnrs.tfplist.add", {"fcl/contnrs/tfplist.add.html"}},
+        {"Add", {}},  // a member is found with its class
+        {"sysutils", {"rtl/sysutils/index.html"}},
+        {"Something else", {}},  // a title that is not the page's name
+        {"Procedures", {}},      // the unit's lists
+        {"", {}},
+        {"Compiler messages", {"user/user.html#sec1"}},
+        {"compilermessages", {"user/user.html#sec1"}},  // as a compiler message's help falls back to
+        {"debugging", {"user/user.html#sec2"}},
+    };
+    for (const auto& [keyword, pages] : cases)
+        EXPECT_EQ(PagesOf(index, keyword), pages) << keyword;
+    EXPECT_EQ(index.Find("AddDisk").front()->Caption(), "AddDisk (dos, rtl)");
+    EXPECT_EQ(index.Find("Debugging").front()->Caption(), "Debugging (User's guide)");
+    EXPECT_EQ(index.PathOf({}), JoinPath(reference.Folder.Path(), "fpctoc.html"));
+    EXPECT_THAT(index.Complete("add", 10), testing::ElementsAre("AddDisk"));
+    EXPECT_TRUE(THelpIndex::Read(reference.Folder / "missing").Empty());
+}
+
+TEST(HelpIndex, IsReadAgainOnlyWhenTheReferenceChanged) {
+    const TReference reference;
+    const TTempDirectory cache;
+    const std::string cacheFile = cache / "help/index.txt";
+    EXPECT_EQ(PagesOf(THelpIndex::Cached(reference.Folder.Path(), cacheFile), "IntToStr").size(), 1u);
+    ASSERT_TRUE(FileExists(cacheFile));
+
+    // Kept: a page changed inside a unit's folder is not seen...
+    WriteFile(reference.Folder / "rtl/sysutils/inttostr.html", Page("Changed"));
+    EXPECT_EQ(PagesOf(THelpIndex::Cached(reference.Folder.Path(), cacheFile), "IntToStr").size(), 1u);
+    // ...until a package of the reference changes, as an installation does.
+    ForceDirectories(reference.Folder / "rtl/strutils");
+    WriteFile(reference.Folder / "rtl/strutils/index.html", Page(""));
+    const THelpIndex changed = THelpIndex::Cached(reference.Folder.Path(), cacheFile);
+    EXPECT_TRUE(changed.Find("IntToStr").empty());
+    EXPECT_EQ(PagesOf(changed, "strutils").size(), 1u);
+
+    // A cache of another folder, or a damaged one, is not believed.
+    THelpIndex other;
+    EXPECT_FALSE(other.Deserialize(changed.Serialize(), THelpIndex::StampOf(reference.Folder.Path())));
+    WriteFile(cacheFile, "garbage");
+    EXPECT_EQ(PagesOf(THelpIndex::Cached(reference.Folder.Path(), cacheFile), "strutils").size(), 1u);
+}
+
+TEST(HelpIndex, ReadsTheInstalledReference) {
+    const std::string folder = InstalledHelpFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "fpc's reference (fp-docs) is not installed";
+    const THelpIndex index = THelpIndex::Read(folder);
+    EXPECT_EQ(PagesOf(index, "IntToStr"), std::vector<std::string>{"rtl/sysutils/inttostr.html"});
+    EXPECT_EQ(PagesOf(index, "TStringList.Add"), std::vector<std::string>{"rtl/classes/tstringlist.add.html"});
+    EXPECT_GT(index.Find("AddDisk").size(), 1u);
+    EXPECT_TRUE(FileExists(index.PathOf({})));
+    EXPECT_EQ(PagesOf(index, "compilermessages").size(), 1u);
+}
+
+}  // namespace
