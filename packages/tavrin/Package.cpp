@@ -97,6 +97,7 @@
 #include "tavrin/workbench/differences/DiffViewerPages.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
 #include "tavrin/workbench/help/HelpSelector.h"
+#include "tavrin/workbench/help/HelpServices.h"
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/modules/ViewCommands.h"
@@ -145,6 +146,7 @@ constexpr TUnit Units[] = {
     {"DiffViewers", InitDiffViewers, DoneDiffViewers},
     {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
     {"HelpSelector", InitHelpSelector, DoneHelpSelector},
+    {"HelpServices", InitHelpServices, DoneHelpServices},
     {"HistoryButtons", InitHistoryButtons},
     {"ViewCommands", InitViewCommands, DoneViewCommands},
     {"IDEInsightCommands", InitIDEInsightCommands, DoneIDEInsightCommands},

@@ -192,8 +192,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         const bool asksForHelp = receiver->isWidgetType() && AsksForHelp(*event);
         const int helpContext = asksForHelp ? HelpContextOf(static_cast<QWidget*>(receiver)) : 0;
         const bool handled = QApplication::notify(receiver, event);
-        if (!event->isAccepted())
-            HelpContext(helpContext);
+        if (asksForHelp && !event->isAccepted())
+            ShowHelp(helpContext);
         return handled;
     } catch (...) {
         HandleException();

@@ -38,6 +38,8 @@ public:
 
     /// Does nothing for context 0.
     void HelpContext(int context);
+    /// What F1 and a Help button ask: the topic, or with 0 the help's contents.
+    void ShowHelp(int context) { HelpRequested.Send(context); }
     /// Whether a help viewer listens; without one a Help button would do nothing, so it is not shown.
     bool HelpAvailable() const { return HelpRequested.HasHandlers(); }
     void ShowException(const std::exception& error);

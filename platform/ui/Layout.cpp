@@ -80,7 +80,7 @@ QWidget* AsWidget(const TLayoutItem& item) {
 void PressStandardButton(QWidget& button, TModalResult result) {
     if (result == Help) {
         QWidget* focused = button.window()->focusWidget();
-        Application().HelpContext(HelpContextOf(focused ? focused : &button));
+        Application().ShowHelp(HelpContextOf(focused ? focused : &button));
     } else if (auto* dialog = dynamic_cast<TDialog*>(button.window())) {
         dialog->EndModal(result);
     } else {

@@ -1,0 +1,114 @@
+#include "tavrin/workbench/help/HelpServices.h"
+
+#include <algorithm>
+
+#include "base/Environment.h"
+#include "base/Paths.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/help/HelpViewer.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+THelpServices* Current = nullptr;
+int ExtensionIndex = -1;
+Ref<THelpServices> Held;
+
+}  // namespace
+
+THelpServices::THelpServices(std::string docsFolder, std::string cacheFile) : FFolder(std::move(docsFolder)) {
+    const TWeak<THelpServices> self(this);
+    FReader = std::make_unique<TWorkerThread>(
+        "Help index", [self, folder = FFolder, cacheFile = std::move(cacheFile)](TWorkerThread&) {
+            auto index = std::make_shared<THelpIndex>(THelpIndex::Cached(folder, cacheFile));
+            Post(self.Get(), [self, index] {
+                if (auto* services = self.Get())
+                    services->Indexed(std::move(*index));
+            });
+        });
+}
+
+THelpServices::~THelpServices() {
+    FReader.reset();
+}
+
+void THelpServices::Indexed(THelpIndex index) {
+    FIndex = std::move(index);
+    IndexRead.Send();
+    if (auto pending = std::exchange(FPending, std::nullopt))
+        pending->empty() ? ShowPage({}) : ShowKeywordHelp(*pending);
+}
+
+void THelpServices::ShowContextHelp(int) {
+    // fpc's reference knows no numbered topics of the IDE's windows: it opens at its contents.
+    ShowPage({});
+}
+
+bool THelpServices::UnderstandsKeyword(std::string_view keyword) {
+    return FIndex && !FIndex->Find(keyword).empty();
+}
+
+void THelpServices::ShowKeywordHelp(std::string_view keyword) {
+    if (!FIndex) {
+        FPending = std::string(keyword);
+        return;
+    }
+    const auto topics = FIndex->Find(keyword);
+    if (topics.empty())
+        return ShowMessage(NoHelpFound);
+    int chosen = 0;
+    if (topics.size() > 1) {
+        TStrings captions;
+        for (const THelpTopic* topic : topics)
+            captions.push_back(topic->Caption());
+        const auto selector = Service<IHelpSelector>();
+        chosen = selector ? selector->SelectKeyword(captions) : 0;
+        if (chosen < 0 || chosen >= static_cast<int>(topics.size()))
+            return;
+    }
+    ShowPage(topics[static_cast<size_t>(chosen)]->Page);
+}
+
+void THelpServices::ShowPage(std::string_view page) {
+    if (!FIndex) {
+        FPending = std::string();
+        return;
+    }
+    if (!FViewer) {
+        FViewer = std::make_unique<THelpViewer>(*this);
+        std::vector<std::string> keywords;
+        for (const THelpTopic& topic : FIndex->Topics())
+            keywords.push_back(topic.Title);
+        std::ranges::sort(keywords);
+        keywords.erase(std::ranges::unique(keywords).begin(), keywords.end());
+        FViewer->SetKeywords(keywords);
+    }
+    FViewer->Open(FIndex->PathOf(page));
+}
+
+THelpServices* IDEHelpServices() {
+    return Current;
+}
+
+void InitHelpServices() {
+    const std::string folder = InstalledHelpFolder();
+    if (folder.empty())
+        return;
+    Held = New<THelpServices>(folder, JoinPath(CacheDirectory(), "Olvanta/help/index.txt"));
+    Current = Held.Get();
+    ExtensionIndex = AddOTAExtension(Held);
+    Application().HelpRequested.Add(Current, [](int context) { Current->ShowContextHelp(context); });
+}
+
+void DoneHelpServices() {
+    if (!Current)
+        return;
+    Application().HelpRequested.Remove(Current);
+    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    Current = nullptr;
+    Held = nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,110 @@
+#include <QApplication>
+#include <QListWidget>
+#include <QTextBrowser>
+
+#include "base/Paths.h"
+#include "tavrin/workbench/help/HelpIndex.h"
+#include "tests/journeys/Journey.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// A user with fpc's reference installed, and a unit that calls into it.
+class Help : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        if (tavrin::InstalledHelpFolder().empty())
+            GTEST_SKIP() << "fpc's reference (fp-docs) is not installed";
+        Unit = Write("Calls.pas", "IntToStr(1);\nAddDisk('/');\nZebraStripes;\n");
+    }
+
+    /// The page that the help viewer shows, relative to the reference: "rtl/sysutils/inttostr.html".
+    static QWidget* Viewer() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (ComponentName(window) == "HelpViewer")
+                return window;
+        return nullptr;
+    }
+
+    static std::string PageShown() {
+        QWidget* viewer = Viewer();
+        auto* browser = viewer && viewer->isVisible() ? FindComponent<QTextBrowser>(viewer, "Browser") : nullptr;
+        if (!browser)
+            return {};
+        const std::string path = FromQt(browser->source().toLocalFile()), folder = tavrin::InstalledHelpFolder() + "/";
+        return path.starts_with(folder) ? path.substr(folder.size()) : path;
+    }
+
+    /// The user goes back to the editor.
+    static void BackToEditor() {
+        MainWindow().activateWindow();
+        WaitFor([] { return QApplication::activeWindow() == &MainWindow(); });
+    }
+
+    static void WaitForPage(const std::string& page) {
+        WaitFor([&] { return PageShown() == page; });
+    }
+
+    std::string Unit;
+};
+
+TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
+    Run({"-NS", Unit}, [&] {
+        Press("F1");
+        WaitForPage("rtl/sysutils/inttostr.html");
+        EXPECT_EQ(FromQt(Get<QTextBrowser>("Browser").documentTitle()), "IntToStr");
+        Screenshot("inttostr");
+
+        BackToEditor();
+        Press("Down");
+        ExpectDialog("Selector", [&](QWidget& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Help Topics Found");
+            auto& topics = Get<QListWidget>("ItemsListBox");
+            TStrings captions;
+            for (int row = 0; row < topics.count(); ++row)
+                captions.push_back(FromQt(topics.item(row)->text()));
+            EXPECT_THAT(captions, testing::ElementsAre("AddDisk (dos, rtl)", "AddDisk (sysutils, rtl)"));
+            topics.setCurrentRow(1);
+            Click("OKButton");
+        });
+        Press("F1");
+        WaitForDialogs();
+        WaitForPage("rtl/sysutils/adddisk.html");
+
+        // The viewer goes back to the page before, and its search box finds a keyword as F1 does.
+        Click("HelpBackButton");
+        WaitForPage("rtl/sysutils/inttostr.html");
+        Click("HelpForwardButton");
+        WaitForPage("rtl/sysutils/adddisk.html");
+        Fill("HelpSearchEdit", "TStringList.Add");
+        Click("HelpSearchButton");
+        WaitForPage("rtl/classes/tstringlist.add.html");
+
+        BackToEditor();
+        Press("Down");
+        ExpectMessage("No Help Found.");
+        Press("F1");
+        WaitForDialogs();
+    });
+}
+
+TEST_F(Help, ADialogsHelpButtonAndTheHelpMenuOpenTheReference) {
+    Run({"-NS", Unit}, [&] {
+        ExpectDialog("GotoLineDialog", [&](QWidget&) {
+            EXPECT_TRUE(Get<QWidget>("HelpButton").isVisible());
+            Click("HelpButton");
+            WaitForPage("fpctoc.html");
+            Click("CancelButton");
+        });
+        Menu("SearchGoToItem");
+        WaitForDialogs();
+        Viewer()->close();
+        WaitFor([] { return PageShown().empty(); });
+
+        Menu("Help|Topics");
+        WaitForPage("fpctoc.html");
+    });
+}
+
+}  // namespace
