@@ -89,9 +89,12 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     });
 }
 
-TEST_F(Help, ADialogsHelpButtonAndTheHelpMenuOpenTheReference) {
+TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
     Run({"-NS", Unit}, [&] {
         ExpectDialog("GotoLineDialog", [&](QWidget&) {
+            Press("F1");
+            WaitForPage("fpctoc.html");
+            Viewer()->close();
             EXPECT_TRUE(Get<QWidget>("HelpButton").isVisible());
             Click("HelpButton");
             WaitForPage("fpctoc.html");
