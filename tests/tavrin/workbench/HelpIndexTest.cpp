@@ -81,6 +81,9 @@ TEST(HelpIndex, IsReadAgainOnlyWhenTheReferenceChanged) {
     const TReference reference;
     const TTempDirectory cache;
     const std::string cacheFile = cache / "help/index.txt";
+    // A reading stopped early, as when the IDE ends meanwhile, is not kept.
+    EXPECT_TRUE(THelpIndex::Cached(reference.Folder.Path(), cacheFile, [] { return true; }).Find("IntToStr").empty());
+    EXPECT_FALSE(FileExists(cacheFile));
     EXPECT_EQ(PagesOf(THelpIndex::Cached(reference.Folder.Path(), cacheFile), "IntToStr").size(), 1u);
     ASSERT_TRUE(FileExists(cacheFile));
 

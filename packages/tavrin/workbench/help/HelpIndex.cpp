@@ -118,7 +118,7 @@ std::string THelpIndex::StampOf(const std::string& docsFolder) {
     return stamp;
 }
 
-THelpIndex THelpIndex::Read(const std::string& docsFolder) {
+THelpIndex THelpIndex::Read(const std::string& docsFolder, const TStopped& stopped) {
     THelpIndex index;
     index.FFolder = docsFolder;
     index.FStamp = StampOf(docsFolder);
@@ -132,6 +132,8 @@ THelpIndex THelpIndex::Read(const std::string& docsFolder) {
             continue;
         }
         for (const auto& unit : fs::directory_iterator(package.path(), error)) {
+            if (stopped && stopped())
+                break;
             if (!unit.is_directory(error) || !fs::exists(unit.path() / "index.html", error))
                 continue;
             const std::string unitName = unit.path().filename().string();
@@ -160,7 +162,7 @@ THelpIndex THelpIndex::Read(const std::string& docsFolder) {
     return index;
 }
 
-THelpIndex THelpIndex::Cached(const std::string& docsFolder, const std::string& cacheFile) {
+THelpIndex THelpIndex::Cached(const std::string& docsFolder, const std::string& cacheFile, const TStopped& stopped) {
     THelpIndex index;
     index.FFolder = docsFolder;
     const std::string stamp = StampOf(docsFolder);
@@ -170,7 +172,9 @@ THelpIndex THelpIndex::Cached(const std::string& docsFolder, const std::string& 
     } catch (const std::exception&) {
         // An unreadable cache is made again.
     }
-    index = Read(docsFolder);
+    index = Read(docsFolder, stopped);
+    if (stopped && stopped())
+        return index;
     try {
         ForceDirectories(ExtractFileDir(cacheFile));
         WriteFile(cacheFile, index.Serialize());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,11 +27,14 @@ struct THelpTopic {
 
 class THelpIndex {
 public:
+    /// Answers true when the reading is to end early, with what was read so far.
+    using TStopped = std::function<bool()>;
+
     /// Reads every unit's pages under the folder. Missing folders give an empty index.
-    static THelpIndex Read(const std::string& docsFolder);
+    static THelpIndex Read(const std::string& docsFolder, const TStopped& stopped = {});
     /// The one kept in the cache file when it was made from this folder as it is now; else read anew and kept there.
-    /// A cache that cannot be written is only not kept.
-    static THelpIndex Cached(const std::string& docsFolder, const std::string& cacheFile);
+    /// A cache that cannot be written, or a reading stopped early, is only not kept.
+    static THelpIndex Cached(const std::string& docsFolder, const std::string& cacheFile, const TStopped& stopped = {});
 
     const std::string& Folder() const { return FFolder; }
     const std::vector<THelpTopic>& Topics() const { return FTopics; }

@@ -21,8 +21,10 @@ Ref<THelpServices> Held;
 THelpServices::THelpServices(std::string docsFolder, std::string cacheFile) : FFolder(std::move(docsFolder)) {
     const TWeak<THelpServices> self(this);
     FReader = std::make_unique<TWorkerThread>(
-        "Help index", [self, folder = FFolder, cacheFile = std::move(cacheFile)](TWorkerThread&) {
-            auto index = std::make_shared<THelpIndex>(THelpIndex::Cached(folder, cacheFile));
+        "Help index", [self, folder = FFolder, cacheFile = std::move(cacheFile)](TWorkerThread& thread) {
+            // The IDE that ends meanwhile does not wait for the whole reference.
+            auto index = std::make_shared<THelpIndex>(
+                THelpIndex::Cached(folder, cacheFile, [&thread] { return thread.Terminated(); }));
             Post(self.Get(), [self, index] {
                 if (auto* services = self.Get())
                     services->Indexed(std::move(*index));
