@@ -98,15 +98,19 @@ TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
             EXPECT_TRUE(Get<QWidget>("HelpButton").isVisible());
             Click("HelpButton");
             WaitForPage("fpctoc.html");
+            // The dialog does not block the page: the viewer is in front of it until the user closes it.
+            EXPECT_EQ(QApplication::activeModalWidget(), Viewer());
+            Viewer()->close();
+            WaitFor([] { return PageShown().empty(); });
             Click("CancelButton");
         });
+        Tolerate("HelpViewer");
         Menu("SearchGoToItem");
         WaitForDialogs();
-        Viewer()->close();
-        WaitFor([] { return PageShown().empty(); });
 
         Menu("Help|Topics");
         WaitForPage("fpctoc.html");
+        EXPECT_FALSE(Viewer()->isModal());
     });
 }
 

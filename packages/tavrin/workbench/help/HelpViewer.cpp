@@ -1,5 +1,6 @@
 #include "tavrin/workbench/help/HelpViewer.h"
 
+#include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,14 @@ void THelpViewer::Open(std::string_view path) {
     if (anchor != std::string_view::npos)
         url.setFragment(ToQt(path.substr(anchor + 1)));
     FBrowser->setSource(url);
+    // Asked from a modal dialog, the viewer would be blocked by it: it stays in front of it until closed instead.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != this) {
+        const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
+        if (windowModality() != wanted) {
+            hide();
+            setWindowModality(wanted);
+        }
+    }
     Show();
 }
 
