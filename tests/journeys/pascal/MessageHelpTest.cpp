@@ -1,0 +1,36 @@
+#include <QTextBrowser>
+
+#include "tavrin/workbench/help/HelpIndex.h"
+#include "tavrin/workbench/help/HelpServices.h"
+#include "tavrin/workbench/messages/MessageTree.h"
+#include "tavrin/workbench/messages/MessageView.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+TEST_F(PascalProjects, HelpOnACompilerErrorOpensTheCompilerMessagesOfTheUsersGuide) {
+    if (InstalledHelpFolder().empty())
+        GTEST_SKIP() << "fpc's reference (fp-docs) is not installed";
+    WriteProgram("src/Bad.spr", "Writeln(Missing);");
+    Run({"-NS", Path("src/Bad.spr")}, [&] {
+        // The reference's index is read meanwhile, off the main thread.
+        WaitFor([] { return IDEHelpServices()->IndexReady(); });
+        EXPECT_FALSE(Compile());
+        Menu("ViewMessagesItem");
+        TMessageTree& messages = MessageViewForm().CurMessageView();
+        messages.SelectLine(FirstError());
+        messages.window()->activateWindow();
+        messages.setFocus();
+        WaitFor([&] { return messages.hasFocus(); });
+        Press("F1");
+        // fpc's messages have no pages of their own: the appendix that lists them all.
+        WaitFor([] {
+            auto* browser = dynamic_cast<QTextBrowser*>(FindComponent<QWidget>(&FrontWindow(), "Browser"));
+            return browser && browser->source().fileName() == "user.html" && !browser->source().fragment().isEmpty();
+        });
+        auto& browser = Get<QTextBrowser>("Browser");
+        EXPECT_THAT(FromQt(browser.toPlainText()), testing::HasSubstr("Compiler messages"));
+    });
+}
+
+}  // namespace
