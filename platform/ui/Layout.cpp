@@ -30,7 +30,8 @@ constexpr struct {
     {NoToAll, "NoToAllButton", "N&o to All"},
     {Cancel, "CancelButton", "Cancel"},
     {TModalResult::Close, "CloseButton", "&Close"},
-    {Help, "HelpButton", "&Help"},
+    // Like Cancel with Escape, Help has its key, F1, and leaves the letter to the dialog's own fields.
+    {Help, "HelpButton", "Help"},
 };
 
 QWidget* FirstWidget(QLayout& layout) {
