@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "bench/pellam/SampleUnit.h"
+#include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
@@ -88,6 +89,60 @@ void StructureAfterTyping(benchmark::State& state) {
 }
 
 BENCHMARK(StructureAfterTyping)->ArgName("lines")->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+/// An editor of one open unit, as the explorer sees it.
+class TUnitEditor : public IExplorerEditor {
+public:
+    explicit TUnitEditor(Ref<ISource> source) : FSource(std::move(source)) {}
+    Ref<ISource> GetExplorerSource() override { return FSource; }
+    int GetCurrentPos() override { return 0; }
+    void ShowPosition(int, int) override {}
+
+private:
+    Ref<ISource> FSource;
+};
+
+/// The class tree of so many open units of about 1,450 lines each, as a program of 135,000 lines in 93 units has
+/// them: about 45 classes a unit, most derived from another class of the unit. The tree is built anew once the last
+/// unit is read, on the main thread, as far as a view shows it: the classes at the top, and whether each has more.
+void ClassTreeOfOpenUnits(benchmark::State& state) {
+    InitParserThread();
+    const int count = static_cast<int>(state.range(0));
+    auto controller = New<TPasExplorerController>();
+    std::vector<Ref<TTextModule>> modules;
+    for (int unit = 0; unit < count; ++unit) {
+        std::string text = ReplaceStr(UnitOf(1'450), "TItem", Format("TU%dItem", unit));
+        text = ReplaceStr(text, "unit Unit1;", Format("unit Unit%d;", unit));
+        for (int item = 1; item < 48; ++item)
+            text = ReplaceStr(text, Format("TU%dItem%d = class(TPersistent)", unit, item),
+                              Format("TU%dItem%d = class(TU%dItem%d)", unit, item, unit, item / 2));
+        modules.push_back(New<TTextModule>(text, Format("/project/Unit%d.pas", unit)));
+        controller->ModuleChanged(New<TUnitEditor>(modules.back()));
+    }
+    {
+        const TParseLock lock;
+        TModuleExplorer::ParseAll();
+    }
+    ProcessPostedCalls();
+    auto& classes = controller->ClassExplorer();
+    double cpu = 0, made = 0;
+    int turns = 0;
+    for (auto _ : state) {
+        const double ran = ThreadMilliseconds();
+        classes.Repopulate();
+        made += ThreadMilliseconds() - ran;
+        auto top = classes.GetRootNode(0);
+        for (int i = 0; i < top->GetChildCount(); ++i)
+            benchmark::DoNotOptimize(top->GetChild(i)->GetChildCount());
+        cpu += ThreadMilliseconds() - ran;
+        ++turns;
+    }
+    state.counters["classes"] = ShowAll(*classes.GetRootNode(0)) - 1;
+    state.counters["main_thread_cpu_ms"] = cpu / std::max(turns, 1);
+    state.counters["top_level_cpu_ms"] = made / std::max(turns, 1);
+}
+
+BENCHMARK(ClassTreeOfOpenUnits)->ArgName("units")->Arg(10)->Arg(60)->Arg(93)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pellam

@@ -372,6 +372,7 @@ TEST_F(PasExplorer, ClassStructureListsClassesAndTheirMembers) {
             TModuleExplorer::ParseAll();
         }
         ProcessPostedCalls();
+        ProcessPostedCalls();  // The class tree is made once the units that came together have applied.
 
         // The first parse gives the class view its context.
         auto& classes = controller->ClassExplorer();
@@ -398,6 +399,42 @@ TEST_F(PasExplorer, ClassStructureListsClassesAndTheirMembers) {
         EXPECT_TRUE(classes.ContextDefaultNodeAction(classes.Roots()[1], 0));
         EXPECT_EQ(Module->Text.substr(*Module->ShownPos, 6), "TForm1");
         EXPECT_TRUE(Supports<IClassExplorerController>(controller));
+    }
+    DoneParserThread();
+    QuorvelIDEServices = nullptr;
+}
+
+/// Ancestors that go round in a circle, or a class that names itself, show each class once on each path.
+TEST_F(PasExplorer, ClassStructureShowsACircleOfAncestorsOnce) {
+    auto view = New<TClassView>();
+    QuorvelIDEServices = view;
+    InitParserThread();
+    {
+        auto controller = New<TPasExplorerController>();
+        Module->Text = ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
+                                  "  TBase = class\n  end;\n  TA = class(TB)\n  end;\n  TB = class(TA)\n  end;\n"
+                                  "  TE = class(TA)\n  end;\n  TSelf = class(TSelf)\n  end;\n");
+        class TEditor : public IExplorerEditor {
+        public:
+            explicit TEditor(Ref<ISource> source) : FSource(std::move(source)) {}
+            Ref<ISource> GetExplorerSource() override { return FSource; }
+            int GetCurrentPos() override { return 0; }
+            void ShowPosition(int, int) override {}
+
+        private:
+            Ref<ISource> FSource;
+        };
+        controller->ModuleChanged(New<TEditor>(Module));
+        {
+            const TParseLock lock;
+            TModuleExplorer::ParseAll();
+        }
+        ProcessPostedCalls();
+        ProcessPostedCalls();
+        auto& classes = controller->ClassExplorer();
+        EXPECT_THAT(ClassTree(classes), ElementsAre("TE", "  TA", "    TB", "TForm1", "  TBase", "TSelf"));
+        classes.Invoke(1);
+        EXPECT_THAT(ClassTree(classes), ElementsAre("TBase", "  TForm1", "TSelf"));
     }
     DoneParserThread();
     QuorvelIDEServices = nullptr;

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "pellam/personality/explorer/PasExplorerNodes.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 
 namespace pellam {
 
 class TPasExplorerController;
+struct TClassTree;
 
 /// A class in the class structure view. Its children are classes (by the display order), its members those of the
 /// class itself, laid out without folders.
 class TPasClassViewNode : public TPasClassNode, public IOTAClassStructureNode {
 public:
-    TPasClassViewNode(TNode* parent, TBaseSymbol* symbol, Ref<ISource> source);
+    /// `index` is the class's place in `tree`, which gives its children.
+    TPasClassViewNode(TNode* parent, std::shared_ptr<const TClassTree> tree, int index);
 
-    std::vector<Ref<TPasClassViewNode>> Classes;
+    /// Made when first asked for, so that a tree of thousands of classes is made only as far as it is shown.
+    const std::vector<Ref<TPasClassViewNode>>& Classes();
 
+    /// Binds the class without making its members: they are made when the view first asks for them.
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
     std::string GetString() override;
-    int GetChildCount() override { return static_cast<int>(Classes.size()); }
+    int GetChildCount() override { return static_cast<int>(Classes().size()); }
     Ref<IOTAStructureNode> GetChild(int index) override;
     int GetMemberCount() override;
     Ref<IOTAStructureNode> GetMember(int index) override;
@@ -24,6 +33,9 @@ public:
 
 private:
     Ref<ISource> FSource;
+    std::shared_ptr<const TClassTree> FTree;
+    int FIndex;
+    std::optional<std::vector<Ref<TPasClassViewNode>>> FClasses;
 };
 
 /// The classes of every open Pascal unit, for the class structure view.
@@ -46,8 +58,6 @@ private:
     TWeak<TPasExplorerController> FController;
     std::vector<Ref<TPasClassViewNode>> FRoots;
     Ref<TNode> FTop;
-    /// What the nodes point into.
-    std::vector<std::shared_ptr<TUnitSymbol>> FUnits;
 };
 
 }  // namespace pellam

@@ -417,7 +417,14 @@ void TPasExplorerController::OfferClassContext() {
 }
 
 void TPasExplorerController::UnitApplied() {
-    OfferClassContext();
+    if (std::exchange(FClassTreePosted, true))
+        return;
+    Post(this, [controller = TWeak<TPasExplorerController>(this)] {
+        if (auto alive = controller.Lock()) {
+            alive->FClassTreePosted = false;
+            alive->OfferClassContext();
+        }
+    });
 }
 
 void TPasExplorerController::OptionsChanged() {

@@ -137,7 +137,7 @@ private:
 class TPasExplorerController : public TModuleExplorer {
 public:
     TPasClassExplorer& ClassExplorer();
-    /// A model applied a parse.
+    /// A model applied a parse. The class tree is made once for all the units that apply in one turn.
     void UnitApplied();
     /// Gives the class structure view the classes of the open units when it shows none.
     void OfferClassContext();
@@ -153,6 +153,7 @@ protected:
 private:
     Ref<TPasClassExplorer> FClassExplorer;
     int FClassViewNotifier = -1;
+    bool FClassTreePosted = false;
 };
 
 /// The personality's controller; null while the personality is not installed.
