@@ -1,6 +1,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -15,6 +16,7 @@ namespace {
 /// One design library of Tessel's own components for all the measurements, built once.
 struct TBench {
     TBench() {
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         Runtime.Rebuild(Builder, {{StandardPackageUnit()}});
     }

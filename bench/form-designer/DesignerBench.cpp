@@ -10,6 +10,7 @@
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
 #include "tests/support/Gui.h"
+#include "tests/support/StandardPackage.h"
 
 namespace designer {
 namespace {
@@ -44,7 +45,7 @@ struct TDesignerBench {
     }
 
     TTempDirectory Temporary;
-    TDesignEnvironment Environment{Temporary / "design", {}};
+    TDesignEnvironment Environment{Temporary / "design", {StandardPackageUnit()}};
     Ref<IComponentDesigner> Sfm = New<TSfmDesigner>(Environment);
     const std::string File = Temporary / "Unit1.sfm";
 };
