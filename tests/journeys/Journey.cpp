@@ -28,8 +28,61 @@
 
 namespace {
 
-constexpr unsigned RunLimitSeconds = 150;
 constexpr TMilliseconds WaitLimit(60'000);
+/// Where a run leaves the longest stall of its main thread for the test, in its home folder.
+constexpr std::string_view StallFile = ".longest-stall";
+
+/// How long the main thread kept its event loop from serving anything: the longest gap between the ticks of a timer
+/// that asks for one each millisecond, from the main window's showing until it is closed. The step under way
+/// when the longest gap began is kept with it, so that a stall can be traced to what the user did.
+class TStallMeter {
+public:
+    TStallMeter() {
+        FTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        FLast = std::chrono::steady_clock::now();
+        FTimer.start(1);
+    }
+    void Stop() {
+        if (FTimer.isActive())
+            Tick();
+        FTimer.stop();
+    }
+    void Doing(std::string step) { FStep = std::move(step); }
+    /// How long closing the main window took.
+    void Closed(double milliseconds) { FClosing = milliseconds; }
+    double Closing() const { return FClosing; }
+
+    double Longest() const { return FLongest; }
+    /// What the user was doing when the longest stall began, and what when it ended if that was something else.
+    const std::string& Where() const { return FWhere; }
+
+private:
+    void Tick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (const double gap = std::chrono::duration<double, std::milli>(now - FLast).count(); gap > FLongest) {
+            FLongest = gap;
+            FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
+        }
+        FLast = now;
+        FStepAtLast = FStep;
+    }
+
+    QTimer FTimer;
+    std::chrono::steady_clock::time_point FLast;
+    std::string FStep = "start", FStepAtLast = "start", FWhere;
+    double FLongest = 0, FClosing = 0;
+};
+
+/// The meter of the IDE's run in this process, if it is one.
+TStallMeter* Meter = nullptr;
+
+void Doing(std::string step) {
+    if (Meter)
+        Meter->Doing(std::move(step));
+}
 
 /// After a failed step the IDE is in no state to be closed in good order.
 [[noreturn]] void GiveUp(const std::string& reason) {
@@ -153,7 +206,30 @@ void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void(
         return;
     }
     ASSERT_FALSE(WIFSIGNALED(status)) << "The IDE ended with: " << strsignal(WTERMSIG(status));
+    ReportStall();
     ASSERT_EQ(WEXITSTATUS(status), exitCode);
+}
+
+void Journey::ReportStall() {
+    const std::string file = Path(StallFile);
+    if (!FileExists(file))
+        return;
+    const std::string text = ReadFile(file);
+    DeleteFile(file);
+    const auto fields = Split(text, "\t");
+    const auto longest = TryStrToFloat(fields.front());
+    if (!longest || fields.size() < 3)
+        return;
+    const std::string& where = fields[2];
+    // Shown for every run; the properties hold the longest of the test's runs.
+    std::printf("[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms\n",
+                *longest, where.c_str(), fields[1].c_str());
+    std::fflush(stdout);
+    if (*longest > FLongestStall) {
+        FLongestStall = *longest;
+        RecordProperty("longest_stall_ms", Format("%.1f", *longest));
+        RecordProperty("longest_stall_step", where);
+    }
 }
 
 void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
@@ -166,7 +242,7 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
         RunInThisProcess(arguments, steps);
     FScript.clear();
     // The IDE is frozen and can tell nothing: the test looks at what it left, a few times a second.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RunLimitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FRunLimitSeconds);
     int status = 0;
     while (!stuck()) {
         if (const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, WNOHANG)); ended == child) {
@@ -188,14 +264,21 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
 
 void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    alarm(RunLimitSeconds);
+    alarm(FRunLimitSeconds);
     SetCommandLine(arguments);
     {
         TApplication application;
         TDialogWatcher watcher(*this);
-        tavrin::MainFormShown().Add(
-            [&] { QTimer::singleShot(0, [&] { OrGiveUp([&] { TakeStepsAndClose(steps); }); }); });
+        TStallMeter meter;
+        Meter = &meter;
+        tavrin::MainFormShown().Add([&] {
+            meter.Start();
+            QTimer::singleShot(0, [&] { OrGiveUp([&] { TakeStepsAndClose(steps); }); });
+        });
         EXPECT_EQ(host::RunIDE(), EXIT_SUCCESS);
+        meter.Stop();
+        Meter = nullptr;
+        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%s", meter.Longest(), meter.Closing(), meter.Where()));
     }
     for (const auto& missing : FScript)
         ADD_FAILURE() << "This dialog never came: " << missing.Name;
@@ -203,11 +286,18 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
 }
 
 void Journey::TakeStepsAndClose(const std::function<void()>& steps) {
+    Doing("the steps' start");
     Settle();
     if (steps)
         steps();
+    // Closing is measured on its own: the main thread is taken by it until the window goes.
+    if (Meter)
+        Meter->Stop();
+    const auto closing = std::chrono::steady_clock::now();
     if (MainWindow().isVisible() && !MainWindow().close())
         throw Exception("The main window would not close");
+    if (Meter)
+        Meter->Closed(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
 }
 
 void Journey::Answer(QWidget& dialog) {
@@ -277,6 +367,7 @@ QAction* Journey::FindItem(std::string_view item) {
 }
 
 void Journey::Menu(std::string_view item) {
+    Doing(Format("Menu(%s)", item));
     FocusIn(FrontWindow());
     QAction* found = FindItem(item);
     if (!found || !found->isVisible() || !found->isEnabled())
@@ -286,6 +377,7 @@ void Journey::Menu(std::string_view item) {
 }
 
 void Journey::Press(std::string_view keys) {
+    Doing(Format("Press(%s)", keys));
     for (const auto& name : SplitList(keys, ' ')) {
         const QKeyCombination key = QKeySequence(ToQt(name))[0];
         if (key.key() == Qt::Key_unknown)
@@ -296,6 +388,7 @@ void Journey::Press(std::string_view keys) {
 }
 
 void Journey::Type(std::string_view text) {
+    Doing(Format("Type(%s)", LeftChars(text, 20)));
     while (!text.empty()) {
         const std::string_view typed = LeftChars(text, 1);
         text.remove_prefix(typed.size());
@@ -311,6 +404,7 @@ void Journey::Type(std::string_view text) {
 }
 
 void Journey::Click(std::string_view name) {
+    Doing(Format("Click(%s)", name));
     auto& button = Get<QAbstractButton>(name);
     if (!button.isVisible() || !button.isEnabled())
         throw Exception(Format("%s cannot be clicked", name));
@@ -319,6 +413,7 @@ void Journey::Click(std::string_view name) {
 }
 
 void Journey::Fill(std::string_view name, std::string_view text) {
+    Doing(Format("Fill(%s)", name));
     QWidget& control = Get(name);
     if (!control.isVisible() || !control.isEnabled())
         throw Exception(Format("%s cannot be filled in", name));
@@ -327,6 +422,7 @@ void Journey::Fill(std::string_view name, std::string_view text) {
 }
 
 void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
+    Doing(Format("the wait at %s:%d", ExtractFileName(where.file_name()), where.line()));
     if (!WaitUntil(condition, WaitLimit))
         throw Exception(Format("%s:%d: waited in vain", where.file_name(), where.line()));
 }

@@ -49,6 +49,9 @@ protected:
     void RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
                        const std::function<bool()>& stuck, int signal = SIGKILL);
 
+    /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
+    void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
+
     // Files. Names are relative to the home folder.
 
     std::string Path(std::string_view name) const { return FHome / name; }
@@ -109,6 +112,9 @@ private:
     [[noreturn]] void RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps);
     void TakeStepsAndClose(const std::function<void()>& steps);
     void Answer(QWidget& dialog);
+    /// Shows how long the main thread of the run that just ended went without serving its events, and keeps the
+    /// longest of the test's runs as a property of the test.
+    void ReportStall();
 
     /// Set for the IDE's runs: HOME, the screen and PATH. Each with what it was before, if it was set.
     void Override(const char* name, const std::string& value);
@@ -117,4 +123,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> FOverridden;
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
+    double FLongestStall = -1;
+    unsigned FRunLimitSeconds = 150;
 };
