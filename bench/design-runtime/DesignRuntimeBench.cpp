@@ -1,6 +1,8 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -37,12 +39,12 @@ void Describing(benchmark::State& state) {
 }
 BENCHMARK(Describing)->Unit(benchmark::kMillisecond);
 
-/// A form of 500 controls: panels holding buttons, edits and labels, each with a caption and a handler.
-std::string LargeForm(TDesignRuntime& runtime, QWidget& host) {
+/// A form of 500 controls (or so many): panels holding buttons, edits and labels, each with a caption and a handler.
+std::string LargeForm(TDesignRuntime& runtime, QWidget& host, int controls = 500) {
     const auto form = runtime.CreateRoot("TForm", "TForm1", &host);
     const auto& library = runtime.Library();
     THandle panel = form->Handle();
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < controls; ++i) {
         if (i % 50 == 0) {
             panel = library.CreateComponent(form->Handle(), "TPanel");
             ++i;
@@ -73,6 +75,28 @@ void LoadingAFormOf500Controls(benchmark::State& state) {
     state.counters["bytes"] = double(stream.size());
 }
 BENCHMARK(LoadingAFormOf500Controls)->Unit(benchmark::kMillisecond);
+
+/// A form read from its stream and closed again: both are to grow as the form does, no faster.
+void LoadingAndClosingAFormOf(benchmark::State& state) {
+    auto& runtime = Bench().Runtime;
+    QWidget host;
+    const std::string stream = LargeForm(runtime, host, static_cast<int>(state.range(0)));
+    using TClock = std::chrono::steady_clock;
+    double loading = 0, closing = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const auto start = TClock::now();
+        const auto form = runtime.LoadRoot("TForm", stream, &host);
+        const auto loaded = TClock::now();
+        runtime.Close(*form);
+        loading += std::chrono::duration<double, std::milli>(loaded - start).count();
+        closing += std::chrono::duration<double, std::milli>(TClock::now() - loaded).count();
+        ++rounds;
+    }
+    state.counters["load ms"] = loading / rounds;
+    state.counters["close ms"] = closing / rounds;
+}
+BENCHMARK(LoadingAndClosingAFormOf)->ArgName("controls")->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
 
 /// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
 void WriteGaugePackage(const std::string& folder, int version) {

@@ -6,7 +6,7 @@ unit Controls;
 interface
 
 uses
-  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Menus, Gestures;
+  Generics.Collections, Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Menus, Gestures;
 
 type
   TAlign = (alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
@@ -494,7 +494,8 @@ begin
 end;
 
 var
-  ControlsByHandle: TList;
+  { Every control by its widget: a form of thousands of controls finds one, and lets one go, as fast as a small one. }
+  ControlsByHandle: TDictionary<TTqHandle, TControl>;
 
 function ShiftStateOf(Bits: Int32): TShiftState;
 begin
@@ -522,13 +523,9 @@ begin
 end;
 
 function FindControl(Handle: TTqHandle): TControl;
-var
-  I: Integer;
 begin
-  for I := 0 to ControlsByHandle.Count - 1 do
-    if TControl(ControlsByHandle[I]).FHandle = Handle then
-      Exit(TControl(ControlsByHandle[I]));
-  Result := nil;
+  if not ControlsByHandle.TryGetValue(Handle, Result) then
+    Result := nil;
 end;
 
 function GetParentForm(Control: TControl): TWinControl;
@@ -558,12 +555,13 @@ begin
   FTouch := TTouchManager.Create(Self);
   StartBridge;
   CreateHandle;
-  ControlsByHandle.Add(Self);
+  ControlsByHandle.AddOrSetValue(FHandle, Self);
 end;
 
 destructor TControl.Destroy;
 begin
-  ControlsByHandle.Remove(Self);
+  if (FHandle <> 0) and (FindControl(FHandle) = Self) then
+    ControlsByHandle.Remove(FHandle);
   FreeAndNil(FActionLink);
   if FHandle <> 0 then
     tq_set_handler(FHandle, nil, nil);
@@ -1013,6 +1011,11 @@ end;
 
 procedure TControl.Notification(AComponent: TComponent; Operation: TOperation);
 begin
+  { The runtime library tells every owned component of each one inserted, which makes a form of n controls cost
+    n * n calls to read. Nothing here needs to hear of an insertion, and what refers to another component hears of
+    its going through FreeNotification: an insertion goes no further. }
+  if Operation = opInsert then
+    Exit;
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FPopupMenu) then
     FPopupMenu := nil;
@@ -1264,7 +1267,10 @@ destructor TWinControl.Destroy;
 var
   Child: TControl;
 begin
-  { A container takes its controls with it, whoever owns them. }
+  { What it owns goes first, each without telling all the others of its going (what refers to one hears of it
+    through FreeNotification): freed by their parents, the controls of a form would each tell all the form's
+    components. Then a container takes the rest of its controls with it, whoever owns them. }
+  DestroyComponents;
   while FControls.Count > 0 do
   begin
     Child := TControl(FControls.Last);
@@ -1869,7 +1875,7 @@ end;
 {$I ControlsTouch.inc}
 
 initialization
-  ControlsByHandle := TList.Create;
+  ControlsByHandle := TDictionary<TTqHandle, TControl>.Create;
   RegisterGestureNames;
   RegisterIntegerNames(TypeInfo(TCursor), CursorNames, @IdentToCursor, @CursorToIdent);
   RegisterIntegerNames(TypeInfo(TModalResult), ModalResultNames, @IdentToModalResult, @ModalResultToIdent);

@@ -13,7 +13,7 @@ unit DesignBridge;
 interface
 
 uses
-  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures, DesignEditors;
+  Generics.Collections, BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures, DesignEditors;
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
@@ -241,12 +241,20 @@ type
     Name: string;
   end;
 
+  { Hears that the component of a slot goes. Each slot has one of its own: a single watcher of all components would
+    hold a list of them all, which the runtime library searches on each one that comes or goes. }
+  TSlotWatcher = class(TComponent)
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  end;
+
   TSlot = record
     Generation: UInt32;
     Component: TComponent;
+    Watcher: TSlotWatcher;
   end;
 
-  { Frees the slots and method names of components that go, whoever frees them. }
+  { Frees the slots and method names of components that go, whoever frees them; it watches those that failed. }
   TWatcher = class(TComponent)
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
@@ -273,6 +281,10 @@ type
 
 var
   Slots: array of TSlot;
+  { The slots in use come first; below UsedSlots, those of FreeSlots are free again. }
+  UsedSlots, FreeCount: Integer;
+  FreeSlots: array of Integer;
+  SlotOf: TDictionary<TComponent, Integer>;
   Roots: TList;
   Watcher: TWatcher;
   Registered: array of TRegistered;
@@ -396,6 +408,7 @@ initialization
   Invariant.DecimalSeparator := '.';
   Invariant.ThousandSeparator := #0;
   Roots := TList.Create;
+  SlotOf := TDictionary<TComponent, Integer>.Create;
   Watcher := TWatcher.Create(nil);
   RegisterComponentsProc := RegisterWithPage;
   RegisterFindGlobalComponentProc(@FindRoot);
