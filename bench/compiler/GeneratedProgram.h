@@ -2,7 +2,7 @@
 
 #include "base/Format.h"
 
-/// The sources of a program of 200 units that form a binary tree, each with 40 routines.
+/// The sources of a program of 200 units (or so many) that form a binary tree, each with 40 routines.
 namespace generated {
 
 inline constexpr int UnitCount = 200, RoutinesInUnit = 40;
@@ -27,9 +27,9 @@ inline std::string UnitFileName(int unit) {
     return Format("Unit%d.pas", unit);
 }
 
-inline std::string ProgramSource() {
+inline std::string ProgramSource(int units = UnitCount) {
     TStrings uses;
-    for (int unit = 1; unit <= UnitCount; ++unit)
+    for (int unit = 1; unit <= units; ++unit)
         uses.push_back(Format("Unit%d in 'Unit%0:d.pas'", unit));
     return Format("program Many;\nuses %s;\nbegin\n  Writeln(F1_1(3));\nend.\n", Join(uses, ",\n"));
 }

@@ -11,6 +11,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/Gui.h"
 
 namespace {
 
@@ -33,15 +34,17 @@ std::map<std::string, TTimeStamp> CompiledUnits(const std::string& directory) {
     return units;
 }
 
-/// A program of 200 units that form a binary tree, made into a project by opening it once.
+/// A program of 200 units (or so many) that form a binary tree, made into a project by opening it once.
 class TGeneratedProject : Journey {
 public:
-    TGeneratedProject() {
+    explicit TGeneratedProject(int units = UnitCount) {
+        // Making 10,000 units takes minutes.
+        LimitRunsTo(1'800);
         WithSettings(
             [](TRegistryIniFile& settings) { settings.WriteString("Compiling", "Show Compiler Progress", "False"); });
-        for (int unit = 1; unit <= UnitCount; ++unit)
+        for (int unit = 1; unit <= units; ++unit)
             WriteUnit(unit, 0);
-        Write(generated::MainSource, generated::ProgramSource());
+        Write(generated::MainSource, generated::ProgramSource(units));
         // Its compiled units where they can be counted.
         Run({"-NS", Path(generated::MainSource)}, [] {
             MainProjectGroup().GetActiveProject()->GetOptions()->SetOption("ORMIC_ScuOutput", "units");
@@ -77,19 +80,49 @@ public:
             }
             Write("results", results);
         });
+        return Results();
+    }
+
+    /// In an IDE just started: the first Make, and one more.
+    std::vector<TMake> TimeFirstMakes() {
+        Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [&] {
+            std::string results;
+            for (int round = 1; round <= 2; ++round) {
+                const auto before = CompiledUnits(Path(""));
+                const auto start = std::chrono::steady_clock::now();
+                Make();
+                const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+                const auto after = CompiledUnits(Path(""));
+                const auto changed = std::ranges::count_if(after, [&](const auto& unit) {
+                    return !before.contains(unit.first) || before.at(unit.first) != unit.second;
+                });
+                results += Format("%s=%d;", FloatToStr(seconds.count()), static_cast<int>(changed));
+            }
+            Write("results", results);
+        });
+        return Results();
+    }
+
+    /// Once, in an IDE of its own, so that everything is compiled.
+    void MakeAll() {
+        Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [] { Make(); });
+    }
+
+private:
+    std::vector<TMake> Results() const {
         std::vector<TMake> makes;
         for (const auto& result : SplitList(Read("results")))
             makes.push_back({TryStrToFloat(NameOf(result)).value(), std::stoi(std::string(ValueOf(result)))});
         return makes;
     }
 
-private:
     static void Make() {
         std::optional<TCompileResult> result;
         const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
         TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
         Menu("ProjectCompileItem");
-        WaitFor([&] { return result.has_value(); });
+        if (!WaitUntil([&] { return result.has_value(); }, TMilliseconds(1'500'000)))
+            throw Exception("The Make did not end");
         if (result != TCompileResult::Succeeded)
             throw Exception("The generated project does not compile");
     }
@@ -123,5 +156,31 @@ void IdeMakeAfterOneEdit(benchmark::State& state) {
     state.counters["units compiled"] = compiled;
 }
 BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The first Make after the IDE starts, with nothing changed since the last run made everything, and the next Make
+/// in the same run as its peer: the first is to cost what the later ones do.
+void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
+    TGeneratedProject project(static_cast<int>(state.range(0)));
+    project.MakeAll();
+    double first = 0, later = 0;
+    int compiled = 0;
+    for (auto _ : state) {
+        const auto makes = project.TimeFirstMakes();
+        first = makes.at(0).Seconds;
+        later = makes.at(1).Seconds;
+        compiled = makes.at(0).UnitsCompiled;
+        state.SetIterationTime(first);
+    }
+    state.counters["first make s"] = first;
+    state.counters["later make s"] = later;
+    state.counters["units compiled"] = compiled;
+}
+BENCHMARK(IdeFirstMakeAfterStartWithNothingChanged)
+    ->ArgName("units")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
