@@ -103,6 +103,10 @@ public:
         return Results();
     }
 
+    /// What the last run of the IDE left of its knowledge that the program is up to date, beside the compiled units,
+    /// goes: the next run starts as one that kept nothing.
+    void ForgetTheLastRun() const { DeleteFile(Path("units/Many.made")); }
+
     /// Once, in an IDE of its own, so that everything is compiled.
     void MakeAll() {
         Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [] { Make(); });
@@ -158,7 +162,8 @@ void IdeMakeAfterOneEdit(benchmark::State& state) {
 BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// The first Make after the IDE starts, with nothing changed since the last run made everything, and the next Make
-/// in the same run as its peer: the first is to cost what the later ones do.
+/// in the same run as its peer: the first is to cost what the later ones do. Also the first Make of a run that
+/// starts without what the last one knew.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
@@ -171,6 +176,8 @@ void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
         compiled = makes.at(0).UnitsCompiled;
         state.SetIterationTime(first);
     }
+    project.ForgetTheLastRun();
+    state.counters["first make knowing nothing s"] = project.TimeFirstMakes().at(0).Seconds;
     state.counters["first make s"] = first;
     state.counters["later make s"] = later;
     state.counters["units compiled"] = compiled;
