@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
 #include "ui/Application.h"
 
 namespace {
@@ -14,6 +15,9 @@ std::string LargeSource(std::string_view head, std::string_view rest, int lines)
 }
 
 TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUserComesAndGoes) {
+    // Read behind progress only from 16 MB on, such a source takes the checked build past the journeys' limit.
+    if (Sanitized)
+        GTEST_SKIP() << "A source above the size read behind progress is too slow for the sanitized build";
     const struct {
         const char* name;
         std::string source;
