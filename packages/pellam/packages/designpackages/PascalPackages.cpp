@@ -23,6 +23,7 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
@@ -273,6 +274,10 @@ void ProjectPackagesLoaded() {
 }
 
 void UpdateDesignLibrary(bool rebuilt) {
+    // The system ends the session: the projects close and their packages go, but nothing will be designed again,
+    // and a build would hold up the end by seconds.
+    if (tavrin::SessionEnding)
+        return;
     if (UpdateDepth > 0) {
         UpdatePending = true;
         PendingRebuilt = PendingRebuilt || rebuilt;
