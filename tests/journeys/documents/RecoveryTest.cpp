@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -196,12 +197,23 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
             WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
             designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
             // The first copies may be of the new application alone: the button's change is copied after them.
+            // A copy is written before the set that names it: only a copy that the set names comes back.
             WaitFor([] {
-                if (!ContainsStr(LiveSets(), "Unit1.sfm") || !ContainsStr(LiveSets(), ".sproj"))
+                const std::string sets = LiveSets();
+                if (!ContainsStr(sets, "Unit1.sfm") || !ContainsStr(sets, ".sproj"))
                     return false;
-                for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*Unit1.pas"))
-                    if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Button1: TButton;"))
-                        return true;
+                for (const std::string& line : SplitLines(sets)) {
+                    const TStrings fields = Split(line, "\t");
+                    if (fields.size() != 3 || !fields[2].ends_with("Unit1.pas"))
+                        continue;
+                    // The next set may take its place meanwhile.
+                    const std::string copy = JoinPath(RecoveryDirectory(), fields[2]);
+                    try {
+                        if (ContainsStr(ReadFile(copy), "Button1: TButton;"))
+                            return true;
+                    } catch (const EOSError&) {
+                    }
+                }
                 return false;
             });
             kill(getpid(), SIGKILL);
