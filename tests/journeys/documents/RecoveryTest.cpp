@@ -1,5 +1,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -36,6 +38,15 @@ protected:
     Ref<ISource> Source(std::string_view name) { return As<IModule>(FindDocModule(Path(name)))->GetSource(); }
     std::string TextOf(std::string_view name) { return ReadAllText(*Source(name)->GetReader()); }
 
+    /// The design libraries built so far, one folder each.
+    std::string DesignLibraries() const {
+        std::string folders;
+        if (DirectoryExists(Path(".cache/Olvanta/design")))
+            for (const TFileInfo& folder : ListDirectory(Path(".cache/Olvanta/design"), "library-*"))
+                folders += folder.Name + "\n";
+        return folders;
+    }
+
     /// As logout does: the system asks the IDE to end, and it goes without asking the user anything.
     void EndedBySystemWith(int signal, std::string_view name, std::string_view typed) {
         Run({"-NS", Path(name)}, [&] {
@@ -67,6 +78,31 @@ TEST_F(Recovery, UnsavedEditsOutliveSigtermAndComeBackAtTheNextStart) {
         ExpectMessage("Save changes to a.txt?", "YesButton");
     });
     EXPECT_EQ(Read("a.txt"), "my old\n");
+}
+
+TEST_F(Recovery, SigtermAfterDesignerWorkEndsWithoutBuildingADesignLibrary) {
+    Write("Notes.pas",
+          "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+          "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"
+          "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Notes.sfm", "object NoteForm: TNoteForm\n  object Label1: TLabel\n    Caption = 'A note'\n  end\nend\n");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Notes.pas")});
+        Menu("FileOpenItem");
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (tabs.tabText(index) == "Design")
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Label1"); });
+        Settle();
+        Write("libraries", DesignLibraries());
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    // The unit's packages go as the IDE ends, but nothing is designed any more: a design library built for what
+    // is left would hold up the end by seconds.
+    EXPECT_EQ(DesignLibraries(), Read("libraries")) << "nothing is built once the system ends the session";
 }
 
 TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
