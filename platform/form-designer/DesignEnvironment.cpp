@@ -99,6 +99,10 @@ void TDesignEnvironment::Finished(const std::string& error) {
             throw Exception(Format("These design packages could not register their components:\n%s",
                                    FRuntime.Library().RegisterFailures()));
         });
+    // The open forms moved to the library now in use: their designers take up the new components and widgets.
+    if (error.empty() && FRuntime.Loaded())
+        for (const auto& open : OpenDesigners())
+            Guarded([&] { open->LibraryReplaced(); });
     // The palette and the inspector refill from the classes of the library now in use.
     if (error.empty() && FRuntime.Loaded())
         if (auto classes = Classes())

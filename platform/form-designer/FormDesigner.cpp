@@ -371,6 +371,11 @@ bool TFormDesigner::ReadRoot(std::string_view binary) {
     return dropped;
 }
 
+void TFormDesigner::LibraryReplaced() {
+    if (FDesign)
+        Refresh();
+}
+
 void TFormDesigner::Load(std::string_view stream) {
     FEnvironment.WaitUntilReady();
     FFormAsText = IsText(stream);

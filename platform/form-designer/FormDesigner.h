@@ -100,6 +100,9 @@ public:
     void Create(std::string_view designClass);
     /// Reads the form file's contents, binary or text, asking about reading errors.
     void Load(std::string_view stream);
+    /// The design library was replaced and the root moved to it: its components have new handles, and its form is
+    /// a new widget that the surface takes over.
+    void LibraryReplaced();
 
     // IRoot
     std::string GetName() override;

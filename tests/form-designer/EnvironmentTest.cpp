@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include "base/Threads.h"
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/StandardPackage.h"
@@ -61,6 +62,38 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
     ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
     EXPECT_EQ(environment.LastError(), "");
     EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
+}
+
+/// A library built anew while a form is open, as when design packages come after it, takes the form over: the
+/// surface shows the form of the new library, whose controls answer the designer.
+TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
+    auto sfm = New<TSfmDesigner>(environment);
+    const std::string file = cache / "Unit1.sfm";
+    WriteFile(file, "object Form1: TForm1\r\n  object Button1: TButton\r\n    Caption = 'Kept'\r\n  end\r\nend\r\n");
+    const auto root = sfm->LoadRoot(nullptr, file, "");
+    QWidget* surface = root->GetDesigner()->GetSurface();
+    surface->resize(600, 400);
+    surface->show();
+    const auto shownButtons = [&] {
+        const auto buttons = surface->findChildren<QPushButton*>();
+        return std::ranges::count_if(buttons, [&](QPushButton* button) { return button->isVisibleTo(surface); });
+    };
+    ASSERT_EQ(shownButtons(), 1);
+
+    environment.SetUnits({StandardPackageUnit(), {.Name = "Extra", .Directory = packages.Path(), .Registers = false}});
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    ASSERT_EQ(environment.LastError(), "");
+    EXPECT_EQ(shownButtons(), 1);
+    const auto button = root->GetDesigner()->FindComponent("Button1");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetPropValue("Caption"), "Kept");
+    button->SetPropValue("Caption", "Changed");
+    EXPECT_EQ(surface->findChild<QPushButton*>()->text().toStdString(), "Changed");
+    root->Close();
 }
 
 TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreServed) {
