@@ -1,16 +1,20 @@
 #include <QMenu>
+#include <QTabBar>
+#include <QTest>
 
 #include "controls/FilterEdit.h"
 #include "controls/InspListBox.h"
 #include "controls/PropertySheets.h"
 #include "controls/VirtualTree.h"
 #include "pellam/personality/options/ProjectPageNames.h"
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
 #include "ui/Components.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -194,6 +198,56 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
                                            "TEditBuildEventsPage"}));
         EXPECT_THAT(classes, IsSupersetOf({"TEnvironmentOptionsPage", "TEditorOptions", "TEditorSourceOptionsPg",
                                            "TEditorDisplay", "TEditorColor", "TDebuggerOptionsPage"}));
+    });
+}
+
+/// A user who designs a form and takes its components from the search.
+struct PaletteInsight : IDEInsight {
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static void ClickViewTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (FromQt(tabs.tabText(index)) == caption) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no view tab " << caption;
+    }
+    /// The rows of the results under that category.
+    static TStrings Rows(TIDEInsightForm& form, std::string_view category) {
+        TStrings rows;
+        for (TVirtualNode* node = form.DrawTree().First(); node; node = form.DrawTree().Next(node))
+            if (const TNodeData* data = NodeDataOf(*node); data->Item && node->Parent() &&
+                                                           NodeDataOf(*node->Parent())->Category &&
+                                                           NodeDataOf(*node->Parent())->Category->Caption == category)
+                rows.push_back(form.DrawTree().OnGetText(*node, 0));
+        return rows;
+    }
+};
+
+TEST_F(PaletteInsight, WithTheFormInFrontAComponentOfThePaletteIsFoundAndPlacedByEnter) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Search([&](TIDEInsightForm& form) {
+            Find(form, "tbutton");
+            EXPECT_THAT(Rows(form, "Component Palette"), IsEmpty()) << "the code editor is in front";
+            Press("Escape");
+        });
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        Search([&](TIDEInsightForm& form) {
+            Find(form, "tbutton");
+            EXPECT_THAT(Rows(form, "Component Palette"), testing::Contains("TButton"));
+            for (int row = 0; row < 30 && Chosen(form) != "TButton"; ++row)
+                Press("Down");
+            ASSERT_EQ(Chosen(form), "TButton");
+            Press("Enter");
+        });
+        WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Button1")->GetParentComponent()->GetName(), "Form1");
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

@@ -8,10 +8,12 @@
 #include "base/IniFile.h"
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
+#include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
+#include "tavrin/workbench/search/IDEInsightService.h"
 #include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
 #include "ui/Menus.h"
@@ -210,6 +212,57 @@ TEST(IDEInsight, OffersTheCommandsOfAnActionListOnceAndForgetsThoseDestroyed) {
     EXPECT_EQ(manager.GetCategory("Tools", false)->Items.front()->Item->GetTitle(), "Window | File | Save the file");
     manager.RemoveActionList(prefixed);
     EXPECT_TRUE(manager.GetCategory("Tools", false)->Items.empty());
+}
+
+/// A component on the palette, which counts how often it was placed.
+struct TPaletteComponent : TBasePaletteItem, IOTAComponentPaletteItem {
+    using TBasePaletteItem::TBasePaletteItem;
+    void Execute() override { ++Placed; }
+    void SetPackageName(const std::string&) override {}
+    void SetClassName(const std::string&) override {}
+    void SetUnitName(const std::string&) override {}
+    std::string GetClassName() override { return GetName(); }
+    std::string GetPackageName() override { return {}; }
+    std::string GetUnitName() override { return {}; }
+    using TBasePaletteItem::Delete, TBasePaletteItem::GetCanDelete, TBasePaletteItem::GetHelpName,
+        TBasePaletteItem::GetHintText, TBasePaletteItem::GetIDString, TBasePaletteItem::GetName,
+        TBasePaletteItem::GetVisible, TBasePaletteItem::SetHelpName, TBasePaletteItem::SetName,
+        TBasePaletteItem::SetVisible, TBasePaletteItem::SetHintText;
+    int Placed = 0;
+};
+
+TEST(IDEInsight, OffersThePaletteComponentsOfEveryGroupAndReadsThemAgainOnlyAfterAChange) {
+    NeedApplication();
+    TManager manager;
+    TIDEInsightService service(manager);
+    auto base = New<TBasePaletteGroup>("", "");
+    auto standard = base->AddGroup("Standard", "");
+    const auto button = New<TPaletteComponent>("TButton", "Std.TButton");
+    standard->AddItem(button);
+    standard->AddItem(New<TBasePaletteItem>("A wizard", "Wizard"));  // no component: not offered
+    standard->AddGroup("Dialogs", "")->AddItem(New<TPaletteComponent>("TOpenDialog", "Std.TOpenDialog"));
+    TFAIComponentPaletteItemManager source;
+    source.AddComponents(service, *base);
+    TIDEInsightCategory* palette = manager.GetCategory("Component Palette", false);
+    ASSERT_NE(palette, nullptr);
+    TStrings found;
+    for (const auto& entry : palette->Items)
+        found.push_back(entry->Item->GetTitle() + " in " + entry->Item->GetDescription());
+    EXPECT_THAT(found, ElementsAre("TButton in Standard", "TOpenDialog in Dialogs"));
+    INTAIDEInsightItem& first = *palette->Items.front()->Item;
+    EXPECT_TRUE(first.GetSticky());
+    EXPECT_TRUE(first.GetDescriptionSearchable());
+    EXPECT_FALSE(first.GetVisible());  // no form is being designed
+    first.Execute();
+    EXPECT_EQ(button->Placed, 1);
+
+    source.AddComponents(service, *base);
+    EXPECT_EQ(palette->Items.size(), 2u);
+    const auto edit = New<TPaletteComponent>("TEdit", "Std.TEdit");
+    standard->AddItem(edit);
+    source.ItemAdded(standard, edit);
+    source.AddComponents(service, *base);
+    EXPECT_EQ(palette->Items.size(), 3u);  // read again whole, not added to
 }
 
 /// A search of two categories, shown by the test's answer.

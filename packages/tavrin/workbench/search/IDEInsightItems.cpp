@@ -1,10 +1,13 @@
 #include "tavrin/workbench/search/IDEInsightItems.h"
 
 #include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
 
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "plugin-api/CodeTemplates.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/MainWindowServices.h"
@@ -196,6 +199,57 @@ bool TFAIDesktopStateItem::Draw(QIcon& glyph) {
     return !glyph.isNull();
 }
 
+// Palette components
+
+bool IsFormDesignerInFront() {
+    const auto modules = Service<IOTAModuleServices>();
+    const Ref<IOTAModule> module = modules ? modules->CurrentModule() : nullptr;
+    return module && Supports<IOTAFormEditor>(module->GetCurrentEditor());
+}
+
+bool TFAIComponentPaletteItem::GetVisible() {
+    return IsFormDesignerInFront() && FItem->GetVisible();
+}
+
+bool TFAIComponentPaletteItem::Draw(QIcon& glyph) {
+    const auto paint = Supports<INTAPalettePaintIcon>(FItem);
+    if (!paint)
+        return false;
+    constexpr int SmallIcon = 0, SmallIconPixels = 16;
+    QPixmap picture(SmallIconPixels, SmallIconPixels);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paint->Paint(painter, 0, 0, SmallIcon);
+    painter.end();
+    glyph = QIcon(picture);
+    return true;
+}
+
+void TFAIComponentPaletteItemManager::AddComponents(IOTAIDEInsightService& service) {
+    const auto palette = Service<IOTAPaletteServices>();
+    if (const auto base = palette ? palette->GetBaseGroup() : nullptr)
+        AddComponents(service, *base);
+}
+
+void TFAIComponentPaletteItemManager::AddComponents(IOTAIDEInsightService& service, IOTAPaletteGroup& base) {
+    if (!std::exchange(FNeedsLoad, false))
+        return;
+    if (const auto category = service.GetCategory(sComponentPaletteCategory, false))
+        category->ClearItems();
+    AddGroup(service, base);
+}
+
+void TFAIComponentPaletteItemManager::AddGroup(IOTAIDEInsightService& service, IOTAPaletteGroup& group) {
+    const std::string caption = group.GetName();
+    for (int index = 0; index < group.GetCount(); ++index) {
+        const Ref<IOTABasePaletteItem> child = group.GetItem(index);
+        if (const auto component = Supports<IOTAComponentPaletteItem>(child))
+            service.AddItem(New<TFAIComponentPaletteItem>(component, caption), sComponentPaletteCategory);
+        else if (const auto sub = Supports<IOTAPaletteGroup>(child))
+            AddGroup(service, *sub);
+    }
+}
+
 // Code templates
 
 namespace {
@@ -246,6 +300,7 @@ void Swallowing(F&& fill) {
 }
 
 TIDEInsightEnvPageManager* EnvPageManager = nullptr;
+TFAIComponentPaletteItemManager* PaletteManager = nullptr;
 
 void AddClosed(IOTAIDEInsightService& service, std::string_view caption, const TClosedFileList& list, bool projects) {
     if (!Wanted(service, caption))
@@ -300,6 +355,8 @@ void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService
         });
     AddClosed(*service, sRecentFilesCategory, ClosedFileList, false);
     AddClosed(*service, sRecentProjectsCategory, ClosedProjectList, true);
+    if (PaletteManager && Wanted(*service, sComponentPaletteCategory))
+        PaletteManager->AddComponents(*service);
     if (Wanted(*service, sCodeTemplatesCategory))
         AddCodeTemplates(*service);
     if (Wanted(*service, sDesktopsCategory))
@@ -349,7 +406,8 @@ namespace {
 
 struct TDefaultSources {
     TIDEInsightEnvPageManager EnvPages;
-    int Notifier = -1, ViewUnits = -1, Commands = -1;
+    Ref<TFAIComponentPaletteItemManager> Palette;
+    int Notifier = -1, ViewUnits = -1, Commands = -1, PaletteNotifier = -1;
 };
 
 std::unique_ptr<TDefaultSources> DefaultSources;
@@ -363,6 +421,11 @@ void RegisterDefaultIDEInsights() {
         return;
     DefaultSources = std::make_unique<TDefaultSources>();
     EnvPageManager = &DefaultSources->EnvPages;
+    if (const auto palette = Service<IOTAPaletteServices>()) {
+        DefaultSources->Palette = New<TFAIComponentPaletteItemManager>();
+        DefaultSources->PaletteNotifier = palette->AddNotifier(DefaultSources->Palette);
+        PaletteManager = DefaultSources->Palette.Get();
+    }
     DefaultSources->Notifier = service->AddNotifier(New<TDefaultIDEInsightNotifier>());
     DefaultSources->ViewUnits = service->AddNotifier(New<TViewUnitsIDEInsightNotifier>(
         TViewUnitsViews{TViewUnitsView::vuUnits, TViewUnitsView::vuForms, TViewUnitsView::vuProjects}));
@@ -378,8 +441,13 @@ void UnregisterDefaultIDEInsights() {
         service->RemoveNotifier(DefaultSources->ViewUnits);
         if (const auto lists = Supports<INTAIDEInsightService>(service))
             lists->RemoveActionList(DefaultSources->Commands);
+        if (const auto category = service->GetCategory(sComponentPaletteCategory, false))
+            category->ClearItems();
     }
+    if (const auto palette = Service<IOTAPaletteServices>(); palette && DefaultSources->PaletteNotifier >= 0)
+        palette->RemoveNotifier(DefaultSources->PaletteNotifier);
     EnvPageManager = nullptr;
+    PaletteManager = nullptr;
     DefaultSources.reset();
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/FlagSet.h"
 #include "plugin-api/IDEInsight.h"
+#include "plugin-api/PaletteAPI.h"
 #include "ui/Actions.h"
 #include "tavrin/workbench/search/FileInsightItems.h"
 
@@ -148,6 +149,52 @@ private:
     std::string FDisplayName;
 };
 
+/// A component of the palette, found by its name and its category, and offered only while a form is designed in
+/// front. Choosing it places the component as a double click on the palette does.
+class TFAIComponentPaletteItem : public TBaseIDEInsightItem {
+public:
+    TFAIComponentPaletteItem(Ref<IOTAComponentPaletteItem> item, std::string_view groupCaption)
+        : FItem(std::move(item)), FGroupCaption(groupCaption) {}
+
+    void Execute() override { FItem->Execute(); }
+    std::string GetDescription() override { return FGroupCaption; }
+    bool GetSticky() override { return true; }
+    std::string GetTitle() override { return FItem->GetName(); }
+    bool GetVisible() override;
+
+protected:
+    bool Draw(QIcon& glyph) override;
+
+private:
+    Ref<IOTAComponentPaletteItem> FItem;
+    std::string FGroupCaption;
+};
+
+/// The source of the "Component Palette" category: the palette's components, read again only after the palette
+/// gained or lost an item, since the items are sticky.
+class TFAIComponentPaletteItemManager : public IOTAPaletteNotifier {
+public:
+    void AddComponents(IOTAIDEInsightService& service);
+    /// The same from that tree of the palette.
+    void AddComponents(IOTAIDEInsightService& service, IOTAPaletteGroup& base);
+
+    void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FNeedsLoad = true; }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FNeedsLoad = true; }
+    /// A palette rebuilt as a whole may have other items, though it told of none.
+    void Modified() override { FNeedsLoad = true; }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+private:
+    void AddGroup(IOTAIDEInsightService& service, IOTAPaletteGroup& group);
+
+    bool FNeedsLoad = true;
+};
+
+/// Whether the current module shows its form designer.
+bool IsFormDesignerInFront();
+
 /// A code template that fits the file on top; choosing it expands the template at that file's caret.
 class TFAICodeTemplateItem : public TBaseIDEInsightItem {
 public:
@@ -199,7 +246,7 @@ private:
 inline constexpr char sNewItemsCategory[] = "New Items", sOpenFilesCategory[] = "Open Files",
                       sRecentFilesCategory[] = "Recent Files", sRecentProjectsCategory[] = "Recent Projects",
                       sCodeTemplatesCategory[] = "Code Templates", sDesktopsCategory[] = "Desktop SpeedSettings",
-                      sProjectsCategory[] = "Projects",
+                      sProjectsCategory[] = "Projects", sComponentPaletteCategory[] = "Component Palette",
                       sFilesCategory[] = "Files", sFormsCategory[] = "Forms", sCommandsCategory[] = "Commands";
 
 /// Registers the built-in sources with the search service, once, at start-up.
