@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QTest>
 
 #include "tavrin/editor/window/FileTabs.h"
@@ -166,6 +167,27 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         ProjectManagerForm().close();
         Menu("ViewPrjMgrItem");
         EXPECT_TRUE(Tree().hasFocus());
+    });
+}
+
+TEST_F(ProjectManagerWindow, TypingTheStartOfANameSelectsItsFileAndAPauseStartsAnew) {
+    Run({"-NS", Group}, [&] {
+        const auto chosen = [] { return Tree().OnGetText(*Tree().FirstSelected(), 0); };
+        const auto& status = Get<QLabel>("StatusBar1");
+        Select({"Main.pas"});
+        Type("co");
+        EXPECT_EQ(chosen(), "Core.pas");
+        EXPECT_EQ(Text(&status), "Searching for: co");
+        Type("x");  // matches nothing: forgotten
+        EXPECT_EQ(chosen(), "Core.pas");
+        EXPECT_EQ(Text(&status), "Searching for: co");
+        WaitFor([&] { return !Text(&status).starts_with("Searching"); });
+        Type("w");
+        EXPECT_EQ(chosen(), "Words.pas");
+        Press("Escape");
+        EXPECT_EQ(Text(&status), Path("app/Words.pas"));
+        Type("d");
+        EXPECT_EQ(chosen(), "Disk.pas");
     });
 }
 

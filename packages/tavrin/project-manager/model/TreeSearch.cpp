@@ -34,6 +34,11 @@ Ref<IGraphLocation> TTreeControlSearch::FindNode(std::string_view text, const Re
     return found == all.end() ? nullptr : *found;
 }
 
+bool TTreeControlSearch::IsSearchKey(TKey key) {
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == vkPeriod || key == vkBack ||
+           key == vkSpace;
+}
+
 bool TTreeControlSearch::EditSearchString(TKey key) {
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
         FSearchString += static_cast<char>(key);

@@ -37,6 +37,10 @@ public:
     void HandleKeyPress(TKey key, TClock::time_point now = TClock::now());
     void Next() { HandleKeyPress(vkSpace); }
     void Clear() { FSearchString.clear(); }
+    /// What has been typed so far.
+    const std::string& SearchString() const { return FSearchString; }
+    /// Whether the key takes part in the search rather than ending it.
+    static bool IsSearchKey(TKey key);
 
     /// The first match in tree order from `start` on, or with `next` after it, going round once.
     Ref<IGraphLocation> FindNode(std::string_view text, const Ref<IGraphLocation>& start, bool next,

@@ -5,6 +5,7 @@
 
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
+#include "tavrin/project-manager/model/TreeSearch.h"
 
 class QAction;
 
@@ -33,6 +34,7 @@ class TBaseContainer : public virtual ISettableGraphLocation,
                        public virtual IImageIndexNode,
                        public virtual IOverlayIndexNode,
                        public virtual IIncrementSearchable,
+                       public virtual ISearchable,
                        public virtual IContainerProject,
                        public virtual IContainerSelection,
                        public virtual IBuildToolGetter,

@@ -8,6 +8,7 @@
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/window/ProjectItem.h"
 #include "tavrin/services/files/FileNames.h"
+#include "ui/Connect.h"
 #include "ui/Keys.h"
 
 namespace tavrin {
@@ -61,6 +62,31 @@ TVirtualNode* NeighbourOf(TVirtualNode& node) {
 
 }  // namespace
 
+/// The tree as its search sees it: the model's locations, whether or not they have rows yet.
+class TProjectTree::TSearchedTree : public ISearchedTree {
+public:
+    explicit TSearchedTree(TProjectTree& tree) : FTree(tree) {}
+
+    Ref<IGraphLocation> GetRootLocation() override { return FTree.FModel ? FTree.FModel->GetRoot() : nullptr; }
+    Ref<IGraphLocation> GetSubFocus() override { return LocationOf(FTree.FocusedNode()); }
+    void SetSubFocus(const Ref<IGraphLocation>& location) override { FTree.SetSelectedGraphLocation(location); }
+
+private:
+    TProjectTree& FTree;
+};
+
+/// Nodes that say they are not to be searched, such as the categories of a project, are passed over.
+class TProjectTree::TSearch : public TTreeControlSearch {
+public:
+    using TTreeControlSearch::TTreeControlSearch;
+
+protected:
+    bool Matches(const Ref<IGraphLocation>& location, std::string_view text) override {
+        const auto searchable = Supports<IIncrementSearchable>(location);
+        return (!searchable || searchable->CanSearch()) && TTreeControlSearch::Matches(location, text);
+    }
+};
+
 std::string PathOfNode(const Ref<IInterface>& node) {
     auto named = Supports<IPathNamedItem>(node);
     return named ? named->GetPathName() : "";
@@ -85,11 +111,14 @@ TProjectTree::TProjectTree() : TVirtualTree("ProjectTree2") {
         if (auto slot = Supports<IGraphData>(LocationOf(&node)); slot && slot->GetData() == &node)
             slot->SetData(nullptr);
     };
-    SearchScope = TWalk::All;
-    OnIncrementalSearch = [](TVirtualNode& node, const std::string& typed) {
-        auto searchable = Supports<IIncrementSearchable>(LocationOf(&node));
-        return (!searchable || searchable->CanSearch()) && StartsText(TextOfNode(LocationOf(&node)), typed);
-    };
+    FSearchedTree = std::make_unique<TSearchedTree>(*this);
+    FSearch = std::make_unique<TSearch>(*FSearchedTree);
+    FSearchTimer.setSingleShot(true);
+    FSearchTimer.setInterval(1000);
+    Connect(&FSearchTimer, &QTimer::timeout, this, [this] {
+        FSearch->Clear();
+        OnSearchTextChanged.Send(FSearch->SearchString());
+    });
     OnCollapsing = [](TVirtualNode& node) {
         return !IsProjectGroupFileExt(ExtractFileExt(PathOfNode(LocationOf(&node))));
     };
@@ -330,7 +359,29 @@ void TProjectTree::DoubleClicked(const THitInfo& hit) {
     As<IInteractionHandler>(ProjectManager)->HandleDblClick(location);
 }
 
+bool TProjectTree::SearchKey(QKeyEvent& event) {
+    if (state() == EditingState || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const TKey key = KeyOf(event);
+    if (!TTreeControlSearch::IsSearchKey(key)) {
+        // Any other key ends the search and does what it does.
+        if (!FSearch->SearchString().empty() && key != vkShift && key != vkControl && key != vkMenu) {
+            FSearch->HandleKeyPress(key);
+            FSearchTimer.stop();
+            OnSearchTextChanged.Send(FSearch->SearchString());
+        }
+        return false;
+    }
+    FSearch->HandleKeyPress(key);
+    FSearchTimer.start();
+    // The search holds the keys' letters; it shows them as a user types them.
+    OnSearchTextChanged.Send(LowerCase(FSearch->SearchString()));
+    return true;
+}
+
 void TProjectTree::keyPressEvent(QKeyEvent* event) {
+    if (SearchKey(*event))
+        return;
     const TKey key = KeyOf(*event);
     if (state() != EditingState && (key == vkReturn || key == vkInsert || key == vkDelete))
         As<IInteractionHandler>(ProjectManager)->HandleKeypress(key, GetSelectedGraphLocations());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <set>
+
+#include <QTimer>
 
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/project-manager/model/TreeSearch.h"
 
 namespace tavrin {
 
@@ -45,6 +49,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    /// Typing to find goes through the tree search, which also finds rows not made yet.
+    void keyboardSearch(const QString&) override {}
 
 private:
     /// What a reconciliation remembers of the rows that it deletes.
@@ -74,8 +80,17 @@ private:
     void DoubleClicked(const THitInfo& hit);
     void CollapseOtherProjects(TVirtualNode& expanded);
 
+    class TSearchedTree;
+    class TSearch;
+    /// Answers whether the key went to the search.
+    bool SearchKey(QKeyEvent& event);
+
     Ref<IGraphModel> FModel;
     TPass FPass;
+    std::unique_ptr<TSearchedTree> FSearchedTree;
+    std::unique_ptr<TTreeControlSearch> FSearch;
+    /// Ends the search a second after the last key, as the status bar shows.
+    QTimer FSearchTimer;
     /// The model is being asked for children, and may report those that it makes.
     bool FReconciling = false;
     bool FExpanding = false;
