@@ -175,6 +175,16 @@ void TCategoryButtons::SetFullWidth(bool on) {
     Changed();
 }
 
+void TCategoryButtons::SetVerticalCaptions(bool on) {
+    FVerticalCaptions = on;
+    Changed();
+}
+
+void TCategoryButtons::SetVerticalFlow(bool on) {
+    FVerticalFlow = on;
+    Changed();
+}
+
 void TCategoryButtons::SetButtonSize(int size) {
     FButtonSize = size;
     Changed();
@@ -189,29 +199,51 @@ void TCategoryButtons::SetScrollPosition(int position) {
 }
 
 int TCategoryButtons::Columns() const {
-    return FFullWidth ? 1 : std::max(1, viewport()->width() / FButtonSize);
+    const int width = viewport()->width() - (FVerticalCaptions ? HeaderHeight : 0);
+    return FFullWidth ? 1 : std::max(1, width / FButtonSize);
+}
+
+int TCategoryButtons::Rows(const TButtonCategory& category) const {
+    const int columns = Columns();
+    return category.Collapsed ? 0 : (static_cast<int>(category.Items.size()) + columns - 1) / columns;
+}
+
+int TCategoryButtons::CategoryHeight(const TButtonCategory& category) const {
+    const int buttons = Rows(category) * FButtonSize;
+    if (!FVerticalCaptions)
+        return HeaderHeight + buttons;
+    // An upright header is as tall as its caption, or as its buttons when they need more.
+    QFont captionFont = font();
+    captionFont.setBold(BoldCaptions);
+    const int caption = ArrowWidth + QFontMetrics(captionFont).horizontalAdvance(ToQt(category.Caption)) + 6;
+    return std::max(buttons, caption);
 }
 
 std::vector<TCategoryButtons::TPlace> TCategoryButtons::Places() const {
     std::vector<TPlace> places;
-    const int width = viewport()->width();
+    const int left = FVerticalCaptions ? HeaderHeight : 0;
+    const int width = viewport()->width() - left;
     const int columns = Columns();
     int top = -verticalScrollBar()->value();
     for (const auto& category : FCategories) {
-        places.push_back({category.get(), nullptr, QRect(0, top, width, HeaderHeight)});
-        top += HeaderHeight;
+        const int height = CategoryHeight(*category);
+        places.push_back({category.get(), nullptr,
+                          FVerticalCaptions ? QRect(0, top, HeaderHeight, height)
+                                            : QRect(0, top, viewport()->width(), HeaderHeight)});
+        const int buttonsTop = FVerticalCaptions ? top : top + HeaderHeight;
+        top += height;
         if (category->Collapsed)
             continue;
         const int count = static_cast<int>(category->Items.size());
+        const int rows = Rows(*category);
         for (int index = 0; index < count; ++index) {
-            const int column = index % columns;
-            const int row = index / columns;
-            const QRect rect = FFullWidth ? QRect(0, top + row * FButtonSize, width, FButtonSize)
-                                          : QRect(column * FButtonSize, top + row * FButtonSize, FButtonSize,
-                                                  FButtonSize);
+            const int column = FlowsDown() ? index / rows : index % columns;
+            const int row = FlowsDown() ? index % rows : index / columns;
+            const QRect rect = FFullWidth ? QRect(left, buttonsTop + row * FButtonSize, width, FButtonSize)
+                                          : QRect(left + column * FButtonSize, buttonsTop + row * FButtonSize,
+                                                  FButtonSize, FButtonSize);
             places.push_back({category.get(), category->Items[index].get(), rect});
         }
-        top += (count + columns - 1) / columns * FButtonSize;
     }
     return places;
 }
@@ -255,7 +287,8 @@ bool TCategoryButtons::DropTarget(QPoint point, TButtonCategory*& category, int&
             index = 0;
         } else {
             index = place.Category->IndexOf(place.Button);
-            const bool after = FFullWidth ? point.y() > place.Rect.center().y() : point.x() > place.Rect.center().x();
+            const bool after = FFullWidth || FlowsDown() ? point.y() > place.Rect.center().y()
+                                                         : point.x() > place.Rect.center().x();
             index += after ? 1 : 0;
         }
         return true;
@@ -274,12 +307,8 @@ bool TCategoryButtons::DropTarget(QPoint point, TButtonCategory*& category, int&
 
 void TCategoryButtons::UpdateScrollBar() {
     int height = 0;
-    const int columns = Columns();
-    for (const auto& category : FCategories) {
-        height += HeaderHeight;
-        if (!category->Collapsed)
-            height += (static_cast<int>(category->Items.size()) + columns - 1) / columns * FButtonSize;
-    }
+    for (const auto& category : FCategories)
+        height += CategoryHeight(*category);
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(FButtonSize);
@@ -326,18 +355,25 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
                 fill(place.Rect, face, place.Category->GradientColor, CategoryGradientDirection);
             painter.setPen(place.Category->TextColor.isValid() ? place.Category->TextColor
                                                                 : colours.color(QPalette::ButtonText));
-            const QRect arrow(place.Rect.left(), place.Rect.top(), ArrowWidth, place.Rect.height());
+            painter.save();
+            // An upright header is drawn as a lying one turned a quarter to the left.
+            QRect header = place.Rect;
+            if (FVerticalCaptions) {
+                painter.translate(place.Rect.bottomLeft() + QPoint(0, 1));
+                painter.rotate(-90);
+                header = QRect(0, 0, place.Rect.height(), place.Rect.width());
+            }
+            const QRect arrow(header.left(), header.top(), ArrowWidth, header.height());
             const bool collapsed = place.Category->Collapsed;
             painter.drawText(arrow, Qt::AlignCenter,
                              UsePlusMinus ? (collapsed ? u"+"_qs : u"\u2212"_qs)
                                           : (collapsed ? u"\u25B8"_qs : u"\u25BE"_qs));
             QFont bold = painter.font();
             bold.setBold(BoldCaptions);
-            painter.save();
             painter.setFont(bold);
-            painter.drawText(place.Rect.adjusted(ArrowWidth, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.drawText(header.adjusted(ArrowWidth, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                              painter.fontMetrics().elidedText(ToQt(place.Category->Caption), Qt::ElideRight,
-                                                              place.Rect.width() - ArrowWidth - 2));
+                                                              header.width() - ArrowWidth - 2));
             painter.restore();
             if (selected && !FSelectedButton && hasFocus())
                 painter.drawRect(place.Rect.adjusted(0, 0, -1, -1));
@@ -484,6 +520,22 @@ void TCategoryButtons::MoveFocus(int key) {
     const int count = static_cast<int>(category.Items.size());
     const int position = category.IndexOf(at->Button);
     const int header = index - position - 1;
+    if (FlowsDown()) {
+        // Up and down follow the column, left and right go across to the next column of the category.
+        const int rows = Rows(category);
+        switch (key) {
+            case Qt::Key_Up: return FocusPlace(places[index - 1]);
+            case Qt::Key_Down: return FocusPlace(places[std::min(index + 1, last)]);
+            case Qt::Key_Left: return FocusPlace(places[position >= rows ? index - rows : index - 1]);
+            default:
+                if (position + rows < count)
+                    return FocusPlace(places[index + rows]);
+                // From the column before a short last one the focus lands on the last button.
+                if (position / rows < (count - 1) / rows)
+                    return FocusPlace(places[index + count - 1 - position]);
+                return FocusPlace(places[std::min(header + count + 1, last)]);
+        }
+    }
     switch (key) {
         case Qt::Key_Left: return FocusPlace(places[index - 1]);
         case Qt::Key_Right: return FocusPlace(places[std::min(index + 1, last)]);

@@ -110,6 +110,12 @@ public:
     bool UsePlusMinus = false;
     /// Only the header is framed in the category's colour, not the buttons below it.
     bool CaptionOnlyBorder = true;
+    /// Headers stand upright at the left of their buttons, their captions read from the bottom up.
+    bool VerticalCaptions() const { return FVerticalCaptions; }
+    void SetVerticalCaptions(bool on);
+    /// Buttons without captions fill a category column by column rather than row by row.
+    bool VerticalFlow() const { return FVerticalFlow; }
+    void SetVerticalFlow(bool on);
 
     // Geometry, in the viewport's coordinates
     QRect ButtonRect(const TButtonItem& button) const;
@@ -171,6 +177,12 @@ private:
     };
     std::vector<TPlace> Places() const;
     int Columns() const;
+    /// The rows of buttons that the category shows.
+    int Rows(const TButtonCategory& category) const;
+    /// With its header.
+    int CategoryHeight(const TButtonCategory& category) const;
+    /// Whether the buttons go column by column: only buttons without captions stand in columns.
+    bool FlowsDown() const { return FVerticalFlow && !FFullWidth; }
     int ButtonHeight() const { return FButtonSize; }
     void UpdateScrollBar();
     void Changed();
@@ -192,6 +204,8 @@ private:
     TButtonCategory* FPressedCategory = nullptr;
     QPoint FPressPoint;
     bool FFullWidth = true;
+    bool FVerticalCaptions = false;
+    bool FVerticalFlow = false;
     int FButtonSize = 22;
     int FUpdateCount = 0;
     QLineEdit* FCategoryEditor = nullptr;

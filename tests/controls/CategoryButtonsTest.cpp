@@ -51,4 +51,50 @@ TEST(CategoryButtons, ArrowsKeepToTheColumnInsideACategoryAndStopAtItsHeaders) {
     }
 }
 
+TEST(CategoryButtons, FlowsColumnByColumnBesideUprightHeaders) {
+    NeedApplication();
+    TCategoryButtons buttons("Buttons");
+    buttons.SetFullWidth(false);
+    buttons.SetButtonSize(30);
+    buttons.SetVerticalCaptions(true);
+    buttons.SetVerticalFlow(true);
+    buttons.show();
+    constexpr int Header = 20;
+    buttons.resize(buttons.width() - buttons.viewport()->width() + Header + 3 * 30, 400);
+    TButtonCategory& first = *buttons.AddCategory("First");
+    for (const char* caption : {"a", "b", "c", "d", "e"})
+        buttons.AddButton(first, caption, "", nullptr);
+    TButtonCategory& second = *buttons.AddCategory("A second category whose caption is long");
+    TButtonItem& f = *buttons.AddButton(second, "f", "", nullptr);
+
+    // First:  a c e
+    //         b d
+    // Second: f
+    std::string cells;
+    for (const auto& button : first.Items) {
+        const QRect rect = buttons.ButtonRect(*button);
+        if (rect.left() >= Header && rect.width() == 30 && rect.height() == 30)
+            cells += button->Caption + std::to_string((rect.left() - Header) / 30) + std::to_string(rect.top() / 30) + " ";
+    }
+    EXPECT_EQ(cells, "a00 b01 c10 d11 e20 ");
+    // An upright header stands beside its buttons and is as tall as its caption needs.
+    const QRect secondHeader = buttons.CategoryRect(second);
+    EXPECT_EQ(secondHeader.width(), Header);
+    EXPECT_GT(secondHeader.height(), 30);
+    EXPECT_EQ(buttons.ButtonRect(f).topLeft(), QPoint(Header, secondHeader.top()));
+
+    const struct {
+        Qt::Key Key;
+        const char* Selected;
+    } steps[] = {
+        {Qt::Key_Down, "<First>"}, {Qt::Key_Down, "a"},     {Qt::Key_Right, "c"},         {Qt::Key_Right, "e"},
+        {Qt::Key_Left, "c"},       {Qt::Key_Down, "d"},     {Qt::Key_Right, "e"},  // the short column's last
+        {Qt::Key_Right, "<A second category whose caption is long>"}, {Qt::Key_Up, "e"},     {Qt::Key_Up, "d"},            {Qt::Key_Up, "c"},
+    };
+    for (const auto& [key, selected] : steps) {
+        QTest::keyClick(&buttons, key);
+        EXPECT_EQ(Selected(buttons), selected) << "after key " << key;
+    }
+}
+
 }  // namespace

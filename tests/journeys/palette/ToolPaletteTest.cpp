@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "base/Format.h"
 #include "controls/CategoryButtons.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -604,6 +605,51 @@ TEST_F(ToolPaletteJourney, TheColourSchemeHiddenButtonsAndCopiesOutlastARestart)
     });
     WithSettings([](TRegistryIniFile& settings) {
         EXPECT_EQ(settings.ReadString("ToolForm", "Last Color Scheme"), "DefaultColorScheme");
+    });
+}
+
+TEST_F(ToolPaletteJourney, ButtonsWithoutCaptionsFlowDownBesideUprightCategoryCaptions) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
+        AddComponents();
+        // More buttons than fit in a row of the palette.
+        auto services = Service<IOTAPaletteServices>();
+        auto many = services->GetBaseGroup()->AddGroup("Many", "");
+        for (int index = 1; index <= 30; ++index) {
+            Ref<IOTABasePaletteItem> item = New<TComponentItem>(Format("C%.2d", index), Format("Test.C%.2d", index));
+            many->AddItem(item);
+            services->ItemAdded(many, item);
+        }
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 3; });
+        const auto setOptions = [&](const TStrings& boxes) {
+            ExpectDialog("Options", [&](QWidget& dialog) {
+                dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options.Tool Palette");
+                Settle();
+                for (const std::string& box : boxes)
+                    Journey::Click(box);
+                Journey::Click("OKButton");
+            });
+            Menu("ToolsOptionsItem");
+            WaitForDialogs();
+        };
+        setOptions({"cbShowButtonCaptions", "cbVerticalCategoryCaptions"});
+        WaitFor([&] { return palette.VerticalCaptions() && !palette.FullWidth(); });
+        EXPECT_TRUE(palette.VerticalFlow()) << "the first start's choice";
+
+        const QRect header = palette.CategoryRect(*palette.FindCategory("Many"));
+        const QRect first = palette.ButtonRect(Button(palette, "C01")), second = palette.ButtonRect(Button(palette, "C02"));
+        EXPECT_LT(header.width(), header.height()) << "the header stands upright";
+        EXPECT_GT(first.left(), header.left());
+        EXPECT_EQ(first.top(), header.top());
+        EXPECT_EQ(second.topLeft(), first.bottomLeft() + QPoint(0, 1)) << "the second button goes below the first";
+        Screenshot("tool-palette-vertical");
+
+        setOptions({"cbVerticalFlowLayout"});
+        WaitFor([&] { return !palette.VerticalFlow(); });
+        EXPECT_EQ(palette.ButtonRect(Button(palette, "C02")).topLeft(),
+                  palette.ButtonRect(Button(palette, "C01")).topRight() + QPoint(1, 0))
+            << "row by row, the second button goes beside the first";
     });
 }
 

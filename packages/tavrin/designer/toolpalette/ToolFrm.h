@@ -71,6 +71,8 @@ public:
     void UpdateLayout();
     void SetFullWidth(bool on);
     void SetButtonSize(int height);
+    void SetVerticalCaptions(bool on);
+    void SetVerticalFlowLayout(bool on);
     void LockPalette(bool locked);
     /// Switched on, opening a category closes the others, and every category but the current one closes at once.
     void SetAutoCollapse(bool on);

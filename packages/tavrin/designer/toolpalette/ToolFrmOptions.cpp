@@ -79,6 +79,8 @@ void TToolForm::LoadOptions() {
         FCategoriesPopup->resize(options.ToolPaletteCategoriesPopupWidth.Value(),
                                  options.ToolPaletteCategoriesPopupHeight.Value());
     SetAutoCollapse(options.ToolPaletteAutoCollapse.Value());
+    SetVerticalCaptions(options.ToolPaletteVerticalCaptions.Value());
+    SetVerticalFlowLayout(options.ToolPaletteVerticalFlow.Value());
     FPersistentFilter = options.ToolPalettePersistentFilter.Value();
     FPalette->ShowHints = options.ToolPaletteShowButtonHints.Value();
 
@@ -94,8 +96,6 @@ void TToolForm::LoadOptions() {
     FPalette->BoldCaptions = options.ToolPaletteBoldCaptions.Value();
     FPalette->CaptionOnlyBorder = options.ToolPaletteCaptionOnlyBorder.Value();
     FPalette->UsePlusMinus = options.ToolPaletteUsePlusMinus.Value();
-    // TODO(controls): vertical category captions and buttons that flow column by column, which the palette control
-    // does not draw yet, for "Vertical Category Captions" and "Vertical Flow Layout".
     FPalette->viewport()->update();
     FLastPaletteState.clear();
 }
@@ -175,6 +175,14 @@ void TToolForm::UpdateLayout() {
 
 void TToolForm::SetFullWidth(bool on) {
     FPalette->SetFullWidth(on);
+}
+
+void TToolForm::SetVerticalCaptions(bool on) {
+    FPalette->SetVerticalCaptions(on);
+}
+
+void TToolForm::SetVerticalFlowLayout(bool on) {
+    FPalette->SetVerticalFlow(on);
 }
 
 void TToolForm::SetButtonSize(int height) {
