@@ -8,7 +8,8 @@
 
 inline namespace dravel {
 
-enum class TOTARegionKind { Region, If, Namespace, Type, Method, NestedMethod, Global };
+/// A comment of more than one line folds too.
+enum class TOTARegionKind { Region, If, Namespace, Type, Method, NestedMethod, Global, Comment };
 
 /// A part of a source that the editor can fold.
 struct TOTARegion {

@@ -228,6 +228,27 @@ end.)");
                                      TLines{Method, 8, 12, ""}, TLines{NestedMethod, 9, 10, ""}));
 }
 
+TEST_P(UnitPositions, OfCommentsOfMoreThanOneLine) {
+    const auto source = Marked(R"(unit U;
+interface
+{ Two
+  lines }
+// One line
+// and another
+(* one *) {$IFDEF X
+}{$ENDIF}
+implementation
+(*
+*)end.)");
+    using enum TOTARegionKind;
+    using TLines = std::tuple<TOTARegionKind, int, int, int>;
+    std::vector<TLines> comments;
+    for (const TOTARegion& region : Parsed(source)->GetRegions())
+        if (region.RegionKind == Comment)
+            comments.emplace_back(region.RegionKind, region.Start.Line, region.Stop.Line, region.Stop.CharIndex);
+    EXPECT_THAT(comments, ElementsAre(TLines{Comment, 3, 4, 9}, TLines{Comment, 10, 11, 2}));
+}
+
 TEST(UnitManager, RefusesABrokenSourceButStillReadsTheRest) {
     const struct {
         std::string_view declarations, message;

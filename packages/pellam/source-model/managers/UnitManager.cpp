@@ -58,6 +58,9 @@ void TUnitManager::HandleComment(const TComment& comment) {
     } else if (comment.Region == TComment::TRegion::Closes && !FOpenRegions.empty()) {
         FClosedRegions.emplace_back(std::move(FOpenRegions.back())).RegionEnd = comment.End;
         FOpenRegions.pop_back();
+    } else if (comment.Region == TComment::TRegion::None && !comment.SingleLine &&
+               !FScanner.GetCommentText().starts_with('$')) {
+        FScannedComments.push_back({TOTARegionKind::Comment, comment.Start, comment.End});
     }
 }
 
@@ -65,6 +68,7 @@ void TUnitManager::ParseSource() {
     TFinally forgetRegions([this] {
         FOpenRegions.clear();
         FClosedRegions.clear();
+        FScannedComments.clear();
     });
     ClearError();
     if (!ParseHeader())
@@ -78,6 +82,7 @@ void TUnitManager::ParseSource() {
                        [this](const EParseError& error) { RecordError(error); });
     parser.ParseText();
     unit->Regions = std::move(FClosedRegions);
+    FComments = std::move(FScannedComments);
 
     const auto old = std::exchange(FUnit, unit);
     TFinally restore([&] { FUnit = old; });
@@ -146,8 +151,16 @@ TOTARegions TUnitManager::GetRegions() {
     auto lock = Lock();
     if (!SourceIsValid() || !FUnit)
         return {};
+    std::vector<TFoldRange> ranges = FoldRangesOf(*FUnit);
+    for (const TFoldRange& comment : FComments) {
+        // Only a comment whose last character lies on a later line than its first folds.
+        const auto first = FScanner.SourcePosToLineCol(comment.Start), last = FScanner.SourcePosToLineCol(comment.End - 1);
+        if (first && last && last->Line > first->Line)
+            ranges.push_back(comment);
+    }
+    std::ranges::stable_sort(ranges, {}, [](const TFoldRange& range) { return std::pair(range.Start, -range.End); });
     TOTARegions regions;
-    for (TFoldRange& range : FoldRangesOf(*FUnit)) {
+    for (TFoldRange& range : ranges) {
         const auto start = FScanner.SourcePosToLineCol(range.Start), stop = FScanner.SourcePosToLineCol(range.End);
         if (!start || !stop)
             return {};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pellam/source-model/managers/PascalClassManager.h"
+#include "pellam/source-model/symbols/UnitRegions.h"
 #include "plugin-api/Regions.h"
 
 namespace pellam {
@@ -63,6 +64,8 @@ private:
     std::shared_ptr<TUnitSymbol> FUnit;
     /// Those of the scan under way, which passes the comments at the top before there is a unit to put them in.
     std::vector<TRegionSymbol> FOpenRegions, FClosedRegions;
+    /// The comments that are no directive and may span lines: those of the scan under way, and of the last parse.
+    std::vector<TFoldRange> FScannedComments, FComments;
 };
 
 }  // namespace pellam
