@@ -526,6 +526,7 @@ public:
     std::string Ancestor = "TForm";
     TStrings UnitsNeeded;
     bool Dormant = false, Closed = false;
+    int Shown = 0;
 
     Ref<TComponent> Drop(std::string name, std::string className) {
         auto component = Designer->Add(name, className);
@@ -558,7 +559,7 @@ public:
     void SetStream(std::string_view) override {}
     void Save() override { WriteFile(FileName, GetStream(false)); }
     void Close() override { Closed = true; }
-    void Show() override {}
+    void Show() override { ++Shown; }
     void Hide() override {}
     void MakeDormant() override { Dormant = true; }
     void Resurrect() override { Dormant = false; }

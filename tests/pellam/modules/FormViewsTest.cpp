@@ -8,6 +8,10 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
+#include "base/Scope.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/services/IDEIntf.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -315,6 +319,32 @@ TEST_F(FormViews, TheDesktopKeepsWhetherTheFormShowsAndWasInFront) {
     handler.SaveDesktopData(desktop);
     EXPECT_EQ(desktop.ReadInteger(unit->GetFileName(), "FormState", -1), 0);
     EXPECT_FALSE(desktop.ReadBool(unit->GetFileName(), "FormOnTop", true));
+}
+
+TEST_F(FormViews, AFormThatADesktopShowsBeforeTheMainWindowComesToTheFrontOnceThatWindowShows) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    auto& handler = HandlerOf(unit);
+    auto& root = dynamic_cast<TRoot&>(*handler.GetRoot());
+    EnvironmentOptions().EmbeddedDesigner.Set(false);
+    TFinally embedded([] { EnvironmentOptions().EmbeddedDesigner.Set(true); });
+    TMemIniFile desktop;
+    desktop.WriteInteger(unit->GetFileName(), "FormState", 0);
+    handler.LoadDesktopData(desktop);
+    EXPECT_EQ(root.Shown, 0);
+
+    desktop.WriteInteger(unit->GetFileName(), "FormState", 1);
+    BeginDesktopUpdate();
+    handler.LoadDesktopData(desktop);
+    EndDesktopUpdate();
+    EXPECT_EQ(root.Shown, 1);
+    tavrin::MainFormShown().Send();
+    EXPECT_EQ(root.Shown, 2);
+    tavrin::MainFormShown().Send();
+    EXPECT_EQ(root.Shown, 2);
+    // Outside a desktop's loading it shows at once, and that is all.
+    handler.LoadDesktopData(desktop);
+    tavrin::MainFormShown().Send();
+    EXPECT_EQ(root.Shown, 3);
 }
 
 TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {

@@ -5,13 +5,16 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {
@@ -259,7 +262,22 @@ void TPascalCodeMgrModHandler::LoadDesktopData(TCustomIniFile& desktop) {
     const std::string section = FSourceModule->GetReopenFileName();
     // A desktop written before forms had a state shows none.
     const auto state = TDesignerState::FromBits(static_cast<uint8_t>(desktop.ReadInteger(section, FormStateKey, 0)));
-    if (state.Has(TDesignerFlag::Visible) && !EnvironmentOptions().EmbeddedDesigner.Value() && FRoot)
+    if (!state.Has(TDesignerFlag::Visible) || EnvironmentOptions().EmbeddedDesigner.Value() || !FRoot)
+        return;
+    FRoot->Show();
+    // A form shown while the desktop loads before the main window is there would end up behind that window: it comes
+    // to the front again once the main window shows.
+    const QWidget* mainWindow = Application().MainForm();
+    if (IsDesktopUpdating() && (!mainWindow || !mainWindow->isVisible()) && !FMainFormShownHandler)
+        FMainFormShownHandler = tavrin::MainFormShown().Add([handler = TWeak<TPascalCodeMgrModHandler>(this)] {
+            if (handler)
+                handler->OnMainFormShown();
+        });
+}
+
+void TPascalCodeMgrModHandler::OnMainFormShown() {
+    tavrin::MainFormShown().Remove(*std::exchange(FMainFormShownHandler, std::nullopt));
+    if (FRoot)
         FRoot->Show();
 }
 

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include "base/DateTime.h"
+#include "base/Event.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
@@ -153,6 +155,8 @@ public:
 
     // IModuleHandlerDesktop
     void LoadDesktopData(TCustomIniFile& desktop) override;
+    /// Shows the form that the desktop showed before the main window was there.
+    void OnMainFormShown();
     void SaveDesktopData(TCustomIniFile& desktop) override;
 
     // IInternalModuleInfo
@@ -345,6 +349,8 @@ private:
     std::vector<Ref<IFileAge>> FAdditionalFiles;
     Ref<IFileAge> FSavingFile;
     bool FReloading = false;
+    /// While a form waits for the main window to show.
+    std::optional<TEventBase::THandlerId> FMainFormShownHandler;
     Ref<IInterface> FAncestorNotifier;
     /// The ancestor form's stream that the form last followed.
     std::string FAncestorStream;
