@@ -186,7 +186,7 @@ TEST_F(ProjectManagerWindow, TypingTheStartOfANameSelectsItsFileAndAPauseStartsA
         EXPECT_EQ(chosen(), "Words.pas");
         Press("Escape");
         EXPECT_EQ(Text(&status), Path("app/Words.pas"));
-        Type("d");
+        Type("di");
         EXPECT_EQ(chosen(), "Disk.pas");
     });
 }

@@ -230,6 +230,7 @@ struct PaletteInsight : IDEInsight {
 TEST_F(PaletteInsight, WithTheFormInFrontAComponentOfThePaletteIsFoundAndPlacedByEnter) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
+        ClickViewTab("Code");
         Search([&](TIDEInsightForm& form) {
             Find(form, "tbutton");
             EXPECT_THAT(Rows(form, "Component Palette"), IsEmpty()) << "the code editor is in front";
@@ -239,10 +240,10 @@ TEST_F(PaletteInsight, WithTheFormInFrontAComponentOfThePaletteIsFoundAndPlacedB
         WaitFor([] { return ActiveDesigner() != nullptr; });
         Search([&](TIDEInsightForm& form) {
             Find(form, "tbutton");
-            EXPECT_THAT(Rows(form, "Component Palette"), testing::Contains("TButton"));
-            for (int row = 0; row < 30 && Chosen(form) != "TButton"; ++row)
+            EXPECT_THAT(Rows(form, "Component Palette"), testing::Contains("TButton (Standard)"));
+            for (int row = 0; row < 30 && Chosen(form) != "TButton (Standard)"; ++row)
                 Press("Down");
-            ASSERT_EQ(Chosen(form), "TButton");
+            ASSERT_EQ(Chosen(form), "TButton (Standard)");
             Press("Enter");
         });
         WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });

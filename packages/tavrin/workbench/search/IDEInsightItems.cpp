@@ -204,7 +204,8 @@ bool TFAIDesktopStateItem::Draw(QIcon& glyph) {
 bool IsFormDesignerInFront() {
     const auto modules = Service<IOTAModuleServices>();
     const Ref<IOTAModule> module = modules ? modules->CurrentModule() : nullptr;
-    return module && Supports<IOTAFormEditor>(module->GetCurrentEditor());
+    // The module keeps its form editor while its code is in front; only a designer in front counts.
+    return module && Supports<IOTAFormEditor>(module->GetCurrentEditor()) && ActiveDesigner();
 }
 
 bool TFAIComponentPaletteItem::GetVisible() {
