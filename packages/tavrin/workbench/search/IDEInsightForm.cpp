@@ -153,6 +153,7 @@ void TIDEInsightForm::PopulateCategoriesMenu() {
         return;
     pmCats->AddSeparator();
     Connect(pmCats->addAction("Enable All"), &QAction::triggered, this, [this] {
+        DrawTree().Clear();
         Manager().UnloadItems();
         for (int index = 0; index < Manager().CategoryCount(); ++index)
             Manager().GetCategory(index).Disabled = false;

@@ -111,6 +111,8 @@ void TPopupSearchForm::Filter(const std::string& text) {
 }
 
 void TPopupSearchForm::Refresh() {
+    // The rows stand for the items: they go first, so that nothing draws an item that is gone.
+    FDrawTree->Clear();
     FManager.UnloadItems();
     FManager.LoadItems();
     Filter(Text(FFilterEdit));
