@@ -1,13 +1,10 @@
 #include "compiler/ppu/PpuUnitSource.h"
 
-#include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "base/Files.h"
@@ -24,8 +21,6 @@ namespace {
 constexpr std::string_view UnitPathLine = "Using unit path: ";
 /// How soon a dump in progress notices that the source is being destroyed.
 constexpr TMilliseconds ClosingCheck(100);
-/// How much of a kept dump is read at a time.
-constexpr size_t ReadChunk = size_t{64} << 10;
 constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
 
 /// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
@@ -53,15 +48,6 @@ bool IsUnitName(std::string_view name) {
         }
     }
     return !start;
-}
-
-/// Keeping what was read only saves time later: a folder or disk that refuses it changes nothing now.
-void Keep(const std::string& file, const std::string& text) {
-    try {
-        ForceDirectories(ExtractFileDir(file));
-        WriteFile(file, text);
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace
@@ -129,65 +115,10 @@ size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::
 
 }  // namespace
 
-namespace {
-
-constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t";
-
-/// The compiler's file with its time and size, which tell a compiler that was replaced; empty when there is none.
-std::string CompilerStamp(const std::string& compiler) {
-    const std::string program = FindProgram(compiler);
-    if (program.empty())
-        return {};
-    const std::string real = RealPath(program);
-    struct stat info{};
-    if (::stat(real.c_str(), &info) != 0)
-        return {};
-    const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return real + "\t" + std::to_string(modified) + "\t" + std::to_string(info.st_size);
-}
-
-}  // namespace
-
-const TPpuUnitSource::TCompilerFacts& TPpuUnitSource::CompilerFacts() {
-    std::call_once(FFactsAsked, [this] {
-        // Asking the compiler takes two runs of it at every start; what it said is kept under its file's time.
-        const std::string stamp = CompilerStamp(FOptions.Compiler);
-        const bool keep = !FOptions.CacheFolder.empty() && !stamp.empty() && stamp.find('\n') == stamp.npos &&
-                          !FOptions.CompilerUnitPath && !FOptions.CompilerSources;
-        const std::string kept =
-            keep ? JoinPath(FOptions.CacheFolder, "compiler-" + IntToHex(std::hash<std::string>{}(stamp), 16) + ".txt")
-                 : std::string();
-        if (keep && FileExists(kept))
-            try {
-                const TStrings lines = SplitLines(ReadFile(kept));
-                if (!lines.empty() && lines.front() == std::string(ProgramKey) + stamp) {
-                    for (const std::string& line : lines)
-                        if (line.starts_with(SourcesKey))
-                            FFacts.Sources = line.substr(SourcesKey.size());
-                        else if (line.starts_with(FolderKey))
-                            FFacts.UnitPath.push_back(line.substr(FolderKey.size()));
-                    return;
-                }
-            } catch (const std::exception&) {
-                // Asked again below.
-            }
-        FFacts.UnitPath =
-            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
-        FFacts.Sources = FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
-        // A compiler that could not be run says nothing worth keeping: it is asked again next time.
-        if (!keep || FFacts.UnitPath.empty())
-            return;
-        std::string text = std::string(ProgramKey) + stamp + "\n" + std::string(SourcesKey) + FFacts.Sources + "\n";
-        for (const std::string& folder : FFacts.UnitPath)
-            text += std::string(FolderKey) + folder + "\n";
-        Keep(kept, text);
-    });
-    return FFacts;
-}
-
 std::string TPpuUnitSource::FindCompilerSource(const std::string& ppuFile, const std::string& fileName) {
     std::call_once(FSourcesAsked, [this] {
-        FCompilerSources = FOptions.CompilerSources ? *FOptions.CompilerSources : CompilerFacts().Sources;
+        FCompilerSources =
+            FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
     });
     if (FCompilerSources.empty() || fileName.find('/') != fileName.npos)
         return {};
@@ -248,7 +179,8 @@ TPpuUnitSource::~TPpuUnitSource() {
 
 const TStrings& TPpuUnitSource::CompilerUnitPath() {
     std::call_once(FUnitPathAsked, [this] {
-        FCompilerUnitPath = FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : CompilerFacts().UnitPath;
+        FCompilerUnitPath =
+            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
         FUnitPathKnown = true;
     });
     return FCompilerUnitPath;
@@ -304,19 +236,21 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
     return claim;
 }
 
-std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, const std::string& keepAs) {
-    // What is kept goes to its file as it comes: a unit's dump runs to megabytes and is not held whole.
-    std::string part;
-    std::ofstream kept;
-    if (!keepAs.empty())
-        try {
-            ForceDirectories(ExtractFileDir(keepAs));
-            // Another IDE may be dumping the same unit.
-            part = keepAs + "." + std::to_string(::getpid()) + ".part";
-            kept.open(part, std::ios::binary | std::ios::trunc);
-        } catch (const std::exception&) {
-            part.clear();
-        }
+namespace {
+
+/// Keeping a dump only saves time later: a folder or disk that refuses it changes nothing now.
+void KeepDump(const std::string& file, const std::string& text) {
+    try {
+        ForceDirectories(ExtractFileDir(file));
+        WriteFile(file, text);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, bool keep) {
+    std::string kept;
     // The dumper is reaped before the units that this one refers to are read: those reads nest, and each dumper left
     // unreaped would hold a process slot until the outermost unit is done.
     ++FDumpCount;
@@ -334,27 +268,14 @@ std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader
                 throw Exception(Format("The unit dumper took longer than %d seconds.",
                                        std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
             std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
-            if (chunk && kept.is_open())
-                kept.write(chunk->data(), static_cast<std::streamsize>(chunk->size()));
+            if (chunk && keep)
+                kept += *chunk;
             if (!chunk || !chunk->empty())
                 return chunk;
         }
     });
-    try {
-        reader.Read(json);
-    } catch (...) {
-        kept.close();
-        if (!part.empty())
-            DeleteFile(part);
-        throw;
-    }
-    kept.close();
-    if (part.empty() || kept.fail()) {
-        if (!part.empty())
-            DeleteFile(part);
-        return {};
-    }
-    return part;
+    reader.Read(json);
+    return kept;
 }
 
 std::string TPpuUnitSource::CachedDumpOf(const std::string& path, const TEntry& entry) const {
@@ -377,18 +298,11 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         const bool fromCache = !cached.empty() && FileExists(cached);
         std::string dumped;
         if (fromCache) {
-            std::ifstream file(cached, std::ios::binary);
-            TJsonReader json([&]() -> std::optional<std::string> {
-                std::string chunk(ReadChunk, '\0');
-                file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                chunk.resize(static_cast<size_t>(file.gcount()));
-                if (chunk.empty())
-                    return std::nullopt;
-                return chunk;
-            });
+            const std::string text = ReadFile(cached);
+            TJsonReader json(text);
             reader.Read(json);
         } else {
-            dumped = Dump(path, reader, cached);
+            dumped = Dump(path, reader, !cached.empty());
         }
         claim.Names->set_value(reader.Names());
         namesKept = true;
@@ -399,14 +313,8 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         const bool whole = unit && unit->Error.empty();
         if (fromCache && !whole)
             DeleteFile(cached);
-        else if (!dumped.empty() && whole)
-            try {
-                RenameFile(dumped, cached, TOverwrite::Yes);
-            } catch (const std::exception&) {
-                DeleteFile(dumped);
-            }
-        else if (!dumped.empty())
-            DeleteFile(dumped);
+        else if (!fromCache && whole && !cached.empty())
+            KeepDump(cached, dumped);
         claim.Unit->set_value(std::move(unit));
     } catch (...) {
         // Nothing that fails here may leave a waiter waiting.
@@ -586,12 +494,7 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 lock.lock();
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.pop_front();
-                const bool batchDone = FWork.empty();
                 lock.unlock();
-                // The dumps that were read are gone, but the worker's arena would keep their pages for the life of
-                // the IDE: they go back to the system once nothing more waits.
-                if (batchDone)
-                    ::malloc_trim(0);
                 if (name.empty())
                     NotifyUnitNamesListed();
                 else
