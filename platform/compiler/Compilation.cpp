@@ -78,7 +78,6 @@ std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
 TCompilation::TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks)
     : FCallbacks(callbacks),
       FOptions(options, ExtractFileDir(ExpandFileName(fileName))),
-      FOptionsHash(std::hash<std::string_view>()(options)),
       FSources(ExpandFileName(fileName), FOptions, callbacks),
       FTarget(FindTarget(FSources, FOptions)) {}
 
@@ -88,19 +87,8 @@ std::string TCompilation::SymbolFile() const {
 }
 
 THash TCompilation::Hash() const {
-    // Another fpc, or the same one updated, may make another file of the same sources.
-    const std::string compiler = FindProgram(Fpc);
-    const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir, "\n",
-                                       compiler, "\n", std::to_string(compiler.empty() ? 0 : FileAge(compiler))});
-    return FSources.Hash ^ std::hash<std::string>()(places) ^ (FOptionsHash * 0x9E3779B97F4A7C15ull);
-}
-
-std::string TCompilation::MadeFile() const {
-    if (FTarget.empty())
-        return {};
-    const std::string name = ExtractFileName(FTarget) + ".made";
-    return FOptions.UnitOutputDir.empty() ? JoinPath(ExtractFileDir(FTarget), "." + name)
-                                          : JoinPath(FOptions.UnitOutputDir, name);
+    const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir});
+    return FSources.Hash ^ std::hash<std::string>()(places);
 }
 
 TCompResult TCompilation::ExpectedResult() const {
@@ -233,7 +221,7 @@ void TCompilation::Deliver(const std::string& linked) const {
 void TCompilation::Clean() const {
     TStrings files;
     if (!FTarget.empty())
-        files = {FTarget, ChangeFileExt(FTarget, ".map"), MadeFile()};
+        files = {FTarget, ChangeFileExt(FTarget, ".map")};
     if (FSources.Kind == TMainFileKind::Package)
         files.push_back(SymbolFile());
     if (!FOptions.UnitOutputDir.empty())

@@ -23,11 +23,8 @@ public:
     /// The program or library; empty for a unit.
     const std::string& Target() const { return FTarget; }
     bool ForcesBuild() const { return FOptions.Build; }
-    /// Equal for two compilations that make the same file, from the same sources, options and compiler.
+    /// Equal for two compilations that make the same file.
     THash Hash() const;
-    /// Where what the last Make knew of the target outlives the IDE: with the compiled units if they have a place,
-    /// else beside the target. Empty for a unit.
-    std::string MadeFile() const;
     /// What is known of the outcome without compiling.
     TCompResult ExpectedResult() const;
 
@@ -49,7 +46,6 @@ private:
 
     const TCallbacks& FCallbacks;
     TOptions FOptions;
-    THash FOptionsHash;
     TSourceSet FSources;
     std::string FTarget;
 };

@@ -1,7 +1,6 @@
 #include "compiler/Ormic.h"
 
 #include "base/Errors.h"
-#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "compiler/Compilation.h"
@@ -34,27 +33,6 @@ struct TOutput {
 constexpr std::pair<char, TStrings TOutput::*> SavedLists[] = {
     {'S', &TOutput::Sources}, {'O', &TOutput::OtherSources}, {'P', &TOutput::Packages}};
 
-// The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
-std::string TextOf(const TOutput& output) {
-    std::string text = Format("%s\n%s\n$%x\n", SymbolFileSignature, output.Target, output.Hash);
-    for (const auto& [letter, list] : SavedLists)
-        for (const auto& item : output.*list)
-            text += letter + item + "\n";
-    return text + ".\n";
-}
-
-std::optional<TOutput> OutputOf(std::string_view text) {
-    const TStrings lines = SplitLines(text);
-    if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
-        return std::nullopt;
-    TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
-    for (const auto& line : std::span(lines).subspan(3))
-        for (const auto& [letter, list] : SavedLists)
-            if (line.starts_with(letter))
-                (output.*list).push_back(line.substr(1));
-    return output;
-}
-
 /// Whatever the work throws becomes a fatal message.
 template <class F>
 auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
@@ -71,8 +49,6 @@ auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
 
 struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
-    /// Where the output is known to be up to date across runs; empty until a compilation names it.
-    std::string MadeFile;
     /// Both are made on first use.
     std::optional<TStage> Stage;
     std::optional<TLineTable> Lines;
@@ -89,37 +65,6 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
                 Output.OtherSources.push_back(source);
         Output.Hash = Output.HashWith(compilation);
         Lines.reset();
-        // The next run of the IDE starts from here. Without the file it compiles once more, which is harmless.
-        try {
-            if (!MadeFile.empty())
-                WriteFile(MadeFile, TextOf(Output));
-        } catch (const Exception&) {
-        }
-    }
-
-    /// What an earlier run knew of the output, if this run knows nothing of it yet. The hash decides whether it
-    /// still holds: a changed source, option, target or compiler makes it another.
-    void Recall(const TCompilation& compilation) {
-        const std::string made = compilation.MadeFile();
-        if (made.empty() || made == MadeFile)
-            return;
-        MadeFile = made;
-        if (Output.Hash != 0 || !FileExists(made))
-            return;
-        try {
-            if (auto known = OutputOf(ReadFile(made)); known && known->Target == compilation.Target()) {
-                Output = std::move(*known);
-                Lines.reset();
-            }
-        } catch (const Exception&) {
-        }
-    }
-
-    /// Not up to date any more, in this run or the next.
-    void Forget() {
-        Output.Hash = 0;
-        if (!MadeFile.empty())
-            DeleteFile(MadeFile);
     }
 };
 
@@ -140,8 +85,6 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
         const TCompilation compilation(options, fileName, FCallbacks);
         TCompResult result = compilation.ExpectedResult();
         link = link && !compilation.Target().empty();
-        if (link)
-            state->Recall(compilation);
 
         if (!link || compilation.ForcesBuild() || !state->Output.IsUpToDate(compilation)) {
             const auto outcome = compilation.Run(state->Stage ? *state->Stage : state->Stage.emplace(), link);
@@ -160,7 +103,6 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
 
 bool TOrmic::ShouldCompile(std::string_view options, std::string_view fileName) {
     const TCompilation compilation(options, fileName, FCallbacks);
-    State().Recall(compilation);
     return !State().Output.IsUpToDate(compilation);
 }
 
@@ -174,13 +116,13 @@ bool TOrmic::Clean(std::string_view options, std::string_view fileName) {
 
 void TOrmic::ClearUnitCache() {
     for (auto& [number, state] : FStates)
-        state->Forget();
+        state->Output.Hash = 0;
 }
 
 void TOrmic::ClearPackageCache() {
     for (auto& [number, state] : FStates)
         if (!state->Output.Packages.empty())
-            state->Forget();
+            state->Output.Hash = 0;
 }
 
 void TOrmic::FreeCompile() {
@@ -195,9 +137,15 @@ void TOrmic::ClearAllStates() {
     FStates.clear();
 }
 
+// The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
 bool TOrmic::SaveCompState(const std::string& fileName) {
+    const TOutput& output = State().Output;
+    std::string text = Format("%s\n%s\n$%x\n", SymbolFileSignature, output.Target, output.Hash);
+    for (const auto& [letter, list] : SavedLists)
+        for (const auto& item : output.*list)
+            text += letter + item + "\n";
     try {
-        FCallbacks.WriteFile(fileName, TextOf(State().Output));
+        FCallbacks.WriteFile(fileName, text + ".\n");
         return true;
     } catch (const Exception&) {
         return false;
@@ -205,15 +153,20 @@ bool TOrmic::SaveCompState(const std::string& fileName) {
 }
 
 bool TOrmic::LoadCompState(const std::string& fileName) {
-    std::optional<TOutput> output;
+    TStrings lines;
     try {
-        output = OutputOf(FCallbacks.ReadFile(fileName).value_or(""));
+        lines = SplitLines(FCallbacks.ReadFile(fileName).value_or(""));
     } catch (const Exception&) {
         return false;
     }
-    if (!output)
+    if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
         return false;
-    State().Output = std::move(*output);
+    TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
+    for (const auto& line : std::span(lines).subspan(3))
+        for (const auto& [letter, list] : SavedLists)
+            if (line.starts_with(letter))
+                (output.*list).push_back(line.substr(1));
+    State().Output = std::move(output);
     State().Lines.reset();
     return true;
 }
