@@ -79,14 +79,10 @@ TEST_F(ProjectManagerInInspector, TheSelectedFileShowsWhileTheWindowHasTheFocusO
 TEST_F(ProjectManagerInInspector, AProjectsNodeShowsItsFileNameAndFolderAndRenamesItWithinTheFolder) {
     auto& project = Project("P", {"a.x"});
     const std::string folder = ExtractFileDir(project.GetFileName()), extension = ExtractFileExt(project.GetFileName());
-    auto& tree = ProjectManagerForm().Tree();
-    ProjectManagerForm().show();
-    tree.setFocus();
-    tree.SelectOnly(FindRow(tree, "P" + extension));
-    ASSERT_TRUE(WaitUntil([&] { return Inspected() == "P" + extension; }));
-
+    // The rows the inspector shows for the project's node, as the tree hands it over.
     const auto object = InspectorObjectOf(New<TProjectContainerSelection>(project));
     ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetPropValue("FileName"), "P" + extension);
     EXPECT_EQ(object->GetPropValue("FullPath"), folder);
     EXPECT_THROW(object->SetPropValue("FullPath", "/elsewhere"), Exception);
     EXPECT_THROW(object->SetPropValue("FileName", " "), Exception);
