@@ -67,6 +67,41 @@ private:
     QPointer<QAction> FAction;
 };
 
+/// Passes the designers' news on to a context while it lives. The list of listeners holds this, not the context,
+/// so that the context ends when its last user lets go of it, whether or not its designer closed first.
+class TContextNotification : public IDesignNotification {
+public:
+    explicit TContextNotification(TSprigStructureContext& context) : FContext(&context) {}
+
+    void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) override {
+        if (auto context = FContext.Lock())
+            context->ItemDeleted(designer, item);
+    }
+    void ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) override {
+        if (auto context = FContext.Lock())
+            context->ItemInserted(designer, item);
+    }
+    void ItemsModified(const Ref<IDesigner>& designer) override {
+        if (auto context = FContext.Lock())
+            context->ItemsModified(designer);
+    }
+    void SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) override {
+        if (auto context = FContext.Lock())
+            context->SelectionChanged(designer, selection);
+    }
+    void DesignerOpened(const Ref<IDesigner>& designer, bool resurrecting) override {
+        if (auto context = FContext.Lock())
+            context->DesignerOpened(designer, resurrecting);
+    }
+    void DesignerClosed(const Ref<IDesigner>& designer, bool goingDormant) override {
+        if (auto context = FContext.Lock())
+            context->DesignerClosed(designer, goingDormant);
+    }
+
+private:
+    TWeak<TSprigStructureContext> FContext;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -118,7 +153,7 @@ TSprigStructureContext::TSprigStructureContext(Ref<IDesigner> designer)
     : FRoot(std::make_unique<TRootSprig>(std::move(designer))) {}
 
 void TSprigStructureContext::AfterConstruction() {
-    FNotificationIndex = RegisterDesignNotification(Ref<IDesignNotification>(this));
+    FNotificationIndex = RegisterDesignNotification(New<TContextNotification>(*this));
 }
 
 void TSprigStructureContext::BeforeDestruction() {

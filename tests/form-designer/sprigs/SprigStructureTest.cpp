@@ -163,4 +163,21 @@ TEST(SprigStructureContexts, OneDesignerHasOneContextUntilItCloses) {
     Supports<IDesignNotification>(second)->DesignerClosed(designer, false);
 }
 
+TEST(SprigStructureContexts, AContextNobodyHoldsEndsWhileItsDesignerIsOpen) {
+    NeedApplication();
+    auto designer = New<fake::TDesigner>("Form1");
+    const auto listeners = DesignNotifications().size();
+    auto context = SprigStructureContext(designer);
+    EXPECT_EQ(DesignNotifications().size(), listeners + 1);
+    TWeak<IOTAStructureContext> weak = context;
+
+    // The structure view let go of it; the designers' listeners alone keep nothing alive.
+    context = nullptr;
+    EXPECT_FALSE(weak.Lock());
+    EXPECT_EQ(DesignNotifications().size(), listeners);
+    for (const auto& notification : DesignNotifications())
+        notification->ItemsModified(designer);
+    EXPECT_NE(SprigStructureContext(designer), nullptr);
+}
+
 }  // namespace
