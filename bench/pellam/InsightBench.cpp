@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -97,25 +99,32 @@ void Complete(benchmark::State& state, TSymbolBrowser& browser, const TKibitzReq
     benchmark::DoNotOptimize(symbols.data());
 }
 
-/// The list after "." with every unit already read: the cost of each key that opens it. Each repetition is one
-/// request, so that the statistics over them are those of single requests.
-void CompleteWarm(benchmark::State& state) {
-    static TProject project(5000, 3);
-    static TSymbolBrowser browser;
-    static const bool attached = [] {
-        project.Attach(browser);
-        return true;
-    }();
-    benchmark::DoNotOptimize(attached);
-    Complete(state, browser, project.Request);
-    for (auto _ : state)
-        Complete(state, browser, project.Request);
-}
-
-double Percentile95(const std::vector<double>& values) {
+double Percentile(const std::vector<double>& values, double fraction) {
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * fraction))];
+}
+double Percentile90(const std::vector<double>& values) {
+    return Percentile(values, 0.90);
+}
+double Percentile95(const std::vector<double>& values) {
+    return Percentile(values, 0.95);
+}
+
+/// The list after "." in a main unit of so many lines, with every unit already read: the cost of each key that opens
+/// it. Each repetition is one request, so that the statistics over them are those of single requests.
+void CompleteWarm(benchmark::State& state) {
+    static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
+    auto& [project, browser] = projects[state.range(0)];
+    if (!project) {
+        project = std::make_unique<TProject>(state.range(0), 3);
+        browser = std::make_unique<TSymbolBrowser>();
+        project->Attach(*browser);
+        Complete(state, *browser, project->Request);
+    }
+    for (auto _ : state)
+        Complete(state, *browser, project->Request);
+    state.counters["lines"] = double(state.range(0));
 }
 
 /// The list at the start of a statement, warm: every name in scope, those of SysUtils and Classes among them.
@@ -150,15 +159,16 @@ void CompleteAfterAnEdit(benchmark::State& state) {
     }
 }
 
-/// The very first request after the IDE starts: every unit read.
+/// The very first request after the IDE starts: every unit read, the main one of so many lines.
 void CompleteCold(benchmark::State& state) {
-    TProject project(5000, int(state.range(0)));
+    TProject project(state.range(1), int(state.range(0)));
     for (auto _ : state) {
         TSymbolBrowser browser;
         project.Attach(browser);
         Complete(state, browser, project.Request);
     }
     state.counters["units"] = double(state.range(0));
+    state.counters["lines"] = double(state.range(1));
 }
 
 /// The very first request after the IDE starts, with the compiler's own SysUtils and Classes, read through their dumps,
@@ -219,14 +229,22 @@ void HintAndDeclaration(benchmark::State& state) {
 }
 
 BENCHMARK(CompleteWarm)
+    ->Arg(5000)
+    ->Arg(76'000)
     ->Iterations(1)
     ->Repetitions(200)
+    ->ComputeStatistics("p90", Percentile90)
     ->ComputeStatistics("p95", Percentile95)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteStatementWarm)->Unit(benchmark::kMillisecond);
-BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CompleteCold)->Arg(3)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Arg(76'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteCold)
+    ->Args({3, 5000})
+    ->Args({10, 5000})
+    ->Args({100, 5000})
+    ->Args({3, 76'000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteColdWithTheCompilersUnits)->Arg(0)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteInASecondSessionWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
