@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pellam/source-model/semantics/DeclarationParser.h"
@@ -173,10 +174,26 @@ private:
     /// Parameters, `Result` and `Self` are the first names of a body's scope.
     void AddImplicitLocals(const TCodeSymbol& declaration, const TCodeRoutine& body, const TCodeType* /*owner*/);
     static bool SameParams(const TCodeRoutine& a, const TCodeRoutine& b);
-    static TCodeSymbol* Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body);
+    TCodeSymbol* Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body);
     TCodeSymbol* FindDeclaration(TCodeScope& scope, const TCodeSymbol& body);
     /// A class of the unit by its dotted path, nested classes included.
     TCodeType* FindClass(std::string_view path);
+
+    /// The symbols of one of the unit's own scopes by name, so that a unit of many routines is read in linear time.
+    /// Symbols are only ever added at the end of those scopes, so the index catches up with them when asked.
+    class TNameIndex {
+    public:
+        explicit TNameIndex(const std::vector<TCodeSymbol>& symbols) : FSymbols(symbols) {}
+        /// The positions in the scope of the symbols of that name, in the order of declaration.
+        const std::vector<size_t>& Named(std::string_view name);
+
+    private:
+        const std::vector<TCodeSymbol>& FSymbols;
+        size_t FIndexed = 0;
+        std::unordered_map<std::string, std::vector<size_t>> FPositions;
+    };
+    /// The index of the scope when it is one of the unit's own, null for a routine's locals.
+    TNameIndex* IndexOf(const std::vector<TCodeSymbol>& symbols);
 
     const TSourceTokens& F;
     const std::vector<TSourceToken>& T;
@@ -185,6 +202,7 @@ private:
     size_t FAt = 0;
     /// Whether the heading being read is one of the unit's routines, not of a type's.
     bool FGlobalHeading = false;
+    TNameIndex FInterfaceNames{FUnit.Interface.Symbols}, FImplementationNames{FUnit.Implementation.Symbols};
 };
 
 }  // namespace pellam::semantics

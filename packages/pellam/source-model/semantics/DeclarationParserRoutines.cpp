@@ -281,15 +281,25 @@ bool TDeclarationParser::SameParams(const TCodeRoutine& a, const TCodeRoutine& b
 TCodeSymbol* TDeclarationParser::Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body) {
     TCodeSymbol* any = nullptr;
     int candidates = 0;
-    for (auto& s : symbols) {
+    auto consider = [&](TCodeSymbol& s) {
         if (s.Kind != TSymbolKind::Routine || !s.Routine || !SameIdent(s.Name, body.Name) || s.Routine->BodyBegin)
-            continue;
+            return false;
         if (body.Routine->Params.empty() || SameParams(*s.Routine, *body.Routine)) {
             if (SameParams(*s.Routine, *body.Routine))
-                return &s;
+                return true;
             any = &s;
             ++candidates;
         }
+        return false;
+    };
+    if (TNameIndex* index = IndexOf(symbols)) {
+        for (const size_t at : index->Named(body.Name))
+            if (consider(symbols[at]))
+                return &symbols[at];
+    } else {
+        for (auto& s : symbols)
+            if (consider(s))
+                return &s;
     }
     return candidates == 1 ? any : nullptr;
 }
@@ -305,26 +315,44 @@ TCodeSymbol* TDeclarationParser::FindDeclaration(TCodeScope& scope, const TCodeS
     return type ? Match(type->Members, body) : nullptr;
 }
 
+const std::vector<size_t>& TDeclarationParser::TNameIndex::Named(std::string_view name) {
+    for (; FIndexed < FSymbols.size(); ++FIndexed)
+        FPositions[IdentKey(FSymbols[FIndexed].Name)].push_back(FIndexed);
+    static const std::vector<size_t> none;
+    const auto found = FPositions.find(IdentKey(name));
+    return found == FPositions.end() ? none : found->second;
+}
+
+TDeclarationParser::TNameIndex* TDeclarationParser::IndexOf(const std::vector<TCodeSymbol>& symbols) {
+    return &symbols == &FUnit.Interface.Symbols        ? &FInterfaceNames
+           : &symbols == &FUnit.Implementation.Symbols ? &FImplementationNames
+                                                       : nullptr;
+}
+
 TCodeType* TDeclarationParser::FindClass(std::string_view path) {
-    std::vector<TCodeSymbol>* symbols[] = {&FUnit.Interface.Symbols, &FUnit.Implementation.Symbols};
-    for (auto* in : symbols) {
-        std::vector<TCodeSymbol>* level = in;
+    auto isClass = [](const TCodeSymbol& s, std::string_view name) {
+        return s.Kind == TSymbolKind::Type && s.Definition && SameIdent(s.Name, name) && !s.Definition->Forward;
+    };
+    std::vector<TCodeSymbol>* scopes[] = {&FUnit.Interface.Symbols, &FUnit.Implementation.Symbols};
+    for (auto* scope : scopes) {
+        const size_t dot = path.find('.');
+        const std::string_view first = path.substr(0, dot);
+        // The last declaration of the name is the one that counts.
         TCodeType* found = nullptr;
-        std::string_view rest = path;
-        while (level) {
-            const size_t dot = rest.find('.');
-            const std::string_view part = rest.substr(0, dot);
-            found = nullptr;
-            for (auto it = level->rbegin(); it != level->rend(); ++it)
-                if (it->Kind == TSymbolKind::Type && it->Definition && SameIdent(it->Name, part) &&
-                    !it->Definition->Forward) {
-                    found = it->Definition.get();
-                    break;
-                }
-            if (!found || dot == std::string_view::npos)
-                break;
-            rest.remove_prefix(dot + 1);
-            level = &found->Members;
+        const auto& named = IndexOf(*scope)->Named(first);
+        for (auto at = named.rbegin(); at != named.rend() && !found; ++at)
+            if (isClass((*scope)[*at], first))
+                found = (*scope)[*at].Definition.get();
+        for (std::string_view rest = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+             found && !rest.empty();) {
+            const size_t next = rest.find('.');
+            const std::string_view part = rest.substr(0, next);
+            TCodeType* inner = nullptr;
+            for (auto it = found->Members.rbegin(); it != found->Members.rend() && !inner; ++it)
+                if (isClass(*it, part))
+                    inner = it->Definition.get();
+            found = inner;
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
         }
         if (found)
             return found;
