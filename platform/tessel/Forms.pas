@@ -40,6 +40,8 @@ type
     FPixelsPerInch: Integer;
     FTextHeight: Integer;
     FOldCreateOrder: Boolean;
+    { Set while a stream gives the client height, which a menu bar that arrives later keeps; else it keeps Height. }
+    FClientHeightLoaded: Boolean;
     FCanvas: TCanvas;
     { The components that the form owns, by their names in upper case: a form of many controls would otherwise
       search them all each time one is named. }
@@ -64,6 +66,7 @@ type
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     procedure ValidateRename(AComponent: TComponent; const CurName, NewName: string); override;
     procedure Loaded; override;
+    procedure SetClientHeight(Value: Integer); override;
     procedure DoCreate; virtual;
     procedure DoDestroy; virtual;
     procedure DoShow; virtual;
@@ -702,15 +705,30 @@ end;
 
 procedure TCustomForm.ShowMenuBar(Value: TMainMenu);
 var
-  ClientH: Integer;
+  ClientH, H: Integer;
 begin
   ClientH := ClientHeight;
+  H := Height;
   if Value <> nil then
     Check(tq_form_set_menu(Handle, Value.Handle))
   else
     Check(tq_form_set_menu(Handle, 0));
-  { The client keeps its size: the window grows or shrinks by the bar. }
-  SetClientHeight(ClientH);
+  { The client keeps its size: the window grows or shrinks by the bar. A Height read from a stream holds the bar
+    already, so that a form saved with its menu loads as large as it was. }
+  if (csLoading in ComponentState) and not FClientHeightLoaded then
+  begin
+    TakeSizeFromWidget;
+    SetBounds(Left, Top, Width, H);
+  end
+  else
+    SetClientHeight(ClientH);
+end;
+
+procedure TCustomForm.SetClientHeight(Value: Integer);
+begin
+  if csLoading in ComponentState then
+    FClientHeightLoaded := True;
+  inherited SetClientHeight(Value);
 end;
 
 procedure TCustomForm.SetMenu(Value: TMainMenu);
@@ -780,6 +798,7 @@ end;
 
 procedure TCustomForm.Loaded;
 begin
+  FClientHeightLoaded := False;
   inherited Loaded;
   if FActiveControl <> nil then
     SetActiveControl(FActiveControl);

@@ -65,7 +65,7 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
 }
 
 /// A library built anew while a form is open, as when design packages come after it, takes the form over: the
-/// surface shows the form of the new library, whose controls answer the designer.
+/// surface shows the form of the new library, as large as it was, whose controls answer the designer.
 TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     NeedApplication();
     TTempDirectory cache, packages;
@@ -73,7 +73,11 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
     auto sfm = New<TSfmDesigner>(environment);
     const std::string file = cache / "Unit1.sfm";
-    WriteFile(file, "object Form1: TForm1\r\n  object Button1: TButton\r\n    Caption = 'Kept'\r\n  end\r\nend\r\n");
+    // Its Height holds its menu bar.
+    WriteFile(file, "object Form1: TForm1\r\n  Width = 400\r\n  Height = 300\r\n  Menu = MainMenu1\r\n"
+                    "  object Button1: TButton\r\n    Caption = 'Kept'\r\n  end\r\n"
+                    "  object MainMenu1: TMainMenu\r\n    object File1: TMenuItem\r\n      Caption = 'File'\r\n"
+                    "    end\r\n  end\r\nend\r\n");
     const auto root = sfm->LoadRoot(nullptr, file, "");
     QWidget* surface = root->GetDesigner()->GetSurface();
     surface->resize(600, 400);
@@ -82,12 +86,21 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
         const auto buttons = surface->findChildren<QPushButton*>();
         return std::ranges::count_if(buttons, [&](QPushButton* button) { return button->isVisibleTo(surface); });
     };
+    const auto form = root->GetDesigner()->GetRootComponent();
+    const auto formHeight = [&] { return surface->findChild<QWidget*>("Form1")->height(); };
     ASSERT_EQ(shownButtons(), 1);
+    EXPECT_EQ(form->GetPropValue("Height"), "300");
+    EXPECT_EQ(formHeight(), 300);
+    const int clientHeight = std::stoi(form->GetPropValue("ClientHeight"));
+    EXPECT_LT(clientHeight, 300);
 
     environment.SetUnits({StandardPackageUnit(), {.Name = "Extra", .Directory = packages.Path(), .Registers = false}});
     ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
     ASSERT_EQ(environment.LastError(), "");
     EXPECT_EQ(shownButtons(), 1);
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Height"), "300");
+    EXPECT_EQ(std::stoi(root->GetDesigner()->GetRootComponent()->GetPropValue("ClientHeight")), clientHeight);
+    EXPECT_EQ(formHeight(), 300);
     const auto button = root->GetDesigner()->FindComponent("Button1");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->GetPropValue("Caption"), "Kept");
