@@ -368,6 +368,8 @@ public:
         routine.Inline = HasOption(entry, "inline");
         routine.External = HasOption(entry, "external");
         routine.ClassMethod = HasOption(entry, "classmethod");
+        // TODO(compiler): the JSON form of ppudump names no calling convention (its text form does), so a routine of
+        // a compiled unit has none, and IInterface's cdecl methods declared from the completion list do not match.
         if (routine.Kind == TRoutineKind::Function || routine.Kind == TRoutineKind::Operator)
             routine.Result = Ref(entry["RetType"]);
         for (const TJsonValue& param : entry["Params"].Items()) {

@@ -467,6 +467,8 @@ end.
         EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "CNKeydown", "WMPaint", "WMLbuttondown"}));
         EXPECT_THAT(Rows(), Not(Contains("WmOdd")));
         EXPECT_THAT(Rows(), Not(Contains("MaxWidth")));
+        // Nothing it descends from answers QueryInterface: the class may declare IInterface's methods itself.
+        EXPECT_THAT(Rows(), IsSupersetOf({"QueryInterface", "_AddRef", "_Release"}));
         Type("WMPaint");
         Press("Enter");
         EXPECT_THAT(Text(), HasSubstr("  protected\n    procedure WMPaint(var Message: TMessage); message WM_PAINT;\n"
@@ -480,7 +482,10 @@ end.
         WaitFor(ListShown);
         EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "Show", "Hide"})) << "an interface's methods, its ancestors' too";
         EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
-        Press("Escape");
+        Type("_AddRef");
+        Press("Enter");
+        EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt;"))
+            << Text();
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -402,6 +402,11 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     if (result.Kind == TKibitzKind::TokenClass) {
         FSymbolList->AddTokenClassSyms();
     } else if (result.Kind == TKibitzKind::Token && AddClassSymbols()) {
+        // What the class inherits from units still being read would be missing: the list shows once they are.
+        if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
+            FSymbolList->Clear();
+            return false;
+        }
         // Several may be chosen at once, each declared as it overrides.
         FInInterface = true;
         FSymbolList->SetSortOrder(TOTASortOrder::Scope);

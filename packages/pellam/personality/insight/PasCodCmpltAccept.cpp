@@ -140,14 +140,25 @@ bool TPascalKibitzManager::AddClassSymbols() {
         FSymbolList->ExcludeName(member.Name);
     std::vector<TAddSymbolInfo> sources;
     const PSymbol ancestor = browser->GetAncestor(declared);
-    if (ancestor)
-        sources.push_back({.Root = ancestor});
-    // The interfaces it implements and those they inherit, each once; those that every class has are left out.
+    // Each base offers first the interfaces' methods, then its own to override: the ancestor, then TObject. A base
+    // without QueryInterface leaves IInterface's methods to the class; the interfaces the class names come with those
+    // they inherit, each once.
     TTextSet faces{"IInterface", "IUnknown"};
-    for (const auto& implemented : declared->Definition->Interfaces)
-        for (PSymbol face = browser->FindSymbol(implemented.Name, nullptr); face && faces.insert(face->Name).second;
-             face = browser->GetAncestor(face))
-            sources.push_back({.Root = face, .IsInterfaceRoot = true});
+    bool interfaceOffered = false;
+    // A base whose unit is not read yet offers nothing, but the class's own interfaces still come.
+    for (const PSymbol base : {ancestor, browser->FindSymbol("TObject", nullptr)}) {
+        if (base && !interfaceOffered && !browser->FindSymbol("QueryInterface", base))
+            if (const PSymbol face = browser->FindSymbol("IInterface", nullptr)) {
+                sources.push_back({.Root = face, .IsInterfaceRoot = true});
+                interfaceOffered = true;
+            }
+        for (const auto& implemented : declared->Definition->Interfaces)
+            for (PSymbol face = browser->FindSymbol(implemented.Name, nullptr); face && faces.insert(face->Name).second;
+                 face = browser->GetAncestor(face))
+                sources.push_back({.Root = face, .IsInterfaceRoot = true});
+        if (base)
+            sources.push_back({.Root = base});
+    }
     // Message handlers for the message constants of the units it uses, the last used first; window messages only
     // reach controls.
     std::vector<std::string> prefixes = {"CM_", "CN_"};
