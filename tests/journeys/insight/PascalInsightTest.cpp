@@ -569,8 +569,15 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         Settle();
         EXPECT_EQ(ExtractFileName(File()), "Words.spr");
         EXPECT_EQ(Editor().CaretY(), 5);
-        // Asked again where the user is now, it goes there.
+        // Coming back to where it was asked, once the rest has arrived, does not take the user away of itself.
+        // Another unit that arrives then, as one that another window asked for would.
         Press("Down");
+        EXPECT_FALSE(units->Find("Crt", {}));
+        EXPECT_TRUE(units->Reading("Crt"));
+        WaitFor([&] { return !units->Reading("Crt"); });
+        Settle();
+        EXPECT_EQ(ExtractFileName(File()), "Words.spr");
+        // Asked again where the user is now, it goes there.
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
         EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));

@@ -453,8 +453,10 @@ void TPascalKibitzManager::UnitsArrived() {
     if (!editor || !insight || !editor->CurEditView() || (insight->Viewer() && insight->Viewer()->isVisible()) ||
         insight->TokenWindowActive())
         return;
+    // A user who went elsewhere meanwhile has moved on: the request is dropped, so that coming back later to where it
+    // was asked does not take them away again of itself.
     if (editor->CurEditView()->GetFileName() != FPending->FileName)
-        return;
+        return FPending.reset();
     if (FPending->Key == CodeInsightKey::Hint) {
         // The hint shows if the mouse still rests on the name it was asked for.
         QWidget* area = editor->viewport();
@@ -468,7 +470,7 @@ void TPascalKibitzManager::UnitsArrived() {
     }
     const auto caret = CaretOf(editor->CurEditView()->GetOTAEditView());
     if (!caret || !(*caret == FPending->Caret))
-        return;
+        return FPending.reset();
     const char32_t key = FPending->Key;
     FPending.reset();
     insight->Invoke(*editor, key, false);
