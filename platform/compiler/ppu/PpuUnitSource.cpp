@@ -1,10 +1,13 @@
 #include "compiler/ppu/PpuUnitSource.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/Files.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr std::string_view UnitPathLine = "Using unit path: ";
 /// How soon a dump in progress notices that the source is being destroyed.
 constexpr TMilliseconds ClosingCheck(100);
+/// How much of a kept dump is read at a time.
+constexpr size_t ReadChunk = size_t{64} << 10;
 constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
 
 /// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
@@ -48,6 +53,15 @@ bool IsUnitName(std::string_view name) {
         }
     }
     return !start;
+}
+
+/// Keeping what was read only saves time later: a folder or disk that refuses it changes nothing now.
+void Keep(const std::string& file, const std::string& text) {
+    try {
+        ForceDirectories(ExtractFileDir(file));
+        WriteFile(file, text);
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace
@@ -115,10 +129,65 @@ size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t";
+
+/// The compiler's file with its time and size, which tell a compiler that was replaced; empty when there is none.
+std::string CompilerStamp(const std::string& compiler) {
+    const std::string program = FindProgram(compiler);
+    if (program.empty())
+        return {};
+    const std::string real = RealPath(program);
+    struct stat info{};
+    if (::stat(real.c_str(), &info) != 0)
+        return {};
+    const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return real + "\t" + std::to_string(modified) + "\t" + std::to_string(info.st_size);
+}
+
+}  // namespace
+
+const TPpuUnitSource::TCompilerFacts& TPpuUnitSource::CompilerFacts() {
+    std::call_once(FFactsAsked, [this] {
+        // Asking the compiler takes two runs of it at every start; what it said is kept under its file's time.
+        const std::string stamp = CompilerStamp(FOptions.Compiler);
+        const bool keep = !FOptions.CacheFolder.empty() && !stamp.empty() && stamp.find('\n') == stamp.npos &&
+                          !FOptions.CompilerUnitPath && !FOptions.CompilerSources;
+        const std::string kept =
+            keep ? JoinPath(FOptions.CacheFolder, "compiler-" + IntToHex(std::hash<std::string>{}(stamp), 16) + ".txt")
+                 : std::string();
+        if (keep && FileExists(kept))
+            try {
+                const TStrings lines = SplitLines(ReadFile(kept));
+                if (!lines.empty() && lines.front() == std::string(ProgramKey) + stamp) {
+                    for (const std::string& line : lines)
+                        if (line.starts_with(SourcesKey))
+                            FFacts.Sources = line.substr(SourcesKey.size());
+                        else if (line.starts_with(FolderKey))
+                            FFacts.UnitPath.push_back(line.substr(FolderKey.size()));
+                    return;
+                }
+            } catch (const std::exception&) {
+                // Asked again below.
+            }
+        FFacts.UnitPath =
+            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
+        FFacts.Sources = FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
+        // A compiler that could not be run says nothing worth keeping: it is asked again next time.
+        if (!keep || FFacts.UnitPath.empty())
+            return;
+        std::string text = std::string(ProgramKey) + stamp + "\n" + std::string(SourcesKey) + FFacts.Sources + "\n";
+        for (const std::string& folder : FFacts.UnitPath)
+            text += std::string(FolderKey) + folder + "\n";
+        Keep(kept, text);
+    });
+    return FFacts;
+}
+
 std::string TPpuUnitSource::FindCompilerSource(const std::string& ppuFile, const std::string& fileName) {
     std::call_once(FSourcesAsked, [this] {
-        FCompilerSources =
-            FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
+        FCompilerSources = FOptions.CompilerSources ? *FOptions.CompilerSources : CompilerFacts().Sources;
     });
     if (FCompilerSources.empty() || fileName.find('/') != fileName.npos)
         return {};
@@ -179,8 +248,7 @@ TPpuUnitSource::~TPpuUnitSource() {
 
 const TStrings& TPpuUnitSource::CompilerUnitPath() {
     std::call_once(FUnitPathAsked, [this] {
-        FCompilerUnitPath =
-            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
+        FCompilerUnitPath = FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : CompilerFacts().UnitPath;
         FUnitPathKnown = true;
     });
     return FCompilerUnitPath;
@@ -236,21 +304,19 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
     return claim;
 }
 
-namespace {
-
-/// Keeping a dump only saves time later: a folder or disk that refuses it changes nothing now.
-void KeepDump(const std::string& file, const std::string& text) {
-    try {
-        ForceDirectories(ExtractFileDir(file));
-        WriteFile(file, text);
-    } catch (const std::exception&) {
-    }
-}
-
-}  // namespace
-
-std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, bool keep) {
-    std::string kept;
+std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, const std::string& keepAs) {
+    // What is kept goes to its file as it comes: a unit's dump runs to megabytes and is not held whole.
+    std::string part;
+    std::ofstream kept;
+    if (!keepAs.empty())
+        try {
+            ForceDirectories(ExtractFileDir(keepAs));
+            // Another IDE may be dumping the same unit.
+            part = keepAs + "." + std::to_string(::getpid()) + ".part";
+            kept.open(part, std::ios::binary | std::ios::trunc);
+        } catch (const std::exception&) {
+            part.clear();
+        }
     // The dumper is reaped before the units that this one refers to are read: those reads nest, and each dumper left
     // unreaped would hold a process slot until the outermost unit is done.
     ++FDumpCount;
@@ -268,14 +334,27 @@ std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader
                 throw Exception(Format("The unit dumper took longer than %d seconds.",
                                        std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
             std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
-            if (chunk && keep)
-                kept += *chunk;
+            if (chunk && kept.is_open())
+                kept.write(chunk->data(), static_cast<std::streamsize>(chunk->size()));
             if (!chunk || !chunk->empty())
                 return chunk;
         }
     });
-    reader.Read(json);
-    return kept;
+    try {
+        reader.Read(json);
+    } catch (...) {
+        kept.close();
+        if (!part.empty())
+            DeleteFile(part);
+        throw;
+    }
+    kept.close();
+    if (part.empty() || kept.fail()) {
+        if (!part.empty())
+            DeleteFile(part);
+        return {};
+    }
+    return part;
 }
 
 std::string TPpuUnitSource::CachedDumpOf(const std::string& path, const TEntry& entry) const {
@@ -298,11 +377,18 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         const bool fromCache = !cached.empty() && FileExists(cached);
         std::string dumped;
         if (fromCache) {
-            const std::string text = ReadFile(cached);
-            TJsonReader json(text);
+            std::ifstream file(cached, std::ios::binary);
+            TJsonReader json([&]() -> std::optional<std::string> {
+                std::string chunk(ReadChunk, '\0');
+                file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                chunk.resize(static_cast<size_t>(file.gcount()));
+                if (chunk.empty())
+                    return std::nullopt;
+                return chunk;
+            });
             reader.Read(json);
         } else {
-            dumped = Dump(path, reader, !cached.empty());
+            dumped = Dump(path, reader, cached);
         }
         claim.Names->set_value(reader.Names());
         namesKept = true;
@@ -313,8 +399,14 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         const bool whole = unit && unit->Error.empty();
         if (fromCache && !whole)
             DeleteFile(cached);
-        else if (!fromCache && whole && !cached.empty())
-            KeepDump(cached, dumped);
+        else if (!dumped.empty() && whole)
+            try {
+                RenameFile(dumped, cached, TOverwrite::Yes);
+            } catch (const std::exception&) {
+                DeleteFile(dumped);
+            }
+        else if (!dumped.empty())
+            DeleteFile(dumped);
         claim.Unit->set_value(std::move(unit));
     } catch (...) {
         // Nothing that fails here may leave a waiter waiting.
@@ -494,7 +586,12 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 lock.lock();
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.pop_front();
+                const bool batchDone = FWork.empty();
                 lock.unlock();
+                // The dumps that were read are gone, but the worker's arena would keep their pages for the life of
+                // the IDE: they go back to the system once nothing more waits.
+                if (batchDone)
+                    ::malloc_trim(0);
                 if (name.empty())
                     NotifyUnitNamesListed();
                 else

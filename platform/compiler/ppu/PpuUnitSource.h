@@ -33,7 +33,8 @@ struct TPpuSourceOptions {
     /// reads them one after another.
     size_t Helpers = 3;
     /// Where each unit's dump is kept for later sessions, under the unit file's path, time and size; empty keeps
-    /// none. A kept dump that does not read whole is dropped and dumped again next time.
+    /// none. A kept dump that does not read whole is dropped and dumped again next time. The compiler's unit folders
+    /// and the place of its sources are kept there too, under the compiler file's path, time and size.
     std::string CacheFolder;
 };
 
@@ -81,15 +82,22 @@ private:
         std::unique_ptr<std::promise<std::shared_ptr<const insight::TCodeUnit>>> Unit;
     };
 
+    struct TCompilerFacts {
+        TStrings UnitPath;
+        std::string Sources;
+    };
+    /// The compiler's unit folders and sources, asked of it once, or read from the cache folder where they were kept
+    /// for the same compiler file.
+    const TCompilerFacts& CompilerFacts();
     const TStrings& CompilerUnitPath();
     TStrings Folders(const std::vector<std::string>& searchPath);
     std::optional<TClaim> Claim(const std::string& path, bool mayCreate);
     void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
     /// The unit's entry, read first when this call claims it; null when no file of the unit is found.
     std::shared_ptr<TEntry> ReadEntry(std::string_view unitName, const std::vector<std::string>& searchPath);
-    /// Runs the dumper on the file and hands its text to the reader as it comes; answers the whole text when
-    /// `keep`.
-    std::string Dump(const std::string& path, TPpuUnitReader& reader, bool keep);
+    /// Runs the dumper on the file and hands its text to the reader as it comes, writing it beside `keepAs` unless
+    /// that is empty; answers the file that holds the whole text, or empty.
+    std::string Dump(const std::string& path, TPpuUnitReader& reader, const std::string& keepAs);
     /// The file that keeps the dump of that unit file as it is now; empty without a cache folder.
     std::string CachedDumpOf(const std::string& path, const TEntry& entry) const;
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
@@ -105,6 +113,8 @@ private:
     std::string FindCompilerSource(const std::string& ppuFile, const std::string& fileName);
 
     const TPpuSourceOptions FOptions;
+    std::once_flag FFactsAsked;
+    TCompilerFacts FFacts;
     std::once_flag FUnitPathAsked;
     TStrings FCompilerUnitPath;
     std::atomic<bool> FUnitPathKnown;

@@ -466,6 +466,34 @@ TEST_F(FakeDumper, KeepsWholeDumpsForTheNextSessionUntilTheUnitChanges) {
     EXPECT_EQ(third.DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, AsksTheCompilerOfItsFoldersOnceUntilTheCompilerChanges) {
+    // The compiler counts its runs and gives this folder as its unit path.
+    WriteFile(FTemp / "fpc", "#!/bin/sh\necho run >> \"" + (FTemp / "runs") +
+                                 "\"\n"
+                                 "case \"$1\" in -iV) echo 3.2.2 ;; *) echo \"Using unit path: " +
+                                 FTemp.Path() + "/\" ;; esac\n");
+    TProcessOptions chmod;
+    chmod.Arguments = {"chmod", "+x", FTemp / "fpc"};
+    RunProcess(chmod);
+    TPpuSourceOptions options = Options();
+    options.CompilerUnitPath.reset();
+    options.Compiler = FTemp / "fpc";
+    options.CacheFolder = FTemp / "cache";
+    Unit("own", UnitText("Own"));
+    const auto runs = [&] { return FileExists(FTemp / "runs") ? SplitLines(ReadFile(FTemp / "runs")).size() : 0u; };
+    for (int session = 0; session < 2; ++session) {
+        TPpuUnitSource source(options);
+        ASSERT_TRUE(Find(source, "own", {})) << "session " << session;
+    }
+    EXPECT_EQ(runs(), 2u) << "the unit path and the version, asked in the first session alone";
+
+    // A compiler that was replaced is asked again.
+    FileSetAge(FTemp / "fpc", FileAge(FTemp / "fpc") + NanosecondsPerSecond);
+    TPpuUnitSource replaced(options);
+    ASSERT_TRUE(Find(replaced, "own", {}));
+    EXPECT_EQ(runs(), 4u);
+}
+
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
     Unit("stuck", UnitText("Never"));
     WriteFile(FTemp / "stuck.delay", "30");
