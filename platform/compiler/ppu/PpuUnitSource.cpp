@@ -26,6 +26,8 @@ constexpr std::string_view UnitPathLine = "Using unit path: ";
 constexpr TMilliseconds ClosingCheck(100);
 /// How much of a kept dump is read at a time.
 constexpr size_t ReadChunk = size_t{64} << 10;
+/// The dumper writes the constants NaN and the infinities (of unit Math) as "Nan", "+Inf" and "-Inf".
+constexpr TJsonOptions DumpSyntax{.NonFiniteNumbers = true};
 constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
 
 /// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
@@ -325,7 +327,8 @@ std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader
     options.Directory = ExtractFileDir(path);
     TChildProcess dumper(options);
     const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
-    TJsonReader json([&]() -> std::optional<std::string> {
+    TJsonReader json(
+        [&]() -> std::optional<std::string> {
         for (;;) {
             if (FClosing)
                 throw Exception("The compiled units are no longer wanted.");
@@ -339,7 +342,8 @@ std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader
             if (!chunk || !chunk->empty())
                 return chunk;
         }
-    });
+        },
+        DumpSyntax);
     try {
         reader.Read(json);
     } catch (...) {
@@ -385,7 +389,7 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
                 if (chunk.empty())
                     return std::nullopt;
                 return chunk;
-            });
+            }, DumpSyntax);
             reader.Read(json);
         } else {
             dumped = Dump(path, reader, cached);

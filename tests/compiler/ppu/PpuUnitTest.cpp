@@ -466,6 +466,26 @@ TEST_F(FakeDumper, KeepsWholeDumpsForTheNextSessionUntilTheUnitChanges) {
     EXPECT_EQ(third.DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, ReadsWholeAUnitOfNonFiniteConstantsAndKeepsIt) {
+    // As the dumper writes Math's NaN and infinities.
+    Unit("math", R"([{"Name": "Math", "Interface": [
+        {"Type": "const", "Name": "NaN", "ValType": "float", "Value":   Nan},
+        {"Type": "const", "Name": "Infinity", "ValType": "float", "Value":  +Inf},
+        {"Type": "const", "Name": "NegInfinity", "ValType": "float", "Value": -Inf},
+        {"Type": "const", "Name": "After", "ValType": "int", "Value": 1}]}])");
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    for (const size_t dumps : {1u, 0u}) {
+        TPpuUnitSource source(options);
+        const auto math = Find(source, "math", {FTemp.Path()});
+        ASSERT_TRUE(math);
+        EXPECT_EQ(math->Error, "");
+        ASSERT_TRUE(math->Interface.Find("NegInfinity"));
+        EXPECT_TRUE(math->Interface.Find("After"));
+        EXPECT_EQ(source.DumpCount(), dumps);
+    }
+}
+
 TEST_F(FakeDumper, AsksTheCompilerOfItsFoldersOnceUntilTheCompilerChanges) {
     // The compiler counts its runs and gives this folder as its unit path.
     WriteFile(FTemp / "fpc", "#!/bin/sh\necho run >> \"" + (FTemp / "runs") +
