@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Files.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
@@ -268,10 +269,18 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
     // Each once, those of the project not at all.
     EXPECT_THAT(Compiled->Asked, testing::UnorderedElementsAre("System", "ObjPas", "SysUtils", "Classes", "StrUtils", "Math"));
 
-    // A file that cannot be read still has the compiler's own units read.
+    // A file that names no unit, and one that cannot be read, leave even the compiler's own to the first request.
     Compiled->Asked.clear();
+    Files["/p/bare.pas"] = "unit Bare;\ninterface\nimplementation\nend.\n";
+    Browser.ReadAhead({.FileName = "/p/bare.pas"});
     Browser.ReadAhead({.FileName = "/p/gone.pas"});
-    EXPECT_THAT(Compiled->Asked, testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes"));
+    // Nor does a file of more than a megabyte on disk, whatever its buffer holds.
+    const TTempDirectory folder;
+    const std::string huge = folder / "huge.pas";
+    WriteFile(huge, std::string((size_t{1} << 20) + 1, ' '));
+    Files[huge] = Files[Request.FileName];
+    Browser.ReadAhead({.FileName = huge});
+    EXPECT_THAT(Compiled->Asked, testing::IsEmpty());
 }
 
 }  // namespace pellam

@@ -216,18 +216,29 @@ std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
 void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
-    if (!compiled)
+    if (!compiled || request.FileName.empty())
+        return;
+    // Only a file that names units has them read now: one that names none, one that cannot be read and a huge one
+    // (whose parse would hold up the caller's thread) leave the compiler's own units to the first request.
+    constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
+    // Nor is its text copied out of its buffer when its file is that large: the copy would cost more than the reading
+    // saves.
+    if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead})
+        return;
+    const auto text = FReader(request.FileName);
+    const auto parsed = text && text->size() <= LargestSourceReadAhead ? Parse(request.FileName) : nullptr;
+    if (!parsed)
         return;
     std::vector<std::string> names = {"System", "ObjPas", "SysUtils", "Classes"};
-    // The file is parsed on the caller's thread, which is the main one as a file opens: a huge one is left to the
-    // first request.
-    constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
-    const auto text = request.FileName.empty() ? std::nullopt : FReader(request.FileName);
-    if (const auto parsed = text && text->size() <= LargestSourceReadAhead ? Parse(request.FileName) : nullptr)
-        for (const TCodeScope* scope : {&parsed->Unit->Interface, &parsed->Unit->Implementation})
-            for (const TUsedUnit& used : scope->Uses)
-                if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
-                    names.push_back(used.Name);
+    bool namesUnits = false;  // ObjPas, which the mode brings in, does not count
+    for (const TCodeScope* scope : {&parsed->Unit->Interface, &parsed->Unit->Implementation})
+        for (const TUsedUnit& used : scope->Uses) {
+            namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
+            if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
+                names.push_back(used.Name);
+        }
+    if (!namesUnits)
+        return;
     std::erase_if(names, [&](const std::string& name) {
         return std::ranges::any_of(request.Units, [&](const auto& unit) { return SameIdent(unit.UnitName, name); });
     });

@@ -121,7 +121,8 @@ public:
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// Starts reading the compiled units that a compile of the request's file will need, so that its first request
     /// finds them ready: System, ObjPas, SysUtils and Classes, and the units that the file's `uses` clauses name but
-    /// the project does not hold (for a file of up to a megabyte). Never waits for them.
+    /// the project does not hold. A file of more than a megabyte, or one that names no unit, has none read. Never
+    /// waits for them.
     void ReadAhead(const TKibitzRequest& request);
     /// What is valid where the last compile stopped, innermost scope first.
     TSymList GetValidSymbols(const TKibitzResult&);
