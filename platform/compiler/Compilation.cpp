@@ -45,6 +45,20 @@ void MakeExecutable(const std::string& fileName) {
                                  unsupported);
 }
 
+/// Of all that reaches fpc or names the output, so that a changed option makes another file. Building all makes
+/// the same file as making what changed, so a Build leaves the output up to date for the next Make.
+THash OptionsHash(const TOptions& options) {
+    std::string text;
+    const auto add = [&](const auto&... lists) {
+        ((text += Join(lists, "\n") + "\n\f"), ...);
+    };
+    add(options.Switches, options.UnitPath, options.IncludePath, options.ResourcePath, options.ObjectPath,
+        options.Namespaces, options.Packages);
+    for (const auto& part : {options.Prefix, options.Suffix, options.Version, options.Extension})
+        text += part ? *part + "\n" : "\f";
+    return std::hash<std::string>()(Concat({text, options.OutputDir, "\n", options.PackageOutputDir, "\n", options.Name}));
+}
+
 }  // namespace
 
 TStrings InstalledUnitFolders() {
@@ -87,8 +101,19 @@ std::string TCompilation::SymbolFile() const {
 }
 
 THash TCompilation::Hash() const {
-    const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir});
-    return FSources.Hash ^ std::hash<std::string>()(places);
+    // Another fpc, or the same one updated, may make another file of the same sources.
+    const std::string compiler = FindProgram(Fpc);
+    const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir, "\n",
+                                       compiler, "\n", std::to_string(compiler.empty() ? 0 : FileAge(compiler))});
+    return FSources.Hash ^ std::hash<std::string>()(places) ^ (OptionsHash(FOptions) * 0x9E3779B97F4A7C15ull);
+}
+
+std::string TCompilation::MadeFile() const {
+    if (FTarget.empty())
+        return {};
+    const std::string name = ExtractFileName(FTarget) + ".made";
+    return FOptions.UnitOutputDir.empty() ? JoinPath(ExtractFileDir(FTarget), "." + name)
+                                          : JoinPath(FOptions.UnitOutputDir, name);
 }
 
 TCompResult TCompilation::ExpectedResult() const {
@@ -221,7 +246,7 @@ void TCompilation::Deliver(const std::string& linked) const {
 void TCompilation::Clean() const {
     TStrings files;
     if (!FTarget.empty())
-        files = {FTarget, ChangeFileExt(FTarget, ".map")};
+        files = {FTarget, ChangeFileExt(FTarget, ".map"), MadeFile()};
     if (FSources.Kind == TMainFileKind::Package)
         files.push_back(SymbolFile());
     if (!FOptions.UnitOutputDir.empty())

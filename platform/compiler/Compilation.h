@@ -23,8 +23,11 @@ public:
     /// The program or library; empty for a unit.
     const std::string& Target() const { return FTarget; }
     bool ForcesBuild() const { return FOptions.Build; }
-    /// Equal for two compilations that make the same file.
+    /// Equal for two compilations that make the same file, from the same sources, options and compiler.
     THash Hash() const;
+    /// Where what the last Make knew of the target outlives the IDE: with the compiled units if they have a place,
+    /// else beside the target. Empty for a unit.
+    std::string MadeFile() const;
     /// What is known of the outcome without compiling.
     TCompResult ExpectedResult() const;
 

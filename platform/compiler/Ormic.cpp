@@ -1,6 +1,7 @@
 #include "compiler/Ormic.h"
 
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "compiler/Compilation.h"
@@ -33,6 +34,27 @@ struct TOutput {
 constexpr std::pair<char, TStrings TOutput::*> SavedLists[] = {
     {'S', &TOutput::Sources}, {'O', &TOutput::OtherSources}, {'P', &TOutput::Packages}};
 
+// The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
+std::string TextOf(const TOutput& output) {
+    std::string text = Format("%s\n%s\n$%x\n", SymbolFileSignature, output.Target, output.Hash);
+    for (const auto& [letter, list] : SavedLists)
+        for (const auto& item : output.*list)
+            text += letter + item + "\n";
+    return text + ".\n";
+}
+
+std::optional<TOutput> OutputOf(std::string_view text) {
+    const TStrings lines = SplitLines(text);
+    if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
+        return std::nullopt;
+    TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
+    for (const auto& line : std::span(lines).subspan(3))
+        for (const auto& [letter, list] : SavedLists)
+            if (line.starts_with(letter))
+                (output.*list).push_back(line.substr(1));
+    return output;
+}
+
 /// Whatever the work throws becomes a fatal message.
 template <class F>
 auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
@@ -49,6 +71,8 @@ auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
 
 struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
+    /// Where the output is known to be up to date across runs; empty until a compilation names it.
+    std::string MadeFile;
     /// Both are made on first use.
     std::optional<TStage> Stage;
     std::optional<TLineTable> Lines;
@@ -65,6 +89,37 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
                 Output.OtherSources.push_back(source);
         Output.Hash = Output.HashWith(compilation);
         Lines.reset();
+        // The next run of the IDE starts from here. Without the file it compiles once more, which is harmless.
+        try {
+            if (!MadeFile.empty())
+                WriteFile(MadeFile, TextOf(Output));
+        } catch (const Exception&) {
+        }
+    }
+
+    /// What an earlier run knew of the output, if this run knows nothing of it yet and may ask. The hash decides
+    /// whether it still holds: a changed source, option, target or compiler makes it another.
+    void Recall(const TCompilation& compilation, bool fromLastRun) {
+        const std::string made = compilation.MadeFile();
+        if (made.empty() || made == MadeFile)
+            return;
+        MadeFile = made;
+        if (!fromLastRun || Output.Hash != 0 || !FileExists(made))
+            return;
+        try {
+            if (auto known = OutputOf(ReadFile(made)); known && known->Target == compilation.Target()) {
+                Output = std::move(*known);
+                Lines.reset();
+            }
+        } catch (const Exception&) {
+        }
+    }
+
+    /// Not up to date any more, in this run or the next.
+    void Forget() {
+        Output.Hash = 0;
+        if (!MadeFile.empty())
+            DeleteFile(MadeFile);
     }
 };
 
@@ -85,6 +140,8 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
         const TCompilation compilation(options, fileName, FCallbacks);
         TCompResult result = compilation.ExpectedResult();
         link = link && !compilation.Target().empty();
+        if (link)
+            state->Recall(compilation, FRecallsLastRun);
 
         if (!link || compilation.ForcesBuild() || !state->Output.IsUpToDate(compilation)) {
             const auto outcome = compilation.Run(state->Stage ? *state->Stage : state->Stage.emplace(), link);
@@ -103,6 +160,7 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
 
 bool TOrmic::ShouldCompile(std::string_view options, std::string_view fileName) {
     const TCompilation compilation(options, fileName, FCallbacks);
+    State().Recall(compilation, FRecallsLastRun);
     return !State().Output.IsUpToDate(compilation);
 }
 
@@ -116,13 +174,13 @@ bool TOrmic::Clean(std::string_view options, std::string_view fileName) {
 
 void TOrmic::ClearUnitCache() {
     for (auto& [number, state] : FStates)
-        state->Output.Hash = 0;
+        state->Forget();
 }
 
 void TOrmic::ClearPackageCache() {
     for (auto& [number, state] : FStates)
         if (!state->Output.Packages.empty())
-            state->Output.Hash = 0;
+            state->Forget();
 }
 
 void TOrmic::FreeCompile() {
@@ -135,17 +193,12 @@ void TOrmic::ClearCompState(int state) {
 }
 void TOrmic::ClearAllStates() {
     FStates.clear();
+    FRecallsLastRun = false;
 }
 
-// The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
 bool TOrmic::SaveCompState(const std::string& fileName) {
-    const TOutput& output = State().Output;
-    std::string text = Format("%s\n%s\n$%x\n", SymbolFileSignature, output.Target, output.Hash);
-    for (const auto& [letter, list] : SavedLists)
-        for (const auto& item : output.*list)
-            text += letter + item + "\n";
     try {
-        FCallbacks.WriteFile(fileName, text + ".\n");
+        FCallbacks.WriteFile(fileName, TextOf(State().Output));
         return true;
     } catch (const Exception&) {
         return false;
@@ -153,20 +206,15 @@ bool TOrmic::SaveCompState(const std::string& fileName) {
 }
 
 bool TOrmic::LoadCompState(const std::string& fileName) {
-    TStrings lines;
+    std::optional<TOutput> output;
     try {
-        lines = SplitLines(FCallbacks.ReadFile(fileName).value_or(""));
+        output = OutputOf(FCallbacks.ReadFile(fileName).value_or(""));
     } catch (const Exception&) {
         return false;
     }
-    if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
+    if (!output)
         return false;
-    TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
-    for (const auto& line : std::span(lines).subspan(3))
-        for (const auto& [letter, list] : SavedLists)
-            if (line.starts_with(letter))
-                (output.*list).push_back(line.substr(1));
-    State().Output = std::move(output);
+    State().Output = std::move(*output);
     State().Lines.reset();
     return true;
 }

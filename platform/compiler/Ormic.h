@@ -35,6 +35,8 @@ public:
     /// All that follows is about this state. Any number is one, which starts empty.
     void SetCompState(int state) { FCurrentState = state; }
     int CompState() const { return FCurrentState; }
+    /// A state that knows nothing of its output reads what the last run of the IDE knew, if nothing that went into
+    /// the output changed since. After the second, no state does so for as long as this compiler lives.
     void ClearCompState(int state);
     void ClearAllStates();
     /// A symbol file carries a state over to another run. These answer whether they succeeded.
@@ -60,6 +62,7 @@ private:
     const TCallbacks& FCallbacks;
     std::map<int, std::shared_ptr<TState>> FStates;
     int FCurrentState = 0;
+    bool FRecallsLastRun = true;
     std::string FDebugDirectories;
 };
 

@@ -111,6 +111,51 @@ TEST_F(Ormic, AStateOutlivesTheCompilerInASymbolFile) {
     EXPECT_FALSE(later.LoadCompState(Path("Demo.ssm")));
 }
 
+/// The next run of the IDE knows what the last one made, as long as nothing that went into it changed since.
+TEST_F(Ormic, WhatIsUpToDateOutlivesTheCompiler) {
+    ASSERT_TRUE(Compile("Demo.spr"));
+    {
+        TOrmic later(Callbacks);
+        EXPECT_FALSE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+        EXPECT_TRUE(later.ShouldCompile("-gw2 -FUunits -O2", Path("Demo.spr")));
+        Compiled.clear();
+        EXPECT_TRUE(later.Compile("-gw2 -FUunits", Path("Demo.spr"), true));
+        EXPECT_THAT(Compiled, IsEmpty());
+    }
+    // A file changed while no IDE ran.
+    Write("sub/word.inc", "'c'");
+    {
+        TOrmic later(Callbacks);
+        EXPECT_TRUE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+        Compiled.clear();
+        const auto result = later.Compile("-gw2 -FUunits", Path("Demo.spr"), true);
+        ASSERT_TRUE(result);
+        EXPECT_THAT(Compiled, ElementsAre("Demo.spr", "Near.pas"));
+        EXPECT_EQ(Trim(RunProcess({{result->ExeFileName}}).Output), "cb1");
+        // Told to forget, it forgets for the next run too.
+        later.ClearUnitCache();
+    }
+    TOrmic later(Callbacks);
+    EXPECT_TRUE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    EXPECT_TRUE(later.Clean("-FUunits", Path("Demo.spr")));
+    EXPECT_THAT(ListDirectory(Path("units")), IsEmpty());
+}
+
+/// Building all makes what a Make would, so the Make after it, in this run or the next, has nothing to do; a cleared
+/// compiler no longer leans on the last run, but on a symbol file it is told to read.
+TEST_F(Ormic, ABuildLeavesTheOutputUpToDate) {
+    ASSERT_TRUE(Compile("Demo.spr", "-gw2 -FUunits -B"));
+    EXPECT_FALSE(Compiler.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    ASSERT_TRUE(Compiler.SaveCompState(Path("Demo.ssm")));
+    TOrmic later(Callbacks);
+    EXPECT_FALSE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    later.ClearAllStates();
+    EXPECT_TRUE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    ASSERT_TRUE(later.LoadCompState(Path("Demo.ssm")));
+    EXPECT_FALSE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    EXPECT_TRUE(later.ShouldCompile("-gw2 -FUunits -Fu/elsewhere", Path("Demo.spr")));
+}
+
 TEST_F(Ormic, SaysWhyItFailed) {
     const std::pair<const char*, const char*> cases[] = {
         {"uses Nowhere; begin end.", "F Bad.spr(1,6) Can't find unit Nowhere"},
