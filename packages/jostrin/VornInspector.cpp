@@ -6,7 +6,6 @@
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "ui/EventWait.h"
 
 namespace jostrin {
 namespace {
@@ -128,21 +127,8 @@ uint32_t ThreadEvaluatorType(drossel::TThread& thread) {
 }
 
 void WaitForKernel(const std::function<bool()>& done) {
-    vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
-    if (!kernel)
-        return;
-    kernel->ProcessEvents();
-    if (done())
-        return;
-    // The kernel's notice of a completed call ends the wait; meanwhile the windows and posted calls are served.
-    TEventWait wait;
-    const auto handler = kernel->EvApiComplete.Add([&](vorn::TErrInfo&) {
-        if (done())
-            wait.Finish();
-    });
-    wait.Run(WaitLimit);
-    if (vorn::TDebugKernel* still = drossel::DebuggerKernel(); still == kernel)
-        kernel->EvApiComplete.Remove(handler);
+    if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
+        kernel->ServeUntil(done, WaitLimit);
 }
 
 // Ancestors
@@ -254,7 +240,8 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::Wrap(Ref<vorn::I
 Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::IVornInspect& parent, TMemberType type,
                                                                           int index, drossel::TThread& thread,
                                                                           TOTAEvaluateResult& result,
-                                                                          TOptions options) {
+                                                                          TOptions options,
+                                                                          std::function<void()> ready) {
     const auto inspector = New<TDebuggerExpressionInspector>(options, false, -1);
     result = TOTAEvaluateResult::Ok;
     Ref<vorn::IVornInspect> inspect;
@@ -263,8 +250,22 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
         result = TOTAEvaluateResult::Error;
         return inspector;
     }
-    if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult()))
+    if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult())) {
+        if (options.AnswerLater) {
+            // The window goes on; the member's entry hears once the walk is there.
+            inspector->FVornInspect = std::move(inspect);
+            inspector->AttachThread(thread);
+            inspector->FPending.Begin(CurrentEngineDebugger(), vorn::TErrInfoKind::InspectResult,
+                                      [raw = inspector.Get(), ready = std::move(ready)] {
+                                          raw->SubInspectComplete();
+                                          if (ready)
+                                              ready();
+                                      });
+            result = TOTAEvaluateResult::Deferred;
+            return inspector;
+        }
         WaitForCompletion(vorn::TErrInfoKind::InspectResult);
+    }
     if (inspect->GetError()) {
         result = TOTAEvaluateResult::Error;
         inspector->FErrorMsg = inspect->GetErrorText();
@@ -351,6 +352,18 @@ void TDebuggerExpressionInspector::InspectComplete() {
     if (FVornInspect)
         FInspectorKind = FVornInspect->GetKind();
     NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.InspectComplete(self); });
+}
+
+void TDebuggerExpressionInspector::SubInspectComplete() {
+    if (FVornInspect && FVornInspect->GetError()) {
+        FErrorMsg = FVornInspect->GetErrorText();
+        FVornInspect->Close();
+        FVornInspect = nullptr;
+        FInspectorKind = KindFailed;
+        NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.InspectComplete(self); });
+        return;
+    }
+    InspectComplete();
 }
 
 void TDebuggerExpressionInspector::RefreshComplete() {
@@ -557,7 +570,13 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     if (FPrefetchSubInspectors && (member.VarFlags & MemberCanInspect) && !member.VarSubInspector && thread) {
         TOTAEvaluateResult subResult;
         auto sub = CreateSub(*FVornInspect, type, index, *thread, subResult,
-                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater});
+                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater},
+                             [owner = TWeak<TDebuggerExpressionInspector>(this)] {
+                                 if (TDebuggerExpressionInspector* parent = owner.Get())
+                                     parent->NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) {
+                                         notifier.RefreshComplete(self);
+                                     });
+                             });
         if (subResult == TOTAEvaluateResult::Error)
             member.VarFlags &= ~MemberCanInspect;
         else

@@ -47,8 +47,8 @@ bool ThreadAlive(drossel::TDebugger& debugger, const drossel::TThread& thread);
 /// The language of the code that the thread stands in; 4 when the kernel does not say.
 uint32_t ThreadEvaluatorType(drossel::TThread& thread);
 
-/// Waits for a deferred kernel call until `done`, asked at each of the kernel's notices of a completed call, or 30 s.
-/// Meanwhile the event loop runs: the windows stay responsive and posted calls, the kernel's among them, are served.
+/// For a plug-in's synchronous request alone: delivers the kernel's notices as they come until `done`, or 30 s.
+/// Nothing else runs meanwhile, neither the windows nor posted calls; the IDE's own windows never wait here.
 void WaitForKernel(const std::function<bool()>& done);
 
 /// One member as the kernel gave it.
@@ -112,10 +112,11 @@ public:
     /// Around a walk that the kernel already made on that thread.
     static Ref<TDebuggerExpressionInspector> Wrap(Ref<vorn::IVornInspect> inspect, drossel::TThread& thread,
                                                   TOptions options);
-    /// Of member `index` (the kernel's) of a list of the parent walk; result is Ok or Error.
+    /// Of member `index` (the kernel's) of a list of the parent walk; result is Ok or Error, or with AnswerLater
+    /// Deferred for a walk that the kernel answers later, whose notifiers and `ready` hear once it is there.
     static Ref<TDebuggerExpressionInspector> CreateSub(vorn::IVornInspect& parent, TMemberType type, int index,
                                                        drossel::TThread& thread, TOTAEvaluateResult& result,
-                                                       TOptions options);
+                                                       TOptions options, std::function<void()> ready = nullptr);
     /// Holds nothing yet: the factories above fill it.
     TDebuggerExpressionInspector(TOptions options, bool isLocal, int frame);
     ~TDebuggerExpressionInspector() override;
@@ -169,6 +170,8 @@ private:
     drossel::TDebugger* Debugger() const;
 
     void InspectComplete();
+    /// A sub-inspector's walk that the kernel answered later is there, or failed.
+    void SubInspectComplete();
     void RefreshComplete();
     TOTAEvaluateResult AfterRefreshComplete(bool refreshAll);
     template <class F>

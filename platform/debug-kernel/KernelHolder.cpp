@@ -95,6 +95,22 @@ void TDebugKernel::ProcessEvents() {
     CheckRetVal(GetVornSession()->ProcessEvents());
 }
 
+bool TDebugKernel::ServeUntil(const std::function<bool()>& done, TMilliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // A notice that comes while the queue is delivered is kept for the next round.
+        FPending.Reset();
+        if (FVornSession && !SessionAborted())
+            ProcessEvents();
+        if (done())
+            return true;
+        const auto left = std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= TMilliseconds(0) || !FVornSession || SessionAborted())
+            return false;
+        FPending.Wait(left);
+    }
+}
+
 THostId TDebugKernel::ConnectToHost(const std::string& hostName, const std::string& second) {
     THostId host = LocalHost;
     CheckRetVal(GetVornSession()->ConnectToHost(hostName, second, host));
@@ -244,6 +260,7 @@ void TDebugKernel::ProcObjectDeleted(const Ref<IVornProc>& proc) {
 }
 
 void TDebugKernel::EventsPending() {
+    FPending.Set();
     FHost->PostProcessEvents();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Threads.h"
 #include "debug-kernel/Kernel.h"
 
 namespace vorn {
@@ -45,6 +47,11 @@ public:
     bool HasSession() const { return static_cast<bool>(FVornSession); }
 
     void ProcessEvents();
+    /// For a plug-in's synchronous call alone, whose caller needs the answer on return: delivers what the kernel
+    /// queues, on this thread, until done answers true or the time is up. Between deliveries it waits for the
+    /// kernel's own notice from its thread, and serves neither the windows nor posted calls. False when the time ran
+    /// out.
+    bool ServeUntil(const std::function<bool()>& done, TMilliseconds timeout);
     THostId ConnectToHost(const std::string& hostName, const std::string& second);
     std::string GetHostName(THostId host);
     Ref<IVornProc> GetVornProc(uint32_t id);
@@ -99,6 +106,8 @@ private:
 
     Ref<IKernelHost> FHost;
     Ref<IVornSession> FVornSession;
+    /// Set by the kernel's notice that something waits for ProcessEvents.
+    TSignal FPending;
     bool FDebugPrivilege = false;
     uint32_t FDefaultEvaluatorType = UnknownEvaluator;
     bool FCanNativeDetach = false;

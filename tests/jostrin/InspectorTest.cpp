@@ -4,6 +4,7 @@
 #include "debug-kernel/Kernel.h"
 
 #include <QLineEdit>
+#include <thread>
 #include <QWidget>
 
 #include "tests/drossel/engine/Engine.h"
@@ -170,19 +171,27 @@ TEST(InspectorRange, TheDialogKeepsItsNumbersInItsLimits) {
     }
 }
 
-TEST_F(Inspector, AWaitForTheKernelServesTheWindowsAndEndsAtItsNotice) {
-    // What the user does while the kernel works, then the kernel's notice that the call is done.
+TEST_F(Inspector, APlugInsWaitForTheKernelEndsAtItsNoticeAndServesNothingElse) {
+    // The kernel's notice comes from its own thread; the completion is delivered on this one.
     bool served = false, completed = false;
     Post(nullptr, [&] { served = true; });
-    Post(nullptr, [&] {
-        completed = true;
-        vorn::TErrInfo info;
-        info.Kind = vorn::TErrInfoKind::InspectMember;
-        drossel::DebuggerKernel()->ApiComplete(info);
+    std::thread kernel([this, &completed] {
+        Synchronize([&] {
+            Kernel.Session->Queue.push_back([&completed] {
+                completed = true;
+                vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectMember};
+                drossel::DebuggerKernel()->ApiComplete(info);
+            });
+        });
+        drossel::DebuggerKernel()->EventsPending();
     });
     WaitForKernel([&] { return completed; });
-    EXPECT_TRUE(served);
+    kernel.join();
     EXPECT_TRUE(completed);
+    // Neither the windows nor posted calls ran inside the wait.
+    EXPECT_FALSE(served);
+    Pump();
+    EXPECT_TRUE(served);
 }
 
 TEST_F(Inspector, WithoutAProgramTheSetUpFails) {

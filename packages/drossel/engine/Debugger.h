@@ -293,7 +293,8 @@ protected:
 
 private:
     void VornDebugOptionsChanged();
-    void RunProcess(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
+    /// Moves a paused process on in the given mode.
+    void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start);
     void StartFromCommandLine(const TCommandLineDebugging& kept);

@@ -29,7 +29,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "ui/EventWait.h"
 
 namespace drossel {
 namespace {
@@ -199,10 +198,10 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
             process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
         return;
     }
-    RunProcess(*FProcess, mode, cursor);
+    MoveOn(*FProcess, mode, cursor);
 }
 
-void TDebugger::RunProcess(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
+void TDebugger::MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
     const TProcessState state = process.GetProcessState();
     if (state == TProcessState::Nothing || state == TProcessState::Terminated)
         return;
@@ -492,19 +491,11 @@ bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
         if (const std::optional<bool> answer = BeginEnd(process, detach))
             return *answer;
         const auto gone = [&] { return std::ranges::find(FProcesses, process) == FProcesses.end(); };
-        // The kernel's notice of the end finishes the wait; meanwhile the windows keep being served.
-        std::optional<TEventWait> ended;
-        const auto handler = EvProcessDestroyed.Add(nullptr, [&](TProcess* destroyed) {
-            if (destroyed == process.Get() && ended)
-                ended->Finish();
-        });
-        const TFinally unhook([&] { EvProcessDestroyed.Remove(handler); });
+        // A plug-in needs the end on return: the kernel's notices are delivered here as they come, and nothing else
+        // runs meanwhile.
         while (wait && !gone()) {
-            DebuggerKernel()->ProcessEvents();
-            if (gone())
-                break;
-            ended.emplace();
-            if (ended->Run(ResetTimeout) || gone())
+            vorn::TDebugKernel* kernel = DebuggerKernel();
+            if (!kernel || kernel->ServeUntil(gone, ResetTimeout) || gone())
                 break;
             const auto answer = MessageDlg("Timed out waiting for process to terminate.", TMsgDlgType::Error,
                                            TButtons{TModalResult::Abort, TModalResult::Retry, TModalResult::Ignore, Help}, ResetTimeoutHelpContext);

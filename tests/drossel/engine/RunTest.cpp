@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/Engine.h"
@@ -61,22 +63,25 @@ TEST_F(RunControl, AProgramOfANewSessionIsNotGivenTheFilesOfTheOneThatEnded) {
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
 }
 
-TEST_F(RunControl, AResetWaitsForTheProgramsEndWhileTheWindowsAreServed) {
+TEST_F(RunControl, APlugInsResetReturnsOnceTheProgramHasEndedAndServesNothingElse) {
     Break(4);
     Start();
     Reach(Line4);
     TScriptedProc& proc = Proc();
     proc.EndsWhenTold = true;
-    // What the user does meanwhile, and the kernel's notice of the end that comes after it.
+    // What the user does meanwhile, and the kernel's notice of the end, which comes from its own thread.
     bool served = false;
-    Post(nullptr, [&] {
-        served = true;
-        Kernel.Session->Queue.push_back([&proc] { proc.Exit(-1); });
-        Debugger->ProcessDebugEvents();
+    Post(nullptr, [&] { served = true; });
+    std::thread kernel([this, &proc] {
+        Synchronize([&] { Kernel.Session->Queue.push_back([&proc] { proc.Exit(-1); }); });
+        DebuggerKernel()->EventsPending();
     });
     EXPECT_TRUE(Debugger->ResetAll());
-    EXPECT_TRUE(served);
+    kernel.join();
     EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_FALSE(served) << "the reset ran a posted call";
+    Pump();
+    EXPECT_TRUE(served);
 }
 
 TEST_F(RunControl, TheIDEsResetReturnsAtOnceAndGoesOnWhenEveryProgramHasEnded) {
