@@ -18,6 +18,10 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/Experts.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Wizards.h"
+#include "tavrin/services/packages/ExpertReg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
@@ -282,6 +286,58 @@ TEST_F(DesignPackages, CachedCategoriesKeepTheirParents) {
     ASSERT_TRUE(gauges->Parent);
     EXPECT_EQ(gauges->Parent->Ident, "Vendor");
     EXPECT_FALSE(profile->GetGalleryCategoryCacheItem("Vendor")->Parent);
+}
+
+TEST_F(DesignPackages, ACachedWizardStandsInUntilItsPackageLoadsAndThenRunsTheRealOne) {
+    UseCache();
+    // The wizard registry as the IDE connects it at start-up.
+    tavrin::InitExpertManager(nullptr);
+    const TFinally done([] { tavrin::DoneExpertManager(); });
+    SetEnvironmentVariable("DESIGNWIZARDS_RUNS", "");
+    LoadDesignPackage(TestPackage("DesignWizards"));
+    const std::string key = "Package Cache\\DesignWizards.qpl";
+    EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
+    EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Lintera.GaugeForm", "Category"), "Lintera.Gauges");
+    EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Categories\\Lintera.Vendor\\Lintera.Gauges", "DisplayName"),
+              "Gauges");
+
+    Restart();
+    EXPECT_FALSE(tavrin::FindWizard("Lintera.GaugeForm"));  // it went with its package
+    auto package = LoadDesignPackage(TestPackage("DesignWizards"));
+    EXPECT_FALSE(package->IsLoaded());
+    auto cached = Supports<IOTARepositoryWizard80>(tavrin::FindWizard("Lintera.GaugeForm"));
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(Supports<IOTAFormWizard>(cached));
+    EXPECT_EQ(cached->GetName(), "Gauge Form");
+    EXPECT_EQ(cached->GetAuthor(), "Gauge Works");
+    EXPECT_EQ(cached->GetPage(), "Gauges");
+    EXPECT_EQ(cached->GetDesigner(), "sfm");
+    EXPECT_EQ(cached->GetPersonality(), sSarvikPersonality);
+
+    cached->Execute();
+    EXPECT_TRUE(package->IsLoaded());
+    EXPECT_EQ(GetEnvironmentVariable("DESIGNWIZARDS_RUNS"), "1");
+    // The real wizard took the stand-in's place.
+    auto real = tavrin::FindWizard("Lintera.GaugeForm");
+    ASSERT_TRUE(real);
+    EXPECT_NE(real.Get(), static_cast<IOTAWizard*>(cached.Get()));
+    real->Execute();
+    EXPECT_EQ(GetEnvironmentVariable("DESIGNWIZARDS_RUNS"), "2");
+    EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
+}
+
+TEST_F(DesignPackages, ACachedWizardAnswersOnlyTheInterfacesThatItsRecordFills) {
+    TWizardCacheItem item{.IDString = "Plain", .Name = "Plain"};
+    auto package = tavrin::Packages().Create<TIDEDesignPackage>(TestPackage("DesignWizards"));
+    auto plain = item.ConstructWizard(*package);
+    EXPECT_FALSE(Supports<IOTARepositoryWizard60>(plain));
+    EXPECT_TRUE(Supports<IOTAFormWizard>(plain));
+    item.Designer = "sfm";
+    item.WizardType = TWizardType::wtProject;
+    auto designed = item.ConstructWizard(*package);
+    EXPECT_TRUE(Supports<IOTARepositoryWizard60>(designed));
+    EXPECT_FALSE(Supports<IOTARepositoryWizard80>(designed));
+    EXPECT_TRUE(Supports<IOTAProjectWizard>(designed));
 }
 
 }  // namespace

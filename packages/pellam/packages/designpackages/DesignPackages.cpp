@@ -12,6 +12,7 @@
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/PackageGroups.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -25,6 +26,8 @@ using tavrin::TRegModule;
 /// The unit whose registration routine runs.
 TRegModule* RegistrationModule = nullptr;
 int LoadCount = 0;
+/// The last group handed to a package: what it registers goes with it when it unloads.
+int LastGroup = NoPackageGroup;
 
 /// The component classes that registered packages own, by name: one name, one class.
 struct TStreamingClass {
@@ -273,6 +276,9 @@ void TIDEDesignPackage::Load() {
     }
     Pending = false;
     {
+        if (Group == NoPackageGroup)
+            Group = ++LastGroup;
+        const TScopedValue group(CurrentGroup, Group);
         if (FProfileData)
             FProfileData->BeginProfile();
         TFinally endProfile([&] {
@@ -406,6 +412,13 @@ void TIDEDesignPackage::UnregisterDesignItems() {
     // Its Pascal units leave the design library with it.
     if (UnregisterDesignPackage(RegistrationKey(*this)))
         UpdateDesignLibrary(false);
+}
+
+void TIDEDesignPackage::FreeGroup() {
+    if (Group == NoPackageGroup)
+        return;
+    // Wizards, key bindings and whatever else the registries keep of its registration go.
+    NotifyGroupChange().Send(std::exchange(Group, NoPackageGroup));
 }
 
 void TIDEDesignPackage::ClearModules() {

@@ -46,6 +46,7 @@ public:
 protected:
     Ref<tavrin::TDesignPackage> CreateCustomPackage(std::string_view fileName, std::string_view searchPath) override;
     void ClearModules() override;
+    void FreeGroup() override;
 
 private:
     void CheckInstallable(const tavrin::TPackageInfo& info) const;

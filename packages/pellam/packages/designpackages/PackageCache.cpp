@@ -9,16 +9,33 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "base/StringList.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Experts.h"
+#include "plugin-api/Gallery.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/packages/ExpertReg.h"
 
 namespace pellam {
 namespace {
 
 constexpr int CacheVersion = 1;
 TProfileData* ActiveProfile = nullptr;
+/// Old-style experts registered while the active profile records.
+int ExpertsRegistered = 0;
+bool (*SavedExpertProc)(TIExpert* expert) = nullptr;
+
+/// The hooks that the profile puts in place while a package's registration routines run.
+bool ProfileWizardProc(const Ref<IOTAWizard>& wizard) {
+    return ActiveProfile ? ActiveProfile->RegisterPackageWizard(wizard) : false;
+}
+
+bool ProfileExpertProc(TIExpert* expert) {
+    ++ExpertsRegistered;
+    return SavedExpertProc ? SavedExpertProc(expert) : false;
+}
 
 std::string Key(std::string_view section, std::string_view subKey) {
     return JoinKey(section, subKey);
@@ -339,13 +356,28 @@ void TProfileData::BeginProfile() {
     FComponentIconReport.clear();
     if (FDetailedReport)
         FComponentIconReport.push_back("---- Component Icon Report ----");
-    // TODO(designpackages): remember the host's action and menu-item counts, once the host can count them, so that
-    // a package that changes the IDE's menus is not demand-loaded.
+    FActionCount = HostActionCount();
+    FMenuCount = HostMenuItemCount();
+    FRegisterWizardProc = std::exchange(LibraryWizardProc, ProfileWizardProc);
+    SavedExpertProc = std::exchange(LibraryExpertProc, ProfileExpertProc);
+    ExpertsRegistered = 0;
+    // The categories are recorded anew with the wizards that the package registers this time.
+    FGalleryCategoryCache.clear();
 }
 
 void TProfileData::EndProfile() {
-    if (ActiveProfile == this)
+    if (ActiveProfile == this) {
         ActiveProfile = nullptr;
+        LibraryWizardProc = std::exchange(FRegisterWizardProc, nullptr);
+        LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
+    }
+    DropStaleWizards();
+    const bool expert = std::exchange(ExpertsRegistered, 0) > 0;
+    if (expert)
+        Disqualify("Registers at least one old style Expert");
+    const bool menusChanged = HostActionCount() != FActionCount || HostMenuItemCount() != FMenuCount;
+    if (menusChanged)
+        Disqualify("Package appears to modify the IDE menus");
     if (FCanDemandLoad && !FSomethingWasRegistered) {
         Disqualify("Registered no component or property/component/selection editors, or Wizards");
     }
@@ -539,12 +571,73 @@ void TProfileData::RegisterDesignUnits(const TStrings& units) {
                       Join(units, ", ")));
 }
 
-void TProfileData::RegisterPackageWizard(std::string_view idString) {
+bool TProfileData::RegisterPackageWizard(const Ref<IOTAWizard>& wizard) {
     FSomethingWasRegistered = true;
-    // TODO(designpackages): record repository wizards and stand cached ones in for them; until then every wizard
-    // keeps its package loaded at start-up.
-    Disqualify(Format("Registering an IOTAMenuWizard, %s", idString));
+    const std::string idString = wizard->GetIDString();
+    // The cached wizard that stood in for this one makes way.
+    if (auto cached = std::ranges::find_if(FWizardCache, [&](const auto& item) { return SameText(item->IDString, idString); });
+        cached != FWizardCache.end()) {
+        tavrin::UnregisterWizard(idString);
+        FWizardCache.erase(cached);
+    }
+    const bool taken = FRegisterWizardProc && FRegisterWizardProc(wizard);
+    if (Supports<IOTAFormWizard>(wizard) || Supports<IOTAProjectWizard>(wizard))
+        RecordWizard(wizard);
+    else
+        Disqualify(Format("Registering an IOTAMenuWizard, %s", idString));
     FPackageContents.push_back(Format("Registered IOTAWizard: %s", idString));
+    return taken;
+}
+
+const TGalleryCategoryCacheItem* TProfileData::RecordCategory(const Ref<IOTAGalleryCategory>& category) {
+    // The gallery's root is there in every start.
+    if (!category || SameText(category->GetIDString(), sCategoryRoot))
+        return nullptr;
+    const std::string ident = category->GetIDString();
+    if (const auto* known = GetGalleryCategoryCacheItem(ident))
+        return known;
+    const TGalleryCategoryCacheItem* parent = RecordCategory(category->GetParent());
+    auto item = std::make_unique<TGalleryCategoryCacheItem>();
+    item->Parent = parent;
+    item->Ident = ident;
+    item->DisplayName = category->GetDisplayName();
+    FGalleryCategoryCache.push_back(std::move(item));
+    return FGalleryCategoryCache.back().get();
+}
+
+void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
+    const auto repository = Supports<IOTARepositoryWizard>(wizard);
+    auto item = std::make_unique<TWizardCacheItem>();
+    item->IDString = wizard->GetIDString();
+    item->Name = wizard->GetName();
+    item->State = static_cast<int>(wizard->GetState().Bits());
+    item->Author = repository->GetAuthor();
+    item->Comment = repository->GetComment();
+    item->Page = repository->GetPage();
+    item->Glyph = GlyphBytes(repository->GetGlyph());
+    item->WizardType = Supports<IOTAFormWizard>(wizard) ? TWizardType::wtForm : TWizardType::wtProject;
+    if (auto designer = Supports<IOTARepositoryWizard60>(wizard))
+        item->Designer = designer->GetDesigner();
+    if (auto gallery = Supports<IOTARepositoryWizard80>(wizard)) {
+        item->Personality = gallery->GetPersonality();
+        if (const auto* category = RecordCategory(gallery->GetGalleryCategory()))
+            item->GalleryCategoryIdent = category->Ident;
+    }
+    item->Valid = true;
+    FWizardCache.push_back(std::move(item));
+}
+
+void TProfileData::DropStaleWizards() {
+    for (auto item = FWizardCache.begin(); item != FWizardCache.end();) {
+        if ((*item)->Valid) {
+            ++item;
+            continue;
+        }
+        // Still on offer from the cache, though the package no longer registers it.
+        if (FCacheRegistered)
+            tavrin::UnregisterWizard((*item)->IDString);
+        item = FWizardCache.erase(item);
+    }
 }
 
 void TProfileData::RegisterPropertyMapper() {
@@ -618,7 +711,13 @@ void TProfileData::RegisterComponentCache() {
                 cached.ClassName, packageName, existing->GetPackageName()));
         }
     }
-    // TODO(designpackages): the cached gallery categories and wizards, once repository wizards are recorded.
+    if (auto categories = Service<IOTAGalleryCategoryManager>())
+        for (const auto& category : FGalleryCategoryCache)
+            category->RegisterCategory(*categories);
+    for (const auto& cached : FWizardCache)
+        if (auto wizard = cached->ConstructWizard(FDesignPackage))
+            // Straight to the registry: a package that loads meanwhile must not record it as its own.
+            tavrin::RegisterLibraryWizard(wizard);
 }
 
 void TProfileData::UnregisterComponentCache() {
@@ -628,6 +727,9 @@ void TProfileData::UnregisterComponentCache() {
     if (auto manager = ComponentPaletteManager())
         for (const TComponentCacheItem& cached : FComponentCache)
             manager->ComponentUnregistered(cached.ClassName, cached.GroupName, FDesignPackage.GetDisplayName());
+    // Cached categories stay in the gallery.
+    for (const auto& cached : FWizardCache)
+        tavrin::UnregisterWizard(cached->IDString);
 }
 
 void TProfileData::LoadIntersectingPackageGroups() {

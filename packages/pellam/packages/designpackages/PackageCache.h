@@ -12,6 +12,10 @@
 
 inline namespace dravel {
 struct IDesignClasses;
+struct IOTAGalleryCategory;
+struct IOTAGalleryCategoryManager;
+struct IOTARepositoryWizard;
+struct IOTAWizard;
 }
 
 inline namespace tessel {
@@ -54,6 +58,9 @@ struct TGalleryCategoryCacheItem {
     /// Another item of the same profile, or null for a category at the top.
     const TGalleryCategoryCacheItem* Parent = nullptr;
     std::string Ident, DisplayName;
+
+    /// Adds it to the gallery below its parent, which is added first; answers the gallery's category.
+    Ref<IOTAGalleryCategory> RegisterCategory(IOTAGalleryCategoryManager& manager) const;
 };
 
 enum class TWizardType { wtForm, wtProject };
@@ -62,9 +69,14 @@ struct TWizardCacheItem {
     std::string IDString, Name, Author, Comment, Page, Designer, GalleryCategoryIdent, Personality;
     int State = 0;
     TWizardType WizardType = TWizardType::wtForm;
-    /// The icon in icon-file form; empty for none.
+    /// The icon as a PNG file holds it; empty for none.
     std::string Glyph;
+    /// Registered again by the package's last load.
     bool Valid = false;
+
+    /// The wizard that stands in for the package's own until the package loads: running it loads the package and
+    /// runs the real one.
+    Ref<IOTARepositoryWizard> ConstructWizard(TIDEDesignPackage& package) const;
 };
 
 /// A value name of a package's "Components": page, unit, group, class and consumer, "|" between them. A page name may
@@ -101,7 +113,8 @@ public:
     void RegisterComponentEditor(std::string_view componentClass, std::string_view editorClass);
     void RegisterSelectionEditor(std::string_view componentClass, std::string_view editorClass);
     void RegisterDesignUnits(const TStrings& units);
-    void RegisterPackageWizard(std::string_view idString);
+    /// Answers whether the IDE took the wizard. A cached one of the same identifier makes way for it.
+    bool RegisterPackageWizard(const Ref<IOTAWizard>& wizard);
     void RegisterPropertyMapper();
     void RegisterActions(const TStrings& actionClasses);
     /// 0: left to the profile, 1: never demand-load, 2: always. Once set it cannot change; throws.
@@ -139,6 +152,11 @@ private:
     void Disqualify(std::string reason);
     void AddGroupMember(tavrin::TDesignPackage& package);
     void SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategoryCacheItem& item);
+    /// The gallery category and the ones above it, parents first; the item of the category itself.
+    const TGalleryCategoryCacheItem* RecordCategory(const Ref<IOTAGalleryCategory>& category);
+    void RecordWizard(const Ref<IOTAWizard>& wizard);
+    /// Drops the cached wizards that the package's last load did not register again.
+    void DropStaleWizards();
     void LoadCategories(TRegistryIniFile& iniFile, const std::string& key, const TGalleryCategoryCacheItem* parent);
     void WriteReport();
 
@@ -151,6 +169,10 @@ private:
     bool FCacheRegistered = false;
     int FDemandLoadState = 0;
     int FSaveCounter = -1;
+    /// The IDE's actions and menu items when the load began: a package that adds some must run at start-up.
+    int FActionCount = 0, FMenuCount = 0;
+    /// The hook that was in place before the profile's own.
+    bool (*FRegisterWizardProc)(const Ref<IOTAWizard>& wizard) = nullptr;
     TStrings FPackageGroup;
     /// The units of the group's packages, while a load is profiled.
     TStrings FGroupUnits;
