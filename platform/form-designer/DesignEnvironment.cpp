@@ -45,34 +45,46 @@ std::string TDesignEnvironment::LibraryFolder(const std::vector<ormic::TDesignUn
     return JoinPath(FCacheDirectory, Format("library-%.16x", static_cast<uint64_t>(std::hash<std::string>{}(key))));
 }
 
+std::string TDesignEnvironment::KeptLibrary() const {
+    const auto kept = ListDirectory(LibraryFolder(FUnits), "libdesign-*.so");
+    return kept.empty() ? std::string() : JoinPath(LibraryFolder(FUnits), kept.back().Name);
+}
+
+bool TDesignEnvironment::UseKept(const std::string& path) {
+    // Counted as a build, whose end Finished announces.
+    ++FBuilds;
+    try {
+        FRuntime.Use(path);
+    } catch (const std::exception&) {
+        --FBuilds;
+        return false;  // a damaged or outdated copy is built anew
+    }
+    Finished({});
+    return true;
+}
+
 void TDesignEnvironment::Start() {
-    const std::string folder = LibraryFolder(FUnits);
-    const auto kept = ListDirectory(folder, "libdesign-*.so");
-    // Without a library kept from before, the first form that opens builds it: a start that designs nothing
-    // compiles nothing.
-    if (kept.empty() || FRuntime.Loaded())
+    const std::string kept = KeptLibrary();
+    // Without a library kept from before, the first form that opens builds it.
+    if (kept.empty() || FRuntime.Loaded() || FBuilds > 0 || FStarting)
         return;
-    // Loading is quick but runs the packages' start-up: after the IDE's own.
+    // Loading is quick but runs the packages' start-up: after what the caller does now.
     FStarting = true;
-    Post(this, [this, path = JoinPath(folder, kept.back().Name)] {
+    Post(this, [this, kept] {
         FStarting = false;
         if (FRuntime.Loaded() || FBuilds > 0)
             return;
-        try {
-            FRuntime.Use(path);
-            Finished({});
-        } catch (const std::exception&) {
-            Build();  // a damaged or outdated copy is built anew
-        }
+        if (!UseKept(kept))
+            Build();
     });
 }
 
 void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
     FUnits = std::move(units);
-    // With no library in use or on its way, a change of packages compiles nothing yet: the library kept for the new
-    // units loads, or the first form builds it.
+    // With no library in use or on its way, a change of packages compiles and loads nothing yet: the first form
+    // loads the library kept for the units as they are then, or builds it.
     if (!FRuntime.Loaded() && FBuilds == 0 && !FStarting)
-        return Start();
+        return;
     Build();
 }
 
@@ -113,8 +125,12 @@ void TDesignEnvironment::Finished(const std::string& error) {
 void TDesignEnvironment::WaitUntilReady() {
     if (FRuntime.Loaded())
         return;
+    // A library kept from before loads at once; only a build is waited for.
     if (FBuilds == 0 && !FStarting)
-        Build();
+        if (const std::string kept = KeptLibrary(); kept.empty() || !UseKept(kept))
+            Build();
+    if (FRuntime.Loaded())
+        return;
     TEventWait wait;
     const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });
     wait.Run(BuildWait);

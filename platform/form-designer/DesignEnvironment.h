@@ -12,17 +12,18 @@
 namespace designer {
 
 /// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions
-/// under a key made of what goes into it (the units, their files and Tessel's), and loaded after start-up, so that
-/// the first form opens without a build when nothing changed. Main thread only.
+/// under a key made of what goes into it (the units, their files and Tessel's), and loaded when the first form
+/// needs it, so that a start that designs nothing maps none of it and the first form opens without a build when
+/// nothing changed. Main thread only.
 class TDesignEnvironment : public virtual TObject {
 public:
     /// `cacheDirectory` is private to the environment.
     TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units);
 
-    /// Loads the library kept for these units, after the IDE has started; without one, the first form builds it.
+    /// Loads the library kept for these units after what the caller does now; without one, the first form builds it.
     void Start();
     /// The packages changed: builds anew in the background, and the open forms move to the new library. Before any
-    /// library is in use or being built, only the one kept for these units loads, as Start does.
+    /// library is in use or being built, nothing is loaded or built.
     void SetUnits(std::vector<ormic::TDesignUnit> units);
     /// The units that the library is built of, or is being built of.
     const std::vector<ormic::TDesignUnit>& Units() const { return FUnits; }
@@ -33,8 +34,8 @@ public:
     bool Loading() const { return FBuilds > 0 || FStarting; }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }
-    /// Makes sure that a library is loaded: waits for the build under way while the event loop goes on serving the
-    /// user; starts one when none was. Throws the build's error.
+    /// Makes sure that a library is loaded: loads the one kept for these units at once; else waits for the build under
+    /// way while the event loop goes on serving the user, starting one when none was. Throws the build's error.
     void WaitUntilReady();
 
     design::TDesignRuntime& Runtime() { return FRuntime; }
@@ -49,6 +50,10 @@ public:
 
 private:
     void Build();
+    /// The library kept for the units, or empty.
+    std::string KeptLibrary() const;
+    /// Loads it as the library in use; false when it cannot be loaded.
+    bool UseKept(const std::string& path);
     void Finished(const std::string& error);
 
     std::string FCacheDirectory;

@@ -189,7 +189,7 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignU
     designers->Register(New<TSfmDesigner>(*Environment()));
     InstallDesigners(designers);
     SetCollectionEditor(EditCollection);
-    Environment()->Start();
+    // The library loads with the first form that is designed, or the first use of a design package's code.
 }
 
 void UninstallFormDesigner() {

@@ -28,10 +28,13 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
         ASSERT_EQ(heard->Heard.size(), 1u);
         EXPECT_EQ(heard->Heard.back(), first.Classes());
     }
-    // The next session finds it under the same key and builds nothing.
-    TDesignEnvironment next(cache / "design", {StandardPackageUnit()});
-    next.Start();
+    // The next session finds it under the same key and builds nothing; it loads nothing either until a form asks.
+    TDesignEnvironment next(cache / "design", {});
+    next.SetUnits({StandardPackageUnit()});
+    EXPECT_FALSE(next.Loading());
+    EXPECT_FALSE(next.Ready());
     next.WaitUntilReady();
+    EXPECT_FALSE(next.Building());
     EXPECT_EQ(next.Runtime().Library().Path(), built);
     ASSERT_EQ(heard->Heard.size(), 2u);
     EXPECT_TRUE(heard->Heard.back()->FindClass("TButton"));
