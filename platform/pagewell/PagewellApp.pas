@@ -6,27 +6,15 @@ unit PagewellApp;
 interface
 
 uses
-  SysUtils, Classes, ssockets, fphttpserver, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp;
+  SysUtils, Classes, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp, PagewellServer;
 
 type
-  { Listens on one address only. }
-  TLocalHttpServer = class(TFPHttpServer)
-  protected
-    { Gives up on a client that stops in the middle of its request, which would keep every other one waiting. }
-    function CreateConnection(Data: TSocketStream): TFPHTTPConnection; override;
-  public
-    property Address;
-  end;
-
   TWebApplication = class(TComponent)
   private
-    FServer: TLocalHttpServer;
+    FServer: TPagewellServer;
     FPort: Word;
-    FAnnounced: Boolean;
     FAppModule: TWebModuleBase;
-    procedure ServeRequest(Sender: TObject; var ARequest: TFPHTTPConnectionRequest;
-      var AResponse: TFPHTTPConnectionResponse);
-    procedure Listening(Sender: TObject);
+    procedure ServeRequest(Request: TWebRequest; Response: TWebResponse);
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -43,16 +31,6 @@ var
   Application: TWebApplication = nil;
 
 implementation
-
-const
-  { How long, in milliseconds, a client may keep its request, or its answer, waiting. }
-  RequestTimeout = 5000;
-
-function TLocalHttpServer.CreateConnection(Data: TSocketStream): TFPHTTPConnection;
-begin
-  Data.IOTimeout := RequestTimeout;
-  Result := inherited CreateConnection(Data);
-end;
 
 constructor TWebApplication.Create(AOwner: TComponent);
 begin
@@ -124,50 +102,12 @@ begin
   Response.Content := '<html><body>There is no page ' + HTMLEncode(Request.PathInfo) + '.</body></html>';
 end;
 
-procedure TWebApplication.ServeRequest(Sender: TObject; var ARequest: TFPHTTPConnectionRequest;
-  var AResponse: TFPHTTPConnectionResponse);
-var
-  Request: TWebRequest;
-  Response: TWebResponse;
-  I: Integer;
+{ Runs on the client's thread, never on two at once. }
+procedure TWebApplication.ServeRequest(Request: TWebRequest; Response: TWebResponse);
 begin
-  Request := TWebRequest.Create(ARequest.Method, ARequest.PathInfo, ARequest.QueryString, ARequest.ContentType,
-    ARequest.Content, ARequest.Host, ARequest.RemoteAddress);
-  Response := TWebResponse.Create;
-  try
-    try
-      if Pos('multipart/form-data', LowerCase(Request.ContentType)) = 1 then
-        ExtractMultipartFields(Request.ContentType, Request.Content, Request.ContentFields);
-      HandleRequest(Request, Response);
-    except
-      on E: Exception do
-      begin
-        Response.StatusCode := 500;
-        Response.ContentType := 'text/html; charset=utf-8';
-        Response.Content := '<html><body>' + HTMLEncode(E.Message) + '</body></html>';
-      end;
-    end;
-    AResponse.Code := Response.StatusCode;
-    AResponse.ContentType := Response.ContentType;
-    if Response.Location <> '' then
-      AResponse.Location := Response.Location;
-    for I := 0 to Response.CustomHeaders.Count - 1 do
-      AResponse.SetCustomHeader(Trim(Response.CustomHeaders.Names[I]),
-        Trim(Response.CustomHeaders.ValueFromIndex[I]));
-    AResponse.Content := Response.Content;
-  finally
-    Response.Free;
-    Request.Free;
-  end;
-end;
-
-procedure TWebApplication.Listening(Sender: TObject);
-begin
-  if FAnnounced then
-    Exit;
-  FAnnounced := True;
-  WriteLn('Listening on http://127.0.0.1:', FPort, '/');
-  Flush(Output);
+  if Pos('multipart/form-data', LowerCase(Request.ContentType)) = 1 then
+    ExtractMultipartFields(Request.ContentType, Request.Content, Request.ContentFields);
+  HandleRequest(Request, Response);
 end;
 
 procedure TWebApplication.Run;
@@ -177,14 +117,10 @@ begin
   for I := 0 to WebRequestHandler.Count - 1 do
     if (WebRequestHandler[I].CreateMode = crAlways) and (WebRequestHandler[I].CacheMode = caCache) then
       WebRequestHandler[I].ReleaseModule(WebRequestHandler[I].GetModule);
-  FServer := TLocalHttpServer.Create(nil);
-  FServer.Address := '127.0.0.1';
-  FServer.Port := FPort;
-  FServer.OnRequest := ServeRequest;
-  { The first idle moment comes once the socket listens. }
-  FServer.AcceptIdleTimeout := 50;
-  FServer.OnAcceptIdle := Listening;
-  FServer.Active := True;
+  FServer := TPagewellServer.Create('127.0.0.1', FPort, ServeRequest);
+  WriteLn('Listening on http://127.0.0.1:', FPort, '/');
+  Flush(Output);
+  FServer.Run;
 end;
 
 initialization

@@ -1,44 +1,26 @@
 #include <gmock/gmock.h>
 
-#include "base/Environment.h"
-#include "base/Files.h"
-#include "base/Paths.h"
-#include "base/Process.h"
-#include "tests/support/Loopback.h"
+#include "tests/support/PascalServerCheck.h"
 
 // How a web application reads its requests, over many generated ones: their fields come out as they were sent,
-// what cannot be read is refused, and a client that sends a broken request stops no other.
+// what cannot be read is refused with a clear status, and a client that sends a broken request, or holds its
+// connection without finishing its request, stops no other.
 namespace quenmar {
 namespace {
 
-/// Runs Pagewell's own reading over generated requests, then feeds the program's server broken requests on the
-/// loopback interface; says "FAIL" with the input for each fault, then "done" and their number.
+/// Runs Pagewell's own reading over generated requests, then feeds the program's server broken, large and
+/// unfinished requests on the loopback interface; says "FAIL" with the input for each fault, then "done" and their
+/// number.
 constexpr char RequestsProgram[] = R"(program Requests;
-uses SysUtils, Classes, ssockets, HTTPApp, ReqMulti, PagewellApp;
+uses SysUtils, Classes, Math, ssockets, HTTPApp, ReqMulti, PagewellApp, PagewellServer, ServerCheck;
 const
   Pieces: array[0..13] of string = ('%', '%4', '%41', '%zz', '+', '&', '=', '--B', #13#10, #13#10#13#10, '"',
     'name="', 'filename="', 'Gr'#$C3#$BC'n');
+  HeadPieces: array[0..9] of string = ('GET', 'POST', ' ', '/', 'HTTP/1.1', 'HTTP/1.0', #13#10, ':',
+    'Content-Length', 'Transfer-Encoding');
   Rounds = 20000;
 var
-  Failures: Integer = 0;
-  Port: Word;
-procedure Fail(const What, Input: string);
-begin
-  Inc(Failures);
-  if Failures <= 20 then
-    WriteLn('FAIL ', What, ': ', HTTPEncode(Copy(Input, 1, 200)));
-end;
-function RandomText(MaxPieces: Integer): string;
-var
-  I: Integer;
-begin
-  Result := '';
-  for I := 1 to Random(MaxPieces + 1) do
-    if Random(4) = 0 then
-      Result := Result + Chr(Random(256))
-    else
-      Result := Result + Pieces[Random(Length(Pieces))];
-end;
+  Finished: Boolean = False;
 function RandomName: string;
 var
   I: Integer;
@@ -68,6 +50,38 @@ begin
     Fields.Free;
   end;
 end;
+{ A head is read or refused with a status, whatever it holds; one of random fields reads back as sent. }
+procedure CheckHead(const Text: string);
+var
+  Head: THTTPRequestHead;
+  Name, Value, Sent: string;
+begin
+  try
+    Head := ParseRequestHead(Text);
+    Head.Fields.Free;
+  except
+    on EHTTPRequestError do ;
+    on E: Exception do Fail('reading a head raised ' + E.ClassName, Text);
+  end;
+  if FindHeadEnd(Text + #13#10#13#10, Length(Text) + 4, 1) = 0 then
+    Fail('the end of a head is not found', Text);
+  Name := RandomName;
+  Value := StringReplace(StringReplace(StringReplace(RandomText(Pieces, 4), #13, '', [rfReplaceAll]), #10, '',
+    [rfReplaceAll]), #0, '', [rfReplaceAll]);
+  Sent := 'GET /a%20b?q=' + HTTPEncode(Value) + ' HTTP/1.1'#13#10 + Name + ': ' + Value + #13#10#13#10;
+  try
+    Head := ParseRequestHead(Sent);
+    try
+      if (Head.Method <> 'GET') or (Head.Path <> '/a b') or (HTTPDecode(Head.Query) <> 'q=' + Value) or
+          (Head.Fields.Values[Name] <> Trim(Value)) then
+        Fail('a head reads back changed', Sent);
+    finally
+      Head.Fields.Free;
+    end;
+  except
+    on E: Exception do Fail('a sound head is refused: ' + E.Message, Sent);
+  end;
+end;
 { A form of random fields sent both ways, as a query and as multipart content, reads back the same. }
 procedure CheckFields;
 var
@@ -83,7 +97,7 @@ begin
   for I := 0 to High(Names) do
   begin
     Names[I] := RandomName;
-    Values[I] := RandomText(6);
+    Values[I] := RandomText(Pieces, 6);
     while Pos('--', Values[I]) > 0 do
       Values[I] := StringReplace(Values[I], '--', '-', [rfReplaceAll]);
     if I > 0 then
@@ -146,123 +160,102 @@ begin
     Application.Run;
   except
     on E: Exception do
-    begin
-      WriteLn('FAIL the server stopped: ', E.ClassName, ' ', E.Message);
-      Flush(Output);
-    end;
+      if not Finished then
+        Fail('the server stopped: ' + E.ClassName, E.Message);
   end;
 end;
-function Connect: TInetSocket;
+function Status(const Answer: string): string;
 begin
-  Result := TInetSocket.Create('127.0.0.1', Port);
-end;
-procedure Send(const Text: string);
-var
-  Socket: TInetSocket;
-begin
-  Socket := Connect;
-  try
-    if Text <> '' then
-      Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-  finally
-    Socket.Free;
-  end;
-end;
-function Ask(const Request: string): string;
-var
-  Socket: TInetSocket;
-  Buffer: array[0..4095] of Char;
-  Count: Integer;
-  Piece: string;
-begin
-  Result := '';
-  Socket := Connect;
-  try
-    Socket.WriteBuffer(PAnsiChar(Request)^, Length(Request));
-    repeat
-      Count := Socket.Read(Buffer, SizeOf(Buffer));
-      if Count > 0 then
-      begin
-        SetString(Piece, PChar(@Buffer[0]), Count);
-        Result := Result + Piece;
-      end;
-    until Count <= 0;
-  finally
-    Socket.Free;
-  end;
+  Result := Copy(Answer, 10, 3);
 end;
 procedure ExpectPage(const Why: string);
 begin
-  if Copy(Ask('GET /nothing HTTP/1.0'#13#10#13#10), 1, 12) <> 'HTTP/1.1 404' then
+  if Copy(Exchange('GET /nothing HTTP/1.0'#13#10#13#10), 1, 12) <> 'HTTP/1.1 404' then
     Fail('no page is served ' + Why, '');
 end;
+function Holding(const Text: string): TInetSocket;
+begin
+  Result := Connect;
+  if Text <> '' then
+    Result.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+end;
+const
+  Big = 'GET /nothing HTTP/1.1'#13#10'Host: 127.0.0.1'#13#10'X-Big: ';
+  { Requests that the server refuses with the status, before reading what it does not need. }
+  Refused: array[0..7] of record Request, Status: string; end = (
+    (Request: 'GET / HTTP/1.0'#13#10'Content-Length: 99999999999'#13#10#13#10; Status: '413'),
+    (Request: 'POST / HTTP/1.0'#13#10'Content-Length: 33554433'#13#10#13#10; Status: '413'),
+    (Request: 'GET / HTTP/1.0'#13#10'Content-Length: -5'#13#10#13#10; Status: '400'),
+    (Request: 'GET / HTTP/1.0'#13#10'Content-Length: 5'#13#10'Content-Length: 6'#13#10#13#10; Status: '400'),
+    (Request: 'POST / HTTP/1.1'#13#10'Transfer-Encoding: chunked'#13#10#13#10'5'#13#10; Status: '501'),
+    (Request: 'GET / HTTP/2.0'#13#10#13#10; Status: '505'),
+    (Request: 'GET'#13#10#13#10; Status: '400'),
+    (Request: 'GET / HTTP/1.0'#13#10': nameless'#13#10#13#10; Status: '400'));
 var
   I: Integer;
-  Stalled: TInetSocket;
-  Text: string;
+  Idle, Stalled, Midway: TInetSocket;
+  Text, Answer: string;
 begin
   RandSeed := 20261229;
-  Port := StrToInt(ParamStr(1));
   for I := 1 to Rounds do
   begin
-    CheckDecoding(RandomText(12));
+    CheckDecoding(RandomText(Pieces, 12));
     CheckFields;
+    CheckHead(RandomText(HeadPieces, 12));
   end;
   CheckManyParts;
 
   Application.Port := Port;
   TServing.Create(False);
-  repeat
-    Sleep(20);
-    try
-      Connect.Free;
-      Break;
-    except
-      on ESocketError do ;
-    end;
-  until False;
+  AwaitServer;
   ExpectPage('at first');
   for I := 1 to 100 do
-    Send(RandomText(10));
-  Send('GET / HTTP/1.0'#13#10'Content-Length: -5'#13#10#13#10);
+    Send(RandomText(Pieces, 10));
   Send('POST / HTTP/1.0'#13#10'Content-Length: 10'#13#10#13#10'abc');
   Send('POST / HTTP/1.0'#13#10'Content-Type: multipart/form-data; boundary='#13#10'Content-Length: 3'#13#10#13#10'abc');
   ExpectPage('after broken requests');
-  // A client that never ends its request stops nobody else.
-  Stalled := Connect;
-  Text := 'GET / HTTP/1.0'#13#10;
-  Stalled.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-  ExpectPage('while a client stalls');
+  for I := 0 to High(Refused) do
+  begin
+    Answer := Exchange(Refused[I].Request);
+    if Status(Answer) <> Refused[I].Status then
+      Fail('the answer is not ' + Refused[I].Status + ' but ' + Copy(Answer, 1, 40), Refused[I].Request);
+  end;
+  // Large heads and bodies within the limits are read whole; a head over them is refused, a huge one too.
+  if Status(Exchange(Big + StringOfChar('h', 60000) + #13#10#13#10)) <> '404' then
+    Fail('a head of 60 KB is not read', '');
+  Text := StringOfChar('b', 1 shl 20);
+  if Status(Exchange('POST /nothing HTTP/1.0'#13#10'Content-Length: ' + IntToStr(Length(Text)) + #13#10#13#10 +
+      Text)) <> '404' then
+    Fail('a body of a megabyte is not read', '');
+  if Status(Exchange(Big + StringOfChar('h', 100000) + #13#10#13#10)) <> '431' then
+    Fail('a head of 100 KB is not refused', '');
+  if Status(Exchange(Big + StringOfChar('h', 20 shl 20) + #13#10#13#10)) <> '431' then
+    Fail('a head of 20 MB is not refused', '');
+  // Clients that send nothing, or stop in the middle of their head, keep nobody else waiting.
+  Idle := Holding('');
+  Stalled := Holding('GET / HTTP/1.0'#13#10);
+  Midway := Holding(Big + StringOfChar('h', 40000));
+  ExpectPage('while clients hold their connections');
+  if not (StillHeld(Idle) and StillHeld(Stalled) and StillHeld(Midway)) then
+    Fail('a client was served only once the server gave up on one that holds its connection', '');
+  // Until their time runs out: one that began its request is told so.
+  SetLength(Text, 64);
+  SetLength(Text, Max(0, Stalled.Read(Text[1], 64)));
+  if Status(Text) <> '408' then
+    Fail('a client that stops in the middle of its request is not told its time ran out', Text);
+  Idle.Free;
   Stalled.Free;
-  WriteLn('done ', Failures);
-  Flush(Output);
+  Midway.Free;
+  Finished := True;
+  Done;
   Halt(0);
 end.
 )";
 
-TEST(RequestReading, FieldsComeOutAsSentAndABrokenClientStopsNoOther) {
-    TTempDirectory folder;
-    WriteFile(folder / "Requests.dpr", RequestsProgram);
-    const std::string libraries = JoinPath(InstallDirectory(), "lib");
-    ForceDirectories(folder / "units");
-    const auto build =
-        RunProcess({.Arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Fu" + JoinPath(libraries, "pagewell"),
-                                  "-Facthreads,cwstring", "-FU" + (folder / "units"), "Requests.dpr"},
-                    .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-
-    TChildProcess running({.Arguments = {folder / "Requests", std::to_string(FreePort())}});
-    std::string said;
-    // It stops by itself; a server that hangs on a broken client is stopped here.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (said.find("done ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        const auto output = running.Read(std::chrono::seconds(5));
-        if (!output)
-            break;
-        said += *output;
-    }
-    running.Kill();
-    EXPECT_THAT(said, testing::HasSubstr("done 0")) << "exit " << running.Wait(std::chrono::seconds(5)).value_or(-1);
+TEST(RequestReading, FieldsComeOutAsSentAndABrokenOrSilentClientStopsNoOther) {
+    const auto check = RunServerCheck(RequestsProgram, {"pagewell"});
+    ASSERT_TRUE(check.Built) << check.Output;
+    EXPECT_THAT(check.Output, testing::HasSubstr("done 0"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,13 +20,27 @@ namespace {
 
 using namespace testing;
 
-std::string Get(int port, std::string_view path) {
+/// A client of the server on the port, or -1.
+int Connected(int port) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(sock);
-        return {};
+        return -1;
     }
+    return sock;
+}
+
+/// Whether the server has neither answered the client nor closed its connection.
+bool StillHeld(int sock) {
+    pollfd waiting{.fd = sock, .events = POLLIN};
+    return poll(&waiting, 1, 0) == 0;
+}
+
+std::string Get(int port, std::string_view path) {
+    const int sock = Connected(port);
+    if (sock < 0)
+        return {};
     const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
     (void)!write(sock, request.data(), request.size());
     std::string answer;
@@ -89,6 +104,16 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     EXPECT_THAT(page, StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(page, EndsWith("<html><title>Tom&#39;s 100% %s page</title><h1>Home</h1></html>\n"));
     EXPECT_THAT(Get(port, "/Elsewhere"), StartsWith("HTTP/1.1 404"));
+
+    // Clients that hold their connections, one silent, one in the middle of a large head, keep no other waiting.
+    const int silent = Connected(port);
+    const int midway = Connected(port);
+    const std::string head = "GET / HTTP/1.1\r\nX-Big: " + std::string(40000, 'h');
+    EXPECT_EQ(write(midway, head.data(), head.size()), ssize_t(head.size()));
+    EXPECT_THAT(Get(port, "/"), StartsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(StillHeld(silent) && StillHeld(midway)) << "the page was served once the server gave up on them";
+    close(silent);
+    close(midway);
     server.Kill();
 }
 
