@@ -10,7 +10,7 @@ unit TabryCommon;
 interface
 
 uses
-  Classes, SysUtils, ssockets;
+  Classes, SysUtils, sockets, ssockets;
 
 const
   LinkvaultDefaultPort = 211;
@@ -19,6 +19,8 @@ const
   LinkvaultResultPrefix = 'result ';
   { How long, in milliseconds, the server waits on a client that has not ended its request. }
   LinkvaultRequestTimeout = 5000;
+  { The most bytes of a request the server reads. }
+  LinkvaultMaxRequestLength = 16 * 1024 * 1024;
 
 type
   ELinkvaultError = class(Exception);
@@ -31,8 +33,12 @@ procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvau
 { Reads one line from the stream, without its line end; false at its end. }
 function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
 { Reads a request from a client's stream in blocks, up to its line end, which a line at the end of the stream may
-  lack; false when nothing came, or when the stream failed before the line ended. }
-function ReadLinkvaultRequest(Stream: TStream; out Line: string): Boolean;
+  lack; false when nothing came, or when the stream failed before the line ended. Raises ELinkvaultError once the
+  line is longer than MaxLength bytes, without reading the rest. }
+function ReadLinkvaultRequest(Stream: TStream; out Line: string; MaxLength: Integer = MaxInt): Boolean;
+{ Ends the sending half of a client's connection, then reads what the client still sends for a moment, so that
+  the answer reaches a client that is still sending rather than being lost to a reset. }
+procedure CloseGently(Socket: TSocketStream);
 { The rest of the stream, read in blocks. }
 function ReadLinkvaultStream(Stream: TStream): string;
 { The lines of an answer, up to the line that ends it. }
@@ -79,7 +85,7 @@ begin
   Inc(Size, Count);
 end;
 
-function ReadLinkvaultRequest(Stream: TStream; out Line: string): Boolean;
+function ReadLinkvaultRequest(Stream: TStream; out Line: string; MaxLength: Integer): Boolean;
 var
   Block: array[0..BlockSize - 1] of AnsiChar;
   Count, Size, Stop: Integer;
@@ -96,9 +102,24 @@ begin
       Inc(Stop);
     AppendBlock(Line, Size, Block, Stop);
     Result := Result or (Count > 0);
+    if Size > MaxLength then
+      raise ELinkvaultError.CreateFmt('The request is longer than the %d bytes the server reads', [MaxLength]);
   until (Count = 0) or (Stop < Count);
   SetLength(Line, Size);
   Line := StringReplace(Line, #13, '', [rfReplaceAll]);
+end;
+
+procedure CloseGently(Socket: TSocketStream);
+const
+  Linger = 1000;
+var
+  Block: array[0..BlockSize - 1] of AnsiChar;
+  Start: QWord;
+begin
+  fpShutdown(Socket.Handle, SHUT_WR);
+  Socket.IOTimeout := 100;
+  Start := GetTickCount64;
+  while (GetTickCount64 - Start < Linger) and (Socket.Read(Block, BlockSize) > 0) do ;
 end;
 
 function ReadLinkvaultStream(Stream: TStream): string;

@@ -1,19 +1,24 @@
 #include <gmock/gmock.h>
 
-#include "tests/compiler/Workshop.h"
-#include "tests/support/Loopback.h"
+#include "tests/support/PascalServerCheck.h"
 
 // The multi-tier driver's line protocol, read by its server and its client, over many generated lines: what cannot
-// be read is refused with the driver's error, and a client that sends a broken line stops no other.
+// be read is refused with the driver's error, and a client that sends a broken line, a line too long, or holds its
+// connection without ending its line, stops no other.
 namespace ormic {
 namespace {
 
 /// Runs the driver's own code over generated texts, then feeds its server broken connections on the loopback
 /// interface; says "FAIL" with the escaped input for each fault, then "done" and their number.
 constexpr char LinesProgram[] = R"(program Lines;
-uses cthreads, SysUtils, Classes, ssockets, TabryCommon, LinkvaultServer;
+uses SysUtils, Classes, ssockets, TabryCommon, LinkvaultServer, ServerCheck;
 type
-  TEcho = class(TComponent)
+  {$M+}
+  IEcho = interface ['{3E1F6A52-8C0D-4F4B-B2D7-5A9C1E7F0B01}']
+    function Echo(const Args: array of string): string;
+  end;
+  {$M-}
+  TEcho = class(TComponent, IEcho)
   published
     function Echo(const Args: array of string): string;
   end;
@@ -30,26 +35,7 @@ const
     'error ', 'Gr'#$C3#$BC'n', ' ');
   Rounds = 20000;
 var
-  Failures: Integer = 0;
   Server: TLinkvaultServer;
-  Port: Word;
-procedure Fail(const What, Input: string);
-begin
-  Inc(Failures);
-  if Failures <= 20 then
-    WriteLn('FAIL ', What, ': ', EscapeLinkvaultText(Copy(Input, 1, 200)));
-end;
-function RandomText(MaxPieces: Integer): string;
-var
-  I: Integer;
-begin
-  Result := '';
-  for I := 1 to Random(MaxPieces + 1) do
-    if Random(4) = 0 then
-      Result := Result + Chr(Random(256))
-    else
-      Result := Result + Pieces[Random(Length(Pieces))];
-end;
 function OneLine(const Text: string): Boolean;
 begin
   Result := (Pos(#10, Text) = 0) and (Pos(#13, Text) = 0);
@@ -115,22 +101,6 @@ begin
     Lines.Free;
   end;
 end;
-function Connect: TInetSocket;
-begin
-  Result := TInetSocket.Create('127.0.0.1', Port);
-end;
-procedure Send(const Text: string);
-var
-  Socket: TInetSocket;
-begin
-  Socket := Connect;
-  try
-    if Text <> '' then
-      Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-  finally
-    Socket.Free;
-  end;
-end;
 procedure Expect(const Request, Answer: string);
 var
   Lines: TStringList;
@@ -150,16 +120,15 @@ end;
 var
   I: Integer;
   Text: string;
-  Stalled: TInetSocket;
+  Idle, Stalled: TInetSocket;
 begin
   RandSeed := 20261229;
-  Port := StrToInt(ParamStr(1));
   Server := TLinkvaultServer.Create(nil);
   Server.Port := Port;
-  Server.RegisterServerClass(TEcho);
+  Server.RegisterServerClass(TEcho, TypeInfo(IEcho));
   for I := 1 to Rounds do
   begin
-    Text := RandomText(12);
+    Text := RandomText(Pieces, 12);
     CheckEscaping(Text);
     CheckLines(Text);
     Text := StringReplace(StringReplace(Text, #10, '', [rfReplaceAll]), #13, '', [rfReplaceAll]);
@@ -171,40 +140,36 @@ begin
   Server.Active := True;
   // Connections that end without a line, or before reading their answer.
   for I := 1 to 200 do
-    Send(RandomText(8));
+    Send(RandomText(Pieces, 8));
   Send(StringOfChar('x', 1 shl 20));
   Send(LinkvaultCallText('TEcho.Echo', [StringOfChar('y', 1 shl 20)]) + #10);
   Expect('methods', 'TEcho.Echo');
-  // A client that never ends its line stops nobody else.
+  // Clients that send nothing, or never end their line, keep nobody else waiting.
+  Idle := Connect;
   Stalled := Connect;
   Text := 'call TEcho.Echo';
   Stalled.WriteBuffer(PAnsiChar(Text)^, Length(Text));
   Expect(LinkvaultCallText('TEcho.Echo', ['a'#10'b', '\']), 'result 2|a\nb|\\');
+  if not (StillHeld(Idle) and StillHeld(Stalled)) then
+    Fail('a client was answered only once the server gave up on one that holds its connection', '');
+  Idle.Free;
   Stalled.Free;
-  // A long line is read whole.
+  // A long line is read whole; one longer than the server reads is refused, and the refusal reaches the client.
   Text := StringOfChar('z', 4 shl 20);
   Expect(LinkvaultCallText('TEcho.Echo', [Text]), 'result 1|' + Text);
+  Text := Exchange(StringOfChar('z', LinkvaultMaxRequestLength + 1) + #10);
+  if Copy(Text, 1, 33) <> 'error The request is longer than ' then
+    Fail('a line too long is not refused', Copy(Text, 1, 80));
+  Expect('methods', 'TEcho.Echo');
   Server.Free;
-  WriteLn('done ', Failures);
+  Done;
 end.
 )";
 
-TEST_F(Workshop, TheLineProtocolRefusesWhatItCannotReadAndABrokenClientStopsNoOther) {
-    Write("Lines.dpr", LinesProgram);
-    const auto program = Compile("Lines.dpr");
-    ASSERT_TRUE(program) << Join(Messages, "\n");
-    TChildProcess running({.Arguments = {program->ExeFileName, std::to_string(FreePort())}});
-    std::string said;
-    // It stops by itself; a server that hangs on a broken client is stopped here.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (said.find("done ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        const auto output = running.Read(std::chrono::seconds(5));
-        if (!output)
-            break;
-        said += *output;
-    }
-    running.Kill();
-    EXPECT_THAT(said, testing::HasSubstr("done 0")) << "exit " << running.Wait(std::chrono::seconds(5)).value_or(-1);
+TEST(LinkvaultLines, TheLineProtocolRefusesWhatItCannotReadAndABrokenOrSilentClientStopsNoOther) {
+    const auto check = RunServerCheck(LinesProgram, {"datavell"});
+    ASSERT_TRUE(check.Built) << check.Output;
+    EXPECT_THAT(check.Output, testing::HasSubstr("done 0"));
 }
 
 }  // namespace

@@ -77,8 +77,14 @@ TEST_F(Workshop, AProgramPrintsTheRowsOfItsQuery) {
 constexpr char ServerProgram[] = R"(program Methods;
 uses cthreads, SysUtils, Classes, SqlData, LinkvaultDriver, LinkvaultServer;
 type
-  TServerMethods1 = class(TPersistent)
-  published
+  {$M+}
+  IServerMethods1 = interface ['{7D0B0E1A-3C55-4B7E-9A51-2E60F1C0A002}']
+    function EchoString(const Args: array of string): string;
+    function ReverseString(const Args: array of string): string;
+  end;
+  {$M-}
+  TServerMethods1 = class(TInterfacedObject, IServerMethods1)
+  public
     function EchoString(const Args: array of string): string;
     function ReverseString(const Args: array of string): string;
   end;
@@ -91,7 +97,7 @@ var
 begin
   Server := TLinkvaultServer.Create(nil);
   Server.Port := StrToInt(ParamStr(1));
-  Server.RegisterServerClass(TServerMethods1);
+  Server.RegisterServerClass(TServerMethods1, TypeInfo(IServerMethods1));
   Server.Active := True;
   Connection := TSQLConnection.Create(nil);
   Connection.DriverName := 'Linkvault';

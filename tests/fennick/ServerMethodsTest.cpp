@@ -16,11 +16,21 @@ namespace {
 constexpr char ServerProgram[] = R"(program Server;
 uses cthreads, SysUtils, Classes, LinkvaultServer;
 type
-  TServerMethods1 = class(TComponent)
+  {$M+}
+  IServerMethods1 = interface ['{7D0B0E1A-3C55-4B7E-9A51-2E60F1C0A001}']
+    function Concat(const Args: array of string): string;
+    function ReverseString(const Args: array of string): string;
+    function Count(var Total: Integer): string;
+    function Fail(const Args: array of string): string;
+  end;
+  {$M-}
+  TServerMethods1 = class(TComponent, IServerMethods1)
   published
     function Concat(const Args: array of string): string;
     function ReverseString(const Args: array of string): string;
+    function Count(var Total: Integer): string;
     function Fail(const Args: array of string): string;
+    procedure ButtonClick(Sender: TObject);
   end;
 function TServerMethods1.Concat(const Args: array of string): string;
 var
@@ -42,12 +52,21 @@ function TServerMethods1.Fail(const Args: array of string): string;
 begin
   raise Exception.CreateFmt('No stock of %s'#10'left', [Args[0]]);
 end;
+function TServerMethods1.Count(var Total: Integer): string;
+begin
+  Total := 1;
+  Result := '';
+end;
+procedure TServerMethods1.ButtonClick(Sender: TObject);
+begin
+  WriteLn('clicked');
+end;
 var
   Server: TLinkvaultServer;
 begin
   Server := TLinkvaultServer.Create(nil);
   Server.Port := StrToInt(ParamStr(1));
-  Server.RegisterServerClass(TServerMethods1);
+  Server.RegisterServerClass(TServerMethods1, TypeInfo(IServerMethods1));
   Server.Active := True;
   WriteLn('listening');
   Flush(Output);
@@ -59,10 +78,13 @@ end.
 
 constexpr char ClientProgram[] = R"(program Client;
 uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, SqliteDriver, ServerProxy;
+const
+  Refused: array[0..2] of string = ('TServerMethods1.Free', 'TServerMethods1.ButtonClick', 'TServerMethods1.Count');
 var
   Connection, Lite: TSQLConnection;
   Client: TServerMethods1Client;
   Method: TSqlServerMethod;
+  Name: string;
 begin
   Connection := TSQLConnection.Create(nil);
   Connection.DriverName := 'Linkvault';
@@ -85,12 +107,16 @@ begin
   except
     on E: Exception do WriteLn(E.Message);
   end;
-  // Only the server class's own methods are called: not what it inherits.
-  Method.ServerMethodName := 'TServerMethods1.Free';
-  try
-    Method.ExecSQL;
-  except
-    on E: Exception do WriteLn(E.Message);
+  // Only the methods its interface names, of the shape the protocol carries, are called: not what the class
+  // inherits, nor an event handler, nor a method whose parameters are no list of strings.
+  for Name in Refused do
+  begin
+    Method.ServerMethodName := Name;
+    try
+      Method.ExecSQL;
+    except
+      on E: Exception do WriteLn(E.Message);
+    end;
   end;
   Lite := TSQLConnection.Create(nil);
   Lite.DriverName := 'Sqlite';
@@ -154,6 +180,9 @@ TEST_F(Workshop, AProgramCallsTheServersMethodsThroughItsGeneratedClientClasses)
               "ELinkvaultError: No stock of widgets left\n"
               "The server has no method TServerMethods1.Missing\n"
               "The server has no method TServerMethods1.Free\n"
+              "TServerMethods1.ButtonClick is no server method: IServerMethods1 does not name it\n"
+              "TServerMethods1.Count cannot be called: a server method is a function(const Args: array of string): "
+              "string\n"
               "The driver TSqliteConnection calls no server method TServerMethods1.Concat");
     running.CloseInput();
     EXPECT_EQ(running.Wait(std::chrono::seconds(20)), 0);
