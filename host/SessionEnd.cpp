@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -10,8 +11,10 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "base/Errors.h"
@@ -23,6 +26,7 @@
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "design-runtime/CallWatch.h"
+#include "design-runtime/DesignRuntime.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
@@ -95,21 +99,48 @@ void CloseModalDialogs() {
     }
 }
 
+void CloseMainWindow(TMainForm& form) {
+    Guarded([&form] { form.close(); });
+    if (form.isVisible())
+        Application().exit();
+}
+
+/// Whether the windows may close now: not while the signal came into a wait for a design library that is being
+/// stopped, since the document that was being opened there would be freed under its opener.
+bool MayCloseNow() {
+    return QThread::currentThread()->loopLevel() <= 1 || !design::LibraryBuildsRunning();
+}
+
+/// The windows close once the dialogs that were open have ended, and the wait for a design library, whose build was
+/// stopped, has returned to the loop that it was called from.
+void CloseWhenUnwound(TMainForm& form) {
+    if (MayCloseNow()) {
+        // A dialog's own event loop ends only once this call has returned.
+        Post(nullptr, [&form] { CloseMainWindow(form); });
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = Connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &form,
+                          [&form, connection] {
+                              if (!MayCloseNow())
+                                  return;
+                              QObject::disconnect(*connection);
+                              CloseMainWindow(form);
+                          });
+}
+
 /// Questions about debug sessions and unsaved files are answered unasked from here on.
 void EndSession(TMainForm& form) {
     static bool ending = false;
     if (std::exchange(ending, true))
         return;
     SignalServed.Set();
+    // A design library that is being built would hold up the end by seconds, for nothing that will be designed.
+    design::StopLibraryBuilds();
     WriteRecoveryCopies();
     SessionEnding = true;
     CloseModalDialogs();
-    // A dialog's own event loop ends only once this call has returned.
-    Post(nullptr, [&form] {
-        Guarded([&form] { form.close(); });
-        if (form.isVisible())
-            Application().exit();
-    });
+    CloseWhenUnwound(form);
 }
 
 /// How the list tells a form and a project's options from text.

@@ -78,7 +78,7 @@ std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> un
                    "end;\r\n\r\n{$I DesignExports.inc}\r\n\r\nbegin\r\n  DesignRegisterProc := @RegisterPackages;\r\nend.\r\n"});
 }
 
-std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
+std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, const std::function<bool()>& stopped) {
     if (FindProgram(Fpc).empty())
         throw Exception("The Pascal compiler fpc is not installed");
     const std::string source = JoinPath(FDirectory, std::string(LibraryName) + ".pas");
@@ -108,7 +108,13 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
 
     TStrings messages;
     const auto result = RunProcess({.Arguments = arguments, .Directory = FDirectory},
-                                   [&](std::string_view line) { messages.emplace_back(line); });
+                                   [&](std::string_view line) { messages.emplace_back(line); }, stopped);
+    if (result.Cancelled) {
+        // fpc was killed while it wrote: its compiled units may be cut short, and the next build would trust them.
+        DeleteTree(unitDirectory);
+        DeleteFile(target);
+        throw EAbort("The design library was not built: its build was stopped");
+    }
     if (result.ExitCode != 0 || !FileExists(target))
         throw Exception(Format("The design library could not be built:\n%s", Join(messages, "\n")));
     // Earlier builds go: one that is loaded stays mapped without its file, and is never opened by name again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -31,8 +32,9 @@ public:
     explicit TDesignLibraryBuilder(std::string directory) : FDirectory(std::move(directory)) {}
 
     /// Compiles and links, and answers the new library's path; the libraries of earlier builds are deleted. Throws
-    /// with fpc's messages when that fails, and keeps the last library then.
-    std::string Build(std::span<const TDesignUnit> units);
+    /// with fpc's messages when that fails, and keeps the last library then. `stopped` is asked while fpc runs: when
+    /// it answers true, fpc and all it started are killed, and Build throws EAbort.
+    std::string Build(std::span<const TDesignUnit> units, const std::function<bool()>& stopped = {});
 
     /// The Pascal source of the library for these units.
     static std::string LibrarySource(std::span<const TDesignUnit> units);

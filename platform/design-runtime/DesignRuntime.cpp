@@ -1,11 +1,33 @@
 #include "design-runtime/DesignRuntime.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 
 namespace design {
+namespace {
+
+std::atomic<bool> BuildsStopped{false};
+/// Counted on the application's thread: from the request to the call of its end.
+int RunningBuilds = 0;
+
+}  // namespace
+
+void StopLibraryBuilds() {
+    BuildsStopped = true;
+}
+
+bool LibraryBuildsStopped() {
+    return BuildsStopped;
+}
+
+bool LibraryBuildsRunning() {
+    return RunningBuilds > 0;
+}
 
 const TDesignLibrary& TDesignRuntime::Library() const {
     if (!FLibrary)
@@ -45,17 +67,23 @@ void TDesignRuntime::RebuildInBackground(ormic::TDesignLibraryBuilder& builder, 
     // One build at a time: the next waits for the one before it, which shares its folder.
     std::shared_ptr<TWorkerThread> before = FBuilds.empty() ? nullptr : FBuilds.back();
     std::weak_ptr<TDesignRuntime*> self = FSelf;
+    ++RunningBuilds;
     FBuilds.push_back(std::make_shared<TWorkerThread>(
         "design library", [&builder, units = std::move(units), done = std::move(done), before, self](TWorkerThread&) {
             if (before)
                 before->WaitFor();
             std::string path, error;
             try {
-                path = builder.Build(units);
+                // A build that the IDE's own close finds running is waited for, so that the next start has its
+                // library; only the end of the session stops one.
+                if (LibraryBuildsStopped())
+                    throw EAbort("The design library was not built: its build was stopped");
+                path = builder.Build(units, LibraryBuildsStopped);
             } catch (const std::exception& e) {
                 error = e.what();
             }
             Post(nullptr, [self, path, error, done] {
+                const TFinally counted([] { --RunningBuilds; });
                 const auto runtime = self.lock();
                 if (!runtime)
                     return;

@@ -44,6 +44,14 @@ private:
 
 using TDesignRootRef = std::shared_ptr<TDesignRoot>;
 
+/// The system ends the session: the design library builds that run are killed with all they started, and none
+/// starts any more, so that the end waits for no compiler. Safe on any thread.
+void StopLibraryBuilds();
+/// Whether StopLibraryBuilds was called.
+bool LibraryBuildsStopped();
+/// Whether a build asked for in the background has not yet handed its end to the application's thread.
+bool LibraryBuildsRunning();
+
 /// The design library the designer works with, the roots open in it, and the descriptions of libraries.
 /// Everything runs on the application's thread.
 class TDesignRuntime {

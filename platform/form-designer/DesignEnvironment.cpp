@@ -135,6 +135,9 @@ void TDesignEnvironment::WaitUntilReady() {
     const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });
     wait.Run(BuildWait);
     Loaded.Remove(id);
+    // The system ends the session: nothing is designed any more, and nobody is to be asked about it.
+    if (!FRuntime.Loaded() && design::LibraryBuildsStopped())
+        throw EAbort();
     if (!FRuntime.Loaded())
         throw Exception(FError.empty() ? std::string("The design library is not built yet")
                                        : Format("The design library could not be built: %s", FError));

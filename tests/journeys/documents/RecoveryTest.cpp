@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <set>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -47,6 +48,31 @@ protected:
         return folders;
     }
 
+    size_t BuiltLibraries() const {
+        size_t count = 0;
+        for (const std::string& folder : SplitLines(DesignLibraries()))
+            count += ListDirectory(Path(".cache/Olvanta/design/" + folder), "libdesign-*.so").size();
+        return count;
+    }
+
+    void WriteNotesForm() const {
+        Write("Notes.pas",
+              "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+              "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"
+              "implementation\n\n{$R *.sfm}\n\nend.\n");
+        Write("Notes.sfm", "object NoteForm: TNoteForm\n  object Label1: TLabel\n    Caption = 'A note'\n  end\nend\n");
+    }
+
+    /// Opens Notes.pas and shows its Design tab, which builds the design library in a home without one.
+    void OpenNotesInTheDesigner() {
+        ExpectFileDialog({Path("Notes.pas")});
+        Menu("FileOpenItem");
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (tabs.tabText(index) == "Design")
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+    }
+
     /// As logout does: the system asks the IDE to end, and it goes without asking the user anything.
     void EndedBySystemWith(int signal, std::string_view name, std::string_view typed) {
         Run({"-NS", Path(name)}, [&] {
@@ -81,18 +107,9 @@ TEST_F(Recovery, UnsavedEditsOutliveSigtermAndComeBackAtTheNextStart) {
 }
 
 TEST_F(Recovery, SigtermAfterDesignerWorkEndsWithoutBuildingADesignLibrary) {
-    Write("Notes.pas",
-          "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
-          "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"
-          "implementation\n\n{$R *.sfm}\n\nend.\n");
-    Write("Notes.sfm", "object NoteForm: TNoteForm\n  object Label1: TLabel\n    Caption = 'A note'\n  end\nend\n");
+    WriteNotesForm();
     Run({"-NS"}, [&] {
-        ExpectFileDialog({Path("Notes.pas")});
-        Menu("FileOpenItem");
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (tabs.tabText(index) == "Design")
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+        OpenNotesInTheDesigner();
         Ref<IDesigner> designer;
         WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Label1"); });
         Settle();
@@ -103,6 +120,63 @@ TEST_F(Recovery, SigtermAfterDesignerWorkEndsWithoutBuildingADesignLibrary) {
     // The unit's packages go as the IDE ends, but nothing is designed any more: a design library built for what
     // is left would hold up the end by seconds.
     EXPECT_EQ(DesignLibraries(), Read("libraries")) << "nothing is built once the system ends the session";
+}
+
+/// The state field of a process's stat: "pid (name) state ppid ...", where the name may hold blanks.
+std::string StatAfterName(pid_t process, std::string* name = nullptr) {
+    try {
+        const std::string stat = ReadFile(Format("/proc/%d/stat", process));
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            return {};
+        if (name)
+            *name = stat.substr(open + 1, close - open - 1);
+        return stat.substr(std::min(close + 2, stat.size()));
+    } catch (const EOSError&) {
+        return {};
+    }
+}
+
+bool Runs(pid_t process) {
+    const std::string rest = StatAfterName(process);
+    return !rest.empty() && rest.front() != 'Z';
+}
+
+/// The compiler that this process runs, or 0.
+pid_t RunningCompiler() {
+    for (const TFileInfo& entry : ListDirectory("/proc")) {
+        const pid_t process = static_cast<pid_t>(std::atoi(entry.Name.c_str()));
+        if (process <= 0)
+            continue;
+        std::string name;
+        const std::string rest = StatAfterName(process, &name);
+        if (name == "fpc" && rest.size() > 2 && std::atoi(rest.c_str() + 2) == getpid())
+            return process;
+    }
+    return 0;
+}
+
+TEST_F(Recovery, SigtermWhileTheDesignLibraryIsBuiltEndsTheBuildAndKeepsTheEdits) {
+    WriteNotesForm();
+    Write("a.txt", "old\n");
+    Run({"-NS", Path("a.txt")}, [&] {
+        Source("a.txt")->GetUndoableWriter()->Insert("my ");
+        // The system's signal comes while fpc builds, whatever the main thread does meanwhile.
+        std::thread system([&] {
+            pid_t compiler = 0;
+            while (!(compiler = RunningCompiler()))
+                usleep(10'000);
+            Write("compiler", std::to_string(compiler));
+            kill(getpid(), SIGTERM);
+        });
+        OpenNotesInTheDesigner();
+        WaitFor([] { return !MainWindow().isVisible(); });
+        system.join();
+    });
+    EXPECT_FALSE(Runs(std::atoi(Read("compiler").c_str()))) << "no child outlives the IDE";
+    EXPECT_EQ(BuiltLibraries(), 0u) << "the end waited for the build";
+    ASSERT_EQ(RecoveryCopies().size(), 1u);
+    EXPECT_EQ(RecoveryCopies().front().Original, Path("a.txt"));
 }
 
 TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
