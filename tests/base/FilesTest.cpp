@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
 
 #include "base/Environment.h"
@@ -116,7 +117,9 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
 }
 
 /// A unit and its form are saved together in a child until it is killed at a random moment: at the next open both
-/// are old or both are new, and neither a kept copy, a journal nor a temporary file is left.
+/// are old or both are new, and neither a kept copy, a journal nor a temporary file is left. The moment is drawn
+/// from the time that a pair takes here and now, which a loaded machine or a sanitizer stretches many times over;
+/// every other round lets one pair end first.
 TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
     constexpr int Kills = 400;
     const TTempDirectory folder;
@@ -127,9 +130,11 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
 
     std::minstd_rand random(2151);
     int undone = 0, whole = 0;
+    std::chrono::microseconds pairTime{0};
     for (int round = 0; round < Kills; ++round) {
         const int before = numberOf(ReadFile(unit));
-        // The moment of the kill counts from the child's start, however slowly a process starts here.
+        // The moment of the kill counts from the child's start, however slowly a process starts here; the child
+        // also tells of each pair that it finished.
         int started[2];
         ASSERT_EQ(pipe(started), 0);
         const pid_t saver = fork();
@@ -142,6 +147,7 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
                     WriteFile(unit, generation(number, 'u'));
                     WriteFile(form, generation(number, 'f'));
                     pair.Done();
+                    std::ignore = write(started[1], "p", 1);
                 }
             } catch (...) {
             }
@@ -149,9 +155,15 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
         }
         char note = 0;
         ASSERT_EQ(TEMP_FAILURE_RETRY(read(started[0], &note, 1)), 1);
+        if (round % 2 == 0 || pairTime.count() == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(TEMP_FAILURE_RETRY(read(started[0], &note, 1)), 1);
+            ASSERT_EQ(note, 'p') << "round " << round;
+            pairTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        }
+        usleep(static_cast<useconds_t>(random() % (pairTime.count() + 1)));
         close(started[0]);
         close(started[1]);
-        usleep(random() % 8000);
         kill(saver, SIGKILL);
         int status = 0;
         waitpid(saver, &status, 0);
