@@ -22,6 +22,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
@@ -219,6 +220,39 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         ASSERT_TRUE(Get("LoadingDialog").isVisible());
         kill(getpid(), SIGTERM);
         WaitFor([] { return !MainWindow().isVisible(); });
+    });
+}
+
+TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
+    std::string large;
+    for (int line = 0; large.size() < 20 << 20; ++line)
+        large += Format("  Total := Total + %d;\r\n", line);
+    Write("Large.pas", large);
+    Tolerate("LoadingDialog");
+    Run({"-NS"}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        Menu("File|New|Project Group");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveProjectGroupAsItem");
+        ExpectFileDialog({Path("Large.pas")});
+        Menu("File|Open...");
+        WaitFor([&] { return IsOpen("Large.pas"); });
+    });
+
+    // The last group comes back with its desktop, and the large file of that desktop comes from the reading thread.
+    Tolerate("LoadingDialog");
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        EXPECT_EQ(TextOf("Large.pas"), large);
+    });
+    ExpectDialog("LoadingDialog", [](QWidget&) {
+        EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Large.pas");
+        Click("CancelButton");
+    });
+    Run({"-NS"}, [&] {
+        WaitForDialogs();
+        EXPECT_TRUE(FindDocModule(Path("All.groupproj")));
+        EXPECT_FALSE(IsOpen("Large.pas"));
     });
 }
 

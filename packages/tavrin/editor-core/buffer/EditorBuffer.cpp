@@ -285,8 +285,11 @@ void TEditBuffer::LoadFile() {
     {
         const TScopedValue writable(FEkView.Editor->LockRefCount, 0);
         CancelViewMouseActions();
-        // A large file has been read ahead, behind progress, by whoever opens it.
-        ReadFromStream(FEkView, *stream);
+        // A large file has been read ahead, behind progress, by whoever opens it, and its text made there too.
+        if (auto text = stream->TakeText())
+            AdoptText(FEkView, std::move(*text));
+        else
+            ReadFromStream(FEkView, *stream);
     }
     const TTimeStamp modified = stream->GetModifyTime();
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);

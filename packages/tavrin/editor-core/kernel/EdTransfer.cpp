@@ -101,6 +101,10 @@ void ReadFromStream(TEkView& view, TStream& stream) {
     Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{&read}}); });
 }
 
+void AdoptText(TEkView& view, TTextStore text) {
+    Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{nullptr, &text}}); });
+}
+
 void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds) {
     std::lock_guard lock(EkCriticalSection);
     Transfer("Cannot save file", [&] {

@@ -22,6 +22,8 @@ void ClipPaste(TEkView& view);
 
 /// Replaces the text, byte for byte. Both throw EEditorError; a failed read leaves the text as it was.
 void ReadFromStream(TEkView& view, TStream& stream);
+/// Replaces the text with one made already, on another thread, as ReadFromStream would have made it.
+void AdoptText(TEkView& view, TTextStore text);
 void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds);
 
 /// False without a block, or when the stream fails.

@@ -31,7 +31,26 @@ struct TReadFile {
     TTimeStamp Modified = NoTime;
     int64_t Size = 0;
     std::string Bytes;
+    std::optional<qvreditu::TTextStore> Text;
 };
+
+/// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts. The bytes
+/// stay, for the filters to look at; a file with a byte order mark is converted, so it gets none.
+std::optional<qvreditu::TTextStore> TextOf(std::string_view bytes) {
+    constexpr std::string_view Marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    if (std::ranges::any_of(Marks, [&](std::string_view mark) { return bytes.starts_with(mark); }))
+        return std::nullopt;
+    size_t at = 0;
+    try {
+        return qvreditu::TTextStore::Load([&](char* buffer, size_t size) {
+            const size_t count = bytes.copy(buffer, size, at);
+            at += count;
+            return count;
+        });
+    } catch (const Exception&) {
+        return std::nullopt;  // the editor says why, when it reads the file itself
+    }
+}
 
 /// What has been read for the `open` that runs now.
 std::vector<TReadFile> ReadAhead;
@@ -96,6 +115,9 @@ private:
                         Post(&FWindow, [this, step] { FWindow.SetStep(step); });
                     }
                 }
+                if (FCancelled || thread.Terminated())
+                    throw EAbort();
+                file.Text = TextOf(file.Bytes);
             }
         } catch (...) {
             FFailure = std::current_exception();
@@ -148,13 +170,13 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     TReading::Start(std::move(large), std::move(open));
 }
 
-std::optional<std::string> TakeReadAhead(std::string_view fileName, TTimeStamp modified) {
+std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified) {
     const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
     if (found == ReadAhead.end() || found->Modified != modified || modified == NoTime)
         return std::nullopt;
-    std::string bytes = std::move(found->Bytes);
+    TReadAheadFile read{std::move(found->Bytes), std::move(found->Text)};
     ReadAhead.erase(found);
-    return bytes;
+    return read;
 }
 
 }  // namespace tavrin

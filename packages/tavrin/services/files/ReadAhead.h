@@ -7,6 +7,7 @@
 
 #include "base/DateTime.h"
 #include "base/Text.h"
+#include "edit-engine/text/TextStore.h"
 
 /// Large files are read before they are opened: on a thread of their own, behind a window that shows how far the
 /// reading has come and offers Cancel. The main thread goes on meanwhile, and the document is made only when every
@@ -23,7 +24,14 @@ inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 /// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 
-/// The bytes read ahead of the file, if the file was not changed since they were read; handed out once.
-std::optional<std::string> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
+/// What was read ahead of a file: its bytes, and the editor's text of them, made on the reading thread so that the
+/// main thread only adopts it. No text where the bytes are not plain UTF-8 text, or hold a line too long for it.
+struct TReadAheadFile {
+    std::string Bytes;
+    std::optional<qvreditu::TTextStore> Text;
+};
+
+/// What was read ahead of the file, if the file was not changed since it was read; handed out once.
+std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
 
 }  // namespace tavrin

@@ -48,14 +48,16 @@ void TVirtualStream::SetModifyTime(TTimeStamp time) {
 
 Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName, TOpenMode mode) {
     Ref<TStream> stored;
+    std::optional<qvreditu::TTextStore> text;
     TTimeStamp modified = NoTime;
     if (mode == TOpenMode::Create) {
         stored = New<TSafeFileStream>(fileName);
     } else {
         // Taken first, so that a change made while the file is read counts as a later one.
         modified = FileAge(fileName);
-        if (auto bytes = TakeReadAhead(fileName, modified)) {
-            stored = New<TMemoryStream>(std::move(*bytes));
+        if (auto read = TakeReadAhead(fileName, modified)) {
+            stored = New<TMemoryStream>(std::move(read->Bytes));
+            text = std::move(read->Text);
         } else {
             const auto file = New<TFileStream>(fileName);
             // A source is usually small: taken in at once, it is read from the disk once, however many filters look.
@@ -65,7 +67,11 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
             SetFilter(filters->GetFilterHandler(fileName, *stored));
     }
     const Ref<TStream> filtered = FFilter ? FFilter->GetStream(fileName, stored) : nullptr;
-    return New<TDiskStream>(filtered ? filtered : stored, fileName, modified);
+    auto stream = New<TDiskStream>(filtered ? filtered : stored, fileName, modified);
+    // The text made ahead is of the stored bytes: it stands only where no filter converts them.
+    if (text && (!filtered || filtered == stored))
+        stream->SetText(std::move(text));
+    return stream;
 }
 
 TTimeStamp TDefaultFileSystem::FileAge(std::string_view fileName) {

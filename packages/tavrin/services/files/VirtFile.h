@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "edit-engine/text/TextStore.h"
 #include "plugin-api/FileSystem.h"
 
 namespace tavrin {
@@ -24,8 +27,14 @@ public:
     /// Call it before Commit.
     void SetModifyTime(TTimeStamp time) override;
 
+    /// The editor's text of what the stream reads, when it was made ahead on the thread that read a large file;
+    /// handed out once. The stream's bytes stay for other readers.
+    std::optional<qvreditu::TTextStore> TakeText() { return std::exchange(FText, std::nullopt); }
+    void SetText(std::optional<qvreditu::TTextStore> text) { FText = std::move(text); }
+
 private:
     Ref<TStream> FStream;
+    std::optional<qvreditu::TTextStore> FText;
 };
 
 /// Where a document's files are. Each document has its own, which remembers the document's filter.

@@ -16,6 +16,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/PersonalityTraits.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"
@@ -67,6 +68,16 @@ TDocModule* ReopenModule(const TCustomIniFile& desktop, int index, const TDocMod
         return nullptr;
     TDesktopFormHandler* handler = FindHandlerByName(desktop.ReadString(name, "ModuleType", "SourceModule"));
     return handler ? handler->CreateModule(nullptr, name, fileSystem) : nullptr;
+}
+
+/// The files on the disk that the desktop reopens.
+TStrings DesktopFiles(const TCustomIniFile& desktop) {
+    TStrings files;
+    for (const int index : NumberedKeys(desktop, "Modules", "Module", "Count"))
+        if (const std::string name = desktop.ReadString("Modules", Format("Module%d", index));
+            !name.empty() && !IsProjectOrGroup(name) && desktop.ReadString(name, "FileSystem").empty())
+            files.push_back(name);
+    return files;
 }
 
 TDesktopModules LoadModules(const TCustomIniFile& desktop, const TDocModules& initProjects) {
@@ -146,18 +157,25 @@ TStrings StartupFiles(const TStrings& fileParams) {
 }  // namespace
 
 void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& initProjects) {
-    Guarded([&] {
+    std::shared_ptr<TMemIniFile> desktop;
+    if (!Guarded([&] { desktop = ReadDesktopFile(fileName); }))
+        return;
+    // Large files are read first, behind progress, as File > Open reads them; the desktop comes back once they are
+    // in memory, at once when there are none.
+    ReadAheadThenOpen(DesktopFiles(*desktop), [desktop, fileName = std::string(fileName), isGroup, initProjects] {
+        // The projects may have closed while the files were read.
+        TDocModules projects = initProjects;
+        std::erase_if(projects, [](TDocModule* project) { return std::ranges::count(ModuleList(), project) == 0; });
         const TPaletteUpdate paletteUpdate;
-        const auto desktop = ReadDesktopFile(fileName);
         for (const auto& [list, section] : ReopenLists)
             if (desktop->SectionExists(section))
                 LoadClosedHistory(*desktop, list, true);
-        DoLoadModuleForms(LoadModules(*desktop, initProjects), *desktop);
+        DoLoadModuleForms(LoadModules(*desktop, projects), *desktop);
         DoDesktopLoadProcs(*desktop);
         LoadLayoutOf(*desktop);
         EvDesktopLoaded.Send(*desktop, isGroup);
         using enum TOTAFileNotification;
-        FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, std::string(fileName));
+        FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, fileName);
     });
 }
 
