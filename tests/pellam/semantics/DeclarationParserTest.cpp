@@ -51,6 +51,10 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
          ""},
         {"a comment inside a comment, as fpc's own modes allow",
          "{ the old way: { Old: Integer; } is gone }\nvar After: Integer;", ""},
+        {"a record that a macro packs and a type that a macro names",
+         "{$macro on}{$define maybe_packed := packed}{$define myReal := double}\n"
+         "type TRec = maybe_packed record A: myReal; end;\nvar After: Integer;",
+         ""},
         {"a generic class method",
          "type TValue = record\n    generic class function From<T>(V: T): TValue; static;\n"
          "  end;\nvar After: Integer;",

@@ -98,6 +98,23 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
 }
 
+/// Each row was compiled by fpc 3.2.2, which read the macros so.
+TEST(PascalScanner, ExpandsMacrosAsTheCompilerDoes) {
+    const TCase cases[] = {
+        {"{$MACRO ON}{$DEFINE extdecl := cdecl}procedure P; extdecl;", "[procedure] P ; cdecl ;"},
+        {"{$DEFINE extdecl := cdecl}procedure P; extdecl;", "[procedure] P ; extdecl ;"},  // without MACRO ON
+        {"{$MACRO ON}{$DEFINE maybe_packed := (**)}T = maybe_packed record", "T = [record]"},
+        // A value holds directives, which count where it is used; and macros, known or not yet.
+        {"{$MACRO ON}{$DEFINE Int := {$IFDEF LINUX}LongInt{$ELSE}Int64{$ENDIF}}V: Int;", "V : LongInt ;"},
+        {"{$MACRO ON}{$DEFINE Two := One + One}{$DEFINE One := 1}x = Two;", "x = 1 + 1 ;"},
+        // Not inside its own value, and not after it is undefined.
+        {"{$MACRO ON}{$DEFINE N := N + 1}N: Integer", "N + 1 : Integer"},
+        {"{$MACRO ON}{$DEFINE M := x}M := 5;{$UNDEF M} M", "x : = 5 ; M"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
+}
+
 TEST(PascalScanner, TakesTheProjectsDefinesAtEachStartOnAnyThread) {
     TStrings defines{"DEBUG"};
     SetProjectDefinesFinder([&](std::string_view) { return TProjectDefines{.Defines = defines}; });

@@ -88,8 +88,34 @@ std::optional<std::string> SimpleConstantValue(std::string_view text, size_t fro
     return std::nullopt;
 }
 
+/// Whether the comment whose text starts there is `{$DEFINE Name := ...`.
+bool DefinesMacroValue(std::string_view text, size_t from) {
+    constexpr std::string_view Define = "$define";
+    if (!SameText(text.substr(from, Define.size()), Define) || from + Define.size() >= text.size() ||
+        !IsBlank(text[from + Define.size()]))
+        return false;
+    size_t at = text.find_first_not_of(" \t\r\n", from + Define.size());
+    while (at < text.size() && (IsAsciiLetter(text[at]) || IsDigit(text[at]) || text[at] == '_'))
+        ++at;
+    at = text.find_first_not_of(" \t\r\n", at);
+    return at != std::string_view::npos && text.substr(at, 2) == ":=";
+}
+
+/// The "}" that closes a comment whose text starts there, the braces inside it in pairs; npos for none.
+size_t NestedCloserFrom(std::string_view text, size_t from) {
+    int depth = 0;
+    for (size_t at = from; at < text.size(); ++at)
+        if (text[at] == '{')
+            ++depth;
+        else if (text[at] == '}' && depth-- == 0)
+            return at;
+    return std::string_view::npos;
+}
+
 /// A few microseconds of scanning.
 constexpr int TokensPerCancelCheck = 256;
+/// As the compiler, a macro is not expanded inside its own value, and a chain of them ends at this depth.
+constexpr size_t MaxMacroDepth = 16;
 
 }  // namespace
 
@@ -100,6 +126,8 @@ void TPascalScanner::ScannerStarted() {
 
 void TPascalScanner::ResetScan() {
     FMacros = false;
+    FMacroValues.clear();
+    FExpansions.clear();
     if (Text().starts_with(ByteOrderMark))
         FSourcePos = ByteOrderMark.size();
     FSymbolPos = 0;
@@ -134,6 +162,11 @@ TToken TPascalScanner::NextToken() {
     FSymbolPos = FSourcePos;
     while (true) {
         SkipBlanks();
+        if (!FExpansions.empty() && FSourcePos >= FExpansions.back().Value.End) {
+            FSourcePos = FExpansions.back().Use.End;
+            FExpansions.pop_back();
+            continue;
+        }
         const int start = FSourcePos;
         if (start == TextSize()) {
             SetToken(tk::EndOfFile, start);
@@ -146,6 +179,8 @@ TToken TPascalScanner::NextToken() {
             continue;
         }
         const TToken token = ScanToken();
+        if (token == tk::Ident && FMacros && FConditionals.Active() && ExpandMacro(start))
+            continue;
         if (token != tk::EndOfFile && FConditionals.Active() && (token != tk::Comment || ReturnComments)) {
             if (FNoteDeclarations && token != tk::Comment)
                 NoteDeclaration(token, start);
@@ -153,6 +188,53 @@ TToken TPascalScanner::NextToken() {
             return FToken;
         }
     }
+}
+
+bool TPascalScanner::ExpandMacro(int start) {
+    if (FMacroValues.empty())
+        return false;
+    const std::string_view name = TextBetween(start, FSourcePos);
+    const auto value = FMacroValues.find(name);
+    if (value == FMacroValues.end() || FExpansions.size() >= MaxMacroDepth ||
+        std::ranges::any_of(FExpansions, [&](const TExpansion& outer) { return SameText(outer.Name, name); }))
+        return false;
+    FExpansions.push_back({std::string(name), value->second, {start, FSourcePos}});
+    FSourcePos = value->second.Start;
+    return true;
+}
+
+std::optional<std::pair<int, int>> TPascalScanner::MacroUse() const {
+    if (FExpansions.empty())
+        return std::nullopt;
+    return std::pair(FExpansions.front().Use.Start, FExpansions.front().Use.End);
+}
+
+void TPascalScanner::NoteMacro(std::string_view directive, int argumentPos, int argumentEnd) {
+    const bool define = SameText(directive, "DEFINE");
+    if ((!define && !SameText(directive, "UNDEF")) || !FConditionals.Active())
+        return;
+    int position = argumentPos;
+    while (position < argumentEnd && ClassOf(Text()[position]) != TCharClass::Blank &&
+           ClassOf(Text()[position]) != TCharClass::Symbol)
+        ++position;
+    const std::string name(TextBetween(argumentPos, position));
+    if (name.empty())
+        return;
+    while (position < argumentEnd && IsBlank(Text()[position]))
+        ++position;
+    int end = argumentEnd;
+    while (end > position && IsBlank(Text()[end - 1]))
+        --end;
+    if (define && TextBetween(position, position + 2) == ":=") {
+        position += 2;
+        while (position < end && IsBlank(Text()[position]))
+            ++position;
+        if (position < end) {
+            FMacroValues[name] = {position, end};
+            return;
+        }
+    }
+    FMacroValues.erase(name);
 }
 
 /// Passes one token. Answers EndOfFile for a comment that the text ends in.
@@ -265,8 +347,11 @@ TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_vie
     if (comment.Start < Blocks.CursorPos)
         FCursorState.Set(TCursorState::MultiLineComment);
     size_t closerPos = Text().find(closer, comment.StartText);
-    // A directive ends at its first closer, as the compiler reads it.
-    if (FNestedComments && Text()[comment.StartText] != '$')
+    // A directive ends at its first closer, as the compiler reads it, but for a macro's value, which may hold
+    // comments and directives of its own.
+    if (opener == "{" && FMacros && DefinesMacroValue(Text(), comment.StartText))
+        closerPos = NestedCloserFrom(Text(), comment.StartText);
+    else if (FNestedComments && Text()[comment.StartText] != '$')
         for (size_t inner = Text().find(opener, comment.StartText); inner < closerPos && closerPos != std::string::npos;
              inner = Text().find(opener, inner + opener.size()))
             closerPos = Text().find(closer, closerPos + closer.size());
@@ -317,8 +402,10 @@ void TPascalScanner::CheckDirective(TComment& comment) {
         FNestedComments = SameText(mode, "fpc") || SameText(mode, "objfpc");
     } else if (SameText(directive, "MACRO"))
         FMacros = text[position] != '-' && !SameText(TextBetween(position, WordEndFrom(position)), "OFF");
-    else
+    else {
+        NoteMacro(directive, position, std::max(position, comment.EndText));
         FConditionals.Apply(directive, TextBetween(position, std::max(position, comment.EndText)));
+    }
 }
 
 void TPascalScanner::CheckRegion(TComment& comment, int captionPos) {
@@ -390,9 +477,13 @@ std::string_view TPascalScanner::PeekText() const {
         const size_t found = text.find(closer, from);
         return static_cast<int>(found == std::string_view::npos ? text.size() : found + closer.size());
     };
+    // At the end of a macro's value the text goes on after its name.
+    size_t expansions = FExpansions.size();
     for (int position = FSourcePos; position < TextSize();) {
         const std::string_view rest = text.substr(position);
-        if (IsBlank(rest[0]))
+        if (expansions > 0 && position >= FExpansions[expansions - 1].Value.End)
+            position = FExpansions[--expansions].Use.End;
+        else if (IsBlank(rest[0]))
             ++position;
         else if (rest[0] == '{')
             position = after("}", position);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/FlagSet.h"
@@ -128,8 +130,12 @@ public:
     std::function<void(const TComment&)> OnComment;
     /// Makes comments tokens, until the scanner is started again.
     bool ReturnComments = false;
-    /// Whether {$MACRO ON} holds, so that a name may stand for any text.
+    /// Whether {$MACRO ON} holds, so that a name may stand for any text. Then a macro that this text gives a value
+    /// (`{$DEFINE Name := Text}`) is replaced by the tokens of that value, which stand where the directive has them.
     bool MacrosOn() const { return FMacros; }
+    /// Where the name of the macro whose value holds the token stands (the outermost one, for a macro inside a
+    /// macro's value); nothing for a token that stands where it is written.
+    std::optional<std::pair<int, int>> MacroUse() const;
     /// Whether the current string literal lacks its closing quote on its line.
     bool LiteralUnterminated() const { return FLiteralUnterminated; }
     /// Given the syntax errors in statements, which are checked only where it is set.
@@ -171,6 +177,10 @@ private:
     void CheckRegion(TComment& comment, int captionPos);
     void CheckEndRegion(TComment& comment);
     void RecordComment(TComment comment);
+    /// Notes or forgets the value of a macro that a {$DEFINE} or {$UNDEF} in force names.
+    void NoteMacro(std::string_view directive, int argumentPos, int argumentEnd);
+    /// Goes on in the value of the macro whose name was just scanned from `start`; false for a name that is none.
+    bool ExpandMacro(int start);
     /// Notes the name that the token shows declared, for `declared()` in a condition.
     void NoteDeclaration(TToken token, int start);
 
@@ -191,6 +201,17 @@ private:
     int FTokensUnchecked = 0;
     bool FLiteralUnterminated = false;
     bool FMacros = false;
+    struct TSpan {
+        int Start = 0, End = 0;
+    };
+    /// Where the value of each macro stands in the text.
+    TTextMap<TSpan> FMacroValues;
+    /// The values being scanned, the innermost last: where each ends, and where the text goes on after it.
+    struct TExpansion {
+        std::string Name;
+        TSpan Value, Use;
+    };
+    std::vector<TExpansion> FExpansions;
     /// The two tokens before the current one, the older first.
     struct TRecentToken {
         TToken Kind = tk::EndOfFile;

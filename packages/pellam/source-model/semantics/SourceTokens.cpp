@@ -58,8 +58,11 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     };
     scanner.StartScannerString(FText);
     FTokens.reserve(FText.size() / 5);
-    for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol())
-        FTokens.push_back({t, scanner.GetTokenPos(), scanner.GetSourcePos()});
+    for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
+        const auto use = scanner.MacroUse();
+        const int pos = scanner.GetTokenPos(), end = scanner.GetSourcePos();
+        FTokens.push_back({t, pos, end, use ? use->first : pos, use ? use->second : end});
+    }
     scanner.StopScanner();
     // After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the
     // dot is the end of an unfinished line ("L." above "end;"), and the word is the reserved one again, so that the
@@ -110,7 +113,7 @@ int TSourceTokens::PositionOf(int line, int column) const {
 
 size_t TSourceTokens::TokenAt(int position) const {
     auto it = std::lower_bound(FTokens.begin(), FTokens.end(), position,
-                               [](const TSourceToken& t, int p) { return t.Pos < p; });
+                               [](const TSourceToken& t, int p) { return t.WrittenPos < p; });
     return size_t(it - FTokens.begin());
 }
 

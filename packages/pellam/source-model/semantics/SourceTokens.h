@@ -12,6 +12,9 @@ namespace pellam::semantics {
 struct TSourceToken {
     TToken Kind = tk::EndOfFile;
     int Pos = 0, End = 0;
+    /// Where it is written: where it stands, or for a token of a macro's value, where the macro's name does. In the
+    /// order of the tokens.
+    int WrittenPos = 0, WrittenEnd = 0;
 };
 
 struct TSourceComment {
@@ -21,7 +24,7 @@ struct TSourceComment {
 };
 
 /// A text cut into tokens once, for the declarations parser and for questions at a position. Conditionals are
-/// evaluated as the scanner evaluates them. Holds its own copy of the text.
+/// evaluated and macros expanded as the scanner does. Holds its own copy of the text.
 class TSourceTokens {
 public:
     explicit TSourceTokens(std::string text, std::string_view fileName = {});
@@ -41,7 +44,7 @@ public:
     /// The offset of a 1-based line and column, clamped to the text.
     int PositionOf(int line, int column) const;
 
-    /// The index of the first token that starts at or after the position.
+    /// The index of the first token that is written at or after the position.
     size_t TokenAt(int position) const;
     /// Whether the position lies inside a comment or a string literal, where nothing is completed.
     bool InCommentOrString(int position) const;
