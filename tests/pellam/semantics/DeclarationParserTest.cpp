@@ -72,5 +72,28 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
     }
 }
 
+/// Text that a condition leaves in, as one set in an include file that is not read: the declarations below it count.
+TEST(DeclarationParser, PassesOverWordsBetweenDeclarationsThatStartNone) {
+    const auto parsed = ParseDeclarations(R"(unit U;
+interface
+procedure Transform;
+implementation
+{$ifndef SIZE_FROM_INCLUDE}
+  Sorry, this code only copes with 8x8 blocks. { deliberate syntax error }
+{$endif}
+procedure Transform;
+var Later: Integer;
+begin
+end;
+var After: Integer;
+end.
+)",
+                                          "u.pas");
+    EXPECT_EQ(parsed.Unit->Error, "");
+    EXPECT_TRUE(Declares(parsed.Unit->Implementation, "After"));
+    ASSERT_EQ(parsed.Bodies.size(), 1u);
+    EXPECT_TRUE(Declares(*parsed.Bodies.front()->Routine->Locals, "Later"));
+}
+
 }  // namespace
 }  // namespace pellam::semantics

@@ -173,6 +173,10 @@ void TDeclarationParser::Section(TCodeScope& scope, TCodeRoutine* routine, bool 
             GlobalProperties(scope.Symbols);
         } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization || k == tk::End) {
             return;
+        } else if (!routine) {
+            // Words that start no declaration are passed over, as the editor's parser does: they may be text that a
+            // condition set in an include file, which is not read, leaves out.
+            Next();
         } else {
             Fail("declaration");
         }

@@ -21,8 +21,9 @@ struct TParsedUnit {
 };
 
 /// Reads the declarations of a unit, program or library: sections, types with their members, routines with their
-/// parameters, locals and nested routines. Statements are passed over. A syntax error ends the reading there and is
-/// recorded in the unit; what stands above it is kept. Never throws but for lack of memory.
+/// parameters, locals and nested routines. Statements are passed over, and so are words between declarations that
+/// start none. A syntax error in a declaration ends the reading there and is recorded in the unit; what stands above
+/// it is kept. Never throws but for lack of memory.
 TParsedUnit ParseDeclarations(std::string text, const std::string& fileName);
 
 }  // namespace pellam::semantics
