@@ -95,5 +95,19 @@ end.
     EXPECT_TRUE(Declares(*parsed.Bodies.front()->Routine->Locals, "Later"));
 }
 
+/// The tokens of a macro's value stand where it is defined, and are found where its name is used.
+TEST(SourceTokens, FindsTheTokensOfAMacroWhereItsNameIsWritten) {
+    const std::string text = "{$macro on}{$define Num := Integer}\nvar A: Num; B: Num; C: Num; D: Num; E: Num; F: Num;";
+    const TSourceTokens tokens(text);
+    for (const std::string_view name : {"A", "B", "C", "D", "E", "F"}) {
+        const int at = int(text.find(std::string(name) + ":"));
+        const size_t token = tokens.TokenAt(at);
+        ASSERT_LT(token + 2, tokens.Tokens().size());
+        EXPECT_EQ(tokens.TextOf(tokens.Tokens()[token]), name);
+        EXPECT_EQ(tokens.TextOf(tokens.Tokens()[token + 2]), "Integer");
+        EXPECT_EQ(tokens.WrittenAt(token + 2), std::pair(at + 3, at + 6));
+    }
+}
+
 }  // namespace
 }  // namespace pellam::semantics

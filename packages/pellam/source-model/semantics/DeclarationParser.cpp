@@ -7,7 +7,7 @@ namespace pellam::semantics {
 std::string TDeclarationParser::TextFrom(size_t first, size_t end) const {
     if (first >= end || first >= T.size())
         return {};
-    const int from = T[first].WrittenPos, to = T[std::min(end, T.size()) - 1].WrittenEnd;
+    const int from = F.WrittenAt(first).first, to = F.WrittenAt(std::min(end, T.size()) - 1).second;
     std::string text;
     bool blank = false;
     for (int i = from; i < to; ++i) {

@@ -45,8 +45,7 @@ public:
         : F(tokens),
           T(tokens.Tokens()),
           FUnit(unit),
-          FEof{tk::EndOfFile, int(tokens.Text().size()), int(tokens.Text().size()), int(tokens.Text().size()),
-               int(tokens.Text().size())} {}
+          FEof{tk::EndOfFile, int(tokens.Text().size()), int(tokens.Text().size())} {}
 
     int ImplementationPos = 0;
     int MainBlockBegin = 0, MainBlockEnd = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ranges>
 
 #include "compiler/insight/CodeSymbols.h"
 #include "pellam/source-model/scanner/PascalScanner.h"
@@ -59,9 +60,9 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     scanner.StartScannerString(FText);
     FTokens.reserve(FText.size() / 5);
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
-        const auto use = scanner.MacroUse();
-        const int pos = scanner.GetTokenPos(), end = scanner.GetSourcePos();
-        FTokens.push_back({t, pos, end, use ? use->first : pos, use ? use->second : end});
+        if (const auto use = scanner.MacroUse())
+            FExpanded.emplace_back(FTokens.size(), *use);
+        FTokens.push_back({t, scanner.GetTokenPos(), scanner.GetSourcePos()});
     }
     scanner.StopScanner();
     // After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the
@@ -111,10 +112,21 @@ int TSourceTokens::PositionOf(int line, int column) const {
     return std::clamp(start + std::max(column, 1) - 1, start, end);
 }
 
+std::pair<int, int> TSourceTokens::WrittenAt(size_t token) const {
+    const auto expanded = std::ranges::lower_bound(FExpanded, token, {}, [](const auto& e) { return e.first; });
+    if (expanded != FExpanded.end() && expanded->first == token)
+        return expanded->second;
+    return {FTokens[token].Pos, FTokens[token].End};
+}
+
 size_t TSourceTokens::TokenAt(int position) const {
-    auto it = std::lower_bound(FTokens.begin(), FTokens.end(), position,
-                               [](const TSourceToken& t, int p) { return t.WrittenPos < p; });
-    return size_t(it - FTokens.begin());
+    if (FExpanded.empty()) {
+        auto it = std::lower_bound(FTokens.begin(), FTokens.end(), position,
+                                   [](const TSourceToken& t, int p) { return t.Pos < p; });
+        return size_t(it - FTokens.begin());
+    }
+    const auto indexes = std::views::iota(size_t{0}, FTokens.size());
+    return *std::ranges::partition_point(indexes, [&](size_t i) { return WrittenAt(i).first < position; });
 }
 
 bool TSourceTokens::InCommentOrString(int position) const {

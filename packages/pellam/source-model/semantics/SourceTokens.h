@@ -12,9 +12,6 @@ namespace pellam::semantics {
 struct TSourceToken {
     TToken Kind = tk::EndOfFile;
     int Pos = 0, End = 0;
-    /// Where it is written: where it stands, or for a token of a macro's value, where the macro's name does. In the
-    /// order of the tokens.
-    int WrittenPos = 0, WrittenEnd = 0;
 };
 
 struct TSourceComment {
@@ -44,6 +41,9 @@ public:
     /// The offset of a 1-based line and column, clamped to the text.
     int PositionOf(int line, int column) const;
 
+    /// Where the token is written: where it stands, or for a token of a macro's value, where the macro's name does.
+    /// In the order of the tokens.
+    std::pair<int, int> WrittenAt(size_t token) const;
     /// The index of the first token that is written at or after the position.
     size_t TokenAt(int position) const;
     /// Whether the position lies inside a comment or a string literal, where nothing is completed.
@@ -54,6 +54,8 @@ public:
 private:
     std::string FText;
     std::vector<TSourceToken> FTokens;
+    /// The tokens that a macro's value gave, by index, with where the macro's name stands.
+    std::vector<std::pair<size_t, std::pair<int, int>>> FExpanded;
     std::vector<TSourceComment> FComments;
     std::string FMode;
     std::vector<int> FLineStarts;
