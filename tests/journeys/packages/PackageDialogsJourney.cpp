@@ -45,6 +45,42 @@ end;
 end.
 )";
 
+/// A unit with a form joins the package's contains clause with the form's name, as in a program.
+TEST_F(PackageDialogs, AUnitWithAFormJoinsThePackageWithItsForm) {
+    Write("Panels/GaugePanel.pas", R"(unit GaugePanel;
+
+interface
+
+uses
+  Classes, Forms;
+
+type
+  TGaugePanelForm = class(TForm)
+  end;
+
+var
+  GaugePanelForm: TGaugePanelForm;
+
+implementation
+
+{$R *.sfm}
+
+end.
+)");
+    Write("Panels/GaugePanel.sfm", "object GaugePanelForm: TGaugePanelForm\r\n  Caption = 'Gauges'\r\nend\r\n");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Panels/PanelSet.sproj");
+        ExpectDialog("AddContainsDlg", [&](QWidget&) {
+            Fill("EditFileName", Path("Panels/GaugePanel.pas"));
+            Click("OKButton");
+        });
+        Choose(ExtractFileName(Project().GetTargetName()), "Add");
+        EXPECT_THAT(MainSource(), HasSubstr("GaugePanel in 'GaugePanel.pas' {GaugePanelForm}")) << MainSource();
+        Menu("FileSaveAllItem");
+    });
+}
+
 TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListWhatTheyRegister) {
     Write("Gauges/Gauges3.pas", GaugeUnit);
     Run({"-NS"}, [&] {

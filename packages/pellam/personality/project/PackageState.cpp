@@ -21,6 +21,8 @@
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -192,9 +194,33 @@ void TPackageState::SetSearchPath(std::string_view path) {
 
 // Adding and removing
 
+bool TPackageState::AddModuleItself(std::string_view unitFile) {
+    const std::string file(unitFile);
+    TDocModule* module = FindDocModule(file);
+    const bool opened = !module;
+    if (opened)
+        Guarded([&] { module = OpenFile(file, false, false); });
+    if (!module)
+        return false;
+    TFinally close([&] {
+        if (opened)
+            module->Close(false);
+    });
+    const auto base = Supports<IBaseModule>(module->GetModuleIntf());
+    if (base)
+        base->AddToProject(As<ICustomProject>(FProject.Get()));
+    return base != nullptr;
+}
+
 void TPackageState::AddContainsInternal(std::string_view unit, std::string_view unitFile) {
     ValidateUnit(unit);
-    FProject->AddModule({.FileName = std::string(unitFile), .ModuleName = std::string(unit)});
+    using enum TUsesFormType;
+    // A unit with a form or another root knows best what the clause says of it: its form's name and kind.
+    const TUsesFormType kind = GetFormType(unitFile);
+    const bool itself = (kind == Form || kind == DataModule || kind == ProjUnit || kind == Rc || kind == Custom) &&
+                        AddModuleItself(unitFile);
+    if (!itself)
+        FProject->AddModule({.FileName = std::string(unitFile), .ModuleName = std::string(unit)});
     FContains.push_back(New<TContainsEntry>(unit, unitFile));
     // The unit's palette bitmaps, when it has any.
     if (const std::string resource = FileSearch(MakeResourceName(unitFile), ExpandRootMacro(ExtendedSearchPath()));

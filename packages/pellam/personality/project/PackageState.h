@@ -129,6 +129,9 @@ private:
     static TPackageEntry* FindByFile(const TPackageEntries& list, std::string_view file);
     TUsesFormType GetFormType(std::string_view fileName) const;
     void AddContainsInternal(std::string_view unit, std::string_view unitFile);
+    /// Opens the file as a module, unless it is open, and lets the module add itself to the project; false when it
+    /// cannot be opened or added so.
+    bool AddModuleItself(std::string_view unitFile);
     std::string LocateUnitFile(std::string_view unit) const;
     std::string TargetName() const;
     /// After a build that made no new library.
