@@ -21,6 +21,8 @@ bool ICompiledUnitSource::Reading(std::string_view) {
     return false;
 }
 
+void ICompiledUnitSource::ReadAhead(std::string_view, const std::vector<std::string>&) {}
+
 void ICompiledUnitSource::NotifyUnitRead(std::string unitName) const {
     Post(nullptr, [notices = FNotices, unitName = std::move(unitName)] { notices->UnitRead.Send(unitName); });
 }

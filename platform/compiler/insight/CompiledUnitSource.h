@@ -39,6 +39,9 @@ public:
     /// Whether the unit of that name is being read for the main thread: `Find` answered it with nothing that is not
     /// final, and a `UnitRead` notice follows. A unit that does not exist or cannot be read is not being read.
     virtual bool Reading(std::string_view unitName);
+    /// From any thread: starts reading the unit behind, as `Find` on the main thread does, unless it is read or being
+    /// read already; never waits. For units that a request will soon need. A source that reads at once reads nothing.
+    virtual void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath);
 
     const std::shared_ptr<TNotices>& Notices() const { return FNotices; }
 

@@ -566,6 +566,16 @@ bool TPpuUnitSource::Reading(std::string_view unitName) {
     return std::ranges::any_of(FWork, [&](const auto& work) { return !work.first.empty() && SameText(work.first, unitName); });
 }
 
+void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) {
+    if (FUnitPathKnown) {
+        const std::string path = Locate(unitName, searchPath);
+        // One that no folder has, and one that is read or being read, needs nothing more.
+        if (path.empty() || Claim(path, false))
+            return;
+    }
+    ReadBehind(std::string(unitName), searchPath);
+}
+
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough.

@@ -60,6 +60,7 @@ public:
     /// Units compiled (".ppu") or as source (".pas", ".pp", ".p").
     std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& searchPath) override;
     bool Reading(std::string_view unitName) override;
+    void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) override;
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// How often the dumper has been started.

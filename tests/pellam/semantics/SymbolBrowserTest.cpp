@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "base/Files.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
@@ -27,8 +30,29 @@ public:
         return semantics::ParseDeclarations(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
     }
 
+    /// The units read ahead, from the browser's thread.
+    std::vector<std::string> ReadAhead() {
+        std::lock_guard lock(FAheadLock);
+        return FAhead;
+    }
+    /// Waits until so many have been read ahead in all; false when they do not come.
+    bool AwaitReadAhead(size_t count) {
+        std::unique_lock lock(FAheadLock);
+        return FAheadArrived.wait_for(lock, std::chrono::seconds(10), [&] { return FAhead.size() >= count; });
+    }
+    void ReadAhead(std::string_view unitName, const std::vector<std::string>&) override {
+        std::lock_guard lock(FAheadLock);
+        FAhead.emplace_back(unitName);
+        FAheadArrived.notify_all();
+    }
+
     std::vector<std::string> Names;
     std::vector<std::string> FoldersListed;
+
+private:
+    std::mutex FAheadLock;
+    std::condition_variable FAheadArrived;
+    std::vector<std::string> FAhead;
 
     std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& folders) override {
         FoldersListed = folders;
@@ -266,11 +290,13 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
     Files[Request.FileName] =
         "unit Main;\ninterface\nuses Classes, Shapes, StrUtils;\nimplementation\nuses Math, sysutils;\nend.\n";
     Browser.ReadAhead(Request);
-    // Each once, those of the project not at all.
-    EXPECT_THAT(Compiled->Asked, testing::UnorderedElementsAre("System", "ObjPas", "SysUtils", "Classes", "StrUtils", "Math"));
+    // Each once, those of the project not at all; none found by a request of their own.
+    ASSERT_TRUE(Compiled->AwaitReadAhead(6));
+    EXPECT_THAT(Compiled->ReadAhead(),
+                testing::UnorderedElementsAre("System", "ObjPas", "SysUtils", "Classes", "StrUtils", "Math"));
+    EXPECT_THAT(Compiled->Asked, testing::IsEmpty());
 
     // A file that names no unit, and one that cannot be read, leave even the compiler's own to the first request.
-    Compiled->Asked.clear();
     Files["/p/bare.pas"] = "unit Bare;\ninterface\nimplementation\nend.\n";
     Browser.ReadAhead({.FileName = "/p/bare.pas"});
     Browser.ReadAhead({.FileName = "/p/gone.pas"});
@@ -280,7 +306,13 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
     WriteFile(huge, std::string((size_t{1} << 20) + 1, ' '));
     Files[huge] = Files[Request.FileName];
     Browser.ReadAhead({.FileName = huge});
-    EXPECT_THAT(Compiled->Asked, testing::IsEmpty());
+    // The files are looked through in their order: what the last one names comes after all that the others did.
+    Files["/p/last.pas"] = "program Last;\nuses DateUtils;\nbegin\nend.\n";
+    Browser.ReadAhead({.FileName = "/p/last.pas"});
+    ASSERT_TRUE(Compiled->AwaitReadAhead(11));
+    const auto ahead = Compiled->ReadAhead();
+    EXPECT_THAT(std::vector(ahead.begin() + 6, ahead.end()),
+                testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes", "DateUtils"));
 }
 
 }  // namespace pellam

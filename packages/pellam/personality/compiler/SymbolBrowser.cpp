@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "plugin-api/ModuleServices.h"
@@ -96,7 +97,17 @@ struct TSymbolBrowser::TCachedUnit {
 };
 
 TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource) {}
-TSymbolBrowser::~TSymbolBrowser() = default;
+
+TSymbolBrowser::~TSymbolBrowser() {
+    if (!FReadAheadWorker)
+        return;
+    {
+        std::lock_guard lock(FReadAheadLock);
+        FReadAheadWorker->Terminate();
+    }
+    FReadAheadArrived.notify_all();
+    FReadAheadWorker.reset();
+}
 
 void TSymbolBrowser::SetCompiledUnits(std::shared_ptr<ICompiledUnitSource> source) {
     std::lock_guard lock(FLock);
@@ -215,40 +226,60 @@ std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
 
 void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
-    const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+    auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
     if (!compiled || request.FileName.empty())
         return;
-    // Only a file that names units has them read now: one that names none, one that cannot be read and a huge one
-    // (whose parse would hold up the caller's thread) leave the compiler's own units to the first request.
+    // A huge file leaves the compiler's own units to the first request: neither is its text copied out of its
+    // buffer, which would cost more than the reading saves.
     constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
-    // Nor is its text copied out of its buffer when its file is that large: the copy would cost more than the reading
-    // saves.
     if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead})
         return;
-    const auto text = FReader(request.FileName);
-    const auto parsed = text && text->size() <= LargestSourceReadAhead ? Parse(request.FileName) : nullptr;
-    if (!parsed)
+    auto text = FReader(request.FileName);
+    if (!text || text->size() > LargestSourceReadAhead)
         return;
+    TReadAheadJob job{std::move(*text), {}, UnitFolders(request.Options), std::move(compiled)};
+    for (const auto& unit : request.Units)
+        job.ProjectUnits.push_back(unit.UnitName);
+    // Only the text is taken here: what it names is found out behind, off the caller's thread.
+    std::lock_guard jobs(FReadAheadLock);
+    FReadAheadJobs.push_back(std::move(job));
+    if (!FReadAheadWorker)
+        FReadAheadWorker = std::make_unique<TWorkerThread>("units read ahead", [this](TWorkerThread& self) {
+            std::unique_lock lock(FReadAheadLock);
+            for (;;) {
+                FReadAheadArrived.wait(lock, [&] { return !FReadAheadJobs.empty() || self.Terminated(); });
+                if (self.Terminated())
+                    return;
+                TReadAheadJob next = std::move(FReadAheadJobs.front());
+                FReadAheadJobs.pop_front();
+                lock.unlock();
+                ReadAheadUnitsOf(next);
+                lock.lock();
+            }
+        });
+    FReadAheadArrived.notify_one();
+}
+
+void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
+    // Only a file that names units has them read now: one that names none leaves even the compiler's own units to
+    // the first request. ObjPas, which the mode brings in, does not count.
+    const ormic::TSourceOutline outline(job.Text);
     std::vector<std::string> names = {"System", "ObjPas", "SysUtils", "Classes"};
-    bool namesUnits = false;  // ObjPas, which the mode brings in, does not count
-    for (const TCodeScope* scope : {&parsed->Unit->Interface, &parsed->Unit->Implementation})
-        for (const TUsedUnit& used : scope->Uses) {
-            namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
-            if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
-                names.push_back(used.Name);
-        }
+    bool namesUnits = false;
+    for (const auto& used : outline.Units) {
+        namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
+        if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
+            names.emplace_back(used.Name);
+    }
     if (!namesUnits)
         return;
-    std::erase_if(names, [&](const std::string& name) {
-        return std::ranges::any_of(request.Units, [&](const auto& unit) { return SameIdent(unit.UnitName, name); });
-    });
-    const auto searchPath = UnitFolders(request.Options);
     for (const std::string& name : names)
-        try {
-            compiled->Find(name, searchPath);
-        } catch (const std::exception&) {
-            // Asked for again by the request that needs it.
-        }
+        if (std::ranges::none_of(job.ProjectUnits, [&](const std::string& unit) { return SameIdent(unit, name); }))
+            try {
+                job.Compiled->ReadAhead(name, job.SearchPath);
+            } catch (const std::exception&) {
+                // Asked for again by the request that needs it.
+            }
 }
 
 bool TSymbolBrowser::AwaitsCompiledUnits() {

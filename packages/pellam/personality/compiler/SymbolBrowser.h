@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "base/Threads.h"
 #include "compiler/insight/CodeSymbols.h"
 #include "pellam/Pellam.h"
 #include "tavrin/build/Compiler.h"
@@ -121,8 +123,9 @@ public:
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// Starts reading the compiled units that a compile of the request's file will need, so that its first request
     /// finds them ready: System, ObjPas, SysUtils and Classes, and the units that the file's `uses` clauses name but
-    /// the project does not hold. A file of more than a megabyte, or one that names no unit, has none read. Never
-    /// waits for them.
+    /// the project does not hold. A file of more than a megabyte, or one that names no unit, has none read. Takes the
+    /// file's text and returns: the text is looked through on a thread of the browser's, and the units are read
+    /// behind by their provider (`ICompiledUnitSource::ReadAhead`).
     void ReadAhead(const TKibitzRequest& request);
     /// What is valid where the last compile stopped, innermost scope first.
     TSymList GetValidSymbols(const TKibitzResult&);
@@ -164,6 +167,12 @@ public:
 
 private:
     struct TCachedUnit;
+    struct TReadAheadJob {
+        std::string Text;
+        std::vector<std::string> ProjectUnits, SearchPath;
+        std::shared_ptr<ormic::insight::ICompiledUnitSource> Compiled;
+    };
+    void ReadAheadUnitsOf(const TReadAheadJob& job);
     std::shared_ptr<const semantics::TParsedUnit> Parse(const std::string& fileName);
     std::shared_ptr<const ormic::insight::TCodeUnit> FindUnit(std::string_view unitName, const TKibitzRequest& request);
     std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
@@ -192,6 +201,12 @@ private:
     std::shared_ptr<std::deque<ormic::insight::TCodeSymbol>> FUnitNames =
         std::make_shared<std::deque<ormic::insight::TCodeSymbol>>();
     std::vector<std::string> FFiles;
+
+    /// The texts whose units are to be read ahead, in the order they came; the worker is made with the first.
+    std::mutex FReadAheadLock;
+    std::condition_variable FReadAheadArrived;
+    std::deque<TReadAheadJob> FReadAheadJobs;
+    std::unique_ptr<TWorkerThread> FReadAheadWorker;
 };
 
 }  // namespace pellam

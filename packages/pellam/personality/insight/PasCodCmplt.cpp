@@ -28,9 +28,11 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/ModulesIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Hints.h"
 
@@ -78,6 +80,25 @@ std::optional<TLineCol> CaretOf(const Ref<IOTAEditView>& view) {
 TPascalKibitzManager* Registered = nullptr;
 Ref<TPascalKibitzManager> RegisteredRef;
 int RegisteredIndex = -1;
+
+/// The Pascal files opened since the last read-ahead. Their compiled units are read once the IDE is idle with its
+/// window shown, never before: the start does not wait for them, and a request that comes first reads what it needs.
+TStrings FilesToReadAhead;
+bool MainWindowShown = false, ReadAheadAwaitsIdle = false;
+TEventBase::THandlerId ReadAheadIdleHandler = 0;
+
+void ReadAheadWhenIdle() {
+    if (!Registered || !MainWindowShown || ReadAheadAwaitsIdle || FilesToReadAhead.empty() || !HasApplication())
+        return;
+    ReadAheadAwaitsIdle = true;
+    ReadAheadIdleHandler = Application().Idle.Add(Registered, [] {
+        Application().Idle.Remove(ReadAheadIdleHandler);
+        ReadAheadAwaitsIdle = false;
+        for (const std::string& file : std::exchange(FilesToReadAhead, {}))
+            if (Registered)
+                Registered->ReadAhead(file);
+    });
+}
 
 }  // namespace
 
@@ -490,14 +511,18 @@ void RegisterPascalKibitzManager() {
     Registered = RegisteredRef.Get();
     RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
     // A Pascal file or project that opens has the compiler's units that it needs read behind, before the first
-    // request asks for them; once the file's own text can be read.
+    // request asks for them; once the IDE's window is up and nothing else is waiting.
     EvModuleCreated.Add(Registered, [](TDocModule* module) {
         std::string file = module ? module->GetFileName() : std::string();
-        if (!file.empty() && Registered->HandlesFile(file))
-            Post(Registered, [file = std::move(file)] {
-                if (Registered)
-                    Registered->ReadAhead(file);
-            });
+        if (file.empty() || !Registered->HandlesFile(file) || std::ranges::find(FilesToReadAhead, file) != FilesToReadAhead.end())
+            return;
+        FilesToReadAhead.push_back(std::move(file));
+        ReadAheadWhenIdle();
+    });
+    MainWindowShown = HasApplication() && Application().MainForm() && Application().MainForm()->isVisible();
+    MainFormShown().Add(Registered, [] {
+        MainWindowShown = true;
+        ReadAheadWhenIdle();
     });
     // Alt+Up in a Pascal file goes to the declaration as Ctrl+click does.
     EditWindowEvents.Command.Add(Registered, [](TEditWindow&, TWindowCommand command, int, bool& handled) {
@@ -515,6 +540,11 @@ void UnregisterPascalKibitzManager() {
         return;
     EditWindowEvents.Command.Remove(Registered);
     EvModuleCreated.Remove(Registered);
+    MainFormShown().Remove(Registered);
+    if (HasApplication())
+        Application().Idle.Remove(Registered);
+    FilesToReadAhead.clear();
+    ReadAheadAwaitsIdle = false;
     if (const auto services = Services(); services && RegisteredIndex >= 0)
         services->RemoveCodeInsightManager(RegisteredIndex);
     RegisteredIndex = -1;
