@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "compiler/ppu/PpuUnitStore.h"
 
 namespace ormic::ppu {
 
@@ -24,8 +24,6 @@ namespace {
 constexpr std::string_view UnitPathLine = "Using unit path: ";
 /// How soon a dump in progress notices that the source is being destroyed.
 constexpr TMilliseconds ClosingCheck(100);
-/// How much of a kept dump is read at a time.
-constexpr size_t ReadChunk = size_t{64} << 10;
 /// The dumper writes the constants NaN and the infinities (of unit Math) as "Nan", "+Inf" and "-Inf".
 constexpr TJsonOptions DumpSyntax{.NonFiniteNumbers = true};
 constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
@@ -57,12 +55,16 @@ bool IsUnitName(std::string_view name) {
     return !start;
 }
 
-/// Keeping what was read only saves time later: a folder or disk that refuses it changes nothing now.
+/// Keeping what was read only saves time later: a folder or disk that refuses it changes nothing now. Another IDE
+/// that reads the file meanwhile finds it whole or not at all.
 void Keep(const std::string& file, const std::string& text) {
+    const std::string part = file + "." + std::to_string(::getpid()) + ".part";
     try {
         ForceDirectories(ExtractFileDir(file));
-        WriteFile(file, text);
+        WriteFile(part, text);
+        RenameFile(part, file, TOverwrite::Yes);
     } catch (const std::exception&) {
+        DeleteFile(part);
     }
 }
 
@@ -306,21 +308,10 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
     return claim;
 }
 
-std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, const std::string& keepAs) {
-    // What is kept goes to its file as it comes: a unit's dump runs to megabytes and is not held whole.
-    std::string part;
-    std::ofstream kept;
-    if (!keepAs.empty())
-        try {
-            ForceDirectories(ExtractFileDir(keepAs));
-            // Another IDE may be dumping the same unit.
-            part = keepAs + "." + std::to_string(::getpid()) + ".part";
-            kept.open(part, std::ios::binary | std::ios::trunc);
-        } catch (const std::exception&) {
-            part.clear();
-        }
+void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
     // The dumper is reaped before the units that this one refers to are read: those reads nest, and each dumper left
-    // unreaped would hold a process slot until the outermost unit is done.
+    // unreaped would hold a process slot until the outermost unit is done. Its text goes to the reader as it comes
+    // and is held nowhere whole: a unit's dump runs to megabytes.
     ++FDumpCount;
     TProcessOptions options;
     options.Arguments = {FOptions.Dumper, "-Fj", path};
@@ -329,45 +320,50 @@ std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader
     const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
     TJsonReader json(
         [&]() -> std::optional<std::string> {
-        for (;;) {
-            if (FClosing)
-                throw Exception("The compiled units are no longer wanted.");
-            const auto left = std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left <= TMilliseconds(0))
-                throw Exception(Format("The unit dumper took longer than %d seconds.",
-                                       std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
-            std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
-            if (chunk && kept.is_open())
-                kept.write(chunk->data(), static_cast<std::streamsize>(chunk->size()));
-            if (!chunk || !chunk->empty())
-                return chunk;
-        }
+            for (;;) {
+                if (FClosing)
+                    throw Exception("The compiled units are no longer wanted.");
+                const auto left =
+                    std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left <= TMilliseconds(0))
+                    throw Exception(
+                        Format("The unit dumper took longer than %d seconds.",
+                               std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
+                std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
+                if (!chunk || !chunk->empty())
+                    return chunk;
+            }
         },
         DumpSyntax);
-    try {
-        reader.Read(json);
-    } catch (...) {
-        kept.close();
-        if (!part.empty())
-            DeleteFile(part);
-        throw;
-    }
-    kept.close();
-    if (part.empty() || kept.fail()) {
-        if (!part.empty())
-            DeleteFile(part);
-        return {};
-    }
-    return part;
+    reader.Read(json);
 }
 
-std::string TPpuUnitSource::CachedDumpOf(const std::string& path, const TEntry& entry) const {
+std::string TPpuUnitSource::StoredUnitOf(const std::string& path, const TEntry& entry) const {
     if (FOptions.CacheFolder.empty())
         return {};
     // The path's hash keeps the name short; its time and size tell a rebuilt unit from the one that was kept.
     return JoinPath(FOptions.CacheFolder, ExtractFileStem(path) + "-" + IntToHex(std::hash<std::string>{}(path), 16) +
                                               "-" + std::to_string(entry.Modified) + "-" + std::to_string(entry.Size) +
-                                              ".json");
+                                              ".unit");
+}
+
+std::optional<TStoredUnit> TPpuUnitSource::ReadStored(const std::string& file) {
+    if (file.empty() || !FileExists(file))
+        return std::nullopt;
+    std::optional<TStoredUnit> stored;
+    try {
+        stored = LoadUnit(ReadFile(file));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // What the references were named after has to be as it was: a unit that was rebuilt since may name its types
+    // otherwise.
+    if (stored && std::ranges::all_of(stored->Depends, [](const TUnitFileStamp& stamp) {
+            return StampOf(stamp.Path) == stamp;
+        }))
+        return stored;
+    DeleteFile(file);
+    return std::nullopt;
 }
 
 void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath) {
@@ -375,42 +371,31 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
     try {
         if (FClosing)
             throw Exception("The compiled units are no longer wanted.");
+        // A unit kept by an earlier session is read whole, without the dumper and without the units it refers to.
+        const std::string stored = StoredUnitOf(path, *claim.Entry);
+        if (std::optional<TStoredUnit> kept = ReadStored(stored)) {
+            claim.Names->set_value(std::move(kept->Names));
+            namesKept = true;
+            claim.Unit->set_value(std::move(kept->Unit));
+            return;
+        }
         TPpuUnitReader reader(path, searchPath);
         reader.SetSourceFinder([&](const std::string& name) { return FindCompilerSource(path, name); });
-        const std::string cached = CachedDumpOf(path, *claim.Entry);
-        const bool fromCache = !cached.empty() && FileExists(cached);
-        std::string dumped;
-        if (fromCache) {
-            std::ifstream file(cached, std::ios::binary);
-            TJsonReader json([&]() -> std::optional<std::string> {
-                std::string chunk(ReadChunk, '\0');
-                file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                chunk.resize(static_cast<size_t>(file.gcount()));
-                if (chunk.empty())
-                    return std::nullopt;
-                return chunk;
-            }, DumpSyntax);
-            reader.Read(json);
-        } else {
-            dumped = Dump(path, reader, cached);
-        }
+        Dump(path, reader);
         claim.Names->set_value(reader.Names());
         namesKept = true;
         // Finish asks for the names of the units that the types refer to: those are read side by side first.
         ReadNamesOf(reader.ReferencedUnits(), searchPath);
         std::shared_ptr<const TCodeUnit> unit =
             reader.Finish([&](const std::string& unitName) { return NamesOf(unitName, searchPath); });
-        const bool whole = unit && unit->Error.empty();
-        if (fromCache && !whole)
-            DeleteFile(cached);
-        else if (!dumped.empty() && whole)
-            try {
-                RenameFile(dumped, cached, TOverwrite::Yes);
-            } catch (const std::exception&) {
-                DeleteFile(dumped);
-            }
-        else if (!dumped.empty())
-            DeleteFile(dumped);
+        // Only a unit read whole is kept, in a form of our own: the dump was only the way here.
+        if (unit && unit->Error.empty() && !stored.empty()) {
+            std::vector<TUnitFileStamp> depends;
+            for (const std::string& used : reader.ReferencedUnits())
+                if (auto stamp = StampOf(Locate(used, searchPath)); stamp && stamp->Path != path)
+                    depends.push_back(std::move(*stamp));
+            Keep(stored, StoreUnit(*unit, *reader.Names(), depends));
+        }
         claim.Unit->set_value(std::move(unit));
     } catch (...) {
         // Nothing that fails here may leave a waiter waiting.

@@ -15,6 +15,7 @@
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnit.h"
+#include "compiler/ppu/PpuUnitStore.h"
 
 namespace ormic::ppu {
 
@@ -32,9 +33,10 @@ struct TPpuSourceOptions {
     /// How many threads at most help a reading with the units that it refers to, each running its own dumper; 0
     /// reads them one after another.
     size_t Helpers = 3;
-    /// Where each unit's dump is kept for later sessions, under the unit file's path, time and size; empty keeps
-    /// none. A kept dump that does not read whole is dropped and dumped again next time. The compiler's unit folders
-    /// and the place of its sources are kept there too, under the compiler file's path, time and size.
+    /// Where each unit's declarations are kept for later sessions, in a compact form of our own, under the unit
+    /// file's path, time and size; empty keeps none. Only a unit that was read whole is kept; one whose kept form does
+    /// not read whole, or whose referenced units were rebuilt since, is dropped and dumped again. The compiler's unit
+    /// folders and the place of its sources are kept there too, under the compiler file's path, time and size.
     std::string CacheFolder;
 };
 
@@ -96,11 +98,12 @@ private:
     void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
     /// The unit's entry, read first when this call claims it; null when no file of the unit is found.
     std::shared_ptr<TEntry> ReadEntry(std::string_view unitName, const std::vector<std::string>& searchPath);
-    /// Runs the dumper on the file and hands its text to the reader as it comes, writing it beside `keepAs` unless
-    /// that is empty; answers the file that holds the whole text, or empty.
-    std::string Dump(const std::string& path, TPpuUnitReader& reader, const std::string& keepAs);
-    /// The file that keeps the dump of that unit file as it is now; empty without a cache folder.
-    std::string CachedDumpOf(const std::string& path, const TEntry& entry) const;
+    /// Runs the dumper on the file and hands its text to the reader as it comes.
+    void Dump(const std::string& path, TPpuUnitReader& reader);
+    /// The file that keeps that unit file's declarations as it is now, in our own form; empty without a cache folder.
+    std::string StoredUnitOf(const std::string& path, const TEntry& entry) const;
+    /// The unit kept in that file, if it is there, whole, and still holds; a file that does not is removed.
+    static std::optional<TStoredUnit> ReadStored(const std::string& file);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
     /// Reads the names of the units, side by side on as many helpers as are free, and returns once all are known.

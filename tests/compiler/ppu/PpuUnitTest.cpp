@@ -466,6 +466,35 @@ TEST_F(FakeDumper, KeepsWholeDumpsForTheNextSessionUntilTheUnitChanges) {
     EXPECT_EQ(third.DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, AKeptUnitIsReadWithoutTheUnitsItRefersToUntilOneOfThemIsRebuilt) {
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    Unit("outer", R"([{"Name": "Outer", "Units": ["Inner"], "Interface": [
+                       {"Type": "var", "Name": "Shared", "VarType": {"Unit": 0, "Id": 4}}]}])");
+    const auto inner = [&](std::string_view name, std::string_view ppu) {
+        Unit("inner", R"([{"Name": "Inner", "Interface": [{"Type": "rec", "Name": ")" + std::string(name) +
+                          R"(", "Id": 4, "SymId": 1, "Fields": []}]}])",
+             ppu);
+    };
+    inner("TInner", "ppu");
+    const struct {
+        size_t Dumps;
+        std::string Type;
+    } sessions[] = {{2, "TInner"}, {0, "TInner"}, {2, "TRenamed"}};
+    for (const auto& [dumps, type] : sessions) {
+        if (dumps == 2 && type == "TRenamed")
+            inner("TRenamed", "a rebuilt ppu");
+        TPpuUnitSource source(options);
+        const auto outer = Find(source, "Outer", {FTemp.Path()});
+        ASSERT_TRUE(outer);
+        EXPECT_EQ(TypeText(outer->Interface.Find("Shared")->Type), type);
+        EXPECT_EQ(source.DumpCount(), dumps) << type;
+    }
+    // What is kept is our own form, not the dumper's text.
+    for (const TFileInfo& file : ListDirectory(FTemp / "cache"))
+        EXPECT_THAT(file.Name, EndsWith(".unit"));
+}
+
 TEST_F(FakeDumper, ReadsWholeAUnitOfNonFiniteConstantsAndKeepsIt) {
     // As the dumper writes Math's NaN and infinities.
     Unit("math", R"([{"Name": "Math", "Interface": [
