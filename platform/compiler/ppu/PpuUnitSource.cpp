@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -137,17 +138,28 @@ namespace {
 
 constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t";
 
-/// The compiler's file with its time and size, which tell a compiler that was replaced; empty when there is none.
+/// The compiler's file with its time and size, which tell a compiler that was replaced, and those of the
+/// configuration files that it reads its unit folders from; empty when there is no compiler.
 std::string CompilerStamp(const std::string& compiler) {
     const std::string program = FindProgram(compiler);
     if (program.empty())
         return {};
     const std::string real = RealPath(program);
-    struct stat info{};
-    if (::stat(real.c_str(), &info) != 0)
+    const auto stamp = StampOf(real);
+    if (!stamp)
         return {};
-    const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return real + "\t" + std::to_string(modified) + "\t" + std::to_string(info.st_size);
+    std::string text = real + "\t" + std::to_string(stamp->Modified) + "\t" + std::to_string(stamp->Size);
+    TStrings configurations = {JoinPath(HomeDirectory(), ".fpc.cfg"),
+                               JoinPath(ExtractFileDir(ExtractFileDir(real)), "etc/fpc.cfg"), "/etc/fpc.cfg"};
+    if (const std::string folder = GetEnvironmentVariable("PPC_CONFIG_PATH"); !folder.empty())
+        configurations.insert(configurations.begin(), JoinPath(folder, "fpc.cfg"));
+    for (const std::string& file : configurations) {
+        const auto configuration = StampOf(file);
+        text += "\t" + (configuration ? std::to_string(configuration->Modified) + ":" +
+                                            std::to_string(configuration->Size)
+                                      : std::string("-"));
+    }
+    return text;
 }
 
 }  // namespace

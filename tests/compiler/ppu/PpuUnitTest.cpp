@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "base/Environment.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Process.h"
 #include "compiler/ppu/PpuUnitSource.h"
 #include "tests/support/Gui.h"
@@ -541,6 +543,13 @@ TEST_F(FakeDumper, AsksTheCompilerOfItsFoldersOnceUntilTheCompilerChanges) {
     TPpuUnitSource replaced(options);
     ASSERT_TRUE(Find(replaced, "own", {}));
     EXPECT_EQ(runs(), 4u);
+
+    // So is one whose configuration, which names its unit folders, was written since.
+    WriteFile(JoinPath(HomeDirectory(), ".fpc.cfg"), "-Fu/somewhere/else\n");
+    TPpuUnitSource configured(options);
+    ASSERT_TRUE(Find(configured, "own", {}));
+    EXPECT_EQ(runs(), 6u);
+    DeleteFile(JoinPath(HomeDirectory(), ".fpc.cfg"));
 }
 
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
