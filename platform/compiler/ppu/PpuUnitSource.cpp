@@ -407,6 +407,8 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
                 if (auto stamp = StampOf(Locate(used, searchPath)); stamp && stamp->Path != path)
                     depends.push_back(std::move(*stamp));
             Keep(stored, StoreUnit(*unit, *reader.Names(), depends));
+            // Earlier versions kept the dumper's text itself, ten times as large, under the same name.
+            DeleteFile(ChangeFileExt(stored, ".json"));
         }
         claim.Unit->set_value(std::move(unit));
     } catch (...) {
