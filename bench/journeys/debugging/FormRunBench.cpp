@@ -1,0 +1,226 @@
+// F9 on a program with a window, after an edit of its form's unit: from the key to the window, beside its peers in
+// the same run, each after the same edit: plain fpc making the program and the program started by hand, and the
+// program started by a bare `gdb -ex run`. The IDE is to reach fpc plus bare gdb's start plus 0.1 s.
+//
+// The program notes the monotonic clock as its form shows, and ends there; so each figure ends at the same moment of
+// the program's life, read by no poll. The IDE's figure is also split: the build; from the build's end to the launch
+// of the program; from there to the process that gdb made; and from there to the window.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "base/StringList.h"
+#include "base/forms/FormStreams.h"
+#include "compiler/Compilation.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char FormText[] = R"(object Form1: TForm1
+  Caption = 'Shown'
+  ClientWidth = 300
+  ClientHeight = 160
+  OnShow = FormShow
+end
+)";
+
+constexpr char UnitText[] = R"(unit Unit1;
+
+interface
+
+uses
+  Classes, SysUtils, Controls, Forms;
+
+type
+  TForm1 = class(TForm)
+    procedure FormShow(Sender: TObject);
+  end;
+
+var
+  Form1: TForm1;
+
+implementation
+
+{$R *.sfm}
+
+procedure TForm1.FormShow(Sender: TObject);
+var
+  Shown: TextFile;
+begin
+  AssignFile(Shown, ExtractFilePath(ParamStr(0)) + 'shown.txt');
+  Rewrite(Shown);
+  WriteLn(Shown, GetTickCount64);
+  CloseFile(Shown);
+  Application.Terminate;
+end;
+
+end.
+)";
+
+constexpr char ProgramText[] = R"(program Shown;
+
+uses
+  Forms, Unit1;
+
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  Application.Run;
+end.
+)";
+
+/// The monotonic clock in milliseconds, as the program's GetTickCount64 reads it.
+double Now() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+class TFormRunJourney : public PascalProjects {
+public:
+    void TestBody() override {}
+
+    TFormRunJourney() {
+        // The peers show their window where the IDE's programs do.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        Write("shown/Unit1.sfm", ObjectTextToResource(FormText));
+        Write("shown/Unit1.pas", UnitText);
+        Program = Write("shown/Shown.spr", ProgramText);
+        SetCompiling("Show Compiler Progress", false);
+        Run({"-NS", Program}, [&] {
+            if (!Compile())
+                throw Exception(BuildMessages());
+            Write("shown/target", Project().GetTargetName());
+        });
+        // The IDE runs in a process of its own.
+        Target = Read("shown/target");
+    }
+
+    struct TFigures {
+        double BuildMs = 0, BuildToLaunchMs = 0, LaunchToProcessMs = 0, KeyToWindowMs = 0;
+    };
+
+    /// In an IDE of its own, as a user has it: F9 after the edit, with the build's progress dialog.
+    TFigures MeasureIde(int edit) {
+        SetCompiling("Show Compiler Progress", true);
+        Run({"-NS", Program}, [&] {
+            Tolerate("ProgressForm");
+            ExpectFileDialog({Path("shown/Unit1.pas")});
+            Menu("FileOpenItem");
+            TypeBefore("implementation", Edit(edit));
+            Settle();
+            std::optional<double> built, launched, created;
+            const auto buildEnds =
+                EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { built = Now(); });
+            auto& debugger = *tavrin::DebugMgr;
+            const auto launches = debugger.EvBeforeProgramLaunch.Add(nullptr, [&](auto&&...) { launched = Now(); });
+            const auto creates = debugger.EvProcessCreated.Add(nullptr, [&](auto&&...) { created = Now(); });
+            DeleteFile(Shown());
+            const double key = Now();
+            Press("F9");
+            WaitFor([&] { return FileExists(Shown()); });
+            WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
+            EvProjectGroupCompileFinished.Remove(buildEnds);
+            debugger.EvBeforeProgramLaunch.Remove(launches);
+            debugger.EvProcessCreated.Remove(creates);
+            const double window = ShownAt();
+            Menu("FileSaveAllItem");
+            const double b = built.value_or(key), l = launched.value_or(b), c = created.value_or(l);
+            Write("shown/result", Format("%s %s %s %s", FloatToStr(b - key), FloatToStr(l - b), FloatToStr(c - l),
+                                         FloatToStr(window - key)));
+        });
+        const TStrings figures = Split(Read("shown/result"), " ");
+        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
+        return {figure(0), figure(1), figure(2), figure(3)};
+    }
+
+    /// fpc after the same edit, as the IDE has it run, then the program on its own.
+    std::pair<double, double> MeasureFpcAndStart(int edit) {
+        Edited(edit);
+        const double start = Now();
+        const auto compiled = RunProcess({FpcArguments(), Path("shown")});
+        const double built = Now();
+        if (compiled.ExitCode != 0)
+            throw Exception(compiled.Output);
+        const std::string plain = Path("shown/plain/Shown");
+        DeleteFile(Shown(plain));
+        RunProcess({{plain}});
+        return {built - start, ShownAt(plain) - built};
+    }
+
+    /// The program that the IDE made, started by gdb with nothing asked of it but to run.
+    double MeasureBareGdb() {
+        DeleteFile(Shown());
+        const double start = Now();
+        RunProcess({{"gdb", "-nx", "-batch", "-ex", "run", Target}});
+        return ShownAt() - start;
+    }
+
+private:
+    static std::string Edit(int edit) { return Format("{ Edit %d }\n", edit); }
+    void Edited(int edit) const {
+        std::string text = UnitText;
+        Write("shown/Unit1.pas", text.insert(text.find("implementation"), Edit(edit)));
+    }
+    /// The program notes the time beside itself: by default the one that the IDE makes.
+    std::string Shown(std::string_view program = {}) const {
+        return JoinPath(ExtractFileDir(program.empty() ? Target : program), "shown.txt");
+    }
+    double ShownAt(std::string_view program = {}) const {
+        if (!FileExists(Shown(program)))
+            throw Exception("The program's window did not show");
+        return TryStrToFloat(Trim(ReadFile(Shown(program)))).value_or(-1);
+    }
+
+    /// What the IDE's compiler passes for a program with windows, with debug information and its units kept.
+    TStrings FpcArguments() const {
+        const std::string libraries = JoinPath(InstallDirectory(), "lib");
+        ForceDirectories(Path("shown/plain/units"));
+        TStrings arguments{"fpc", "-Sd", "-gw2", "-Cg"};
+        for (const auto& folder : ormic::InstalledUnitFolders())
+            arguments.push_back("-Fu" + folder);
+        for (const std::string& argument :
+             {"-Fl" + libraries, "-k-rpath=" + libraries, "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"),
+              std::string("-Facthreads,cwstring"), "-FU" + Path("shown/plain/units"), "-FE" + Path("shown/plain"),
+              Path("shown/Shown.spr")})
+            arguments.push_back(argument);
+        return arguments;
+    }
+
+    std::string Program, Target;
+};
+
+void FormProgramRunAfterAnEdit(benchmark::State& state) {
+    TFormRunJourney journey;
+    journey.MeasureFpcAndStart(0);
+    int edit = 0;
+    double ide = 0, fpc = 0, alone = 0, gdb = 0;
+    for (auto _ : state) {
+        const auto figures = journey.MeasureIde(++edit);
+        const auto [compiled, started] = journey.MeasureFpcAndStart(edit);
+        const double underGdb = journey.MeasureBareGdb();
+        state.SetIterationTime(figures.KeyToWindowMs / 1000);
+        state.counters["build_ms"] = figures.BuildMs;
+        state.counters["build_end_to_launch_ms"] = figures.BuildToLaunchMs;
+        state.counters["launch_to_process_ms"] = figures.LaunchToProcessMs;
+        state.counters["process_to_window_ms"] =
+            figures.KeyToWindowMs - figures.BuildMs - figures.BuildToLaunchMs - figures.LaunchToProcessMs;
+        ide += figures.KeyToWindowMs;
+        fpc += compiled;
+        alone += started;
+        gdb += underGdb;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["key_to_window_ms"] = ide / runs;
+    state.counters["fpc_ms"] = fpc / runs;
+    state.counters["program_alone_ms"] = alone / runs;
+    state.counters["bare_gdb_run_ms"] = gdb / runs;
+    state.counters["vs_fpc_and_start"] = ide / (fpc + alone);
+    state.counters["over_fpc_and_bare_gdb_ms"] = (ide - fpc - gdb) / runs;
+}
+BENCHMARK(FormProgramRunAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
