@@ -326,9 +326,10 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
         created->FAddresses = {GetNativeProcAddr(at)};
         const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
         // Software watchpoints fire everywhere but slowly; the debug registers only where they really report.
+        // Until the probe has answered, software ones: nothing waits for it.
         if (!FHardwareWatch)
             FHardwareWatch = HardwareWatchpointsFire();
-        Send(Format("-gdb-set can-use-hw-watchpoints %d", *FHardwareWatch ? 1 : 0));
+        Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0));
         // The cast is gdb's C; the frame's own language may read it otherwise.
         Send("-gdb-set language c");
         result = InsertBreakpoint(*created, Format("-break-watch %s%s", kind,

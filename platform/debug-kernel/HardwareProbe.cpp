@@ -87,17 +87,29 @@ bool Probe() {
 
 }  // namespace
 
-bool HardwareWatchpointsFire() {
-    static std::once_flag probed;
-    static bool fires = false;
-    std::call_once(probed, [] {
-        try {
-            fires = Probe();
-        } catch (...) {
-            fires = false;
-        }
+void StartHardwareProbe() {
+    HardwareWatchpointsFire();
+}
+
+std::optional<bool> HardwareWatchpointsFire() {
+    // 0 not known yet, 1 the registers do not fire, 2 they do.
+    static std::atomic<int> answer = 0;
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Never destroyed: a probe still running when the IDE ends holds nothing up.
+        static auto* probe = new TWorkerThread("watchpoint probe", [](TWorkerThread&) {
+            bool fires = false;
+            try {
+                fires = Probe();
+            } catch (...) {
+            }
+            answer = fires ? 2 : 1;
+        });
+        (void)probe;
     });
-    return fires;
+    if (const int known = answer; known != 0)
+        return known == 2;
+    return std::nullopt;
 }
 
 }  // namespace vorn
