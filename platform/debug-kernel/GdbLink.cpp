@@ -1,5 +1,6 @@
 #include "debug-kernel/GdbLink.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "base/Environment.h"
@@ -64,6 +65,7 @@ TGdbLink::~TGdbLink() {
 
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
     while (!thread.Terminated()) {
+        CheckPostedDeadlines();
         auto chunk = FChild->Read(TMilliseconds(200));
         if (!chunk) {
             const auto code = FChild->Wait(TMilliseconds(1000));
@@ -89,8 +91,15 @@ void TGdbLink::Dispatch(std::string_view line) {
             case mi::TRecordKind::Prompt: return;
             case mi::TRecordKind::Result:
                 if (record.Token) {
-                    FAnswers[record.Token] =
-                        TReply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
+                    TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
+                    if (auto posted = FPosted.extract(reply.Result.Token)) {
+                        // The continuation runs without the link, which may be gone by then.
+                        tessel::Post(nullptr, [then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
+                            then(std::move(reply));
+                        });
+                        return;
+                    }
+                    FAnswers[reply.Result.Token] = std::move(reply);
                     FAnswered.notify_all();
                     return;
                 }
@@ -98,7 +107,7 @@ void TGdbLink::Dispatch(std::string_view line) {
             case mi::TRecordKind::Console:
             case mi::TRecordKind::Log:
                 // What gdb prints for a command belongs to it.
-                if (FWaiting) {
+                if (FWaiting || !FPosted.empty()) {
                     (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
                     return;
                 }
@@ -124,6 +133,8 @@ void TGdbLink::MarkGone(std::string reason) {
             return;
         FGoneReason = std::move(reason);
         FGone = true;
+        for (auto& [token, posted] : std::exchange(FPosted, {}))
+            tessel::Post(nullptr, [then = std::move(posted.Then)] { then(std::nullopt); });
         mi::TRecord gone;
         gone.Kind = mi::TRecordKind::Other;
         gone.Class = "gdb-gone";
@@ -143,6 +154,41 @@ std::string TGdbLink::GoneReason() const {
     return FGoneReason;
 }
 
+void TGdbLink::Post(std::string_view command, TContinuation then) {
+    std::lock_guard send(FSendLock);
+    uint64_t token;
+    {
+        std::lock_guard lock(FLock);
+        if (FGone) {
+            tessel::Post(nullptr, [then = std::move(then)] { then(std::nullopt); });
+            return;
+        }
+        token = FNextToken++;
+        FPosted.emplace(token, TPosted{std::move(then), std::chrono::steady_clock::now() + AnswerTimeout});
+    }
+    try {
+        FChild->Write(Format("%d%s\n", token, command));
+    } catch (const Exception& error) {
+        MarkGone(error.Message());
+    }
+}
+
+size_t TGdbLink::PostedCount() const {
+    std::lock_guard lock(FLock);
+    return FPosted.size();
+}
+
+void TGdbLink::CheckPostedDeadlines() {
+    {
+        std::lock_guard lock(FLock);
+        const auto now = std::chrono::steady_clock::now();
+        if (std::ranges::none_of(FPosted, [now](const auto& posted) { return posted.second.Deadline < now; }))
+            return;
+    }
+    FChild->Kill();
+    MarkGone("gdb did not answer in time");
+}
+
 std::optional<TReply> TGdbLink::Command(std::string_view command) {
     std::lock_guard send(FSendLock);
     if (FGone)
@@ -160,20 +206,11 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
     }
     const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
     std::unique_lock lock(FLock);
-    while (!FGone && !FAnswers.contains(token)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            lock.unlock();
-            FChild->Kill();
-            MarkGone("gdb did not answer in time");
-            lock.lock();
-            break;
-        }
-        FAnswered.wait_for(lock, TMilliseconds(20));
-        if (IsMainThread()) {
-            lock.unlock();
-            CheckSynchronize();
-            lock.lock();
-        }
+    if (!FAnswered.wait_until(lock, deadline, [&] { return FGone || FAnswers.contains(token); })) {
+        lock.unlock();
+        FChild->Kill();
+        MarkGone("gdb did not answer in time");
+        lock.lock();
     }
     FWaiting = outer;
     auto found = FAnswers.find(token);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,9 +29,9 @@ struct TReply {
 };
 
 /// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
-/// command that waits for them, everything else to a queue, and onEvents hears when that queue is no longer empty.
-/// Commands may be sent from any thread, one at a time; a command sent while another waits (from inside a callback
-/// of the same thread) is fine.
+/// command that waits for them or, for a posted command, to its continuation on the main thread; everything else
+/// goes to a queue, and onEvents hears when that queue is no longer empty. Commands may be sent from any thread, one
+/// at a time, and gdb answers them in the order sent.
 class TGdbLink {
 public:
     /// Throws EVornError when gdb cannot be started.
@@ -39,9 +40,19 @@ public:
     TGdbLink& operator=(const TGdbLink&) = delete;
     ~TGdbLink();
 
-    /// Sends one command line (without a token) and waits for its answer. Nothing when gdb has gone, or has not
-    /// answered in time, after which it is ended.
+    /// What hears a posted command's answer: nothing when gdb has gone, or has not answered in time.
+    using TContinuation = std::function<void(std::optional<TReply>)>;
+
+    /// Sends one command line (without a token) and returns at once; then hears the answer on the main thread, from
+    /// its event loop, after whatever was posted there before the answer came. When gdb has gone, then hears so in
+    /// the same way.
+    void Post(std::string_view command, TContinuation then);
+    /// Sends one command line (without a token) and waits for its answer, serving nothing meanwhile: for the threads
+    /// that start a program and for the synchronous calls of the kernel's interface. Nothing when gdb has gone, or
+    /// has not answered in time, after which it is ended.
     std::optional<TReply> Command(std::string_view command);
+    /// The posted commands whose answers have not come yet.
+    size_t PostedCount() const;
     /// Ends gdb from any thread; a command that waits for it returns at once.
     void Abort();
     /// Waits until gdb reports that the program stopped, taking the queued records up to that one; false when gdb
@@ -62,6 +73,13 @@ private:
     void ReadLoop(TWorkerThread& thread);
     void Dispatch(std::string_view line);
     void MarkGone(std::string reason);
+    /// Ends gdb when a posted command has waited too long for its answer.
+    void CheckPostedDeadlines();
+
+    struct TPosted {
+        TContinuation Then;
+        std::chrono::steady_clock::time_point Deadline;
+    };
 
     std::function<void()> FOnEvents;
     std::unique_ptr<TChildProcess> FChild;
@@ -69,6 +87,7 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FAnswered;
     std::map<uint64_t, TReply> FAnswers;
+    std::map<uint64_t, TPosted> FPosted;
     std::deque<mi::TRecord> FEvents;
     std::string FConsole, FLog;
     std::string FPartial;

@@ -1,0 +1,65 @@
+#include "debug-kernel/GdbLink.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// Serves the posted calls, as the main loop does, until the condition holds or ten seconds have passed.
+bool ServeUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        ProcessPostedCalls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+TEST(GdbLink, PostedCommandsGoOnFromTheMainLoopInTheOrderSentEachWithWhatGdbPrintedForIt) {
+    if (GdbProgram().empty())
+        GTEST_SKIP() << "gdb is not installed";
+    TGdbLink gdb(nullptr);
+    std::vector<std::string> answers;
+    std::string printed;
+    gdb.Post("-gdb-version", [&](std::optional<TReply> reply) {
+        answers.push_back(reply ? reply->Result.Class : "nothing");
+        printed = reply ? reply->Console : "";
+    });
+    gdb.Post("-no-such-command", [&](std::optional<TReply> reply) {
+        answers.push_back(reply ? reply->Result.Class : "nothing");
+    });
+    // The caller went on at once; a command that waits is answered in its turn meanwhile.
+    EXPECT_TRUE(answers.empty());
+    const auto waited = gdb.Command("-gdb-set width 0");
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(waited->Done());
+    EXPECT_TRUE(answers.empty()) << "a continuation ran inside the wait";
+    ASSERT_TRUE(ServeUntil([&] { return answers.size() == 2; }));
+    EXPECT_THAT(answers, ElementsAre("done", "error"));
+    EXPECT_THAT(printed, HasSubstr("GNU gdb"));
+    EXPECT_EQ(gdb.PostedCount(), 0u);
+}
+
+TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
+    if (GdbProgram().empty())
+        GTEST_SKIP() << "gdb is not installed";
+    TGdbLink gdb(nullptr);
+    int nothing = 0;
+    const auto count = [&nothing](std::optional<TReply> reply) { nothing += !reply; };
+    // Sleeps inside gdb, so that its answer is still to come when gdb is ended.
+    gdb.Post("-interpreter-exec console \"shell sleep 5\"", count);
+    gdb.Abort();
+    ASSERT_TRUE(ServeUntil([&] { return !gdb.Alive(); }));
+    gdb.Post("-gdb-version", count);
+    ASSERT_TRUE(ServeUntil([&] { return nothing == 2; }));
+    EXPECT_EQ(gdb.PostedCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vorn
