@@ -62,4 +62,21 @@ TEST_F(DockHost, AHostThatAFormLeavesKeepsNoFocusInsideIt) {
     }
 }
 
+// Each step of the debugger reveals the editor of its line: one that shows already, in front, arranges nothing
+// again, which would repaint the whole window; one that was hidden comes back.
+TEST_F(DockHost, RevealingAFormThatShowsArrangesNothingAndAHiddenOneComesBack) {
+    auto tool = FocusedTool("Calls");
+    TDockSite& panel = Area->Panel(TDockEdge::Left);
+    tool->Dock(panel);
+    ASSERT_TRUE(WaitUntil([&] { return tool->isVisible(); }));
+    int arranged = 0;
+    panel.Changed.Add(nullptr, [&arranged] { ++arranged; });
+    tool->Reveal();
+    EXPECT_EQ(arranged, 0);
+    tool->hide();
+    tool->Reveal();
+    EXPECT_GT(arranged, 0);
+    EXPECT_TRUE(tool->isVisible());
+}
+
 }  // namespace

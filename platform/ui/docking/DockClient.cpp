@@ -69,10 +69,11 @@ void TDockClient::setVisible(bool open) {
 }
 
 void TDockClient::Reveal() {
+    const bool showing = isVisible();
     show();
     TDockSite* site = Site();
     if (site)
-        site->Select(*this);
+        site->Select(*this, showing);
     if (site && site->Area() && IsAutoHidden())
         site->Area()->SlideOut(*this);
     window()->setWindowState(window()->windowState() & ~Qt::WindowMinimized);

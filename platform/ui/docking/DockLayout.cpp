@@ -283,9 +283,12 @@ void TDockLayout::Rename(std::string_view name, std::string_view newName) {
     }
 }
 
-void TDockLayout::Select(std::string_view name) {
-    if (TDockNode* group = GroupOf(FRoot, name))
-        group->Current = name;
+bool TDockLayout::Select(std::string_view name) {
+    TDockNode* group = GroupOf(FRoot, name);
+    if (!group || group->Current == name)
+        return false;
+    group->Current = name;
+    return true;
 }
 
 TDockArrangement TDockLayout::Arrange(const QRect& bounds, const TNameTest& shows) {

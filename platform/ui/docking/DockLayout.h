@@ -70,8 +70,8 @@ public:
     void Insert(const TStrings& names, TDockSide side, std::string_view anchor = {});
     void Remove(std::string_view name);
     void Rename(std::string_view name, std::string_view newName);
-    /// Brings its tab to the front.
-    void Select(std::string_view name);
+    /// Brings its tab to the front; answers whether it was not there already.
+    bool Select(std::string_view name);
 
     using TNameTest = std::function<bool(const std::string&)>;
     /// The windows that do not show leave their room to the others.

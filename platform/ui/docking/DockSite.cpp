@@ -89,9 +89,10 @@ void TDockSite::Rename(std::string_view name, std::string_view newName) {
     FLayout.Rename(name, newName);
 }
 
-void TDockSite::Select(const TDockClient& client) {
-    FLayout.Select(client.DockName());
-    DockManager().Refresh();
+void TDockSite::Select(const TDockClient& client, bool showing) {
+    // Arranging the docks again would repaint the whole window, as each step of the debugger reveals its line.
+    if (FLayout.Select(client.DockName()) || !showing)
+        DockManager().Refresh();
 }
 
 void TDockSite::SetAutoHidden(std::string_view name, bool hidden) {

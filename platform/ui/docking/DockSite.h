@@ -39,7 +39,8 @@ public:
 
     /// Takes the names from wherever they are.
     void Insert(const TStrings& names, TDockSide side, std::string_view anchor = {});
-    void Select(const TDockClient& client);
+    /// Brings the client's tab to the front. One that showed already, in front, is left as it is.
+    void Select(const TDockClient& client, bool showing = false);
 
     bool CanAutoHide() const { return FCanAutoHide; }
     bool IsAutoHidden(std::string_view name) const { return FAutoHidden.contains(name); }
