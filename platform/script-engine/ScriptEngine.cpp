@@ -4,6 +4,11 @@
 #include <QJSValue>
 #include <QRegularExpression>
 #include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+#include "base/Format.h"
+#include "base/Threads.h"
 
 inline namespace tessel {
 namespace {
@@ -18,14 +23,31 @@ constexpr char Prelude[] =
 
 std::string FromQString(const QString& text) { return text.toStdString(); }
 
+/// The bytes of the process that are in memory now. The engine's heap and the strings it makes lie outside malloc's
+/// view, so the whole process is measured.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+/// How often a running script's memory is looked at: a script that allocates as fast as it can passes the limit by
+/// a few megabytes at most before it is stopped.
+constexpr TMilliseconds MemoryCheckInterval{5};
+
 }  // namespace
 
 struct TScriptEngine::TState {
+    explicit TState(size_t memoryLimit) : MemoryLimit(memoryLimit) {}
+
     QJSEngine Engine;
+    const size_t MemoryLimit;
     std::atomic<bool> Stopped = false;
+    std::atomic<bool> OverMemory = false;
 };
 
-TScriptEngine::TScriptEngine() : FState(std::make_unique<TState>()) {}
+TScriptEngine::TScriptEngine(size_t memoryLimit) : FState(std::make_unique<TState>(memoryLimit)) {}
 
 TScriptEngine::~TScriptEngine() = default;
 
@@ -48,8 +70,29 @@ std::string TScriptEngine::Run(std::string_view script) {
     const QJSValue prelude = FState->Engine.evaluate(Prelude);
     if (prelude.isError())
         throw EScriptError(FromQString(prelude.toString()), 0);
-    const QJSValue result =
-        FState->Engine.evaluate(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), "page", 1);
+    QJSValue result;
+    {
+        TState* state = FState.get();
+        const size_t baseline = ResidentBytes();
+        const TWorkerThread memoryWatch("Script memory", [state, baseline](TWorkerThread& thread) {
+            while (thread.Sleep(MemoryCheckInterval))
+                if (ResidentBytes() > baseline + state->MemoryLimit) {
+                    state->OverMemory = true;
+                    state->Stopped = true;
+                    state->Engine.setInterrupted(true);
+                    return;
+                }
+        });
+        result = FState->Engine.evaluate(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())),
+                                         "page", 1);
+    }
+    if (FState->OverMemory) {
+        // What the script holds goes with the engine; what it dropped goes now.
+        FState->Engine.collectGarbage();
+        throw EScriptError(Format("The script was stopped: it took more than %d MB of memory",
+                                  int(FState->MemoryLimit >> 20)),
+                           0);
+    }
     if (FState->Stopped || FState->Engine.isInterrupted())
         throw EScriptError("The script was stopped", 0);
     if (result.isError())

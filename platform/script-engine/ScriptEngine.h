@@ -15,14 +15,16 @@ struct EScriptError : Exception {
 };
 
 /// One JavaScript engine. Scripts see the language only, and a Response object whose Write appends to the output:
-/// there is no file, network, module or console access. Used on the thread that made it, but Interrupt may come from
-/// any thread.
+/// there is no file, network, module or console access. A script that makes the process grow by more than the
+/// memory limit while it runs is stopped. Used on the thread that made it, but Interrupt may come from any thread.
 class TScriptEngine {
 public:
     /// The language it runs, as pages name it.
     static constexpr char LanguageName[] = "JScript";
+    /// Far more than a page's script needs to make its page.
+    static constexpr size_t DefaultMemoryLimit = size_t(256) << 20;
 
-    TScriptEngine();
+    explicit TScriptEngine(size_t memoryLimit = DefaultMemoryLimit);
     ~TScriptEngine();
     TScriptEngine(const TScriptEngine&) = delete;
     TScriptEngine& operator=(const TScriptEngine&) = delete;
@@ -30,7 +32,8 @@ public:
     /// Makes the value, JSON text, a global object of that name for the scripts that run after. Throws EScriptError
     /// for a name that is no identifier or text that is no JSON.
     void AddGlobal(std::string_view name, std::string_view json);
-    /// Runs the script and answers what it wrote; throws EScriptError, also when it was interrupted.
+    /// Runs the script and answers what it wrote; throws EScriptError, also when it was interrupted or passed the
+    /// memory limit, which ends the engine's use as Interrupt does.
     std::string Run(std::string_view script);
     /// Stops the script that runs now, or the next one, as soon as it can.
     void Interrupt();

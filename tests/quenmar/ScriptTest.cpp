@@ -65,6 +65,15 @@ TEST(PageScript, ALoopThatNeverEndsIsStoppedAtTheTimeOutWhileTheEventLoopServes)
     EXPECT_GT(ticks, 5);
 }
 
+TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTimeOut) {
+    const auto outcome =
+        RunToTheEnd("<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>", 10);
+    EXPECT_FALSE(outcome.TimedOut);
+    EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"));
+    // The next run has an engine of its own.
+    EXPECT_EQ(RunToTheEnd("<%= 6 * 7 %>", 10).Output, "42");
+}
+
 TEST(PageScript, StoppingARunEndsItAtOnce) {
     NeedApplication();
     TReceiver receiver;
