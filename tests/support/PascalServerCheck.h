@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,11 +154,10 @@ struct TServerCheck {
     std::string Output;
 };
 
-/// Compiles the program, with the unit ServerCheck beside it, against the build's units in the named folders of
-/// lib/, then runs it with a free port of the loopback interface. A program ends its work with "done N", N being its
-/// faults; one that hangs on a broken client is stopped after two minutes.
-inline TServerCheck RunServerCheck(std::string_view program, const std::vector<std::string>& libraries) {
-    TTempDirectory folder;
+/// Compiles the program in the folder, with the unit ServerCheck beside it, against the build's units in the named
+/// folders of lib/; answers fpc's messages when it fails, else nothing. The program is the folder's "Check".
+inline std::optional<std::string> CompileServerCheck(const TTempDirectory& folder, std::string_view program,
+                                                     const std::vector<std::string>& libraries) {
     WriteFile(folder / "Check.dpr", program);
     WriteFile(folder / "ServerCheck.pas", ServerCheckUnit);
     ForceDirectories(folder / "units");
@@ -168,7 +168,16 @@ inline TServerCheck RunServerCheck(std::string_view program, const std::vector<s
     arguments.push_back("Check.dpr");
     const auto build = RunProcess({.Arguments = arguments, .Directory = folder.Path()});
     if (build.ExitCode != 0)
-        return {false, build.Output};
+        return build.Output;
+    return std::nullopt;
+}
+
+/// Compiles the program and runs it with a free port of the loopback interface. A program ends its work with
+/// "done N", N being its faults; one that hangs on a broken client is stopped after two minutes.
+inline TServerCheck RunServerCheck(std::string_view program, const std::vector<std::string>& libraries) {
+    TTempDirectory folder;
+    if (auto failure = CompileServerCheck(folder, program, libraries))
+        return {false, std::move(*failure)};
 
     TChildProcess running({.Arguments = {folder / "Check", std::to_string(FreePort())}});
     TServerCheck check{true, {}};
