@@ -55,7 +55,8 @@ struct TServer {
     TServer(std::string_view program, const std::vector<std::string>& libraries) : Port(FreePort()) {
         if (const auto failure = CompileServerCheck(Folder, program, libraries))
             throw std::runtime_error(*failure);
-        Process = std::make_unique<TChildProcess>(TProcessOptions{.Arguments = {Folder / "Check", std::to_string(Port)}});
+        Process =
+            std::make_unique<TChildProcess>(TProcessOptions{.Arguments = {Folder / "Check", std::to_string(Port)}});
         std::string said;
         while (said.find("Listening") == std::string::npos) {
             const auto output = Process->Read(std::chrono::seconds(20));
@@ -126,8 +127,7 @@ BENCHMARK(WebAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(
 
 void LinkvaultAnswersWhileOthersHold(benchmark::State& state) {
     static const TServer server(LinkvaultProgram, {"datavell"});
-    AnswerWhileOthersHold(state, server, "methods\n", "call TEcho.Echo\t" + std::string(1 << 20, 'z'),
-                          "TEcho.Echo");
+    AnswerWhileOthersHold(state, server, "methods\n", "call TEcho.Echo\t" + std::string(1 << 20, 'z'), "TEcho.Echo");
 }
 BENCHMARK(LinkvaultAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
 

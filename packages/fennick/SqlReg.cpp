@@ -29,7 +29,8 @@ void RegisterSqlEditor(std::string_view propertyType, std::string_view component
 }  // namespace
 
 void Register() {
-    RegisterDesignUnits(DatavellSources, {"SqlDrivers", "SqliteDriver", "TabryCommon", "LinkvaultDriver", "SqlData"});
+    RegisterDesignUnits(DatavellSources,
+                        {"DatavellSecrets", "SqlDrivers", "SqliteDriver", "TabryCommon", "LinkvaultDriver", "SqlData"});
     RegisterDesignUnits(DatavellSources, {"DatavellReg"}, true);
 
     RegisterComponents(srSQL, {"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable",

@@ -8,7 +8,7 @@ unit SqlData;
 interface
 
 uses
-  Classes, SysUtils, DB, SqlDrivers;
+  Classes, SysUtils, DB, SqlDrivers, DatavellSecrets;
 
 type
   TSQLCommandType = (ctQuery = 1, ctTable, ctStoredProc, ctServerMethod);
@@ -46,11 +46,16 @@ type
     property OnChange: TNotifyEvent read FOnChange write FOnChange;
   end;
 
+  { Asks for what the connection needs to log in: the handler fills in LoginParams, the connection's parameters,
+    its password most of all. }
+  TSQLConnectionLoginEvent = procedure(Database: TSQLConnection; LoginParams: TStrings) of object;
+
   TSQLConnection = class(TComponent)
   private
     FConnectionData: TConnectionData;
     FDBConnection: TDvConnection;
     FLoginPrompt: Boolean;
+    FOnLogin: TSQLConnectionLoginEvent;
     FTableScope: TTableScope;
     FStreamedConnected: Boolean;
     FMonitors: TList;
@@ -65,6 +70,7 @@ type
     procedure SetParams(Value: TStrings);
     procedure Trace(const SQL: string);
     procedure ParamsChanged(Sender: TObject);
+    procedure FillPasswords(Properties: TStrings);
   protected
     procedure Loaded; override;
   public
@@ -101,6 +107,9 @@ type
     property TableScope: TTableScope read FTableScope write FTableScope default [tsTable, tsView];
     property ProxyStorageId: string read FProxyStorageId write FProxyStorageId;
     property Connected: Boolean read GetConnected write SetConnected default False;
+    { Called when connecting with LoginPrompt set, or when a stored connection's password is kept by no secret
+      store of this desktop. }
+    property OnLogin: TSQLConnectionLoginEvent read FOnLogin write FOnLogin;
   end;
 
   { A data set over the rows that its command gives, read whole when it opens. }

@@ -9,7 +9,7 @@ unit SqlDrivers;
 interface
 
 uses
-  Classes, SysUtils, IniFiles;
+  Classes, SysUtils, IniFiles, DatavellSecrets;
 
 type
   EDatavellError = class(Exception);
@@ -103,10 +103,15 @@ type
     procedure GetConnectionNames(List: TStrings; const DriverName: string);
     { The driver's own properties (DriverUnit, LibraryName, ...), with DriverName; false for an unknown driver. }
     function GetDriverProperties(const DriverName: string; List: TStrings): Boolean;
-    { A stored connection's properties, DriverName among them; false when none is stored under the name. }
+    { A stored connection's properties, DriverName among them; false when none is stored under the name. Its
+      passwords are empty: they are kept apart (see SaveConnection). }
     function GetConnectionProperties(const ConnectionName: string; List: TStrings): Boolean;
+    { The password parameters of a stored connection that were given when it was stored, and that its file holds
+      empty: the desktop's secret store keeps them where it has one, else they are asked for when connecting. }
+    procedure GetSecretParams(const ConnectionName: string; List: TStrings);
     function GetDriverInfo(const DriverName: string): TDvDriverInfo;
-    { Stores the properties under the connection name and writes the file. }
+    { Stores the properties under the connection name and writes the file. A password parameter is never written
+      there: its value goes to the desktop's secret store, when there is one. }
     procedure SaveConnection(const ConnectionName: string; Properties: TStrings);
     procedure DeleteConnection(const ConnectionName: string);
     { A driver-level connection made of the properties, not yet open. }
@@ -119,6 +124,8 @@ procedure RegisterDriver(const Name: string; AClass: TDvConnectionClass; const D
   VendorLib: string);
 { The one factory of the program. }
 function ConnectionFactory: TConnectionFactory;
+{ Whether the parameter holds a password ("Password", "ProxyPassword", ...), which is never stored in clear. }
+function IsPasswordParam(const Name: string): Boolean;
 { The folder of the files: $XDG_CONFIG_HOME/datavell, else ~/.config/datavell. }
 function DatavellConfigFolder: string;
 
@@ -436,26 +443,71 @@ begin
   end;
 end;
 
+function IsPasswordParam(const Name: string): Boolean;
+begin
+  Result := Pos('password', LowerCase(Name)) > 0;
+end;
+
+const
+  { The key of a stored connection that names its password parameters kept apart. }
+  SecretParamsKey = 'SecretParams';
+
 function TConnectionFactory.GetConnectionProperties(const ConnectionName: string; List: TStrings): Boolean;
+var
+  I: Integer;
 begin
   Current;
   List.Clear;
   Result := (ConnectionName <> '') and FConnections.SectionExists(ConnectionName);
   if Result then
+  begin
     FConnections.ReadSectionValues(ConnectionName, List);
+    I := List.IndexOfName(SecretParamsKey);
+    if I >= 0 then
+      List.Delete(I);
+  end;
+end;
+
+procedure TConnectionFactory.GetSecretParams(const ConnectionName: string; List: TStrings);
+begin
+  Current;
+  List.Clear;
+  if ConnectionName <> '' then
+    List.CommaText := FConnections.ReadString(ConnectionName, SecretParamsKey, '');
 end;
 
 procedure TConnectionFactory.SaveConnection(const ConnectionName: string; Properties: TStrings);
 var
   I: Integer;
+  Name, Value: string;
+  Secrets: TStringList;
 begin
   Current;
   if Trim(ConnectionName) = '' then
     raise EDatavellError.Create('A connection needs a name to be stored');
   FConnections.EraseSection(ConnectionName);
-  for I := 0 to Properties.Count - 1 do
-    if Properties.Names[I] <> '' then
-      FConnections.WriteString(ConnectionName, Properties.Names[I], Properties.ValueFromIndex[I]);
+  DeleteSecrets(ConnectionName);
+  Secrets := TStringList.Create;
+  try
+    for I := 0 to Properties.Count - 1 do
+    begin
+      Name := Properties.Names[I];
+      if (Name = '') or SameText(Name, SecretParamsKey) then
+        Continue;
+      Value := Properties.ValueFromIndex[I];
+      if IsPasswordParam(Name) and (Value <> '') then
+      begin
+        StoreSecret(ConnectionName, Name, Value);
+        Secrets.Add(Name);
+        Value := '';
+      end;
+      FConnections.WriteString(ConnectionName, Name, Value);
+    end;
+    if Secrets.Count > 0 then
+      FConnections.WriteString(ConnectionName, SecretParamsKey, Secrets.CommaText);
+  finally
+    Secrets.Free;
+  end;
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;
   FConnectionsAge := FileAge(ConnectionsFile);
@@ -465,6 +517,7 @@ procedure TConnectionFactory.DeleteConnection(const ConnectionName: string);
 begin
   Current;
   FConnections.EraseSection(ConnectionName);
+  DeleteSecrets(ConnectionName);
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;
   FConnectionsAge := FileAge(ConnectionsFile);

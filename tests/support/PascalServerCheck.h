@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -161,8 +162,8 @@ inline std::optional<std::string> CompileServerCheck(const TTempDirectory& folde
     WriteFile(folder / "Check.dpr", program);
     WriteFile(folder / "ServerCheck.pas", ServerCheckUnit);
     ForceDirectories(folder / "units");
-    std::vector<std::string> arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Facthreads,cwstring",
-                                          "-FU" + (folder / "units")};
+    std::vector<std::string> arguments = {
+        "fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Facthreads,cwstring", "-FU" + (folder / "units")};
     for (const auto& library : libraries)
         arguments.push_back("-Fu" + JoinPath(JoinPath(InstallDirectory(), "lib"), library));
     arguments.push_back("Check.dpr");
@@ -172,14 +173,25 @@ inline std::optional<std::string> CompileServerCheck(const TTempDirectory& folde
     return std::nullopt;
 }
 
-/// Compiles the program and runs it with a free port of the loopback interface. A program ends its work with
-/// "done N", N being its faults; one that hangs on a broken client is stopped after two minutes.
-inline TServerCheck RunServerCheck(std::string_view program, const std::vector<std::string>& libraries) {
+/// Compiles the program and runs it with a free port of the loopback interface, then the arguments, in this process's
+/// environment changed by the "NAME=value" entries. A program ends its work with "done N", N being its faults; one
+/// that hangs on a broken client is stopped after two minutes.
+inline TServerCheck RunServerCheck(std::string_view program, const std::vector<std::string>& libraries,
+                                   const TStrings& arguments = {}, const TStrings& environment = {}) {
     TTempDirectory folder;
     if (auto failure = CompileServerCheck(folder, program, libraries))
         return {false, std::move(*failure)};
 
-    TChildProcess running({.Arguments = {folder / "Check", std::to_string(FreePort())}});
+    TStrings commandLine = {folder / "Check", std::to_string(FreePort())};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    TStrings variables;
+    for (const auto& entry : EnvironmentBlock()) {
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(environment.begin(), environment.end(), [&](const auto& e) { return e.starts_with(name); }))
+            variables.push_back(entry);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    TChildProcess running({.Arguments = commandLine, .Environment = variables});
     TServerCheck check{true, {}};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (check.Output.find("done ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {

@@ -1,0 +1,518 @@
+{ The desktop's secret store, where stored connections keep their passwords: the freedesktop secret service on the
+  session bus, spoken to through libdbus, which is loaded when first needed. Without libdbus, a session bus or a
+  secret service, or while the store is locked, nothing is kept and nothing is found; nothing here ever asks the
+  user. A secret is kept under the connection's and the parameter's names. }
+unit DatavellSecrets;
+
+{$H+}
+
+interface
+
+uses
+  SysUtils, Classes;
+
+{ Keeps the secret; false when no store took it. }
+function StoreSecret(const ConnectionName, ParamName, Secret: string): Boolean;
+{ The secret kept under the names; false when none is, or no store answers. }
+function LookupSecret(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+{ Forgets every secret of the connection. }
+procedure DeleteSecrets(const ConnectionName: string);
+
+type
+  { The parts of libdbus that the store speaks through, for those that speak to it. }
+  PDBusConnection = Pointer;
+  PDBusMessage = Pointer;
+  TDBusBool = LongBool;
+
+  TDBusError = record
+    Name, Message: PAnsiChar;
+    Flags: Cardinal;
+    Padding: Pointer;
+  end;
+  PDBusError = ^TDBusError;
+
+  { Larger than libdbus's own, which it fills in place. }
+  TDBusMessageIter = record
+    Data: array[0..15] of Int64;
+  end;
+  PDBusMessageIter = ^TDBusMessageIter;
+
+  TDBus = record
+    Loaded: Boolean;
+    ErrorInit: procedure(Error: PDBusError); cdecl;
+    ErrorFree: procedure(Error: PDBusError); cdecl;
+    ErrorIsSet: function(Error: PDBusError): TDBusBool; cdecl;
+    ConnectionOpenPrivate: function(Address: PAnsiChar; Error: PDBusError): PDBusConnection; cdecl;
+    BusRegister: function(Connection: PDBusConnection; Error: PDBusError): TDBusBool; cdecl;
+    ConnectionSetExitOnDisconnect: procedure(Connection: PDBusConnection; Exit: TDBusBool); cdecl;
+    ConnectionClose: procedure(Connection: PDBusConnection); cdecl;
+    ConnectionUnref: procedure(Connection: PDBusConnection); cdecl;
+    MessageNewMethodCall: function(Destination, Path, Iface, Method: PAnsiChar): PDBusMessage; cdecl;
+    MessageUnref: procedure(Message: PDBusMessage); cdecl;
+    SendWithReplyAndBlock: function(Connection: PDBusConnection; Message: PDBusMessage; Timeout: Integer;
+      Error: PDBusError): PDBusMessage; cdecl;
+    IterInitAppend: procedure(Message: PDBusMessage; Iter: PDBusMessageIter); cdecl;
+    IterAppendBasic: function(Iter: PDBusMessageIter; ArgType: Integer; Value: Pointer): TDBusBool; cdecl;
+    IterAppendFixedArray: function(Iter: PDBusMessageIter; ElementType: Integer; Value: Pointer;
+      Count: Integer): TDBusBool; cdecl;
+    IterOpenContainer: function(Iter: PDBusMessageIter; ArgType: Integer; Signature: PAnsiChar;
+      Sub: PDBusMessageIter): TDBusBool; cdecl;
+    IterCloseContainer: function(Iter, Sub: PDBusMessageIter): TDBusBool; cdecl;
+    IterInit: function(Message: PDBusMessage; Iter: PDBusMessageIter): TDBusBool; cdecl;
+    IterGetArgType: function(Iter: PDBusMessageIter): Integer; cdecl;
+    IterGetBasic: procedure(Iter: PDBusMessageIter; Value: Pointer); cdecl;
+    IterGetFixedArray: procedure(Iter: PDBusMessageIter; Value: Pointer; Count: PInteger); cdecl;
+    IterRecurse: procedure(Iter, Sub: PDBusMessageIter); cdecl;
+    IterNext: function(Iter: PDBusMessageIter): TDBusBool; cdecl;
+  end;
+
+const
+  DBusTypeByte = Ord('y');
+  DBusTypeBoolean = Ord('b');
+  DBusTypeString = Ord('s');
+  DBusTypeObjectPath = Ord('o');
+  DBusTypeArray = Ord('a');
+  DBusTypeVariant = Ord('v');
+  DBusTypeStruct = Ord('r');
+  DBusTypeDictEntry = Ord('e');
+
+{ libdbus, loaded on first use; Loaded is false when the machine lacks it. }
+function DBus: TDBus;
+{ The address of the user's session bus, or empty when there is none. }
+function SessionBusAddress: string;
+
+implementation
+
+uses
+  dynlibs;
+
+var
+  Library_: TDBus;
+  Tried: Boolean = False;
+  Loading: TRTLCriticalSection;
+
+function DBus: TDBus;
+var
+  Handle: TLibHandle;
+
+  function Find(const Name: string): Pointer;
+  begin
+    Result := GetProcedureAddress(Handle, Name);
+    if Result = nil then
+      raise EInOutError.Create(Name);
+  end;
+
+begin
+  EnterCriticalSection(Loading);
+  try
+    if not Tried then
+    begin
+      Tried := True;
+      Handle := LoadLibrary('libdbus-1.so.3');
+      if Handle <> NilHandle then
+        try
+          with Library_ do
+          begin
+            @ErrorInit := Find('dbus_error_init');
+            @ErrorFree := Find('dbus_error_free');
+            @ErrorIsSet := Find('dbus_error_is_set');
+            @ConnectionOpenPrivate := Find('dbus_connection_open_private');
+            @BusRegister := Find('dbus_bus_register');
+            @ConnectionSetExitOnDisconnect := Find('dbus_connection_set_exit_on_disconnect');
+            @ConnectionClose := Find('dbus_connection_close');
+            @ConnectionUnref := Find('dbus_connection_unref');
+            @MessageNewMethodCall := Find('dbus_message_new_method_call');
+            @MessageUnref := Find('dbus_message_unref');
+            @SendWithReplyAndBlock := Find('dbus_connection_send_with_reply_and_block');
+            @IterInitAppend := Find('dbus_message_iter_init_append');
+            @IterAppendBasic := Find('dbus_message_iter_append_basic');
+            @IterAppendFixedArray := Find('dbus_message_iter_append_fixed_array');
+            @IterOpenContainer := Find('dbus_message_iter_open_container');
+            @IterCloseContainer := Find('dbus_message_iter_close_container');
+            @IterInit := Find('dbus_message_iter_init');
+            @IterGetArgType := Find('dbus_message_iter_get_arg_type');
+            @IterGetBasic := Find('dbus_message_iter_get_basic');
+            @IterGetFixedArray := Find('dbus_message_iter_get_fixed_array');
+            @IterRecurse := Find('dbus_message_iter_recurse');
+            @IterNext := Find('dbus_message_iter_next');
+            Loaded := True;
+          end;
+        except
+          on EInOutError do Library_.Loaded := False;
+        end;
+    end;
+    Result := Library_;
+  finally
+    LeaveCriticalSection(Loading);
+  end;
+end;
+
+function SessionBusAddress: string;
+var
+  Runtime: string;
+begin
+  Result := GetEnvironmentVariable('DBUS_SESSION_BUS_ADDRESS');
+  if Result <> '' then
+    Exit;
+  // Where the session bus listens when nobody says; libdbus would otherwise try to start one.
+  Runtime := GetEnvironmentVariable('XDG_RUNTIME_DIR');
+  if (Runtime <> '') and FileExists(IncludeTrailingPathDelimiter(Runtime) + 'bus') then
+    Result := 'unix:path=' + IncludeTrailingPathDelimiter(Runtime) + 'bus';
+end;
+
+const
+  ServiceName = 'org.freedesktop.secrets';
+  ServicePath = '/org/freedesktop/secrets';
+  ServiceInterface = 'org.freedesktop.Secret.Service';
+  CollectionInterface = 'org.freedesktop.Secret.Collection';
+  ItemInterface = 'org.freedesktop.Secret.Item';
+  DefaultCollection = '/org/freedesktop/secrets/aliases/default';
+  NoPrompt = '/';
+  CallTimeout = 5000;
+  Application = 'datavell';
+
+type
+  { One conversation with the secret service: a private connection to the session bus and a session in which
+    secrets travel as they are (the bus is the user's own). Raises ESecretStore when any of it fails. }
+  ESecretStore = class(Exception);
+
+  TSecretService = class
+  private
+    FBus: TDBus;
+    FConnection: PDBusConnection;
+    FSession: string;
+    function NewCall(const Path, Iface, Method: string): PDBusMessage;
+    { Sends the call, which it frees, and answers the reply, which the caller frees. }
+    function Send(Message: PDBusMessage): PDBusMessage;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { The items whose attributes include these, unlocked ones only. }
+    procedure Search(Attributes: TStrings; Items: TStrings);
+    procedure CreateItem(const LabelText: string; Attributes: TStrings; const Secret: string);
+    function GetSecret(const Item: string): string;
+    procedure Delete(const Item: string);
+  end;
+
+procedure AppendString(const Bus: TDBus; Iter: PDBusMessageIter; ArgType: Integer; const Text: string);
+var
+  Value: PAnsiChar;
+begin
+  Value := PAnsiChar(Text);
+  Bus.IterAppendBasic(Iter, ArgType, @Value);
+end;
+
+procedure AppendBytes(const Bus: TDBus; Iter: PDBusMessageIter; const Bytes: string);
+var
+  Sub: TDBusMessageIter;
+  Value: PAnsiChar;
+begin
+  Bus.IterOpenContainer(Iter, DBusTypeArray, 'y', @Sub);
+  Value := PAnsiChar(Bytes);
+  Bus.IterAppendFixedArray(@Sub, DBusTypeByte, @Value, Length(Bytes));
+  Bus.IterCloseContainer(Iter, @Sub);
+end;
+
+{ A dictionary of strings of the Name=Value lines. }
+procedure AppendAttributes(const Bus: TDBus; Iter: PDBusMessageIter; Attributes: TStrings);
+var
+  Dict, Entry: TDBusMessageIter;
+  I: Integer;
+begin
+  Bus.IterOpenContainer(Iter, DBusTypeArray, '{ss}', @Dict);
+  for I := 0 to Attributes.Count - 1 do
+  begin
+    Bus.IterOpenContainer(@Dict, DBusTypeDictEntry, nil, @Entry);
+    AppendString(Bus, @Entry, DBusTypeString, Attributes.Names[I]);
+    AppendString(Bus, @Entry, DBusTypeString, Attributes.ValueFromIndex[I]);
+    Bus.IterCloseContainer(@Dict, @Entry);
+  end;
+  Bus.IterCloseContainer(Iter, @Dict);
+end;
+
+function IterString(const Bus: TDBus; Iter: PDBusMessageIter): string;
+var
+  Value: PAnsiChar;
+begin
+  if not (Bus.IterGetArgType(Iter) in [DBusTypeString, DBusTypeObjectPath]) then
+    raise ESecretStore.Create('The secret service answered no name');
+  Value := nil;
+  Bus.IterGetBasic(Iter, @Value);
+  Result := Value;
+end;
+
+constructor TSecretService.Create;
+var
+  Error: TDBusError;
+  Address: string;
+  Message, Reply: PDBusMessage;
+  Iter, Sub: TDBusMessageIter;
+begin
+  inherited Create;
+  FBus := DBus;
+  Address := SessionBusAddress;
+  if not FBus.Loaded or (Address = '') then
+    raise ESecretStore.Create('There is no session bus');
+  FBus.ErrorInit(@Error);
+  FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(Address), @Error);
+  if FConnection = nil then
+  begin
+    FBus.ErrorFree(@Error);
+    raise ESecretStore.Create('The session bus cannot be reached');
+  end;
+  FBus.ConnectionSetExitOnDisconnect(FConnection, False);
+  if not FBus.BusRegister(FConnection, @Error) then
+  begin
+    FBus.ErrorFree(@Error);
+    raise ESecretStore.Create('The session bus does not answer');
+  end;
+  Message := NewCall(ServicePath, ServiceInterface, 'OpenSession');
+  FBus.IterInitAppend(Message, @Iter);
+  AppendString(FBus, @Iter, DBusTypeString, 'plain');
+  FBus.IterOpenContainer(@Iter, DBusTypeVariant, 's', @Sub);
+  AppendString(FBus, @Sub, DBusTypeString, '');
+  FBus.IterCloseContainer(@Iter, @Sub);
+  Reply := Send(Message);
+  try
+    FBus.IterInit(Reply, @Iter);
+    FBus.IterNext(@Iter);
+    FSession := IterString(FBus, @Iter);
+  finally
+    FBus.MessageUnref(Reply);
+  end;
+end;
+
+destructor TSecretService.Destroy;
+begin
+  if FConnection <> nil then
+  begin
+    FBus.ConnectionClose(FConnection);
+    FBus.ConnectionUnref(FConnection);
+  end;
+  inherited Destroy;
+end;
+
+function TSecretService.NewCall(const Path, Iface, Method: string): PDBusMessage;
+begin
+  Result := FBus.MessageNewMethodCall(ServiceName, PAnsiChar(Path), PAnsiChar(Iface), PAnsiChar(Method));
+  if Result = nil then
+    raise ESecretStore.Create('A call of the secret service cannot be made');
+end;
+
+function TSecretService.Send(Message: PDBusMessage): PDBusMessage;
+var
+  Error: TDBusError;
+  Why: string;
+begin
+  FBus.ErrorInit(@Error);
+  try
+    Result := FBus.SendWithReplyAndBlock(FConnection, Message, CallTimeout, @Error);
+  finally
+    FBus.MessageUnref(Message);
+  end;
+  if Result = nil then
+  begin
+    Why := 'The secret service does not answer';
+    if FBus.ErrorIsSet(@Error) and (Error.Message <> nil) then
+      Why := Why + ': ' + Error.Message;
+    FBus.ErrorFree(@Error);
+    raise ESecretStore.Create(Why);
+  end;
+end;
+
+procedure TSecretService.Search(Attributes: TStrings; Items: TStrings);
+var
+  Message, Reply: PDBusMessage;
+  Iter, Sub: TDBusMessageIter;
+begin
+  Items.Clear;
+  Message := NewCall(ServicePath, ServiceInterface, 'SearchItems');
+  FBus.IterInitAppend(Message, @Iter);
+  AppendAttributes(FBus, @Iter, Attributes);
+  Reply := Send(Message);
+  try
+    // The unlocked items come first; a locked one would need the user to unlock it.
+    if FBus.IterInit(Reply, @Iter) and (FBus.IterGetArgType(@Iter) = DBusTypeArray) then
+    begin
+      FBus.IterRecurse(@Iter, @Sub);
+      while FBus.IterGetArgType(@Sub) = DBusTypeObjectPath do
+      begin
+        Items.Add(IterString(FBus, @Sub));
+        FBus.IterNext(@Sub);
+      end;
+    end;
+  finally
+    FBus.MessageUnref(Reply);
+  end;
+end;
+
+procedure TSecretService.CreateItem(const LabelText: string; Attributes: TStrings; const Secret: string);
+var
+  Message, Reply: PDBusMessage;
+  Iter, Dict, Entry, Variant_, Struct: TDBusMessageIter;
+  Replace: Cardinal;
+  Item, Prompt: string;
+begin
+  Message := NewCall(DefaultCollection, CollectionInterface, 'CreateItem');
+  FBus.IterInitAppend(Message, @Iter);
+  FBus.IterOpenContainer(@Iter, DBusTypeArray, '{sv}', @Dict);
+  FBus.IterOpenContainer(@Dict, DBusTypeDictEntry, nil, @Entry);
+  AppendString(FBus, @Entry, DBusTypeString, 'org.freedesktop.Secret.Item.Label');
+  FBus.IterOpenContainer(@Entry, DBusTypeVariant, 's', @Variant_);
+  AppendString(FBus, @Variant_, DBusTypeString, LabelText);
+  FBus.IterCloseContainer(@Entry, @Variant_);
+  FBus.IterCloseContainer(@Dict, @Entry);
+  FBus.IterOpenContainer(@Dict, DBusTypeDictEntry, nil, @Entry);
+  AppendString(FBus, @Entry, DBusTypeString, 'org.freedesktop.Secret.Item.Attributes');
+  FBus.IterOpenContainer(@Entry, DBusTypeVariant, 'a{ss}', @Variant_);
+  AppendAttributes(FBus, @Variant_, Attributes);
+  FBus.IterCloseContainer(@Entry, @Variant_);
+  FBus.IterCloseContainer(@Dict, @Entry);
+  FBus.IterCloseContainer(@Iter, @Dict);
+  FBus.IterOpenContainer(@Iter, DBusTypeStruct, nil, @Struct);
+  AppendString(FBus, @Struct, DBusTypeObjectPath, FSession);
+  AppendBytes(FBus, @Struct, '');
+  AppendBytes(FBus, @Struct, Secret);
+  AppendString(FBus, @Struct, DBusTypeString, 'text/plain; charset=utf8');
+  FBus.IterCloseContainer(@Iter, @Struct);
+  // libdbus's true is 1 exactly.
+  Replace := 1;
+  FBus.IterAppendBasic(@Iter, DBusTypeBoolean, @Replace);
+  Reply := Send(Message);
+  try
+    FBus.IterInit(Reply, @Iter);
+    Item := IterString(FBus, @Iter);
+    FBus.IterNext(@Iter);
+    Prompt := IterString(FBus, @Iter);
+  finally
+    FBus.MessageUnref(Reply);
+  end;
+  // A locked collection wants the user to unlock it first, which only the user's own session may ask.
+  if (Item = NoPrompt) or (Prompt <> NoPrompt) then
+    raise ESecretStore.Create('The secret store is locked');
+end;
+
+function TSecretService.GetSecret(const Item: string): string;
+var
+  Message, Reply: PDBusMessage;
+  Iter, Struct, Bytes: TDBusMessageIter;
+  Value: PAnsiChar;
+  Count: Integer;
+begin
+  Message := NewCall(Item, ItemInterface, 'GetSecret');
+  FBus.IterInitAppend(Message, @Iter);
+  AppendString(FBus, @Iter, DBusTypeObjectPath, FSession);
+  Reply := Send(Message);
+  try
+    if not FBus.IterInit(Reply, @Iter) or (FBus.IterGetArgType(@Iter) <> DBusTypeStruct) then
+      raise ESecretStore.Create('The secret service answered no secret');
+    FBus.IterRecurse(@Iter, @Struct);
+    // The session, the parameters, then the value.
+    FBus.IterNext(@Struct);
+    FBus.IterNext(@Struct);
+    if FBus.IterGetArgType(@Struct) <> DBusTypeArray then
+      raise ESecretStore.Create('The secret service answered no secret');
+    FBus.IterRecurse(@Struct, @Bytes);
+    Value := nil;
+    Count := 0;
+    if FBus.IterGetArgType(@Bytes) = DBusTypeByte then
+      FBus.IterGetFixedArray(@Bytes, @Value, @Count);
+    SetString(Result, Value, Count);
+  finally
+    FBus.MessageUnref(Reply);
+  end;
+end;
+
+procedure TSecretService.Delete(const Item: string);
+begin
+  FBus.MessageUnref(Send(NewCall(Item, ItemInterface, 'Delete')));
+end;
+
+function AttributesOf(const ConnectionName, ParamName: string): TStringList;
+begin
+  Result := TStringList.Create;
+  Result.Values['application'] := Application;
+  Result.Values['connection'] := ConnectionName;
+  if ParamName <> '' then
+    Result.Values['parameter'] := ParamName;
+end;
+
+function StoreSecret(const ConnectionName, ParamName, Secret: string): Boolean;
+var
+  Service: TSecretService;
+  Attributes: TStringList;
+begin
+  Result := False;
+  Attributes := AttributesOf(ConnectionName, ParamName);
+  try
+    Service := TSecretService.Create;
+    try
+      Service.CreateItem(Format('%s of the database connection %s', [ParamName, ConnectionName]), Attributes,
+        Secret);
+      Result := True;
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+  Attributes.Free;
+end;
+
+function LookupSecret(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+var
+  Service: TSecretService;
+  Attributes, Items: TStringList;
+begin
+  Result := False;
+  Secret := '';
+  Attributes := AttributesOf(ConnectionName, ParamName);
+  Items := TStringList.Create;
+  try
+    Service := TSecretService.Create;
+    try
+      Service.Search(Attributes, Items);
+      if Items.Count > 0 then
+      begin
+        Secret := Service.GetSecret(Items[0]);
+        Result := True;
+      end;
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+  Items.Free;
+  Attributes.Free;
+end;
+
+procedure DeleteSecrets(const ConnectionName: string);
+var
+  Service: TSecretService;
+  Attributes, Items: TStringList;
+  I: Integer;
+begin
+  Attributes := AttributesOf(ConnectionName, '');
+  Items := TStringList.Create;
+  try
+    Service := TSecretService.Create;
+    try
+      Service.Search(Attributes, Items);
+      for I := 0 to Items.Count - 1 do
+        Service.Delete(Items[I]);
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+  Items.Free;
+  Attributes.Free;
+end;
+
+initialization
+  InitCriticalSection(Loading);
+finalization
+  DoneCriticalSection(Loading);
+end.

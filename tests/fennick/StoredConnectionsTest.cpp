@@ -1,0 +1,402 @@
+#include <gmock/gmock.h>
+
+#include "tests/support/PascalServerCheck.h"
+
+// A stored connection's password never lies in the connections file: the desktop's secret store keeps it, and where
+// there is none, the connection asks for it when it connects.
+namespace ormic {
+namespace {
+
+/// With "store", serves a secret service of its own on the session bus, the way the desktop's keeps secrets, and
+/// stores and connects through it; without, finds no secret store. Says "FAIL" for each fault, then "done" and their
+/// number.
+constexpr char ConnectionsProgram[] = R"(program Connections;
+uses SysUtils, Classes, dynlibs, SqlDrivers, SqlData, SqliteDriver, DatavellSecrets, ServerCheck;
+type
+  { The secret service's side of the bus, which the store only calls. }
+  TServerCalls = record
+    RequestName: function(Connection: PDBusConnection; Name: PAnsiChar; Flags: Cardinal; Error: PDBusError): Integer; cdecl;
+    ReadWrite: function(Connection: PDBusConnection; Timeout: Integer): TDBusBool; cdecl;
+    PopMessage: function(Connection: PDBusConnection): PDBusMessage; cdecl;
+    GetMember, GetPath: function(Message: PDBusMessage): PAnsiChar; cdecl;
+    GetType: function(Message: PDBusMessage): Integer; cdecl;
+    NewReturn: function(Message: PDBusMessage): PDBusMessage; cdecl;
+    NewError: function(Message: PDBusMessage; Name, Text: PAnsiChar): PDBusMessage; cdecl;
+    Send: function(Connection: PDBusConnection; Message: PDBusMessage; Serial: Pointer): TDBusBool; cdecl;
+    Flush: procedure(Connection: PDBusConnection); cdecl;
+  end;
+  TFakeService = class(TThread)
+  private
+    FBus: TDBus;
+    FCalls: TServerCalls;
+    FConnection: PDBusConnection;
+    { "connection|parameter=secret", the item being its place. }
+    FItems: TStringList;
+    procedure Answer(Message: PDBusMessage);
+  protected
+    procedure Execute; override;
+  public
+    Ready: Boolean;
+    constructor Create;
+  end;
+const
+  MethodCall = 1;
+  ItemPrefix = '/org/freedesktop/secrets/collection/login/';
+var
+  Folder: string;
+constructor TFakeService.Create;
+var
+  Handle: TLibHandle;
+  Error: TDBusError;
+begin
+  FBus := DBus;
+  Handle := LoadLibrary('libdbus-1.so.3');
+  with FCalls do
+  begin
+    @RequestName := GetProcedureAddress(Handle, 'dbus_bus_request_name');
+    @ReadWrite := GetProcedureAddress(Handle, 'dbus_connection_read_write');
+    @PopMessage := GetProcedureAddress(Handle, 'dbus_connection_pop_message');
+    @GetMember := GetProcedureAddress(Handle, 'dbus_message_get_member');
+    @GetPath := GetProcedureAddress(Handle, 'dbus_message_get_path');
+    @GetType := GetProcedureAddress(Handle, 'dbus_message_get_type');
+    @NewReturn := GetProcedureAddress(Handle, 'dbus_message_new_method_return');
+    @NewError := GetProcedureAddress(Handle, 'dbus_message_new_error');
+    @Send := GetProcedureAddress(Handle, 'dbus_connection_send');
+    @Flush := GetProcedureAddress(Handle, 'dbus_connection_flush');
+  end;
+  FItems := TStringList.Create;
+  FBus.ErrorInit(@Error);
+  FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(SessionBusAddress), @Error);
+  // The primary owner, at once.
+  Ready := (FConnection <> nil) and FBus.BusRegister(FConnection, @Error) and
+    (FCalls.RequestName(FConnection, 'org.freedesktop.secrets', 4, @Error) = 1);
+  inherited Create(False);
+end;
+function IterText(const Bus: TDBus; Iter: PDBusMessageIter): string;
+var
+  Value: PAnsiChar;
+begin
+  Value := nil;
+  Bus.IterGetBasic(Iter, @Value);
+  Result := Value;
+end;
+procedure Add(const Bus: TDBus; Iter: PDBusMessageIter; ArgType: Integer; const Text: string);
+var
+  Value: PAnsiChar;
+begin
+  Value := PAnsiChar(Text);
+  Bus.IterAppendBasic(Iter, ArgType, @Value);
+end;
+procedure AddBytes(const Bus: TDBus; Iter: PDBusMessageIter; const Bytes: string);
+var
+  Sub: TDBusMessageIter;
+  Value: PAnsiChar;
+begin
+  Bus.IterOpenContainer(Iter, DBusTypeArray, 'y', @Sub);
+  Value := PAnsiChar(Bytes);
+  Bus.IterAppendFixedArray(@Sub, DBusTypeByte, @Value, Length(Bytes));
+  Bus.IterCloseContainer(Iter, @Sub);
+end;
+{ The dictionary of strings at the iterator as "name=value" lines. }
+procedure ReadAttributes(const Bus: TDBus; Iter: PDBusMessageIter; Into: TStrings);
+var
+  Dict, Entry: TDBusMessageIter;
+  Name: string;
+begin
+  Bus.IterRecurse(Iter, @Dict);
+  while Bus.IterGetArgType(@Dict) = DBusTypeDictEntry do
+  begin
+    Bus.IterRecurse(@Dict, @Entry);
+    Name := IterText(Bus, @Entry);
+    Bus.IterNext(@Entry);
+    Into.Values[Name] := IterText(Bus, @Entry);
+    Bus.IterNext(@Dict);
+  end;
+end;
+function KeyOf(Attributes: TStrings): string;
+begin
+  Result := Attributes.Values['connection'] + '|' + Attributes.Values['parameter'];
+end;
+procedure TFakeService.Answer(Message: PDBusMessage);
+var
+  Member, Path, Secret, Key: string;
+  Reply: PDBusMessage;
+  Iter, Out_, Sub, Dict, Entry, Variant_, Struct, Bytes: TDBusMessageIter;
+  Attributes: TStringList;
+  Value: PAnsiChar;
+  Count, I: Integer;
+begin
+  Member := FCalls.GetMember(Message);
+  Path := FCalls.GetPath(Message);
+  Reply := FCalls.NewReturn(Message);
+  FBus.IterInit(Message, @Iter);
+  FBus.IterInitAppend(Reply, @Out_);
+  Attributes := TStringList.Create;
+  try
+    if Member = 'OpenSession' then
+    begin
+      FBus.IterOpenContainer(@Out_, DBusTypeVariant, 's', @Sub);
+      Add(FBus, @Sub, DBusTypeString, '');
+      FBus.IterCloseContainer(@Out_, @Sub);
+      Add(FBus, @Out_, DBusTypeObjectPath, '/org/freedesktop/secrets/session/1');
+    end
+    else if Member = 'CreateItem' then
+    begin
+      FBus.IterRecurse(@Iter, @Dict);
+      while FBus.IterGetArgType(@Dict) = DBusTypeDictEntry do
+      begin
+        FBus.IterRecurse(@Dict, @Entry);
+        if IterText(FBus, @Entry) = 'org.freedesktop.Secret.Item.Attributes' then
+        begin
+          FBus.IterNext(@Entry);
+          FBus.IterRecurse(@Entry, @Variant_);
+          ReadAttributes(FBus, @Variant_, Attributes);
+        end;
+        FBus.IterNext(@Dict);
+      end;
+      FBus.IterNext(@Iter);
+      FBus.IterRecurse(@Iter, @Struct);
+      FBus.IterNext(@Struct);
+      FBus.IterNext(@Struct);
+      FBus.IterRecurse(@Struct, @Bytes);
+      Value := nil;
+      Count := 0;
+      if FBus.IterGetArgType(@Bytes) = DBusTypeByte then
+        FBus.IterGetFixedArray(@Bytes, @Value, @Count);
+      SetString(Secret, Value, Count);
+      Key := KeyOf(Attributes);
+      if Attributes.Values['application'] <> 'datavell' then
+        Fail('a secret is stored without its application', Attributes.CommaText);
+      if FItems.IndexOfName(Key) >= 0 then
+        FItems.Delete(FItems.IndexOfName(Key));
+      FItems.Add(Key + '=' + Secret);
+      Add(FBus, @Out_, DBusTypeObjectPath, ItemPrefix + IntToStr(FItems.Count - 1));
+      Add(FBus, @Out_, DBusTypeObjectPath, '/');
+    end
+    else if Member = 'SearchItems' then
+    begin
+      ReadAttributes(FBus, @Iter, Attributes);
+      FBus.IterOpenContainer(@Out_, DBusTypeArray, 'o', @Sub);
+      for I := 0 to FItems.Count - 1 do
+        if (FItems.Names[I] <> '') and ((Attributes.Values['parameter'] = '') and
+            (Copy(FItems.Names[I], 1, Length(Attributes.Values['connection']) + 1) =
+              Attributes.Values['connection'] + '|') or (FItems.Names[I] = KeyOf(Attributes))) then
+          Add(FBus, @Sub, DBusTypeObjectPath, ItemPrefix + IntToStr(I));
+      FBus.IterCloseContainer(@Out_, @Sub);
+      FBus.IterOpenContainer(@Out_, DBusTypeArray, 'o', @Sub);
+      FBus.IterCloseContainer(@Out_, @Sub);
+    end
+    else if Member = 'GetSecret' then
+    begin
+      I := StrToInt(Copy(Path, Length(ItemPrefix) + 1, MaxInt));
+      FBus.IterOpenContainer(@Out_, DBusTypeStruct, nil, @Struct);
+      Add(FBus, @Struct, DBusTypeObjectPath, '/org/freedesktop/secrets/session/1');
+      AddBytes(FBus, @Struct, '');
+      AddBytes(FBus, @Struct, FItems.ValueFromIndex[I]);
+      Add(FBus, @Struct, DBusTypeString, 'text/plain');
+      FBus.IterCloseContainer(@Out_, @Struct);
+    end
+    else if Member = 'Delete' then
+    begin
+      // Items keep their places: a deleted one is left empty.
+      FItems[StrToInt(Copy(Path, Length(ItemPrefix) + 1, MaxInt))] := '';
+      Add(FBus, @Out_, DBusTypeObjectPath, '/');
+    end
+    else
+    begin
+      FBus.MessageUnref(Reply);
+      Reply := FCalls.NewError(Message, 'org.freedesktop.DBus.Error.UnknownMethod', PAnsiChar(Member));
+    end;
+  finally
+    Attributes.Free;
+  end;
+  FCalls.Send(FConnection, Reply, nil);
+  FCalls.Flush(FConnection);
+  FBus.MessageUnref(Reply);
+end;
+procedure TFakeService.Execute;
+var
+  Message: PDBusMessage;
+begin
+  while Ready and not Terminated and FCalls.ReadWrite(FConnection, 100) do
+    repeat
+      Message := FCalls.PopMessage(FConnection);
+      if Message = nil then
+        Break;
+      if FCalls.GetType(Message) = MethodCall then
+        Answer(Message);
+      FBus.MessageUnref(Message);
+    until False;
+end;
+type
+  TLogin = class
+    Asked: Integer;
+    procedure Login(Database: TSQLConnection; LoginParams: TStrings);
+  end;
+procedure TLogin.Login(Database: TSQLConnection; LoginParams: TStrings);
+begin
+  Inc(Asked);
+  LoginParams.Values['Password'] := 'typed';
+end;
+function Stored(const Password: string): TStringList;
+begin
+  Result := TStringList.Create;
+  Result.Values['DriverName'] := 'Sqlite';
+  Result.Values['Database'] := Folder + 'shop.db';
+  Result.Values['CreateDatabase'] := 'True';
+  Result.Values['User_Name'] := 'ann';
+  Result.Values['Password'] := Password;
+end;
+{ The password the driver got when the stored connection connected, or the error it raised. }
+function Connecting(Login: TLogin; Prompt: Boolean = False; FromOldFile: Boolean = False): string;
+var
+  Connection: TSQLConnection;
+begin
+  Connection := TSQLConnection.Create(nil);
+  try
+    Connection.ConnectionName := 'Shop';
+    Connection.ConnectionData.Refresh;
+    if Login <> nil then
+      Connection.OnLogin := Login.Login;
+    Connection.LoginPrompt := Prompt;
+    try
+      Connection.Open;
+      Result := Connection.DBConnection.Properties.Values['Password'];
+      if not FromOldFile and (Connection.Params.Values['Password'] <> '') then
+        Fail('the password is left in the connection''s parameters', Connection.Params.Text);
+    except
+      on E: Exception do Result := E.Message;
+    end;
+  finally
+    Connection.Free;
+  end;
+end;
+function FileText(const FileName: string): string;
+begin
+  with TStringList.Create do
+  try
+    LoadFromFile(FileName);
+    Result := Text;
+  finally
+    Free;
+  end;
+end;
+procedure Expect(const What, Got, Wanted: string);
+begin
+  if Got <> Wanted then
+    Fail(What + ' is "' + Got + '", not', Wanted);
+end;
+var
+  Service: TFakeService;
+  Properties: TStringList;
+  Login: TLogin;
+  Text, Secret: string;
+begin
+  Folder := IncludeTrailingPathDelimiter(GetEnvironmentVariable('XDG_CONFIG_HOME'));
+  Login := TLogin.Create;
+  Properties := Stored('s3cret');
+  ConnectionFactory.SaveConnection('Shop', Properties);
+  Text := FileText(ConnectionFactory.ConnectionsFileName);
+  if (Pos('s3cret', Text) > 0) or (Pos('User_Name=ann', Text) = 0) then
+    Fail('the connections file holds', Text);
+  ConnectionFactory.GetConnectionProperties('Shop', Properties);
+  Expect('the stored password', Properties.Values['Password'], '');
+  if ParamStr(2) = 'store' then
+  begin
+    Service := TFakeService.Create;
+    if not Service.Ready then
+      Fail('the secret service could not take its name', '');
+    // Stored again, now that there is a secret store.
+    ConnectionFactory.SaveConnection('Shop', Stored('s3cret'));
+    if Pos('s3cret', FileText(ConnectionFactory.ConnectionsFileName)) > 0 then
+      Fail('the connections file holds the password', '');
+    Expect('the password the driver got', Connecting(nil), 's3cret');
+    // A password given in the form wins.
+    Expect('a login prompt''s password', Connecting(Login, True), 'typed');
+    ConnectionFactory.SaveConnection('Shop', Stored(''));
+    if LookupSecret('Shop', 'Password', Secret) then
+      Fail('a password removed from the connection is still kept', Secret);
+    ConnectionFactory.SaveConnection('Shop', Stored('again'));
+    ConnectionFactory.DeleteConnection('Shop');
+    if LookupSecret('Shop', 'Password', Secret) then
+      Fail('a deleted connection''s password is still kept', Secret);
+    Service.Terminate;
+    Service.WaitFor;
+  end
+  else
+  begin
+    Text := Connecting(nil);
+    if Pos('needs its Password', Text) = 0 then
+      Fail('a missing password is not asked for', Text);
+    Expect('the password asked for', Connecting(Login), 'typed');
+    Expect('how often it was asked', IntToStr(Login.Asked), '1');
+    // A file written before passwords were kept apart still connects with its password.
+    with TStringList.Create do
+    begin
+      Add('[Shop]');
+      AddStrings(Stored('old'));
+      SaveToFile(ConnectionFactory.ConnectionsFileName);
+      Free;
+    end;
+    ConnectionFactory.Open;
+    Expect('an old file''s password', Connecting(nil, False, True), 'old');
+  end;
+  Done;
+end.
+)";
+
+/// A session bus of the test's own, on which only the program's own secret service may answer.
+class TPrivateBus {
+public:
+    /// Its configuration goes into the folder.
+    explicit TPrivateBus(const TTempDirectory& folder) {
+        WriteFile(folder / "bus.conf",
+                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>session</type><listen>unix:dir=" +
+                      folder.Path() +
+                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                      "<allow own=\"*\"/></policy></busconfig>");
+        FDaemon = std::make_unique<TChildProcess>(TProcessOptions{
+            .Arguments = {"dbus-daemon", "--config-file=" + (folder / "bus.conf"), "--nofork", "--print-address=1"}});
+        // Its warnings come on the same pipe: the address is the line that begins with "unix:".
+        std::string said;
+        while (Address.empty()) {
+            const auto output = FDaemon->Read(std::chrono::seconds(10));
+            if (!output || output->empty())
+                break;
+            said += *output;
+            for (const auto& line : SplitLines(said))
+                if (line.starts_with("unix:") && said.find(line + "\n") != std::string::npos)
+                    Address = line;
+        }
+    }
+    std::string Address;
+
+private:
+    std::unique_ptr<TChildProcess> FDaemon;
+};
+
+TServerCheck RunConnections(const TTempDirectory& folder, const std::string& busAddress, const std::string& mode) {
+    ForceDirectories(folder / "config");
+    return RunServerCheck(ConnectionsProgram, {"datavell"}, {mode},
+                          {"XDG_CONFIG_HOME=" + (folder / "config"), "DBUS_SESSION_BUS_ADDRESS=" + busAddress});
+}
+
+TEST(StoredConnections, APasswordIsKeptInTheDesktopsSecretStoreOrAskedForButNeverWrittenInTheFile) {
+    {
+        TTempDirectory folder;
+        const TPrivateBus bus(folder);
+        ASSERT_THAT(bus.Address, testing::StartsWith("unix:"));
+        const auto withStore = RunConnections(folder, bus.Address, "store");
+        ASSERT_TRUE(withStore.Built) << withStore.Output;
+        EXPECT_THAT(withStore.Output, testing::HasSubstr("done 0"));
+    }
+    TTempDirectory folder;
+    const auto without = RunConnections(folder, "unix:path=" + (folder / "nobus"), "none");
+    EXPECT_THAT(without.Output, testing::HasSubstr("done 0"));
+}
+
+}  // namespace
+}  // namespace ormic
