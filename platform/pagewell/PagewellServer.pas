@@ -436,8 +436,14 @@ begin
         Exit;
       end;
     end;
-    // The body: what came with the head, then the rest straight into its place.
+    // The body: what came with the head, then the rest straight into its place. A client that waits to be told
+    // to send it is told so.
     Have := Size - HeadEnd + 1;
+    if (Have < Head.ContentLength) and SameText(Head.Fields.Values['Expect'], '100-continue') then
+    begin
+      Text := 'HTTP/1.1 100 Continue'#13#10#13#10;
+      FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+    end;
     if Have > Head.ContentLength then
       Have := Head.ContentLength;
     SetLength(Content, Head.ContentLength);

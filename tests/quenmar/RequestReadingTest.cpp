@@ -194,7 +194,7 @@ const
 var
   I: Integer;
   Idle, Stalled, Midway: TInetSocket;
-  Text, Answer: string;
+  Text, Body, Answer: string;
 begin
   RandSeed := 20261229;
   for I := 1 to Rounds do
@@ -227,6 +227,17 @@ begin
   if Status(Exchange('POST /nothing HTTP/1.0'#13#10'Content-Length: ' + IntToStr(Length(Text)) + #13#10#13#10 +
       Text)) <> '404' then
     Fail('a body of a megabyte is not read', '');
+  // A client that waits to be told to send its body is told so.
+  Idle := Holding('POST /nothing HTTP/1.1'#13#10'Expect: 100-continue'#13#10'Content-Length: 1'#13#10#13#10);
+  SetLength(Text, 25);
+  SetLength(Text, Max(0, Idle.Read(Text[1], 25)));
+  Body := 'b';
+  Idle.WriteBuffer(Body[1], 1);
+  SetLength(Answer, 12);
+  SetLength(Answer, Max(0, Idle.Read(Answer[1], 12)));
+  if (Text <> 'HTTP/1.1 100 Continue'#13#10#13#10) or (Answer <> 'HTTP/1.1 404') then
+    Fail('a client that waits to send its body is not told to', Text + Answer);
+  Idle.Free;
   if Status(Exchange(Big + StringOfChar('h', 100000) + #13#10#13#10)) <> '431' then
     Fail('a head of 100 KB is not refused', '');
   if Status(Exchange(Big + StringOfChar('h', 20 shl 20) + #13#10#13#10)) <> '431' then
