@@ -147,15 +147,19 @@ begin
   end;
 end;
 
+{ The C library's: the run-time library's own reads the environment the program's entry point saw, which a shared
+  library (the designer's) never had. }
+function getenv(Name: PAnsiChar): PAnsiChar; cdecl; external 'c';
+
 function SessionBusAddress: string;
 var
   Runtime: string;
 begin
-  Result := GetEnvironmentVariable('DBUS_SESSION_BUS_ADDRESS');
+  Result := string(getenv('DBUS_SESSION_BUS_ADDRESS'));
   if Result <> '' then
     Exit;
   // Where the session bus listens when nobody says; libdbus would otherwise try to start one.
-  Runtime := GetEnvironmentVariable('XDG_RUNTIME_DIR');
+  Runtime := string(getenv('XDG_RUNTIME_DIR'));
   if (Runtime <> '') and FileExists(IncludeTrailingPathDelimiter(Runtime) + 'bus') then
     Result := 'unix:path=' + IncludeTrailingPathDelimiter(Runtime) + 'bus';
 end;
@@ -249,9 +253,11 @@ var
   Iter, Sub: TDBusMessageIter;
 begin
   inherited Create;
-  FBus := DBus;
   Address := SessionBusAddress;
-  if not FBus.Loaded or (Address = '') then
+  if Address = '' then
+    raise ESecretStore.Create('There is no session bus');
+  FBus := DBus;
+  if not FBus.Loaded then
     raise ESecretStore.Create('There is no session bus');
   FBus.ErrorInit(@Error);
   FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(Address), @Error);

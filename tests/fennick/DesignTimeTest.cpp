@@ -252,6 +252,16 @@ TEST_F(DesignTime, SavedConnectionsAreListedAndReloaded) {
     EXPECT_THAT(Editor<TSQLDriversProperty>("SQLConnection1", "DriverName")->GetValues(), testing::Contains("Sqlite"));
 }
 
+TEST_F(DesignTime, ASavedConnectionsPasswordLeavesTheFileAndTheForm) {
+    Connection->SetPropValue("ConnectionName", "Shop");
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + Database + "\nPassword=s3cret");
+    Ask(Connection, "SaveConnection");
+    const std::string stored = ReadFile(Temporary / "config/datavell/connections.ini");
+    EXPECT_THAT(stored, testing::HasSubstr("Password=\n"));
+    EXPECT_THAT(stored, testing::Not(testing::HasSubstr("s3cret")));
+    EXPECT_EQ(ParamValue(ParamsOf(Connection), "Password"), "");
+}
+
 TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
     auto dataSet = Designer->FindComponent("SQLDataSet1");
     TSqlDataSetEditor editor(dataSet, Designer);
