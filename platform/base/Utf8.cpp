@@ -60,6 +60,11 @@ bool IsValidUtf8(std::string_view text) {
         if (IsAscii(text.substr(at, Stretch)))
             at = end;
         while (at < end) {
+            // Text that is mostly ASCII with a letter here and there decodes only the letters.
+            if (static_cast<unsigned char>(text[at]) < 0x80) {
+                ++at;
+                continue;
+            }
             const auto decoded = DecodeUtf8(text, at);
             if (!decoded.Valid)
                 return false;
@@ -79,7 +84,7 @@ size_t CharCount(std::string_view text) {
 std::string_view LeftChars(std::string_view text, size_t count) {
     size_t at = 0;
     for (; at < text.size() && count > 0; --count)
-        at += DecodeUtf8(text, at).Length;
+        at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : DecodeUtf8(text, at).Length;
     return text.substr(0, at);
 }
 

@@ -251,7 +251,10 @@ private:
         const size_t start = text.size();
         while (true) {
             ++FPos;
-            text += TakeWhile([](char c) { return c != '\'' && c != '\r' && c != '\n'; });
+            // Found at once, not a character at a time: a string may hold many megabytes.
+            const size_t end = std::min(FText.find_first_of("'\r\n", FPos), FText.size());
+            text += FText.substr(FPos, end - FPos);
+            FPos = end;
             if (Current() != '\'')
                 Fail("Invalid string constant");
             if (++FPos; Current() != '\'')

@@ -203,7 +203,8 @@ private:
 
     /// A long string goes on lines of its own, in pieces of whole characters.
     void Utf8String(std::string_view text) {
-        if (CharCount(text) <= CharsPerLine)
+        // Counted no further than a line: a string of many megabytes is walked once, piece by piece.
+        if (LeftChars(text, CharsPerLine).size() == text.size())
             return StringPiece(text);
         const auto nested = Nested();
         for (bool first = true; !text.empty(); first = false) {
@@ -217,14 +218,26 @@ private:
 
     void StringPiece(std::string_view text) {
         bool quoted = false;
-        for (const char c : text) {
+        for (size_t at = 0; at < text.size();) {
+            const char c = text[at];
             const bool plain = !IsControl(c);
             if (std::exchange(quoted, plain) != plain)
                 FText += '\'';
-            if (!plain)
+            if (!plain) {
                 FText.append("#").append(std::to_string(static_cast<uint8_t>(c)));
-            else
-                FText.append(c == '\'' ? 2 : 1, c);
+                ++at;
+                continue;
+            }
+            // A run of plain characters goes in whole; a quote in it is doubled.
+            size_t end = at;
+            while (end < text.size() && !IsControl(text[end]) && text[end] != '\'')
+                ++end;
+            FText.append(text.substr(at, end - at));
+            if (end < text.size() && text[end] == '\'') {
+                FText += "''";
+                ++end;
+            }
+            at = end;
         }
         FText += text.empty() ? "''" : quoted ? "'" : "";
     }
