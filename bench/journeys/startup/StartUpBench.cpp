@@ -5,12 +5,16 @@
 //                     to the window   the bare window   times       memory   the bare window's
 //     with splash     105 to 119 ms   54 to 60 ms       1.93        58 MB    31 to 32 MB
 //     without splash   89 to  96 ms   57 to 71 ms       1.35-1.55   56 MB    33 MB
+// A debug build, on the same machine under a load of about 20, without splash: to the window 475 ms against the bare
+// window's 101 ms (4.7 times), 86 MB at the window, 110 MB three seconds later (114 MB while the compiled units were
+// read whole from their dumps' text at every start).
 // Instructions that the main thread runs until the event loop is idle, which repeat from run to run: the IDE 227
 // million, the bare window 99 million.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -51,8 +55,9 @@ public:
         SecondsToShow();
     }
 
-    /// From the start of the program until its main window shows with the file's name in its title.
-    double SecondsToShow() {
+    /// From the start of the program until its main window shows with the file's name in its title. With `settle`,
+    /// the program is left running a while longer, for what it reads behind once its window is up.
+    double SecondsToShow(bool settle = false) {
         const auto start = TClock::now();
         TChildProcess editor(
             {.Arguments = FCommand, .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
@@ -62,6 +67,10 @@ public:
         if (const auto exitCode = editor.Wait(TMilliseconds(0)))
             throw Exception(Format("%s ended with %d", FCommand.front(), *exitCode));
         FPeakMegabytes = PeakMegabytes(editor.Id());
+        if (settle) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            FSettledMegabytes = Megabytes(editor.Id(), "VmRSS:");
+        }
         editor.Kill();
         editor.Wait();
         Screen().WaitFor([] { return !Screen().ShowsTitle("Sample"); }, "the window's end");
@@ -70,18 +79,21 @@ public:
 
     /// The most memory that the program held, up to the last time its window showed.
     double PeakMegabytes() const { return FPeakMegabytes; }
+    /// The memory that it held a few seconds after its window showed, the last time it was left to settle.
+    double SettledMegabytes() const { return FSettledMegabytes; }
 
 private:
-    static double PeakMegabytes(int process) {
+    static double Megabytes(int process, std::string_view field) {
         for (const std::string& line : Split(ReadFile(Format("/proc/%d/status", process)), "\n"))
-            if (line.starts_with("VmHWM:"))
-                return std::stod(line.substr(6)) / 1024;
+            if (line.starts_with(field))
+                return std::stod(line.substr(field.size())) / 1024;
         throw Exception("The kernel does not say how much memory the program held");
     }
+    static double PeakMegabytes(int process) { return Megabytes(process, "VmHWM:"); }
 
     TTempDirectory FHome;
     TStrings FCommand;
-    double FPeakMegabytes = 0;
+    double FPeakMegabytes = 0, FSettledMegabytes = 0;
 };
 
 std::string BuildFile(std::string_view name) {
@@ -106,6 +118,12 @@ void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     state.counters["bare_mb"] = benchmark::Counter(bare.PeakMegabytes());
     state.counters["mb"] = benchmark::Counter(ide.PeakMegabytes());
     state.counters["memory_times"] = benchmark::Counter(ide.PeakMegabytes() / bare.PeakMegabytes());
+    // Once more, left to settle: what the IDE reads behind after its window shows (the compiled units that the file
+    // needs, the packages that load later) counts here, and not in the time to the window.
+    bare.SecondsToShow(true);
+    ide.SecondsToShow(true);
+    state.counters["settled_mb"] = benchmark::Counter(ide.SettledMegabytes());
+    state.counters["settled_times"] = benchmark::Counter(ide.SettledMegabytes() / bare.SettledMegabytes());
 }
 
 BENCHMARK_CAPTURE(ShowTheMainWindow, WithSplash, TStrings{})
