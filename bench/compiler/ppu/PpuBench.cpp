@@ -104,7 +104,7 @@ void ReadWhatAProjectUses(benchmark::State& state) {
 }
 BENCHMARK(ReadWhatAProjectUses)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// The same in a second session: the first one kept its dumps in the cache folder.
+/// The same in a second session: the first one kept the units it read in the cache folder, in our own compact form.
 void ReadWhatAProjectUsesInASecondSession(benchmark::State& state) {
     TTempDirectory cache;
     TPpuSourceOptions options;
