@@ -1,5 +1,8 @@
 #include <QCursor>
 
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Paths.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -582,6 +585,15 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
         EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, TheUnitsThatAnOpenedFileNamesAreReadByThemselvesOnceTheWindowIsUp) {
+    const std::string unit = Write("Ahead/Ahead.pas", "unit Ahead;\ninterface\nuses Classes;\nimplementation\nend.\n");
+    Run({"-NS", unit}, [&] {
+        // Nothing asks for them, yet they are read, and kept for the next start.
+        const std::string kept = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
+        WaitFor([&] { return DirectoryExists(kept) && !ListDirectory(kept, "classes-*.unit").empty(); });
     });
 }
 
