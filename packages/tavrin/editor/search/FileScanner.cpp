@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <numeric>
 #include <set>
 
 #include "base/Encodings.h"
@@ -64,7 +65,7 @@ private:
     /// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
     enum class TKind { Directory, File, Other };
 
-    /// Sorted by name.
+    /// Sorted by name, bytewise.
     static std::vector<std::pair<std::string, TKind>> Entries(DIR* listing) {
         std::vector<std::pair<std::string, TKind>> entries;
         while (const dirent* entry = readdir(listing)) {
@@ -80,8 +81,18 @@ private:
                                                                                                        : DT_UNKNOWN;
             entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
         }
-        std::ranges::sort(entries);
-        return entries;
+        // A folder's names differ, so the names alone decide. Sorting their places moves no text, which counts in a
+        // tree of ten thousand files.
+        std::vector<uint32_t> order(entries.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+            return std::strcmp(entries[a].first.c_str(), entries[b].first.c_str()) < 0;
+        });
+        std::vector<std::pair<std::string, TKind>> sorted;
+        sorted.reserve(entries.size());
+        for (const uint32_t index : order)
+            sorted.push_back(std::move(entries[index]));
+        return sorted;
     }
 
     bool Wanted(std::string_view name) const {
@@ -297,7 +308,7 @@ void TFileScanner::SearchFile(const std::string& fileName) {
 
 void TFileScanner::SearchText(std::string_view text) {
     FCurrentLine = 1;
-    SearchLines(text);
+    SearchLines(text, true);
 }
 
 /// The buffer holds the file's first `filled` bytes, of which the text begins at `start`.
@@ -306,12 +317,12 @@ void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
     while (FGoOn()) {
         const std::string_view window = std::string_view(FBuffer).substr(start, filled - start);
         if (filled < FBuffer.size())
-            return SearchLines(window);
+            return SearchLines(window, true);
 
         // A CR at the very end may be half of a line end.
         const size_t whole = window.find_last_of(LineEnds, window.size() - 1 - window.ends_with('\r')) + 1;
         const size_t rest = window.size() - whole;
-        SearchLines(window.substr(0, whole));
+        SearchLines(window.substr(0, whole), false);
         std::memmove(FBuffer.data(), window.data() + whole, rest);
         if (rest > FBuffer.size() / 2)
             FBuffer.resize(2 * FBuffer.size());
@@ -320,10 +331,13 @@ void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
     }
 }
 
-void TFileScanner::SearchLines(std::string_view lines) {
+void TFileScanner::SearchLines(std::string_view lines, bool last) {
     while (!lines.empty() && FGoOn()) {
         if (FPrefilter) {
             const size_t next = FPrefilter->Find(lines);
+            // Most files hold no match at all: past the last one, no line needs its number.
+            if (next == lines.npos && last)
+                break;
             const size_t skipped = next != lines.npos ? lines.find_last_of(LineEnds, next) + 1 : lines.size();
             FCurrentLine += CountLineEnds(lines.substr(0, skipped));
             lines.remove_prefix(skipped);

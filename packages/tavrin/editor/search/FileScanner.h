@@ -62,7 +62,8 @@ public:
 
 private:
     void SearchStream(TStream& stream, size_t filled, size_t start);
-    void SearchLines(std::string_view lines);
+    /// The last lines of the text need no counting after their last match.
+    void SearchLines(std::string_view lines, bool last);
     void SearchLine(std::string_view line);
     void CheckPattern() const;
 
