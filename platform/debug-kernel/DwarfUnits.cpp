@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/Paths.h"
+#include "base/Text.h"
 
 namespace vorn {
 namespace {
@@ -17,6 +18,11 @@ std::string FullPath(const char* name, const std::string& compDir) {
         return path;
     // Names are compared with gdb's, which may carry "//" or "./" where the compiler joined folders.
     return path.starts_with('/') || compDir.empty() ? NormalizePath(path) : ExpandFileName(path, compDir);
+}
+
+std::string JoinedAsGiven(const char* name, const std::string& compDir) {
+    const std::string path = name ? name : "";
+    return path.empty() || path.starts_with('/') || compDir.empty() ? path : Concat({compDir, "/", path});
 }
 
 }  // namespace
@@ -35,13 +41,15 @@ std::vector<TDwarfUnit> ReadDwarfUnits(const std::string& fileName) {
                 Dwarf_Attribute attribute;
                 const char* dir = dwarf_formstring(dwarf_attr(&die, DW_AT_comp_dir, &attribute));
                 const std::string compDir = dir ? dir : "";
-                TDwarfUnit unit{FullPath(dwarf_diename(&die), compDir), {}};
+                TDwarfUnit unit{FullPath(dwarf_diename(&die), compDir), {}, JoinedAsGiven(dwarf_diename(&die), compDir)};
                 Dwarf_Files* files = nullptr;
                 size_t count = 0;
                 if (dwarf_getsrcfiles(&die, &files, &count) == 0)
                     for (size_t i = 1; i < count; ++i)  // entry 0 is no file
-                        if (const char* name = dwarf_filesrc(files, i, nullptr, nullptr))
+                        if (const char* name = dwarf_filesrc(files, i, nullptr, nullptr)) {
                             unit.Files.push_back(FullPath(name, compDir));
+                            unit.FilesAsGiven.push_back(JoinedAsGiven(name, compDir));
+                        }
                 units.push_back(std::move(unit));
             }
             offset = next;

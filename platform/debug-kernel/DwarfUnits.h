@@ -10,6 +10,9 @@ namespace vorn {
 struct TDwarfUnit {
     std::string Source;
     std::vector<std::string> Files;
+    /// The same names as gdb spells a file that it cannot open: the folder and the name joined as they stand.
+    std::string SourceAsGiven;
+    std::vector<std::string> FilesAsGiven;
 };
 
 /// Empty for a file without debug information, or one that cannot be read.

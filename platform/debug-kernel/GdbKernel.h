@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/Json.h"
+#include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
@@ -57,6 +58,8 @@ public:
 
 private:
     void LoadFiles();
+    /// Read once.
+    const std::vector<TDwarfUnit>& DwarfUnits();
 
     /// Keeps the process for as long as the engine holds this.
     Ref<IVornProc> FKeep;
@@ -68,6 +71,7 @@ private:
     bool FFilesLoaded = false;
     /// Full paths as gdb knows them, and the names that the user gave them instead.
     std::vector<std::string> FFullNames, FNames;
+    std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
 };
 
 class TEvaluator : public IVornEvaluator {

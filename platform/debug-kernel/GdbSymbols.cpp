@@ -70,23 +70,28 @@ TResult TLinkUnit::GetSymbolFileName(std::string& name) {
     return Ok;
 }
 
+const std::vector<TDwarfUnit>& TLinkUnit::DwarfUnits() {
+    if (!FDwarfUnits)
+        FDwarfUnits = ReadDwarfUnits(FPath);
+    return *FDwarfUnits;
+}
+
+// The files come from the unit's own debug information, as gdb's would: asking gdb makes it read that of every
+// library too, which takes seconds for a program with windows.
 void TLinkUnit::LoadFiles() {
     if (FFilesLoaded || !FHasDebug || FProc.Gone())
         return;
     FFilesLoaded = true;
-    const auto reply = FProc.Send("-file-list-exec-source-files --group-by-objfile");
-    if (!reply)
-        return;
     std::set<std::string> seen;
-    for (const auto& [name, objfile] : reply->Result.Results.Find("files")->Items()) {
-        if (objfile.Get("filename") != FPath)
-            continue;
-        if (const mi::TValue* sources = objfile.Find("sources"))
-            for (const auto& [key, source] : sources->Items()) {
-                const std::string fullName = FProc.SourceName(source.Get("fullname", source.Get("file")));
-                if (!fullName.empty() && seen.insert(fullName).second)
-                    FFullNames.push_back(fullName);
-            }
+    const auto add = [&](const std::string& file) {
+        const std::string fullName = FProc.SourceName(file);
+        if (!fullName.empty() && seen.insert(fullName).second)
+            FFullNames.push_back(fullName);
+    };
+    for (const auto& unit : DwarfUnits()) {
+        add(unit.SourceAsGiven);
+        for (const auto& file : unit.FilesAsGiven)
+            add(file);
     }
     FNames = FFullNames;
 }
@@ -147,7 +152,7 @@ TResult TLinkUnit::GetCompUnits(std::vector<TCompUnit>& units) {
     LoadFiles();
     units.clear();
     // Each unit of the debug information, with the range of the files that went into it.
-    for (const auto& dwarfUnit : ReadDwarfUnits(FPath)) {
+    for (const auto& dwarfUnit : DwarfUnits()) {
         const uint32_t own = IndexOfFullName(dwarfUnit.Source);
         if (!own)
             continue;
