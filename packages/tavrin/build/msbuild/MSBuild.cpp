@@ -93,17 +93,18 @@ bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets,
     return Build(New<TMSBuilder>(std::move(request)), control) != TCompileResult::Failed;
 }
 
-bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties) {
+bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties,
+                         TMSBuildVerbosity verbosity) {
     auto file = project ? project->GetMSProjectFile() : nullptr;
-    return file && file->Build(targets, properties, TMSBuildVerbosity::Quiet);
+    return file && file->Build(targets, properties, verbosity);
 }
 
 bool MSBuildCompileFile(const TProjectBuildInfo& info, std::string_view fileName) {
     const std::string properties =
         Property("Config", info.Configuration) + Property("Platform", info.Platform) +
         Property("FileToCompile", MakeRelativeFileNames(info.Project->GetFileName(), fileName));
-    auto file = info.Project->GetMSProjectFile();
-    return file && file->Build("CompileFile", properties, TMSBuildVerbosity::Default);
+    // The build host already shows this build, and the user reads its messages.
+    return InvokeMSBuildSilent(info.Project, "CompileFile", properties, TMSBuildVerbosity::Default);
 }
 
 std::string RunMSBuildKibitzer(const Ref<ICustomProject>& project, std::string_view taskName,

@@ -13,8 +13,9 @@ namespace tavrin {
 bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties,
                    const TBuildControl& control, TMSBuildVerbosity verbosity = TMSBuildVerbosity::Default,
                    std::string_view translatedTargetNames = {});
-/// At once, on this thread, without dialog or events.
-bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties);
+/// At once, on this thread, without dialog or events; quietly, unless asked otherwise.
+bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties,
+                         TMSBuildVerbosity verbosity = TMSBuildVerbosity::Quiet);
 
 /// For a project's builder: runs the target "CompileFile" within the build that is under way.
 bool MSBuildCompileFile(const TProjectBuildInfo& info, std::string_view fileName);
