@@ -486,7 +486,6 @@ void RegisterSiteEditors() {
     RegisterPropertyEditor<TWebSiteItemsPropertyEditor>("TWebComponentList", "TAdapterPageProducer", "");
 
     RegisterComponentEditor<TAdapterFieldsComponentEditor>(AdapterClass);
-    RegisterComponentEditor<TWebUserListComponentEditor>("TCustomWebUserList");
     RegisterComponentEditor<TWebUserListComponentEditor>("TWebUserList");
     RegisterComponentEditor<TWebSitePageEditor>("TAdapterPageProducer");
 }

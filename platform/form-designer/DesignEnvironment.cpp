@@ -1,5 +1,6 @@
 #include "form-designer/DesignEnvironment.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "base/Environment.h"
@@ -141,6 +142,34 @@ void TDesignEnvironment::WaitUntilReady() {
     if (!FRuntime.Loaded())
         throw Exception(FError.empty() ? std::string("The design library is not built yet")
                                        : Format("The design library could not be built: %s", FError));
+}
+
+std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view name) {
+    if (FRuntime.Loaded()) {
+        const auto* described = Classes()->FindClass(name);
+        return described ? std::optional(*described) : std::nullopt;
+    }
+    // The libraries kept from before, newest first: a class is declared in the same unit in each one that holds it.
+    // Listed once; each is read when a class is first looked for in it.
+    if (!FKeptListed) {
+        FKeptListed = true;
+        std::vector<std::pair<int64_t, std::string>> kept;
+        for (const auto& folder : ListDirectory(FCacheDirectory, "library-*"))
+            if (folder.IsDirectory)
+                for (const auto& file : ListDirectory(JoinPath(FCacheDirectory, folder.Name), "libdesign-*.so"))
+                    kept.emplace_back(file.Modified, JoinPath(JoinPath(FCacheDirectory, folder.Name), file.Name));
+        std::ranges::sort(kept, std::greater<>());
+        for (auto& [modified, path] : kept)
+            if (FRuntime.CachedDescription(path))
+                FKeptLibraries.push_back(std::move(path));
+    }
+    for (const std::string& path : FKeptLibraries) {
+        const auto classes =
+            ClassesOfLibrary(path, [&] { return FRuntime.CachedDescription(path).value_or(std::string("{}")); });
+        if (const auto* described = classes->FindClass(name))
+            return *described;
+    }
+    return std::nullopt;
 }
 
 Ref<IDesignClasses> TDesignEnvironment::Classes() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     design::TDesignRuntime& Runtime() { return FRuntime; }
     /// The classes of the library in use. Throws when none is loaded.
     Ref<IDesignClasses> Classes();
+    /// The class as the library in use describes it, else as the newest library kept from before that holds it was
+    /// described, without loading any; nothing when none holds it.
+    std::optional<TClassDescription> KnownClass(std::string_view name);
 
     /// The folder that the library for these units is kept in: the key of what goes into it.
     std::string LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const;
@@ -66,6 +70,9 @@ private:
     int FBuilds = 0;
     /// The kept library is about to be loaded.
     bool FStarting = false;
+    /// The libraries kept from before, newest first, as KnownClass listed them.
+    std::vector<std::string> FKeptLibraries;
+    bool FKeptListed = false;
     design::TDesignRuntime FRuntime;
 };
 

@@ -39,12 +39,19 @@ bool IsRootClass(IDesignClasses& classes, const TClassDescription& described) {
     });
 }
 
+std::function<void()>& BeforeDesign() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 /// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
 /// name it is, with that form's own ancestors.
 TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
                                     std::string fileName, std::string_view ancestor) {
     TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
     std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
+    if (const auto& hook = BeforeDesign())
+        hook();
     environment.WaitUntilReady();
     auto classes = environment.Classes();
     for (const std::string& candidate : {name, "T" + name})
@@ -204,6 +211,10 @@ void UninstallFormDesigner() {
 }
 
 TDesignEnvironment* InstalledDesignEnvironment() { return Environment().get(); }
+
+void SetBeforeDesign(std::function<void()> hook) {
+    BeforeDesign() = std::move(hook);
+}
 
 void TellStalledDesignCall() {
     if (auto message = std::exchange(StalledBefore(), std::nullopt))

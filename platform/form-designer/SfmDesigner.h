@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,5 +63,8 @@ TDesignEnvironment* InstalledDesignEnvironment();
 /// Tells the user, once the main window shows, which component's code did not return when the session before was
 /// ended, if one did not. The watchdog that InstallFormDesigner starts keeps that name beside the design cache.
 void TellStalledDesignCall();
+/// Runs before a form is made or read in the designer: the personality loads there the design packages that were
+/// registered from their cache, whose editors the form needs. Empty for none.
+void SetBeforeDesign(std::function<void()> hook);
 
 }  // namespace designer

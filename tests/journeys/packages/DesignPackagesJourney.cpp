@@ -1,7 +1,9 @@
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
@@ -38,19 +40,22 @@ TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesT
         EXPECT_TRUE(Item("TGauge2"));
         EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
     });
-    // The next start puts the component on the palette from the cache, and placing it loads the library.
+    // The next start puts the component on the palette from the cache; the first form that is designed loads the
+    // library, whose editors it needs.
     ExpectRefusals();
     Run({"-NS"}, [&] {
         WaitForDialogs();
-        Menu("File|New|Application");
-        WaitForDialogs();
+        WaitFor([] {
+            auto package = tavrin::Packages().FindPackage("DesignGauges.qpl");
+            return package && package->GetInstalled();
+        });
         auto package = tavrin::Packages().FindPackage("DesignGauges.qpl");
-        ASSERT_TRUE(package);
         EXPECT_FALSE(package->IsLoaded());
-        EXPECT_TRUE(package->GetInstalled());
         auto item = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
         ASSERT_TRUE(item);
-        item->EnsurePackageLoaded();
+        EXPECT_FALSE(item->GetComponentClass());
+        Menu("File|New|Application");
+        WaitForDialogs();
         EXPECT_TRUE(package->IsLoaded());
     });
 }
@@ -85,6 +90,28 @@ TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsA
             EXPECT_TRUE(item->GetComponentClass());
         });
     }
+}
+
+/// The web design package, which brings the script engine along, as a user meets it after the first start.
+struct WebDesignPackageJourney : Journey {};
+
+TEST_F(WebDesignPackageJourney, IsNotLoadedAtTheNextStartItsWizardsStandInAndTheFirstFormLoadsIt) {
+    const auto quenmar = [] { return tavrin::Packages().FindPackage("Quenmar.qpl"); };
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return quenmar() && quenmar()->IsLoaded(); });
+        WaitForDialogs();
+    });
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return quenmar() && quenmar()->GetInstalled(); });
+        EXPECT_FALSE(quenmar()->IsLoaded());
+        const auto wizard = tavrin::FindWizard("Quorvel.NewPagewellApplication.Sarvik.Personality");
+        ASSERT_TRUE(wizard);
+        EXPECT_TRUE(pellam::IsCachedWizard(wizard));
+        Menu("File|New|Application");
+        WaitForDialogs();
+        EXPECT_TRUE(quenmar()->IsLoaded());
+        EXPECT_FALSE(pellam::IsCachedWizard(tavrin::FindWizard("Quorvel.NewPagewellApplication.Sarvik.Personality")));
+    });
 }
 
 }  // namespace

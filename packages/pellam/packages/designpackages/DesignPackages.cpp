@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "form-designer/DesignEnvironment.h"
+#include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "plugin-api/DesignEditors.h"
@@ -153,7 +154,7 @@ public:
                 profile->RegisterCustomModule(registration.ClassName, ValidModules());
                 break;
             case TDesignRegistrationKind::DesignUnits:
-                profile->RegisterDesignUnits(registration.Names);
+                profile->RegisterDesignUnits(registration.TypeName, registration.Names);
                 break;
             default:
                 // Components reach the profile through RegisterComponents; the rest is kept by the registries.
@@ -182,10 +183,20 @@ private:
 
 void InitDesignPackages() {
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
+    designer::SetBeforeDesign(LoadPendingDesignPackages);
 }
 
 void DoneDesignPackages() {
+    designer::SetBeforeDesign(nullptr);
     InstallDesignRegistrationHost(nullptr);
+}
+
+void LoadPendingDesignPackages() {
+    for (const auto& package : tavrin::Packages().Items())
+        if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get());
+            own && !own->IsPascal() && own->Pending && !own->IsLoaded())
+            // One that fails is named; the form opens with the others.
+            Guarded([&] { own->Load(); });
 }
 
 std::string CapitalizedUnitName(std::string_view unitName) {
@@ -308,6 +319,9 @@ void TIDEDesignPackage::DelayLoad() {
         return;
     if (!FProfileData || !FProfileData->GetCanDemandLoad())
         return Load();
+    // While a form is designed its editors are needed at once.
+    if (!IsPascalFile() && !designer::OpenDesigners().empty())
+        return Load();
     FProfileData->RegisterComponentCache();
     if (IsPascalFile()) {
         // Its components are on the palette before the design library that holds them has loaded; they get their
@@ -428,8 +442,13 @@ void TIDEDesignPackage::ClearModules() {
     if (auto services = Service<IOTAPaletteServices>())
         services->SetSelectedTool(nullptr);
     // Without the package cache there is no profile, and so nothing registered from it.
-    if (FProfileData)
-        FProfileData->UnregisterComponentCache();
+    if (!FProfileData)
+        return;
+    const bool linkedFromCache = FProfileData->CacheRegistered() && !IsLoaded() && !FProfileData->DesignUnits().empty();
+    FProfileData->UnregisterComponentCache();
+    // The units that the cache had the design library link for it leave with it.
+    if (linkedFromCache)
+        UpdateDesignLibrary(false);
 }
 
 Ref<TDesignPackage> LoadDesignPackage(std::string_view fileName) {

@@ -80,6 +80,9 @@ void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
 /// loading package registers.
 void InitDesignPackages();
 void DoneDesignPackages();
+/// Loads the design packages written in C++ that were registered from the cache: the first form that is designed
+/// needs their editors.
+void LoadPendingDesignPackages();
 
 /// Completed loads; the package cache saves once per change of it.
 int PackageLoadCount();

@@ -142,6 +142,7 @@ void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
     FWizardCache.clear();
     FCustomModules.clear();
     FGalleryCategoryCache.clear();
+    FDesignUnits.clear();
     if (!FCanDemandLoad || FOutOfDate)
         return;
 
@@ -180,6 +181,17 @@ void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
     const std::string modules = Key(section, "Custom Modules");
     for (const std::string& className : iniFile.ReadSection(Key(modules, "Names")))
         FCustomModules.emplace_back(className, ReadValidModules(iniFile, Key(modules, className)));
+
+    // Each unit as "registers|folder": whether the library calls its Register, and where its source lies.
+    const std::string designUnits = Key(section, "Design Units");
+    for (const std::string& unit : iniFile.ReadSection(designUnits)) {
+        const std::string value = iniFile.ReadString(designUnits, unit);
+        const size_t bar = value.find('|');
+        if (bar == std::string::npos || !IsValidIdent(unit, true))
+            continue;
+        FDesignUnits.push_back({unit, value.substr(bar + 1), value.substr(0, bar) == "1",
+                                std::string(FDesignPackage.Name())});
+    }
 
     // Categories are kept nested under their parents; the key path says which parent each one has.
     LoadCategories(iniFile, Key(wizards, "Categories"), nullptr);
@@ -224,7 +236,7 @@ void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
     iniFile.WriteInteger(section, "Cache Version", CacheVersion);
 
     // What an earlier build of the package registered and this one no longer does must not come back.
-    for (const char* key : {"Components", "NoIconComponents", "Wizards", "Custom Modules"})
+    for (const char* key : {"Components", "NoIconComponents", "Wizards", "Custom Modules", "Design Units"})
         iniFile.EraseSection(Key(section, key));
     if (FCanDemandLoad) {
         const std::string components = Key(section, "Components");
@@ -273,6 +285,9 @@ void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
         // Parents before children: the list holds every parent before the categories under it.
         for (const auto& category : FGalleryCategoryCache)
             SaveCategory(iniFile, *category);
+        for (const auto& unit : FDesignUnits)
+            iniFile.WriteString(Key(section, "Design Units"), unit.Name,
+                                Format("%s|%s", unit.Registers ? "1" : "0", unit.Directory));
     }
 
     for (const std::string& requirement : FDesignPackage.Info().Requires) {
@@ -325,6 +340,13 @@ void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
     FPackageGroup.push_back(package.FileName());
     for (const std::string& unit : package.Info().Contains)
         FGroupUnits.push_back(unit);
+    // What a member that loaded before links into the design library is the group's too.
+    if (auto* member = dynamic_cast<TIDEDesignPackage*>(&package); member && member != &FDesignPackage &&
+                                                                   member->Profile())
+        for (const auto& unit : member->Profile()->DesignUnits()) {
+            FGroupUnits.push_back(unit.Name);
+            FGroupFolders.push_back(unit.Directory);
+        }
     for (const std::string& requirement : package.Info().Requires) {
         const std::string name = HasExtension(requirement, ".qpl") ? requirement : requirement + ".qpl";
         if (auto required = tavrin::Packages().FindPackage(name); required && !required->OfIDE)
@@ -345,6 +367,12 @@ void TProfileData::BeginProfile() {
 
     FPackageGroup.clear();
     FGroupUnits.clear();
+    FGroupFolders.clear();
+    FGroupSources.clear();
+    FGroupCompiled.clear();
+    FGroupSourcesRead = FGroupFilesRead = false;
+    FGroupChecks.clear();
+    FDesignUnits.clear();
     AddGroupMember(FDesignPackage);
     FComponentCache.clear();
     for (const auto& wizard : FWizardCache)
@@ -371,6 +399,7 @@ void TProfileData::EndProfile() {
         LibraryWizardProc = std::exchange(FRegisterWizardProc, nullptr);
         LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
     }
+    CheckGroup();
     DropStaleWizards();
     const bool expert = std::exchange(ExpertsRegistered, 0) > 0;
     if (expert)
@@ -436,6 +465,11 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
     // Its code runs in the design library, which holds every Pascal package: it is a group of its own.
     FPackageGroup = {FDesignPackage.FileName()};
     FGroupUnits = FDesignPackage.PascalUnits();
+    FGroupChecks.clear();
+    FGroupFolders.clear();
+    FGroupSources.clear();
+    FGroupCompiled.clear();
+    FGroupSourcesRead = FGroupFilesRead = false;
     FPackageContents.push_back("Packages in group");
     FPackageContents.push_back("  " + FDesignPackage.FileName());
 
@@ -471,6 +505,7 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
         FSomethingWasRegistered = true;
         FPackageContents.push_back("Registered components: [" + Join(names, ", ") + "]");
     }
+    CheckGroup();
     if (FCanDemandLoad && !FSomethingWasRegistered)
         Disqualify("Registered no component or property/component/selection editors, or Wizards");
 }
@@ -480,17 +515,14 @@ void TProfileData::Disqualify(std::string reason) {
     FDisqualifiedReasons.push_back(std::move(reason));
 }
 
-bool TProfileData::InGroup(const TClassDescription* componentClass) const {
-    return componentClass && IndexText(componentClass->UnitName, FGroupUnits) >= 0;
-}
-
 void TProfileData::RegisterComponents(std::string_view, const std::vector<TComponentClassRef>& classes) {
     FSomethingWasRegistered = true;
     TStrings names;
     for (const auto& componentClass : classes) {
         names.push_back(NameOrNil(componentClass));
-        if (!InGroup(componentClass.get()))
-            Disqualify(Format("Registering component %s which resides outside the package group",
+        RequireInGroup({{componentClass ? componentClass->Name : std::string(),
+                         componentClass ? componentClass->UnitName : std::string()}},
+                       Format("Registering component %s which resides outside the package group",
                               NameOrNil(componentClass)));
     }
     FPackageContents.push_back("Registered components: [" + Join(names, ", ") + "]");
@@ -524,12 +556,6 @@ void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, con
 
 namespace {
 
-const TClassDescription* Described(std::string_view className) {
-    const auto designers = Designers();
-    const auto classes = designers && !className.empty() ? designers->GetClasses() : nullptr;
-    return classes ? classes->FindClass(className) : nullptr;
-}
-
 std::string OrNil(std::string_view name) {
     return name.empty() ? std::string("nil") : std::string(name);
 }
@@ -539,9 +565,10 @@ std::string OrNil(std::string_view name) {
 void TProfileData::RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
                                           std::string_view propertyName, std::string_view editorClass) {
     FSomethingWasRegistered = true;
-    if (!editorClass.empty() && !InGroup(Described(propertyType)) && !InGroup(Described(componentClass)))
-        Disqualify(Format("Registering property editor %s, which may apply to components outside the package group",
-                          editorClass));
+    if (!editorClass.empty())
+        RequireInGroup({{std::string(propertyType), {}}, {std::string(componentClass), {}}},
+                       Format("Registering property editor %s, which may apply to components outside the package group",
+                              editorClass));
     FPackageContents.push_back(
         Format("Registered property editor: PropEdClass: %s; PropType: %s; PropName: %s; ComponentClass: %s",
                OrNil(editorClass), OrNil(propertyType), propertyName, OrNil(componentClass)));
@@ -549,8 +576,8 @@ void TProfileData::RegisterPropertyEditor(std::string_view propertyType, std::st
 
 void TProfileData::RegisterComponentEditor(std::string_view componentClass, std::string_view editorClass) {
     FSomethingWasRegistered = true;
-    if (!InGroup(Described(componentClass)))
-        Disqualify(Format("Registering component editor %s, which may apply to components outside the package group",
+    RequireInGroup({{std::string(componentClass), {}}},
+                   Format("Registering component editor %s, which may apply to components outside the package group",
                           OrNil(editorClass)));
     FPackageContents.push_back(Format("Registered component editor: CompEdClass: %s; ComponentClass: %s",
                                       OrNil(editorClass), OrNil(componentClass)));
@@ -558,17 +585,11 @@ void TProfileData::RegisterComponentEditor(std::string_view componentClass, std:
 
 void TProfileData::RegisterSelectionEditor(std::string_view componentClass, std::string_view editorClass) {
     FSomethingWasRegistered = true;
-    if (!InGroup(Described(componentClass)))
-        Disqualify(Format("Registering selection editor %s, which may apply to components outside the package group",
+    RequireInGroup({{std::string(componentClass), {}}},
+                   Format("Registering selection editor %s, which may apply to components outside the package group",
                           OrNil(editorClass)));
     FPackageContents.push_back(Format("Registered selection editor: SelEdClass: %s; ComponentClass: %s",
                                       OrNil(editorClass), OrNil(componentClass)));
-}
-
-void TProfileData::RegisterDesignUnits(const TStrings& units) {
-    // The design library must link them before any of the package's components can be made.
-    Disqualify(Format("Registering units of the design library: [%s], which are linked at start-up",
-                      Join(units, ", ")));
 }
 
 bool TProfileData::RegisterPackageWizard(const Ref<IOTAWizard>& wizard) {

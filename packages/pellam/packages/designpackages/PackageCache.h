@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "pellam/packages/palette/CompPalMgr.h"
+#include "plugin-api/DesignEditors.h"
 #include "tavrin/services/packages/PakLoad.h"
 
 inline namespace dravel {
@@ -112,7 +113,9 @@ public:
                                 std::string_view propertyName, std::string_view editorClass);
     void RegisterComponentEditor(std::string_view componentClass, std::string_view editorClass);
     void RegisterSelectionEditor(std::string_view componentClass, std::string_view editorClass);
-    void RegisterDesignUnits(const TStrings& units);
+    /// Units of the package's Pascal class library, which the design library links: the classes declared there
+    /// are the group's, and a cached start links them without loading the package.
+    void RegisterDesignUnits(std::string_view directory, const TStrings& units);
     /// Answers whether the IDE took the wizard. A cached one of the same identifier makes way for it.
     bool RegisterPackageWizard(const Ref<IOTAWizard>& wizard);
     void RegisterPropertyMapper();
@@ -132,6 +135,8 @@ public:
     }
     const std::vector<std::pair<std::string, TValidModules>>& CustomModules() const { return FCustomModules; }
     const TStrings& DisqualifiedReasons() const { return FDisqualifiedReasons; }
+    /// What its last load linked into the design library, as the cache keeps it.
+    const std::vector<TDesignUnitSource>& DesignUnits() const { return FDesignUnits; }
     const TGalleryCategoryCacheItem* GetGalleryCategoryCacheItem(std::string_view ident) const;
     const TWizardCacheItem* FindWizardCacheItem(std::string_view idString) const;
 
@@ -147,8 +152,16 @@ public:
 
 private:
     std::string Section() const;
-    /// Whether the class is declared in a unit of the package group.
-    bool InGroup(const TClassDescription* componentClass) const;
+    /// Whether the class is declared in a unit of the package group: one that its packages contain, or one of the
+    /// Pascal sources that they link into the design library. `unitName` is the class's unit where it is known.
+    bool InGroup(std::string_view className, std::string_view unitName = {});
+    /// Disqualifies with the reason unless one of the classes (with its unit where it is known) is the group's:
+    /// asked once the package has registered everything, when the design units that it links are all known.
+    void RequireInGroup(std::vector<std::pair<std::string, std::string>> classes, std::string reason);
+    void CheckGroup();
+    /// Whether a Pascal source of the group's folders declares the class, for a class that no library describes.
+    bool DeclaredInGroupFolders(std::string_view className);
+    void ReadGroupFolders();
     void Disqualify(std::string reason);
     void AddGroupMember(tavrin::TDesignPackage& package);
     void SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategoryCacheItem& item);
@@ -174,8 +187,18 @@ private:
     /// The hook that was in place before the profile's own.
     bool (*FRegisterWizardProc)(const Ref<IOTAWizard>& wizard) = nullptr;
     TStrings FPackageGroup;
-    /// The units of the group's packages, while a load is profiled.
-    TStrings FGroupUnits;
+    /// The units of the group's packages, and the folders of the Pascal units they link, while a load is profiled.
+    TStrings FGroupUnits, FGroupFolders;
+    /// The units whose sources or compiled units lie in the group folders, listed once per load.
+    TStrings FGroupFolderUnits;
+    bool FGroupSourcesRead = false;
+    /// The group folders' Pascal sources in lower case, and their compiled units as they are and in lower case, read
+    /// once per load.
+    std::vector<std::string> FGroupSources;
+    std::vector<std::pair<std::string, std::string>> FGroupCompiled;
+    bool FGroupFilesRead = false;
+    std::vector<TDesignUnitSource> FDesignUnits;
+    std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, std::string>> FGroupChecks;
     std::vector<TComponentCacheItem> FComponentCache;
     std::vector<std::unique_ptr<TNoIconComponentItem>> FNoIconComponents;
     std::vector<std::unique_ptr<TWizardCacheItem>> FWizardCache;

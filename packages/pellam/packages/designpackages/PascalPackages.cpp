@@ -262,10 +262,27 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
         } catch (const std::exception&) {
         }
     }
-    // The units of the class libraries that design packages written in C++ bring along.
-    for (const auto& unit : RegisteredDesignUnits())
+    // The units of the class libraries that design packages written in C++ bring along, package by package: those
+    // that a loaded one registered, and those that the cache keeps for one registered from it, whose library is not
+    // loaded before its code is needed.
+    const auto add = [&](const TDesignUnitSource& unit) {
         if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
             units.push_back({unit.Name, unit.Directory, unit.Registers, unit.Package});
+    };
+    const auto registered = RegisteredDesignUnits();
+    for (const auto& package : tavrin::Packages().Items())
+        if (const auto* own = dynamic_cast<const TIDEDesignPackage*>(package.Get()); own && !own->IsPascal()) {
+            if (own->IsLoaded()) {
+                for (const auto& unit : registered)
+                    if (SameText(unit.Package, own->Name()))
+                        add(unit);
+            } else if (own->Pending && own->Profile() && own->Profile()->CacheRegistered()) {
+                for (const auto& unit : own->Profile()->DesignUnits())
+                    add(unit);
+            }
+        }
+    for (const auto& unit : registered)
+        add(unit);
     return units;
 }
 

@@ -1,0 +1,161 @@
+// Which classes belong to the package group whose load is profiled: those of the units its packages contain, and
+// those of the Pascal units they link into the design library, as the cache decides whether a package can wait.
+#include <algorithm>
+#include <cctype>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PackageCache.h"
+#include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace pellam {
+
+namespace {
+
+/// The unit that declares the class in the design library in use, else in one kept from before as it was
+/// described: a package registers before any library loads.
+std::string KnownUnitOf(std::string_view className) {
+    if (const auto designers = Designers(); designers && designers->GetClasses()) {
+        const auto* described = designers->GetClasses()->FindClass(className);
+        return described ? described->UnitName : std::string();
+    }
+    auto* environment = designer::InstalledDesignEnvironment();
+    const auto described = environment ? environment->KnownClass(className) : std::nullopt;
+    return described ? described->UnitName : std::string();
+}
+
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/// Whether the lower-case source declares the lower-case class name: "name = class", with any blanks between.
+bool DeclaresClass(std::string_view source, std::string_view name) {
+    for (size_t at = source.find(name); at != std::string_view::npos; at = source.find(name, at + 1)) {
+        if (at > 0 && IsIdentChar(source[at - 1]))
+            continue;
+        size_t next = at + name.size();
+        const auto skipBlanks = [&] {
+            while (next < source.size() && std::isspace(static_cast<unsigned char>(source[next])))
+                ++next;
+        };
+        skipBlanks();
+        if (next >= source.size() || source[next] != '=')
+            continue;
+        ++next;
+        skipBlanks();
+        if (source.substr(next, 5) == "class" && (next + 5 >= source.size() || !IsIdentChar(source[next + 5])))
+            return true;
+    }
+    return false;
+}
+
+/// Bytes in lower case, the letters of ASCII only: a compiled unit is no text.
+std::string AsciiLower(std::string bytes) {
+    for (char& c : bytes)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return bytes;
+}
+
+/// Whether the compiled unit declares the class: a compiled unit keeps the names it declares as they are spelt,
+/// after a byte of their length, and refers to the names of other units in capitals. `lower` is the unit in lower
+/// case, and `name` too.
+bool CompiledUnitDeclares(std::string_view compiled, std::string_view lower, std::string_view name) {
+    if (name.empty() || name.size() > 255)
+        return false;
+    for (size_t at = lower.find(name); at != std::string_view::npos; at = lower.find(name, at + 1)) {
+        if (at == 0 || static_cast<unsigned char>(compiled[at - 1]) != name.size())
+            continue;
+        const std::string_view spelt = compiled.substr(at, name.size());
+        if (std::ranges::any_of(spelt, [](char c) { return std::islower(static_cast<unsigned char>(c)); }) ||
+            std::ranges::none_of(spelt, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TProfileData::ReadGroupFolders() {
+    if (FGroupSourcesRead)
+        return;
+    FGroupSourcesRead = true;
+    FGroupFolderUnits.clear();
+    for (const std::string& folder : FGroupFolders)
+        for (const auto& file : ListDirectory(folder))
+            if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp", ".ppu"}) >= 0)
+                // Its source, or the compiled unit that the design library links.
+                FGroupFolderUnits.push_back(ExtractFileStem(file.Name));
+}
+
+bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
+    ReadGroupFolders();
+    // Read only for a class that no library describes, once a load.
+    if (!FGroupFilesRead) {
+        FGroupFilesRead = true;
+        for (const std::string& folder : FGroupFolders)
+            for (const auto& file : ListDirectory(folder))
+                if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp"}) >= 0)
+                    Guarded([&] { FGroupSources.push_back(LowerCase(ReadFile(JoinPath(folder, file.Name)))); });
+                else if (file.IsRegular && SameText(ExtractFileExt(file.Name), ".ppu"))
+                    Guarded([&] {
+                        std::string compiled = ReadFile(JoinPath(folder, file.Name));
+                        std::string lower = AsciiLower(compiled);
+                        FGroupCompiled.emplace_back(std::move(compiled), std::move(lower));
+                    });
+    }
+    const std::string name = AsciiLower(std::string(className));
+    return std::ranges::any_of(FGroupSources, [&](const std::string& source) { return DeclaresClass(source, name); }) ||
+           std::ranges::any_of(FGroupCompiled,
+                               [&](const auto& compiled) {
+                                   return CompiledUnitDeclares(compiled.first, compiled.second, name);
+                               });
+}
+
+void TProfileData::RequireInGroup(std::vector<std::pair<std::string, std::string>> classes, std::string reason) {
+    FGroupChecks.push_back({std::move(classes), std::move(reason)});
+}
+
+void TProfileData::CheckGroup() {
+    for (auto& [classes, reason] : std::exchange(FGroupChecks, {}))
+        if (std::ranges::none_of(classes, [&](const auto& each) { return InGroup(each.first, each.second); }))
+            Disqualify(std::move(reason));
+}
+
+bool TProfileData::InGroup(std::string_view className, std::string_view unitName) {
+    if (className.empty())
+        return false;
+    const std::string unit = unitName.empty() ? KnownUnitOf(className) : std::string(unitName);
+    if (unit.empty())
+        return DeclaredInGroupFolders(className);
+    if (IndexText(unit, FGroupUnits) >= 0)
+        return true;
+    ReadGroupFolders();
+    return IndexText(unit, FGroupFolderUnits) >= 0;
+}
+
+void TProfileData::RegisterDesignUnits(std::string_view directory, const TStrings& units) {
+    FGroupFolders.push_back(std::string(directory));
+    FGroupSourcesRead = FGroupFilesRead = false;
+    FGroupSources.clear();
+    FGroupCompiled.clear();
+    const auto registered = RegisteredDesignUnits();
+    for (const std::string& name : units) {
+        FGroupUnits.push_back(name);
+        // As the registry took it, with the unit's name as its file spells it and whether it registers.
+        auto found = std::ranges::find_if(registered, [&](const auto& unit) { return SameText(unit.Name, name); });
+        TDesignUnitSource unit = found != registered.end() ? *found
+                                                           : TDesignUnitSource{name, std::string(directory), false, {}};
+        unit.Package = FDesignPackage.Name();
+        if (std::ranges::none_of(FDesignUnits, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
+            FDesignUnits.push_back(std::move(unit));
+    }
+    FPackageContents.push_back(Format("Registered design units: [%s]", Join(units, ", ")));
+}
+
+}  // namespace pellam
