@@ -254,6 +254,7 @@ protected:
             case Qt::Key_Return:
             case Qt::Key_Enter:
             case Qt::Key_Delete:
+            case Qt::Key_F1:
             case Qt::Key_Menu: return modifiers == Qt::NoModifier;
             default: return false;
         }

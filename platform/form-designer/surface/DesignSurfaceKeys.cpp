@@ -9,6 +9,7 @@
 #include "ui/Keys.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/PaletteAPI.h"
+#include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 
 namespace design {
@@ -81,6 +82,12 @@ bool TDesignSurface::Key(QKeyEvent& event) {
                 Edit(selected.front());
             return true;
         case Qt::Key_Menu: ContextMenu({}, true); return true;
+        case Qt::Key_F1:
+            // Help on the selected component, as the Object Inspector asks it, which shows the designer's selection.
+            if (const auto inspector = Service<IOTAPropInspServices>())
+                if (const auto selection = inspector->GetSelection())
+                    selection->InvokeHelp(nullptr);
+            return true;
         default: {
             // A character typed on a selected component starts editing it in the Object Inspector.
             const char32_t typed = TypedCharacter(event);

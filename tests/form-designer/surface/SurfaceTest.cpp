@@ -81,8 +81,12 @@ public:
     bool ContainsPaletteState(const std::string&) override { return false; }
     std::string GetPaletteState() override { return {}; }
 
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector); }
+
     Ref<IOTABasePaletteItem> Tool;
     std::vector<Ref<IOTAPaletteDragAcceptor>> Acceptors;
+    /// What the Object Inspector shows: the designer's selection.
+    Ref<fake::inspector::TServices> Inspector = New<fake::inspector::TServices>();
 };
 
 
@@ -581,6 +585,25 @@ TEST_F(SurfaceTest, KeysThatTheFormTakesWinOverTheWindowsShortcuts) {
     Key(Qt::Key_Escape);
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
     EXPECT_EQ(escapes, 0);
+    surface.release();  // the window owns it now
+}
+
+TEST_F(SurfaceTest, F1AsksHelpOnTheSelectionBeforeTheWindowsHelpShortcut) {
+    QWidget window;
+    auto* help = new QAction(&window);
+    help->setShortcut(Qt::Key_F1);
+    window.addAction(help);
+    int windowHelp = 0;
+    QObject::connect(help, &QAction::triggered, [&] { ++windowHelp; });
+    Surface().setParent(&window);
+    window.show();
+    Surface().Overlay()->setFocus();
+    auto selection = New<fake::inspector::TSelection>();
+    palette->Inspector->Selection = selection;
+    designer->SelectComponent(button1);
+    Key(Qt::Key_F1);
+    EXPECT_THAT(selection->Helped, ElementsAre("")) << "the selected component's own help, no property's";
+    EXPECT_EQ(windowHelp, 0);
     surface.release();  // the window owns it now
 }
 

@@ -19,8 +19,8 @@ using THelpClassChain = std::vector<THelpClass>;
 
 enum class TPropHelpType { Property, Event };
 
-/// Help on a component and its properties: the first keyword that help knows, walking up the classes.
-// TODO(designer): the designer asks it for help on the selection; the Object Inspector already does.
+/// Help on a component and its properties: the first keyword that help knows, walking up the classes. The Object
+/// Inspector asks it for the row or the object it shows, and F1 on the design surface for the selected component.
 class TTesselHelpTraits {
 public:
     /// Without services it shows nothing.
