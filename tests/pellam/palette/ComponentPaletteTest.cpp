@@ -3,6 +3,7 @@
 
 #include "base/IniFile.h"
 #include "base/Settings.h"
+#include "base/Threads.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/palette/CompPalItems.h"
@@ -353,6 +354,9 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
     Manager.ComponentRegistered("Standard", Class("TButton"), "");
     Manager.ComponentRegistered("Shapes", Class("TShape"), "/lib/Shapes.qpl");
     Manager.RootActivatedEvent(Designer());
+    // The designer's showing leaves the writing to the event loop's next turn.
+    EXPECT_TRUE(settings.ReadSubSections("Palette\\Cache").empty());
+    ProcessPostedCalls();
     tavrin::ComponentPackageCache = nullptr;
 
     EXPECT_THAT(settings.ReadSubSections("Palette\\Cache"), ElementsAre("/lib/Shapes.qpl"));

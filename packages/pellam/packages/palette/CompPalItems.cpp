@@ -1,10 +1,14 @@
 #include "pellam/packages/palette/CompPalItems.h"
 
+#include <chrono>
+#include <deque>
+
 #include <QBuffer>
 #include <QListWidget>
 
 #include "base/Format.h"
 #include "base/Settings.h"
+#include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Exceptions.h"
@@ -22,6 +26,32 @@ namespace {
 
 constexpr int SelectFrameHelp = 6030;
 constexpr char CacheRoot[] = "Palette\\Cache\\";
+
+/// The items whose entry in the package cache is out of date. A designer's first showing checks every item of the
+/// palette; the entries, icons and all, are written afterwards, a few each turn, so that the showing waits for none.
+std::deque<TWeak<TComponentPalettePageItem>> UncachedItems;
+
+void CacheSomeItems() {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 8ms;
+    while (!UncachedItems.empty() && std::chrono::steady_clock::now() < until) {
+        const Ref<TComponentPalettePageItem> item = UncachedItems.front().Lock();
+        UncachedItems.pop_front();
+        if (item && tavrin::PackageCacheEnabled())
+            if (const auto internal = Supports<IInternalComponentItem>(item))
+                internal->SaveData(*tavrin::ComponentPackageCache);
+    }
+    if (!UncachedItems.empty())
+        Post(nullptr, CacheSomeItems);
+}
+
+void CacheLater(TComponentPalettePageItem& item) {
+    if (std::ranges::any_of(UncachedItems, [&](const auto& waiting) { return waiting == &item; }))
+        return;
+    UncachedItems.emplace_back(&item);
+    if (UncachedItems.size() == 1)
+        Post(nullptr, CacheSomeItems);
+}
 
 /// The classes whose icons stand for a component: its own, then its ancestors' up to TComponent.
 TStrings IconClasses(const TComponentClassRef& componentClass) {
@@ -242,7 +272,7 @@ void TComponentPalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customM
             item.FValidCustomModules->emplace(key, visible);
             // What the IDE brings is always described; only design packages' components need the cache.
             if (tavrin::PackageCacheEnabled() && !item.GetPackageName().empty())
-                SaveData(*tavrin::ComponentPackageCache);
+                CacheLater(item);
         } else if (!FChecking) {
             // The package's registration gives the item its class; one that no longer has it hides the item.
             FChecking = true;
