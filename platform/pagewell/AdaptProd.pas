@@ -43,17 +43,21 @@ type
     property OnHTMLTag;
   end;
 
-  { Produces a page from an XSL style sheet over XML data. }
+  { Produces a page from an XSL style sheet (its template) over the XML of its XMLData, a component with
+    IXMLDataPacket such as an XML broker; without one over an empty data packet. The style sheet reads nothing
+    outside these two: see XSLTrans. }
   TCustomXSLPageProducer = class(TCustomPageProducer)
   private
     FXMLData: TComponent;
+    procedure SetXMLData(Value: TComponent);
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
-    { The style sheet itself: this framework transforms no XML. }
     function Content: string; override;
   published
     property HTMLDoc;
     property HTMLFile;
-    property XMLData: TComponent read FXMLData write FXMLData;
+    property XMLData: TComponent read FXMLData write SetXMLData;
   end;
 
   TXSLPageProducer = class(TCustomXSLPageProducer);
@@ -95,7 +99,7 @@ type
 implementation
 
 uses
-  WebModu;
+  WebModu, SiteComp, XSLTrans;
 
 const
   ItemsTag = 'WebPageItems';
@@ -167,7 +171,9 @@ begin
     raise EWebBrokerException.CreateFmt('%s has no action %s', [AdapterName, Copy(Named, Dot + 1, MaxInt)]);
   Params := TStringList.Create;
   try
-    Params.Values['Row'] := Request.FieldValue('Row');
+    // The action sees what the request gives, a posted field before a query field of the same name.
+    Params.AddStrings(Request.ContentFields);
+    Params.AddStrings(Request.QueryFields);
     try
       Action.Execute(Params);
     except
@@ -219,9 +225,41 @@ begin
   Engines.Add('JScript');
 end;
 
-function TCustomXSLPageProducer.Content: string;
+procedure TCustomXSLPageProducer.SetXMLData(Value: TComponent);
 begin
-  raise EWebBrokerException.CreateFmt('%s cannot transform XML: no XSL processor is available', [Name]);
+  if FXMLData = Value then
+    Exit;
+  if Assigned(Value) and not Supports(Value, IXMLDataPacket) then
+    raise EWebBrokerException.CreateFmt('%s gives no XML data', [Value.Name]);
+  if Assigned(FXMLData) then
+    FXMLData.RemoveFreeNotification(Self);
+  FXMLData := Value;
+  if Assigned(FXMLData) then
+    FXMLData.FreeNotification(Self);
+end;
+
+procedure TCustomXSLPageProducer.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FXMLData) then
+    FXMLData := nil;
+end;
+
+function TCustomXSLPageProducer.Content: string;
+var
+  Data: IXMLDataPacket;
+  XML: string;
+begin
+  if Supports(FXMLData, IXMLDataPacket, Data) then
+    XML := Data.GetXMLData
+  else
+    XML := '<?xml version="1.0"?><DATAPACKET Version="2.0"/>';
+  try
+    Result := TransformXML(XML, PageTemplate);
+  except
+    on E: EXSLTransformError do
+      raise EXSLTransformError.CreateFmt('%s: %s', [Name, E.Message]);
+  end;
 end;
 
 { TDataSetPageProducer }

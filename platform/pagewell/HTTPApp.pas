@@ -125,6 +125,8 @@ type
 
 { Splits "a=1&b=x%20y" into decoded "name=value" lines. }
 procedure ExtractQueryFields(const Query: string; Fields: TStrings);
+{ The "name=value" pairs of a Cookie header, separated by ";". }
+procedure ExtractCookieFields(const Header: string; Fields: TStrings);
 function HTTPDecode(const Text: string): string;
 function HTTPEncode(const Text: string): string;
 { Escapes the characters that HTML gives a meaning. }
@@ -235,6 +237,24 @@ begin
   inherited Destroy;
 end;
 
+procedure ExtractCookieFields(const Header: string; Fields: TStrings);
+var
+  Rest, Pair: string;
+  Semicolon: Integer;
+begin
+  Rest := Header;
+  while Rest <> '' do
+  begin
+    Semicolon := Pos(';', Rest);
+    if Semicolon = 0 then
+      Semicolon := Length(Rest) + 1;
+    Pair := Trim(Copy(Rest, 1, Semicolon - 1));
+    Delete(Rest, 1, Semicolon);
+    if Pos('=', Pair) > 1 then
+      Fields.Add(Pair);
+  end;
+end;
+
 function TWebRequest.GetMethodType: TMethodType;
 var
   M: TMethodType;
@@ -261,6 +281,7 @@ begin
   FStatusCode := 200;
   FContentType := 'text/html; charset=utf-8';
   FCustomHeaders := TStringList.Create;
+  FCustomHeaders.NameValueSeparator := ':';
 end;
 
 destructor TWebResponse.Destroy;

@@ -6,7 +6,7 @@ unit PagewellApp;
 interface
 
 uses
-  SysUtils, Classes, HTTPApp, HTTPProd, ReqMulti, WebModu, WebDisp, PagewellServer;
+  SysUtils, Classes, HTTPApp, HTTPProd, ReqMulti, SiteComp, WebModu, WebDisp, PagewellServer;
 
 type
   TWebApplication = class(TComponent)
@@ -15,6 +15,7 @@ type
     FPort: Word;
     FAppModule: TWebModuleBase;
     procedure ServeRequest(Request: TWebRequest; Response: TWebResponse);
+    procedure Answer(Services: TWebAppComponents; Request: TWebRequest; Response: TWebResponse);
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -71,7 +72,7 @@ end;
 procedure TWebApplication.HandleRequest(Request: TWebRequest; Response: TWebResponse);
 var
   Services: TWebAppComponents;
-  Page: TBaseWebPageModuleFactory;
+  Users: IWebUserList;
 begin
   if (FAppModule = nil) and Assigned(WebRequestHandler.AppModuleFactory) then
     FAppModule := WebRequestHandler.AppModuleFactory.GetModule;
@@ -81,6 +82,24 @@ begin
     FAppModule.Request := Request;
     FAppModule.Response := Response;
   end;
+  CurrentSession := nil;
+  CurrentUserList := nil;
+  try
+    if Assigned(Services) and (Services.Sessions is TSessionsService) then
+      CurrentSession := TSessionsService(Services.Sessions).SessionFor(Request, Response);
+    if Assigned(Services) and Supports(Services.UserListService, IWebUserList, Users) then
+      CurrentUserList := Users;
+    Answer(Services, Request, Response);
+  finally
+    CurrentSession := nil;
+    CurrentUserList := nil;
+  end;
+end;
+
+procedure TWebApplication.Answer(Services: TWebAppComponents; Request: TWebRequest; Response: TWebResponse);
+var
+  Page: TBaseWebPageModuleFactory;
+begin
   if Assigned(Services) and (Services.DispatchActions is TWebDispatcher)
       and TWebDispatcher(Services.DispatchActions).HandleRequest(Request, Response) then
     Exit;

@@ -6,7 +6,7 @@ unit PagewellReg;
 interface
 
 uses
-  Classes, HTTPApp, HTTPProd, AdaptProd, WebAdapt, DBAdapt, WebComps, WebDisp, WebModu;
+  Classes, HTTPApp, HTTPProd, AdaptProd, WebAdapt, DBAdapt, WebComps, WebDisp, WebModu, XMLBrokr;
 
 procedure Register;
 
@@ -20,6 +20,8 @@ begin
     TLocateFileService, TSessionsService, TWebUserList, TXSLPageProducer]);
   RegisterComponents('Pagewell', [TAdapterPageProducer]);
   RegisterComponents('Pagewell', [TPageProducer]);
+  { The data that an XSL producer transforms. }
+  RegisterComponents('Pagewell', [TXMLBroker]);
   { The page module wizard offers these producers; a module holds one from the start. }
   RegisterNoIcon([TDataSetPageProducer, TQuillonPageProducer]);
   { Modules are designed as roots of their own, never placed. }

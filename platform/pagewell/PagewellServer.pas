@@ -464,6 +464,7 @@ begin
     Address := FData.RemoteAddress;
     Request := TWebRequest.Create(Head.Method, Head.Path, Head.Query, Head.Fields.Values['Content-Type'], Content,
       Head.Fields.Values['Host'], NetAddrToStr(Address.sin_addr));
+    ExtractCookieFields(Head.Fields.Values['Cookie'], Request.CookieFields);
     Content := '';
     Response := TWebResponse.Create;
     try

@@ -46,6 +46,26 @@ type
   IWebUserList = interface
     ['{0877DEAF-AB5D-11D4-A503-00C04F6BB853}']
     function IsUser(const UserName: string): Boolean;
+    { Whether the user of that name has that password. }
+    function ValidateUser(const UserName, Password: string): Boolean;
+  end;
+
+  { What an application keeps of one client between its requests. }
+  TAbstractWebSession = class
+  public
+    function GetValue(const Name: string): string; virtual; abstract;
+    procedure SetValue(const Name, Value: string); virtual; abstract;
+    function GetTimeoutMinutes: Integer; virtual; abstract;
+    procedure SetTimeoutMinutes(Value: Integer); virtual; abstract;
+    function GetSessionID: string; virtual; abstract;
+    { Ends the session: its values are gone and the client is told to forget it. }
+    procedure Terminate; virtual; abstract;
+  end;
+
+  { XML that a page producer can transform: an XML broker's data packet, for one. }
+  IXMLDataPacket = interface
+    ['{7C1E5A42-2B9D-4F61-8E3A-5D0C9B7A1F24}']
+    function GetXMLData: string;
   end;
 
   { A kind of file that web pages are made of, with its extensions (each with its dot). }
@@ -74,7 +94,15 @@ type
     function CanDebug: Boolean;
   end;
 
+const
+  { The session's value that names the user logged in; empty while nobody is. }
+  SessionUserName = 'UserName';
+
 var
+  { The session and the user list of the request being answered: set by the application around each request, nil
+    when it keeps none (or holds as many sessions as it may) or has no user list. }
+  CurrentSession: TAbstractWebSession = nil;
+  CurrentUserList: IWebUserList = nil;
   { Set by a design environment; nil in a program. }
   InetFileTypes: IInternetFileTypes = nil;
   InternetEnvOptions: TInternetEnvOptions = nil;

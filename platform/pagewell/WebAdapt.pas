@@ -188,12 +188,23 @@ type
     procedure DoExecute(Params: TStrings); override;
   end;
 
+  { A form of a user name and a password, checked against the application's user list by its Login action. The
+    action runs on a posted form only, so that a password never stands in a link; once the user is let in, the
+    session names them, and the client goes on to the page that the next-page field names, if any. }
   TLoginFormAdapter = class(TCustomAdapter)
   protected
     procedure ListAvailableFields(List: TStrings); override;
     procedure ListAvailableActions(List: TStrings); override;
+  public
+    { What the request gave for the adapter's field of that class, by the field's caption; the default name when
+      the adapter has no such field. }
+    function PostedValue(Params: TStrings; FieldClass: TClass; const DefaultName: string): string;
   end;
-  TLoginFormAdapterLoginAction = class(TBaseAdapterAction);
+
+  TLoginFormAdapterLoginAction = class(TBaseAdapterAction)
+  protected
+    procedure DoExecute(Params: TStrings); override;
+  end;
   TAdapterUserNameField = class(TAdapterField);
   TAdapterPasswordField = class(TAdapterField);
   TAdapterNextPageField = class(TAdapterField);
@@ -237,14 +248,19 @@ type
     procedure ListAvailableFields(List: TStrings); override;
     procedure ListAvailableActions(List: TStrings); override;
   public
-    function GetDisplayName: string;
-    function GetLoggedIn: Boolean;
-    property LoggedIn: Boolean read FLoggedIn write FLoggedIn;
+    function GetDisplayName: string; virtual;
+    function GetLoggedIn: Boolean; virtual;
+    property LoggedIn: Boolean read GetLoggedIn write FLoggedIn;
   published
     property DisplayName: string read FDisplayName write FDisplayName;
   end;
 
-  TEndUserSessionAdapter = class(TEndUserAdapter);
+  { The end user of the session: logged in while the session names a user, who is its display name. }
+  TEndUserSessionAdapter = class(TEndUserAdapter)
+  public
+    function GetDisplayName: string; override;
+    function GetLoggedIn: Boolean; override;
+  end;
   TEndUserAdapterLoginFormAction = class(TBaseAdapterAction);
 
   TEndUserAdapterLogoutAction = class(TBaseAdapterAction)
@@ -265,7 +281,7 @@ type
 implementation
 
 uses
-  Variants;
+  Variants, WebModu;
 
 { TAdapterItem }
 
@@ -670,17 +686,74 @@ procedure TEndUserAdapterLogoutAction.DoExecute(Params: TStrings);
 begin
   if Adapter is TEndUserAdapter then
     TEndUserAdapter(Adapter).LoggedIn := False;
+  if Assigned(CurrentSession) then
+    CurrentSession.Terminate;
+end;
+
+function TEndUserSessionAdapter.GetDisplayName: string;
+begin
+  Result := '';
+  if Assigned(CurrentSession) then
+    Result := CurrentSession.GetValue(SessionUserName);
+  if Result = '' then
+    Result := inherited GetDisplayName;
+end;
+
+function TEndUserSessionAdapter.GetLoggedIn: Boolean;
+begin
+  Result := Assigned(CurrentSession) and (CurrentSession.GetValue(SessionUserName) <> '');
+end;
+
+{ Login }
+
+function TLoginFormAdapter.PostedValue(Params: TStrings; FieldClass: TClass; const DefaultName: string): string;
+var
+  I: Integer;
+begin
+  for I := 0 to Data.Count - 1 do
+    if Data[I] is FieldClass then
+      Exit(Params.Values[Data[I].Caption]);
+  Result := Params.Values[DefaultName];
+end;
+
+procedure TLoginFormAdapterLoginAction.DoExecute(Params: TStrings);
+var
+  Form: TLoginFormAdapter;
+  Module: TWebModuleBase;
+  UserName, NextPage: string;
+begin
+  if not (Adapter is TLoginFormAdapter) then
+    raise EWebBrokerException.CreateFmt('%s belongs to no login form', [Name]);
+  Form := TLoginFormAdapter(Adapter);
+  Module := nil;
+  if Form.Owner is TWebModuleBase then
+    Module := TWebModuleBase(Form.Owner);
+  if Assigned(Module) and Assigned(Module.Request) and (Module.Request.MethodType <> mtPost) then
+    raise EWebBrokerException.Create('A login is sent by posting its form.');
+  if CurrentUserList = nil then
+    raise EWebBrokerException.Create('The application has no user list to log in to.');
+  if CurrentSession = nil then
+    raise EWebBrokerException.Create('The application keeps no session for you: try again later.');
+  UserName := Form.PostedValue(Params, TAdapterUserNameField, 'UserName');
+  if (UserName = '') or not CurrentUserList.ValidateUser(UserName,
+      Form.PostedValue(Params, TAdapterPasswordField, 'Password')) then
+    raise EWebBrokerException.Create('The user name or the password is wrong.');
+  CurrentSession.SetValue(SessionUserName, UserName);
+  NextPage := Form.PostedValue(Params, TAdapterNextPageField, 'NextPage');
+  // Only a page of this application: the name goes into the path of this server, never to another.
+  if Assigned(Module) and Assigned(Module.Response) and IsValidIdent(NextPage) then
+    Module.Response.SendRedirect('/' + NextPage);
 end;
 
 function TAdapterEndUserLoggedInField.Value: Variant;
 begin
-  Result := (Adapter is TEndUserAdapter) and TEndUserAdapter(Adapter).LoggedIn;
+  Result := (Adapter is TEndUserAdapter) and TEndUserAdapter(Adapter).GetLoggedIn;
 end;
 
 function TAdapterEndUserDisplayNameField.Value: Variant;
 begin
   if Adapter is TEndUserAdapter then
-    Result := TEndUserAdapter(Adapter).DisplayName
+    Result := TEndUserAdapter(Adapter).GetDisplayName
   else
     Result := Null;
 end;

@@ -467,7 +467,17 @@ begin
   Mode := FAdapterMode;
   if (Mode = '') and (FindAdapter is TCustomDataSetAdapter) then
     Mode := TCustomDataSetAdapter(FindAdapter).Mode;
-  Result := SameText(Mode, 'Edit') or SameText(Mode, 'Insert') or SameText(Mode, 'Query');
+  Result := SameText(Mode, 'Edit') or SameText(Mode, 'Insert') or SameText(Mode, 'Query')
+    or (FindAdapter is TLoginFormAdapter);
+end;
+
+{ An input of the field named so, holding its text; a password's input shows nothing of it. }
+function FieldInput(Field: TBaseAdapterField; const InputName, Text: string): string;
+begin
+  if Field is TAdapterPasswordField then
+    Result := Format('<input type="password" name="%s">', [HTMLEncode(InputName)])
+  else
+    Result := Format('<input name="%s" value="%s">', [HTMLEncode(InputName), Text]);
 end;
 
 { TAdapterDataDisplay }
@@ -502,7 +512,7 @@ begin
   Text := HTMLEncode(VarToStr(AdapterField.Value));
   Group := GetParentComponent;
   if (Group is TAdapterControlGroup) and TAdapterControlGroup(Group).Editing then
-    Result := Format('<input name="%s" value="%s">', [HTMLEncode(FFieldName), Text])
+    Result := FieldInput(AdapterField, FFieldName, Text)
   else
     Result := Text;
 end;
@@ -534,7 +544,7 @@ begin
       Field := TBaseAdapterField(Adapter.Data[I]);
       Text := HTMLEncode(VarToStr(Field.Value));
       if Editing then
-        Text := Format('<input name="%s" value="%s">', [HTMLEncode(Field.Caption), Text]);
+        Text := FieldInput(Field, Field.Caption, Text);
       Result := Result + Format('<tr><th>%s</th><td>%s</td></tr>', [HTMLEncode(Field.Caption), Text])
         + LineEnding;
     end;
@@ -616,7 +626,12 @@ begin
   Text := FCaption;
   if Text = '' then
     Text := Item.Caption;
-  Result := Format('<a href="%s">%s</a>', [Query, HTMLEncode(Text)]);
+  // A login form's action posts the form: its password is never put in a link.
+  if Adapter is TLoginFormAdapter then
+    Result := Format('<button type="submit" name="%s" value="%s">%s</button>', [ActionParam,
+      HTMLEncode(Adapter.Name + '.' + Action), HTMLEncode(Text)])
+  else
+    Result := Format('<a href="%s">%s</a>', [Query, HTMLEncode(Text)]);
 end;
 
 function TCustomAdapterActionButton.Content: string;

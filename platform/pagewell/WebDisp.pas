@@ -32,21 +32,63 @@ type
     property Folder: string read FFolder write FFolder;
   end;
 
+  TSessionsService = class;
+
+  TWebSession = class(TAbstractWebSession)
+  private
+    FService: TSessionsService;
+    FID: string;
+    FValues: TStringList;
+    FTimeout: Integer;
+    FExpires: QWord;
+    FTerminated: Boolean;
+    procedure Touch;
+  public
+    constructor Create(AService: TSessionsService; const AID: string);
+    destructor Destroy; override;
+    function GetValue(const Name: string): string; override;
+    procedure SetValue(const Name, Value: string); override;
+    function GetTimeoutMinutes: Integer; override;
+    procedure SetTimeoutMinutes(Value: Integer); override;
+    function GetSessionID: string; override;
+    procedure Terminate; override;
+    property Terminated: Boolean read FTerminated;
+  end;
+
+  { Keeps a session per client, named by the cookie "SessionID": 128 random bits from the system's random source. A
+    session ends once DefaultTimeout minutes pass without a request of its client, or when it is terminated. The
+    service holds at most MaxSessions at once (10000 when MaxSessions is below 1); while it holds that many, a new
+    client is answered without a session. }
   TSessionsService = class(TComponent, ISessionsService)
   private
     FMaxSessions, FDefaultTimeout: Integer;
+    FSessions: TStringList;
+    FResponse: TWebResponse;
+    procedure Purge;
+    procedure SetCookie(const ID: string; MaxAge: Integer);
   published
     property MaxSessions: Integer read FMaxSessions write FMaxSessions default -1;
     property DefaultTimeout: Integer read FDefaultTimeout write FDefaultTimeout default 20;
   public
     constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    { The session of the request's client: the one its cookie names while it lasts, else a new one whose cookie
+      goes into the response; nil while the service holds as many sessions as it may. }
+    function SessionFor(Request: TWebRequest; Response: TWebResponse): TWebSession;
+    function Count: Integer;
   end;
 
+  { A user of the application. Its password is kept as a salted hash, which is what the form file records: setting
+    Password to a plain text stores that text's hash, and a value that already is such a hash is kept. }
   TWebUserItem = class(TCollectionItem)
   private
-    FUserName, FAccessRights: string;
+    FUserName, FPassword, FAccessRights: string;
+    procedure SetPassword(const Value: string);
+  public
+    function CheckPassword(const Password: string): Boolean;
   published
     property UserName: string read FUserName write FUserName;
+    property Password: string read FPassword write SetPassword;
     property AccessRights: string read FAccessRights write FAccessRights;
   end;
 
@@ -59,9 +101,20 @@ type
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
     function IsUser(const UserName: string): Boolean;
+    function ValidateUser(const UserName, Password: string): Boolean;
   published
     property UserItems: TOwnedCollection read FUserItems write SetUserItems;
   end;
+
+const
+  SessionCookie = 'SessionID';
+
+{ The salted hash of a password, in the system's password hash format; raises when the system cannot make one. }
+function HashPassword(const Password: string): string;
+{ Whether the text is a hash that HashPassword made. }
+function IsPasswordHash(const Text: string): Boolean;
+{ Hexadecimal text of Count bytes from the system's random source. }
+function RandomHex(Count: Integer): string;
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -69,6 +122,84 @@ function RequestedPageName(Request: TWebRequest; const DefaultPage: string): str
 procedure ProducePage(Page: TBaseWebPageModuleFactory; Request: TWebRequest; Response: TWebResponse);
 
 implementation
+
+{$linklib crypt}
+
+function crypt_rn(Phrase, Setting: PChar; Data: Pointer; Size: Integer): PChar; cdecl; external;
+function crypt_gensalt_rn(Prefix: PChar; Count: PtrUInt; RBytes: PChar; NRBytes: Integer; Output: PChar;
+  OutputSize: Integer): PChar; cdecl; external;
+
+const
+  { Big enough for the C library's struct crypt_data. }
+  CryptDataSize = 32768;
+  HashPrefix = '$y$';
+  DefaultMaxSessions = 10000;
+
+function CryptText(const Password, Setting: string): string;
+var
+  Data: Pointer;
+  Hashed: PChar;
+begin
+  Data := AllocMem(CryptDataSize);
+  try
+    Hashed := crypt_rn(PChar(Password), PChar(Setting), Data, CryptDataSize);
+    if (Hashed = nil) or (Hashed^ = '*') then
+      Result := ''
+    else
+      Result := StrPas(Hashed);
+  finally
+    FillChar(Data^, CryptDataSize, 0);
+    FreeMem(Data);
+  end;
+end;
+
+function HashPassword(const Password: string): string;
+var
+  Setting: array[0..191] of Char;
+begin
+  if crypt_gensalt_rn(HashPrefix, 0, nil, 0, @Setting[0], SizeOf(Setting)) = nil then
+    raise EWebBrokerException.Create('The system gives no salt for a password hash');
+  Result := CryptText(Password, StrPas(@Setting[0]));
+  if Result = '' then
+    raise EWebBrokerException.Create('The system cannot hash a password');
+end;
+
+function IsPasswordHash(const Text: string): Boolean;
+begin
+  Result := (Copy(Text, 1, Length(HashPrefix)) = HashPrefix) and (Length(Text) > 20) and (Pos(' ', Text) = 0);
+end;
+
+function SameInConstantTime(const A, B: string): Boolean;
+var
+  I: Integer;
+  Diff: Byte;
+begin
+  if Length(A) <> Length(B) then
+    Exit(False);
+  Diff := 0;
+  for I := 1 to Length(A) do
+    Diff := Diff or (Ord(A[I]) xor Ord(B[I]));
+  Result := Diff = 0;
+end;
+
+function RandomHex(Count: Integer): string;
+var
+  Source: TFileStream;
+  Bytes: array of Byte;
+  I: Integer;
+begin
+  SetLength(Bytes, Count);
+  Source := TFileStream.Create('/dev/urandom', fmOpenRead or fmShareDenyNone);
+  try
+    Source.ReadBuffer(Bytes[0], Count);
+  finally
+    Source.Free;
+  end;
+  Result := '';
+  for I := 0 to Count - 1 do
+    Result := Result + IntToHex(Bytes[I], 2);
+  Result := LowerCase(Result);
+end;
 
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
 var
@@ -122,9 +253,11 @@ begin
   Result := Assigned(Page) and (wpPublished in Page.PageInfo.Access);
   if not Result then
     Exit;
-  if wpLoginRequired in Page.PageInfo.Access then
+  if (wpLoginRequired in Page.PageInfo.Access)
+      and ((CurrentSession = nil) or (CurrentSession.GetValue(SessionUserName) = '')) then
   begin
     Response.StatusCode := 403;
+    Response.ContentType := 'text/html; charset=utf-8';
     Response.Content := '<html><body>This page needs a login.</body></html>';
     Exit;
   end;
@@ -164,6 +297,149 @@ begin
   inherited Create(AOwner);
   FMaxSessions := -1;
   FDefaultTimeout := 20;
+  FSessions := TStringList.Create;
+  FSessions.Sorted := True;
+  FSessions.OwnsObjects := True;
+end;
+
+destructor TSessionsService.Destroy;
+begin
+  if Assigned(CurrentSession) and (CurrentSession is TWebSession) and (TWebSession(CurrentSession).FService = Self)
+  then
+    CurrentSession := nil;
+  FSessions.Free;
+  inherited Destroy;
+end;
+
+function TSessionsService.Count: Integer;
+begin
+  Result := FSessions.Count;
+end;
+
+procedure TSessionsService.Purge;
+var
+  I: Integer;
+  Session: TWebSession;
+begin
+  for I := FSessions.Count - 1 downto 0 do
+  begin
+    Session := TWebSession(FSessions.Objects[I]);
+    if (Session.FTerminated or (GetTickCount64 >= Session.FExpires)) and (Session <> CurrentSession) then
+      FSessions.Delete(I);
+  end;
+end;
+
+procedure TSessionsService.SetCookie(const ID: string; MaxAge: Integer);
+begin
+  if Assigned(FResponse) then
+    FResponse.CustomHeaders.Add(Format('Set-Cookie: %s=%s; Path=/; Max-Age=%d; HttpOnly; SameSite=Lax',
+      [SessionCookie, ID, MaxAge]));
+end;
+
+function TSessionsService.SessionFor(Request: TWebRequest; Response: TWebResponse): TWebSession;
+var
+  ID: string;
+  I, Limit: Integer;
+begin
+  FResponse := Response;
+  Purge;
+  ID := Request.CookieFields.Values[SessionCookie];
+  if (ID <> '') and FSessions.Find(ID, I) then
+  begin
+    Result := TWebSession(FSessions.Objects[I]);
+    Result.Touch;
+    Exit;
+  end;
+  Limit := FMaxSessions;
+  if Limit < 1 then
+    Limit := DefaultMaxSessions;
+  if FSessions.Count >= Limit then
+    Exit(nil);
+  repeat
+    ID := RandomHex(16);
+  until not FSessions.Find(ID, I);
+  Result := TWebSession.Create(Self, ID);
+  FSessions.AddObject(ID, Result);
+  SetCookie(ID, Result.FTimeout * 60);
+end;
+
+{ TWebSession }
+
+constructor TWebSession.Create(AService: TSessionsService; const AID: string);
+begin
+  inherited Create;
+  FService := AService;
+  FID := AID;
+  FValues := TStringList.Create;
+  FTimeout := AService.DefaultTimeout;
+  if FTimeout < 1 then
+    FTimeout := 20;
+  Touch;
+end;
+
+destructor TWebSession.Destroy;
+begin
+  FValues.Free;
+  inherited Destroy;
+end;
+
+procedure TWebSession.Touch;
+begin
+  FExpires := GetTickCount64 + QWord(FTimeout) * 60000;
+end;
+
+function TWebSession.GetValue(const Name: string): string;
+begin
+  Result := FValues.Values[Name];
+end;
+
+procedure TWebSession.SetValue(const Name, Value: string);
+begin
+  if not FTerminated then
+    FValues.Values[Name] := Value;
+end;
+
+function TWebSession.GetTimeoutMinutes: Integer;
+begin
+  Result := FTimeout;
+end;
+
+procedure TWebSession.SetTimeoutMinutes(Value: Integer);
+begin
+  if Value > 0 then
+  begin
+    FTimeout := Value;
+    Touch;
+  end;
+end;
+
+function TWebSession.GetSessionID: string;
+begin
+  Result := FID;
+end;
+
+procedure TWebSession.Terminate;
+begin
+  if FTerminated then
+    Exit;
+  FTerminated := True;
+  FValues.Clear;
+  FService.SetCookie('', 0);
+end;
+
+{ TWebUserItem }
+
+procedure TWebUserItem.SetPassword(const Value: string);
+begin
+  if (Value = '') or IsPasswordHash(Value) then
+    FPassword := Value
+  else
+    FPassword := HashPassword(Value);
+end;
+
+function TWebUserItem.CheckPassword(const Password: string): Boolean;
+begin
+  Result := (FPassword <> '') and SameInConstantTime(CryptText(Password, FPassword), FPassword);
 end;
 
 { TWebUserList }
@@ -192,6 +468,16 @@ begin
   for I := 0 to FUserItems.Count - 1 do
     if TWebUserItem(FUserItems.Items[I]).UserName = UserName then
       Exit(True);
+  Result := False;
+end;
+
+function TWebUserList.ValidateUser(const UserName, Password: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FUserItems.Count - 1 do
+    if TWebUserItem(FUserItems.Items[I]).UserName = UserName then
+      Exit(TWebUserItem(FUserItems.Items[I]).CheckPassword(Password));
   Result := False;
 end;
 

@@ -37,11 +37,11 @@ bool StillHeld(int sock) {
     return poll(&waiting, 1, 0) == 0;
 }
 
-std::string Get(int port, std::string_view path) {
+/// The server's whole answer to the request.
+std::string Send(int port, const std::string& request) {
     const int sock = Connected(port);
     if (sock < 0)
         return {};
-    const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
     (void)!write(sock, request.data(), request.size());
     std::string answer;
     char buffer[4096];
@@ -49,6 +49,32 @@ std::string Get(int port, std::string_view path) {
         answer.append(buffer, n);
     close(sock);
     return answer;
+}
+
+std::string Get(int port, std::string_view path, std::string_view cookie = {}) {
+    std::string head = "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+    if (!cookie.empty())
+        head += "Cookie: theme=dark; " + std::string(cookie) + "\r\n";
+    return Send(port, head + "\r\n");
+}
+
+std::string Post(int port, std::string_view path, std::string_view cookie, std::string_view body) {
+    return Send(port, "POST " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\nCookie: " + std::string(cookie) +
+                          "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + std::string(body));
+}
+
+/// Starts the program in its folder and waits until it listens; empty when it did not.
+std::unique_ptr<TChildProcess> StartSite(const std::string& folder, int port, std::string& output) {
+    auto server = std::make_unique<TChildProcess>(TProcessOptions{
+        .Arguments = {JoinPath(folder, "Site"), "--port=" + std::to_string(port)}, .Directory = folder});
+    while (output.find("Listening on") == std::string::npos) {
+        const auto more = server->Read(std::chrono::seconds(20));
+        if (!more || more->empty())
+            return nullptr;
+        output += *more;
+    }
+    return server;
 }
 
 /// Writes what the IDE would save of a new web application with one application page module.
@@ -327,6 +353,266 @@ end.
     const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
     EXPECT_EQ(run.Output, "<ul>\n<li>Goods has no row 7</li>\n</ul>\n2|1 b|Goods cannot be its own master|"
                           "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
+}
+
+/// A login page and a page that needs a login, in an application that keeps sessions and has two users.
+constexpr char LoginObjects[] = R"(  object LoginForm: TLoginFormAdapter
+    object UserName: TAdapterUserNameField
+      DisplayLabel = 'UserName'
+    end
+    object Password: TAdapterPasswordField
+      DisplayLabel = 'Password'
+    end
+    object NextPage: TAdapterNextPageField
+      DisplayLabel = 'NextPage'
+      DefaultValue = 'Stock'
+    end
+    object ActionLogin: TLoginFormAdapterLoginAction
+      ActionName = 'Login'
+      DisplayLabel = 'Log in'
+    end
+  end
+)";
+
+constexpr char LoginItems[] = R"(    object Errors: TAdapterErrorList
+      Adapter = LoginForm
+    end
+    object Form: TAdapterForm
+      object Fields: TAdapterFieldGroup
+        Adapter = LoginForm
+      end
+      object Commands: TAdapterCommandGroup
+        DisplayComponent = Fields
+      end
+    end
+)";
+
+constexpr char Users[] = R"(    UserItems = <
+      item
+        UserName = 'ann'
+        Password = 'first secret'
+      end
+      item
+        UserName = 'bob'
+        Password = 'second secret'
+      end>
+)";
+
+/// The value of the session cookie that the answer sets, or empty.
+std::string SessionCookie(const std::string& answer) {
+    const auto at = answer.find("\r\nSet-Cookie: SessionID=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + 2 + std::string_view("Set-Cookie: ").size();
+    return answer.substr(start, answer.find(';', start) - start);
+}
+
+TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThePageThatNeedsALogin) {
+    InitSiteSources();
+    TTempDirectory folder;
+    TWebAppServiceClasses services = DefaultServiceClasses();
+    services[1] = "TEndUserSessionAdapter";
+    services[3] = services[4] = services[5] = "";
+    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
+    const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
+                               .PageTitle = "Log in",
+                               .TemplateText = "<html><body><h1><#PageTitle></h1></body></html>",
+                               .TemplateFileExt = "html"};
+    auto module = New<TWebAppPageModuleCreator>(options, page, services);
+    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
+                                               "SysUtils,", "SysUtils, WebComps,"));
+    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
+    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
+    const auto users = form.find("  object WebUserList: TWebUserList\r\n");
+    ASSERT_TRUE(producer != std::string::npos && users != std::string::npos) << form;
+    form.insert(form.find("  end\r\n", users), Users);
+    form.insert(form.find("  end\r\n", producer), LoginItems);
+    form.insert(form.rfind("end"), LoginObjects);
+    WriteFile(folder / "Unit1.sfm", form);
+    WriteFile(folder / "Unit1.html", module->NewAdditionalFileSource(0, "", "", "")->GetSource());
+
+    const TWebModuleOptions secret{.Personality = sSarvikPersonality,
+                                   .Access = static_cast<int>(TWebPageAccess::wpPublished) |
+                                             static_cast<int>(TWebPageAccess::wpLoginRequired),
+                                   .Names = {"Unit2", "Stock", "Unit2.pas"}};
+    auto second = New<TWebPageModuleCreator>(secret, TWebPageOptions{.Producer = {.ComponentClass = "TPageProducer"},
+                                                                     .TemplateText = "<p>Axes: 3</p>",
+                                                                     .TemplateFileExt = "html"});
+    WriteFile(folder / "Unit2.pas", second->NewImplSource("Unit2", "Stock", "WebPageModule")->GetSource());
+    WriteFile(folder / "Unit2.sfm", second->NewFormFile("Stock", "WebPageModule")->GetSource());
+    WriteFile(folder / "Unit2.html", second->NewAdditionalFileSource(0, "", "", "")->GetSource());
+    const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
+    WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, Unit1, Unit2;"));
+    DoneSiteSources();
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output << form << ReadFile(folder / "Unit2.pas");
+
+    const int port = FreePort();
+    std::string output;
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    const std::string refused = Get(port, "/Stock");
+    EXPECT_THAT(refused, AllOf(StartsWith("HTTP/1.1 403"), HasSubstr("This page needs a login."),
+                               Not(HasSubstr("Axes"))));
+
+    const std::string login = Get(port, "/");
+    EXPECT_THAT(login, AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("<input name=\"UserName\" value=\"\">"),
+                             HasSubstr("<input type=\"password\" name=\"Password\">"),
+                             HasSubstr("<button type=\"submit\" name=\"__action\" value=\"LoginForm.Login\">"
+                                       "Log in</button>")));
+    const std::string session = SessionCookie(login);
+    ASSERT_THAT(session, MatchesRegex("SessionID=[0-9a-f]{32}")) << login;
+    EXPECT_NE(SessionCookie(Get(port, "/")), session) << "each client has a session of its own";
+
+    // bob gives ann's password; ann asks through a link, which would put her password in it.
+    const std::string wrong = Post(port, "/", session, "__action=LoginForm.Login&UserName=bob&"
+                                                       "Password=first+secret&NextPage=Stock");
+    EXPECT_THAT(wrong, AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("The user name or the password is wrong.")));
+    EXPECT_THAT(Get(port, "/?__action=LoginForm.Login&UserName=ann&Password=first+secret", session),
+                HasSubstr("A login is sent by posting its form."));
+    EXPECT_THAT(Get(port, "/Stock", session), StartsWith("HTTP/1.1 403"));
+
+    const std::string right = Post(port, "/", session, "__action=LoginForm.Login&UserName=ann&"
+                                                       "Password=first+secret&NextPage=Stock");
+    EXPECT_THAT(right, AllOf(StartsWith("HTTP/1.1 302"), HasSubstr("\r\nLocation: /Stock\r\n")));
+    EXPECT_THAT(Get(port, "/Stock", session), AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("<p>Axes: 3</p>")));
+    EXPECT_THAT(Get(port, "/Stock"), StartsWith("HTTP/1.1 403")) << "a client without the session is refused";
+    EXPECT_THAT(Get(port, "/Stock", "SessionID=" + std::string(32, '0')), StartsWith("HTTP/1.1 403"));
+    server->Kill();
+}
+
+// A user's password is kept as a salted hash, in the object and in the form file; two users with one password have
+// two hashes, and only the password itself passes.
+TEST(WebApplication, AUserListKeepsPasswordsAsSaltedHashes) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  SysUtils, Classes, WebDisp;
+var
+  Users: TWebUserList;
+  Ann, Bob: TWebUserItem;
+  Stream: TStringStream;
+begin
+  Users := TWebUserList.Create(nil);
+  Users.Name := 'Users';
+  Ann := TWebUserItem(Users.UserItems.Add);
+  Ann.UserName := 'ann';
+  Ann.Password := 'same secret';
+  Bob := TWebUserItem(Users.UserItems.Add);
+  Bob.UserName := 'bob';
+  Bob.Password := 'same secret';
+  Stream := TStringStream.Create('');
+  Stream.WriteComponent(Users);
+  WriteLn(Pos('same secret', Stream.DataString) = 0, ' ', Pos(Ann.Password, Stream.DataString) > 0, ' ',
+    Ann.Password <> Bob.Password, ' ', IsPasswordHash(Ann.Password));
+  WriteLn(Users.ValidateUser('ann', 'same secret'), ' ', Users.ValidateUser('ann', 'same secret '), ' ',
+    Users.ValidateUser('ann', ''), ' ', Users.ValidateUser('carl', 'same secret'));
+  Bob.Password := Ann.Password;
+  WriteLn(Users.ValidateUser('bob', 'same secret'));
+end.
+)");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    EXPECT_EQ(run.Output, "TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE\n");
+}
+
+// An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
+// an entity outside is refused by name, and one that is no style sheet says so.
+TEST(WebApplication, AnXSLProducerTransformsItsBrokersRowsAndReadsNothingOutside) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"pas(program Probe;
+uses
+  SysUtils, Classes, DB, BufDataset, AdaptProd, XMLBrokr;
+const
+  Sheet = '<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">';
+var
+  Data: TBufDataset;
+  Broker: TXMLBroker;
+  Producer: TXSLPageProducer;
+  Count: Integer;
+
+procedure Show(const Text: string);
+begin
+  Producer.HTMLDoc.Text := Text;
+  try
+    Write(Trim(Producer.Content));
+  except
+    on E: Exception do
+      Write(E.Message);
+  end;
+  WriteLn('|');
+end;
+
+procedure Apply(const Packet: string);
+begin
+  try
+    Write(Broker.ApplyXMLData(Packet));
+  except
+    on E: Exception do
+      Write(E.Message);
+  end;
+  WriteLn(' ', Data.RecordCount, '|');
+end;
+
+begin
+  Data := TBufDataset.Create(nil);
+  Data.FieldDefs.Add('Name', ftString, 40);
+  Data.FieldDefs.Add('Price', ftFloat);
+  Data.CreateDataset;
+  Data.Open;
+  Data.AppendRecord(['Axe & "Co"', 1.5]);
+  Data.AppendRecord(['Box', Null]);
+  Broker := TXMLBroker.Create(nil);
+  Broker.Name := 'Broker';
+  Broker.DataSet := Data;
+  Producer := TXSLPageProducer.Create(nil);
+  Producer.Name := 'Page';
+  Show(Sheet + '<xsl:template match="/"><html><body>none</body></html></xsl:template></xsl:stylesheet>');
+  Producer.XMLData := Broker;
+  Show(Sheet + '<xsl:output method="html"/><xsl:template match="/DATAPACKET"><ul><xsl:for-each select="ROWDATA/ROW">' +
+    '<li><xsl:value-of select="@Name"/>=<xsl:value-of select="@Price"/></li></xsl:for-each></ul></xsl:template>' +
+    '</xsl:stylesheet>');
+  Show(Sheet + '<xsl:template match="/"><p><xsl:value-of select="document(''/etc/hostname'')"/></p></xsl:template>' +
+    '</xsl:stylesheet>');
+  Show(Sheet + '<xsl:import href="other.xsl"/><xsl:template match="/"><p/></xsl:template></xsl:stylesheet>');
+  Show('<!DOCTYPE x [<!ENTITY e SYSTEM "http://127.0.0.1:9/e">]>' + Sheet + '<xsl:template match="/"><p>&e;</p>' +
+    '</xsl:template></xsl:stylesheet>');
+  Show(Sheet + '<xsl:template match="/"><p>');
+  Show('<p>no style sheet</p>');
+  Apply('<DATAPACKET><ROWDATA><ROW Name="Cup" Price="2.25"/></ROWDATA></DATAPACKET>');
+  Apply('<DATAPACKET><ROWDATA><ROW Name="Jug"/><ROW Name="Pot" Price="cheap"/></ROWDATA></DATAPACKET>');
+  Apply('<DATAPACKET><ROWDATA><ROW Title="Jug"/></ROWDATA></DATAPACKET>');
+  Apply('<DATAPACKET><ROWDATA>');
+  Data.Last;
+  Write(Data.FieldByName('Price').AsFloat:0:2);
+end.
+)pas");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    const std::string outside = ": a page reads nothing outside its own data and style sheet|\n";
+    EXPECT_EQ(run.Output, "<html><body>none</body></html>|\n"
+                          "<ul>\n<li>Axe &amp; \"Co\"=1.5</li>\n<li>Box=</li>\n</ul>|\n"
+                          "Page: The style sheet reaches /etc/hostname" + outside +
+                          "Page: The style sheet includes other.xsl" + outside +
+                          "Page: The style sheet refers to http://127.0.0.1:9/e" + outside +
+                          "Page: The style sheet is not well-formed XML|\n"
+                          "Page: The style sheet is not a valid XSL style sheet|\n"
+                          "1 3|\n"
+                          "Broker: row 2 of the data packet: cheap is no value of the field Price 3|\n"
+                          "Broker: the data set has no field Title 3|\n"
+                          "Broker: the data packet is not well-formed XML (In 'stream:' (line 1 pos 22): "
+                          "End-tag is missing for 'ROWDATA') 3|\n"
+                          "2.25");
 }
 
 }  // namespace
