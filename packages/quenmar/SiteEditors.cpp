@@ -127,7 +127,12 @@ TPropertyAttributes TAdapterModeProperty::GetAttributes() {
 
 TStrings TAdapterModeProperty::GetValues() {
     const auto adapter = OwnAdapter(GetDesigner(), GetComponent());
-    return adapter ? SplitLines(adapter->GetPropValue("AdapterModes")) : TStrings{};
+    // Only a data-set adapter has modes; a login form, say, has none to offer.
+    if (!adapter || std::ranges::none_of(adapter->GetProperties(), [](const TPropertyDescription& property) {
+            return property.Name == "AdapterModes";
+        }))
+        return {};
+    return SplitLines(adapter->GetPropValue("AdapterModes"));
 }
 
 TPropertyAttributes TScriptEngineProperty::GetAttributes() {
