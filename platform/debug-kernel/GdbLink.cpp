@@ -93,11 +93,11 @@ void TGdbLink::Dispatch(std::string_view line) {
                 if (record.Token) {
                     TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
                     if (auto posted = FPosted.extract(reply.Result.Token)) {
-                        // The continuation runs without the link, which may be gone by then.
-                        tessel::Post(nullptr, [then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
+                        announce = FEvents.empty() && FArrived.empty();
+                        FArrived.push_back([then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
                             then(std::move(reply));
                         });
-                        return;
+                        break;
                     }
                     FAnswers[reply.Result.Token] = std::move(reply);
                     FAnswered.notify_all();
@@ -118,8 +118,10 @@ void TGdbLink::Dispatch(std::string_view line) {
                 break;
             default: break;
         }
-        announce = FEvents.empty();
-        FEvents.push_back(std::move(record));
+        if (record.Kind != mi::TRecordKind::Result) {
+            announce = FEvents.empty() && FArrived.empty();
+            FEvents.push_back(std::move(record));
+        }
         FAnswered.notify_all();
     }
     if (announce && FOnEvents)
@@ -134,7 +136,7 @@ void TGdbLink::MarkGone(std::string reason) {
         FGoneReason = std::move(reason);
         FGone = true;
         for (auto& [token, posted] : std::exchange(FPosted, {}))
-            tessel::Post(nullptr, [then = std::move(posted.Then)] { then(std::nullopt); });
+            FArrived.push_back([then = std::move(posted.Then)] { then(std::nullopt); });
         mi::TRecord gone;
         gone.Kind = mi::TRecordKind::Other;
         gone.Class = "gdb-gone";
@@ -156,20 +158,38 @@ std::string TGdbLink::GoneReason() const {
 
 void TGdbLink::Post(std::string_view command, TContinuation then) {
     std::lock_guard send(FSendLock);
-    uint64_t token;
+    uint64_t token = 0;
     {
         std::lock_guard lock(FLock);
-        if (FGone) {
-            tessel::Post(nullptr, [then = std::move(then)] { then(std::nullopt); });
-            return;
-        }
-        token = FNextToken++;
-        FPosted.emplace(token, TPosted{std::move(then), std::chrono::steady_clock::now() + AnswerTimeout});
+        if (!FGone) {
+            token = FNextToken++;
+            FPosted.emplace(token, TPosted{std::move(then), std::chrono::steady_clock::now() + AnswerTimeout});
+        } else
+            FArrived.push_back([then = std::move(then)] { then(std::nullopt); });
+    }
+    if (!token) {
+        if (FOnEvents)
+            FOnEvents();
+        return;
     }
     try {
         FChild->Write(Format("%d%s\n", token, command));
     } catch (const Exception& error) {
         MarkGone(error.Message());
+    }
+}
+
+void TGdbLink::RunAnswers() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(FLock);
+            if (FArrived.empty())
+                return;
+            next = std::move(FArrived.front());
+            FArrived.pop_front();
+        }
+        next();
     }
 }
 

@@ -29,9 +29,9 @@ struct TReply {
 };
 
 /// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
-/// command that waits for them or, for a posted command, to its continuation on the main thread; everything else
-/// goes to a queue, and onEvents hears when that queue is no longer empty. Commands may be sent from any thread, one
-/// at a time, and gdb answers them in the order sent.
+/// command that waits for them or, for a posted command, to its continuation, which RunAnswers runs on the thread
+/// that serves the link; everything else goes to a queue. onEvents hears when either is no longer empty. Commands
+/// may be sent from any thread, one at a time, and gdb answers them in the order sent.
 class TGdbLink {
 public:
     /// Throws EVornError when gdb cannot be started.
@@ -43,10 +43,11 @@ public:
     /// What hears a posted command's answer: nothing when gdb has gone, or has not answered in time.
     using TContinuation = std::function<void(std::optional<TReply>)>;
 
-    /// Sends one command line (without a token) and returns at once; then hears the answer on the main thread, from
-    /// its event loop, after whatever was posted there before the answer came. When gdb has gone, then hears so in
-    /// the same way.
+    /// Sends one command line (without a token) and returns at once; then hears the answer from the next RunAnswers
+    /// after it came, or that gdb has gone.
     void Post(std::string_view command, TContinuation then);
+    /// Runs the continuations of the posted commands that gdb has answered, oldest first, on the calling thread.
+    void RunAnswers();
     /// Sends one command line (without a token) and waits for its answer, serving nothing meanwhile: for the threads
     /// that start a program and for the synchronous calls of the kernel's interface. Nothing when gdb has gone, or
     /// has not answered in time, after which it is ended.
@@ -88,6 +89,8 @@ private:
     std::condition_variable FAnswered;
     std::map<uint64_t, TReply> FAnswers;
     std::map<uint64_t, TPosted> FPosted;
+    /// Posted commands that have their answers, for RunAnswers.
+    std::deque<std::function<void()>> FArrived;
     std::deque<mi::TRecord> FEvents;
     std::string FConsole, FLog;
     std::string FPartial;

@@ -413,7 +413,10 @@ void TProc::ProcessEvents() {
             for (const auto& unit : FUnits)
                 Guarded([&] { unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true); });
     }
+    // What goes on from the answers of posted commands, then what gdb reported since.
     if (FLink)
+        FLink->RunAnswers();
+    if (FLink && !FGone)
         for (auto& record : FLink->TakeEvents()) {
             if (FGone)
                 break;
@@ -510,20 +513,31 @@ void TProc::OnThreadCreated(uint32_t id) {
         return;
     auto thread = New<TThread>(*this, id);
     FThreads[id] = thread;
-    // The thread list tells the system's thread id: "Thread 0x… (LWP 123)" or "process 123".
-    if (auto reply = FLink->Command(Format("-thread-info %d", id)); reply && reply->Done())
-        if (const mi::TValue* threads = reply->Result.Results.Find("threads"); threads && !threads->Items().empty()) {
-            const auto& info = threads->Items().front().second;
-            const std::string target = info.Get("target-id");
-            const size_t lwp = target.find("LWP ");
-            const size_t process = target.find("process ");
-            const size_t at = lwp != std::string::npos       ? lwp + 4
-                              : process != std::string::npos ? process + 8
-                                                             : target.size();
-            thread->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(0));
-            thread->FName = info.Get("name");
-        }
-    Log({.Type = TLogEventType::ThreadStart, .ThreadId = thread->FOsId});
+    // Until gdb tells, the first thread is the process's own.
+    if (FThreads.size() == 1)
+        thread->FOsId = FPid;
+    // The thread list tells the system's thread id: "Thread 0x… (LWP 123)" or "process 123". It is not waited for:
+    // gdb may still be reading the program's libraries, and it answers before the stop that shows the thread.
+    FLink->Post(Format("-thread-info %d", id), [owner = TWeak<TProc>(this), known = TWeak<TThread>(thread.Get())](
+                                                    std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        TThread* created = known.Get();
+        if (!proc || !created || proc->FGone)
+            return;
+        if (reply && reply->Done())
+            if (const mi::TValue* threads = reply->Result.Results.Find("threads"); threads && !threads->Items().empty()) {
+                const auto& info = threads->Items().front().second;
+                const std::string target = info.Get("target-id");
+                const size_t lwp = target.find("LWP ");
+                const size_t process = target.find("process ");
+                const size_t at = lwp != std::string::npos       ? lwp + 4
+                                  : process != std::string::npos ? process + 8
+                                                                 : target.size();
+                created->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(created->FOsId));
+                created->FName = info.Get("name");
+            }
+        proc->Log({.Type = TLogEventType::ThreadStart, .ThreadId = created->FOsId});
+    });
     // Threads are made known at the first stop, when the program can be asked about them.
     if (FInitialStopDone)
         AnnounceThreads();

@@ -11,17 +11,18 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-/// Serves the posted calls, as the main loop does, until the condition holds or ten seconds have passed.
-bool ServeUntil(const std::function<bool()>& condition) {
+/// Runs what goes on from gdb's answers, as the kernel's delivery does, until the condition holds or ten seconds have
+/// passed.
+bool ServeUntil(TGdbLink& gdb, const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        ProcessPostedCalls();
+        gdb.RunAnswers();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
 }
 
-TEST(GdbLink, PostedCommandsGoOnFromTheMainLoopInTheOrderSentEachWithWhatGdbPrintedForIt) {
+TEST(GdbLink, PostedCommandsGoOnFromTheirAnswersInTheOrderSentEachWithWhatGdbPrintedForIt) {
     if (GdbProgram().empty())
         GTEST_SKIP() << "gdb is not installed";
     TGdbLink gdb(nullptr);
@@ -40,7 +41,9 @@ TEST(GdbLink, PostedCommandsGoOnFromTheMainLoopInTheOrderSentEachWithWhatGdbPrin
     ASSERT_TRUE(waited);
     EXPECT_TRUE(waited->Done());
     EXPECT_TRUE(answers.empty()) << "a continuation ran inside the wait";
-    ASSERT_TRUE(ServeUntil([&] { return answers.size() == 2; }));
+    gdb.RunAnswers();
+    // gdb answered the posted ones before the one that waited.
+    EXPECT_EQ(answers.size(), 2u);
     EXPECT_THAT(answers, ElementsAre("done", "error"));
     EXPECT_THAT(printed, HasSubstr("GNU gdb"));
     EXPECT_EQ(gdb.PostedCount(), 0u);
@@ -55,9 +58,9 @@ TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
     // Sleeps inside gdb, so that its answer is still to come when gdb is ended.
     gdb.Post("-interpreter-exec console \"shell sleep 5\"", count);
     gdb.Abort();
-    ASSERT_TRUE(ServeUntil([&] { return !gdb.Alive(); }));
+    ASSERT_TRUE(ServeUntil(gdb, [&] { return !gdb.Alive(); }));
     gdb.Post("-gdb-version", count);
-    ASSERT_TRUE(ServeUntil([&] { return nothing == 2; }));
+    ASSERT_TRUE(ServeUntil(gdb, [&] { return nothing == 2; }));
     EXPECT_EQ(gdb.PostedCount(), 0u);
 }
 
