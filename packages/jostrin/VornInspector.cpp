@@ -307,6 +307,10 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
         return TOTAEvaluateResult::Error;
     const vorn::TCodePos position =
         debugger->EvaluationScope(line != 0 ? TOTASourceLocation{std::string(fileName), line} : TOTASourceLocation{});
+    if (line == 0 && !FIsLocal) {
+        FExpression = std::string(expression);
+        FScope = position;
+    }
     drossel::TProcess& process = *debugger->CurrentProcess();
     drossel::TThread* thread = process.CurrentThread();
     if (!thread)
@@ -670,12 +674,40 @@ TOTAEvaluateResult TDebuggerExpressionInspector::Refresh(bool refreshAllSubInspe
         return TOTAEvaluateResult::Error;
     if (EvaluatorBusy())
         return TOTAEvaluateResult::Busy;
+    if (drossel::TDebugger* debugger = Debugger(); debugger && FScope && debugger->EvaluationScope() != *FScope)
+        return FollowScope();
     if (vorn::IsDeferred(FVornInspect->Refresh())) {
         FDeferredRefreshAll = refreshAllSubInspectors;
         FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, [this] { RefreshComplete(); });
         return TOTAEvaluateResult::Deferred;
     }
     return AfterRefreshComplete(refreshAllSubInspectors);
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::FollowScope() {
+    FPending.Release();
+    FMemberWait.Release();
+    for (size_t slot = 0; slot < FMembers.size(); ++slot) {
+        FMembers[slot].clear();
+        FMembersInitialized[slot] = false;
+    }
+    FAncestors.clear();
+    FAncestorsInitialized = false;
+    FTypeName.clear();
+    FValue.clear();
+    FAddress = 0;
+    FErrorMsg.clear();
+    if (FVornInspect) {
+        FVornInspect->Close();
+        FVornInspect = nullptr;
+    }
+    if (FProcessNotifierIndex >= 0) {
+        if (drossel::TProcess* process = FNotifiedProcess.Get())
+            process->RemoveNotifier(FProcessNotifierIndex);
+        FProcessNotifierIndex = -1;
+    }
+    const std::string expression = FExpression;
+    return SetupVORNInspector(expression, {}, 0);
 }
 
 TOTAEvaluateResult TDebuggerExpressionInspector::AfterRefreshComplete(bool refreshAll) {

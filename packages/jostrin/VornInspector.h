@@ -164,6 +164,8 @@ public:
 
 private:
     TOTAEvaluateResult SetupVORNInspector(std::string_view expression, std::string_view fileName, int line);
+    /// Walks the expression again where the debugger now reads, forgetting what the old walk answered.
+    TOTAEvaluateResult FollowScope();
     void CleanupVORNInspector();
     void AttachThread(drossel::TThread& thread);
     bool EvaluatorBusy() const;
@@ -190,6 +192,11 @@ private:
     TWeak<IOTAThread> FThread;
     uint32_t FEvaluatorType = 4;
     std::string FErrorMsg;
+    /// For an inspector of the place that the debugger reads (no file and line given): the expression, and the scope
+    /// that its walk was made in. A refresh in another scope (another frame chosen, the stop shown elsewhere) walks
+    /// the expression again there.
+    std::string FExpression;
+    std::optional<vorn::TCodePos> FScope;
     bool FExpanded = false;
     bool FAncestorsInitialized = false;
     std::array<bool, 3> FMembersInitialized{};

@@ -194,6 +194,38 @@ TEST_F(Inspector, APlugInsWaitForTheKernelEndsAtItsNoticeAndServesNothingElse) {
     EXPECT_TRUE(served);
 }
 
+TEST_F(Inspector, AnInspectorOfTheShownPlaceFollowsTheFrameThatTheUserChooses) {
+    KernelThread().Frames = {"app.Inner", "PASCALMAIN"};
+    KernelThread().FramePcs = {Line4, Line3};
+    std::vector<Ref<TFakeInspect>> walks;
+    KernelThread().OnInspect = [&walks](std::string_view expr, Ref<vorn::IVornInspect>& inspect) {
+        const auto walk = New<TFakeInspect>();
+        walk->Expr = std::string(expr);
+        walk->Data = {Member("N", std::to_string(walks.size() + 1))};
+        walks.push_back(walk);
+        inspect = walk;
+        return vorn::Ok;
+    };
+    TOTAEvaluateResult result;
+    const auto inspector = TDebuggerExpressionInspector::Create("x", result, {});
+    ASSERT_EQ(result, TOTAEvaluateResult::Ok);
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 0), "1");
+
+    // At the same place its walk is read again.
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Ok);
+    EXPECT_EQ(walks.size(), 1u);
+    EXPECT_EQ(walks[0]->Refreshes, 1);
+
+    // In the caller's frame it walks the expression there, and lets the old walk go.
+    Debugger->ChooseFrame(2);
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Ok);
+    ASSERT_EQ(walks.size(), 2u);
+    EXPECT_EQ(walks[0]->Closed, 1);
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 0), "2");
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Ok);
+    EXPECT_EQ(walks.size(), 2u);
+}
+
 TEST_F(Inspector, WithoutAProgramTheSetUpFails) {
     tavrin::DebugMgr->UnregisterDebugger(Debugger);
     TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
