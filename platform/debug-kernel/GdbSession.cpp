@@ -6,7 +6,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "debug-kernel/GdbKernel.h"
-#include "debug-kernel/HardwareProbe.h"
 #include "debug-kernel/PascalValues.h"
 
 namespace vorn::gdb {
@@ -111,15 +110,12 @@ TResult TSession::CreateProcess(uint32_t& processId, Ref<IProcClient> client, TH
     // Call numbers are never 0, which would read as no call.
     FLastCall = FLastCall == UINT16_MAX ? 1 : FLastCall + 1;
     const uint16_t call = FLastCall;
-    // Its answer is there by the time the program stops for a data breakpoint to be set.
-    StartHardwareProbe();
     return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Create(start, call); });
 }
 
 TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
                                 uint32_t debugAs) {
     DebugAs = debugAs;
-    StartHardwareProbe();
     return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Attach(osProcessId); });
 }
 

@@ -87,10 +87,6 @@ bool Probe() {
 
 }  // namespace
 
-void StartHardwareProbe() {
-    HardwareWatchpointsFire();
-}
-
 std::optional<bool> HardwareWatchpointsFire() {
     // 0 not known yet, 1 the registers do not fire, 2 they do.
     static std::atomic<int> answer = 0;
