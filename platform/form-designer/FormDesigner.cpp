@@ -378,9 +378,14 @@ void TFormDesigner::LibraryReplaced() {
 
 void TFormDesigner::Load(std::string_view stream) {
     FEnvironment.WaitUntilReady();
-    FFormAsText = IsText(stream);
+    LoadBinary(BinaryStream(stream), IsText(stream));
+}
+
+void TFormDesigner::LoadBinary(std::string_view binary, bool asText) {
+    FEnvironment.WaitUntilReady();
+    FFormAsText = asText;
     // What the reading went on without is lost from the file unless the form is saved without it.
-    const bool dropped = ReadRoot(BinaryStream(stream));
+    const bool dropped = ReadRoot(binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Open().emplace_back(this);
     Refresh();

@@ -100,6 +100,8 @@ public:
     void Create(std::string_view designClass);
     /// Reads the form file's contents, binary or text, asking about reading errors.
     void Load(std::string_view stream);
+    /// Reads a form whose binary stream was made beforehand; asText tells how its file holds it.
+    void LoadBinary(std::string_view binary, bool asText);
     /// The design library was replaced and the root moved to it: its components have new handles, and its form is
     /// a new widget that the surface takes over.
     void LibraryReplaced();

@@ -80,6 +80,26 @@ std::string BinaryStream(std::string_view stream) {
     return FormStreamToBinary(stream);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, TPreparedForm>> Prepared;
+
+}  // namespace
+
+void PrepareForm(std::string fileName, TPreparedForm form) {
+    std::erase_if(Prepared, [&](const auto& kept) { return kept.first == fileName; });
+    Prepared.emplace_back(std::move(fileName), std::move(form));
+}
+
+std::optional<TPreparedForm> TakePreparedForm(std::string_view fileName) {
+    const auto found = std::ranges::find(Prepared, fileName, &std::pair<std::string, TPreparedForm>::first);
+    if (found == Prepared.end())
+        return std::nullopt;
+    TPreparedForm form = std::move(found->second);
+    Prepared.erase(found);
+    return form;
+}
+
 bool IsFormText(std::string_view text) {
     const auto lines = Lines(text.substr(0, 4096));
     for (const auto& line : lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,18 @@ inline constexpr std::string_view FormComponentsFormat = "application/x-lintera-
 /// A form stream as the design library reads it: binary, whether the file holds text or binary. Throws EFormError
 /// for what is no form stream.
 std::string BinaryStream(std::string_view stream);
+
+/// A form's binary stream made before its designer opens it, on the thread that read its file.
+struct TPreparedForm {
+    std::string Binary;
+    /// Whether the file holds the form as text, which is how it is saved again.
+    bool IsText = true;
+};
+
+/// Keeps the form of that file for the designer that loads it next; called on the main thread by who opens it.
+void PrepareForm(std::string fileName, TPreparedForm form);
+/// What was kept for the file, handed out once.
+std::optional<TPreparedForm> TakePreparedForm(std::string_view fileName);
 
 /// Whether the text starts with an object block.
 bool IsFormText(std::string_view text);

@@ -12,6 +12,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
+#include "form-designer/FormText.h"
 #include "form-designer/properties/PropCollection.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/DesignEditors.h"
@@ -116,12 +117,17 @@ Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::str
 
 Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                                   std::string_view fileSystemId) {
-    const std::string stream = ReadFormFile(fileName, fileSystemId);
+    // A large form comes converted already, from the thread that read it.
+    std::optional<TPreparedForm> prepared = fileSystemId.empty() ? TakePreparedForm(fileName) : std::nullopt;
+    const std::string stream = prepared ? std::string() : ReadFormFile(fileName, fileSystemId);
     const std::string ancestor = module ? module->GetAncestorClassName() : std::string();
     auto options = RootOptions(FEnvironment, module, std::string(fileName), ancestor);
     options.FileSystem = fileSystemId;
     auto root = New<TFormDesigner>(std::move(options));
-    root->Load(stream);
+    if (prepared)
+        root->LoadBinary(prepared->Binary, prepared->IsText);
+    else
+        root->Load(stream);
     return root;
 }
 

@@ -49,7 +49,7 @@ public:
     }
 
     /// Seconds until the unit shows, until its form shows in the designer and until the form shows as text; the
-    /// longest stillness of the main thread throughout; the megabytes beyond what the IDE held before, at their peak;
+    /// longest stillness of the main thread throughout, and while the unit and its form open; the megabytes beyond what the IDE held before, at their peak;
     /// and the seconds from a SIGTERM, once the form is open, until the process has ended.
     std::vector<double> Measure() {
         Tolerate("LoadingDialog");
@@ -85,6 +85,7 @@ public:
             });
             Settle();
             const double designed = Seconds(Clock::now() - start);
+            const Clock::duration stillestOpening = std::max(stillest, Clock::now() - last);
             QMenu menu;
             designer->FillLocalMenu(menu);
             auto* asText = FindComponent<QAction>(&menu, "ViewAsTextItem");
@@ -98,9 +99,9 @@ public:
             const double asTextShown = Seconds(Clock::now() - start);
             stillest = std::max(stillest, Clock::now() - last);
             ticks.stop();
-            Write("figures", Format("%s %s %s %s %s", FloatToStr(opened), FloatToStr(designed),
+            Write("figures", Format("%s %s %s %s %s %s", FloatToStr(opened), FloatToStr(designed),
                                     FloatToStr(asTextShown), FloatToStr(Seconds(stillest)),
-                                    FloatToStr(Megabytes("VmHWM:") - before)));
+                                    FloatToStr(Megabytes("VmHWM:") - before), FloatToStr(Seconds(stillestOpening))));
             // As the system ends the session: the IDE goes without asking, and the process ends.
             Write("terminated", std::to_string(Clock::now().time_since_epoch().count()));
             kill(getpid(), SIGTERM);
@@ -129,7 +130,8 @@ void OpenAFormWithALargeString(benchmark::State& state) {
         state.counters["stillest_ms"] = figures[3] * 1000;
         state.counters["beyond_mb"] = figures[4];
         state.counters["beyond_x_size"] = figures[4] / static_cast<double>(state.range(0));
-        state.counters["sigterm_to_end_ms"] = figures[5] * 1000;
+        state.counters["opening_stillest_ms"] = figures[5] * 1000;
+        state.counters["sigterm_to_end_ms"] = figures[6] * 1000;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ TStreamOriginalFormat TestStreamFormat(std::string_view start);
 /// is written as fpc writes one: UTF-8 bytes, with one byte of length up to 255 and four beyond.
 std::string ObjectBinaryToText(std::string_view binary);
 std::string ObjectTextToBinary(std::string_view text);
+/// Told now and then, from the thread that converts, how many bytes of the text have been read; false stops the
+/// conversion with EAbort.
+using TFormProgress = std::function<bool(size_t read)>;
+std::string ObjectTextToBinary(std::string_view text, const TFormProgress& progress);
 /// The text of a stream that holds one or more objects, one after the other, behind a single signature, as a copy of
 /// several components does; one object gives what ObjectBinaryToText gives.
 std::string ObjectsBinaryToText(std::string_view binary);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -27,8 +28,8 @@ bool IsNameChar(char c) {
 
 class TBinaryWriter {
 public:
-    explicit TBinaryWriter(std::string_view text)
-        : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0) {}
+    explicit TBinaryWriter(std::string_view text, TFormProgress progress = {})
+        : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0), FProgress(std::move(progress)) {}
 
     std::string Convert() {
         // The stream is never much longer than its text.
@@ -182,8 +183,18 @@ private:
         Value();
     }
 
+    /// Tells how far the reading has come, a piece of the text at a time.
+    void Report() {
+        if (!FProgress || FPos < FNextReport)
+            return;
+        FNextReport = FPos + ReportEvery;
+        if (!FProgress(FPos))
+            throw EAbort();
+    }
+
     void Value() {
         const auto nested = Nested();
+        Report();
         const char first = Peek();
         FValueStart = FPos;
         if (first == '\'' || first == '#')
@@ -295,6 +306,7 @@ private:
             if (Peek() != '\'' && Peek() != '#')
                 Fail("String expected");
             while (Current() == '\'' || Current() == '#') {
+                Report();
                 if (Current() == '\'') {
                     endPair();
                     Quoted(text);
@@ -369,8 +381,12 @@ private:
         EndList();
     }
 
+    static constexpr size_t ReportEvery = size_t{1} << 20;
+
     std::string_view FText;
     size_t FPos;
+    TFormProgress FProgress;
+    size_t FNextReport = 0;
     std::string FBytes;
     std::string_view FRootClass;
     int FDepth = 0;
@@ -384,6 +400,10 @@ private:
 
 std::string ObjectTextToBinary(std::string_view text) {
     return TBinaryWriter(text).Convert();
+}
+
+std::string ObjectTextToBinary(std::string_view text, const TFormProgress& progress) {
+    return TBinaryWriter(text, progress).Convert();
 }
 
 std::string ObjectTextToResource(std::string_view text) {

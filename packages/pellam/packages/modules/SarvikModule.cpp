@@ -6,7 +6,9 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "base/Streams.h"
 #include "base/forms/FormStreams.h"
+#include "form-designer/FormText.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
@@ -25,6 +27,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/Creators.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "ui/Dialogs.h"
 
@@ -61,11 +64,18 @@ public:
 
 const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
-/// The class of the root object of a form file, binary or text; empty when the file cannot say.
+/// The class of the root object of a form file, binary or text; empty when the file cannot say. Only the start of
+/// the file is read.
 std::string StoredFormClassName(const std::string& fileName) {
     if (!FileExists(fileName))
         return {};
-    const std::string stream = ReadFile(fileName);
+    std::string stream;
+    try {
+        TFileStream file(fileName);
+        stream = file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
+    } catch (const Exception&) {
+        return {};  // reading the form says why
+    }
     switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
         case TStreamOriginalFormat::Binary: return FormClassName(stream);
         case TStreamOriginalFormat::Text:
@@ -81,6 +91,31 @@ std::string StoredFormClassName(const std::string& fileName) {
         }
         default: return {};
     }
+}
+
+/// The class of the root of a large form whose binary stream was made while its file was read ahead, and which the
+/// designer then takes as it stands; empty when there is none. Throws what the reading of the form met.
+std::string PrepareReadAheadForm(const std::string& fileName) {
+    auto read = TakeReadAhead(fileName, FileAge(fileName));
+    if (!read || (!read->Form && !read->FormError))
+        return {};
+    if (read->FormError)
+        std::rethrow_exception(read->FormError);
+    std::string className = FormClassName(*read->Form);
+    const auto format = TestStreamFormat(std::string_view(read->Bytes).substr(0, 256));
+    designer::PrepareForm(fileName, {.Binary = std::move(*read->Form),
+                                     .IsText = format == TStreamOriginalFormat::Text ||
+                                               format == TStreamOriginalFormat::Utf8Text});
+    return className;
+}
+
+/// The form files that a unit opens with, one for each kind of form there is.
+TStrings FormsOfUnit(std::string_view fileName) {
+    TStrings forms;
+    if (const auto designers = Designers(); designers && IsPascalUnitFile(fileName))
+        for (const std::string& extension : designers->GetExtensions())
+            forms.push_back(ChangeFileExt(fileName, "." + extension));
+    return forms;
 }
 
 }  // namespace
@@ -245,7 +280,14 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         const std::string formFile = ChangeFileExt(FSourceBuffer->FileName(), Concat({".", formExtension}));
         // While it reads, the designer asks whether the form's handlers exist and what its ancestor is: the class
         // that the form file names answers for the unit until the form's own name is known.
-        if (const std::string stored = creator.Any ? "" : StoredFormClassName(formFile); !stored.empty())
+        // Whatever the designer leaves of a form made ahead goes when it has loaded.
+        TFinally unprepared([&] { designer::TakePreparedForm(formFile); });
+        std::string stored;
+        if (!creator.Any && module.GetFileSystemId().empty())
+            stored = PrepareReadAheadForm(formFile);
+        if (stored.empty() && !creator.Any)
+            stored = StoredFormClassName(formFile);
+        if (!stored.empty())
             FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), WithoutClassPrefix(stored));
         if (creator.Any) {
             if (creator.Module)
@@ -565,9 +607,11 @@ void InitSarvikModule() {
     auto member = std::make_unique<TPascalGauntletHandler>();
     PascalGauntletHandler = member.get();
     ModuleHandlerGauntlet.Add(std::move(member), PascalHandlerPriority);
+    SetFormsOpenedWith(FormsOfUnit);
 }
 
 void DoneSarvikModule() {
+    SetFormsOpenedWith(nullptr);
     ModuleHandlerGauntlet.Remove(std::exchange(PascalGauntletHandler, nullptr));
 }
 

@@ -12,6 +12,7 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/forms/FormStreams.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
@@ -30,9 +31,19 @@ struct TReadFile {
     /// Taken before the first byte, so that a change made while it is read counts as a later one.
     TTimeStamp Modified = NoTime;
     int64_t Size = 0;
+    bool IsForm = false;
     std::string Bytes;
     std::optional<qvreditu::TTextStore> Text;
+    std::optional<std::string> Form;
+    std::exception_ptr FormError;
 };
+
+/// The steps of work a file takes: reading it, and converting it when it is a form.
+int64_t Work(const TReadFile& file) {
+    return std::max<int64_t>(file.Size, 1) * (file.IsForm ? 2 : 1);
+}
+
+std::function<TStrings(std::string_view)> FormsOpenedWith;
 
 /// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts. The bytes
 /// stay, for the filters to look at; a file with a byte order mark is converted, so it gets none.
@@ -79,7 +90,7 @@ public:
     TReading(std::vector<TReadFile> files, std::function<void()> open)
         : FFiles(std::move(files)), FOpen(std::move(open)) {
         for (const auto& file : FFiles)
-            FTotal += std::max<int64_t>(file.Size, 1);
+            FTotal += Work(file);
         FWindow.SetFile(FFiles.front().Name);
         FWindow.Closed.Add(&FWindow, [this](TModalResult) { FCancelled = true; });
         FWindow.show();
@@ -97,6 +108,12 @@ private:
         try {
             int64_t done = 0;
             int reported = 0;
+            const auto advance = [&](int64_t at) {
+                if (const int step = static_cast<int>(std::min<int64_t>(at * Steps / FTotal, Steps)); step > reported) {
+                    reported = step;
+                    Post(&FWindow, [this, step] { FWindow.SetStep(step); });
+                }
+            };
             for (auto& file : FFiles) {
                 Post(&FWindow, [this, name = file.Name] { FWindow.SetFile(name); });
                 TFileStream stream(file.Name);
@@ -109,20 +126,43 @@ private:
                         break;
                     file.Bytes += piece;
                     done += static_cast<int64_t>(piece.size());
-                    if (const int step = static_cast<int>(std::min<int64_t>(done * Steps / FTotal, Steps));
-                        step > reported) {
-                        reported = step;
-                        Post(&FWindow, [this, step] { FWindow.SetStep(step); });
-                    }
+                    advance(done);
                 }
                 if (FCancelled || thread.Terminated())
                     throw EAbort();
-                file.Text = TextOf(file.Bytes);
+                if (file.IsForm)
+                    Convert(file, done, advance, thread);
+                else
+                    file.Text = TextOf(file.Bytes);
             }
         } catch (...) {
             FFailure = std::current_exception();
         }
         Post(&FWindow, [this] { Finish(); });
+    }
+
+    /// A form's binary stream, made here so that the main thread only hands it to the designer. A form that cannot
+    /// be read keeps its error for the one who opens it.
+    void Convert(TReadFile& file, int64_t& done, const std::function<void(int64_t)>& advance,
+                 const TWorkerThread& thread) {
+        const int64_t start = done;
+        try {
+            const std::string_view bytes = file.Bytes;
+            const auto format = TestStreamFormat(bytes.substr(0, 256));
+            if (format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text)
+                file.Form = ObjectTextToBinary(bytes, [&](size_t read) {
+                    advance(start + static_cast<int64_t>(read));
+                    return !FCancelled && !thread.Terminated();
+                });
+            else
+                file.Form = FormStreamToBinary(bytes);
+        } catch (const EAbort&) {
+            throw;
+        } catch (...) {
+            file.FormError = std::current_exception();
+        }
+        done = start + std::max<int64_t>(file.Size, 1);
+        advance(done);
     }
 
     /// On the main thread, once the worker is done with everything but returning.
@@ -157,13 +197,23 @@ private:
 
 }  // namespace
 
+void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms) {
+    FormsOpenedWith = std::move(forms);
+}
+
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     std::vector<TReadFile> large;
-    for (const auto& name : fileNames) {
+    const auto add = [&](const std::string& name, bool isForm) {
         const auto info = GetFileInfo(name);
         if (info && info->IsRegular && info->Size >= LargeSourceSize && info->Size <= LargestReadAhead &&
             std::ranges::none_of(large, [&](const TReadFile& file) { return file.Name == name; }))
-            large.push_back({.Name = name, .Modified = info->Modified, .Size = info->Size});
+            large.push_back({.Name = name, .Modified = info->Modified, .Size = info->Size, .IsForm = isForm});
+    };
+    for (const auto& name : fileNames) {
+        add(name, false);
+        if (FormsOpenedWith)
+            for (const std::string& form : FormsOpenedWith(name))
+                add(form, true);
     }
     if (large.empty())
         return open();
@@ -174,7 +224,7 @@ std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStam
     const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
     if (found == ReadAhead.end() || found->Modified != modified || modified == NoTime)
         return std::nullopt;
-    TReadAheadFile read{std::move(found->Bytes), std::move(found->Text)};
+    TReadAheadFile read{std::move(found->Bytes), std::move(found->Text), std::move(found->Form), found->FormError};
     ReadAhead.erase(found);
     return read;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,11 +25,19 @@ inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 /// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 
+/// Names the form files that open with a file, as a unit's form opens with its unit. Those that are large are read
+/// ahead with it, and a form kept as text is converted to its binary stream on the reading thread, behind the same
+/// progress and Cancel. Set at start-up by whoever knows which files have forms.
+void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms);
+
 /// What was read ahead of a file: its bytes, and the editor's text of them, made on the reading thread so that the
 /// main thread only adopts it. No text where the bytes are not plain UTF-8 text, or hold a line too long for it.
 struct TReadAheadFile {
     std::string Bytes;
     std::optional<qvreditu::TTextStore> Text;
+    /// For a form file: its binary stream, or why its bytes are no form.
+    std::optional<std::string> Form;
+    std::exception_ptr FormError;
 };
 
 /// What was read ahead of the file, if the file was not changed since it was read; handed out once.

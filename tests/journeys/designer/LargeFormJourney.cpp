@@ -1,0 +1,82 @@
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A unit whose form holds a label with a caption of many megabytes, as a user gets from pasting a long note.
+class LargeForm : public DesignerUser {
+protected:
+    void SetUp() override {
+        SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+        Write("Notes.pas",
+              "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+              "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"
+              "implementation\n\n{$R *.sfm}\n\nend.\n");
+        for (int line = 0; FCaption.size() < 17 << 20; ++line)
+            FCaption += Format("Line %d of a long note, with a letter \u00e9.\r\n", line);
+        FForm = ObjectBinaryToText(ObjectTextToBinary(Format(
+            "object NoteForm: TNoteForm\r\n  object Label1: TLabel\r\n    Caption = %s\r\n  end\r\nend\r\n",
+            "'" + ReplaceStr(ReplaceStr(FCaption, "\r\n", "'#13#10'"), "''", "") + "'")));
+    }
+
+    bool IsOpen(std::string_view name) { return FindDocModule(Path(name)); }
+
+    void OpenNotes() {
+        ExpectFileDialog({Path("Notes.pas")});
+        Menu("File|Open...");
+    }
+
+    std::string FCaption, FForm;
+};
+
+TEST_F(LargeForm, OpensBehindProgressKeepsItsTextAndCancelOpensNothing) {
+    Write("Notes.sfm", FForm);
+    Run({"-NS"}, [&] {
+        // Cancelled while the form is read or converted, neither the unit nor its form opens.
+        ExpectFileDialog({Path("Notes.pas")});
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            Click("CancelButton");
+        });
+        Menu("File|Open...");
+        WaitForDialogs();
+        EXPECT_FALSE(IsOpen("Notes.pas"));
+
+        Tolerate("LoadingDialog");
+        OpenNotes();
+        WaitFor([&] { return IsOpen("Notes.pas"); });
+        const auto designer = ShowDesign();
+        const auto label = designer->FindComponent("Label1");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->GetPropValue("Caption"), FCaption);
+
+        // Saved, the form stays text as the user keeps it.
+        label->SetPropValue("Caption", "Short");
+        designer->Modified();
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_TRUE(Read("Notes.sfm").starts_with("object NoteForm: TNoteForm\r\n"));
+    EXPECT_TRUE(ContainsStr(Read("Notes.sfm"), "Caption = 'Short'"));
+}
+
+TEST_F(LargeForm, ADamagedLargeFormSaysWhereAndIsKept) {
+    const std::string damaged = ReplaceStr(FForm, "  end\r\nend\r\n", "  end\r\nend\r\nend\r\n");
+    Write("Notes.sfm", damaged);
+    const int lines = static_cast<int>(std::ranges::count(damaged, '\n'));
+    Tolerate("LoadingDialog");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Notes.pas")});
+        ExpectMessage(Format("Error creating form: End of file expected on line %d, column 1", lines));
+        Menu("File|Open...");
+        WaitFor([&] { return IsOpen("Notes.pas"); });
+        WaitForDialogs();
+    });
+    EXPECT_EQ(Read("Notes.sfm"), damaged);
+}
+
+}  // namespace
