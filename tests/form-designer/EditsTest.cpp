@@ -178,5 +178,22 @@ TEST(FormText, BlocksComeOutWithWhatTheyHoldAndGoInRenamed) {
     EXPECT_FALSE(IsFormText("just words"));
 }
 
+TEST(FormText, BlocksAreFoundByWhatTheyHoldNotByHowTheyAreIndented) {
+    constexpr char Flat[] = "object Form1: TForm1\nobject Panel1: TPanel\nobject Edit1: TEdit\nText = 'a\nend\nend\nend\n";
+    EXPECT_THAT([&] { ExtractObjects(Flat, {"Panel1"}); },
+                testing::ThrowsMessage<EFormError>("Invalid string constant in Form1.Panel1.Edit1.Text on line 4, "
+                                                   "column 10"));
+    const std::string flat = ReplaceStr(Flat, "'a", "'a'");
+    EXPECT_EQ(ExtractObjects(flat, {"Panel1"}),
+              "object Panel1: TPanel\r\nobject Edit1: TEdit\r\nText = 'a'\r\nend\r\nend\r\n");
+    EXPECT_THAT(WrittenProperties(flat, "Edit1"), ElementsAre("Text"));
+    EXPECT_THAT(WrittenProperties(flat, "Panel1"), testing::IsEmpty());
+    const std::string inserted = InsertObjects(flat, "Panel1", "object Label1: TLabel\r\nend\r\n");
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(inserted)),
+              "object Form1: TForm1\r\n  object Panel1: TPanel\r\n    object Edit1: TEdit\r\n      Text = 'a'\r\n"
+              "    end\r\n    object Label1: TLabel\r\n    end\r\n  end\r\nend\r\n");
+    EXPECT_FALSE(IsFormText("object lessons are\nend"));
+}
+
 }  // namespace
 }  // namespace designer
