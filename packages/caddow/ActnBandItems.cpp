@@ -5,57 +5,35 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/forms/FormTree.h"
 #include "caddow/ActnManModel.h"
 
 namespace caddow {
 namespace {
 
-bool IsWordAt(std::string_view text, size_t at, std::string_view word) {
-    if (text.substr(at, word.size()) != word)
-        return false;
-    const bool before = at == 0 || text[at - 1] <= ' ' || text[at - 1] == '<';
-    const size_t after = at + word.size();
-    return before && (after >= text.size() || text[after] <= ' ' || text[after] == '>');
+using namespace tessel::forms;
+
+/// Throws for a text that is no collection.
+TFormValue ReadCollection(std::string_view text) {
+    if (!TrimView(text).starts_with('<'))
+        throw EConvertError("A collection starts with <");
+    return ReadFormValue(text);
 }
 
 }  // namespace
 
 TCollectionItems TCollectionItems::Parse(std::string_view text) {
-    size_t at = text.find_first_not_of(" \t\r\n");
-    if (at == std::string_view::npos || text[at] != '<')
-        throw EConvertError("A collection starts with <");
     TCollectionItems result;
-    int depth = 0;
-    size_t bodyStart = std::string_view::npos;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '\'') {
-            at = text.find('\'', at + 1);
-            if (at == std::string_view::npos)
-                throw EConvertError("A string is not closed");
-            continue;
-        }
-        if (c == '<') {
-            ++depth;
-        } else if (c == '>') {
-            if (--depth == 0) {
-                if (bodyStart != std::string_view::npos)
-                    throw EConvertError("An item of the collection ends with end");
-                return result;
-            }
-        } else if (depth == 1 && bodyStart == std::string_view::npos && IsWordAt(text, at, "item")) {
-            bodyStart = at + 4;
-            at += 3;
-        } else if (depth == 1 && bodyStart != std::string_view::npos && IsWordAt(text, at, "end")) {
-            std::string body(text.substr(bodyStart, at - bodyStart));
-            while (!body.empty() && (body.back() == ' ' || body.back() == '\n' || body.back() == '\r'))
-                body.pop_back();
-            result.Items.push_back(std::move(body));
-            bodyStart = std::string_view::npos;
-            at += 2;
-        }
+    for (const TFormItem& item : ReadCollection(text).CollectionItems) {
+        // Between its "item" and its "end", as written.
+        constexpr size_t itemWord = std::string_view("item").size(), endWord = std::string_view("end").size();
+        std::string_view body = item.Span.Of(text);
+        body = body.substr(itemWord, body.size() - itemWord - endWord);
+        while (!body.empty() && (body.back() == ' ' || body.back() == '\n' || body.back() == '\r'))
+            body.remove_suffix(1);
+        result.Items.emplace_back(body);
     }
-    throw EConvertError("A collection ends with >");
+    return result;
 }
 
 std::string TCollectionItems::Text() const {
@@ -66,28 +44,17 @@ std::string TCollectionItems::Text() const {
 }
 
 std::string TCollectionItems::ValueOf(std::string_view item, std::string_view name) {
-    // Only the item's own lines count, not those of its nested collections.
-    int depth = 0;
-    size_t line = 0;
-    while (line < item.size()) {
-        size_t end = item.find('\n', line);
-        if (end == std::string_view::npos)
-            end = item.size();
-        const std::string_view text = TrimView(item.substr(line, end - line));
-        if (depth == 0) {
-            const size_t equals = text.find(" = ");
-            if (equals != std::string_view::npos && SameText(text.substr(0, equals), name)) {
-                std::string value(text.substr(equals + 3));
-                if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-                    value = ReplaceStr(value.substr(1, value.size() - 2), "''", "'");
-                return value;
-            }
-        }
-        for (char c : text)
-            depth += c == '<' ? 1 : c == '>' ? -1 : 0;
-        line = end + 1;
-    }
-    return {};
+    const std::string text = Concat({"<item", item, "\nend>"});
+    const TFormValue items = ReadFormValue(text);
+    const TFormProperty* found = nullptr;
+    for (const TFormProperty& property : items.CollectionItems.front().Properties)
+        if (SameText(property.Name, name))
+            found = &property;
+    if (!found)
+        return {};
+    if (found->Value.Kind == TFormValueKind::String)
+        return found->Value.Text;
+    return std::string(found->Value.Span.Of(text));
 }
 
 TBarItems::TBarItems(Ref<IDesigner> designer, Ref<IDesignComponent> bar)

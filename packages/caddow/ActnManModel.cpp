@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/forms/FormTree.h"
 #include "plugin-api/DesignEditors.h"
 
 namespace caddow {
@@ -38,18 +39,9 @@ int IndexOf(const Ref<IDesignComponent>& action) {
 }  // namespace
 
 int CollectionCount(std::string_view text) {
-    int count = 0;
-    size_t at = 0;
-    // An item begins a line of its own: "item" with nothing after it on that line.
-    while ((at = text.find("item", at)) != std::string_view::npos) {
-        const bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '<';
-        const size_t after = at + 4;
-        const bool ends = after >= text.size() || text[after] == '\n' || text[after] == '\r' || text[after] == ' ';
-        if (starts && ends)
-            ++count;
-        at = after;
-    }
-    return count;
+    if (TrimView(text).empty())
+        return 0;
+    return static_cast<int>(tessel::forms::ReadFormValue(text).CollectionItems.size());
 }
 
 TActionManagerModel::TActionManagerModel(Ref<IDesigner> designer, Ref<IDesignComponent> manager)

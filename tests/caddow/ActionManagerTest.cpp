@@ -79,6 +79,8 @@ TEST(CollectionText, CountsAndCutsTheTopItemsOnly) {
         "<\n  item\n    Caption = 'end of item'\n    Items = <\n      item\n      end>\n  end\n"
         "  item\n    Action = Open1\n  end>";
     EXPECT_EQ(CollectionCount("<>"), 0);
+    // Nested items and the word in a string are not counted.
+    EXPECT_EQ(CollectionCount(ReplaceStr(text, "end of item", "item")), 2);
     const auto items = TCollectionItems::Parse(text);
     ASSERT_THAT(items.Items, SizeIs(2));
     EXPECT_EQ(TCollectionItems::ValueOf(items.Items[0], "Caption"), "end of item");
@@ -88,6 +90,11 @@ TEST(CollectionText, CountsAndCutsTheTopItemsOnly) {
     EXPECT_EQ(TCollectionItems::Parse(items.Text()).Items, items.Items);
     for (const char* bad : {"", "item end", "<\n  item\n", "<\n  item\n  Caption = 'open\n  end>"})
         EXPECT_THROW(TCollectionItems::Parse(bad), EConvertError) << bad;
+    EXPECT_THAT([] { TCollectionItems::Parse("<\n  item\n    Caption = 'open\n  end>"); },
+                testing::ThrowsMessage<EConvertError>("Invalid string constant in Caption on line 3, column 20"));
+    // A caption is the text it stands for, whatever pieces it was written in.
+    EXPECT_EQ(TCollectionItems::ValueOf("\n    Caption = 'It''s'#9'on' +\n      ' two lines'", "Caption"),
+              "It's\ton two lines");
 }
 
 TEST_F(ModelOfForm, CategoriesAreTheNoneRowTheSortedNamesAndTheAllRowForMoreThanOneGroup) {
