@@ -79,6 +79,10 @@ TEST(FormTree, ReadsSeveralObjectsOrAValueAloneAndRefusesWhatFollows) {
     };
     for (const auto& [text, message] : refused)
         EXPECT_THAT([&] { ReadFormValue(text); }, testing::ThrowsMessage<EFormError>(std::string(message))) << text;
+    // The header alone needs no more of the text than its line.
+    const TFormObject header = ReadFormHeader("\xEF\xBB\xBFinline Frame1: TFrame1 [4]\r\n  Caption = 'cut her");
+    EXPECT_EQ(std::tuple(header.Kind, header.Name, header.ClassName, header.Position),
+              std::tuple(TFormObjectKind::Inline, "Frame1", "TFrame1", 4));
     EXPECT_THAT([] { ReadFormObjects("object A: TA\nend\nCaption = 1"); },
                 testing::ThrowsMessage<EFormError>("'object' expected on line 3, column 1"));
 }

@@ -40,6 +40,12 @@ public:
         return objects;
     }
 
+    TFormObject ReadHeader() {
+        TFormObject object;
+        Header(object);
+        return object;
+    }
+
     TFormValue ReadValue() {
         TFormValue value = Value();
         AtEnd();
@@ -134,11 +140,10 @@ private:
         return position;
     }
 
-    TFormObject Object() {
-        const auto nested = Nested();
+    /// "object Name: TClass [n]", or "inherited" or "inline" in place of "object".
+    void Header(TFormObject& object) {
         if (!AtObject())
             Fail("'object' expected");
-        TFormObject object;
         object.Span.Start = object.Header.Start = FPos;
         constexpr TFormObjectKind kinds[] = {TFormObjectKind::Object, TFormObjectKind::Inherited,
                                              TFormObjectKind::Inline};
@@ -151,7 +156,13 @@ private:
         object.Header.End = FPos;
         if ((object.Position = Position()))
             object.Header.End = FPos;
-        FPath.emplace_back(name.empty() ? className : name);
+    }
+
+    TFormObject Object() {
+        const auto nested = Nested();
+        TFormObject object;
+        Header(object);
+        FPath.emplace_back(object.Name.empty() ? object.ClassName : object.Name);
         while (!AtObject() && !AtKeyword({"end"}))
             object.Properties.push_back(Property());
         FProperty.clear();
@@ -409,6 +420,10 @@ TFormObject ReadFormText(std::string_view text, const TFormProgress& progress) {
 
 std::vector<TFormObject> ReadFormObjects(std::string_view text) {
     return TTextReader(text, {}).ReadAll();
+}
+
+TFormObject ReadFormHeader(std::string_view text) {
+    return TTextReader(text, {}).ReadHeader();
 }
 
 TFormValue ReadFormValue(std::string_view text) {

@@ -98,6 +98,8 @@ struct TFormObject {
 TFormObject ReadFormText(std::string_view text, const TFormProgress& progress = {});
 /// The objects of a text that holds one or more, one after the other, as the clipboard holds components.
 std::vector<TFormObject> ReadFormObjects(std::string_view text);
+/// The first line of a form's text alone, "object Form1: TForm1": the kind, name, class and position of its root.
+TFormObject ReadFormHeader(std::string_view text);
 /// A property's value by itself, as "<item ... end>" or "'text'"; what follows it is an error.
 TFormValue ReadFormValue(std::string_view text);
 

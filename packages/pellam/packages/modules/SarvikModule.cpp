@@ -8,6 +8,7 @@
 #include "base/Threads.h"
 #include "base/Streams.h"
 #include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
 #include "form-designer/FormText.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -79,16 +80,12 @@ std::string StoredFormClassName(const std::string& fileName) {
     switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
         case TStreamOriginalFormat::Binary: return FormClassName(stream);
         case TStreamOriginalFormat::Text:
-        case TStreamOriginalFormat::Utf8Text: {
-            // "object Form1: TForm1", "inherited Form2: TForm2" or "inline Frame1: TFrame1"
-            const std::string_view text(stream);
-            const size_t colon = text.find(':'), lineEnd = text.find_first_of("\r\n");
-            if (colon == std::string_view::npos || colon > lineEnd)
-                return {};
-            std::string_view rest = text.substr(colon + 1, lineEnd - colon - 1);
-            rest = TrimView(rest);
-            return std::string(rest.substr(0, rest.find_first_of(" [")));
-        }
+        case TStreamOriginalFormat::Utf8Text:
+            try {
+                return forms::ReadFormHeader(stream).ClassName;
+            } catch (const EFormError&) {
+                return {};  // reading the form says why
+            }
         default: return {};
     }
 }
