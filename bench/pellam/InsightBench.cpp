@@ -146,7 +146,28 @@ void CompleteStatementWarm(benchmark::State& state) {
     state.counters["listed"] = double(listed);
 }
 
-/// The main unit edited before each request: it is read again, the used units are not.
+/// A "." typed in a routine of the main unit, on a line of its own, before each request: only that routine's
+/// statements changed. Each repetition is one request.
+void CompleteAfterTypingADot(benchmark::State& state) {
+    static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
+    auto& [project, browser] = projects[state.range(0)];
+    if (!project) {
+        project = std::make_unique<TProject>(state.range(0), 3);
+        browser = std::make_unique<TSymbolBrowser>();
+        project->Attach(*browser);
+        Complete(state, *browser, project->Request);
+    }
+    auto& main = project->Files[project->Request.FileName];
+    const size_t probe = main.rfind("  L.\n");
+    for (auto _ : state) {
+        main.insert(probe, "  L.\n");
+        Complete(state, *browser, project->Request);
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
+/// The main unit edited before each request where its declarations start, which has it read again whole; the used
+/// units are not.
 void CompleteAfterAnEdit(benchmark::State& state) {
     TProject project(state.range(0), 3);
     TSymbolBrowser browser;
@@ -238,6 +259,15 @@ BENCHMARK(CompleteWarm)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteStatementWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteAfterTypingADot)
+    ->Arg(5000)
+    ->Arg(76'000)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ComputeStatistics("p90", Percentile90)
+    ->ComputeStatistics("p95", Percentile95)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Arg(76'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteCold)
     ->Args({3, 5000})

@@ -315,4 +315,115 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
                 testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes", "DateUtils"));
 }
 
+/// What completion lists there, each name with where it is declared.
+std::vector<std::string> Listed(TSymbolBrowser& browser, const TKibitzRequest& request) {
+    const auto result = browser.Kibitz(request);
+    std::vector<std::string> listed{std::to_string(int(result.Kind))};
+    for (PSymbol s : browser.GetValidSymbols(result)) {
+        const auto spot = browser.FindDeclaration(s);
+        listed.push_back(s->Name + "@" + std::to_string(spot.Line) + ":" + std::to_string(spot.Column));
+    }
+    return listed;
+}
+
+// A unit read again after an edit inside one routine keeps what it read of the rest, moved with the text: the lists
+// must be those of a unit read whole, at the caret and in a routine below the edit.
+TEST_F(SymbolBrowserTest, AnEditCompletesAsAWholeReadingWould) {
+    const std::string unit = "{$mode objfpc}{$H+}\n" + std::string(Main) + R"(type
+  TCounter = class
+    FCount: Integer;
+    procedure Add(N: Integer; S: TShape);
+    function Total: Integer;
+  end;
+{ Adds to the count. }
+procedure TCounter.Add(N: Integer; S: TShape);
+var
+  Step: Integer;
+  procedure Check;
+  begin
+    Step := 0;
+  end;
+begin
+  FCount := FCount + N;
+  S.‹›
+end;
+
+// The sum.
+function TCounter.Total: Integer;
+{$IFNDEF SKIP}var Sum: Integer;{$ENDIF}
+begin
+  Done;
+  Result := FCount;
+end;
+end.
+)";
+    const struct {
+        std::string_view Kind, From, To;
+        bool Kept;  // whether the declarations read before are kept
+    } cases[] = {
+        {"inside a body", "  FCount := FCount + N;", "  FCount := FCount +\n    N * 2;", true},
+        {"a block opened and closed in a body", "  FCount := FCount + N;",
+         "  if N > 0 then begin\n    FCount := FCount + N;\n  end;", true},
+        {"inside a nested routine's body", "    Step := 0;", "    Step := 1; Step := 2;", true},
+        {"a comment in a body", "  FCount := FCount + N;", "  FCount := FCount + N; { more } // and more", true},
+        {"a directive in a body", "  FCount := FCount + N;", "  {$R-}FCount := FCount + N;", true},
+        {"a definition in a body that a condition below reads", "  FCount := FCount + N;",
+         "  FCount := FCount + N; {$DEFINE SKIP}", false},
+        {"in a routine's declarations", "  Step: Integer;", "  Step, Extra: Integer;", false},
+        {"in a class declaration", "    FCount: Integer;", "    FCount, FLimit: Integer;", false},
+        {"adding a routine", "\nfunction TCounter.Total", "\nprocedure Helper;\nbegin\nend;\n\nfunction TCounter.Total",
+         false},
+        {"across a routine's end", "N;\n  S.‹›\nend;\n\n// The sum.\nfunction TCounter.Total: Integer;",
+         "N;\n  S.‹›\nend;\n\n// The sum.\nfunction TCounter.Total: Int64;", false},
+        {"a block opened in a body and left open", "  FCount := FCount + N;", "  FCount := FCount + N;\n  try", false},
+        {"a comment opened in a body", "  FCount := FCount + N;", "  FCount := FCount + N; {", false},
+    };
+    auto strip = [](std::string text) { return text.erase(text.find("‹›"), std::string_view("‹›").size()); };
+    for (const auto& [kind, from, to, kept] : cases) {
+        SCOPED_TRACE(kind);
+        std::string edited = unit;
+        edited.replace(edited.find(from), from.size(), to);
+        auto browser = [this] {
+            auto browser = std::make_unique<TSymbolBrowser>();
+            browser->SetCompiledUnits(Compiled);
+            browser->SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+                auto it = Files.find(file);
+                return it == Files.end() ? std::nullopt : std::optional(it->second);
+            });
+            return browser;
+        };
+        // One browser reads the unit before the edit and then after it, the other only after it.
+        const auto incremental = browser();
+        KibitzAt(unit);
+        Listed(*incremental, Request);
+        KibitzAt(edited);
+        const auto whole = browser();
+        const TKibitzRequest atCaret = Request;
+        TKibitzRequest below = Request;
+        const std::string text = strip(edited);
+        below.StopLine = int(std::ranges::count(text.substr(0, text.find("  Done;")), '\n')) + 1;
+        below.StopCol = 3;
+        for (const auto& request : {atCaret, below})
+            EXPECT_EQ(Listed(*incremental, request), Listed(*whole, request));
+
+        const auto before = semantics::ParseDeclarations(strip(unit), Request.FileName);
+        const auto after = semantics::ParseDeclarationsAfterEdit(before, text, Request.FileName);
+        EXPECT_EQ(after.Unit == before.Unit, kept);
+        // The tokens and comments, though cut again only in part, are those of the whole text.
+        const semantics::TSourceTokens wholeText(text);
+        auto cut = [](const semantics::TSourceTokens& tokens) {
+            std::vector<std::string> cut;
+            for (const auto& t : tokens.Tokens())
+                cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" + std::to_string(t.End));
+            for (const auto& c : tokens.Comments())
+                cut.push_back(std::string(c.Text) + "@" + std::to_string(c.Start) + "-" + std::to_string(c.End) +
+                              (c.Line ? "//" : ""));
+            return cut;
+        };
+        EXPECT_EQ(after.Tokens->Text(), text);
+        EXPECT_EQ(cut(*after.Tokens), cut(wholeText));
+        EXPECT_EQ(after.Tokens->LineOf(int(text.size())), wholeText.LineOf(int(text.size())));
+    }
+}
+
 }  // namespace pellam

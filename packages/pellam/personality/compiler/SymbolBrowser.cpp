@@ -132,7 +132,11 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     auto entry = std::make_shared<TCachedUnit>();
     entry->Hash = hash;
     entry->Size = text->size();
-    entry->Parsed = std::make_shared<semantics::TParsedUnit>(semantics::ParseDeclarations(std::move(*text), fileName));
+    // After an edit only what it touched is read again. The symbols of the earlier parse may move with the text:
+    // they are read only under the compiler lock, as this runs.
+    entry->Parsed = std::make_shared<semantics::TParsedUnit>(
+        cached ? semantics::ParseDeclarationsAfterEdit(*cached->Parsed, std::move(*text), fileName)
+               : semantics::ParseDeclarations(std::move(*text), fileName));
     cached = entry;
     return entry->Parsed;
 }

@@ -203,18 +203,20 @@ void TDeclarationParser::SkipAttribute() {
     Accept(']');
 }
 
-void TDeclarationParser::SkipBlock() {
+size_t BlockEnd(const std::vector<TSourceToken>& tokens, size_t first) {
     int depth = 0;
-    while (!AtEnd()) {
-        const TToken k = Kind();
+    for (size_t i = first; i < tokens.size(); ++i) {
+        const TToken k = tokens[i].Kind;
         if (k == tk::Begin || k == tk::Case || k == tk::Try || k == tk::Asm || k == tk::Record)
             ++depth;
-        else if (k == tk::End && --depth <= 0) {
-            Next();
-            return;
-        }
-        Next();
+        else if (k == tk::End && --depth <= 0)
+            return i;
     }
+    return tokens.size();
+}
+
+void TDeclarationParser::SkipBlock() {
+    FAt = std::min(BlockEnd(T, FAt) + 1, T.size());
 }
 
 void TDeclarationParser::Uses(TCodeScope& scope) {
@@ -416,8 +418,11 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
 }  // namespace
 
 TParsedUnit ParseDeclarations(std::string text, const std::string& fileName) {
+    return ParseTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName);
+}
+
+TParsedUnit ParseTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName) {
     TParsedUnit parsed;
-    auto tokens = std::make_shared<TSourceTokens>(std::move(text), fileName);
     auto unit = std::make_shared<TCodeUnit>();
     unit->FileName = fileName;
     TDeclarationParser parser(*tokens, *unit);

@@ -26,4 +26,11 @@ struct TParsedUnit {
 /// it is kept. Never throws but for lack of memory.
 TParsedUnit ParseDeclarations(std::string text, const std::string& fileName);
 
+/// Reads a unit again after an edit of the text that `previous` was read from, with the result that
+/// `ParseDeclarations` gives. Where the edit stays inside the statements of one routine or main block and leaves its
+/// blocks closing where they did, only the new text is cut into tokens: the declarations of `previous` are kept, their
+/// positions behind the edit moved in place, so that nobody may read `previous.Unit` while this runs and its symbols
+/// then belong to the new text. Any other edit has the whole text read again, and `previous` stays as it was.
+TParsedUnit ParseDeclarationsAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName);
+
 }  // namespace pellam::semantics

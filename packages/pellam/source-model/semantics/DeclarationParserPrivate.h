@@ -39,6 +39,13 @@ bool InWords(std::string_view word, const std::array<const char*, N>& words) {
     return std::ranges::any_of(words, [&](const char* w) { return WordIs(word, w); });
 }
 
+/// The index of the END that closes the block whose BEGIN, ASM, CASE or TRY is at `first`, as the parser passes over
+/// statements; the number of tokens when none does.
+size_t BlockEnd(const std::vector<TSourceToken>& tokens, size_t first);
+
+/// Reads the declarations from a text already cut into tokens.
+TParsedUnit ParseTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName);
+
 class TDeclarationParser {
 public:
     TDeclarationParser(const TSourceTokens& tokens, TCodeUnit& unit)
@@ -107,7 +114,10 @@ private:
         Next();
         return name;
     }
-    TSourceSpot Spot(int position) const { return {FUnit.FileName, F.LineOf(position), F.ColumnOf(position)}; }
+    TSourceSpot Spot(int position) const {
+        const auto [line, column] = F.LineAndColumnOf(position);
+        return {FUnit.FileName, line, column};
+    }
 
     /// The text from one token to before another, its line breaks and runs of blanks made one blank.
     std::string TextFrom(size_t first, size_t end) const;

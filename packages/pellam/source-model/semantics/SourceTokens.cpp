@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ranges>
 
 #include "compiler/insight/CodeSymbols.h"
@@ -35,11 +36,47 @@ std::string ModeOf(std::string_view directive) {
 
 }  // namespace
 
-TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
+void TSourceTokens::FindLines() {
+    FLineStarts.clear();
     FLineStarts.push_back(0);
-    for (size_t i = 0; i < FText.size(); ++i)
-        if (FText[i] == '\n')
-            FLineStarts.push_back(int(i + 1));
+    for (const char* at = FText.data(); (at = static_cast<const char*>(
+                                             std::memchr(at, '\n', size_t(FText.data() + FText.size() - at))));)
+        FLineStarts.push_back(int(++at - FText.data()));
+}
+
+namespace {
+
+/// After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the dot is
+/// the end of an unfinished line ("L." above "end;"), and the word is the reserved one again, so that the blocks
+/// around it still close where they do.
+void ReservedAfterUnfinishedLine(std::string_view text, std::vector<TSourceToken>& tokens, size_t from, size_t to) {
+    for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
+        auto& t = tokens[i];
+        const auto& dot = tokens[i - 1];
+        if (dot.Kind != '.' || t.Kind != tk::Ident)
+            continue;
+        if (text.find('\n', size_t(dot.End)) >= size_t(t.Pos))
+            continue;
+        const std::string_view word = text.substr(size_t(t.Pos), size_t(t.End - t.Pos));
+        if (IsPascalReservedWord(word))
+            t.Kind = FindPascalSymbol(word);
+    }
+}
+
+/// Whether a directive evaluates a condition, which may ask what the code above it declares.
+bool AsksCondition(std::string_view directive) {
+    directive.remove_prefix(directive.starts_with('{') ? 2 : 3);
+    size_t length = 0;
+    while (length < directive.size() && std::isalpha(static_cast<unsigned char>(directive[length])))
+        ++length;
+    const std::string word = ormic::insight::IdentKey(directive.substr(0, length));
+    return word == "if" || word == "elseif" || word == "ifc" || word == "elifc";
+}
+
+}  // namespace
+
+TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
+    FindLines();
 
     TPascalScanner scanner;
     scanner.OnComment = [this](const TComment& c) {
@@ -48,6 +85,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
         const std::string_view whole = std::string_view(FText).substr(size_t(c.Start), size_t(c.End - c.Start));
         // Directives steer the scanner; they describe nothing, but the mode tells the names that every unit has.
         if (whole.starts_with("{$") || whole.starts_with("(*$")) {
+            FDirectives.emplace_back(c.Start, c.End);
             if (FMode.empty())
                 FMode = ModeOf(whole.substr(whole[0] == '{' ? 2 : 3));
             return;
@@ -58,27 +96,16 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
              whole.starts_with("//")});
     };
     scanner.StartScannerString(FText);
+    // Pascal has a token every three bytes or so; the pages that the guess leaves unused are never touched.
     FTokens.reserve(FText.size() / 5);
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
         if (const auto use = scanner.MacroUse())
             FExpanded.emplace_back(FTokens.size(), *use);
         FTokens.push_back({t, scanner.GetTokenPos(), scanner.GetSourcePos()});
+        FMacrosOn = FMacrosOn || scanner.MacrosOn();
     }
     scanner.StopScanner();
-    // After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the
-    // dot is the end of an unfinished line ("L." above "end;"), and the word is the reserved one again, so that the
-    // blocks around it still close where they do.
-    for (size_t i = 1; i < FTokens.size(); ++i) {
-        auto& t = FTokens[i];
-        const auto& dot = FTokens[i - 1];
-        if (dot.Kind != '.' || t.Kind != tk::Ident)
-            continue;
-        if (FText.find('\n', size_t(dot.End)) >= size_t(t.Pos))
-            continue;
-        const std::string_view word = TextOf(t);
-        if (IsPascalReservedWord(word))
-            t.Kind = FindPascalSymbol(word);
-    }
+    ReservedAfterUnfinishedLine(FText, FTokens, 1, FTokens.size());
     // A comment still open at the end runs to it: what is typed inside is no code.
     size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End);
     for (const auto& c : FComments)
@@ -90,14 +117,98 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
 
+std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceTokens& previous, std::string& text,
+                                                              size_t first, size_t last, ptrdiff_t shift) {
+    const auto& old = previous.FTokens;
+    if (previous.FMacrosOn || !previous.FExpanded.empty() || last >= old.size() || first > last)
+        return nullptr;
+    const int start = old[first].Pos, oldEnd = old[last].End, newEnd = int(oldEnd + shift);
+    if (newEnd <= start || size_t(newEnd) > text.size())
+        return nullptr;
+    // The scanner's state at the block is what the directives above it made it: they are scanned in front of it.
+    std::string scanned;
+    for (const auto& [from, to] : previous.FDirectives) {
+        if (to > start)
+            break;
+        const std::string_view directive = std::string_view(previous.FText).substr(size_t(from), size_t(to - from));
+        if (AsksCondition(directive))
+            return nullptr;
+        scanned.append(directive).push_back('\n');
+    }
+    if (std::ranges::any_of(previous.FDirectives, [&](const auto& d) { return d.second > start && d.first < oldEnd; }))
+        return nullptr;
+    const int offset = start - int(scanned.size());
+    scanned.append(std::string_view(text).substr(size_t(start), size_t(newEnd - start)));
+
+    std::vector<TSourceToken> block;
+    std::vector<TSourceComment> comments;
+    std::vector<std::pair<size_t, size_t>> commentTexts;  // where each one's text stands in the new text
+    bool directive = false;
+    TPascalScanner scanner;
+    scanner.OnComment = [&](const TComment& c) {
+        if (c.End <= c.Start || c.Start + offset < start)
+            return;
+        const std::string_view whole = std::string_view(scanned).substr(size_t(c.Start), size_t(c.End - c.Start));
+        directive = directive || whole.starts_with("{$") || whole.starts_with("(*$");
+        comments.push_back({c.Start + offset, c.End + offset, {}, whole.starts_with("//")});
+        commentTexts.emplace_back(size_t(c.StartText + offset), size_t(std::max(0, c.EndText - c.StartText)));
+    };
+    scanner.StartScannerString(scanned);
+    for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile && !directive; t = scanner.NextSymbol()) {
+        if (scanner.MacrosOn() || scanner.MacroUse())
+            return nullptr;
+        block.push_back({t, scanner.GetTokenPos() + offset, scanner.GetSourcePos() + offset});
+    }
+    scanner.StopScanner();
+    ReservedAfterUnfinishedLine(text, block, 1, block.size());
+    // The block must be cut as before at both ends, its END where the edit moved it.
+    if (directive || block.empty() || block.front().Kind != old[first].Kind || block.front().Pos != start ||
+        block.front().End != old[first].End || block.back().Kind != tk::End || block.back().Pos != old[last].Pos + shift ||
+        block.back().End != newEnd)
+        return nullptr;
+
+    std::shared_ptr<TSourceTokens> tokens(new TSourceTokens);
+    tokens->FText = std::move(text);
+    tokens->FMode = previous.FMode;
+    tokens->FindLines();
+    auto& now = tokens->FTokens;
+    now.reserve(old.size() - (last - first + 1) + block.size());
+    now.insert(now.end(), old.begin(), old.begin() + long(first));
+    now.insert(now.end(), block.begin(), block.end());
+    for (size_t i = last + 1; i < old.size(); ++i)
+        now.push_back({old[i].Kind, int(old[i].Pos + shift), int(old[i].End + shift)});
+    // Comments keep their text: they point into the new one.
+    const std::string_view newText = tokens->FText;
+    auto moved = [&](const TSourceComment& c, ptrdiff_t by) {
+        const size_t textAt = size_t(c.Text.data() - previous.FText.data()) + size_t(by);
+        return TSourceComment{int(c.Start + by), int(c.End + by), newText.substr(textAt, c.Text.size()), c.Line};
+    };
+    for (const auto& c : previous.FComments)
+        if (c.End <= start)
+            tokens->FComments.push_back(moved(c, 0));
+    for (size_t i = 0; i < comments.size(); ++i)
+        comments[i].Text = newText.substr(commentTexts[i].first, commentTexts[i].second);
+    tokens->FComments.insert(tokens->FComments.end(), comments.begin(), comments.end());
+    for (const auto& c : previous.FComments)
+        if (c.Start >= oldEnd)
+            tokens->FComments.push_back(moved(c, shift));
+    for (const auto& [from, to] : previous.FDirectives)
+        tokens->FDirectives.emplace_back(from < start ? from : int(from + shift), to < start ? to : int(to + shift));
+    return tokens;
+}
+
 int TSourceTokens::LineOf(int position) const {
     auto it = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), position);
     return int(it - FLineStarts.begin());
 }
 
 int TSourceTokens::ColumnOf(int position) const {
+    return LineAndColumnOf(position).second;
+}
+
+std::pair<int, int> TSourceTokens::LineAndColumnOf(int position) const {
     const int line = LineOf(position);
-    return position - FLineStarts[size_t(line - 1)] + 1;
+    return {line, position - FLineStarts[size_t(line - 1)] + 1};
 }
 
 int TSourceTokens::PositionOf(int line, int column) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ class TSourceTokens {
 public:
     explicit TSourceTokens(std::string text, std::string_view fileName = {});
 
+    /// The tokens of `text`, an edit of the previous text that changed only what stands between the tokens `first`
+    /// and `last` of `previous` (a block's BEGIN and END), and moved what follows by `shift` bytes: only that block is
+    /// cut again. Null, with `text` left as it was, where the scanner's state there cannot be had without reading
+    /// from the start: with macros on, a directive in the block, or a condition above it that asks what is declared.
+    static std::shared_ptr<const TSourceTokens> AfterEdit(const TSourceTokens& previous, std::string& text,
+                                                          size_t first, size_t last, ptrdiff_t shift);
+
     const std::string& Text() const { return FText; }
     const std::vector<TSourceToken>& Tokens() const { return FTokens; }
     const std::vector<TSourceComment>& Comments() const { return FComments; }
@@ -38,6 +46,7 @@ public:
     /// 1-based line and byte column of an offset.
     int LineOf(int position) const;
     int ColumnOf(int position) const;
+    std::pair<int, int> LineAndColumnOf(int position) const;
     /// The offset of a 1-based line and column, clamped to the text.
     int PositionOf(int line, int column) const;
 
@@ -52,6 +61,10 @@ public:
     std::string CommentAbove(int position) const;
 
 private:
+    TSourceTokens() = default;
+    /// The line starts of the text.
+    void FindLines();
+
     std::string FText;
     std::vector<TSourceToken> FTokens;
     /// The tokens that a macro's value gave, by index, with where the macro's name stands.
@@ -59,6 +72,10 @@ private:
     std::vector<TSourceComment> FComments;
     std::string FMode;
     std::vector<int> FLineStarts;
+    /// Where the compiler directives stand, in the order of the text.
+    std::vector<std::pair<int, int>> FDirectives;
+    /// Whether macros were on anywhere, so that a name may have stood for other tokens.
+    bool FMacrosOn = false;
 };
 
 /// Compares a word with the token's text as Pascal compares names.
