@@ -192,6 +192,26 @@ void CompleteCold(benchmark::State& state) {
     state.counters["lines"] = double(state.range(1));
 }
 
+/// The first request after the main unit of so many lines opens, which has its declarations read behind meanwhile,
+/// as a user takes more time to reach the place than that takes.
+void CompleteFirstAfterOpening(benchmark::State& state) {
+    TProject project(state.range(0), 3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto browser = std::make_unique<TSymbolBrowser>();
+        project.Attach(*browser);
+        browser->ReadAhead(project.Request);
+        while (browser->ReadingAhead())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        Complete(state, *browser, project.Request);
+        state.PauseTiming();
+        browser.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
 /// The very first request after the IDE starts, with the compiler's own SysUtils and Classes, read through their dumps,
 /// asked from a worker as code insight does; with that many helpers dumping the units that one refers to.
 void CompleteColdWithTheCompilersUnits(benchmark::State& state) {
@@ -275,6 +295,7 @@ BENCHMARK(CompleteCold)
     ->Args({100, 5000})
     ->Args({3, 76'000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteFirstAfterOpening)->Arg(76'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteColdWithTheCompilersUnits)->Arg(0)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteInASecondSessionWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);

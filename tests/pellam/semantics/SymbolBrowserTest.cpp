@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include <condition_variable>
@@ -423,6 +425,31 @@ end.
         EXPECT_EQ(after.Tokens->Text(), text);
         EXPECT_EQ(cut(*after.Tokens), cut(wholeText));
         EXPECT_EQ(after.Tokens->LineOf(int(text.size())), wholeText.LineOf(int(text.size())));
+    }
+}
+
+// A file too large to be read as it opens has its declarations read behind; the first request then lists from them
+// as from any reading, and one that comes first reads the file itself.
+TEST_F(SymbolBrowserTest, ALargeFileIsReadBehindAsItOpens) {
+    std::string unit = std::string(Main);
+    for (int i = 0; unit.size() <= size_t{1} << 20; ++i)
+        unit += "procedure Step" + std::to_string(i) + "(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
+    unit += "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n";
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "after the reading behind" : "during it");
+        TSymbolBrowser browser;
+        browser.SetCompiledUnits(Compiled);
+        browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+            auto it = Files.find(file);
+            return it == Files.end() ? std::nullopt : std::optional(it->second);
+        });
+        KibitzAt(unit);
+        browser.ReadAhead(Request);
+        while (waits && browser.ReadingAhead())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto result = browser.Kibitz(Request);
+        EXPECT_EQ(result.Kind, TKibitzKind::Field);
+        EXPECT_THAT(Names(browser.GetValidSymbols(result)), IsSupersetOf({"Move", "Secret"}));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "base/Text.h"
 #include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
@@ -119,6 +120,7 @@ void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
     std::lock_guard lock(FLock);
     FReader = reader ? std::move(reader) : TSourceReader(ReadSource);
     FCache.clear();
+    ++FReaderGeneration;
 }
 
 std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::string& fileName) {
@@ -233,13 +235,15 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
     if (!compiled || request.FileName.empty())
         return;
-    // A huge file leaves the compiler's own units to the first request: neither is its text copied out of its
-    // buffer, which would cost more than the reading saves.
+    // A huge file leaves the compiler's own units to the first request. Its declarations are read behind instead,
+    // which that request would otherwise do while the user waits.
     constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
     if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead})
-        return;
+        return ReadBehind(request.FileName, FReader(request.FileName));
     auto text = FReader(request.FileName);
-    if (!text || text->size() > LargestSourceReadAhead)
+    if (text && text->size() > LargestSourceReadAhead)
+        return ReadBehind(request.FileName, std::move(text));
+    if (!text)
         return;
     TReadAheadJob job{std::move(*text), {}, UnitFolders(request.Options), std::move(compiled)};
     for (const auto& unit : request.Units)
@@ -284,6 +288,31 @@ void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
             } catch (const std::exception&) {
                 // Asked for again by the request that needs it.
             }
+}
+
+void TSymbolBrowser::ReadBehind(const std::string& fileName, std::optional<std::string> text) {
+    std::erase_if(FReadingAhead, [](const auto& worker) { return worker->Finished(); });
+    // The text is taken where its buffer may be read; only the parse runs behind, without the lock.
+    if (!text || FCache.contains(fileName))
+        return;
+    FReadingAhead.push_back(std::make_unique<TWorkerThread>(
+        "Declarations", [this, fileName, generation = FReaderGeneration,
+                         text = std::make_shared<std::string>(std::move(*text))](TWorkerThread& worker) {
+            auto entry = std::make_shared<TCachedUnit>();
+            entry->Hash = std::hash<std::string>{}(*text);
+            entry->Size = text->size();
+            entry->Parsed =
+                std::make_shared<semantics::TParsedUnit>(semantics::ParseDeclarations(std::move(*text), fileName));
+            std::lock_guard lock(FLock);
+            // A request that came first has read the file itself, perhaps edited since.
+            if (!worker.Terminated() && generation == FReaderGeneration && !FCache.contains(fileName))
+                FCache[fileName] = std::move(entry);
+        }));
+}
+
+bool TSymbolBrowser::ReadingAhead() {
+    std::lock_guard lock(FLock);
+    return std::ranges::any_of(FReadingAhead, [](const auto& worker) { return !worker->Finished(); });
 }
 
 bool TSymbolBrowser::AwaitsCompiledUnits() {

@@ -16,6 +16,10 @@ namespace ormic::insight {
 class ICompiledUnitSource;
 }
 
+inline namespace tessel {
+class TWorkerThread;
+}
+
 namespace pellam {
 
 namespace semantics {
@@ -125,8 +129,12 @@ public:
     /// finds them ready: System, ObjPas, SysUtils and Classes, and the units that the file's `uses` clauses name but
     /// the project does not hold. A file of more than a megabyte, or one that names no unit, has none read. Takes the
     /// file's text and returns: the text is looked through on a thread of the browser's, and the units are read
-    /// behind by their provider (`ICompiledUnitSource::ReadAhead`).
+    /// behind by their provider (`ICompiledUnitSource::ReadAhead`). A file of more than a megabyte has its
+    /// declarations read behind instead, so that its first request finds them and holds up nobody meanwhile; a
+    /// request that comes first reads them itself.
     void ReadAhead(const TKibitzRequest& request);
+    /// Whether declarations are still being read behind.
+    bool ReadingAhead();
     /// What is valid where the last compile stopped, innermost scope first.
     TSymList GetValidSymbols(const TKibitzResult&);
     /// Keeps the symbols of the last compile valid for as long as it is held, past the next compile: the list that
@@ -178,6 +186,8 @@ private:
     std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
     const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
     PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;
+    /// Starts reading the declarations of the file's text on a thread of its own, for the cache.
+    void ReadBehind(const std::string& fileName, std::optional<std::string> text);
     /// Adds the units that a `uses` clause can name at the last compile's position to the valid symbols.
     void ListUnitNames(const TKibitzRequest& request, std::string_view prefix, std::string_view partial);
 
@@ -206,6 +216,10 @@ private:
     std::mutex FReadAheadLock;
     std::condition_variable FReadAheadArrived;
     std::deque<TReadAheadJob> FReadAheadJobs;
+    /// Counts the changes of the source reader: a parse read behind with an earlier one is dropped.
+    uint64_t FReaderGeneration = 0;
+    /// The parses being read behind; declared last, as they use what stands above.
+    std::vector<std::unique_ptr<TWorkerThread>> FReadingAhead;
     std::unique_ptr<TWorkerThread> FReadAheadWorker;
 };
 
