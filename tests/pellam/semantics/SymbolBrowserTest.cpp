@@ -1,4 +1,6 @@
+#include <span>
 #include <thread>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -120,6 +122,16 @@ end.
             names.push_back(s->Name);
         return names;
     }
+
+    /// An edit of a text: what it replaces, with what, and whether the declarations read before are kept.
+    struct TEdit {
+        std::string_view Kind, From, To;
+        bool Kept;
+    };
+    /// That after each edit the unit, read before and after it, completes at the caret ("‹›") and at the start of the
+    /// line of `belowAt` as when it is read only after it.
+    void ExpectCompletesAsAWholeReading(const std::string& unit, std::string_view belowAt,
+                                        std::span<const TEdit> cases);
 
     std::shared_ptr<TFakeCompiledUnits> Compiled = std::make_shared<TFakeCompiledUnits>();
     std::map<std::string, std::string> Files;
@@ -359,10 +371,7 @@ begin
 end;
 end.
 )";
-    const struct {
-        std::string_view Kind, From, To;
-        bool Kept;  // whether the declarations read before are kept
-    } cases[] = {
+    const TEdit cases[] = {
         {"inside a body", "  FCount := FCount + N;", "  FCount := FCount +\n    N * 2;", true},
         {"a block opened and closed in a body", "  FCount := FCount + N;",
          "  if N > 0 then begin\n    FCount := FCount + N;\n  end;", true},
@@ -380,6 +389,21 @@ end.
         {"a block opened in a body and left open", "  FCount := FCount + N;", "  FCount := FCount + N;\n  try", false},
         {"a comment opened in a body", "  FCount := FCount + N;", "  FCount := FCount + N; {", false},
     };
+    ExpectCompletesAsAWholeReading(unit, "  Done;", cases);
+
+    // A program's main block is read again alone too.
+    const std::string program = "program Run;\nuses Shapes;\nvar\n  S: TShape;\n\nprocedure Done;\nbegin\nend;\n\n"
+                                "begin\n  Done;\n  S.‹›\nend.\n";
+    const TEdit inProgram[] = {
+        {"inside the main block", "  Done;\n", "  Done;\n  S.Move(1, 2);\n", true},
+        {"the main block left open", "  Done;\n", "  Done;\n  begin\n", false},
+        {"before the main block", "procedure Done;", "procedure Done(N: Integer);", false},
+    };
+    ExpectCompletesAsAWholeReading(program, "  Done;", inProgram);
+}
+
+void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, std::string_view belowAt,
+                                                       std::span<const TEdit> cases) {
     auto strip = [](std::string text) { return text.erase(text.find("‹›"), std::string_view("‹›").size()); };
     for (const auto& [kind, from, to, kept] : cases) {
         SCOPED_TRACE(kind);
@@ -403,7 +427,7 @@ end.
         const TKibitzRequest atCaret = Request;
         TKibitzRequest below = Request;
         const std::string text = strip(edited);
-        below.StopLine = int(std::ranges::count(text.substr(0, text.find("  Done;")), '\n')) + 1;
+        below.StopLine = int(std::ranges::count(text.substr(0, text.find(belowAt)), '\n')) + 1;
         below.StopCol = 3;
         for (const auto& request : {atCaret, below})
             EXPECT_EQ(Listed(*incremental, request), Listed(*whole, request));
@@ -411,6 +435,9 @@ end.
         const auto before = semantics::ParseDeclarations(strip(unit), Request.FileName);
         const auto after = semantics::ParseDeclarationsAfterEdit(before, text, Request.FileName);
         EXPECT_EQ(after.Unit == before.Unit, kept);
+        const auto wholeParse = semantics::ParseDeclarations(text, Request.FileName);
+        EXPECT_EQ(std::tuple(after.ImplementationPos, after.MainBlockBegin, after.MainBlockEnd),
+                  std::tuple(wholeParse.ImplementationPos, wholeParse.MainBlockBegin, wholeParse.MainBlockEnd));
         // The tokens and comments, though cut again only in part, are those of the whole text.
         const semantics::TSourceTokens wholeText(text);
         auto cut = [](const semantics::TSourceTokens& tokens) {
