@@ -214,15 +214,19 @@ void TToolPaletteNewItems::ModuleUnloaded(const std::string& fileName) {
 void TToolPaletteNewItems::DrawImage(QPainter& painter, int x, int y, TGalleryItem& item, int iconSize) {
     if (item.ImageIndex < 0 || item.ImageIndex >= ImageCount()) {
         item.ImageIndex = ImageCount();
-        FSmallImages.push_back(item.Icon.Image.pixmap(16, 16));
-        FLargeImages.push_back(item.Icon.Image.pixmap(32, 32));
+        FSmallImages.emplace_back();
+        FLargeImages.emplace_back();
     }
+    // Drawn in the size shown only, when first shown.
     const auto at = static_cast<size_t>(item.ImageIndex);
-    switch (iconSize) {
-        case 0: painter.drawPixmap(x, y, FSmallImages[at]); break;
-        case 2: painter.drawPixmap(x, y, FLargeImages[at]); break;
-        default: painter.drawPixmap(x + 4, y + 4, FSmallImages[at]); break;
-    }
+    const bool large = iconSize == 2;
+    QPixmap& image = (large ? FLargeImages : FSmallImages)[at];
+    if (image.isNull())
+        image = large ? item.Icon.Image.pixmap(32, 32) : item.Icon.Image.pixmap(16, 16);
+    if (iconSize == 0 || large)
+        painter.drawPixmap(x, y, image);
+    else
+        painter.drawPixmap(x + 4, y + 4, image);
 }
 
 // The unit's entry points
