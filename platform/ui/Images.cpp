@@ -7,13 +7,18 @@
 #include <QPixmapCache>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <atomic>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_set>
 
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Resources.h"
+#include "base/Threads.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -29,16 +34,64 @@ const std::string& ThemeDirectory() {
     return directory;
 }
 
+constexpr std::array DrawnSizes = {16, 22, 32, 48, 64};
+constexpr std::array IconKinds = {"actions",  "mimetypes",  "places",      "status", "emblems",
+                                  "devices", "categories", "preferences", "apps"};
+
+/// The theme's icon files, listed on a thread of their own as soon as the first icon is made. The first paint of
+/// the window asks for dozens of icons, and each that the theme lacks would cost a look at every folder of it.
+class TThemeListing {
+public:
+    /// On the main thread, which alone may ask where the theme lies.
+    void Start() {
+        if (FReader || ThemeDirectory().empty())
+            return;
+        FReader.emplace("Icon listing", [this, directory = ThemeDirectory()](TWorkerThread& thread) {
+            std::unordered_set<std::string> files;
+            for (const char* kind : IconKinds)
+                for (int drawn : DrawnSizes) {
+                    const std::string folder = Format("%s/%d", kind, drawn);
+                    std::error_code error;
+                    for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
+                         !error && each != end && !thread.Terminated(); each.increment(error))
+                        files.insert(folder + "/" + each->path().filename().string());
+                }
+            // A listing cut short would hide icons that are there.
+            if (thread.Terminated())
+                return;
+            FFiles = std::move(files);
+            FListed.store(true, std::memory_order_release);
+        });
+    }
+    /// Whether the theme may have the file, named within it; nothing until the listing is done.
+    std::optional<bool> Lists(const std::string& file) const {
+        return FListed.load(std::memory_order_acquire) ? std::optional(FFiles.contains(file)) : std::nullopt;
+    }
+
+private:
+    std::atomic<bool> FListed = false;
+    std::unordered_set<std::string> FFiles;
+    std::optional<TWorkerThread> FReader;
+};
+
+TThemeListing& ThemeListing() {
+    static TThemeListing listing;
+    return listing;
+}
+
 /// A few looks at the disk, where QIcon::fromTheme would first read the theme's whole index.
 std::string LookUpIconFile(std::string_view name, int size) {
-    std::array drawnSizes = {16, 22, 32, 48, 64};
+    std::array drawnSizes = DrawnSizes;
     std::ranges::sort(drawnSizes, {}, [size](int drawn) { return std::abs(drawn - size); });
     if (!ThemeDirectory().empty())
         for (int drawn : drawnSizes)
-            for (const char* kind : {"actions", "mimetypes", "places", "status", "emblems", "devices", "categories",
-                                     "preferences", "apps"})
-                if (auto path = Format("%s/%s/%d/%s.svg", ThemeDirectory(), kind, drawn, name); FileExists(path))
+            for (const char* kind : IconKinds) {
+                const std::string file = Format("%s/%d/%s.svg", kind, drawn, name);
+                if (ThemeListing().Lists(file) == false)
+                    continue;
+                if (auto path = ThemeDirectory() + "/" + file; FileExists(path))
                     return path;
+            }
     auto own = ResourcePath(Format("icons/%s.svg", name));
     return FileExists(own) ? own : "";
 }
@@ -112,6 +165,8 @@ private:
 }  // namespace
 
 QIcon ThemeIcon(std::string_view name) {
+    if (qApp && IsMainThread())
+        ThemeListing().Start();
     return name.empty() ? QIcon() : QIcon(new TThemeIconEngine(name));
 }
 
