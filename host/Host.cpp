@@ -1,5 +1,6 @@
 #include "host/Host.h"
 
+#include <optional>
 #include <set>
 
 #include "base/Files.h"
@@ -7,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/SaveTogether.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "host/DebugHooks.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
@@ -47,14 +49,17 @@ void FinishInterruptedSavesOfKnownFiles() {
             Guarded([&] { FinishInterruptedSaves(folder); });
 }
 
-/// Builds need its files, but start-up need not wait for them, nor for clearing what killed IDEs left.
-void SaveEnvOptionsWhenIdle() {
+/// Builds need its files, but start-up need not wait for them, nor for clearing what killed IDEs left. Each comes in
+/// a turn of its own, and the temporary folders of dead IDEs are cleared off the main thread, by the sweeper.
+void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread>& sweeper) {
     static TEventBase::THandlerId once;
-    once = Application().Idle.Add([] {
+    once = Application().Idle.Add([&receiver, &sweeper] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
-        Guarded([] { RemoveStaleTempDirectories(); });
-        Guarded(FinishInterruptedSavesOfKnownFiles);
+        Post(&receiver, [&receiver, &sweeper] {
+            sweeper.emplace("Temp sweeper", [](TWorkerThread&) { RemoveStaleTempDirectories(); });
+            Post(&receiver, FinishInterruptedSavesOfKnownFiles);
+        });
     });
 }
 
@@ -164,7 +169,9 @@ void Run() {
         RunDebugCommandLine();
 
     settings.SaveWhenIdle();
-    SaveEnvOptionsWhenIdle();
+    std::optional<TWorkerThread> sweeper;
+    const TObject idleWork;
+    SaveEnvOptionsWhenIdle(idleWork, sweeper);
     Application().exec();
 }
 
