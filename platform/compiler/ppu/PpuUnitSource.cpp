@@ -252,14 +252,13 @@ TPpuUnitSource::TPpuUnitSource(TPpuSourceOptions options)
 
 TPpuUnitSource::~TPpuUnitSource() {
     FClosing = true;
-    if (!FWorker)
-        return;
     {
         std::lock_guard lock(FMutex);
-        FWorker->Terminate();
+        for (const auto& worker : FWorkers)
+            worker->Terminate();
     }
     FWorkArrived.notify_all();
-    FWorker.reset();
+    FWorkers.clear();
 }
 
 const TStrings& TPpuUnitSource::CompilerUnitPath() {
@@ -562,7 +561,9 @@ void TPpuUnitSource::ListFolder(const std::string& folder) {
 
 bool TPpuUnitSource::Reading(std::string_view unitName) {
     std::lock_guard lock(FMutex);
-    return std::ranges::any_of(FWork, [&](const auto& work) { return !work.first.empty() && SameText(work.first, unitName); });
+    return std::ranges::any_of(FWork, [&](const TWork& work) {
+        return !work.UnitName.empty() && SameText(work.UnitName, unitName);
+    });
 }
 
 void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) {
@@ -578,19 +579,30 @@ void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std:
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough.
-    for (const auto& [name, path] : FWork)
-        if (SameText(name, unitName) && path == searchPath)
+    for (const TWork& work : FWork)
+        if (SameText(work.UnitName, unitName) && work.SearchPath == searchPath)
             return;
-    FWork.emplace_back(std::move(unitName), std::move(searchPath));
-    // One worker for all that the main thread leaves behind; it lives as long as the source.
-    if (!FWorker)
-        FWorker = std::make_unique<TWorkerThread>("compiled units", [this](TWorkerThread& self) {
+    FWork.push_back({std::move(unitName), std::move(searchPath)});
+    // Pascal looks a name up from the last unit named backwards, so the first asked for is often the largest, such as
+    // Generics.Collections: a request that a small unit answers is not left waiting behind it. The workers live as
+    // long as the source.
+    const auto waiting = size_t(std::ranges::count(FWork, false, &TWork::Taken));
+    if (waiting > FIdleWorkers && FWorkers.size() < std::max<size_t>(1, FOptions.Helpers))
+        FWorkers.push_back(std::make_unique<TWorkerThread>("compiled units", [this](TWorkerThread& self) {
             std::unique_lock lock(FMutex);
             for (;;) {
-                FWorkArrived.wait(lock, [&] { return !FWork.empty() || self.Terminated(); });
+                ++FIdleWorkers;
+                auto next = FWork.end();
+                FWorkArrived.wait(lock, [&] {
+                    next = std::ranges::find(FWork, false, &TWork::Taken);
+                    return next != FWork.end() || self.Terminated();
+                });
+                --FIdleWorkers;
                 if (self.Terminated())
                     return;
-                auto [name, path] = FWork.front();
+                next->Taken = true;
+                const std::string name = next->UnitName;
+                const std::vector<std::string> path = next->SearchPath;
                 lock.unlock();
                 if (name.empty())
                     UnitNames(path);
@@ -598,10 +610,10 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                     Find(name, path);
                 lock.lock();
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
-                FWork.pop_front();
+                FWork.erase(next);
                 const bool batchDone = FWork.empty();
                 lock.unlock();
-                // The dumps that were read are gone, but the worker's arena would keep their pages for the life of
+                // The dumps that were read are gone, but the workers' arenas would keep their pages for the life of
                 // the IDE: they go back to the system once nothing more waits.
                 if (batchDone)
                     ::malloc_trim(0);
@@ -611,7 +623,7 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                     NotifyUnitRead(name);
                 lock.lock();
             }
-        });
+        }));
     FWorkArrived.notify_one();
 }
 

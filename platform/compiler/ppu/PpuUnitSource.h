@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <future>
 #include <map>
 #include <memory>
@@ -31,7 +32,8 @@ struct TPpuSourceOptions {
     /// unless given. Empty for none.
     std::optional<std::string> CompilerSources;
     /// How many threads at most help a reading with the units that it refers to, each running its own dumper; 0
-    /// reads them one after another.
+    /// reads them one after another. As many units (at least one) that the main thread leaves behind are read side by
+    /// side.
     size_t Helpers = 3;
     /// Where each unit's declarations are kept for later sessions, in a compact form of our own, under the unit
     /// file's path, time and size; empty keeps none. Only a unit that was read whole is kept; one whose kept form does
@@ -150,9 +152,19 @@ private:
     };
     std::map<TStrings, TMergedNames> FMerged;
 
+    struct TWork {
+        /// Empty to list the names of the folders.
+        std::string UnitName;
+        std::vector<std::string> SearchPath;
+        /// Set once a worker has taken it; it stays listed until that worker is done, for Reading to see.
+        bool Taken = false;
+    };
     std::condition_variable FWorkArrived;
-    std::deque<std::pair<std::string, std::vector<std::string>>> FWork;
-    std::unique_ptr<TWorkerThread> FWorker;
+    std::list<TWork> FWork;
+    /// Started as work arrives while all are busy, up to the helpers' count, so that a unit that takes long to read
+    /// holds back none of those asked for after it.
+    std::vector<std::unique_ptr<TWorkerThread>> FWorkers;
+    size_t FIdleWorkers = 0;
 };
 
 }  // namespace ormic::ppu
