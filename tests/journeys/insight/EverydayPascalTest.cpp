@@ -1,4 +1,7 @@
+#include "base/Environment.h"
 #include "base/Files.h"
+#include "base/Paths.h"
+#include "compiler/ppu/PpuUnitSource.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -12,6 +15,9 @@
 
 #include <QTest>
 
+#include <filesystem>
+#include <future>
+
 namespace {
 
 using testing::Contains;
@@ -23,6 +29,30 @@ using testing::StartsWith;
 /// generics, and who types faster than the list opens.
 class EverydayPascal : public PascalProjects {
 protected:
+    /// The compiler's units that these programs name, read once and kept beside this test program, as an earlier
+    /// session of the user's would have kept them: a first read of Generics.Collections takes a checked build tens of
+    /// seconds under load, and no test here is about it. Each test starts with a copy in its own home.
+    static std::string KeptUnits() { return JoinPath(ExtractFileDir(ExecutablePath()), "journeys-compiled-units"); }
+    static void SetUpTestSuite() {
+        ormic::ppu::TPpuSourceOptions options;
+        options.CacheFolder = KeptUnits();
+        ormic::ppu::TPpuUnitSource source(std::move(options));
+        // Off the main thread, where a unit is read before it is answered.
+        std::async(std::launch::async, [&] {
+            for (const char* unit : {"System", "ObjPas", "SysUtils", "Classes", "Types", "Generics.Collections"})
+                source.Find(unit, {});
+        }).get();
+    }
+    EverydayPascal() {
+        const std::string kept = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
+        ForceDirectories(kept);
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator(KeptUnits(), error))
+            // What another test program is writing at the same moment is left to it.
+            if (file.path().extension() != ".part")
+                std::filesystem::copy_file(file.path(), JoinPath(kept, file.path().filename().string()), error);
+    }
+
     static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
     static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
     static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
@@ -46,8 +76,8 @@ protected:
         return Opened(where);
     }
     static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
-        // The first request of a session reads the compiler's units meanwhile; Generics.Collections among them takes a
-        // sanitized build far longer.
+        // The first request of a session reads the compiler's units meanwhile, from those kept; a sanitized build
+        // takes far longer.
         if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 20'000)))
             ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened";
         return Rows();
@@ -197,7 +227,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
     Run({"-NS", program}, [&] {
         Page().GetEditBuffer()->ShowEditor(true);
-        // The compiler's units are read on the first request.
+        // The compiler's units are read on the first request, from those kept before.
         AtEndOf(57);
         EXPECT_THAT(Completed("L."), Contains("Sorted"));
         Press("Escape");
