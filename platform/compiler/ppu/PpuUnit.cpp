@@ -368,8 +368,8 @@ public:
         routine.Inline = HasOption(entry, "inline");
         routine.External = HasOption(entry, "external");
         routine.ClassMethod = HasOption(entry, "classmethod");
-        // TODO(compiler): the JSON form of ppudump names no calling convention (its text form does), so a routine of
-        // a compiled unit has none, and IInterface's cdecl methods declared from the completion list do not match.
+        if (const std::optional<int64_t> id = entry["Id"].AsInteger())
+            routine.CallingConvention = FState.ConventionOf(*id);
         if (routine.Kind == TRoutineKind::Function || routine.Kind == TRoutineKind::Operator)
             routine.Result = Ref(entry["RetType"]);
         for (const TJsonValue& param : entry["Params"].Items()) {
@@ -425,6 +425,57 @@ private:
 };
 
 // --- reading ---
+
+void TCallingConventions::Feed(std::string_view text) {
+    for (size_t end; (end = text.find('\n')) != text.npos; text.remove_prefix(end + 1)) {
+        if (FPartial.empty()) {
+            Line(text.substr(0, end));
+        } else {
+            FPartial.append(text.substr(0, end));
+            Line(FPartial);
+            FPartial.clear();
+        }
+    }
+    FPartial.append(text);
+}
+
+void TCallingConventions::Line(std::string_view line) {
+    // "    ** Definition Id 845 **", and among the lines after it "           CallOption : CDecl".
+    const auto trimmed = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '*'))
+            text.remove_suffix(1);
+        return text;
+    };
+    line = trimmed(line);
+    if (constexpr std::string_view Definition = "** Definition Id "; line.starts_with(Definition)) {
+        const std::string_view number = trimmed(line.substr(Definition.size()));
+        if (std::from_chars(number.data(), number.data() + number.size(), FDefinition).ec != std::errc())
+            FDefinition = -1;
+        return;
+    }
+    constexpr std::string_view Option = "CallOption";
+    if (FDefinition < 0 || !line.starts_with(Option))
+        return;
+    line.remove_prefix(Option.size());
+    line = trimmed(line);
+    if (!line.starts_with(':'))
+        return;
+    // The names that Pascal writes as directives; the default register one and the compiler's own are left out.
+    static constexpr std::string_view Stated[] = {"cdecl",          "cppdecl",          "pascal",       "safecall",
+                                                  "stdcall",        "mwpascal",         "softfloat",    "vectorcall",
+                                                  "sysv_abi_cdecl", "sysv_abi_default", "ms_abi_cdecl", "ms_abi_default"};
+    const std::string name = LowerCase(std::string(trimmed(line.substr(1))));
+    if (std::ranges::find(Stated, name) != std::end(Stated))
+        FFound.try_emplace(FDefinition, name);
+    FDefinition = -1;
+}
+
+void TPpuUnitReader::SetCallingConventions(TConventionsOf conventions) {
+    F->ConventionsOf = std::move(conventions);
+    F->Conventions = nullptr;
+}
 
 TPpuUnitReader::TPpuUnitReader(std::string ppuFile, std::vector<std::string> sourceFolders)
     : F(std::make_unique<TState>()), FNames(std::make_shared<TPpuTypeNames>()) {

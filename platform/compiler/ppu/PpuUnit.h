@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,22 @@ struct TPpuTypeNames {
     std::unordered_set<std::string> Keys;
     /// The numbers of the types that are classes, to tell a helper for one from a helper for any other type.
     std::unordered_set<int64_t> Classes;
+};
+
+/// The calling conventions that a unit's routines and procedural types state, by definition number; the default
+/// one is left out. The dumper's JSON form names none: they are taken from its text form, which streams through
+/// `Feed` as it comes and is held nowhere whole.
+class TCallingConventions {
+public:
+    void Feed(std::string_view text);
+    /// Valid once the whole text has been fed.
+    const std::unordered_map<int64_t, std::string>& Found() const { return FFound; }
+
+private:
+    void Line(std::string_view line);
+    std::string FPartial;
+    int64_t FDefinition = -1;
+    std::unordered_map<int64_t, std::string> FFound;
 };
 
 /// Fills the model of one unit from what the unit dumper writes of it, in two steps: `Read` takes the text as it
@@ -44,6 +61,9 @@ public:
     /// Where a source that is neither beside the unit nor on the search path lies, by its name; empty when unknown.
     using TFindSource = std::function<std::string(const std::string& fileName)>;
     void SetSourceFinder(TFindSource find) { FFindSource = std::move(find); }
+    /// Asked when the first routine is read: the unit's calling conventions, by definition number.
+    using TConventionsOf = std::function<const std::unordered_map<int64_t, std::string>&()>;
+    void SetCallingConventions(TConventionsOf conventions);
 
     using TNamesOf = std::function<std::shared_ptr<const TPpuTypeNames>(const std::string& unitName)>;
     /// The linked unit; null when the text held no unit at all.

@@ -70,6 +70,18 @@ public:
     std::unordered_map<int64_t, TDef> Defs;
     /// Fields by symbol number and methods by definition number, for the accessors of properties.
     std::unordered_map<int64_t, std::string> Fields, Methods;
+    TPpuUnitReader::TConventionsOf ConventionsOf;
+    const std::unordered_map<int64_t, std::string>* Conventions = nullptr;
+
+    /// The calling convention that the routine of that definition states; empty for the default.
+    std::string ConventionOf(int64_t definition) {
+        if (!Conventions && ConventionsOf)
+            Conventions = &ConventionsOf();
+        if (!Conventions)
+            return {};
+        const auto found = Conventions->find(definition);
+        return found == Conventions->end() ? std::string() : found->second;
+    }
 
     TSourceSpot Spot(const TJsonValue& entry) const {
         const TJsonValue& pos = entry["Pos"];

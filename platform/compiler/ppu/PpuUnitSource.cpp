@@ -324,13 +324,15 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
     // unreaped would hold a process slot until the outermost unit is done. Its text goes to the reader as it comes
     // and is held nowhere whole: a unit's dump runs to megabytes.
     ++FDumpCount;
-    TProcessOptions options;
-    options.Arguments = {FOptions.Dumper, "-Fj", path};
-    options.Directory = ExtractFileDir(path);
-    TChildProcess dumper(options);
     const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
-    TJsonReader json(
-        [&]() -> std::optional<std::string> {
+    const auto start = [&](std::vector<std::string> arguments) {
+        TProcessOptions options;
+        options.Arguments = std::move(arguments);
+        options.Directory = ExtractFileDir(path);
+        return std::make_unique<TChildProcess>(options);
+    };
+    const auto reading = [&](TChildProcess& dumper) {
+        return [&]() -> std::optional<std::string> {
             for (;;) {
                 if (FClosing)
                     throw Exception("The compiled units are no longer wanted.");
@@ -344,9 +346,33 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
                 if (!chunk || !chunk->empty())
                     return chunk;
             }
-        },
-        DumpSyntax);
+        };
+    };
+    // The JSON form names no calling convention: the text form, read beside it, gives those that routines state, by
+    // the same definition numbers. Without them a routine is declared as the default one, which is no fault.
+    std::shared_future<TCallingConventions> conventions =
+        std::async(std::launch::async, [&] {
+            TCallingConventions found;
+            try {
+                const std::unique_ptr<TChildProcess> text = start({FOptions.Dumper, path});
+                const auto next = reading(*text);
+                while (std::optional<std::string> chunk = next())
+                    found.Feed(*chunk);
+                found.Feed("\n");
+            } catch (const std::exception&) {
+                return TCallingConventions();
+            }
+            return found;
+        }).share();
+    reader.SetCallingConventions([&]() -> const std::unordered_map<int64_t, std::string>& {
+        return conventions.get().Found();
+    });
+    const std::unique_ptr<TChildProcess> dumper = start({FOptions.Dumper, "-Fj", path});
+    TJsonReader json(reading(*dumper), DumpSyntax);
     reader.Read(json);
+    // The reader may not have asked, and the text is read on this call's locals.
+    conventions.wait();
+    reader.SetCallingConventions(nullptr);
 }
 
 std::string TPpuUnitSource::StoredUnitOf(const std::string& path, const TEntry& entry) const {

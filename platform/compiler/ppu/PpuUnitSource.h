@@ -67,7 +67,7 @@ public:
     void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) override;
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
-    /// How often the dumper has been started.
+    /// How often a unit has been dumped (its two forms, each by a dumper of its own, count once).
     size_t DumpCount() const { return FDumpCount; }
 
 private:

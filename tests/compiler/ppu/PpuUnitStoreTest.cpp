@@ -149,7 +149,8 @@ TEST(PpuUnitStore, RefusesATextCutShortOrOfAnotherVersion) {
         EXPECT_FALSE(LoadUnit(text.substr(0, size))) << size;
     EXPECT_FALSE(LoadUnit(text + "x"));
     std::string older = text;
-    older[older.find('1')] = '0';
+    // The version stands last on the signature's line.
+    --older[older.find('\n') - 1];
     EXPECT_FALSE(LoadUnit(older));
     // Damage anywhere never makes a unit that points outside itself: it is refused or read as some unit.
     for (size_t at = 0; at < text.size(); ++at) {

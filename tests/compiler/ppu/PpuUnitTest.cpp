@@ -99,6 +99,17 @@ TEST(PpuUnits, FindTheSourcesOfTheCompilersUnitsForTheirTarget) {
     EXPECT_EQ(Find(source, "SysUtils")->Interface.Find("Format")->Declared.File, "sysstrh.inc");
 }
 
+TEST(PpuUnits, GiveRoutinesTheCallingConventionsThatTheyState) {
+    const auto system = Find(CompilerUnits(), "System", {});
+    ASSERT_TRUE(system);
+    const TCodeType* unknown = TypeNamed(*system, "IUnknown");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(Member(*unknown, "_AddRef")->Routine->CallingConvention, "cdecl");
+    const TCodeType* object = TypeNamed(*system, "TObject");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(Member(*object, "Free")->Routine->CallingConvention, "");
+}
+
 TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
     const auto classes = Find(CompilerUnits(), "Classes", {});
     ASSERT_TRUE(classes);
@@ -311,6 +322,8 @@ protected:
     FakeDumper() {
         WriteFile(FTemp / "dump",
                   "#!/bin/sh\n"
+                  // The text form, asked for beside the JSON one, for the calling conventions.
+                  "[ \"$1\" = -Fj ] || { cat \"${1%.ppu}.txt\" 2>/dev/null; exit 0; }\n"
                   // How many dumpers that went before are still unreaped beside this one.
                   "ps -o stat= --ppid $PPID | grep -c Z > \"${2%.ppu}.unreaped\"\n"
                   "echo started > \"${2%.ppu}.started\"\n"
@@ -357,6 +370,36 @@ TEST_F(FakeDumper, KeepsWhatStandsAboveABreakAndRefusesWhatHoldsNoUnit) {
     EXPECT_EQ(Find(source, "crashed", {FTemp.Path()}), nullptr);
     Unit("empty", "");
     EXPECT_EQ(Find(source, "empty", {FTemp.Path()}), nullptr);
+}
+
+TEST_F(FakeDumper, GivesRoutinesTheCallingConventionsThatTheTextFormStates) {
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "kept";
+    Unit("called", R"([{"Name": "Called", "Interface": [
+        {"Type": "proc", "Name": "Cee", "Id": 5, "Options": ["function"], "RetType": {"Id": 1}, "Params": []},
+        {"Type": "proc", "Name": "Plain", "Id": 6, "Params": []},
+        {"Type": "proc", "Name": "Std", "Id": 7, "Params": []}]}])");
+    // Broken over chunks anywhere, the default one and the compiler's own left out.
+    WriteFile(FTemp / "called.txt", "    ** Definition Id 5 **\n    Procedure definition\n           CallOption : CDecl\n"
+                                    "    ** Definition Id 6 **\n           CallOption : Register\n"
+                                    "    ** Definition Id 7 **\n        ------ parast ------\n"
+                                    "        ** Definition Id 70 **\n           CallOption : StdCall\n");
+    for (const bool kept : {false, true}) {
+        TPpuUnitSource source(options);
+        const auto unit = Find(source, "Called", {FTemp.Path()});
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->Interface.Find("Cee")->Routine->CallingConvention, "cdecl") << kept;
+        EXPECT_EQ(unit->Interface.Find("Plain")->Routine->CallingConvention, "") << kept;
+        // What a nested definition states is its own.
+        EXPECT_EQ(unit->Interface.Find("Std")->Routine->CallingConvention, "") << kept;
+        EXPECT_EQ(source.DumpCount(), kept ? 0u : 1u);
+    }
+
+    TCallingConventions chunked;
+    const std::string text = "** Definition Id 12 **\r\n  CallOption : SafeCall\n";
+    for (const char c : text)
+        chunked.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(chunked.Found().at(12), "safecall");
 }
 
 TEST_F(FakeDumper, ReadsAFileOnceUntilItChanges) {

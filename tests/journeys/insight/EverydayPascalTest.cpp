@@ -415,4 +415,51 @@ TEST_F(EverydayPascal, CompletesAfterCastsToAClassDeclaredForwardInARealUnit) {
     });
 }
 
+TEST_F(EverydayPascal, DeclaresTheMethodsOfACompiledInterfaceAsTheCompilerTakesThem) {
+    // IInterface states its calling convention; the bodies below already do, as the compiler asks.
+    const std::string program = Write("Counted/Counted.spr", R"(program Counted;
+
+{$mode objfpc}
+
+type
+  TCounted = class(TObject, IInterface)
+  end;
+
+function TCounted.QueryInterface(constref IID: TGUID; out Obj): LongInt; cdecl;
+begin
+  Result := LongInt(E_NOINTERFACE);
+end;
+
+function TCounted._AddRef: LongInt; cdecl;
+begin
+  Result := -1;
+end;
+
+function TCounted._Release: LongInt; cdecl;
+begin
+  Result := -1;
+end;
+
+begin
+  TCounted.Create.Free;
+end.
+)");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        for (const char* method : {"_Release", "_AddRef", "QueryInterface"}) {
+            AtEndOf(6);
+            Press("Enter");
+            Press("Ctrl+Space");
+            EXPECT_THAT(Opened(), Contains(method));
+            Type(method);
+            Press("Enter");
+        }
+        EXPECT_THAT(Text(), HasSubstr("function _AddRef: LongInt; cdecl;\n"));
+        const std::string source = Write("Built/Counted.pas", Text());
+        const TProcessResult built = RunProcess({.Arguments = {"fpc", "-FE" + ExtractFileDir(source), source}});
+        EXPECT_EQ(built.ExitCode, 0) << Text() << built.Output;
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

@@ -487,7 +487,7 @@ end.
         EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
         Type("_AddRef");
         Press("Enter");
-        EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt;"))
+        EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt; cdecl;"))
             << Text();
         ExpectMessage("Save changes", "NoButton");
     });
