@@ -1,10 +1,14 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; a machine of 15 cores under a load of about 20, so times vary; each run the mean of 7 starts):
-//                     to the window   the bare window   times       memory   the bare window's
-//     with splash     105 to 119 ms   54 to 60 ms       1.93        58 MB    31 to 32 MB
-//     without splash   89 to  96 ms   57 to 71 ms       1.35-1.55   56 MB    33 MB
+// Last measured (release; a machine of 15 cores under a load of 19 to 34, so times vary; each the mean of 7 starts):
+//                     to the window   the bare window   times       memory   the bare window's   settled
+//     with splash     271 to 374 ms   99 to 114 ms      2.7-3.3     68-70 MB 32-33 MB            90 MB
+//     without splash  261 to 448 ms   98 to 138 ms      2.7-3.2     72 MB    30-31 MB            89 MB
+// Earlier, under a load of about 20: 105 to 119 ms with splash (1.93 times), 89 to 96 without, 56 to 58 MB.
+// Of the main thread's work before its window shows (release, no file): the core package, the services and the work
+// area 24 to 78 ms, the events of the main form's creation 35 to 60 ms, the menus 2 to 6 ms, the toolbars under 3 ms;
+// the first frame then draws 47 icons from their pictures in 12 to 13 ms, of which the toolbars' are about a third.
 // A debug build, on the same machine under a load of about 20, without splash: to the window 475 ms against the bare
 // window's 101 ms (4.7 times), 86 MB at the window, 110 MB three seconds later (114 MB while the compiled units were
 // read whole from their dumps' text at every start).
