@@ -126,6 +126,7 @@ public:
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
+    bool PrepareCallStack(std::function<void()> ready) override;
     TResult StepInto(int32_t untilSource) override;
     TResult StepOver(int32_t untilSource) override;
     TResult InstructionStepInto() override;
@@ -227,7 +228,15 @@ private:
         uint32_t Line = 0;
         /// The linker's name of the routine, once asked for; empty where the address has none.
         std::optional<std::string> Symbol;
+        /// The arguments as gdb printed them, once asked for.
+        std::optional<TStrings> Arguments;
     };
+    /// Reads a frame list as -stack-list-frames answers it.
+    void TakeFrames(const TReply& reply);
+    /// The arguments of a frame list as -stack-list-arguments answers them.
+    static TStrings TakeArguments(const mi::TValue& args);
+    /// Calls those that wait for the call stack.
+    void CallStackArrived();
     /// The routine of a call as Pascal names it, "Books.TLedger.Add", with its parameters' types where gdb knows
     /// no values of them; its address where it has no routine.
     std::string CallName(TFrame& call, bool& withTypes);
@@ -235,6 +244,11 @@ private:
     TResult Resume(std::string_view command);
 
     std::optional<std::vector<TFrame>> FFrames;
+    /// Who waits for the call stack that is being asked for without waiting.
+    std::vector<std::function<void()>> FCallStackWaiters;
+    bool FCallStackAsked = false;
+    /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
+    uint64_t FStops = 0;
     std::optional<TContext> FContext;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
@@ -293,6 +307,8 @@ public:
     /// Sends a command; a failure answers the error and becomes the session's last error.
     std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
                                TResult* result = nullptr);
+    /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
+    void Post(std::string_view command, TGdbLink::TContinuation then);
     TResult Fail(TKernelError error, std::string text);
 
     /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.

@@ -44,6 +44,14 @@ std::string TProc::LastErrorText() {
     return info.Text;
 }
 
+void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
+    if (!LinkAlive()) {
+        then(std::nullopt);
+        return;
+    }
+    FLink->Post(command, std::move(then));
+}
+
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
     if (FStarter) {
         const TResult busy = Fail(TKernelError::InvalidRequest, "The program is still being started");

@@ -108,6 +108,9 @@ TThreadState TThread::GetState() {
 
 void TThread::Invalidate() {
     FFrames.reset();
+    // Who waits hears from the answers of the next stop.
+    ++FStops;
+    FCallStackAsked = false;
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
     FContext.reset();
@@ -242,22 +245,124 @@ TResult TThread::SetContext(const TContext& context) {
     return Ok;
 }
 
+void TThread::TakeFrames(const TReply& reply) {
+    FFrames.emplace();
+    const mi::TValue* stack = reply.Result.Results.Find("stack");
+    if (!stack)
+        return;
+    for (const auto& [name, frame] : stack->Items()) {
+        const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
+        // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
+        if (addr == 0 && !FFrames->empty())
+            break;
+        FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"), FProc.SourceName(frame.Get("fullname")),
+                            static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
+    }
+}
+
+TStrings TThread::TakeArguments(const mi::TValue& args) {
+    TStrings arguments;
+    for (const auto& [key, arg] : args.Items())
+        // The method's own object is not one of the arguments that the source shows.
+        if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
+            arguments.push_back(arg.Get("value"));
+    return arguments;
+}
+
 const std::vector<TThread::TFrame>& TThread::Frames() {
     if (FFrames)
         return *FFrames;
     FFrames.emplace();
     if (FProc.Running())
         return *FFrames;
-    if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)))
-        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items()) {
-            const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
-            // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
-            if (addr == 0 && !FFrames->empty())
-                break;
-            FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"), FProc.SourceName(frame.Get("fullname")),
-                                static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
-        }
+    if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)); reply && reply->Done())
+        TakeFrames(*reply);
     return *FFrames;
+}
+
+bool TThread::PrepareCallStack(std::function<void()> ready) {
+    if (FProc.Running() || !FProc.LinkAlive())
+        return true;
+    const auto complete = [this] {
+        return FFrames && std::ranges::all_of(*FFrames, [](const TFrame& frame) {
+                   return frame.Symbol && frame.Arguments;
+               });
+    };
+    if (complete())
+        return true;
+    FCallStackWaiters.push_back(std::move(ready));
+    if (std::exchange(FCallStackAsked, true))
+        return false;
+    // Each answer goes on only while the thread and the stop that asked are still there.
+    const auto still = [owner = TWeak<TThread>(this), stop = FStops]() -> TThread* {
+        TThread* thread = owner.Get();
+        return thread && thread->FStops == stop ? thread : nullptr;
+    };
+    const auto askDetails = [this, still] {
+        // Symbols first, then the arguments of every frame in one list; gdb answers them in this order.
+        for (size_t index = 0; index < FFrames->size(); ++index)
+            if (!(*FFrames)[index].Symbol)
+                FProc.Post(Format("-interpreter-exec console %s",
+                                  mi::Quote("info symbol " + Hex(GetFlatAddr((*FFrames)[index].Addr)))),
+                           [still, index](std::optional<TReply> reply) {
+                               TThread* thread = still();
+                               if (!thread || !thread->FFrames || index >= thread->FFrames->size())
+                                   return;
+                               std::string symbol;
+                               if (reply && !reply->Console.starts_with("No symbol"))
+                                   symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+                               (*thread->FFrames)[index].Symbol = std::move(symbol);
+                           });
+        FProc.Post(Format("-stack-list-arguments --thread %d 1 0 %d", FId, std::max<size_t>(FFrames->size(), 1) - 1),
+                   [still](std::optional<TReply> reply) {
+                       TThread* thread = still();
+                       if (!thread || !thread->FFrames)
+                           return;
+                       auto& frames = *thread->FFrames;
+                       if (reply && reply->Done())
+                           if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"))
+                               for (const auto& [key, frame] : stack->Items()) {
+                                   const size_t level = ParseNumber(frame.Get("level")).value_or(frames.size());
+                                   if (level < frames.size())
+                                       if (const mi::TValue* args = frame.Find("args"))
+                                           frames[level].Arguments = TakeArguments(*args);
+                               }
+                       // What gdb could not tell is not asked again; the headers show what is known.
+                       for (auto& each : frames) {
+                           if (!each.Symbol)
+                               each.Symbol.emplace();
+                           if (!each.Arguments)
+                               each.Arguments.emplace();
+                       }
+                       thread->CallStackArrived();
+                   });
+    };
+    if (FFrames) {
+        askDetails();
+        return false;
+    }
+    FProc.Post(Format("-stack-list-frames --thread %d", FId), [this, still, askDetails](std::optional<TReply> reply) {
+        if (!still())
+            return;
+        if (!reply || !reply->Done()) {
+            FFrames.emplace();
+            CallStackArrived();
+            return;
+        }
+        TakeFrames(*reply);
+        if (FFrames->empty())
+            CallStackArrived();
+        else
+            askDetails();
+    });
+    return false;
+}
+
+void TThread::CallStackArrived() {
+    FCallStackAsked = false;
+    for (auto& ready : std::exchange(FCallStackWaiters, {}))
+        if (ready)
+            ready();
 }
 
 uint32_t TThread::GetCallCount() {
@@ -275,14 +380,17 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
         text = name;
         return Ok;
     }
+    if (!call.Arguments) {
+        call.Arguments.emplace();
+        if (const auto reply =
+                FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
+            if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
+                if (const mi::TValue* args = stack->Items().front().second.Find("args"))
+                    call.Arguments = TakeArguments(*args);
+    }
     TStrings arguments;
-    if (const auto reply = FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
-        if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
-            if (const mi::TValue* args = stack->Items().front().second.Find("args"))
-                for (const auto& [key, arg] : args->Items())
-                    // The method's own object is not one of the arguments that the source shows.
-                    if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
-                        arguments.push_back(Respell(PascalValue(arg.Get("value")), frame - 1));
+    for (const auto& value : *call.Arguments)
+        arguments.push_back(Respell(PascalValue(value), frame - 1));
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     if (!call.FullName.empty() && call.Line > 0)
         text += Format(", line %u", call.Line);

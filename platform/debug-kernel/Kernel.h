@@ -384,6 +384,13 @@ struct IVornThread : virtual IInterface {
     /// where it has one: "books.TLedger.Add(312.45, 'rent'), line 45".
     virtual TResult GetCallHeader(uint32_t frame, std::string& text) = 0;
     virtual TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) = 0;
+    /// Whether the call stack (its count, headers and places) reads at once. If it does not, it is asked for without
+    /// waiting and `ready` is called from ProcessEvents once it reads at once, or once it cannot be read at all: for
+    /// callers that must not wait. The reading calls above ask for whatever is not there yet, and wait for it.
+    virtual bool PrepareCallStack(std::function<void()> ready) {
+        (void)ready;
+        return true;
+    }
 
     /// A statement step: into or over calls. untilSource -1 steps on until code with a source line.
     virtual TResult StepInto(int32_t untilSource) = 0;

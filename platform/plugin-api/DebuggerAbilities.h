@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/FlagSet.h"
 #include "base/Text.h"
 #include "plugin-api/Breakpoints.h"
@@ -52,6 +54,13 @@ struct IOTADebuggerLoadProcess : virtual IInterface {
     /// The caption of the launcher box; empty for the usual one.
     virtual std::string GetLauncherPromptString() { return {}; }
     virtual std::string GetDefaultLauncher() { return {}; }
+};
+
+/// A thread whose call stack can be asked for without waiting, for windows that must not hold up the IDE.
+struct IOTAThreadPreparedCallStack : virtual IInterface {
+    /// Whether GetCallCount, GetCallHeader and GetCallPos answer at once; if not, `ready` is called on the main thread
+    /// once they do, or once the stack cannot be read.
+    virtual bool PrepareCallStack(std::function<void()> ready) = 0;
 };
 
 struct TOTARunningProcess {

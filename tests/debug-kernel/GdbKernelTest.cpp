@@ -537,6 +537,12 @@ TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclare
     });
     const auto thread = MainThread(*proc);
     RunToStop([&] { return proc->Run(); });
+    // The stack is asked for without waiting; whoever asks meanwhile hears too, and then it reads at once.
+    int ready = 0;
+    ASSERT_FALSE(thread->PrepareCallStack([&] { ++ready; }));
+    ASSERT_FALSE(thread->PrepareCallStack([&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return ready == 2; }));
+    EXPECT_TRUE(thread->PrepareCallStack([&] { ++ready; }));
     TStrings headers;
     for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
         std::string header;

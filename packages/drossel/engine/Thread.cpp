@@ -112,6 +112,15 @@ TOTACallStackState TThread::StartCallStackAccess() {
     return debugger->LockEvaluator() < 1 ? TOTACallStackState::Accessible : TOTACallStackState::Wait;
 }
 
+bool TThread::PrepareCallStack(std::function<void()> ready) {
+    if (!FProcess)
+        return true;
+    return VornThread().PrepareCallStack([self = TWeak<TThread>(this), ready = std::move(ready)] {
+        if (self && ready)
+            ready();
+    });
+}
+
 void TThread::EndCallStackAccess() {
     if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
         debugger->UnlockEvaluator();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drossel/engine/Process.h"
+#include "plugin-api/DebuggerAbilities.h"
 
 namespace drossel {
 
@@ -20,7 +21,7 @@ std::string_view ThreadStatusText(TInternalThreadStatus status);
 
 /// One thread of a debugged process. This is where a stop is read: whether the process stays stopped, in which
 /// state, and whether it is the stop after start-up.
-class TThread : public IOTAThread, public vorn::IThreadClient {
+class TThread : public IOTAThread, public IOTAThreadPreparedCallStack, public vorn::IThreadClient {
 public:
     TThread(uint32_t threadId, TProcess& process);
 
@@ -46,6 +47,7 @@ public:
     TOTAThreadState GetState() override;
     TOTASourceLocation GetCurrentLocation() override;
     TOTACallStackState StartCallStackAccess() override;
+    bool PrepareCallStack(std::function<void()> ready) override;
     void EndCallStackAccess() override;
     int GetCallCount() override;
     std::string GetCallHeader(int frame) override;

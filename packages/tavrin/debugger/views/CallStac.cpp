@@ -145,6 +145,17 @@ void TCallStackWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption
 void TCallStackWindow::DebugUpdate() {
     UpdateCaption();
     if (TCallStackList::Accessible()) {
+        // The stack is asked of the debugger without waiting; until it has answered, what shows is greyed.
+        if (!TCallStackList::Prepare([self = TWeak<TCallStackWindow>(this)] {
+                if (self)
+                    self->DebugUpdate();
+            })) {
+            if (!FStunned) {
+                FStunned = true;
+                FTree->Invalidate();
+            }
+            return;
+        }
         Refresh();
         UpdateCallStack();
         return;

@@ -1,5 +1,6 @@
 #include "tavrin/debugger/views/CallStackList.h"
 
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/WatchItems.h"
 
@@ -23,6 +24,13 @@ private:
 bool TCallStackList::Accessible() {
     return DebugMgr && DebugMgr->GetCurrentProcess() && IsProcessStopped(DebugMgr->GetProcessState()) &&
            DebugMgr->GetCurrentThread();
+}
+
+bool TCallStackList::Prepare(std::function<void()> ready) {
+    if (!Accessible())
+        return true;
+    const auto prepared = Supports<IOTAThreadPreparedCallStack>(DebugMgr->GetCurrentThread());
+    return !prepared || prepared->PrepareCallStack(std::move(ready));
 }
 
 int TCallStackList::Update() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ public:
 
     /// Whether a stopped process is accessible.
     static bool Accessible();
+    /// Whether the current thread's call stack reads at once; if not, `ready` is called once it does.
+    static bool Prepare(std::function<void()> ready);
 
     /// Takes the row count of the current thread and marks every row dirty. Answers the count; 1 without a stack.
     int Update();
