@@ -476,6 +476,7 @@ public:
     TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects sideEffects,
                      std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
                      int32_t& returnCode) override;
+    bool PrepareEvaluator(std::function<void()> ready) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
     TResult ConnectToHost(std::string_view hostName, std::string_view profile, THostId& host) override;
@@ -496,6 +497,8 @@ public:
     uint32_t DebugAs = 0;
 
 private:
+    /// A gdb for evaluating without a process, set up and waited for; throws EVornError when it cannot be started.
+    std::unique_ptr<TGdbLink> StartEvaluator();
     TResult StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                          const std::function<TResult(TProc&)>& start);
 
@@ -508,7 +511,10 @@ private:
     uint16_t FLastCall = 0;
     TErrInfo FLastError;
     std::map<TOptionCode, int64_t> FOptions;
+    /// The gdb that evaluates without a process; those who wait until PrepareEvaluator has it started.
     std::unique_ptr<TGdbLink> FEvalLink;
+    bool FEvalStarting = false;
+    std::vector<std::function<void()>> FEvalWaiters;
     std::atomic<bool> FEnded = false;
     int FProcessingEvents = 0;
 };

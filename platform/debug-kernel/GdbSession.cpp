@@ -141,18 +141,50 @@ TResult TSession::EndSession() {
         proc->Shutdown();
     FProcs.clear();
     FEvalLink.reset();
+    FEvalWaiters.clear();
+    FEvalStarting = false;
     std::lock_guard lock(FClientLock);
     FClient = nullptr;
     return Ok;
+}
+
+std::unique_ptr<TGdbLink> TSession::StartEvaluator() {
+    auto link = std::make_unique<TGdbLink>([this] { EventsPending(); });
+    link->Command("-gdb-set may-call-functions off");
+    link->Command("-gdb-set language pascal");
+    return link;
+}
+
+bool TSession::PrepareEvaluator(std::function<void()> ready) {
+    if (FEnded || (FEvalLink && FEvalLink->Alive() && !FEvalStarting))
+        return true;
+    FEvalWaiters.push_back(std::move(ready));
+    if (FEvalStarting && FEvalLink && FEvalLink->Alive())
+        return false;
+    // gdb is started here, since a child ends with the thread that started it; only its answers are not waited for.
+    try {
+        FEvalLink = std::make_unique<TGdbLink>([this] { EventsPending(); });
+    } catch (const EVornError& error) {
+        FEvalLink.reset();
+        FEvalWaiters.clear();
+        Fail(TKernelError::KernelGone, error.Message());
+        return true;
+    }
+    FEvalStarting = true;
+    FEvalLink->Post("-gdb-set may-call-functions off", [](std::optional<TReply>) {});
+    FEvalLink->Post("-gdb-set language pascal", [this](std::optional<TReply>) {
+        FEvalStarting = false;
+        for (auto& waiter : std::exchange(FEvalWaiters, {}))
+            Guarded([&] { waiter(); });
+    });
+    return false;
 }
 
 TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects,
                            std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize, int32_t& returnCode) {
     if (!FEvalLink || !FEvalLink->Alive()) {
         try {
-            FEvalLink = std::make_unique<TGdbLink>(nullptr);
-            FEvalLink->Command("-gdb-set may-call-functions off");
-            FEvalLink->Command("-gdb-set language pascal");
+            FEvalLink = StartEvaluator();
         } catch (const EVornError& error) {
             FEvalLink.reset();
             return Fail(TKernelError::KernelGone, error.Message());
@@ -232,6 +264,9 @@ TResult TSession::GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& li
 
 TResult TSession::ProcessEvents() {
     ++FProcessingEvents;
+    // What goes on from the answers of the gdb that evaluates without a process.
+    if (FEvalLink)
+        FEvalLink->RunAnswers();
     // A callback may end a process, start one or end the session: walk a copy.
     const auto procs = FProcs;
     for (const auto& proc : procs) {

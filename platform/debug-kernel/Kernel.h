@@ -302,6 +302,13 @@ struct IVornSession : virtual IInterface {
     virtual TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects sideEffects,
                              std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
                              int32_t& returnCode) = 0;
+    /// Whether Evaluate above answers without first starting what evaluates. If not, that is started on a thread of
+    /// its own and `ready` is called from ProcessEvents once it has started, or failed to: for callers that must not
+    /// wait. Evaluate itself starts it where it is not there yet, and waits.
+    virtual bool PrepareEvaluator(std::function<void()> ready) {
+        (void)ready;
+        return true;
+    }
     virtual TResult GetOption(TOption& option) = 0;
     virtual TResult SetOption(const TOption& option) = 0;
     virtual TResult ConnectToHost(std::string_view hostName, std::string_view profile, THostId& host) = 0;

@@ -63,6 +63,13 @@ struct IOTAThreadPreparedCallStack : virtual IInterface {
     virtual bool PrepareCallStack(std::function<void()> ready) = 0;
 };
 
+/// A debugger that can start, without waiting, what evaluates while no process runs.
+struct IOTADebuggerPreparedEvaluator : virtual IInterface {
+    /// Whether IOTADebugger::Evaluate answers at once; if not, what evaluates is started and `ready` is called on the
+    /// main thread once it has started, or failed to.
+    virtual bool PrepareEvaluator(std::function<void()> ready) = 0;
+};
+
 struct TOTARunningProcess {
     int Pid = 0;
     /// The executable's full path.

@@ -475,6 +475,12 @@ TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
     TProcAddr addr;
     uint32_t size = 0;
     int32_t code = -1;
+    // What evaluates is started without waiting for it; whoever asks meanwhile hears too.
+    int ready = 0;
+    ASSERT_FALSE(Session->PrepareEvaluator([&] { ++ready; }));
+    ASSERT_FALSE(Session->PrepareEvaluator([&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return ready == 2; }));
+    EXPECT_TRUE(Session->PrepareEvaluator([&] { ++ready; }));
     ASSERT_TRUE(IsOk(Session->Evaluate("$FF + 2 * 3", result, canModify, TSideEffects::None, "", addr, size, code)));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(result, "261");

@@ -68,6 +68,7 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerLoadProcess,
                   public IOTADebuggerModuleLoadBreakpoint,
                   public IOTADebuggerInspector,
+                  public IOTADebuggerPreparedEvaluator,
                   public INTADebugger,
                   public tavrin::IEndingDebugger {
 public:
@@ -155,6 +156,7 @@ public:
     }
     std::optional<std::string> SetNextStatement(std::string_view fileName, int line) override;
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
+    bool PrepareEvaluator(std::function<void()> ready) override;
 
     void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override;
     void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) override;

@@ -64,6 +64,25 @@ TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
     return evaluation;
 }
 
+bool TDebugger::PrepareEvaluator(std::function<void()> ready) {
+    if (CurrentThread())
+        return true;
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    if (!kernel)
+        return true;
+    Ref<vorn::IVornSession> session;
+    try {
+        session = kernel->GetVornSession();
+    } catch (const Exception&) {
+        // Evaluate tells why.
+        return true;
+    }
+    return session->PrepareEvaluator([self = TWeak<TDebugger>(this), ready = std::move(ready)] {
+        if (self && ready)
+            ready();
+    });
+}
+
 std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view expression, std::string& errorMsg) {
     const std::string failed = Format("Unable to get address of '%s'", expression);
     TThread* thread = CurrentThread();

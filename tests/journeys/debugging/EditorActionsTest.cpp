@@ -54,10 +54,14 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Settle();
         TypeBefore("Total", "");
         Menu("RunEvalModItem");
-        Settle();
         auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
         ASSERT_TRUE(evaluator);
+        // Without a program, the window shows at once and says that what evaluates is starting; then it answers.
+        EXPECT_EQ(evaluator->ResultText(), "Starting the debugger to evaluate...");
+        Settle();
         EXPECT_TRUE(evaluator->isVisible());
+        WaitFor([&] { return evaluator->ResultText() != "Starting the debugger to evaluate..."; });
+        EXPECT_NE(evaluator->ResultText().find("Total"), std::string::npos) << evaluator->ResultText();
         const auto expression = [evaluator] {
             return FromQt(evaluator->findChild<QComboBox*>("Expression")->currentText());
         };

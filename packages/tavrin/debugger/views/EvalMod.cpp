@@ -7,6 +7,7 @@
 
 #include "base/Threads.h"
 #include "controls/PropControls.h"
+#include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ExternalViewers.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr char EvalSection[] = "EvaluatorWindow";
 constexpr char EvalCaption[] = "Evaluate/Modify";
+constexpr char EvaluatorStartingText[] = "Starting the debugger to evaluate...";
 constexpr int EvalHelp = 1425;
 constexpr int MaxNewValue = 8192, MaxCaretExpression = 4096;
 constexpr int ExtraResultLines = 4;
@@ -227,8 +229,24 @@ void TEvalDialog::DoEvaluate(bool modifyAfter) {
             EnableControls(false);
             return;
         }
-    } else if (FConstEval && DebugMgr->GetCurrentDebugger()) {
-        result = DebugMgr->GetCurrentDebugger()->Evaluate(request);
+    } else if (const auto debugger = FConstEval ? DebugMgr->GetCurrentDebugger() : nullptr) {
+        // Without a process, what evaluates may have to be started first: the window does not wait for it.
+        if (const auto prepared = Supports<IOTADebuggerPreparedEvaluator>(debugger)) {
+            const bool asked = std::exchange(FEvaluatorStarting, true);
+            const bool ready = asked || prepared->PrepareEvaluator([self = TWeak<TEvalDialog>(this), modifyAfter] {
+                if (!self)
+                    return;
+                self->FEvaluatorStarting = false;
+                if (self->FConstEval)
+                    self->DoEvaluate(modifyAfter);
+            });
+            if (asked || !ready) {
+                FResultLine->setPlainText(ToQt(EvaluatorStartingText));
+                return;
+            }
+            FEvaluatorStarting = false;
+        }
+        result = debugger->Evaluate(request);
     } else {
         return;
     }

@@ -58,6 +58,8 @@ private:
     bool FControlsEnabled = true;
     bool FCanModify = false;
     bool FModifyPending = false;
+    /// While what evaluates without a process is being started.
+    bool FEvaluatorStarting = false;
     bool FModifyAfterEnter = false;
     int FNotifierIndex = -1;
 };
