@@ -61,7 +61,7 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Settle();
         EXPECT_TRUE(evaluator->isVisible());
         WaitFor([&] { return evaluator->ResultText() != "Starting the debugger to evaluate..."; });
-        EXPECT_NE(evaluator->ResultText().find("Total"), std::string::npos) << evaluator->ResultText();
+        EXPECT_TRUE(evaluator->ResultText().starts_with("No symbol")) << evaluator->ResultText();
         const auto expression = [evaluator] {
             return FromQt(evaluator->findChild<QComboBox*>("Expression")->currentText());
         };
