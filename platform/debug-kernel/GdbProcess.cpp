@@ -130,10 +130,21 @@ TResult TProc::RunToFirstSource() {
 TResult TProc::Stop() {
     if (!FRunning)
         return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
+    if (!LinkAlive()) {
+        TResult result;
+        Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
+        return result;
+    }
     FStopRequested = true;
-    TResult result;
-    Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
-    return result;
+    // The stop is reported when the program has stopped; nobody waits for gdb to take the request meanwhile.
+    Post("-exec-interrupt", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (proc && reply && !reply->Done()) {
+            proc->FStopRequested = false;
+            proc->Fail(TKernelError::InvalidRequest, reply->Error());
+        }
+    });
+    return Ok;
 }
 
 TResult TProc::Terminate(int32_t) {
