@@ -552,14 +552,24 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         value = symbol.substr(symbol.rfind("$$_") + 3);
         return Ok;
     }
-    // A class reference names its type without a pointer mark; a plain pointer shows as its address.
-    if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]"))
-        if (const auto object =
-                FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
+    // An object and a typed pointer name their type without a pointer mark; a plain pointer shows as its address.
+    if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]")) {
+        if (const auto object = FProc.Send(
+                Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^")),
+                TKernelError::EvaluateFailed)) {
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
-                fields.starts_with("{") && PascalValue(fields) != "()")
+                fields.starts_with("{") && PascalValue(fields) != "()") {
+                // What a typed pointer points at, unlike an object, has no class above it: it shows after a "^".
+                const bool record = !fields.starts_with("{<") && fields.find("_vptr$") == std::string::npos;
                 value = ExpandHeldFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
+                if (record)
+                    value.insert(0, "^");
+            }
+        } else if (FProc.LinkAlive() && FProc.LastErrorText().starts_with("Cannot access memory")) {
+            value += " (cannot be read)";
+        }
+    }
     return Ok;
 }
 

@@ -19,6 +19,8 @@ namespace {
 struct TNode {
     std::string Atom;
     bool Braced = false;
+    /// What a typed pointer points at: written after a "^".
+    bool Pointer = false;
     /// Names and values of the items; an item without a name has an empty one.
     std::vector<std::string> Names;
     std::vector<TNode> Values;
@@ -31,6 +33,12 @@ public:
     TNode Read(int depth = 0) {
         SkipBlanks();
         TNode node;
+        if (depth == 0 && Peek() == '^' && FPos + 1 < FText.size() && FText[FPos + 1] == '{') {
+            ++FPos;
+            node = Read(depth);
+            node.Pointer = true;
+            return node;
+        }
         if (depth < 100 && Peek() == '{') {
             ++FPos;
             node.Braced = true;
@@ -391,6 +399,11 @@ std::optional<std::string> VariantValue(const TNode& node) {
 std::string Write(const TNode& node) {
     if (!node.Braced)
         return PascalAtom(node.Atom);
+    if (node.Pointer) {
+        TNode target = node;
+        target.Pointer = false;
+        return "^" + Write(target);
+    }
     const bool record = !node.Names.empty() && !node.Names.front().empty();
     std::vector<std::string> parts;
     if (record) {

@@ -284,6 +284,17 @@ TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     EXPECT_EQ(Evaluate(*thread, "Done"), "False");
 }
 
+TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAt) {
+    const auto proc = Start("pointers");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "pointers", 20);
+    EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
+    EXPECT_EQ(Evaluate(*thread, "Empty"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "Bad"), "0x10 (cannot be read)");
+    // An untyped pointer has nothing to show but its address.
+    EXPECT_TRUE(Evaluate(*thread, "Untyped").starts_with("0x")) << Evaluate(*thread, "Untyped");
+}
+
 TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
     const auto proc = Start("dynarrays");
     const auto thread = MainThread(*proc);
