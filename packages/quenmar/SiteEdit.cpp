@@ -136,6 +136,8 @@ bool TAbstractWebNewEditorHelper::CanAdd(std::string_view className) const {
     return ClassInheritsFrom(className, ItemBaseClass(Kind()));
 }
 
+std::string_view TAbstractWebNewEditorHelper::ParentPropertyName() const { return ParentProperty; }
+
 void TAbstractWebNewEditorHelper::NewComponent() {
     TStrings classes;
     const auto designers = Designers();
@@ -166,10 +168,10 @@ void TAbstractWebNewEditorHelper::InsertNewComponent(const Ref<IDesignComponent>
         return;
     const auto designer = GetDesigner();
     try {
-        component->SetPropValue(ParentProperty, ChildComponent()->GetName());
+        component->SetPropValue(ParentPropertyName(), ChildComponent()->GetName());
         if (const std::string name = UniqueName(component); !name.empty())
             component->SetPropValue("Name", name);
-        // The designer sees the component below its adapter from now on.
+        // The designer sees the component below its adapter or container from now on.
         designer->Modified();
         WebComponentInserted(component);
     } catch (...) {

@@ -99,7 +99,9 @@ public:
     void InsertNewComponent(const Ref<IDesignComponent>& component);
     virtual std::string UniqueName(const Ref<IDesignComponent>& component);
     /// Whether a component of that class may join the items.
-    bool CanAdd(std::string_view className) const;
+    virtual bool CanAdd(std::string_view className) const;
+    /// The property of a new component that names what holds it.
+    virtual std::string_view ParentPropertyName() const;
     void Modified();
 };
 

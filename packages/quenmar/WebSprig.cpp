@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "plugin-api/DesignEditors.h"
+#include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
 #include "quenmar/WebClasses.h"
 
@@ -33,6 +35,25 @@ bool SameComponent(const Ref<IDesignComponent>& first, const Ref<IDesignComponen
 void MoveInto(const Ref<IDesignComponent>& moved, const Ref<IDesignComponent>& container) {
     moved->SetPropValue("Container", container->GetName());
 }
+
+/// Makes web components inside the container of a structure node, as the page editor's "New Component..." does.
+class TSprigWebComponentsHelper : public TAbstractWebNewEditorHelper {
+public:
+    TSprigWebComponentsHelper(const TSprig& sprig, std::function<Ref<IDesignComponent>()> container)
+        : FSprig(sprig), FContainer(std::move(container)) {}
+    // Web components are neither fields nor actions: CanAdd and the parent property say what they are.
+    TWebItemKind Kind() const override { return TWebItemKind::Fields; }
+    bool CanAdd(std::string_view className) const override {
+        return ClassInheritsFrom(className, WebComponentClass);
+    }
+    std::string_view ParentPropertyName() const override { return "Container"; }
+    Ref<IDesignComponent> ChildComponent() override { return FContainer(); }
+    Ref<IDesigner> GetDesigner() override { return FSprig.Designer(); }
+
+private:
+    const TSprig& FSprig;
+    std::function<Ref<IDesignComponent>()> FContainer;
+};
 
 }  // namespace
 
@@ -81,6 +102,33 @@ bool TWebComponentSprig::DragDropTo(TSprig& parent) {
     return true;
 }
 
+TWebComponentContainerSprig::TWebComponentContainerSprig(TRootSprig& root, Ref<IPersistentObject> item)
+    : TWebComponentSprig(root, std::move(item)),
+      FHelper(std::make_unique<TSprigWebComponentsHelper>(*this, [this] { return Component(); })) {}
+
+TWebComponentContainerSprig::~TWebComponentContainerSprig() = default;
+
+int TWebComponentContainerSprig::AddTypeCount() const { return Component() ? FHelper->GetAddItemCount() : 0; }
+std::string TWebComponentContainerSprig::GetAddType(int index) const {
+    if (index < 0 || index >= AddTypeCount())
+        throw Exception("There is no such kind of item to add");
+    return FHelper->GetAddItem(index);
+}
+void TWebComponentContainerSprig::AddType(int index) {
+    GetAddType(index);
+    FHelper->ExecuteAddItem(index);
+}
+
+bool TXMLDisplayGroupSprig::Problem() const {
+    const auto component = Component();
+    return component && component->GetPropValue("XMLBroker").empty();
+}
+
+bool TXMLDisplayReferenceGroupSprig::Problem() const {
+    const auto component = Component();
+    return component && component->GetPropValue("DisplayComponent").empty();
+}
+
 void TWebComponentListContainerSprig::FigureChildren() {
     TWebComponentSprig::FigureChildren();
     const auto component = Component();
@@ -96,6 +144,24 @@ void TWebComponentListContainerSprig::FigureChildren() {
         if (!made)
             AddChild(std::make_unique<TSimpleWebComponentListSprig>(Root(), component, property.Name)).FigureChildren();
     }
+}
+
+TSimpleWebComponentListSprig::TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner,
+                                                           std::string propertyName)
+    : TAbstractCollectionSprig(root, std::move(owner), std::move(propertyName)),
+      FHelper(std::make_unique<TSprigWebComponentsHelper>(*this, [this] { return Owner(); })) {}
+
+TSimpleWebComponentListSprig::~TSimpleWebComponentListSprig() = default;
+
+int TSimpleWebComponentListSprig::AddTypeCount() const { return Owner() ? FHelper->GetAddItemCount() : 0; }
+std::string TSimpleWebComponentListSprig::GetAddType(int index) const {
+    if (index < 0 || index >= AddTypeCount())
+        throw Exception("There is no such kind of item to add");
+    return FHelper->GetAddItem(index);
+}
+void TSimpleWebComponentListSprig::AddType(int index) {
+    GetAddType(index);
+    FHelper->ExecuteAddItem(index);
 }
 
 std::string TSimpleWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
@@ -133,6 +199,9 @@ void RegisterWebSprigs() {
                       "quenmar::TWebComponentContainerSprig");
     RegisterSprigType("TCustomAdapterPageProducer", SprigTypeOf<TWebComponentRootContainerSprig>(),
                       "quenmar::TWebComponentRootContainerSprig");
+    RegisterSprigType("TXMLDisplayGroup", SprigTypeOf<TXMLDisplayGroupSprig>(), "quenmar::TXMLDisplayGroupSprig");
+    RegisterSprigType("TXMLDisplayReferenceGroup", SprigTypeOf<TXMLDisplayReferenceGroupSprig>(),
+                      "quenmar::TXMLDisplayReferenceGroupSprig");
 }
 
 }  // namespace quenmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "form-designer/sprigs/Sprigs.h"
@@ -8,6 +9,8 @@
 /// in the list's order, reordered or moved to another container by drag and drop; a data-set adapter below its data
 /// set.
 namespace quenmar {
+
+class TAbstractWebNewEditorHelper;
 
 /// A web component. Its index is its place in its container's list; dropped onto another web component it takes
 /// that one's place, onto a container elsewhere it moves into it.
@@ -27,11 +30,33 @@ protected:
     virtual bool IsComponentListContainer() const { return false; }
 };
 
-/// A web component that holds others (a form, a field group, a grid): they stand below it in their order.
+/// A web component that holds others (a form, a field group, a grid): they stand below it in their order. Its add
+/// list, "New Component...", makes web components inside it.
 class TWebComponentContainerSprig : public TWebComponentSprig {
 public:
-    using TWebComponentSprig::TWebComponentSprig;
+    TWebComponentContainerSprig(TRootSprig& root, Ref<IPersistentObject> item);
+    ~TWebComponentContainerSprig() override;
     bool SortsChildren() const override { return false; }
+    int AddTypeCount() const override;
+    std::string GetAddType(int index) const override;
+    void AddType(int index) override;
+
+private:
+    std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
+};
+
+/// An XML display group: marked while it shows no XML broker.
+class TXMLDisplayGroupSprig : public TWebComponentContainerSprig {
+public:
+    using TWebComponentContainerSprig::TWebComponentContainerSprig;
+    bool Problem() const override;
+};
+
+/// An XML display reference group: marked while it refers to no display component.
+class TXMLDisplayReferenceGroupSprig : public TWebComponentContainerSprig {
+public:
+    using TWebComponentContainerSprig::TWebComponentContainerSprig;
+    bool Problem() const override;
 };
 
 /// A component whose web components stand below a node for each of its lists.
@@ -54,7 +79,8 @@ public:
 /// into that container, at the end.
 class TSimpleWebComponentListSprig : public TAbstractCollectionSprig {
 public:
-    using TAbstractCollectionSprig::TAbstractCollectionSprig;
+    TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner, std::string propertyName);
+    ~TSimpleWebComponentListSprig() override;
     std::string Caption() const override { return PropertyName(); }
     std::string Name() const;
     /// Takes the web components of the container that its node holds, in their order.
@@ -62,6 +88,13 @@ public:
     bool SortsChildren() const override { return false; }
     bool DragOver(const TSprig& dragged) const override;
     bool DragDrop(TSprig& dragged) override;
+    /// "New Component...": a web component at the end of the list.
+    int AddTypeCount() const override;
+    std::string GetAddType(int index) const override;
+    void AddType(int index) override;
+
+private:
+    std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
 };
 
 void RegisterWebSprigs();

@@ -79,14 +79,15 @@ type
     property OnHTMLTag;
   end;
 
-  { A page producer over an XML broker's data. No broker is part of this framework: its template's tags are answered
-    by its handler and its module only. }
+  { A page producer over an XML broker's data: a tag named after a field of the broker's data set answers that
+    field's text in the current record, escaped; other tags go to its handler and its module. }
   TQuillonPageProducer = class(TCustomPageProducer)
   private
     FXMLBroker: TComponent;
     procedure SetXMLBroker(Value: TComponent);
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    function HandleTag(const TagString: string; TagParams: TStrings): string; override;
   public
     class function GetRequiredTags: string;
   published
@@ -99,7 +100,7 @@ type
 implementation
 
 uses
-  WebModu, SiteComp, XSLTrans;
+  WebModu, SiteComp, XSLTrans, XMLBrokr;
 
 const
   ItemsTag = 'WebPageItems';
@@ -306,11 +307,31 @@ procedure TQuillonPageProducer.SetXMLBroker(Value: TComponent);
 begin
   if FXMLBroker = Value then
     Exit;
+  if Assigned(Value) and not (Value is TXMLBroker) then
+    raise EWebBrokerException.CreateFmt('%s is no XML broker', [Value.Name]);
   if Assigned(FXMLBroker) then
     FXMLBroker.RemoveFreeNotification(Self);
   FXMLBroker := Value;
   if Assigned(FXMLBroker) then
     FXMLBroker.FreeNotification(Self);
+end;
+
+function TQuillonPageProducer.HandleTag(const TagString: string; TagParams: TStrings): string;
+var
+  Data: TDataSet;
+  Field: TField;
+begin
+  Field := nil;
+  if Assigned(FXMLBroker) then
+  begin
+    Data := TXMLBroker(FXMLBroker).ActiveDataSet;
+    if not Data.IsEmpty then
+      Field := Data.FindField(TagString);
+  end;
+  if Assigned(Field) then
+    Result := HTMLEncode(Field.DisplayText)
+  else
+    Result := inherited HandleTag(TagString, TagParams);
 end;
 
 procedure TQuillonPageProducer.Notification(AComponent: TComponent; Operation: TOperation);

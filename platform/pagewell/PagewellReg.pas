@@ -40,7 +40,7 @@ begin
     TDataSetAdapterCancelRowAction, TDataSetAdapterApplyRowAction, TDataSetAdapterRefreshRowAction]);
   RegisterNoIcon([TAdapterForm, TAdapterGrid, TAdapterDisplayColumn, TAdapterEditColumn, TAdapterFieldGroup,
     TAdapterDisplayField, TAdapterCommandGroup, TAdapterActionButton, TAdapterCommandColumn, TAdapterErrorList,
-    TAdapterDisplayReferenceGroup, TAdapterActionName]);
+    TAdapterDisplayReferenceGroup, TAdapterActionName, TXMLDisplayGroup, TXMLDisplayReferenceGroup]);
 end;
 
 end.

@@ -166,6 +166,36 @@ type
     property DisplayComponent: TComponent read FDisplayComponent write SetDisplayComponent;
   end;
 
+  { A table of an XML broker's rows, a column per field, at most the broker's MaxRecords rows. }
+  TXMLDisplayGroup = class(TWebContainerComponent)
+  private
+    FXMLBroker: TComponent;
+    FCaption: string;
+    procedure SetXMLBroker(Value: TComponent);
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    function Content: string; override;
+  published
+    { An XML broker of the module. }
+    property XMLBroker: TComponent read FXMLBroker write SetXMLBroker;
+    property Caption: string read FCaption write FCaption;
+  end;
+
+  { The components that go with the rows another web component shows, its display component: they render after
+    it. }
+  TXMLDisplayReferenceGroup = class(TWebContainerComponent)
+  private
+    FDisplayComponent: TComponent;
+    procedure SetDisplayComponent(Value: TComponent);
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    function Content: string; override;
+  published
+    property DisplayComponent: TComponent read FDisplayComponent write SetDisplayComponent;
+  end;
+
   { Buttons of the adapter's actions: its own, else one per action. }
   TAdapterCommandGroup = class(TAdapterDisplayReferenceGroup)
   public
@@ -217,7 +247,7 @@ const
 implementation
 
 uses
-  Variants;
+  Variants, XMLBrokr;
 
 { The grid's row being rendered, counted from 1; 0 outside a grid. }
 var
@@ -431,6 +461,90 @@ end;
 function TWebContainerComponent.Content: string;
 begin
   Result := FWebComponents.Content;
+end;
+
+{ TXMLDisplayGroup }
+
+procedure TXMLDisplayGroup.SetXMLBroker(Value: TComponent);
+begin
+  if FXMLBroker = Value then
+    Exit;
+  if Assigned(Value) and not (Value is TXMLBroker) then
+    raise EWebBrokerException.CreateFmt('%s is no XML broker', [Value.Name]);
+  Track(Self, FXMLBroker, Value);
+  FXMLBroker := Value;
+end;
+
+procedure TXMLDisplayGroup.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FXMLBroker) then
+    FXMLBroker := nil;
+end;
+
+function TXMLDisplayGroup.Content: string;
+var
+  Data: TDataSet;
+  Field: TField;
+  Count, Limit: Integer;
+  Mark: TBookmark;
+begin
+  if FXMLBroker = nil then
+    raise EWebBrokerException.CreateFmt('%s shows no XML broker', [Name]);
+  Data := TXMLBroker(FXMLBroker).ActiveDataSet;
+  Limit := TXMLBroker(FXMLBroker).MaxRecords;
+  Result := '<table>' + LineEnding;
+  if FCaption <> '' then
+    Result := Result + '<caption>' + HTMLEncode(FCaption) + '</caption>' + LineEnding;
+  Result := Result + '<tr>';
+  for Field in Data.Fields do
+    Result := Result + '<th>' + HTMLEncode(Field.DisplayLabel) + '</th>';
+  Result := Result + '</tr>' + LineEnding;
+  Data.DisableControls;
+  Mark := Data.GetBookmark;
+  try
+    Data.First;
+    Count := 0;
+    while not Data.EOF and ((Limit < 1) or (Count < Limit)) do
+    begin
+      Result := Result + '<tr>';
+      for Field in Data.Fields do
+        Result := Result + '<td>' + HTMLEncode(Field.DisplayText) + '</td>';
+      Result := Result + '</tr>' + LineEnding;
+      Inc(Count);
+      Data.Next;
+    end;
+    if Data.BookmarkValid(Mark) then
+      Data.GotoBookmark(Mark);
+  finally
+    Data.FreeBookmark(Mark);
+    Data.EnableControls;
+  end;
+  Result := Result + '</table>' + LineEnding + inherited Content;
+end;
+
+{ TXMLDisplayReferenceGroup }
+
+procedure TXMLDisplayReferenceGroup.SetDisplayComponent(Value: TComponent);
+begin
+  if FDisplayComponent = Value then
+    Exit;
+  Track(Self, FDisplayComponent, Value);
+  FDisplayComponent := Value;
+end;
+
+procedure TXMLDisplayReferenceGroup.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FDisplayComponent) then
+    FDisplayComponent := nil;
+end;
+
+function TXMLDisplayReferenceGroup.Content: string;
+begin
+  if FDisplayComponent = nil then
+    raise EWebBrokerException.CreateFmt('%s refers to no display component', [Name]);
+  Result := inherited Content;
 end;
 
 function TAdapterForm.Content: string;
@@ -757,5 +871,6 @@ end;
 initialization
   RegisterClasses([TWebComponentList, TAdapterForm, TAdapterFieldGroup, TAdapterDisplayField, TAdapterGrid,
     TAdapterDisplayColumn, TAdapterEditColumn, TAdapterCommandColumn, TAdapterActionButton, TAdapterCommandGroup,
-    TAdapterDisplayReferenceGroup, TAdapterErrorList, TAdapterActionName]);
+    TAdapterDisplayReferenceGroup, TAdapterErrorList, TAdapterActionName, TXMLDisplayGroup,
+    TXMLDisplayReferenceGroup]);
 end.

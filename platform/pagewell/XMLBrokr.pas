@@ -20,11 +20,13 @@ type
     procedure SetDataSet(Value: TDataSet);
     function GetConnected: Boolean;
     procedure SetConnected(Value: Boolean);
-    function ActiveDataSet: TDataSet;
+    function GetAvailableFields: string;
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
     constructor Create(AOwner: TComponent); override;
+    { The data set, opened; raises without one. }
+    function ActiveDataSet: TDataSet;
     { The data set's rows from the first, at most MaxRecords of them (all when it is below 1). }
     function GetXMLData: string;
     { Appends the packet's rows to the data set. A packet that is not one, or whose rows name a field that the data
@@ -38,6 +40,8 @@ type
     { Opens or closes the data set. }
     property Connected: Boolean read GetConnected write SetConnected stored False;
     property MaxRecords: Integer read FMaxRecords write FMaxRecords default -1;
+    { The data set's field names, a line each (none without a data set), for a designer's field lists. }
+    property AvailableFields: string read GetAvailableFields stored False;
   end;
 
 { The packet's name for a field's type. }
@@ -210,6 +214,22 @@ begin
   Data := ActiveDataSet;
   for I := 0 to Data.Fields.Count - 1 do
     List.AddObject(Data.Fields[I].FieldName, Data.Fields[I]);
+end;
+
+function TXMLBroker.GetAvailableFields: string;
+var
+  List: TStringList;
+begin
+  Result := '';
+  if FDataSet = nil then
+    Exit;
+  List := TStringList.Create;
+  try
+    GetFieldNames(List);
+    Result := List.Text;
+  finally
+    List.Free;
+  end;
 end;
 
 function TXMLBroker.GetXMLData: string;

@@ -615,5 +615,59 @@ end.
                           "2.25");
 }
 
+// An XML display group shows its broker's rows escaped, and an XML-broker producer answers the tags of the broker's
+// fields with the current record; without a broker each says so.
+TEST(WebApplication, XMLBrokerPagesShowTheBrokersRows) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"pas(program Probe;
+uses
+  SysUtils, Classes, DB, BufDataset, AdaptProd, WebComps, XMLBrokr;
+var
+  Data: TBufDataset;
+  Broker: TXMLBroker;
+  Group: TXMLDisplayGroup;
+  Producer: TQuillonPageProducer;
+begin
+  Data := TBufDataset.Create(nil);
+  Data.FieldDefs.Add('Name', ftString, 40);
+  Data.CreateDataset;
+  Data.Open;
+  Data.AppendRecord(['<Axe>']);
+  Data.AppendRecord(['Box']);
+  Data.First;
+  Broker := TXMLBroker.Create(nil);
+  Broker.DataSet := Data;
+  Broker.MaxRecords := 1;
+  Group := TXMLDisplayGroup.Create(nil);
+  Group.Name := 'Rows';
+  try
+    Group.Content;
+  except
+    on E: Exception do
+      Write(E.Message, '|');
+  end;
+  Group.XMLBroker := Broker;
+  Write(Group.Content, '|', Broker.AvailableFields, '|');
+  Producer := TQuillonPageProducer.Create(nil);
+  Producer.HTMLDoc.Text := '<p><#Name> <#Other></p>';
+  Producer.XMLBroker := Broker;
+  Data.Next;
+  Write(Trim(Producer.Content), '|');
+  Data.Delete;
+  Data.Delete;
+  Write(Trim(Producer.Content));
+end.
+)pas");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    EXPECT_EQ(run.Output, "Rows shows no XML broker|<table>\n<tr><th>Name</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n"
+                          "</table>\n|Name\n|<p>Box </p>|<p> </p>");
+}
+
 }  // namespace
 }  // namespace quenmar

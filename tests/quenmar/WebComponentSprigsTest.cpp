@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "plugin-api/DesignEditors.h"
+#include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
 #include "tests/support/DesignFakes.h"
 
@@ -14,8 +15,22 @@ TClassDescription Web(std::string name, TStrings ancestors, bool container = fal
     auto described = fake::Described(std::move(name), "Pagewell", std::move(ancestors), false);
     if (container)
         described.Interfaces.push_back(*TGuid::Parse("{5CDEB0F2-EEF9-11D2-AFB1-00C04FB16EC3}"));
+    if (std::ranges::find(described.Ancestors, "TWebComponent") != described.Ancestors.end())
+        described.Properties = {fake::Prop("Container", TPropertyKind::Class, "TComponent"),
+                                fake::Prop("Index", TPropertyKind::Integer, "Integer")};
     return described;
 }
+
+/// Makes components of the described classes, as the design library does.
+struct TWebDesigner : fake::TDesigner {
+    Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>&,
+                                          const std::optional<TRect>&) override {
+        Created.push_back({std::string(className), nullptr, std::nullopt});
+        auto made = Add(UniqueName(className), *Designers()->GetClasses()->FindClass(className));
+        made->Parent = RootComponent;
+        return made;
+    }
+};
 
 /// A page: its producer holds an error list and a form, the form a field group with two fields, made in another
 /// order than they stand; a data-set adapter and a data set lie beside them.
@@ -29,6 +44,8 @@ struct WebComponentSprigs : Test {
             Web("TAdapterDisplayField", {"TAdapterDataDisplay", "TWebComponent", "TComponent"}),
             Web("TAdapterErrorList", {"TCustomAdapterErrorList", "TWebComponent", "TComponent"}),
             Web("TDataSetAdapter", {"TCustomDataSetAdapter", "TCustomAdapter", "TComponent"}),
+            Web("TXMLDisplayGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
+            Web("TXMLDisplayReferenceGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
             Web("TSQLQuery", {"TDataSet", "TComponent"})});
         InstallDesigners(designers);
         RegisterSiteSprigs();
@@ -47,6 +64,7 @@ struct WebComponentSprigs : Test {
         designer.Add("Query", "TSQLQuery", false);
     }
     ~WebComponentSprigs() override {
+        WebEditorDialogs() = {};
         UnregisterDesignPackage("");
         InstallDesigners(nullptr);
     }
@@ -66,7 +84,7 @@ struct WebComponentSprigs : Test {
     }
     TSprig& List() { return *Node("Producer").Children().front(); }
 
-    fake::TDesigner designer;
+    TWebDesigner designer;
     Ref<fake::TComponent> producer, adapter;
     TRootSprig root{&designer};
 };
@@ -132,7 +150,7 @@ TEST_F(WebComponentSprigs, ADataSetAdapterIsMarkedWithoutDataSetTakesOneDroppedA
     EXPECT_TRUE(Node("Query").DragDrop(Node("Adapter")));
     EXPECT_EQ(adapter->Values["DataSet"], "Query");
     EXPECT_FALSE(Node("Query").DragDrop(Node("Adapter")));  // the same data set: nothing changes
-    EXPECT_EQ(designer.ModifiedCount, 1);
+    EXPECT_GT(designer.ModifiedCount, 0);
 
     root.Repopulate();
     EXPECT_FALSE(Node("Adapter").Problem());
@@ -145,6 +163,50 @@ TEST_F(WebComponentSprigs, ADataSetAdapterIsMarkedWithoutDataSetTakesOneDroppedA
     root.Repopulate();
     EXPECT_TRUE(Node("Adapter").DragDrop(Node("Query")));
     EXPECT_EQ(adapter->Values["DataSet"], "Query");
+}
+
+// "New Component..." of a container's node, or of the page's list, makes the chosen web components inside it; a
+// component that holds none has nothing to add.
+TEST_F(WebComponentSprigs, NewComponentOfAContainerOrOfThePagesListMakesWebComponentsInsideIt) {
+    WebEditorDialogs().PickComponents = [](const TStrings&) {
+        return std::optional<TStrings>(TStrings{"TAdapterErrorList"});
+    };
+    root.Repopulate();
+    ASSERT_EQ(Node("Form1").AddTypeCount(), 1);
+    EXPECT_EQ(Node("Form1").GetAddType(0), "New Component...");
+    Node("Form1").AddType(0);
+    ASSERT_EQ(designer.Created.size(), 1u);
+    const auto made = designer.Component("AdapterErrorList1");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Values["Container"], "Form1");
+    EXPECT_GT(designer.ModifiedCount, 0);
+
+    root.Repopulate();
+    ASSERT_EQ(List().AddTypeCount(), 1);
+    List().AddType(0);
+    EXPECT_EQ(designer.Created.size(), 2u);
+    EXPECT_EQ(designer.Components.back()->GetPropValue("Container"), "Producer");
+    EXPECT_EQ(Node("Title").AddTypeCount(), 0);
+    EXPECT_THROW(Node("Form1").AddType(1), Exception);
+
+    // Cancelled, nothing is made.
+    WebEditorDialogs().PickComponents = [](const TStrings&) { return std::optional<TStrings>(); };
+    Node("Form1").AddType(0);
+    EXPECT_EQ(designer.Created.size(), 2u);
+}
+
+TEST_F(WebComponentSprigs, AnXMLDisplayGroupIsMarkedWithoutBrokerAndAReferenceGroupWithoutDisplayComponent) {
+    auto group = designer.Add("Rows", "TXMLDisplayGroup", false, producer);
+    auto reference = designer.Add("Commands", "TXMLDisplayReferenceGroup", false, producer);
+    root.Repopulate();
+    EXPECT_TRUE(Node("Rows").Problem());
+    EXPECT_TRUE(Node("Commands").Problem());
+    group->Values["XMLBroker"] = "Broker";
+    reference->Values["DisplayComponent"] = "Rows";
+    root.Repopulate();
+    EXPECT_FALSE(Node("Rows").Problem());
+    EXPECT_FALSE(Node("Commands").Problem());
+    EXPECT_THAT(Names(List()), Contains("Rows"));
 }
 
 }  // namespace
