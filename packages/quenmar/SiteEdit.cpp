@@ -210,6 +210,11 @@ std::string_view TAbstractWebFieldsEditorHelper::NameProperty() const {
     return FKind == TWebItemKind::Fields ? "FieldName" : "ActionName";
 }
 
+std::vector<Ref<IDesignComponent>> TAbstractWebFieldsEditorHelper::Items() {
+    const auto adapter = ChildComponent();
+    return adapter ? AdapterItems(GetDesigner(), adapter, FKind) : std::vector<Ref<IDesignComponent>>{};
+}
+
 std::vector<TPickItem> TAbstractWebFieldsEditorHelper::GetFieldsList() {
     std::vector<TPickItem> items;
     const auto adapter = ChildComponent();
@@ -230,7 +235,7 @@ bool TAbstractWebFieldsEditorHelper::IsFieldInUse(std::string_view name) {
     const auto adapter = ChildComponent();
     if (!adapter)
         return false;
-    return std::ranges::any_of(AdapterItems(GetDesigner(), adapter, FKind), [&](const Ref<IDesignComponent>& item) {
+    return std::ranges::any_of(Items(), [&](const Ref<IDesignComponent>& item) {
         return SameText(item->GetPropValue(NameProperty()), name);
     });
 }
@@ -241,14 +246,14 @@ void TAbstractWebFieldsEditorHelper::AddFields(bool all) {
     if (!designer || !adapter)
         return;
     TModalResult answer = TModalResult::Yes;
-    if (all && !AdapterItems(designer, adapter, FKind).empty())
+    if (all && !Items().empty())
         answer = WebEditorDialogs().Confirm ? WebEditorDialogs().Confirm(SDeleteColumnsQuestion) : TModalResult::Cancel;
     if (answer == TModalResult::Cancel)
         return;
     if (all && answer == TModalResult::Yes) {
         LockState();
         try {
-            for (const auto& item : AdapterItems(designer, adapter, FKind))
+            for (const auto& item : Items())
                 DeleteComponent(designer, item);
             WebComponentsCleared();
         } catch (...) {

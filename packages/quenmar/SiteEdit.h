@@ -121,6 +121,8 @@ public:
 
     /// What the adapter offers, each with the class to make.
     std::vector<TPickItem> GetFieldsList();
+    /// The items it holds already, in their order: by default the adapter's fields or actions.
+    virtual std::vector<Ref<IDesignComponent>> Items();
     bool IsFieldInUse(std::string_view name);
     void AddFields(bool all);
     void CreateFields(const std::vector<TPickItem>& items);

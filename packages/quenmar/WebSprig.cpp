@@ -55,6 +55,40 @@ private:
     std::function<Ref<IDesignComponent>()> FContainer;
 };
 
+constexpr char XMLDisplayFieldClass[] = "TXMLDisplayField";
+
+/// The display fields of an XML display group, named after its broker's fields: they are web components of the
+/// group, in its order.
+class TSprigXMLFieldsHelper : public TAbstractWebFieldsEditorHelper {
+public:
+    explicit TSprigXMLFieldsHelper(const TSprig& sprig)
+        : TAbstractWebFieldsEditorHelper(TWebItemKind::Fields), FSprig(sprig) {}
+    bool CanAdd(std::string_view className) const override {
+        return ClassInheritsFrom(className, XMLDisplayFieldClass);
+    }
+    std::string_view ParentPropertyName() const override { return "Container"; }
+    Ref<IDesignComponent> ChildComponent() override { return FSprig.Component(); }
+    Ref<IDesigner> GetDesigner() override { return FSprig.Designer(); }
+    std::vector<Ref<IDesignComponent>> Items() override {
+        std::vector<Ref<IDesignComponent>> items;
+        const auto group = ChildComponent();
+        const auto designer = GetDesigner();
+        if (!group || !designer)
+            return items;
+        for (const auto& component : designer->GetComponents())
+            if (SameComponent(component->GetParentComponent(), group) &&
+                ClassInheritsFrom(component->GetClassName(), XMLDisplayFieldClass))
+                items.push_back(component);
+        std::ranges::stable_sort(items, [](const auto& a, const auto& b) {
+            return StrToIntDef(a->GetPropValue("Index"), 0) < StrToIntDef(b->GetPropValue("Index"), 0);
+        });
+        return items;
+    }
+
+private:
+    const TSprig& FSprig;
+};
+
 }  // namespace
 
 bool TWebComponentSprig::IsWebComponent(const Ref<IDesignComponent>& component) {
@@ -117,6 +151,22 @@ std::string TWebComponentContainerSprig::GetAddType(int index) const {
 void TWebComponentContainerSprig::AddType(int index) {
     GetAddType(index);
     FHelper->ExecuteAddItem(index);
+}
+
+TXMLDisplayGroupSprig::TXMLDisplayGroupSprig(TRootSprig& root, Ref<IPersistentObject> item)
+    : TWebComponentContainerSprig(root, std::move(item)), FFields(std::make_unique<TSprigXMLFieldsHelper>(*this)) {}
+
+TXMLDisplayGroupSprig::~TXMLDisplayGroupSprig() = default;
+
+int TXMLDisplayGroupSprig::AddTypeCount() const { return Component() ? FFields->GetAddItemCount() : 0; }
+std::string TXMLDisplayGroupSprig::GetAddType(int index) const {
+    if (index < 0 || index >= AddTypeCount())
+        throw Exception("There is no such kind of item to add");
+    return FFields->GetAddItem(index);
+}
+void TXMLDisplayGroupSprig::AddType(int index) {
+    GetAddType(index);
+    FFields->ExecuteAddItem(index);
 }
 
 bool TXMLDisplayGroupSprig::Problem() const {

@@ -45,11 +45,19 @@ private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
 };
 
-/// An XML display group: marked while it shows no XML broker.
+/// An XML display group: marked while it shows no XML broker. Its add list makes its display fields: "New
+/// Component...", "Add Fields..." and "Add All Fields" of its broker's fields.
 class TXMLDisplayGroupSprig : public TWebComponentContainerSprig {
 public:
-    using TWebComponentContainerSprig::TWebComponentContainerSprig;
+    TXMLDisplayGroupSprig(TRootSprig& root, Ref<IPersistentObject> item);
+    ~TXMLDisplayGroupSprig() override;
     bool Problem() const override;
+    int AddTypeCount() const override;
+    std::string GetAddType(int index) const override;
+    void AddType(int index) override;
+
+private:
+    std::unique_ptr<TAbstractWebNewEditorHelper> FFields;
 };
 
 /// An XML display reference group: marked while it refers to no display component.

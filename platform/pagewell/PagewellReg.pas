@@ -40,7 +40,8 @@ begin
     TDataSetAdapterCancelRowAction, TDataSetAdapterApplyRowAction, TDataSetAdapterRefreshRowAction]);
   RegisterNoIcon([TAdapterForm, TAdapterGrid, TAdapterDisplayColumn, TAdapterEditColumn, TAdapterFieldGroup,
     TAdapterDisplayField, TAdapterCommandGroup, TAdapterActionButton, TAdapterCommandColumn, TAdapterErrorList,
-    TAdapterDisplayReferenceGroup, TAdapterActionName, TXMLDisplayGroup, TXMLDisplayReferenceGroup]);
+    TAdapterDisplayReferenceGroup, TAdapterActionName, TXMLDisplayGroup, TXMLDisplayReferenceGroup,
+    TXMLDisplayField]);
 end;
 
 end.

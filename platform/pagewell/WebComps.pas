@@ -166,12 +166,28 @@ type
     property DisplayComponent: TComponent read FDisplayComponent write SetDisplayComponent;
   end;
 
-  { A table of an XML broker's rows, a column per field, at most the broker's MaxRecords rows. }
+  { A column of an XML display group: one field of its broker's rows. }
+  TXMLDisplayField = class(TWebComponent)
+  private
+    FFieldName, FDisplayLabel: string;
+  public
+    { The heading: its label, else its field's name. }
+    function Caption: string;
+    { Its field's text in the current row, escaped. }
+    function Content: string; override;
+  published
+    property FieldName: string read FFieldName write FFieldName;
+    property DisplayLabel: string read FDisplayLabel write FDisplayLabel;
+  end;
+
+  { A table of an XML broker's rows, at most the broker's MaxRecords of them: a column for each of its display
+    fields, else for each field of the broker. Its other components render after the table. }
   TXMLDisplayGroup = class(TWebContainerComponent)
   private
     FXMLBroker: TComponent;
     FCaption: string;
     procedure SetXMLBroker(Value: TComponent);
+    function GetAvailableFields: string;
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
@@ -180,6 +196,8 @@ type
     { An XML broker of the module. }
     property XMLBroker: TComponent read FXMLBroker write SetXMLBroker;
     property Caption: string read FCaption write FCaption;
+    { The display fields it can have, one "FieldName=ClassName" line for each field of the broker. }
+    property AvailableFields: string read GetAvailableFields stored False;
   end;
 
   { The components that go with the rows another web component shows, its display component: they render after
@@ -482,45 +500,111 @@ begin
     FXMLBroker := nil;
 end;
 
+function TXMLDisplayGroup.GetAvailableFields: string;
+var
+  List: TStringList;
+  I: Integer;
+begin
+  Result := '';
+  if FXMLBroker = nil then
+    Exit;
+  List := TStringList.Create;
+  try
+    TXMLBroker(FXMLBroker).GetFieldNames(List);
+    for I := 0 to List.Count - 1 do
+      Result := Result + List[I] + '=TXMLDisplayField' + LineEnding;
+  finally
+    List.Free;
+  end;
+end;
+
 function TXMLDisplayGroup.Content: string;
 var
   Data: TDataSet;
   Field: TField;
-  Count, Limit: Integer;
+  Columns: TList;
+  Count, Limit, I: Integer;
   Mark: TBookmark;
 begin
   if FXMLBroker = nil then
     raise EWebBrokerException.CreateFmt('%s shows no XML broker', [Name]);
   Data := TXMLBroker(FXMLBroker).ActiveDataSet;
   Limit := TXMLBroker(FXMLBroker).MaxRecords;
-  Result := '<table>' + LineEnding;
-  if FCaption <> '' then
-    Result := Result + '<caption>' + HTMLEncode(FCaption) + '</caption>' + LineEnding;
-  Result := Result + '<tr>';
-  for Field in Data.Fields do
-    Result := Result + '<th>' + HTMLEncode(Field.DisplayLabel) + '</th>';
-  Result := Result + '</tr>' + LineEnding;
-  Data.DisableControls;
-  Mark := Data.GetBookmark;
+  Columns := TList.Create;
   try
-    Data.First;
-    Count := 0;
-    while not Data.EOF and ((Limit < 1) or (Count < Limit)) do
-    begin
-      Result := Result + '<tr>';
+    for I := 0 to WebComponents.Count - 1 do
+      if WebComponents[I] is TXMLDisplayField then
+      begin
+        if Data.FindField(TXMLDisplayField(WebComponents[I]).FieldName) = nil then
+          raise EWebBrokerException.CreateFmt('%s has no field %s', [FXMLBroker.Name,
+            TXMLDisplayField(WebComponents[I]).FieldName]);
+        Columns.Add(WebComponents[I]);
+      end;
+    Result := '<table>' + LineEnding;
+    if FCaption <> '' then
+      Result := Result + '<caption>' + HTMLEncode(FCaption) + '</caption>' + LineEnding;
+    Result := Result + '<tr>';
+    if Columns.Count > 0 then
+      for I := 0 to Columns.Count - 1 do
+        Result := Result + '<th>' + HTMLEncode(TXMLDisplayField(Columns[I]).Caption) + '</th>'
+    else
       for Field in Data.Fields do
-        Result := Result + '<td>' + HTMLEncode(Field.DisplayText) + '</td>';
-      Result := Result + '</tr>' + LineEnding;
-      Inc(Count);
-      Data.Next;
+        Result := Result + '<th>' + HTMLEncode(Field.DisplayLabel) + '</th>';
+    Result := Result + '</tr>' + LineEnding;
+    Data.DisableControls;
+    Mark := Data.GetBookmark;
+    try
+      Data.First;
+      Count := 0;
+      while not Data.EOF and ((Limit < 1) or (Count < Limit)) do
+      begin
+        Result := Result + '<tr>';
+        if Columns.Count > 0 then
+          for I := 0 to Columns.Count - 1 do
+            Result := Result + '<td>' + TXMLDisplayField(Columns[I]).Content + '</td>'
+        else
+          for Field in Data.Fields do
+            Result := Result + '<td>' + HTMLEncode(Field.DisplayText) + '</td>';
+        Result := Result + '</tr>' + LineEnding;
+        Inc(Count);
+        Data.Next;
+      end;
+      if Data.BookmarkValid(Mark) then
+        Data.GotoBookmark(Mark);
+    finally
+      Data.FreeBookmark(Mark);
+      Data.EnableControls;
     end;
-    if Data.BookmarkValid(Mark) then
-      Data.GotoBookmark(Mark);
+    Result := Result + '</table>' + LineEnding;
+    for I := 0 to WebComponents.Count - 1 do
+      if not (WebComponents[I] is TXMLDisplayField) then
+        Result := Result + WebComponents[I].Content;
   finally
-    Data.FreeBookmark(Mark);
-    Data.EnableControls;
+    Columns.Free;
   end;
-  Result := Result + '</table>' + LineEnding + inherited Content;
+end;
+
+{ TXMLDisplayField }
+
+function TXMLDisplayField.Caption: string;
+begin
+  Result := FDisplayLabel;
+  if Result = '' then
+    Result := FFieldName;
+end;
+
+function TXMLDisplayField.Content: string;
+var
+  Group: TComponent;
+  Field: TField;
+begin
+  Group := GetParentComponent;
+  if not (Group is TXMLDisplayGroup) or (TXMLDisplayGroup(Group).XMLBroker = nil) then
+    raise EWebBrokerException.CreateFmt('%s lies in no XML display group with a broker', [Name]);
+  Field := TXMLBroker(TXMLDisplayGroup(Group).XMLBroker).ActiveDataSet.FindField(FFieldName);
+  if Field = nil then
+    raise EWebBrokerException.CreateFmt('%s has no field %s', [TXMLDisplayGroup(Group).XMLBroker.Name, FFieldName]);
+  Result := HTMLEncode(Field.DisplayText);
 end;
 
 { TXMLDisplayReferenceGroup }
@@ -872,5 +956,5 @@ initialization
   RegisterClasses([TWebComponentList, TAdapterForm, TAdapterFieldGroup, TAdapterDisplayField, TAdapterGrid,
     TAdapterDisplayColumn, TAdapterEditColumn, TAdapterCommandColumn, TAdapterActionButton, TAdapterCommandGroup,
     TAdapterDisplayReferenceGroup, TAdapterErrorList, TAdapterActionName, TXMLDisplayGroup,
-    TXMLDisplayReferenceGroup]);
+    TXMLDisplayReferenceGroup, TXMLDisplayField]);
 end.

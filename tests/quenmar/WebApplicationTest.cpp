@@ -626,6 +626,7 @@ var
   Data: TBufDataset;
   Broker: TXMLBroker;
   Group: TXMLDisplayGroup;
+  Column: TXMLDisplayField;
   Producer: TQuillonPageProducer;
 begin
   Data := TBufDataset.Create(nil);
@@ -636,6 +637,7 @@ begin
   Data.AppendRecord(['Box']);
   Data.First;
   Broker := TXMLBroker.Create(nil);
+  Broker.Name := 'Broker';
   Broker.DataSet := Data;
   Broker.MaxRecords := 1;
   Group := TXMLDisplayGroup.Create(nil);
@@ -647,7 +649,19 @@ begin
       Write(E.Message, '|');
   end;
   Group.XMLBroker := Broker;
-  Write(Group.Content, '|', Broker.AvailableFields, '|');
+  Write(Group.Content, '|', Group.AvailableFields, '|');
+  Column := TXMLDisplayField.Create(nil);
+  Column.FieldName := 'Name';
+  Column.DisplayLabel := 'Goods';
+  Column.Container := Group;
+  Write(Group.Content, '|');
+  Column.FieldName := 'Nothing';
+  try
+    Group.Content;
+  except
+    on E: Exception do
+      Write(E.Message, '|');
+  end;
   Producer := TQuillonPageProducer.Create(nil);
   Producer.HTMLDoc.Text := '<p><#Name> <#Other></p>';
   Producer.XMLBroker := Broker;
@@ -666,7 +680,9 @@ end.
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
     const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
     EXPECT_EQ(run.Output, "Rows shows no XML broker|<table>\n<tr><th>Name</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n"
-                          "</table>\n|Name\n|<p>Box </p>|<p> </p>");
+                          "</table>\n|Name=TXMLDisplayField\n|"
+                          "<table>\n<tr><th>Goods</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n</table>\n|"
+                          "Broker has no field Nothing|<p>Box </p>|<p> </p>");
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ TClassDescription Web(std::string name, TStrings ancestors, bool container = fal
     return described;
 }
 
+TClassDescription XMLField() {
+    auto described = Web("TXMLDisplayField", {"TWebComponent", "TComponent"});
+    described.Properties.push_back(fake::Prop("FieldName", TPropertyKind::String));
+    return described;
+}
+
 /// Makes components of the described classes, as the design library does.
 struct TWebDesigner : fake::TDesigner {
     Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>&,
@@ -46,6 +52,7 @@ struct WebComponentSprigs : Test {
             Web("TDataSetAdapter", {"TCustomDataSetAdapter", "TCustomAdapter", "TComponent"}),
             Web("TXMLDisplayGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
             Web("TXMLDisplayReferenceGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
+            XMLField(),
             Web("TSQLQuery", {"TDataSet", "TComponent"})});
         InstallDesigners(designers);
         RegisterSiteSprigs();
@@ -193,6 +200,37 @@ TEST_F(WebComponentSprigs, NewComponentOfAContainerOrOfThePagesListMakesWebCompo
     WebEditorDialogs().PickComponents = [](const TStrings&) { return std::optional<TStrings>(); };
     Node("Form1").AddType(0);
     EXPECT_EQ(designer.Created.size(), 2u);
+}
+
+// An XML display group's node adds display fields for its broker's fields: all of them, or those chosen that it
+// does not show yet.
+TEST_F(WebComponentSprigs, AnXMLDisplayGroupAddsDisplayFieldsOfItsBrokersFields) {
+    auto group = designer.Add("Rows", "TXMLDisplayGroup", false, producer);
+    group->Values["AvailableFields"] = "Name=TXMLDisplayField\nPrice=TXMLDisplayField\n";
+    root.Repopulate();
+    ASSERT_EQ(Node("Rows").AddTypeCount(), 3);
+    EXPECT_EQ(Node("Rows").GetAddType(2), "Add All Fields");
+    Node("Rows").AddType(2);
+    TStrings made;
+    for (const auto& component : designer.Components)
+        if (component->ClassName == "TXMLDisplayField")
+            made.push_back(component->Name + ":" + component->GetPropValue("FieldName") + ":" +
+                           component->GetPropValue("Container"));
+    // The page holds a "Price" already.
+    EXPECT_THAT(made, ElementsAre("Name:Name:Rows", "Price2:Price:Rows"));
+
+    // Both are shown: Add Fields offers nothing more.
+    std::vector<TPickItem> offered{{"x", "y"}};
+    WebEditorDialogs().PickFields = [&](std::string_view, const std::vector<TPickItem>& items) {
+        offered = items;
+        return std::optional<std::vector<TPickItem>>();
+    };
+    for (const auto& component : designer.Components)
+        if (component->ClassName == "TXMLDisplayField")
+            component->Parent = group;
+    root.Repopulate();
+    Node("Rows").AddType(1);
+    EXPECT_TRUE(offered.empty());
 }
 
 TEST_F(WebComponentSprigs, AnXMLDisplayGroupIsMarkedWithoutBrokerAndAReferenceGroupWithoutDisplayComponent) {
