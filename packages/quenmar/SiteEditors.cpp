@@ -283,6 +283,28 @@ TStrings TAdapterComponentProperty::GetValues() {
     return names;
 }
 
+TStrings TXMLDataComponentProperty::GetValues() {
+    // What gives XML data, whatever its class.
+    static const TGuid xmlData = *TGuid::Parse("{7C1E5A42-2B9D-4F61-8E3A-5D0C9B7A1F24}");
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    TStrings names;
+    if (!classes)
+        return names;
+    for (const auto& component : GetDesigner()->GetComponents())
+        if (const auto* described = classes->FindClass(component->GetClassName());
+            described && described->Implements(xmlData))
+            names.push_back(component->GetNamePath());
+    return names;
+}
+
+TStrings TXMLBrokerComponentProperty::GetValues() {
+    TStrings names;
+    for (const auto& component : GetDesigner()->GetComponentsOfClass("TXMLBroker"))
+        names.push_back(component->GetNamePath());
+    return names;
+}
+
 TStrings TMasterAdapterComponentProperty::GetValues() {
     TStrings names;
     const auto self = GetComponent();
@@ -489,6 +511,9 @@ void RegisterSiteEditors() {
     RegisterPropertyEditor<TMasterAdapterComponentProperty>("TCustomDataSetAdapter", "TCustomDataSetAdapter",
                                                             "MasterAdapter");
     RegisterPropertyEditor<TWebSiteItemsPropertyEditor>("TWebComponentList", "TAdapterPageProducer", "");
+    RegisterPropertyEditor<TXMLDataComponentProperty>("TComponent", "TCustomXSLPageProducer", "XMLData");
+    RegisterPropertyEditor<TXMLBrokerComponentProperty>("TComponent", "TQuillonPageProducer", "XMLBroker");
+    RegisterPropertyEditor<TXMLBrokerComponentProperty>("TComponent", "TXMLDisplayGroup", "XMLBroker");
 
     RegisterComponentEditor<TAdapterFieldsComponentEditor>(AdapterClass);
     RegisterComponentEditor<TWebUserListComponentEditor>("TWebUserList");

@@ -90,6 +90,20 @@ public:
     TStrings GetValues() override;
 };
 
+/// The components of the module that give XML data, such as XML brokers.
+class TXMLDataComponentProperty : public TComponentProperty {
+public:
+    using TComponentProperty::TComponentProperty;
+    TStrings GetValues() override;
+};
+
+/// The XML brokers of the module.
+class TXMLBrokerComponentProperty : public TComponentProperty {
+public:
+    using TComponentProperty::TComponentProperty;
+    TStrings GetValues() override;
+};
+
 /// Other data-set adapters only; an adapter is not its own master.
 class TMasterAdapterComponentProperty : public TComponentProperty {
 public:

@@ -185,6 +185,11 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
         const auto data = Make("TSQLDataSet", {{"SQLConnection", connection->GetName()},
                                              {"CommandText", "select name, price from goods order by name"}});
         const auto broker = Make("TXMLBroker", {{"DataSet", data->GetName()}});
+        // The Object Inspector offers what gives XML data, and nothing else of the module.
+        Designer->SelectComponent(producer);
+        InspectorPage(0);
+        GoTo("XMLData");
+        EXPECT_THAT(Inspector().PropList().CurItem()->GetValues(), testing::ElementsAre(broker->GetName()));
         Set(producer, "XMLData", broker->GetName());
         EXPECT_EQ(producer->GetPropValue("XMLData"), broker->GetName());
         Screenshot("xsl-page-design");
