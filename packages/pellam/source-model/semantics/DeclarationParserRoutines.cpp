@@ -316,8 +316,14 @@ TCodeSymbol* TDeclarationParser::FindDeclaration(TCodeScope& scope, const TCodeS
 }
 
 const std::vector<size_t>& TDeclarationParser::TNameIndex::Named(std::string_view name) {
-    for (; FIndexed < FSymbols.size(); ++FIndexed)
-        FPositions[IdentKey(FSymbols[FIndexed].Name)].push_back(FIndexed);
+    for (; FIndexed < FSymbols.size(); ++FIndexed) {
+        // A routine that has its body already is matched by no later body: leaving it out keeps a unit of many
+        // bodies of one name (overloads, or the same name in many files put together) from costing the square.
+        const TCodeSymbol& symbol = FSymbols[FIndexed];
+        if (symbol.Kind == TSymbolKind::Routine && symbol.Routine && symbol.Routine->BodyBegin)
+            continue;
+        FPositions[IdentKey(symbol.Name)].push_back(FIndexed);
+    }
     static const std::vector<size_t> none;
     const auto found = FPositions.find(IdentKey(name));
     return found == FPositions.end() ? none : found->second;
