@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <unordered_set>
 
 #include "base/Errors.h"
@@ -35,18 +34,12 @@ const std::string& ThemeDirectory() {
     return directory;
 }
 
-std::string FindIconFile(std::string_view name, int size);
-
 constexpr std::array DrawnSizes = {16, 22, 32, 48, 64};
 constexpr std::array IconKinds = {"actions",  "mimetypes",  "places",      "status", "emblems",
                                   "devices", "categories", "preferences", "apps"};
 
-/// The size that toolbars, menus and lists draw icons in.
-constexpr int UsualIconSize = 16;
-
 /// The theme's icon files, listed on a thread of their own as soon as the first icon is made. The first paint of
-/// the window asks for dozens of icons, and each that the theme lacks would cost a look at every folder of it. The
-/// same thread then draws, in the usual size, the icons made meanwhile, so that the first paint need not read them.
+/// the window asks for dozens of icons, and each that the theme lacks would cost a look at every folder of it.
 class TThemeListing {
 public:
     /// On the main thread, which alone may ask where the theme lies.
@@ -54,83 +47,30 @@ public:
         if (FReader || ThemeDirectory().empty())
             return;
         FReader.emplace("Icon listing", [this, directory = ThemeDirectory()](TWorkerThread& thread) {
-            List(directory, thread);
-            Draw(thread);
+            std::unordered_set<std::string> files;
+            for (const char* kind : IconKinds)
+                for (int drawn : DrawnSizes) {
+                    const std::string folder = Format("%s/%d", kind, drawn);
+                    std::error_code error;
+                    for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
+                         !error && each != end && !thread.Terminated(); each.increment(error))
+                        files.insert(folder + "/" + each->path().filename().string());
+                }
+            // A listing cut short would hide icons that are there.
+            if (thread.Terminated())
+                return;
+            FFiles = std::move(files);
+            FListed.store(true, std::memory_order_release);
         });
     }
     /// Whether the theme may have the file, named within it; nothing until the listing is done.
     std::optional<bool> Lists(const std::string& file) const {
         return FListed.load(std::memory_order_acquire) ? std::optional(FFiles.contains(file)) : std::nullopt;
     }
-    /// Has the icon drawn ahead in the usual size, while the thread is still at work. On the main thread.
-    void Foresee(std::string_view name) {
-        if (!FReader)
-            return;
-        const std::scoped_lock lock(FMutex);
-        if (!FDrawingDone && FForeseen.emplace(name).second)
-            FWanted.emplace_back(name);
-    }
-    /// The icon's picture in the usual size, if it was drawn ahead; it is handed out once.
-    std::optional<QImage> TakeDrawn(const std::string& name) {
-        const std::scoped_lock lock(FMutex);
-        auto drawn = FDrawn.extract(name);
-        return drawn ? std::optional(std::move(drawn.mapped())) : std::nullopt;
-    }
 
 private:
-    void List(const std::string& directory, const TWorkerThread& thread) {
-        std::unordered_set<std::string> files;
-        for (const char* kind : IconKinds)
-            for (int drawn : DrawnSizes) {
-                const std::string folder = Format("%s/%d", kind, drawn);
-                std::error_code error;
-                for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
-                     !error && each != end && !thread.Terminated(); each.increment(error))
-                    files.insert(folder + "/" + each->path().filename().string());
-            }
-        // A listing cut short would hide icons that are there.
-        if (thread.Terminated())
-            return;
-        FFiles = std::move(files);
-        FListed.store(true, std::memory_order_release);
-    }
-
-    void Draw(const TWorkerThread& thread) {
-        while (!thread.Terminated()) {
-            std::vector<std::string> wanted;
-            {
-                const std::scoped_lock lock(FMutex);
-                if (FWanted.empty()) {
-                    FDrawingDone = true;
-                    return;
-                }
-                wanted.swap(FWanted);
-            }
-            for (const auto& name : wanted) {
-                if (thread.Terminated())
-                    return;
-                const std::string file = FindIconFile(name, UsualIconSize);
-                if (file.empty())
-                    continue;
-                QImage picture(UsualIconSize, UsualIconSize, QImage::Format_ARGB32_Premultiplied);
-                picture.fill(Qt::transparent);
-                {
-                    QPainter painter(&picture);
-                    QSvgRenderer(ToQt(file)).render(&painter);
-                }
-                const std::scoped_lock lock(FMutex);
-                FDrawn.emplace(name, std::move(picture));
-            }
-        }
-    }
-
     std::atomic<bool> FListed = false;
     std::unordered_set<std::string> FFiles;
-    std::mutex FMutex;
-    bool FDrawingDone = false;
-    std::set<std::string, std::less<>> FForeseen;
-    std::vector<std::string> FWanted;
-    std::map<std::string, QImage, std::less<>> FDrawn;
     std::optional<TWorkerThread> FReader;
 };
 
@@ -202,9 +142,6 @@ public:
 
 private:
     QPixmap Render(int pixels, int logicalSize) const {
-        if (pixels == UsualIconSize && logicalSize == UsualIconSize)
-            if (auto drawn = ThemeListing().TakeDrawn(FName))
-                return QPixmap::fromImage(std::move(*drawn));
         QPixmap picture(pixels, pixels);
         picture.fill(Qt::transparent);
         if (auto file = FindIconFile(FName, logicalSize); !file.empty()) {
@@ -228,13 +165,9 @@ private:
 }  // namespace
 
 QIcon ThemeIcon(std::string_view name) {
-    if (name.empty())
-        return QIcon();
-    if (qApp && IsMainThread()) {
+    if (qApp && IsMainThread())
         ThemeListing().Start();
-        ThemeListing().Foresee(name);
-    }
-    return QIcon(new TThemeIconEngine(name));
+    return name.empty() ? QIcon() : QIcon(new TThemeIconEngine(name));
 }
 
 bool ThemeIconExists(std::string_view name) {
