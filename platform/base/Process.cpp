@@ -14,6 +14,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -76,7 +77,14 @@ struct TLaunch {
     _exit(CannotRunExit);
 }
 
+/// Held shared while a child is between vfork and its program, exclusively while a program file is written.
+std::shared_mutex& SpawnLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 pid_t Spawn(TLaunch& launch) {
+    std::shared_lock spawning(SpawnLock());
     const pid_t child = vfork();
     if (child == 0)
         BecomeProgram(launch);
@@ -111,6 +119,11 @@ void EmitLines(std::string& text, const std::function<void(std::string_view)>& o
 }
 
 }  // namespace
+
+void WriteProgramFile(const std::string& fileName, std::string_view image) {
+    std::unique_lock writing(SpawnLock());
+    WriteFile(fileName, image);
+}
 
 TChildProcess::TChildProcess(const TProcessOptions& options) {
     // The input is a socket, because writing to a pipe that nobody reads would raise a signal.

@@ -90,6 +90,11 @@ int SignalNumber(std::string_view name);
 /// thread of its own when the program has ended.
 void StartDetached(const TProcessOptions& options, std::function<void(TProgramEnd)> ended = {});
 
+/// Writes a program file that may be run as soon as it is written. No child is being started meanwhile: a child
+/// started while the file is open for writing holds it open until its own program runs, and a run of the file in
+/// that moment would fail as "Text file busy".
+void WriteProgramFile(const std::string& fileName, std::string_view image);
+
 /// The full path of a program, or nothing.
 std::string FindProgram(std::string_view name);
 /// Splits into words as a shell would, without expanding anything: blanks part words outside quotes, single quotes

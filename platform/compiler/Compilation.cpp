@@ -239,7 +239,7 @@ void TCompilation::Deliver(const std::string& linked) const {
 
     std::string image = ReadFile(linked);
     NameRealDirectories(image);
-    WriteFile(FTarget, image);
+    WriteProgramFile(FTarget, image);
     MakeExecutable(FTarget);
 }
 
