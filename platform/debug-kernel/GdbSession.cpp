@@ -264,9 +264,12 @@ TResult TSession::GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& li
 
 TResult TSession::ProcessEvents() {
     ++FProcessingEvents;
-    // What goes on from the answers of the gdb that evaluates without a process.
-    if (FEvalLink)
+    // What goes on from the answers of the gdb that evaluates without a process. What it reports besides concerns
+    // no program, and is let go, so that the next answer is announced.
+    if (FEvalLink) {
+        FEvalLink->TakeEvents();
         FEvalLink->RunAnswers();
+    }
     // A callback may end a process, start one or end the session: walk a copy.
     const auto procs = FProcs;
     for (const auto& proc : procs) {
