@@ -201,6 +201,9 @@ public:
     /// The linker's name of what lies at the address, or nothing; inside says whether the address lies past its
     /// start.
     std::string SymbolAt(uint64_t addr, bool* inside = nullptr);
+    /// The object behind an interface reference, as a value of gdb's with its class's name before the braces
+    /// ("TThing{…}"); nothing where its memory or its class cannot be read.
+    std::optional<std::string> ObjectBehindInterface(uint64_t reference, uint32_t frame);
     /// The routine at the address as Pascal names it, "Books.TLedger.Add"; nothing where no routine starts there.
     std::optional<std::string> RoutineAt(uint64_t addr, uint32_t frame);
     /// "--thread N --frame F", for the commands that take it.

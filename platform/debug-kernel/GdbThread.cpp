@@ -557,9 +557,12 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         if (const auto object = FProc.Send(
                 Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^")),
                 TKernelError::EvaluateFailed)) {
-            // An interface has no fields of its own to show.
-            if (std::string fields = object->Result.Results.Get("value");
-                fields.starts_with("{") && PascalValue(fields) != "()") {
+            // An interface has no fields of its own to show: the object behind it does.
+            std::string fields = object->Result.Results.Get("value");
+            if (fields.starts_with("{") && PascalValue(fields) == "()") {
+                if (auto behind = ObjectBehindInterface(data, frame))
+                    value = *std::move(behind);
+            } else if (fields.starts_with("{")) {
                 // What a typed pointer points at, unlike an object, has no class above it: it shows after a "^".
                 const bool record = !fields.starts_with("{<") && fields.find("_vptr$") == std::string::npos;
                 value = ExpandHeldFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
@@ -571,6 +574,52 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         }
     }
     return Ok;
+}
+
+std::optional<std::string> TThread::ObjectBehindInterface(uint64_t reference, uint32_t frame) {
+    const auto read = [&](uint64_t addr, uint8_t* bytes, uint32_t count) {
+        uint32_t done = 0;
+        return IsOk(FProc.ReadMemory(GetNativeProcAddr(addr), count, bytes, done)) && done == count;
+    };
+    const auto word = [&](uint64_t addr) -> std::optional<uint64_t> {
+        uint64_t value = 0;
+        if (!read(addr, reinterpret_cast<uint8_t*>(&value), sizeof value))
+            return std::nullopt;
+        return value;
+    };
+    // A reference points at the object's slot for the interface's method table, whose methods first step back to the
+    // object's start: "sub $offset, %rdi".
+    const auto table = word(reference);
+    const auto method = table ? word(*table) : std::nullopt;
+    uint8_t code[7] = {};
+    if (!method || !read(*method, code, sizeof code) || code[0] != 0x48 || code[2] != 0xEF)
+        return std::nullopt;
+    uint64_t offset = 0;
+    if (code[1] == 0x83)
+        offset = code[3];
+    else if (code[1] == 0x81)
+        offset = uint64_t(code[3]) | uint64_t(code[4]) << 8 | uint64_t(code[5]) << 16 | uint64_t(code[6]) << 24;
+    else
+        return std::nullopt;
+    const uint64_t object = reference - offset;
+    // The object's class table names its class.
+    constexpr uint64_t ClassNameOffset = 24;
+    const auto vmt = word(object);
+    if (!vmt || !SymbolAt(*vmt).starts_with("VMT_$"))
+        return std::nullopt;
+    const auto name = word(*vmt + ClassNameOffset);
+    uint8_t chars[256] = {};
+    if (!name || !read(*name, chars, 1) || chars[0] == 0 || !read(*name + 1, chars + 1, chars[0]))
+        return std::nullopt;
+    const std::string className(reinterpret_cast<const char*>(chars + 1), chars[0]);
+    const std::string cast = Format("%s(%s)^", UpperCase(className), Hex(object));
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(cast)));
+    if (!reply)
+        return std::nullopt;
+    std::string fields = reply->Result.Results.Get("value");
+    if (!fields.starts_with("{"))
+        return std::nullopt;
+    return className + ExpandHeldFields(std::move(fields), cast, frame);
 }
 
 namespace {

@@ -19,8 +19,9 @@ namespace {
 struct TNode {
     std::string Atom;
     bool Braced = false;
-    /// What a typed pointer points at: written after a "^".
-    bool Pointer = false;
+    /// What stands before the braces: "^" for what a typed pointer points at, a class's name for the object behind an
+    /// interface.
+    std::string Prefix;
     /// Names and values of the items; an item without a name has an empty one.
     std::vector<std::string> Names;
     std::vector<TNode> Values;
@@ -33,11 +34,18 @@ public:
     TNode Read(int depth = 0) {
         SkipBlanks();
         TNode node;
-        if (depth == 0 && Peek() == '^' && FPos + 1 < FText.size() && FText[FPos + 1] == '{') {
-            ++FPos;
-            node = Read(depth);
-            node.Pointer = true;
-            return node;
+        if (depth == 0 && Peek() != '{') {
+            size_t end = FPos;
+            while (end < FText.size() && (IsAsciiLetter(FText[end]) || IsDigit(FText[end]) || FText[end] == '_' ||
+                                          (end == FPos && FText[end] == '^')))
+                ++end;
+            if (end > FPos && end < FText.size() && FText[end] == '{') {
+                std::string prefix(FText.substr(FPos, end - FPos));
+                FPos = end;
+                node = Read(depth);
+                node.Prefix = std::move(prefix);
+                return node;
+            }
         }
         if (depth < 100 && Peek() == '{') {
             ++FPos;
@@ -399,10 +407,10 @@ std::optional<std::string> VariantValue(const TNode& node) {
 std::string Write(const TNode& node) {
     if (!node.Braced)
         return PascalAtom(node.Atom);
-    if (node.Pointer) {
+    if (!node.Prefix.empty()) {
         TNode target = node;
-        target.Pointer = false;
-        return "^" + Write(target);
+        target.Prefix.clear();
+        return node.Prefix + Write(target);
     }
     const bool record = !node.Names.empty() && !node.Names.front().empty();
     std::vector<std::string> parts;

@@ -284,10 +284,12 @@ TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     EXPECT_EQ(Evaluate(*thread, "Done"), "False");
 }
 
-TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAt) {
+TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAtAndAnInterfaceItsObject) {
     const auto proc = Start("pointers");
     const auto thread = MainThread(*proc);
-    RunToLine(*proc, "pointers", 20);
+    RunToLine(*proc, "pointers", 33);
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FREFCOUNT: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
+    EXPECT_EQ(Evaluate(*thread, "NoShape"), "nil");
     EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
     EXPECT_EQ(Evaluate(*thread, "Empty"), "nil");
     EXPECT_EQ(Evaluate(*thread, "Bad"), "0x10 (cannot be read)");
@@ -926,7 +928,8 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         {"Self.FEntries", "((Amount: 312.45; Note: 'rent'))"},
         {"FEntries", "((Amount: 312.45; Note: 'rent'))"},
         {"FEntries[0]", "(Amount: 312.45; Note: 'rent')"},
-        {"Square", "0x*"},
+        // An interface shows the object behind it, with its class.
+        {"Square", "TSquare(FREFCOUNT: 1; *)"},
         {"Counter", "(Total: 2)"},
         {"Entry", "(Amount: 1.5; Note: 'first')"},
         {"Entries", "((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
