@@ -239,6 +239,9 @@ public:
     int UnlockEvaluator();
     /// The process that held the locks is gone.
     void ResetEvaluator();
+    /// Whether no evaluation holds the evaluator; if one does, `then` is called on the main thread once the last
+    /// lock ends, or the locks are reset.
+    bool WhenEvaluatorFree(std::function<void()> then);
     bool GetEvaluating() const { return FEvaluating > 0; }
     /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
     std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
@@ -295,6 +298,8 @@ protected:
 
 private:
     void VornDebugOptionsChanged();
+    /// Posts what waits for the evaluator; called with its lock held.
+    void PostEvaluatorFree();
     /// Moves a paused process on in the given mode.
     void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
@@ -319,6 +324,7 @@ private:
     TProcessState FProcessState = TProcessState::Nothing;
     std::mutex FEvaluatorLock;
     int FEvaluating = 0;
+    std::vector<std::function<void()>> FEvaluatorFreed;
     bool FDestroyed = false;
     bool FTraceStartup = false;
     std::optional<TCommandLineDebugging> FCmdLinePersistor;

@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 
@@ -18,6 +19,8 @@ int TDebugger::UnlockEvaluator() {
     if (FEvaluating > 0) {
         --FEvaluating;
         DoUnlockEvaluator();
+        if (FEvaluating == 0)
+            PostEvaluatorFree();
     }
     return FEvaluating;
 }
@@ -25,6 +28,20 @@ int TDebugger::UnlockEvaluator() {
 void TDebugger::ResetEvaluator() {
     std::lock_guard lock(FEvaluatorLock);
     FEvaluating = 0;
+    PostEvaluatorFree();
+}
+
+bool TDebugger::WhenEvaluatorFree(std::function<void()> then) {
+    std::lock_guard lock(FEvaluatorLock);
+    if (FEvaluating == 0)
+        return true;
+    FEvaluatorFreed.push_back(std::move(then));
+    return false;
+}
+
+void TDebugger::PostEvaluatorFree() {
+    for (auto& then : std::exchange(FEvaluatorFreed, {}))
+        Post(this, std::move(then));
 }
 
 TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {

@@ -115,10 +115,14 @@ TOTACallStackState TThread::StartCallStackAccess() {
 bool TThread::PrepareCallStack(std::function<void()> ready) {
     if (!FProcess)
         return true;
-    return VornThread().PrepareCallStack([self = TWeak<TThread>(this), ready = std::move(ready)] {
+    auto then = [self = TWeak<TThread>(this), ready = std::move(ready)] {
         if (self && ready)
             ready();
-    });
+    };
+    // An evaluation under way holds the stack; the caller asks again once it has ended.
+    if (TDebugger* debugger = FProcess->Debugger(); debugger && !debugger->WhenEvaluatorFree(then))
+        return false;
+    return VornThread().PrepareCallStack(std::move(then));
 }
 
 void TThread::EndCallStackAccess() {

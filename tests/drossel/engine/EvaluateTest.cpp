@@ -42,10 +42,16 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     thread.AddNotifier(notifier);
     EXPECT_EQ(thread.Evaluate({.Expression = "slow"}).Result, TOTAEvaluateResult::Deferred);
     EXPECT_TRUE(Debugger->GetEvaluating());
+    // The call stack is not ready while the evaluation holds it; whoever asked hears once, when it ends.
+    int stackReady = 0;
+    EXPECT_FALSE(thread.PrepareCallStack([&] { ++stackReady; }));
+    Pump();
+    EXPECT_EQ(stackReady, 0);
     Kernel.Session->Complete(1);
     Pump();
     EXPECT_FALSE(Debugger->GetEvaluating());
     EXPECT_THAT(notifier->Results, ElementsAre("slow=42"));
+    EXPECT_EQ(stackReady, 1);
 }
 
 TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {

@@ -201,7 +201,18 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
             }
             return;
         case TCallStackList::TFetch::NotReady:
-            DebugMgr->DebuggerActionQueue.Add(this, "UpdateCallStack", &TCallStackWindow::UpdateCallStack, allRows);
+            // A thread that tells when its stack frees is asked again then; any other once the IDE is idle.
+            if (FStackAwaited)
+                return;
+            FStackAwaited = !TCallStackList::Prepare([self = TWeak<TCallStackWindow>(this), allRows] {
+                if (!self)
+                    return;
+                self->FStackAwaited = false;
+                self->UpdateCallStack(allRows);
+            });
+            if (!FStackAwaited)
+                DebugMgr->DebuggerActionQueue.Add(this, "UpdateCallStack", &TCallStackWindow::UpdateCallStack,
+                                                  allRows);
             return;
         case TCallStackList::TFetch::Done:
             FStunned = false;

@@ -66,6 +66,8 @@ private:
     bool FStunned = false;
     bool FFullQualStack = true;
     bool FFetchPosted = false;
+    /// The thread will tell when its stack reads again; the rows are fetched then.
+    bool FStackAwaited = false;
     /// Receives the manager's events while the window shows.
     std::optional<TObject> FListener;
 };

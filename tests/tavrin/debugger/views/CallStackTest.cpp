@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "controls/VirtualTree.h"
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
@@ -59,6 +60,34 @@ TEST_F(CallStack, AStackThatIsNotReadyIsFetchedWhenIdleOnce) {
     DebugMgr->DebuggerActionQueue.InvokeItems();
     ASSERT_TRUE(WaitUntil([&] { return !Thread().Fetched.empty(); }));
     EXPECT_THAT(Thread().Fetched, ElementsAre(1));
+}
+
+TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
+    struct TPreparedThread : TStoppedThread, IOTAThreadPreparedCallStack {
+        bool PrepareCallStack(std::function<void()> ready) override {
+            if (StackState == TOTACallStackState::Accessible)
+                return true;
+            Waiting.push_back(std::move(ready));
+            return false;
+        }
+        std::vector<std::function<void()>> Waiting;
+    };
+    const auto thread = New<TPreparedThread>();
+    Debugger->Process->Thread = thread;
+    thread->Frames = {{"Inner", {}}};
+    thread->StackState = TOTACallStackState::Wait;
+    TCallStackWindow window;
+    window.Show();  // Asks once for the window's update.
+    window.UpdateCallStack();
+    window.UpdateCallStack();
+    ASSERT_EQ(thread->Waiting.size(), 2u);  // And once for the rows, however often they were wanted.
+    DebugMgr->DebuggerActionQueue.InvokeItems();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(thread->Fetched.empty());
+    thread->StackState = TOTACallStackState::Accessible;
+    for (const auto& ready : std::exchange(thread->Waiting, {}))
+        ready();
+    EXPECT_THAT(thread->Fetched, ElementsAre(1));
 }
 
 TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {
