@@ -13,6 +13,12 @@ namespace {
 // fpc raises every language exception through this routine; its first argument is the exception object.
 constexpr std::string_view RaiseRoutine = "fpc_raiseexception";
 
+/// The number of the breakpoint that a breakpoint's insertion answered with; 0 for none.
+int ExceptionBreakpointNumber(const TReply& reply) {
+    const mi::TValue* bkpt = reply.Result.Results.Find("bkpt");
+    return bkpt ? static_cast<int>(ParseNumber(bkpt->Get("number")).value_or(0)) : 0;
+}
+
 }  // namespace
 
 void TProc::Prepare(const TProcessStart& start) {
@@ -114,7 +120,7 @@ void TProc::StartInBackground(const TProcessStart& start, const TStrings& comman
         for (const auto& command : commands)
             FLink->Command(command);
         if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
-            FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
+            FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
         failed(FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
     } catch (const Exception& error) {
         fail(TKernelError::CreateProcess, error.Message());
@@ -168,8 +174,11 @@ TResult TProc::Attach(uint32_t osProcessId) {
     const std::string link = Format("/proc/%d/exe", osProcessId);
     const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
     FExeName = length > 0 ? std::string(path, length) : std::string();
-    if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
-        FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
+    // Reading the program's symbols for this may take a while: its answer comes before any stop that it could make.
+    Post(Format("-break-insert %s", RaiseRoutine), [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        if (owner && reply && reply->Done())
+            owner->FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
+    });
     AddUnit(FExeName, true, 0);
     FRunning = true;  // Until gdb reports the stop that attaching makes.
     return Ok;
