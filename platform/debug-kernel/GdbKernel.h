@@ -304,8 +304,9 @@ public:
     /// Starts gdb and the program on a thread of its own and answers deferred: ProcessEvents completes the call
     /// (callNumber) once gdb has the program started, or failed to. Then the process reports its first stop.
     TResult Create(const TProcessStart& start, uint16_t callNumber);
-    /// Attaches at once; the process reports the stop that attaching makes.
-    TResult Attach(uint32_t osProcessId);
+    /// Attaches in the background, as Create starts: the call completes once gdb has attached or failed to, and the
+    /// process then reports the stop that attaching makes.
+    TResult Attach(uint32_t osProcessId, uint16_t callNumber);
 
     /// Sends a command; a failure answers the error and becomes the session's last error.
     std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
@@ -371,7 +372,6 @@ public:
     std::optional<std::string> FCallRefusal;
 
 private:
-    void Prepare(const TProcessStart& start);
     /// Reads the interfaces of the units whose classes the program holds, on a thread of its own, so that nobody
     /// waits for ppudump.
     void ReadUnitInterfaces(const TStrings& folders);
@@ -381,6 +381,7 @@ private:
     /// cannot take.
     static TStrings StartCommands(const TProcessStart& start);
     void StartInBackground(const TProcessStart& start, const TStrings& commands);
+    void AttachInBackground(uint32_t osProcessId);
     /// Ends a start that is still under way, and waits until its thread has.
     void CancelStart();
     void FinishStart();

@@ -116,7 +116,10 @@ TResult TSession::CreateProcess(uint32_t& processId, Ref<IProcClient> client, TH
 TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
                                 uint32_t debugAs) {
     DebugAs = debugAs;
-    return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Attach(osProcessId); });
+    FLastCall = FLastCall == UINT16_MAX ? 1 : FLastCall + 1;
+    const uint16_t call = FLastCall;
+    return StartProcess(processId, std::move(client), host,
+                        [&](TProc& proc) { return proc.Attach(osProcessId, call); });
 }
 
 TResult TSession::GetProcess(uint32_t processId, Ref<IVornProc>& proc) {

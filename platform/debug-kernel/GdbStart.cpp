@@ -21,11 +21,6 @@ int ExceptionBreakpointNumber(const TReply& reply) {
 
 }  // namespace
 
-void TProc::Prepare(const TProcessStart& start) {
-    FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
-    SetUp(start);
-}
-
 void TProc::SetUp(const TProcessStart& start) {
     // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter). What fails
     // here shows in the commands that need it.
@@ -157,31 +152,49 @@ void TProc::FinishStart() {
         Guarded([&] { client->ApiComplete(info); });
 }
 
-TResult TProc::Attach(uint32_t osProcessId) {
+TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber) {
     FHow = THowCreated::Attached;
     if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {
-        Prepare({});
+        // Started here: a child ends with the thread that started it.
+        FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }
-    TResult result;
-    if (!Send(Format("-target-attach %d", osProcessId), TKernelError::AttachRefused, &result))
-        return result;
-    FPid = osProcessId;
-    char path[4096];
-    const std::string link = Format("/proc/%d/exe", osProcessId);
-    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-    FExeName = length > 0 ? std::string(path, length) : std::string();
-    // Reading the program's symbols for this may take a while: its answer comes before any stop that it could make.
-    Post(Format("-break-insert %s", RaiseRoutine), [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-        if (owner && reply && reply->Done())
-            owner->FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
+    // gdb takes a while to start, to attach and to read the program: nobody waits for it.
+    FStartCall = callNumber;
+    FStarter = std::make_unique<TWorkerThread>("gdb attach", [this, osProcessId](TWorkerThread&) {
+        AttachInBackground(osProcessId);
     });
-    AddUnit(FExeName, true, 0);
-    FRunning = true;  // Until gdb reports the stop that attaching makes.
-    return Ok;
+    return DeferredResult(callNumber);
+}
+
+void TProc::AttachInBackground(uint32_t osProcessId) {
+    // As for a start, this thread alone talks to gdb until it has finished.
+    const TFinally done([this] {
+        FStartDone = true;
+        FSession.EventsPending();
+    });
+    try {
+        SetUp({});
+        const auto reply = FLink->Command(Format("-target-attach %d", osProcessId));
+        if (!reply || !reply->Done()) {
+            FStartFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
+                             reply ? reply->Error()
+                                   : Format("The debugger ended unexpectedly (%s)", FLink->GoneReason())};
+            return;
+        }
+        FPid = osProcessId;
+        char path[4096];
+        const std::string link = Format("/proc/%d/exe", osProcessId);
+        const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+        FExeName = length > 0 ? std::string(path, length) : std::string();
+        if (auto inserted = FLink->Command(Format("-break-insert %s", RaiseRoutine)); inserted && inserted->Done())
+            FExceptionBreakpoint = ExceptionBreakpointNumber(*inserted);
+    } catch (const Exception& error) {
+        FStartFailure = {TKernelError::AttachRefused, error.Message()};
+    }
 }
 
 }  // namespace vorn::gdb

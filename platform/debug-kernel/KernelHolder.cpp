@@ -187,9 +187,13 @@ void TDebugKernel::CheckCreateProcess(TResult result, const TProcessStart& start
     CheckRetVal(result);
 }
 
-uint32_t TDebugKernel::AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs) {
+uint32_t TDebugKernel::AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs,
+                                     uint16_t* deferred) {
     uint32_t id = 0;
-    CheckRetVal(GetVornSession()->AttachProcess(id, std::move(client), host, osProcessId, debugAs));
+    const TResult result = GetVornSession()->AttachProcess(id, std::move(client), host, osProcessId, debugAs);
+    CheckRetVal(result);
+    if (deferred)
+        *deferred = DeferredApiNum(result);
     return id;
 }
 

@@ -64,7 +64,9 @@ public:
                            uint16_t* deferred = nullptr);
     /// Throws what CreateProcess throws for a result of the kernel's, also one that completes a deferred start.
     void CheckCreateProcess(TResult result, const TProcessStart& start);
-    uint32_t AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs);
+    /// Attaches to a running program; deferred as for CreateProcess.
+    uint32_t AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs,
+                           uint16_t* deferred = nullptr);
     /// The kernel's answer, unchecked.
     TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects sideEffects,
                      std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize, int32_t& returnCode);

@@ -727,7 +727,7 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
         running, [&](const auto& info) { return info.ProcessId == pid && info.ExePath == program; }));
 
     uint32_t id = 0;
-    ASSERT_TRUE(IsOk(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
     Session->GetProcess(id, proc);
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
@@ -765,7 +765,7 @@ TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     TChildProcess child({.Arguments = {program}});
     const auto pid = static_cast<uint32_t>(child.Id());
     uint32_t id = 0;
-    ASSERT_TRUE(IsOk(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
     Session->GetProcess(id, proc);
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
@@ -782,8 +782,12 @@ TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
 
 TEST_F(GdbKernel, ARefusedAttachSaysWhy) {
     uint32_t id = 0;
+    // Attaching goes on in the background: its completion says why it failed.
     const TResult result = Session->AttachProcess(id, Client, LocalHost, 0x7FFFFFF0, 0);
-    EXPECT_EQ(ErrCode(result), static_cast<uint16_t>(TKernelError::AttachRefused));
+    ASSERT_TRUE(IsDeferred(result));
+    ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
+    EXPECT_EQ(Client->Completions.back().ErrNum, DeferredApiNum(result));
+    EXPECT_EQ(ErrCode(Client->Completions.back().ErrVal), static_cast<uint16_t>(TKernelError::AttachRefused));
     EXPECT_THAT(LastError(), HasSubstr("No such process"));
 }
 

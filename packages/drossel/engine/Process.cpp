@@ -64,7 +64,17 @@ void TProcess::ReleaseCallback() {
 }
 
 void TProcess::AwaitStart(uint16_t call, vorn::TProcessStart start) {
-    FStartHandler = DebuggerKernel()->EvApiComplete.Add(this, [this, call, start = std::move(start)](vorn::TErrInfo& info) {
+    AwaitCompletion(call, [start = std::move(start)](vorn::TResult result) {
+        DebuggerKernel()->CheckCreateProcess(result, start);
+    });
+}
+
+void TProcess::AwaitAttach(uint16_t call) {
+    AwaitCompletion(call, [](vorn::TResult result) { vorn::CheckRetVal(result); });
+}
+
+void TProcess::AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check) {
+    FStartHandler = DebuggerKernel()->EvApiComplete.Add(this, [this, call, check = std::move(check)](vorn::TErrInfo& info) {
         if (info.ErrNum != call)
             return;
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
@@ -72,7 +82,7 @@ void TProcess::AwaitStart(uint16_t call, vorn::TProcessStart start) {
             return;
         const Ref<TProcess> self = this;
         try {
-            DebuggerKernel()->CheckCreateProcess(info.ErrVal, start);
+            check(info.ErrVal);
         } catch (...) {
             HandleException();
         }

@@ -239,6 +239,8 @@ public:
     /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then
     /// shows why, and the process goes.
     void AwaitStart(uint16_t call, vorn::TProcessStart start);
+    /// As AwaitStart, for attaching to a running program.
+    void AwaitAttach(uint16_t call);
     /// The kernel is still starting the program, which takes no breakpoints until its main thread is created.
     bool Starting() const { return FStartHandler != 0; }
 
@@ -268,6 +270,8 @@ protected:
     void AfterConstruction() override;
 
 private:
+    /// Shows what `check` throws for the failure that completes the deferred call of that number.
+    void AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check);
     void AddProcessModule(const Ref<TProcessModule>& module);
     void DeleteProcessModule(size_t index);
 

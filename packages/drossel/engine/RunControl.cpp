@@ -308,10 +308,15 @@ void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, st
         KernelSession();
         const vorn::THostId host =
             remoteHost.empty() ? vorn::LocalHost : DebuggerKernel()->ConnectToHost(std::string(remoteHost), {});
-        const uint32_t processId = DebuggerKernel()->AttachProcess(process, host, osProcessId, DoGetDebugAs());
+        uint16_t deferred = 0;
+        const uint32_t processId =
+            DebuggerKernel()->AttachProcess(process, host, osProcessId, DoGetDebugAs(), &deferred);
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::AttachRefused)));
         process->FProcessId = processId;
+        // gdb may still be attaching: the window goes on meanwhile, and a refusal shows when it comes.
+        if (deferred)
+            process->AwaitAttach(deferred);
         process->FExeName = std::string(exeName);
         process->FRunAfterCreate = !pause;
         process->FDetachOnReset = detachOnReset;
