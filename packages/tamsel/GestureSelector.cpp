@@ -1,7 +1,6 @@
 #include "tamsel/GestureSelector.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -134,9 +133,7 @@ TGestureSelectorForm::TGestureSelectorForm(Ref<IDesignComponent> control, Ref<ID
     auto* separator = new QAction(FList);
     separator->setSeparator(true);
     FList->addActions({separator, checkAll, uncheckAll});
-    FPreview = Label("PreviewPane");
-    FPreview->setFixedHeight(70);
-    FPreview->setAlignment(Qt::AlignCenter);
+    FPreview = new TGesturePreviewPane(nullptr, "PreviewPane");
     SetBody(Column{ToolBar("ToolBar1", {custom, checkAll, uncheckAll, test}), Stretch(FList), FPreview});
     resize(234, 362);
     setMinimumSize(250, 400);
@@ -254,14 +251,30 @@ void TGestureSelectorForm::SelectionChanged() {
     const auto* gesture = selected.size() == 1 ? RowGesture(selected.front()) : nullptr;
     if (!gesture) {
         ClearInspectorLink();
-        FPreview->clear();
+        FPreview->SetGesture(nullptr);
         return;
     }
-    FPreview->setPixmap(GesturePicture(gesture->Points, 64, FPreview->palette().color(QPalette::Window)));
+    FPreview->SetGesture(gesture);
+    FPreview->SetAnimated(isActiveWindow());
     if (const auto inspector = Service<INTAPropInspServices>()) {
         inspector->SelectObjects({New<TInspectedGesture>(*this, *gesture)});
         FSelectionChanged = true;
     }
+}
+
+void TGestureSelectorForm::changeEvent(QEvent* event) {
+    TForm::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        FPreview->SetAnimated(true);
+    else
+        FPreview->PauseAnimation();
+}
+
+void TGestureSelectorForm::hideEvent(QHideEvent* event) {
+    TForm::hideEvent(event);
+    FPreview->SetAnimated(false);
 }
 
 void TGestureSelectorForm::ClearInspectorLink() {

@@ -4,7 +4,6 @@
 #include "ui/Forms.h"
 #include "tamsel/GestureModel.h"
 
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -14,7 +13,7 @@ class TActionList;
 
 namespace tamsel {
 
-
+class TGesturePreviewPane;
 
 /// "Select Gestures": the gestures a control may react to, ticked where it does, with a picture of each. Follows the
 /// designer: refills when the form changes, and closes when the control or its designer goes.
@@ -27,6 +26,7 @@ public:
     const Ref<IDesigner>& Designer() const { return FDesigner; }
     QTreeWidget* List() const { return FList; }
     TActionList& Actions() const { return *FActions; }
+    TGesturePreviewPane* Preview() const { return FPreview; }
 
     /// Reads the control's gestures and the manager's anew.
     void Refill();
@@ -36,6 +36,11 @@ public:
     void GestureItemChanged(int id, std::string_view action);
     /// The action the gesture has for the control, or that it was given while unticked.
     std::string GestureAction(int id) const;
+
+protected:
+    /// Active, the preview shows how the selected gesture is drawn; inactive, it holds still.
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct TNotification;
@@ -54,7 +59,7 @@ private:
     int FNotification = -1;
     TActionList* FActions;
     QTreeWidget* FList;
-    QLabel* FPreview;
+    TGesturePreviewPane* FPreview;
 };
 
 }  // namespace tamsel

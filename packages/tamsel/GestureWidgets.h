@@ -44,6 +44,35 @@ private:
     int FAnimationStep = 0;
 };
 
+/// The preview pane of "Select Gestures": the gesture in a frame, its start point marked and told in the legend at
+/// the top, and a dot that runs along the path from the start, drawing it over, while the animation runs.
+class TGesturePreviewPane : public QWidget {
+public:
+    TGesturePreviewPane(QWidget* parent, std::string_view name);
+
+    /// None clears the pane; the dot starts again from the beginning.
+    void SetGesture(const TGesture* gesture);
+    bool HasGesture() const { return !FPoints.empty(); }
+    /// The text beside the start-point marker: "Start point" for a gesture drawn one way only, else "Start points".
+    QString Legend() const;
+    void SetAnimated(bool animated);
+    void PauseAnimation();
+    bool Animating() const;
+    /// How far along the path the dot is, from 0 to 1.
+    double AnimationProgress() const { return std::min(static_cast<double>(FAnimationStep) / AnimationSteps, 1.0); }
+
+    static constexpr int AnimationSteps = 40;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TGesturePoints FPoints;
+    bool FUniDirectional = false;
+    QTimer* FAnimation;
+    int FAnimationStep = 0;
+};
+
 /// The picture of a gesture's path in a square of size pixels, grey on the colour of the background, for lists.
 QPixmap GesturePicture(const TGesturePoints& points, int size, QColor background = Qt::white);
 

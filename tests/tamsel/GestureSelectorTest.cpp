@@ -8,6 +8,7 @@
 #include "ui/QtText.h"
 #include "tamsel/GestureForms.h"
 #include "tamsel/GestureSelector.h"
+#include "tamsel/GestureWidgets.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/tamsel/Fixture.h"
 
@@ -139,6 +140,38 @@ TEST_F(GestureSelector, ASelectedGestureShowsInTheInspectorWhereItsActionReaches
     delete selector;
     EXPECT_EQ(Designer.Selection, TDesignSelection{Button});
     QuorvelIDEServices = nullptr;
+}
+
+TEST_F(GestureSelector, ThePreviewDrawsTheSelectedGestureOverWhileTheWindowIsActive) {
+    ShowGestureSelector(Button, &Designer);
+    auto* selector = Open(Button);
+    ASSERT_TRUE(selector);
+    auto* preview = selector->Preview();
+    selector->List()->setCurrentItem(Row(*selector, "Swipe"));
+    ASSERT_TRUE(preview->HasGesture());
+    EXPECT_EQ(preview->Legend(), "Start points");
+    selector->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return selector->isActiveWindow(); }));
+    EXPECT_TRUE(preview->Animating());
+    // The frames advance on the timer: the dot moves on along the path.
+    ASSERT_TRUE(WaitUntil([&] { return preview->AnimationProgress() > 0.1; }));
+    const double reached = preview->AnimationProgress();
+    EXPECT_TRUE(WaitUntil([&] { return preview->AnimationProgress() > reached; }));
+
+    // Another row starts again from the beginning; no row leaves the pane empty and still.
+    selector->List()->setCurrentItem(Row(*selector, "Left"));
+    EXPECT_LT(preview->AnimationProgress(), reached);
+    EXPECT_TRUE(preview->Animating());
+    selector->List()->clearSelection();
+    EXPECT_FALSE(preview->HasGesture());
+    EXPECT_FALSE(preview->Animating());
+
+    // Closing the window stops the animation.
+    selector->List()->setCurrentItem(Row(*selector, "Left"));
+    ASSERT_TRUE(preview->Animating());
+    QPointer<TGesturePreviewPane> pane = preview;
+    selector->hide();
+    EXPECT_TRUE(!pane || !pane->Animating());
 }
 
 TEST_F(GestureSelector, DeletingTheControlClosesItsSelector) {
