@@ -3,6 +3,8 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 
 namespace caddow {
 namespace {
@@ -11,11 +13,21 @@ TShiftState Modifiers(const TSelectionMessage& message) {
     return message.Shift & (TShiftState(TShift::Shift) | TShift::Ctrl | TShift::Alt);
 }
 
-void Focus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index) {
+/// The item gets the keys and shows in the Object Inspector, where its values are set.
+void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
     auto& focus = FocusedItem();
     focus.Designer = designer.Get();
-    focus.Bar = bar->GetName();
+    focus.Bar = items.Bar()->GetName();
     focus.Index = index;
+    if (const auto inspector = Service<INTAPropInspServices>())
+        if (auto item = items.Manager()->GetPart(items.ItemsPath() + "[" + std::to_string(index) + "]"))
+            inspector->SelectObjects({std::move(item)});
+}
+
+/// The keys go back to the bar, and the Object Inspector with them.
+void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
+    FocusedItem().Clear();
+    designer->SelectComponent(bar);
 }
 
 }  // namespace
@@ -46,15 +58,12 @@ bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, c
             const int next = mods == TShiftState(TShift::Shift) ? index - 1 : index + 1;
             if (next < 0 || next >= count)
                 return false;
-            Focus(designer, bar, next);
+            Focus(designer, items, next);
             return true;
         }
-        case vkEscape:
-            FocusedItem().Clear();
-            designer->SelectComponent(bar);
-            return true;
+        case vkEscape: Unfocus(designer, bar); return true;
         case vkHome:
-        case vkEnd: Focus(designer, bar, message.Key == vkHome ? 0 : count - 1); return true;
+        case vkEnd: Focus(designer, items, message.Key == vkHome ? 0 : count - 1); return true;
         case vkLeft:
         case vkUp:
         case vkRight:
@@ -67,25 +76,25 @@ bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, c
                 const int to = mods == shiftCtrl ? (back ? 0 : count - 1) : (back ? index - 1 : index + 1);
                 if (to >= 0 && to < count && to != index) {
                     items.Move(index, to);
-                    Focus(designer, bar, to);
+                    Focus(designer, items, to);
                 }
                 return true;
             }
             if (!mods.Empty())
                 return false;
-            Focus(designer, bar, back ? (index + count - 1) % count : (index + 1) % count);
+            Focus(designer, items, back ? (index + count - 1) % count : (index + 1) % count);
             return true;
         }
         case vkInsert:
             items.Insert(index);
-            Focus(designer, bar, index);
+            Focus(designer, items, index);
             return true;
         case vkDelete:
             items.Delete(index);
             if (count == 1)
-                FocusedItem().Clear();
+                Unfocus(designer, bar);
             else
-                Focus(designer, bar, std::min(index, count - 2));
+                Focus(designer, items, std::min(index, count - 2));
             return true;
         default: return false;
     }
@@ -98,10 +107,11 @@ bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, co
         return false;
     if (message.Key != vkLeft && message.Key != vkRight)
         return false;
-    const int count = TBarItems(designer, bar).Count();
+    const TBarItems items(designer, bar);
+    const int count = items.Count();
     if (count == 0)
         return false;
-    Focus(designer, bar, message.Key == vkLeft ? count - 1 : 0);
+    Focus(designer, items, message.Key == vkLeft ? count - 1 : 0);
     return true;
 }
 

@@ -5,9 +5,9 @@
 #include "plugin-api/DesignEditors.h"
 
 /// Keys on the items of an action bar that is selected in the form designer. The designer selects components
-/// only, so the bar stays selected and one of its items has the keys: Right and Left give it to the first or last
-/// item, and then the arrows walk the items, Ctrl with an arrow moves the item (with Shift, to the end), Insert adds
-/// one before it, Delete removes it and Escape gives the keys back to the bar.
+/// only, so the bar stays selected and one of its items has the keys and shows in the Object Inspector: Right and
+/// Left give them to the first or last item, and then the arrows walk the items, Ctrl with an arrow moves the item
+/// (with Shift, to the end), Insert adds one before it, Delete removes it and Escape gives the keys back to the bar.
 namespace caddow {
 
 /// The item that has the keys: its bar, on which designer, and its place. One for the whole package.

@@ -7,6 +7,9 @@
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "caddow/NewStdActionDlg.h"
+#include "base/Scope.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
@@ -297,6 +300,41 @@ TEST_F(BarKeys, InsertAddsAnEmptyItemBeforeAndDeleteOnTheLastItemLeavesTheBarEmp
     EXPECT_THAT(Items(), IsEmpty());
     EXPECT_EQ(FocusedItem().Index, -1);
     EXPECT_FALSE(Key(vkRight));
+}
+
+/// The IDE with only an Object Inspector, which keeps what it was handed.
+struct TInspector : INTAPropInspServices {
+    void SelectObjects(const TPersistentList& objects) override { Shown = objects; }
+    bool ObjectsSelected(const TPersistentList& objects) override { return Shown == objects; }
+    TPersistentList Shown;
+};
+struct TIDE : IQuorvelIDEServices {
+    ::Ref<TObject> GetService(TInterfaceId) override { return {}; }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector); }
+    ::Ref<TInspector> Inspector = New<TInspector>();
+};
+
+TEST_F(BarKeys, TheItemWithTheKeysShowsInTheObjectInspectorUntilTheyGoBackToTheBar) {
+    const auto ide = New<TIDE>();
+    QuorvelIDEServices = ide;
+    TFinally restore([] { QuorvelIDEServices = nullptr; });
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "ActionBars[0].Items[" + std::to_string(i) + "]";
+        Manager->Parts[path] = New<fake::TPart>("TActionClientItem", "ActionManager1." + path);
+    }
+    const auto shown = [&] {
+        return ide->Inspector->Shown.size() == 1 ? ide->Inspector->Shown.front()->GetNamePath() : std::string();
+    };
+    EXPECT_TRUE(Key(vkLeft));
+    EXPECT_EQ(shown(), "ActionManager1.ActionBars[0].Items[2]");
+    EXPECT_TRUE(Key(vkRight));
+    EXPECT_EQ(shown(), "ActionManager1.ActionBars[0].Items[0]");
+    EXPECT_TRUE(Key(vkRight, TShift::Ctrl));
+    EXPECT_EQ(shown(), "ActionManager1.ActionBars[0].Items[1]");
+    // Escape gives the bar back to the designer, and so the inspector.
+    Form->Selection = {};
+    EXPECT_TRUE(Key(vkEscape));
+    EXPECT_THAT(Form->SelectedNames(), ElementsAre("ActionToolBar1"));
 }
 
 TEST_F(BarKeys, ABarOfNoManagerTakesNoKeys) {
