@@ -57,6 +57,46 @@ std::string TCollectionItems::ValueOf(std::string_view item, std::string_view na
     return std::string(found->Value.Span.Of(text));
 }
 
+std::string TCollectionItems::WithValue(std::string_view item, std::string_view name, std::string_view value) {
+    std::string result;
+    bool set = value.empty();
+    int depth = 0;
+    size_t line = 0;
+    std::string indent = "    ";
+    while (line < item.size()) {
+        size_t end = item.find('\n', line);
+        end = end == std::string_view::npos ? item.size() : end + 1;
+        const std::string_view whole = item.substr(line, end - line);
+        const std::string_view text = TrimView(whole);
+        const size_t equals = text.find(" = ");
+        if (depth == 0 && equals != std::string_view::npos) {
+            indent = std::string(whole.substr(0, whole.find_first_not_of(' ')));
+            if (SameText(text.substr(0, equals), name)) {
+                if (!set)
+                    result += indent + std::string(name) + " = " + std::string(value) + "\n";
+                set = true;
+                line = end;
+                continue;
+            }
+        }
+        for (char c : text)
+            depth += c == '<' ? 1 : c == '>' ? -1 : 0;
+        result += whole;
+        line = end;
+    }
+    if (!set) {
+        const std::string added = indent + std::string(name) + " = " + std::string(value);
+        // Before the indent of the item's "end" where the text keeps it, else after its last line.
+        const size_t last = result.find_last_of('\n');
+        const std::string tail = last == std::string::npos ? result : result.substr(last + 1);
+        if (last != std::string::npos && Trim(tail).empty())
+            result = result.substr(0, last + 1) + added + "\n" + tail;
+        else
+            result += "\n" + added;
+    }
+    return result;
+}
+
 TBarItems::TBarItems(Ref<IDesigner> designer, Ref<IDesignComponent> bar)
     : FDesigner(std::move(designer)), FBar(std::move(bar)) {
     const std::string managerName = FBar->GetPropValue("ActionManager");
@@ -104,6 +144,92 @@ TStrings TBarItems::Captions() const {
         captions.push_back(caption.empty() ? TCollectionItems::ValueOf(item, "Action") : caption);
     }
     return captions;
+}
+
+void TBarItems::SetValue(int index, std::string_view name, std::string_view value) {
+    auto items = Read();
+    if (index < 0 || index >= static_cast<int>(items.Items.size()))
+        throw EInvalidOperation(Format("%s has no item %d", FBar->GetName(), index));
+    items.Items[index] = TCollectionItems::WithValue(items.Items[index], name, value);
+    Write(items);
+}
+
+namespace {
+
+class TInspectedItem : public IPersistentObject {
+public:
+    TInspectedItem(const TBarItems& items, int index)
+        : FItems(items), FIndex(index),
+          FNamePath(items.Manager()->GetName() + "." + items.ItemsPath() + "[" + std::to_string(index) + "]") {}
+
+    std::string GetClassName() override { return "TActionClientItem"; }
+    std::string GetNamePath() override { return FNamePath; }
+    const std::vector<TPropertyDescription>& GetProperties() override {
+        static const std::vector<TPropertyDescription> properties{
+            {.Name = "Action", .Kind = TPropertyKind::String, .TypeName = "TContainedAction"},
+            {.Name = "Caption", .Kind = TPropertyKind::String, .TypeName = "string"},
+            {.Name = "ShowCaption", .Kind = TPropertyKind::Boolean, .TypeName = "Boolean", .Names = {"False", "True"},
+             .Default = "True"},
+            {.Name = "Visible", .Kind = TPropertyKind::Boolean, .TypeName = "Boolean", .Names = {"False", "True"},
+             .Default = "True"}};
+        return properties;
+    }
+    std::string GetPropValue(std::string_view path) override {
+        const auto& item = Item();
+        const std::string value = TCollectionItems::ValueOf(item, Described(path).Name);
+        return value.empty() && Described(path).Default ? *Described(path).Default : value;
+    }
+    void SetPropValue(std::string_view path, std::string_view value) override {
+        const auto& property = Described(path);
+        const std::string text = Trim(value);
+        std::string stored;
+        if (property.Kind == TPropertyKind::Boolean) {
+            if (!SameText(text, "True") && !SameText(text, "False"))
+                throw EConvertError(Format("'%s' is not a valid boolean value", text));
+            // The default is not written.
+            stored = SameText(text, "True") ? "" : "False";
+        } else if (SameText(property.Name, "Action")) {
+            if (!text.empty()) {
+                const auto action = FItems.Manager()->GetDesigner()->FindComponent(text);
+                if (!action)
+                    throw EConvertError(Format("'%s' names no action of the form", text));
+                stored = action->GetName();
+            }
+        } else {
+            stored = value.empty() ? "" : QuotedStr(value);
+        }
+        FItems.SetValue(FIndex, property.Name, stored);
+    }
+
+private:
+    const TPropertyDescription& Described(std::string_view path) {
+        for (const auto& property : GetProperties())
+            if (SameText(property.Name, path))
+                return property;
+        throw Exception(Format("%s has no property %s", FNamePath, path));
+    }
+    std::string Item() const {
+        const auto items = TCollectionItems::Parse(FItems.Manager()->GetPropValue(FItems.ItemsPath())).Items;
+        if (FIndex >= static_cast<int>(items.size()))
+            throw EInvalidOperation(Format("%s is gone", FNamePath));
+        return items[FIndex];
+    }
+
+    TBarItems FItems;
+    int FIndex;
+    std::string FNamePath;
+};
+
+}  // namespace
+
+Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index) { return New<TInspectedItem>(items, index); }
+
+int TBarItems::ShownItem(int shown) const {
+    const auto items = Read().Items;
+    for (int index = 0; index < static_cast<int>(items.size()); ++index)
+        if (!SameText(TCollectionItems::ValueOf(items[index], "Visible"), "False") && shown-- == 0)
+            return index;
+    return -1;
 }
 
 void TBarItems::Move(int from, int to) {

@@ -22,6 +22,9 @@ struct TCollectionItems {
     std::string Text() const;
     /// The value of a property of the item, as it stands in its text; empty when the item has none.
     static std::string ValueOf(std::string_view item, std::string_view name);
+    /// The item with the property set to value, as the form file writes it ('text' for a string); an empty value
+    /// takes the property out.
+    static std::string WithValue(std::string_view item, std::string_view name, std::string_view value);
 };
 
 class TBarItems {
@@ -40,7 +43,11 @@ public:
     /// The name of the action an item shows; empty for one without.
     std::string ActionOf(int index) const;
     TStrings Captions() const;
+    /// The item whose control is the bar's shown-th (hidden items have none); -1 when there is no such item.
+    int ShownItem(int shown) const;
 
+    /// Sets a property of an item, its value as the form file writes it.
+    void SetValue(int index, std::string_view name, std::string_view value);
     void Move(int from, int to);
     /// A new item without an action at index (before the one there), or at the end.
     void Insert(int index);
@@ -55,5 +62,8 @@ private:
     Ref<IDesignComponent> FBar, FManager;
     std::string FPath;
 };
+
+/// An item of a bar as the Object Inspector shows it: its action, caption and whether it shows.
+Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index);
 
 }  // namespace caddow

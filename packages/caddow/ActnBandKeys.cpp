@@ -1,5 +1,7 @@
 #include "caddow/ActnBandKeys.h"
 
+#include <QWidget>
+
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
@@ -20,8 +22,7 @@ void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
     focus.Bar = items.Bar()->GetName();
     focus.Index = index;
     if (const auto inspector = Service<INTAPropInspServices>())
-        if (auto item = items.Manager()->GetPart(items.ItemsPath() + "[" + std::to_string(index) + "]"))
-            inspector->SelectObjects({std::move(item)});
+        inspector->SelectObjects({InspectedItem(items, index)});
 }
 
 /// The keys go back to the bar, and the Object Inspector with them.
@@ -115,6 +116,31 @@ bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, co
     return true;
 }
 
+bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y) {
+    const QWidget* widget = bar->GetWidget();
+    if (!widget)
+        return false;
+    // The bar makes one control for each item it shows, in item order.
+    int shown = 0, at = -1;
+    for (const QWidget* control : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // The widget's own parts, such as a tool bar's extension button, are none of them.
+        if (control->objectName().startsWith("qt_"))
+            continue;
+        if (control->geometry().contains(x, y))
+            at = shown;
+        ++shown;
+    }
+    const TBarItems items(designer, bar);
+    const int index = at < 0 ? -1 : items.ShownItem(at);
+    if (index < 0) {
+        if (FocusedItem().Holds(designer.Get(), bar->GetName()))
+            Unfocus(designer, bar);
+        return false;
+    }
+    Focus(designer, items, index);
+    return true;
+}
+
 bool TActionClientSelectionEditor::IsSelectionMessage(const Ref<IDesignComponent>& control,
                                                       const TSelectionMessage& message) {
     return control && ItemKey(GetDesigner(), control, message);
@@ -130,6 +156,16 @@ bool TActionBarSelectionEditor::IsSelectionMessage(const Ref<IDesignComponent>& 
         return BarKey(GetDesigner(), control, message);
     } catch (const EInvalidOperation&) {
         // A bar without a manager has no items to walk.
+        return false;
+    }
+}
+
+bool TActionBarSelectionEditor::IsSelectionClick(const Ref<IDesignComponent>& control, int x, int y) {
+    if (!control)
+        return false;
+    try {
+        return BarClick(GetDesigner(), control, x, y);
+    } catch (const EInvalidOperation&) {
         return false;
     }
 }

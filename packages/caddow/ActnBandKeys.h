@@ -3,6 +3,7 @@
 #include <string>
 
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/SelectionClick.h"
 
 /// Keys on the items of an action bar that is selected in the form designer. The designer selects components
 /// only, so the bar stays selected and one of its items has the keys and shows in the Object Inspector: Right and
@@ -34,11 +35,16 @@ public:
     bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
 };
 
-/// The selection editor of action bars: the bar's own keys, or its item's while one has them.
-class TActionBarSelectionEditor : public TSelectionEditor, public ISelectionMessage {
+/// A click on a selected bar: on one of its items, the item gets the keys; elsewhere they go back to the bar.
+/// Answers whether an item took the click.
+bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y);
+
+/// The selection editor of action bars: the bar's own keys, or its item's while one has them, and clicks on items.
+class TActionBarSelectionEditor : public TSelectionEditor, public ISelectionMessage, public ISelectionClick {
 public:
     using TSelectionEditor::TSelectionEditor;
     bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
+    bool IsSelectionClick(const Ref<IDesignComponent>& control, int x, int y) override;
 };
 
 }  // namespace caddow

@@ -14,6 +14,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/EventInfo.h"
+#include "plugin-api/SelectionClick.h"
 
 inline namespace dravel {
 
@@ -546,6 +547,19 @@ bool SelectionMessage(const Ref<IDesigner>& designer, const TSelectionMessage& m
     for (const auto& editor : GetSelectionEditors(designer, selection))
         if (const auto taker = Supports<ISelectionMessage>(editor))
             if (taker->IsSelectionMessage(selection.front(), message))
+                return true;
+    return false;
+}
+
+bool SelectionClick(const Ref<IDesigner>& designer, int x, int y) {
+    if (!designer || Registry().SelectionEditors.empty())
+        return false;
+    const TDesignSelection selection = designer->GetSelection();
+    if (selection.size() != 1)
+        return false;
+    for (const auto& editor : GetSelectionEditors(designer, selection))
+        if (const auto taker = Supports<ISelectionClick>(editor))
+            if (taker->IsSelectionClick(selection.front(), x, y))
                 return true;
     return false;
 }

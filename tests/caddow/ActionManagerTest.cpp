@@ -318,10 +318,6 @@ TEST_F(BarKeys, TheItemWithTheKeysShowsInTheObjectInspectorUntilTheyGoBackToTheB
     const auto ide = New<TIDE>();
     QuorvelIDEServices = ide;
     TFinally restore([] { QuorvelIDEServices = nullptr; });
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = "ActionBars[0].Items[" + std::to_string(i) + "]";
-        Manager->Parts[path] = New<fake::TPart>("TActionClientItem", "ActionManager1." + path);
-    }
     const auto shown = [&] {
         return ide->Inspector->Shown.size() == 1 ? ide->Inspector->Shown.front()->GetNamePath() : std::string();
     };
@@ -331,10 +327,52 @@ TEST_F(BarKeys, TheItemWithTheKeysShowsInTheObjectInspectorUntilTheyGoBackToTheB
     EXPECT_EQ(shown(), "ActionManager1.ActionBars[0].Items[0]");
     EXPECT_TRUE(Key(vkRight, TShift::Ctrl));
     EXPECT_EQ(shown(), "ActionManager1.ActionBars[0].Items[1]");
+    // There the item's values are set, and reach the form file; what cannot be stored changes nothing.
+    const auto item = ide->Inspector->Shown.front();
+    EXPECT_EQ(item->GetPropValue("Action"), "Open1");
+    EXPECT_EQ(item->GetPropValue("Visible"), "True");
+    item->SetPropValue("Caption", "It's &open");
+    item->SetPropValue("Visible", "false");
+    EXPECT_THROW(item->SetPropValue("Visible", "maybe"), EConvertError);
+    EXPECT_THROW(item->SetPropValue("Action", "Nothing1"), EConvertError);
+    EXPECT_THROW(item->SetPropValue("Width", "3"), Exception);
+    EXPECT_EQ(Manager->Values["ActionBars[0].Items"],
+              "<\n  item\n    Action = Save1\n  end\n  item\n    Action = Open1\n    Caption = 'It''s &open'\n    "
+              "Visible = False\n  end\n  item\n    Action = Exit1\n  end>");
+    EXPECT_EQ(item->GetPropValue("Caption"), "It's &open");
+    item->SetPropValue("Visible", "True");
+    EXPECT_EQ(item->GetPropValue("Visible"), "True");
+    EXPECT_THAT(Manager->Values["ActionBars[0].Items"], Not(HasSubstr("Visible")));
     // Escape gives the bar back to the designer, and so the inspector.
     Form->Selection = {};
     EXPECT_TRUE(Key(vkEscape));
     EXPECT_THAT(Form->SelectedNames(), ElementsAre("ActionToolBar1"));
+}
+
+TEST_F(BarKeys, AClickOnAShownItemGivesItTheKeysAndOneBesideTheItemsGivesThemBack) {
+    NeedApplication();
+    // The second item is hidden: the bar shows controls for the first and the third only.
+    Manager->Values["ActionBars[0].Items"] =
+        "<\n  item\n    Action = Open1\n  end\n  item\n    Action = Save1\n    Visible = False\n  end\n  item\n    "
+        "Action = Exit1\n  end>";
+    QWidget widget;
+    widget.setGeometry(0, 0, 200, 26);
+    for (int left : {2, 40}) {
+        auto* control = new QWidget(&widget);
+        control->setGeometry(left, 2, 36, 22);
+    }
+    Bar->Widget = &widget;
+    TActionBarSelectionEditor editor(Form);
+    EXPECT_TRUE(editor.IsSelectionClick(Bar, 50, 10));
+    EXPECT_TRUE(FocusedItem().Holds(Form.Get(), "ActionToolBar1"));
+    EXPECT_EQ(FocusedItem().Index, 2);
+    EXPECT_TRUE(editor.IsSelectionClick(Bar, 10, 10));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    Form->Selection = {};
+    EXPECT_FALSE(editor.IsSelectionClick(Bar, 150, 10));
+    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_THAT(Form->SelectedNames(), ElementsAre("ActionToolBar1"));
+    Bar->Widget = nullptr;
 }
 
 TEST_F(BarKeys, ABarOfNoManagerTakesNoKeys) {

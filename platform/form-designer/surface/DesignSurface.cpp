@@ -16,6 +16,7 @@
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Options.h"
 #include "plugin-api/PaletteAPI.h"
+#include "plugin-api/SelectionClick.h"
 #include "plugin-api/Services.h"
 
 namespace design {
@@ -533,8 +534,14 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
         Select(changed.empty() ? std::vector{0} : changed);
         if (isSelected)
             return;
-    } else if (!isSelected) {
-        Select({FPressed});
+    } else {
+        const Ref<IDesignComponent> component = layout.Items()[FPressed].Component;
+        if (!isSelected)
+            Select({FPressed});
+        // A part of the component that its selection editor selects, such as a bar's item, is not dragged.
+        const TSurfaceItem* pressed = Layout().Find(component);
+        if (pressed && SelectionClick(FDesigner, FPress.X - pressed->Bounds.Left, FPress.Y - pressed->Bounds.Top))
+            return;
     }
     FMode = TMode::Pending;
 }

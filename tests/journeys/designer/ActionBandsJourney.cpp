@@ -8,14 +8,17 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "caddow/ActnBandItems.h"
+#include "caddow/ActnBandKeys.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -135,6 +138,39 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         EXPECT_EQ(items.Captions(), (TStrings{"Action2", "Action1"}));
         const std::string form = root->GetStream(true);
         EXPECT_LT(form.find("Action = Action2"), form.find("Action = Action1")) << form;
+
+        // A click on the bar's second item gives it the keys and shows it in the Object Inspector.
+        const QWidget* shown = bar->GetWidget();
+        ASSERT_TRUE(shown);
+        const QToolButton* control = nullptr;
+        for (const auto* button : shown->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (button->text() == "First")
+                control = button;
+        ASSERT_TRUE(control);
+        // What the Object Inspector shows: its rows, or the name of the component.
+        const auto inspected = [] {
+            const auto selection = tavrin::PropInspServices()->GetSelection();
+            if (const auto instances = selection ? Supports<IOTAPropInspInstanceList>(selection) : nullptr)
+                return instances->GetActiveName();
+            std::string rows;
+            for (int i = 0; selection && i < selection->GetCount(); ++i)
+                rows += selection->GetItem(i)->GetName() + "=" + selection->GetItem(i)->GetValue() + " ";
+            return rows;
+        };
+        const design::TSurfaceItem* placed = surface.Layout().Find(bar);
+        ASSERT_TRUE(placed);
+        const QPoint onSecond = QPoint(placed->Bounds.Left, placed->Bounds.Top) + control->geometry().center();
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, onSecond);
+        Settle();
+        EXPECT_EQ(caddow::FocusedItem().Index, 1);
+        EXPECT_THAT(inspected(), HasSubstr("Action=Action1 "));
+        EXPECT_THAT(inspected(), HasSubstr("Caption= "));
+        // A click on the bar beside its items gives the keys and the inspector back to the bar.
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(placed->Bounds.Left + placed->Bounds.Width - 4, placed->Bounds.Top + 4));
+        Settle();
+        EXPECT_EQ(caddow::FocusedItem().Index, -1);
+        EXPECT_THAT(inspected(), testing::StartsWith("ActionToolBar1"));
 
         // Enter in the editor gives the keyboard to the Object Inspector.
         editor.activateWindow();
