@@ -6,6 +6,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -92,6 +93,7 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
         ExpectWizard(unit, false, Path("Gauges/GaugeKit.spk"));
         Menu("Component|Install Component...");
         WaitForDialogs();
+        WaitFor([] { return !tavrin::BuildInProgress(); });
         EXPECT_EQ(ListedFiles().size(), listed);
         Menu("FileSaveAllItem");
     });

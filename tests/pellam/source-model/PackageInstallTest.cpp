@@ -2,6 +2,7 @@
 
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "plugin-api/ProjectBuilder.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TextModule.h"
 
@@ -10,15 +11,24 @@ using testing::ElementsAre, testing::IsEmpty;
 
 namespace {
 
-/// A package project that records what was asked of its builder.
-struct TPackageText : TTextModule, IOTAProjectBuilder, IPackageProjectIntf {
+/// A package project that records what was asked of its builder. Its builds end at once, or when Ended says so.
+struct TPackageText : TTextModule, IOTAProjectBuilder, tavrin::IProjectBuildStarter, IPackageProjectIntf {
     TPackageText() : TTextModule("package P;\nend.", "/packages/P.spk") {}
 
     bool ShouldBuild() override { return true; }
-    bool BuildProject(TOTACompileMode mode, bool, bool) override {
-        Builds.push_back(mode);
-        return BuildSucceeds;
+    bool BuildProject(TOTACompileMode, bool, bool) override {
+        ADD_FAILURE() << "the IDE's own windows do not wait for a build";
+        return false;
     }
+    void StartBuild(const tavrin::TBuildControl& control, std::function<void(bool)> then) override {
+        Builds.push_back(static_cast<TOTACompileMode>(control.Mode));
+        if (Deferred)
+            Running = std::move(then);
+        else
+            then(BuildSucceeds);
+    }
+    /// The build that runs comes to its end.
+    void Ended() { std::exchange(Running, {})(BuildSucceeds); }
     int AddCompileNotifier(Ref<IOTAProjectCompileNotifier>) override { return 0; }
     void RemoveCompileNotifier(int) override {}
 
@@ -27,7 +37,8 @@ struct TPackageText : TTextModule, IOTAProjectBuilder, IPackageProjectIntf {
     bool IsInstalled() override { return false; }
 
     std::vector<TOTACompileMode> Builds;
-    bool BuildSucceeds = true;
+    bool BuildSucceeds = true, Deferred = false;
+    std::function<void(bool)> Running;
     TCompileVerdict Verdict = TCompileVerdict::GoOn;
 };
 
@@ -99,6 +110,18 @@ TEST_F(PackageInstall, BuildsThenTellsWhatBecameOfTheLibrary) {
     Updater->InstallPackage();
     EXPECT_EQ(Message, "Unable to install package /packages/out/P.qpl.");
     EXPECT_EQ(Module->Builds.size(), 3);
+}
+
+TEST_F(PackageInstall, GoesOnWhileThePackageIsBuiltAndInstallsItAtTheBuildsEnd) {
+    Module->Deferred = true;
+    State->Installed = true;
+    State->ShowsChange = true;
+    Updater->InstallPackage();
+    EXPECT_THAT(Module->Builds, ElementsAre(TOTACompileMode::Make));
+    EXPECT_THAT(State->Shown, IsEmpty()) << "nothing is installed before the build has ended";
+    Module->Ended();
+    EXPECT_THAT(State->Shown, ElementsAre("Package /packages/out/P.qpl has been installed."));
+
 }
 
 TEST_F(PackageInstall, AFailedBuildInstallsNothingAndOneThatCannotBeBuiltUsesItsLibrary) {

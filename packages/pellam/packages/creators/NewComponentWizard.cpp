@@ -463,13 +463,13 @@ void TNewComponentWizard::InstallPackage(const Ref<ICustomProject>& project) {
     const auto installer = Supports<IProjectInstaller>(project);
     if (!installer)
         return;
-    {
-        tavrin::DisableBackgroundCompiling();
-        TFinally enable(tavrin::EnableBackgroundCompiling);
-        installer->InstallPackage();
-    }
-    if (const auto module = Supports<IOTAModule>(project))
-        module->Save(false, true);
+    tavrin::DisableBackgroundCompiling();
+    TFinally enable(tavrin::EnableBackgroundCompiling);
+    // The package is saved as the build and the install left it.
+    installer->InstallPackage([module = TWeak<IOTAModule>(Supports<IOTAModule>(project))] {
+        if (const auto package = module.Lock())
+            package->Save(false, true);
+    });
 }
 
 void TNewComponentWizard::Finish() {

@@ -20,6 +20,7 @@
 #include "plugin-api/PackageServices.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "plugin-api/ProjectOptions.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -127,6 +128,32 @@ std::string ProjectFileToOpen(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+/// Installs the package just built; tells the user what became of it. True only when it is installed.
+bool InstallBuilt(const std::string& target, size_t oldCount) {
+    const std::string bareName = ExtractFileName(target);
+    const auto packages = Service<IOTAPackageServices>();
+    bool installed = false;
+    try {
+        installed = packages && packages->InstallPackage(target);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& error) {
+        Tell(error.what(), TMsgDlgType::Error);
+        return false;
+    }
+    if (!installed || FindPackage(*packages, bareName) < 0) {
+        Tell(Format("Unable to install package %s.", target), TMsgDlgType::Error);
+        return false;
+    }
+    if (oldCount == 0)
+        Tell(InstalledMessage(target, ComponentsOf(*packages, bareName)), TMsgDlgType::Information);
+    return true;
+}
+
+}  // namespace
+
 TCompInstallWizard::TCompInstallWizard() {
     CurrentWizard = this;
     OnExecuteWizard = [this] { return Run(); };
@@ -158,7 +185,8 @@ bool TCompInstallWizard::Run() {
         AddUnitFile(*project, unit);
     AddRequiredPackages(*project);
     SetPackageOptions(*project, dialog.InstallPage()->GetDescription());
-    return BuildAndInstall(*project);
+    BuildAndInstall(*project);
+    return true;
 }
 
 Ref<IOTAProject> TCompInstallWizard::OpenPackageProject(std::string_view name) {
@@ -229,35 +257,27 @@ void TCompInstallWizard::SetPackageOptions(IOTAProject& project, std::string_vie
     options->SetOptionValue("AppFileExt", std::string("qpl"));
 }
 
-bool TCompInstallWizard::BuildAndInstall(IOTAProject& project) {
+void TCompInstallWizard::BuildAndInstall(IOTAProject& project, std::function<void(bool installed)> done) {
+    if (!done)
+        done = [](bool) {};
     const auto options = project.GetProjectOptions();
     const std::string target = options ? options->GetTargetName() : std::string();
-    const std::string bareName = ExtractFileName(target);
     const auto packages = Service<IOTAPackageServices>();
-    const size_t oldCount = packages ? ComponentsOf(*packages, bareName).size() : 0;
+    const size_t oldCount = packages ? ComponentsOf(*packages, ExtractFileName(target)).size() : 0;
 
-    // The build is waited for: only a package that was built can be installed.
+    // Only a package that was built can be installed: the install goes on from the build's end.
+    auto install = [target, oldCount, done](bool built) {
+        if (!built) {
+            Tell(Format("Error building package %s", target), TMsgDlgType::Error);
+            return done(false);
+        }
+        done(InstallBuilt(target, oldCount));
+    };
+    if (const auto starter = Supports<tavrin::IProjectBuildStarter>(&project))
+        return starter->StartBuild({.Mode = tavrin::TCompileMode::Make, .Wait = true}, std::move(install));
+    // A project of another personality has only the plug-ins' synchronous build.
     const auto builder = project.GetProjectBuilder();
-    if (!builder || !builder->BuildProject(TOTACompileMode::Make, true, true)) {
-        Tell(Format("Error building package %s", target), TMsgDlgType::Error);
-        return false;
-    }
-    bool installed = false;
-    try {
-        installed = packages && packages->InstallPackage(target);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& error) {
-        Tell(error.what(), TMsgDlgType::Error);
-        return false;
-    }
-    if (!installed || FindPackage(*packages, bareName) < 0) {
-        Tell(Format("Unable to install package %s.", target), TMsgDlgType::Error);
-        return false;
-    }
-    if (oldCount == 0)
-        Tell(InstalledMessage(target, ComponentsOf(*packages, bareName)), TMsgDlgType::Information);
-    return true;
+    install(builder && builder->BuildProject(TOTACompileMode::Make, true, true));
 }
 
 namespace {

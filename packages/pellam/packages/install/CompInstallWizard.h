@@ -21,7 +21,7 @@ public:
     /// The command runs `Run` through OnExecuteWizard instead.
     void Execute() override {}
 
-    /// Asks, then installs. True only when the package was built and installed.
+    /// Asks, then starts the build, after whose end the package is installed. False when the user backed out.
     bool Run();
 
     /// The open project of the package, else the package opened in a new project group. Also takes its personality.
@@ -33,8 +33,9 @@ public:
     void AddUnitFile(IOTAProject& project, const std::string& fileName);
     void AddRequiredPackages(IOTAProject& project);
     void SetPackageOptions(IOTAProject& project, std::string_view description);
-    /// Waits for the build; tells the user what happened. True only when the package is installed.
-    bool BuildAndInstall(IOTAProject& project);
+    /// Starts the build and installs the package once it has been built; tells the user what happened. done, when
+    /// given, hears whether the package was installed.
+    void BuildAndInstall(IOTAProject& project, std::function<void(bool installed)> done = {});
 
     TPackagePersonality Personality() const { return FPersonality; }
     void SetPersonality(TPackagePersonality personality) { FPersonality = personality; }

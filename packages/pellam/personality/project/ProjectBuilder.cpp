@@ -189,4 +189,19 @@ bool TProjectBuilder::BuildProject(TOTACompileMode mode, bool wait, bool clearMe
            }) == TCompileResult::Succeeded;
 }
 
+void TProjectBuilder::StartBuild(const TBuildControl& control, std::function<void(bool succeeded)> then) {
+    const auto project = FProject.Lock();
+    if (!project) {
+        then(false);
+        return;
+    }
+    // As BuildProject builds: in the foreground, behind the progress dialog, which the host chooses at the start.
+    DisableBackgroundCompiling();
+    TFinally enable(EnableBackgroundCompiling);
+    TBuildControl foreground = control;
+    foreground.ChangeActiveOnError = false;
+    BuildThen([&] { return tavrin::BuildProject(project->GetProjectIntf(), foreground); },
+              [then = std::move(then)](TCompileResult result) { then(result == TCompileResult::Succeeded); });
+}
+
 }  // namespace pellam

@@ -4,6 +4,7 @@
 #include "pellam/Pellam.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "tavrin/build/Compiler.h"
+#include "tavrin/build/builders/BuildHost.h"
 
 namespace pellam {
 
@@ -11,7 +12,9 @@ class TBaseSarvikProject;
 class TPackageState;
 
 /// Takes a Pascal project through a build. Only CompileProject may run off the main thread.
-class TProjectBuilder : public virtual IProjectBuilder, public virtual IOTAProjectBuilder {
+class TProjectBuilder : public virtual IProjectBuilder,
+                        public virtual IOTAProjectBuilder,
+                        public virtual tavrin::IProjectBuildStarter {
 public:
     explicit TProjectBuilder(TBaseSarvikProject& project);
     ~TProjectBuilder() override;
@@ -25,6 +28,7 @@ public:
 
     bool ShouldBuild() override;
     bool BuildProject(TOTACompileMode mode, bool wait, bool clearMessages = true) override;
+    void StartBuild(const TBuildControl& control, std::function<void(bool succeeded)> then) override;
     int AddCompileNotifier(Ref<IOTAProjectCompileNotifier> notifier) override { return FNotifiers.Add(notifier); }
     void RemoveCompileNotifier(int index) override { FNotifiers.Remove(index); }
 

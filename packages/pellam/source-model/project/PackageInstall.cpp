@@ -5,6 +5,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "ui/Dialogs.h"
 
 /// What a package project does with its state: adding, building among the IDE's packages, and installing.
@@ -31,21 +32,47 @@ std::string TPascalPackageCodeUpdater::PackageName() const {
     return ExtractFileName(State().GetFileName());
 }
 
-bool TPascalPackageCodeUpdater::Make() {
-    // Through the project's own builder, so that the build shows as any other, with its messages and progress.
+void TPascalPackageCodeUpdater::Make(std::function<void(bool succeeded)> then) {
+    if (!then)
+        then = [](bool) {};
+    // Through the project's own builder, so that the build shows as any other, with its messages and progress; the
+    // package editor goes on when it ends.
+    if (const auto starter = Supports<tavrin::IProjectBuildStarter>(FProjectMgr->Module()))
+        return starter->StartBuild({.Mode = tavrin::TCompileMode::Make, .Wait = false}, std::move(then));
+    // A project of another personality has only the plug-ins' synchronous build.
     const auto builder = Supports<IOTAProjectBuilder>(FProjectMgr->Module());
-    return builder && builder->BuildProject(TOTACompileMode::Make, false, true);
+    then(builder && builder->BuildProject(TOTACompileMode::Make, false, true));
 }
 
-void TPascalPackageCodeUpdater::InstallPackage() {
+void TPascalPackageCodeUpdater::InstallPackage(std::function<void()> then) {
     IPackageState& state = State();
     // What the build and the install change on the palette is told once, when both are done.
-    const TStrings before = state.RegisteredComponents();
-    if (state.GetCanBuild()) {
-        const TScopedValue installing(FInstalling, true);
-        if (!Make())
-            return;  // The build has told the user why.
+    TStrings before = state.RegisteredComponents();
+    if (!state.GetCanBuild()) {
+        const TFinally over([&] {
+            if (then)
+                then();
+        });
+        return Install(before);
     }
+    FInstalling = true;
+    Make([self = TWeak<TPascalPackageCodeUpdater>(this), before = std::move(before),
+          then = std::move(then)](bool succeeded) {
+        const TFinally over([&] {
+            if (then)
+                then();
+        });
+        const auto updater = self.Lock();
+        if (!updater)
+            return;
+        updater->FInstalling = false;
+        if (succeeded)
+            updater->Install(before);  // else the build has told the user why
+    });
+}
+
+void TPascalPackageCodeUpdater::Install(const TStrings& before) {
+    IPackageState& state = State();
     const auto project = Supports<ICustomProject>(FProjectMgr->Module());
     const std::string library =
         ExpandFileName(state.GetDLLOutputFileName(),

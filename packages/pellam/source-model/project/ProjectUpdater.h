@@ -150,7 +150,7 @@ public:
     void AddRequiresList(const TStrings& fileNames) override { State().AddRequiresList(fileNames); }
 
     /// Builds the package when it can be built, then installs its library in the IDE and tells the user.
-    void InstallPackage() override;
+    void InstallPackage(std::function<void()> then = {}) override;
     void PromptCompleteComponentInstall() override;
 
     // The package's own part of a build, for the builder of the package project, around its own steps
@@ -170,7 +170,10 @@ private:
     /// The bare name of the package's file, for messages.
     std::string PackageName() const;
     /// Builds the package as the user would. False when that failed.
-    bool Make();
+    /// Starts the build of the package and goes on from its end: then hears whether it succeeded.
+    void Make(std::function<void(bool succeeded)> then = {});
+    /// The install after the build, or without one when the package cannot be built.
+    void Install(const TStrings& before);
 
     Ref<IPackageState> FPackageState;
     bool FWasInstalled = false;

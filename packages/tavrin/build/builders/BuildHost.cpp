@@ -203,6 +203,35 @@ TCompileResult WaitForBuild(const std::function<TCompileResult()>& start) {
     return outcome->Result.value_or(TCompileResult::Failed);
 }
 
+void BuildThen(const std::function<TCompileResult()>& start, std::function<void(TCompileResult)> then) {
+    struct TFollow {
+        TEventBase::THandlerId Heard{};
+        std::function<void(TCompileResult)> Then;
+    };
+    auto follow = std::make_shared<TFollow>(TFollow{.Then = std::move(then)});
+    // The event comes before the host has let the build go: what follows runs after it, as a posted call.
+    follow->Heard = EvBuilderFinishedEvent.Add([follow](TCompileResult result) {
+        EvBuilderFinishedEvent.Remove(follow->Heard);
+        Post(nullptr, [then = std::exchange(follow->Then, {}), result] {
+            if (then)
+                Guarded([&] { then(result); });
+        });
+    });
+    TCompileResult started = TCompileResult::Failed;
+    try {
+        started = start();
+    } catch (...) {
+        EvBuilderFinishedEvent.Remove(follow->Heard);
+        throw;
+    }
+    if (started == TCompileResult::Background)
+        return;
+    // Refused, or ended before it went to the compile thread: nothing more is to come.
+    EvBuilderFinishedEvent.Remove(follow->Heard);
+    if (auto now = std::exchange(follow->Then, {}))
+        now(started);
+}
+
 bool BuildInProgress() {
     return InProgress;
 }

@@ -23,8 +23,18 @@ struct IBuilder : virtual IInterface {
 /// the compile thread and this answers Background: EvBuilderFinishedEvent tells its end. Main thread only.
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control);
 /// For a plug-in's synchronous interface only, whose caller needs the outcome on return: starts a build and waits for
-/// its end while the event loop goes on. The IDE's own callers go on from EvBuilderFinishedEvent instead.
+/// its end while the event loop goes on. The IDE's own callers go on from BuildThen instead.
 TCompileResult WaitForBuild(const std::function<TCompileResult()>& start);
+/// Starts a build and goes on from its end: then hears the outcome on the main thread once the build's windows have
+/// taken it (the progress dialog shows its end, the host takes new builds), or at once when none started.
+void BuildThen(const std::function<TCompileResult()>& start, std::function<void(TCompileResult)> then);
+
+/// A project's builds as the IDE's own windows start them: they go on from the end instead of waiting for it.
+struct IProjectBuildStarter : virtual IInterface {
+    /// Builds as the plug-ins' synchronous BuildProject does, never in the background, and calls then with whether the
+    /// build succeeded, as BuildThen does.
+    virtual void StartBuild(const TBuildControl& control, std::function<void(bool succeeded)> then) = 0;
+};
 
 bool BuildInProgress();
 /// Whether this thread is inside a builder's DoBuild.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "base/FlagSet.h"
@@ -302,7 +303,9 @@ struct IPackageProjectIntf : virtual IInterface {
 };
 
 struct IProjectInstaller : virtual IInterface {
-    virtual void InstallPackage() = 0;
+    /// Builds the package when it can be built, then installs it; then, when given, runs once that is over, whatever
+    /// came of it. The caller goes on meanwhile.
+    virtual void InstallPackage(std::function<void()> then = {}) = 0;
 };
 
 struct IInternalUpgradeHelper : virtual IInterface {
