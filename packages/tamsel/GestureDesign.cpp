@@ -24,7 +24,12 @@ const design::TDesignLibrary& GestureLibrary() {
     auto* environment = designer::InstalledDesignEnvironment();
     if (!environment)
         throw Exception("The form designer is not installed");
-    environment->WaitUntilReady();
+    // The gestures' editors work on a form being designed, in the library that holds it; before any form was
+    // designed, the library is started and the editor asked again once it is there.
+    if (!environment->Ready()) {
+        environment->Require();
+        throw Exception("The design library is not loaded yet: it is being built for the first form");
+    }
     return environment->Runtime().Library();
 }
 

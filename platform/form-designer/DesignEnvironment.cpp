@@ -80,6 +80,14 @@ void TDesignEnvironment::Start() {
     });
 }
 
+void TDesignEnvironment::Require() {
+    if (FRuntime.Loaded() || FBuilds > 0 || FStarting)
+        return;
+    if (KeptLibrary().empty())
+        return Build();
+    Start();
+}
+
 void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
     FUnits = std::move(units);
     // With no library in use or on its way, a change of packages compiles and loads nothing yet: the first form

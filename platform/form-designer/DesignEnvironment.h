@@ -35,6 +35,9 @@ public:
     bool Loading() const { return FBuilds > 0 || FStarting; }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }
+    /// Makes sure that a library is on its way, without waiting for it: the one kept for these units loads after what
+    /// the caller does now, else a build starts. Loaded follows, unless a library is in use already.
+    void Require();
     /// Makes sure that a library is loaded: loads the one kept for these units at once; else waits for the build under
     /// way while the event loop goes on serving the user, starting one when none was. Throws the build's error.
     void WaitUntilReady();

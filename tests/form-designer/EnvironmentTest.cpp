@@ -55,7 +55,13 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
     TDesignEnvironment environment(cache / "design", {});
     environment.SetUnits(extra);
     EXPECT_FALSE(environment.Building());
-    environment.WaitUntilReady();
+    // A package whose code is asked for starts the build and returns at once; Loaded follows.
+    std::string heard = "nothing";
+    environment.Loaded.Add([&](const std::string& error) { heard = error; });
+    environment.Require();
+    EXPECT_TRUE(environment.Building());
+    ASSERT_TRUE(WaitUntil([&] { return environment.Ready(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(heard, "");
     EXPECT_EQ(environment.LastError(), "");
     EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
 
