@@ -30,7 +30,7 @@ void RegisterSqlEditor(std::string_view propertyType, std::string_view component
 
 void Register() {
     RegisterDesignUnits(DatavellSources,
-                        {"DatavellSecrets", "SqlDrivers", "SqliteDriver", "TabryCommon", "LinkvaultDriver", "SqlData"});
+                        {"DatavellSecrets", "SqlDrivers", "SqliteDriver", "PostgresDriver", "TabryCommon", "LinkvaultDriver", "SqlData"});
     RegisterDesignUnits(DatavellSources, {"DatavellReg"}, true);
 
     RegisterComponents(srSQL, {"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable",

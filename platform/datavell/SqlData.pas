@@ -86,6 +86,9 @@ type
     procedure GetIndexNames(const TableName, SchemaName: string; List: TStrings);
     procedure GetKeyFieldNames(const TableName, SchemaName: string; List: TStrings);
     procedure GetProcedureNames(const PackageName, SchemaName: string; List: TStrings);
+    procedure GetProcedureParams(const ProcName, PackageName, SchemaName: string; out Params: TDvProcParams);
+    procedure CallProcedure(const ProcName, PackageName, SchemaName: string; const Values: array of string;
+      const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
     procedure GetPackageNames(List: TStrings);
     procedure GetSchemaNames(List: TStrings);
     procedure GetCommandTypes(List: TStrings);
@@ -131,6 +134,8 @@ type
     procedure SetParamsList(Value: TParams);
   protected
     function SQLText: string; virtual;
+    { The columns and rows that opening the data set shows: those its command gives. }
+    procedure Fetch(out Columns: TDvColumns; out Rows: TDvRows); virtual;
     function CheckConnection: TSQLConnection;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     function AllocRecordBuffer: TRecordBuffer; override;
@@ -164,6 +169,7 @@ type
     { Runs the command as a statement that gives no rows; answers how many rows it changed. }
     function ExecSQL(ExecDirect: Boolean = False): Integer; virtual;
     function GetQuoteChar: string;
+    function ParamByName(const Value: string): TParam;
   published
     { What the designer asks a data set to do: "Execute" runs its command, "KeyFields" lists a table's key fields
       with the table open, "TableOf" the table its command text reads, "QuoteChar" its quote character. }
@@ -228,17 +234,28 @@ type
     property MasterSource: TDataSource read FMasterSource write FMasterSource;
   end;
 
+  { Runs a stored procedure of its connection's database. Params are the procedure's, as the database declares them
+    (read when first needed, or when StoredProcName changes on a live connection): the input ones (ptInput,
+    ptInputOutput) are its arguments, in order, and ExecProc sets the output ones (ptOutput, ptInputOutput,
+    ptResult) from what it answers. Opening it shows the rows that it gives. }
   TSQLStoredProc = class(TCustomSQLDataSet)
   private
     FStoredProcName: string;
     FPackageName: string;
+    procedure SetStoredProcName(const Value: string);
+    procedure Call(out Columns: TDvColumns; out Rows: TDvRows);
   protected
     function SQLText: string; override;
+    procedure Fetch(out Columns: TDvColumns; out Rows: TDvRows); override;
   public
     constructor Create(AOwner: TComponent); override;
+    { Runs the procedure; answers 0, as its changes are not counted. }
+    function ExecSQL(ExecDirect: Boolean = False): Integer; override;
     procedure ExecProc;
+    { Reads the procedure's parameters from the database again; a parameter of the same name keeps its value. }
+    procedure FetchParams;
   published
-    property StoredProcName: string read FStoredProcName write FStoredProcName;
+    property StoredProcName: string read FStoredProcName write SetStoredProcName;
     property PackageName: string read FPackageName write FPackageName;
   end;
 

@@ -33,6 +33,16 @@ type
   end;
   TDvRows = array of TDvRow;
 
+  { A parameter of a stored procedure as its database declares it: pdResult is a function's value. }
+  TDvParamDirection = (pdInput, pdOutput, pdInOut, pdResult);
+  TDvProcParam = record
+    Name: string;
+    Direction: TDvParamDirection;
+    Kind: TDvColumnKind;
+    TypeName: string;
+  end;
+  TDvProcParams = array of TDvProcParam;
+
   { A connection to one database, opened by its driver from a property list (Name=Value lines). }
   TDvConnection = class
   private
@@ -53,6 +63,13 @@ type
     { The fields of the table's primary key, else of its first unique index. }
     procedure GetKeyFieldNames(const Table, Schema: string; List: TStrings); virtual; abstract;
     procedure GetProcedureNames(const Package, Schema: string; List: TStrings); virtual;
+    { The parameters of a stored procedure, in their order. A driver without stored procedures raises. }
+    procedure GetProcedureParams(const Proc, Package, Schema: string; out Params: TDvProcParams); virtual;
+    { Runs the stored procedure with the values of its input parameters (pdInput and pdInOut, in order; a value
+      marked in Nulls is null). The values travel apart from the statement's text. Its output parameters, or the
+      rows it gives, come back as a result. }
+    procedure CallProcedure(const Proc, Package, Schema: string; const Values: array of string;
+      const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows); virtual;
     procedure GetPackageNames(List: TStrings); virtual;
     procedure GetSchemaNames(List: TStrings); virtual;
     procedure GetServerMethodNames(List: TStrings); virtual;
@@ -230,6 +247,20 @@ end;
 procedure TDvConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);
 begin
   List.Clear;
+end;
+
+procedure TDvConnection.GetProcedureParams(const Proc, Package, Schema: string; out Params: TDvProcParams);
+begin
+  Params := nil;
+  raise EDatavellError.CreateFmt('The driver %s runs no stored procedure %s', [ClassName, Proc]);
+end;
+
+procedure TDvConnection.CallProcedure(const Proc, Package, Schema: string; const Values: array of string;
+  const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
+begin
+  Columns := nil;
+  Rows := nil;
+  raise EDatavellError.CreateFmt('The driver %s runs no stored procedure %s', [ClassName, Proc]);
 end;
 
 procedure TDvConnection.GetPackageNames(List: TStrings);

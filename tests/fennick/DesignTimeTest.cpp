@@ -415,7 +415,7 @@ TEST_F(DesignTime, AnotherPackageOpensTheDriverSettingsAndNewConnectionDialogs) 
     });
     (*dialogs)->ExecuteVerb(0, {Connection});
     EXPECT_EQ(caption, "Datavell Drivers " + (Temporary / "config/datavell/drivers.ini"));
-    EXPECT_THAT(rows, ElementsAre("Sqlite libsqlite3.so.0", "Linkvault "));
+    EXPECT_THAT(rows, ElementsAre("Sqlite libsqlite3.so.0", "PostgreSQL libpq.so.5", "Linkvault "));
 
     // OK without a name changes nothing; with one the connection takes the name and the driver.
     OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "OKButton"); });
