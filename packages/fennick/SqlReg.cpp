@@ -1,5 +1,6 @@
 #include "fennick/SqlReg.h"
 
+#include "fennick/FieldLinks.h"
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
 #include "fennick/SqlProperties.h"
@@ -36,6 +37,8 @@ void Register() {
     RegisterComponents(srSQL, {"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable",
                                "TSqlServerMethod"});
     RegisterComponents(srSQL, {"TSQLMonitor"});
+    // What links a detail table to its master.
+    RegisterComponents(srSQL, {"TDataSource"});
     RegisterPropertyEditor<TSQLMonitorFileNameProperty>("AnsiString", "TSQLMonitor", "FileName");
     RegisterSprigType("TSQLMonitor", SprigTypeOf<TSQLMonitorSprig>(), "fennick::TSQLMonitorSprig");
 
@@ -53,7 +56,7 @@ void Register() {
     RegisterSqlEditor<TSQLSortFieldsNameProperty>("AnsiString", "TCustomSQLDataSet", "SortFieldNames");
     RegisterSqlEditor<TSQLIndexNameProperty>("AnsiString", "TSQLTable", "IndexName");
     RegisterSqlEditor<TIdxColNamesProperty>("AnsiString", "TSQLTable", "IndexFieldNames");
-    // TODO(fennick): MasterFields takes the master-field link editor, which the designer does not have yet.
+    RegisterPropertyEditor<TSQLTableFieldLinkProperty>("AnsiString", "TSQLTable", "MasterFields");
 
     // Every data set has the Fields Editor; the SQL data sets add their own verbs after it.
     RegisterComponentEditor<TDataSetEditor>("TDataSet");

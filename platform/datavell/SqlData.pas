@@ -214,24 +214,35 @@ type
     property SQL: TStrings read GetSQL write SetSQL;
   end;
 
+  { The rows of one table, in the order of IndexFieldNames. With a MasterSource and MasterFields it is the detail of
+    that master: it shows the rows whose IndexFieldNames (else fields named as the master's) hold the values of the
+    master's current record in MasterFields (both lists ";" separated, paired in order), and follows the master as
+    it moves. }
   TSQLTable = class(TCustomSQLDataSet)
   private
     FTableName: string;
     FIndexName: string;
     FIndexFieldNames: string;
-    FMasterFields: string;
-    FMasterSource: TDataSource;
+    FMasterLink: TMasterDataLink;
+    function GetMasterFields: string;
+    procedure SetMasterFields(const Value: string);
+    function GetMasterSource: TDataSource;
+    procedure SetMasterSource(Value: TDataSource);
+    procedure MasterChanged(Sender: TObject);
+    function MasterCondition(const Quote: string): string;
   protected
     function SQLText: string; override;
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
     constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
     procedure GetKeyFieldNames(List: TStrings);
   published
     property TableName: string read FTableName write FTableName;
     property IndexName: string read FIndexName write FIndexName;
     property IndexFieldNames: string read FIndexFieldNames write FIndexFieldNames;
-    property MasterFields: string read FMasterFields write FMasterFields;
-    property MasterSource: TDataSource read FMasterSource write FMasterSource;
+    property MasterFields: string read GetMasterFields write SetMasterFields;
+    property MasterSource: TDataSource read GetMasterSource write SetMasterSource;
   end;
 
   { Runs a stored procedure of its connection's database. Params are the procedure's, as the database declares them
@@ -311,7 +322,7 @@ implementation
 
 initialization
   RegisterClasses([TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable, TSqlServerMethod,
-    TSQLMonitor]);
+    TSQLMonitor, TDataSource]);
   // The fields a form keeps for its data sets.
   RegisterClasses([TStringField, TLargeintField, TFloatField, TBlobField]);
 end.

@@ -132,5 +132,78 @@ TEST_F(Workshop, TheMultiTierDriverListsTheMethodsOfAServerOnThisMachine) {
                                        "The server at 127.0.0.1:%d cannot be reached", port));
 }
 
+constexpr char MasterDetailProgram[] = R"(program Orders;
+uses SysUtils, Classes, DB, SqlData, SqliteDriver;
+var
+  Connection: TSQLConnection;
+  Customers, Orders: TSQLTable;
+  Source: TDataSource;
+
+procedure ShowOrders;
+begin
+  Write(Customers.FieldByName('name').AsString, ':');
+  Orders.First;
+  while not Orders.EOF do
+  begin
+    Write(' ', Orders.FieldByName('no').AsString);
+    Orders.Next;
+  end;
+  WriteLn;
+end;
+
+begin
+  Connection := TSQLConnection.Create(nil);
+  Connection.DriverName := 'Sqlite';
+  Connection.Params.Values['Database'] := ParamStr(1);
+  Connection.Params.Values['CreateDatabase'] := 'True';
+  Connection.ExecuteDirect('create table customers (id integer primary key, name text)');
+  Connection.ExecuteDirect('create table orders (no integer, customer integer)');
+  Connection.ExecuteDirect('insert into customers values (1, ''Ann''), (2, ''O''''Brien''), (3, ''Cy'')');
+  Connection.ExecuteDirect('insert into orders values (12, 1), (10, 1), (20, 2), (99, null)');
+  Customers := TSQLTable.Create(nil);
+  Customers.SQLConnection := Connection;
+  Customers.TableName := 'customers';
+  Customers.IndexFieldNames := 'id';
+  Source := TDataSource.Create(nil);
+  Source.DataSet := Customers;
+  Orders := TSQLTable.Create(nil);
+  Orders.SQLConnection := Connection;
+  Orders.TableName := 'orders';
+  Orders.IndexFieldNames := 'customer;no';
+  Orders.MasterSource := Source;
+  Orders.MasterFields := 'id';
+  Customers.Open;
+  Orders.Open;
+  // The detail follows the master's record.
+  while not Customers.EOF do
+  begin
+    ShowOrders;
+    Customers.Next;
+  end;
+  // A master that is closed keeps no detail rows.
+  Customers.Close;
+  WriteLn(Orders.RecordCount);
+  Customers.Open;
+  WriteLn(Orders.RecordCount);
+  // A master source that is freed leaves the detail without a master: it shows every row.
+  Source.Free;
+  WriteLn(Orders.MasterSource = nil);
+  Orders.Close;
+  Orders.Open;
+  WriteLn(Orders.RecordCount);
+  Orders.Free;
+  Customers.Free;
+  Connection.Free;
+end.
+)";
+
+TEST_F(Workshop, ADetailTableShowsTheRowsOfItsMastersRecord) {
+    Write("Orders.dpr", MasterDetailProgram);
+    const auto result = Compile("Orders.dpr");
+    ASSERT_TRUE(result) << Join(Messages, "\n");
+    const auto run = RunProcess({{result->ExeFileName, Temporary / "orders.db"}});
+    EXPECT_EQ(Trim(run.Output), "Ann: 10 12\nO'Brien: 20\nCy:\n0\n2\nTRUE\n4");
+}
+
 }  // namespace
 }  // namespace ormic

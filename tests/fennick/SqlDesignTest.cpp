@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "fennick/FieldLinks.h"
 #include "fennick/FldEdit.h"
 #include "fennick/LinkvaultProxyWriter.h"
 #include "fennick/SqlDesign.h"
@@ -45,6 +46,28 @@ TEST(SortFieldNames, TheDialogDropsNamesTheTableNoLongerHasAndKeepsEachNameInOne
     model.ExcludeAll();
     EXPECT_TRUE(model.Chosen().empty());
     EXPECT_EQ(model.Source().size(), 3u);
+}
+
+TEST(FieldLinks, PairTheTwoListsInOrderDropWhatEitherSideLacksAndGiveEachFieldBackWhenUnlinked) {
+    // Stored links are read ignoring case; a pair naming a field that is gone, or linked already, is dropped.
+    TFieldLinkModel model({"no", "customer", "shop"}, {"id", "region"}, " Customer ; gone;shop", "id;region;id");
+    ASSERT_EQ(model.Links().size(), 1u);
+    EXPECT_EQ(model.DetailResult(), "customer");
+    EXPECT_EQ(model.MasterResult(), "id");
+    EXPECT_THAT(model.DetailFields(), ElementsAre("no", "shop"));
+    EXPECT_THAT(model.MasterFields(), ElementsAre("region"));
+    // A field already linked is no longer offered.
+    EXPECT_FALSE(model.Add("customer", "region"));
+    EXPECT_TRUE(model.Add("SHOP", "region"));
+    EXPECT_EQ(model.DetailResult(), "customer;shop");
+    EXPECT_EQ(model.MasterResult(), "id;region");
+    model.Delete(0);
+    model.Delete(5);
+    EXPECT_EQ(model.DetailResult(), "shop");
+    EXPECT_THAT(model.MasterFields(), ElementsAre("id"));
+    model.Clear();
+    EXPECT_EQ(model.MasterResult(), "");
+    EXPECT_THAT(model.DetailFields(), ElementsAre("no", "customer", "shop"));
 }
 
 TEST(ConnectionString, IsTheOtherParametersWithoutQuotesAndNeverNestsTheOldOne) {

@@ -159,4 +159,75 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
     });
 }
 
+TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPrintsEachMastersRows) {
+    const std::string database = Path("shop.db");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
+        for (const char* statement : {"create table customers (id integer primary key, name text)",
+                                      "create table orders (no integer, customer integer, total real)",
+                                      "insert into customers values (1, 'Ann'), (2, 'Bob'), (3, 'Cy')",
+                                      "insert into orders values (11, 1, 5), (12, 1, 7), (21, 2, 3)"})
+            fennick::Ask(connection, "Execute", {statement});
+
+        const auto customers = Place("TSQLTable", QPoint(120, 40));
+        ASSERT_TRUE(customers);
+        Enter("SQLConnection", connection->GetName());
+        Enter("TableName", "customers");
+        Enter("IndexFieldNames", "id");
+        const auto source = Place("TDataSource", QPoint(200, 40));
+        ASSERT_TRUE(source);
+        Enter("DataSet", customers->GetName());
+        const auto orders = Place("TSQLTable", QPoint(280, 40));
+        ASSERT_TRUE(orders);
+        Enter("SQLConnection", connection->GetName());
+        Enter("TableName", "orders");
+
+        // Without a master source there is nothing to link to: the editor says so.
+        const auto& properties = orders->GetProperties();
+        const auto masterFields =
+            std::ranges::find_if(properties, [](const auto& each) { return each.Name == "MasterFields"; });
+        ASSERT_NE(masterFields, properties.end());
+        EXPECT_THROW(CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit(),
+                     Exception);
+
+        Enter("MasterSource", source->GetName());
+        ExpectDialog("Field Link Designer", [](QWidget& dialog) {
+            auto* details = dialog.findChild<QListWidget*>("DetailList");
+            auto* masters = dialog.findChild<QListWidget*>("MasterList");
+            ASSERT_EQ(details->count(), 3);
+            ASSERT_EQ(masters->count(), 2);
+            details->setCurrentItem(details->findItems("customer", Qt::MatchExactly).value(0));
+            masters->setCurrentItem(masters->findItems("id", Qt::MatchExactly).value(0));
+            dialog.findChild<QPushButton*>("AddButton")->click();
+            auto* joined = dialog.findChild<QListWidget*>("JoinedList");
+            ASSERT_EQ(joined->count(), 1);
+            EXPECT_EQ(FromQt(joined->item(0)->text()), "customer -> id");
+            EXPECT_EQ(details->count(), 2);
+            dialog.findChild<QPushButton*>("OKButton")->click();
+        });
+        CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit();
+        WaitForDialogs();
+        EXPECT_EQ(orders->GetPropValue("MasterFields"), "id");
+        EXPECT_EQ(orders->GetPropValue("IndexFieldNames"), "customer");
+        Screenshot("master-detail");
+
+        Project().ShowEditor(true);
+        const auto master = "Form1." + customers->GetName(), detail = "Form1." + orders->GetName();
+        TypeBefore("Application.Run;",
+                   Format("%s.Open;\n  %s.Open;\n  while not %s.EOF do\n  begin\n"
+                          "    Write(%s.FieldByName('name').AsString, ':');\n"
+                          "    while not %s.EOF do\n    begin\n"
+                          "      Write(' ', %s.FieldByName('no').AsString);\n      %s.Next;\n    end;\n"
+                          "    Writeln;\n    %s.Next;\n  end;\n  Application.Terminate;\n  ",
+                          master, detail, master, master, detail, detail, detail, master));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Ann: 11 12\nBob: 21\nCy:\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
