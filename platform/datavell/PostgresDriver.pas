@@ -15,7 +15,6 @@ type
   TPostgresConnection = class(TDvConnection)
   private
     FHandle: PPGconn;
-    FLoaded: Boolean;
     function Run(const SQL: string; const Values: array of string; const Nulls: array of Boolean): PPGresult;
     procedure Take(Res: PPGresult; out Columns: TDvColumns; out Rows: TDvRows);
     procedure Query(const SQL: string; const Values: array of string; out Columns: TDvColumns; out Rows: TDvRows);
@@ -47,6 +46,9 @@ const
   PostgresClientLibrary = 'libpq.so.5';
 
 implementation
+
+var
+  ClientLoaded: Boolean;
 
 { A value of the connection string: quoted, its quotes and backslashes escaped. }
 function ConnValue(const S: string): string;
@@ -110,7 +112,9 @@ begin
     Exit;
   if Properties.Values['Database'] = '' then
     raise EDatavellError.Create('The connection names no database (the parameter Database)');
-  if not FLoaded then
+  // The library stays loaded until the program ends: a form's connection may be freed after the import unit's
+  // finalization, when it could no longer be released.
+  if not ClientLoaded then
   begin
     Lib := Properties.Values['VendorLib'];
     if Lib = '' then
@@ -121,7 +125,7 @@ begin
       on E: EInOutError do
         raise EDatavellError.CreateFmt('The PostgreSQL client library %s cannot be loaded', [Lib]);
     end;
-    FLoaded := True;
+    ClientLoaded := True;
   end;
   Info := '';
   Add('host', 'HostName');
@@ -148,9 +152,6 @@ begin
   if FHandle <> nil then
     PQfinish(FHandle);
   FHandle := nil;
-  if FLoaded then
-    ReleasePostgres3;
-  FLoaded := False;
 end;
 
 function TPostgresConnection.Connected: Boolean;

@@ -7,6 +7,7 @@
 #include "fennick/SqlDesign.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
+#include "tests/fennick/PostgresServer.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -226,6 +227,53 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
                           master, detail, master, master, detail, detail, detail, master));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "Ann: 11 12\nBob: 21\nCy:\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheProgramCallsIt) {
+    TPostgresServer server;
+    if (!server.Skipped.empty())
+        GTEST_SKIP() << server.Skipped;
+    ASSERT_TRUE(server.Running) << server.Failure;
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        connection->SetPropValue("Params", "DriverName=PostgreSQL\n" + server.Params());
+        fennick::Ask(connection, "Execute",
+                     {"create function with_tax(amount numeric, rate numeric) returns numeric language sql "
+                      "as $$ select amount * (1 + rate) $$"});
+        fennick::Ask(connection, "Execute",
+                     {"create procedure greet(who text, out greeting text) language plpgsql "
+                      "as $$ begin greeting := 'Hello, ' || who; end $$"});
+
+        const auto proc = Place("TSQLStoredProc", QPoint(120, 40));
+        ASSERT_TRUE(proc);
+        Enter("SQLConnection", connection->GetName());
+        EXPECT_THAT(Offered(proc, "StoredProcName"), ElementsAre("greet", "with_tax"));
+        Enter("StoredProcName", "with_tax");
+        // Named, it offers to run the procedure from its local menu.
+        const auto editor = designer->GetComponentEditor(proc);
+        EXPECT_EQ(editor->GetVerb(editor->GetVerbCount() - 1), fennick::SCommandExecute);
+        ShowDesign();
+        const auto greet = Place("TSQLStoredProc", QPoint(200, 40));
+        ASSERT_TRUE(greet);
+        Enter("SQLConnection", connection->GetName());
+        Enter("StoredProcName", "greet");
+        Screenshot("stored-procedure");
+
+        Project().ShowEditor(true);
+        const auto tax = "Form1." + proc->GetName(), hello = "Form1." + greet->GetName();
+        TypeBefore("Application.Run;",
+                   Format("%s.ParamByName('amount').AsFloat := 200;\n  %s.ParamByName('rate').AsFloat := 0.25;\n"
+                          "  %s.ExecProc;\n  Writeln(%s.ParamByName('ReturnValue').AsFloat:0:2);\n"
+                          "  %s.ParamByName('who').AsString := 'O''Neil';\n  %s.ExecProc;\n"
+                          "  Writeln(%s.ParamByName('greeting').AsString);\n  Application.Terminate;\n  ",
+                          tax, tax, tax, tax, hello, hello, hello));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "250.00\nHello, O'Neil\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
