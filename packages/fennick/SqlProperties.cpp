@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "fennick/FldEdit.h"
+#include "fennick/SqlEdit.h"
 #include "fennick/TabrySqlEdit.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
@@ -160,7 +161,9 @@ void TSQLEditProperty::EditSQLText() {
             SetValue(value);
         return;
     }
-    if (!IsA(dataSet, "TInternalSQLDataSet")) {
+    // A client data set's command is that of its internal data set, edited in the SQL editor.
+    const bool internal = IsA(dataSet, "TInternalSQLDataSet") || IsA(dataSet, "TSQLClientDataSet");
+    if (!internal) {
         std::vector<Ref<IDesignComponent>> candidates;
         for (const auto& component : GetDesigner()->GetComponents())
             if (IsA(component, "TSQLConnection"))
@@ -169,8 +172,22 @@ void TSQLEditProperty::EditSQLText() {
             GetDesigner()->Modified();
         return;
     }
-    // TODO(form-designer): the internal data set of a client data set is edited in the standard SQL editor, which
-    // the designer does not have yet.
+    if (!FConnection)
+        throw Exception(SMissingConnection);
+    try {
+        FTableName = AskOne(dataSet, "TableOf");
+    } catch (const Exception&) {
+        FTableName.clear();  // A text the parser cannot read names no table.
+    }
+    auto connection = FConnection;
+    const std::string schema = dataSet->GetPropValue("SchemaName");
+    const auto tables = [connection, schema] { return Ask(connection, "Tables", {schema}); };
+    const auto fields = [connection](const std::string& table, const std::string& tableSchema) {
+        return Ask(connection, "Fields", {table, tableSchema});
+    };
+    Ask(connection, "Open");
+    if (fennick::EditSQLText(value, FTableName, AskOne(dataSet, "QuoteChar"), schema, tables, fields))
+        SetValue(value);
 }
 
 void TSQLSortFieldsNameProperty::Activate() {

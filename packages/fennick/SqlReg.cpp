@@ -38,7 +38,7 @@ void Register() {
                                "TSqlServerMethod"});
     RegisterComponents(srSQL, {"TSQLMonitor"});
     // What links a detail table to its master.
-    RegisterComponents(srSQL, {"TDataSource"});
+    RegisterComponents(srSQL, {"TDataSource", "TSQLClientDataSet"});
     RegisterPropertyEditor<TSQLMonitorFileNameProperty>("AnsiString", "TSQLMonitor", "FileName");
     RegisterSprigType("TSQLMonitor", SprigTypeOf<TSQLMonitorSprig>(), "fennick::TSQLMonitorSprig");
 

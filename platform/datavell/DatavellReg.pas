@@ -13,7 +13,7 @@ uses
 procedure Register;
 begin
   RegisterComponents('Datavell', [TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable,
-    TSqlServerMethod, TSQLMonitor, TDataSource]);
+    TSqlServerMethod, TSQLMonitor, TDataSource, TSQLClientDataSet]);
   // The fields a data set can keep on the form, one class for each kind of column a driver gives.
   RegisterNoIcon([TStringField, TLargeintField, TFloatField, TBlobField]);
 end;

@@ -200,6 +200,23 @@ type
     property CommandType;
   end;
 
+  { A data set that reads through an internal data set of its own (DataSet): its CommandText is that one's
+    command, run on its SQLConnection. }
+  TSQLClientDataSet = class(TCustomSQLDataSet)
+  private
+    FDataSet: TInternalSQLDataSet;
+    function GetCommandText: string;
+    procedure SetCommandText(const Value: string);
+  protected
+    function SQLText: string; override;
+    procedure Fetch(out Columns: TDvColumns; out Rows: TDvRows); override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    property DataSet: TInternalSQLDataSet read FDataSet;
+  published
+    property CommandText: string read GetCommandText write SetCommandText;
+  end;
+
   TSQLQuery = class(TCustomSQLDataSet)
   private
     FSQL: TStringList;
@@ -322,7 +339,7 @@ implementation
 
 initialization
   RegisterClasses([TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable, TSqlServerMethod,
-    TSQLMonitor, TDataSource]);
+    TSQLMonitor, TDataSource, TSQLClientDataSet]);
   // The fields a form keeps for its data sets.
   RegisterClasses([TStringField, TLargeintField, TFloatField, TBlobField]);
 end.

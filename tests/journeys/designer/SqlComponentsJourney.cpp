@@ -278,4 +278,57 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
     });
 }
 
+TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhichTheProgramReads) {
+    const std::string database = Path("shop.db");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
+        for (const char* statement : {"create table customers (id integer primary key, name text)",
+                                      "create table orders (no integer)",
+                                      "insert into customers values (1, 'Ann'), (2, 'Bob')"})
+            fennick::Ask(connection, "Execute", {statement});
+        const auto client = Place("TSQLClientDataSet", QPoint(120, 40));
+        ASSERT_TRUE(client);
+        const auto& properties = client->GetProperties();
+        const auto commandText =
+            std::ranges::find_if(properties, [](const auto& each) { return each.Name == "CommandText"; });
+        ASSERT_NE(commandText, properties.end());
+        // Without a connection there are no tables to offer: the editor says so.
+        EXPECT_THROW(CreateRegisteredPropertyEditor({ActiveDesigner(), {client}, "CommandText", *commandText})->Edit(),
+                     Exception);
+        Enter("SQLConnection", connection->GetName());
+        ExpectDialog("SQL Editor", [](QWidget& dialog) {
+            auto* tables = dialog.findChild<QListWidget*>("TableList");
+            ASSERT_EQ(tables->count(), 2);
+            tables->setCurrentItem(tables->findItems("customers", Qt::MatchExactly).value(0));
+            auto* fields = dialog.findChild<QListWidget*>("FieldList");
+            ASSERT_EQ(fields->count(), 2);
+            auto* memo = dialog.findChild<QPlainTextEdit*>("SQLMemo");
+            memo->insertPlainText("select ");
+            fields->findItems("name", Qt::MatchExactly).value(0)->setSelected(true);
+            dialog.findChild<QPushButton*>("AddFieldButton")->click();
+            memo->insertPlainText(" from ");
+            dialog.findChild<QPushButton*>("AddTableButton")->click();
+            memo->insertPlainText(" order by id desc");
+            dialog.findChild<QPushButton*>("OKButton")->click();
+        });
+        CreateRegisteredPropertyEditor({ActiveDesigner(), {client}, "CommandText", *commandText})->Edit();
+        WaitForDialogs();
+        EXPECT_EQ(client->GetPropValue("CommandText"), "select \"name\" from \"customers\" order by id desc");
+
+        Project().ShowEditor(true);
+        const auto name = "Form1." + client->GetName();
+        TypeBefore("Application.Run;",
+                   Format("%s.Open;\n  while not %s.EOF do\n  begin\n    Writeln(%s.Fields[0].AsString);\n"
+                          "    %s.Next;\n  end;\n  Application.Terminate;\n  ",
+                          name, name, name, name));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Bob\nAnn\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
