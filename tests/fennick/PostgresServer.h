@@ -84,9 +84,10 @@ private:
         std::string found;
         std::error_code ignored;
         for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored))
-            if (const auto program = version.path() / "bin" / name;
-                access(program.c_str(), X_OK) == 0 && program.string() > found)
-                found = program;
+            if (const auto program = (version.path() / "bin" / name).string();
+                access(program.c_str(), X_OK) == 0 &&
+                (program.size() > found.size() || (program.size() == found.size() && program > found)))
+                found = program;  // "15" is newer than "9"
         if (!found.empty())
             return found;
         const char* path = getenv("PATH");
