@@ -29,6 +29,9 @@ type
     function Connected: Boolean; override;
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); override;
     function ExecuteDirect(const SQL: string): Integer; override;
+    procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
+      out Columns: TDvColumns; out Rows: TDvRows); override;
+    function ParamMarker(Index: Integer): string; override;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); override;
     procedure GetFieldNames(const Table, Schema: string; List: TStrings); override;
     procedure GetIndexNames(const Table, Schema: string; List: TStrings); override;
@@ -230,6 +233,24 @@ end;
 procedure TPostgresConnection.Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows);
 begin
   Query(SQL, [], Columns, Rows);
+end;
+
+procedure TPostgresConnection.ExecuteParams(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
+var
+  Res: PPGresult;
+begin
+  Res := Run(SQL, Values, Nulls);
+  try
+    Take(Res, Columns, Rows);
+  finally
+    PQclear(Res);
+  end;
+end;
+
+function TPostgresConnection.ParamMarker(Index: Integer): string;
+begin
+  Result := '$' + IntToStr(Index);
 end;
 
 function TPostgresConnection.ExecuteDirect(const SQL: string): Integer;

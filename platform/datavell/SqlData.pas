@@ -81,6 +81,11 @@ type
     { Runs a statement that gives no rows; answers how many it changed. }
     function ExecuteDirect(const SQL: string): Integer;
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows);
+    { Runs a statement whose markers (ParamMarker) stand for the values, which travel apart from its text. }
+    procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
+      out Columns: TDvColumns; out Rows: TDvRows);
+    { The driver's marker for the value of the index (from 1); "?" while not connected. }
+    function ParamMarker(Index: Integer): string;
     procedure GetTableNames(List: TStrings; const SchemaName: string; SystemTables: Boolean = False);
     procedure GetFieldNames(const TableName, SchemaName: string; List: TStrings);
     procedure GetIndexNames(const TableName, SchemaName: string; List: TStrings);
@@ -246,9 +251,11 @@ type
     function GetMasterSource: TDataSource;
     procedure SetMasterSource(Value: TDataSource);
     procedure MasterChanged(Sender: TObject);
-    function MasterCondition(const Quote: string): string;
+    function MasterCondition(const Quote: string; out Values: TStringArray): string;
+    function SelectText(out Values: TStringArray): string;
   protected
     function SQLText: string; override;
+    procedure Fetch(out Columns: TDvColumns; out Rows: TDvRows); override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
   public
     constructor Create(AOwner: TComponent); override;

@@ -55,6 +55,12 @@ type
     function Connected: Boolean; virtual; abstract;
     { Runs a statement and hands back the columns and rows it gives (none for a statement that gives none). }
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); virtual; abstract;
+    { Runs a statement whose markers (ParamMarker 1, 2, ...) stand for the values, which travel apart from its text
+      and so never change what it does; a value marked in Nulls is null. A driver without parameters raises. }
+    procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
+      out Columns: TDvColumns; out Rows: TDvRows); virtual;
+    { The marker that stands for the statement's value of the index (from 1) in ExecuteParams. }
+    function ParamMarker(Index: Integer): string; virtual;
     { Runs a statement and answers how many rows it changed. }
     function ExecuteDirect(const SQL: string): Integer; virtual; abstract;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); virtual; abstract;
@@ -242,6 +248,24 @@ destructor TDvConnection.Destroy;
 begin
   FProperties.Free;
   inherited;
+end;
+
+procedure TDvConnection.ExecuteParams(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
+begin
+  if Length(Values) = 0 then
+    Execute(SQL, Columns, Rows)
+  else
+  begin
+    Columns := nil;
+    Rows := nil;
+    raise EDatavellError.CreateFmt('The driver %s takes no parameters', [ClassName]);
+  end;
+end;
+
+function TDvConnection.ParamMarker(Index: Integer): string;
+begin
+  Result := '?';
 end;
 
 procedure TDvConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);

@@ -23,6 +23,9 @@ type
     function Connected: Boolean; override;
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); override;
     function ExecuteDirect(const SQL: string): Integer; override;
+    procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
+      out Columns: TDvColumns; out Rows: TDvRows); override;
+    function ParamMarker(Index: Integer): string; override;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); override;
     procedure GetFieldNames(const Table, Schema: string; List: TStrings); override;
     procedure GetIndexNames(const Table, Schema: string; List: TStrings); override;
@@ -126,6 +129,17 @@ begin
 end;
 
 procedure TSqliteConnection.Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows);
+begin
+  ExecuteParams(SQL, [], [], Columns, Rows);
+end;
+
+function TSqliteConnection.ParamMarker(Index: Integer): string;
+begin
+  Result := '?' + IntToStr(Index);
+end;
+
+procedure TSqliteConnection.ExecuteParams(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
 var
   Statement: psqlite3_stmt;
   Count, I, N, Code: Integer;
@@ -134,6 +148,15 @@ begin
   Rows := nil;
   Statement := Prepare(SQL);
   try
+    if sqlite3_bind_parameter_count(Statement) <> Length(Values) then
+      raise EDatavellError.CreateFmt('The statement takes %d values, not %d',
+        [sqlite3_bind_parameter_count(Statement), Length(Values)]);
+    for I := 0 to High(Values) do
+      if (I <= High(Nulls)) and Nulls[I] then
+        Check(sqlite3_bind_null(Statement, I + 1), 'A value cannot be bound')
+      else
+        Check(sqlite3_bind_text(Statement, I + 1, PAnsiChar(Values[I]), Length(Values[I]), sqlite3_destructor_type(SQLITE_TRANSIENT)),
+          'A value cannot be bound');
     Count := sqlite3_column_count(Statement);
     SetLength(Columns, Count);
     for I := 0 to Count - 1 do

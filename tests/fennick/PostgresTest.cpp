@@ -14,6 +14,9 @@ uses SysUtils, Classes, DB, SqlDrivers, SqlData, PostgresDriver;
 var
   Connection: TSQLConnection;
   Proc: TSQLStoredProc;
+  Masters: TSQLQuery;
+  Details: TSQLTable;
+  Source: TDataSource;
   Names: TStringList;
   I: Integer;
 
@@ -109,6 +112,31 @@ begin
     on E: Exception do WriteLn(E.Message);
   end;
   Proc.Free;
+
+  // A detail table sends its master's values as parameters: a quote in one is only a quote.
+  Masters := TSQLQuery.Create(nil);
+  Masters.SQLConnection := Connection;
+  Masters.SQL.Text := 'select text ''O''''Brien'' as who union all select ''x''''; drop table customers; --''';
+  Source := TDataSource.Create(nil);
+  Source.DataSet := Masters;
+  Details := TSQLTable.Create(nil);
+  Details.SQLConnection := Connection;
+  Details.TableName := 'customers';
+  Details.IndexFieldNames := 'name';
+  Details.MasterSource := Source;
+  Details.MasterFields := 'who';
+  Masters.Open;
+  Details.Open;
+  while not Masters.EOF do
+  begin
+    Write(Details.RecordCount, ':', Details.FieldByName('id').AsString, ' ');
+    Masters.Next;
+  end;
+  Details.Free;
+  Source.Free;
+  Masters.Free;
+  Connection.GetTableNames(Names, '');
+  WriteLn(Names.CommaText);
   Connection.Free;
   // A wrong password is refused with the server's reason.
   Connection := TSQLConnection.Create(nil);
@@ -137,7 +165,7 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     chmod(params.c_str(), 0600);
     const auto run = RunProcess({{result->ExeFileName, params}});
     const auto lines = SplitLines(Trim(run.Output));
-    ASSERT_EQ(lines.size(), 12u) << run.Output;
+    ASSERT_EQ(lines.size(), 13u) << run.Output;
     EXPECT_EQ(lines[0], "customers_above,find_id,split_name,with_tax");
     EXPECT_EQ(lines[1], "customers id");
     EXPECT_EQ(lines[2], "amount:in:Float rate:in:Float ReturnValue:result:Float ");
@@ -149,7 +177,8 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     EXPECT_EQ(lines[8], "1=Ann 3=Cy ");
     EXPECT_EQ(lines[9], "The database has no stored procedure no_such_proc");
     EXPECT_EQ(lines[10], "The stored procedure with_tax takes 2 input values, not 1");
-    EXPECT_EQ(lines[11], "TRUE");
+    EXPECT_EQ(lines[11], "1:2 0: customers");
+    EXPECT_EQ(lines[12], "TRUE");
 }
 
 }  // namespace

@@ -136,8 +136,9 @@ constexpr char MasterDetailProgram[] = R"(program Orders;
 uses SysUtils, Classes, DB, SqlData, SqliteDriver;
 var
   Connection: TSQLConnection;
-  Customers, Orders: TSQLTable;
+  Customers, Orders, Notes: TSQLTable;
   Source: TDataSource;
+  Monitor: TSQLMonitor;
 
 procedure ShowOrders;
 begin
@@ -158,7 +159,8 @@ begin
   Connection.Params.Values['CreateDatabase'] := 'True';
   Connection.ExecuteDirect('create table customers (id integer primary key, name text)');
   Connection.ExecuteDirect('create table orders (no integer, customer integer)');
-  Connection.ExecuteDirect('insert into customers values (1, ''Ann''), (2, ''O''''Brien''), (3, ''Cy'')');
+  Connection.ExecuteDirect('insert into customers values (1, ''Ann''), (2, ''O''''Brien''), (3, ''Cy''), ' +
+    '(4, ''x''''; drop table orders; --'')');
   Connection.ExecuteDirect('insert into orders values (12, 1), (10, 1), (20, 2), (99, null)');
   Customers := TSQLTable.Create(nil);
   Customers.SQLConnection := Connection;
@@ -185,6 +187,38 @@ begin
   WriteLn(Orders.RecordCount);
   Customers.Open;
   WriteLn(Orders.RecordCount);
+  // A master's value is a parameter of the detail's statement, never part of its text: no quote in it can end the
+  // value and run what follows.
+  Connection.ExecuteDirect('create table notes (owner text, body text)');
+  Connection.ExecuteDirect('insert into notes values (''O''''Brien'', ''n1''), (''x''''; drop table orders; --'', ' +
+    '''n2''), (''x'', ''n3'')');
+  Monitor := TSQLMonitor.Create(nil);
+  Monitor.SQLConnection := Connection;
+  Monitor.FileName := ParamStr(1) + '.log';
+  Monitor.AutoSave := True;
+  Monitor.Active := True;
+  Notes := TSQLTable.Create(nil);
+  Notes.SQLConnection := Connection;
+  Notes.TableName := 'notes';
+  Notes.IndexFieldNames := 'owner';
+  Notes.MasterSource := Source;
+  Notes.MasterFields := 'name';
+  Notes.Open;
+  Customers.First;
+  while not Customers.EOF do
+  begin
+    Write(Customers.FieldByName('name').AsString, ':');
+    Notes.First;
+    while not Notes.EOF do
+    begin
+      Write(' ', Notes.FieldByName('body').AsString);
+      Notes.Next;
+    end;
+    WriteLn;
+    Customers.Next;
+  end;
+  Monitor.Active := False;
+  Notes.Free;
   // A master source that is freed leaves the detail without a master: it shows every row.
   Source.Free;
   WriteLn(Orders.MasterSource = nil);
@@ -202,7 +236,12 @@ TEST_F(Workshop, ADetailTableShowsTheRowsOfItsMastersRecord) {
     const auto result = Compile("Orders.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
     const auto run = RunProcess({{result->ExeFileName, Temporary / "orders.db"}});
-    EXPECT_EQ(Trim(run.Output), "Ann: 10 12\nO'Brien: 20\nCy:\n0\n2\nTRUE\n4");
+    EXPECT_EQ(Trim(run.Output), "Ann: 10 12\nO'Brien: 20\nCy:\nx'; drop table orders; --:\n0\n2\n"
+                                "Ann:\nO'Brien: n1\nCy:\nx'; drop table orders; --: n2\nTRUE\n4");
+    // The statements that ran held none of the master's values.
+    const auto traced = ReadFile(Temporary / "orders.db.log");
+    EXPECT_THAT(traced, testing::HasSubstr("where \"owner\" = ?1 order by"));
+    EXPECT_THAT(traced, testing::Not(testing::HasSubstr("drop table")));
 }
 
 }  // namespace
