@@ -99,9 +99,11 @@ public:
     }
 
 private:
-    /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts.
+    /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts;
+    /// so does each line edit with a clear button, whose icon shows only once the edit holds text.
     static bool TurnsOnlyWithDirection(StandardPixmap icon) {
-        return icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
+        return icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton ||
+               icon == SP_LineEditClearButton;
     }
 
     mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QString>, QIcon> FIcons;
