@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -180,12 +181,16 @@ void ScaleBitmapUp(const QImage& sourceImage, QImage& target) {
 // The store
 
 int TPaletteIcons::Allocate(const QImage* bitmap, TPaintIconSize size) {
+    ReadDefaults();
     if (!bitmap || bitmap->isNull())
         return FDefaultIndecies[size];
-    TStore& store = FStores[size];
+    return Store(FStores[size], *bitmap, size);
+}
+
+int TPaletteIcons::Store(TStore& store, const QImage& bitmap, TPaintIconSize size) {
     const auto clear = std::ranges::find(store.Used, false);
     const int slot = static_cast<int>(clear - store.Used.begin());
-    QImage image = Masked(*bitmap);
+    QImage image = Masked(bitmap);
     const int pixels = cActualIconSize[size];
     if (image.width() != pixels)
         image = ToSize(image, pixels);
@@ -207,12 +212,14 @@ void TPaletteIcons::Put(TStore& store, int slot, QImage image) {
 }
 
 void TPaletteIcons::Release(int index, TPaintIconSize size) {
+    ReadDefaults();
     TStore& store = FStores[size];
     if (index >= 0 && index < static_cast<int>(store.Used.size()))
         store.Used[index] = false;
 }
 
 bool TPaletteIcons::IsUsed(int index, TPaintIconSize size) const {
+    ReadDefaults();
     const TStore& store = FStores[size];
     return index >= 0 && index < static_cast<int>(store.Used.size()) && store.Used[index];
 }
@@ -237,15 +244,22 @@ void TPaletteIcons::Draw(int index, QPainter& painter, int x, int y, TPaintIconS
 void TPaletteIcons::Invalidate() {
     for (const TPaintIconSize size : PaintIconSizes) {
         if (FDefaultIndecies[size] >= 0)
-            Release(FDefaultIndecies[size], size);
+            FStores[size].Used[FDefaultIndecies[size]] = false;
         FDefaultIndecies[size] = -1;
-        const auto bitmap = LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false);
-        if (bitmap)
-            FDefaultIndecies[size] = Allocate(&*bitmap, size);
     }
+    FDefaultsRead = false;
+}
+
+void TPaletteIcons::ReadDefaults() const {
+    if (std::exchange(FDefaultsRead, true))
+        return;
+    for (const TPaintIconSize size : PaintIconSizes)
+        if (const auto bitmap = LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false))
+            FDefaultIndecies[size] = Store(FStores[size], *bitmap, size);
 }
 
 int TPaletteIcons::Count() const {
+    ReadDefaults();
     const auto& chunks = FStores[pisMedium].Chunks;
     if (chunks.empty())
         return 0;

@@ -56,7 +56,7 @@ class TPaletteIcons : public TBasePaletteIcons {
 public:
     static constexpr int ChunkSize = 64;
 
-    TPaletteIcons() { Invalidate(); }
+    TPaletteIcons() = default;
 
     int Allocate(const QImage* bitmap, TPaintIconSize size) override;
     /// A small or large icon of a slot that holds only a medium one is made from it, on the painter's background.
@@ -69,7 +69,10 @@ public:
     bool IsUsed(int index, TPaintIconSize size) const;
     /// The image of a used slot, for drawing elsewhere.
     const QImage* Image(int index, TPaintIconSize size) const;
-    int DefaultIndex(TPaintIconSize size) const { return FDefaultIndecies[size]; }
+    int DefaultIndex(TPaintIconSize size) const {
+        ReadDefaults();
+        return FDefaultIndecies[size];
+    }
 
 private:
     using TChunk = std::vector<QImage>;
@@ -79,10 +82,17 @@ private:
         std::vector<bool> Used;
     };
 
-    void Put(TStore& store, int slot, QImage image);
+    static void Put(TStore& store, int slot, QImage image);
+    /// Puts the bitmap, brought to the size, into the store's first clear slot, and answers that slot.
+    static int Store(TStore& store, const QImage& bitmap, TPaintIconSize size);
+    /// The default icons are read when something first asks for a slot: reading the first drawing loads the image
+    /// readers, which the IDE's window need not wait for.
+    void ReadDefaults() const;
 
-    std::array<TStore, 3> FStores;
-    std::array<int, 3> FDefaultIndecies = {-1, -1, -1};
+    // Filled when first asked for, so also by what only looks.
+    mutable std::array<TStore, 3> FStores;
+    mutable std::array<int, 3> FDefaultIndecies = {-1, -1, -1};
+    mutable bool FDefaultsRead = false;
 };
 
 /// What is wrong with a component's icons, per size; empty when that size is in order.
