@@ -210,12 +210,14 @@ Owned<TPaletteItemDelegate> TComponentPalettePageItem::CreateItemDelegate() {
 TFramePalettePageItem::TFramePalettePageItem(std::string name, std::string idString,
                                              TComponentPaletteManager& parentGroup)
     : TPalettePageItem(std::move(name), std::move(idString), {}, {}, {}, {}, tavrin::pcCompat, parentGroup) {
-    for (const TPaintIconSize size : PaintIconSizes)
-        FBitmaps[size] = LoadPaletteBitmap("NESTEDFRAME", size, false);
     SetVisible(false);
 }
 
-std::optional<QImage> TFramePalettePageItem::GetImage(TPaintIconSize size) { return FBitmaps[size]; }
+std::optional<QImage> TFramePalettePageItem::GetImage(TPaintIconSize size) {
+    if (!FBitmaps[size])
+        FBitmaps[size] = LoadPaletteBitmap("NESTEDFRAME", size, false);
+    return *FBitmaps[size];
+}
 
 Owned<TPaletteItemDelegate> TFramePalettePageItem::CreateItemDelegate() {
     return NewOwned<TFramePalettePageItemDelegate>(*this);

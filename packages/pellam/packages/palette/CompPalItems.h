@@ -108,7 +108,8 @@ protected:
     Owned<TPaletteItemDelegate> CreateItemDelegate() override;
 
 private:
-    std::array<std::optional<QImage>, 3> FBitmaps;
+    /// Each size is read when it is first asked for: the item stays hidden until a project has frames.
+    std::array<std::optional<std::optional<QImage>>, 3> FBitmaps;
 };
 
 /// What every kind of item does by default: no image, always valid, nothing made.
