@@ -1,6 +1,10 @@
 #include "pellam/personality/compiler/CompilerLock.h"
 
+#include <mutex>
+#include <utility>
+
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "pellam/Pellam.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
@@ -13,6 +17,19 @@ constexpr TMilliseconds Slice{500};
 
 TServingMutex Mutex;
 std::atomic<bool> Requested = false;
+
+std::mutex WaitingMutex;
+std::function<void()> WhenFree;
+
+void PostWhenFree() {
+    std::function<void()> call;
+    {
+        const std::scoped_lock lock(WaitingMutex);
+        call = std::exchange(WhenFree, nullptr);
+    }
+    if (call)
+        Post(nullptr, std::move(call));
+}
 
 bool RunsTheBuilds() {
     return CompileThreadActive() ? IsCompileThread() : IsMainThread();
@@ -38,6 +55,24 @@ void UnLock() {
     if (RunsTheBuilds())
         Requested = false;
     Mutex.unlock();
+    PostWhenFree();
+}
+
+bool CompilerBusy() {
+    if (!Mutex.try_lock())
+        return true;
+    Mutex.unlock();
+    return false;
+}
+
+void WhenCompilerFree(std::function<void()> call) {
+    {
+        const std::scoped_lock lock(WaitingMutex);
+        WhenFree = std::move(call);
+    }
+    // The holder may have let go before the call was set.
+    if (!CompilerBusy())
+        PostWhenFree();
 }
 
 bool MainThreadRequest() {

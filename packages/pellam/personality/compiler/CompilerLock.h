@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 /// The one lock around all use of the compiler. A thread may take it again, and a main thread that waits for it keeps
 /// serving Synchronize, but runs no input or posted call meanwhile.
 namespace pellam {
@@ -11,6 +13,12 @@ void UnLock();
 /// Whether the holder of the lock should give way.
 bool MainThreadRequest();
 }
+
+/// Whether another thread holds the lock, or waits for it, so that taking it here would wait.
+bool CompilerBusy();
+/// Runs the call on the main thread once the lock is next let go; at once (posted) if it is free now. One call waits
+/// at a time: a later one takes its place.
+void WhenCompilerFree(std::function<void()> call);
 
 class [[nodiscard]] TCompilerLock {
 public:

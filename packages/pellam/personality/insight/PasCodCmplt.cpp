@@ -478,6 +478,13 @@ void TPascalKibitzManager::UnitsArrived() {
     // was asked does not take them away again of itself.
     if (editor->CurEditView()->GetFileName() != FPending->FileName)
         return FPending.reset();
+    // A build holds the compiler: the request is asked again once it lets go, rather than holding up the window
+    // until the build ends.
+    if (CompilerBusy())
+        return WhenCompilerFree([] {
+            if (TPascalKibitzManager* manager = PascalKibitzManager())
+                manager->UnitsArrived();
+        });
     if (FPending->Key == CodeInsightKey::Hint) {
         // The hint shows if the mouse still rests on the name it was asked for.
         QWidget* area = editor->viewport();
