@@ -41,6 +41,35 @@ TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
     EXPECT_FALSE(MainThreadRequest());
 }
 
+TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo) {
+    TSignal held, release;
+    TWorkerThread holder("Holder", [&](TWorkerThread&) {
+        TCompilerLock lock;
+        held.Set();
+        release.Wait();
+    });
+    held.Wait();
+    EXPECT_TRUE(CompilerBusy());
+    int calls = 0;
+    WhenCompilerFree([&] { ++calls; });
+    ProcessPostedCalls();
+    EXPECT_EQ(calls, 0);
+    release.Set();
+    ASSERT_TRUE(holder.WaitFor());
+    ProcessPostedCalls();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(CompilerBusy());
+
+    // Free already: the call is posted at once, and runs once.
+    WhenCompilerFree([&] { ++calls; });
+    ProcessPostedCalls();
+    {
+        const TCompilerLock lock;
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
     const TFinally done([] { DoneOptionManager(); });
     RegisterCommonOptions();
