@@ -10,7 +10,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
-#include "pellam/packages/designpackages/PascalPackages.h"
+#include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PackageGroups.h"
@@ -162,7 +162,7 @@ public:
         }
     }
 
-    void DesignUnitsChanged() override { UpdateDesignLibrary(false); }
+    void DesignUnitsChanged() override { DesignLibraryUnitsChanged().Send(false); }
 
 private:
     static void CheckLoading() {
@@ -180,6 +180,11 @@ private:
 };
 
 }  // namespace
+
+TEvent<bool>& DesignLibraryUnitsChanged() {
+    static TEvent<bool> changed;
+    return changed;
+}
 
 void InitDesignPackages() {
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
@@ -254,7 +259,7 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
     // What its units register reaches the package cache once the design library has loaded (RecordPascalPackages).
-    UpdateDesignLibrary(rebuilt);
+    DesignLibraryUnitsChanged().Send(rebuilt);
 }
 
 bool TIDEDesignPackage::IsPascalFile() const {
@@ -425,7 +430,7 @@ void TIDEDesignPackage::RegisterLibraryEditors(const std::vector<std::pair<std::
 void TIDEDesignPackage::UnregisterDesignItems() {
     // Its Pascal units leave the design library with it.
     if (UnregisterDesignPackage(RegistrationKey(*this)))
-        UpdateDesignLibrary(false);
+        DesignLibraryUnitsChanged().Send(false);
 }
 
 void TIDEDesignPackage::FreeGroup() {
@@ -448,7 +453,7 @@ void TIDEDesignPackage::ClearModules() {
     FProfileData->UnregisterComponentCache();
     // The units that the cache had the design library link for it leave with it.
     if (linkedFromCache)
-        UpdateDesignLibrary(false);
+        DesignLibraryUnitsChanged().Send(false);
 }
 
 Ref<TDesignPackage> LoadDesignPackage(std::string_view fileName) {

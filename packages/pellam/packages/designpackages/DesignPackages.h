@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -83,6 +84,10 @@ void DoneDesignPackages();
 /// Loads the design packages written in C++ that were registered from the cache: the first form that is designed
 /// needs their editors.
 void LoadPendingDesignPackages();
+
+/// Sent when the Pascal units that the installed packages bring to the design library may have changed, with
+/// whether one of those packages was built anew; the design library's side follows it (`UpdateDesignLibrary`).
+TEvent<bool>& DesignLibraryUnitsChanged();
 
 /// Completed loads; the package cache saves once per change of it.
 int PackageLoadCount();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/DesignLibrary.h"
+#include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 
 inline namespace dravel {
@@ -13,13 +14,6 @@ struct IDesignClasses;
 /// Design packages written in Pascal. Their code never runs in the IDE's own process: the units of every installed
 /// one are linked into the design library, whose start registers their components on the palette. Main thread only.
 namespace pellam {
-
-/// Whether the library is a package that the IDE built from Pascal sources, read from the file without loading it.
-bool IsPascalPackage(std::string_view fileName);
-
-/// The units the package contains, each with the folder of its source as the package's symbol file lists it (or of
-/// a private copy of the editor's text of it, while that is not saved), and whether it has a Register procedure. Throws EPackageError when the symbol file or a unit's source is missing.
-std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName);
 
 /// The units of the installed Pascal packages, in the order of the known packages, each unit once. Until the
 /// project's packages have been loaded, those are the known ones that are not disabled; from then on, those that

@@ -1,0 +1,114 @@
+#include "pellam/packages/designpackages/PascalPackageFiles.h"
+
+#include <regex>
+
+#include "base/Encodings.h"
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "compiler/SourceSet.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Platforms.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+namespace pellam {
+namespace {
+
+/// Whether the unit's interface declares a Register procedure.
+bool DeclaresRegister(const std::string& source) {
+    static const std::regex implementation(R"(\bimplementation\b)", std::regex::icase);
+    static const std::regex declaration(R"(\bprocedure\s+Register\s*;)", std::regex::icase);
+    std::smatch found;
+    const auto end = std::regex_search(source, found, implementation) ? found[0].first : source.end();
+    return std::regex_search(source.begin(), end, declaration);
+}
+
+/// Beside the library, else where the Pascal compiler writes the symbol files of packages.
+std::string FindSymbolFile(std::string_view library, const std::string& name) {
+    TStrings folders{ExtractFileDir(library)};
+    if (const auto options = tavrin::GetCompilerEnvOptions(sSarvikPersonality)) {
+        const tavrin::TNameValueHash values{{"Platform", cLinux64Platform}};
+        const std::string folderList =
+            options->GetValue(tavrin::TCompilerEnvOption::PackageImportDir, cLinux64Platform);
+        for (auto& folder : SplitList(tavrin::ExpandRootMacro(folderList, &values)))
+            folders.push_back(std::move(folder));
+    }
+    for (const auto& folder : folders)
+        if (const std::string path = JoinPath(folder, name); !folder.empty() && FileExists(path))
+            return path;
+    return {};
+}
+
+std::string_view WithoutUtf8Preamble(std::string_view bytes) {
+    const std::string_view preamble = Preamble(TEncoding::Utf8);
+    return bytes.starts_with(preamble) ? bytes.substr(preamble.size()) : bytes;
+}
+
+/// The folder from which the design library compiles the unit: its own, unless the editor holds a text of it that
+/// is not saved. The package was built from that text, so the library is too, from a copy in a private folder.
+/// `text` receives the text as the package's build saw it.
+std::string FolderAsEdited(const std::string& source, std::string& text) {
+    text = ReadFile(source);
+    const auto edited = tavrin::BFILEOPENWITHBOM(source);
+    if (!edited)
+        return ExtractFileDir(source);
+    std::string onDisk = std::exchange(text, edited->ReadToEnd());
+    if (WithoutUtf8Preamble(text) == WithoutUtf8Preamble(onDisk))
+        return ExtractFileDir(source);
+    const std::string folder =
+        JoinPath(JoinPath(CacheDirectory(), "Olvanta/design-sources"), LowerCase(ExtractFileStem(source)));
+    const std::string copy = JoinPath(folder, ExtractFileName(source));
+    if (!FileExists(copy) || ReadFile(copy) != text) {
+        ForceDirectories(folder);
+        WriteFile(copy, text);
+    }
+    return folder;
+}
+
+/// The mark of a unit that a package holds without naming it.
+constexpr uint32_t ImplicitUnitFlag = 0x10;
+
+}  // namespace
+
+bool IsPascalPackage(std::string_view fileName) {
+    return !HasPackageTable(fileName);
+}
+
+std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
+    const TPackageInformation information = ReadPackageInformation(fileName);
+    const std::string stem = information.SymbolFileName.empty() ? ExtractFileStem(fileName)
+                                                                : information.SymbolFileName;
+    const std::string symbolFile = FindSymbolFile(fileName, stem + ormic::PackageSymbolExtension);
+    if (symbolFile.empty())
+        throw EPackageError(Format("Package %s can't be installed because its symbol file %s%s was not found; build "
+                                   "it again",
+                                   ExtractFileName(fileName), stem, ormic::PackageSymbolExtension));
+    TStringList sources;
+    sources.SetText(ReadFile(symbolFile));
+    std::vector<ormic::TDesignUnit> units;
+    for (const auto& contained : information.Contains) {
+        std::string source = sources.Value(contained.Name);
+        // A package that is installed with the IDE names its sources relative to its symbol file.
+        if (!source.empty() && !IsAbsolutePath(source))
+            source = ExpandFileName(source, ExtractFileDir(symbolFile));
+        if (source.empty() || !FileExists(source))
+            throw EPackageError(Format("Package %s can't be installed because the source of its unit %s was not found",
+                                       ExtractFileName(fileName), contained.Name));
+        // Only the units that the package names register; one it pulls in is there for them.
+        const bool implicit = contained.Flags & ImplicitUnitFlag;
+        std::string text;
+        std::string folder = FolderAsEdited(source, text);
+        units.push_back(
+            {contained.Name, std::move(folder), !implicit && DeclaresRegister(text), ExtractFileName(fileName)});
+    }
+    return units;
+}
+
+}  // namespace pellam
