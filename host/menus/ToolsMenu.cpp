@@ -5,6 +5,7 @@
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/tools/TransDlg.h"
 #include "tavrin/workbench/tools/Transfer.h"
 
 namespace host {

@@ -103,6 +103,7 @@
 #include "tavrin/workbench/modules/ViewCommands.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
+#include "tavrin/workbench/tools/TransDlg.h"
 #include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
@@ -217,6 +218,7 @@ constexpr TUnit Units[] = {
     {"DiffViewerPages", InitDiffViewerPages, DoneDiffViewerPages},
     {"HistoryView", InitHistoryView, DoneHistoryView},
     {"Transfer", InitTransfer, DoneTransfer},
+    {"TransDlg", InitTransDlg, DoneTransDlg},
     {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},

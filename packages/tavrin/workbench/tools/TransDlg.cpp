@@ -207,4 +207,18 @@ bool EditTransferItem(const TTransferList& list, TTransferItem& item, bool editi
     return true;
 }
 
+void EditTransferItems(QAction* marker) {
+    ShowTransferDialog(TransferList());
+    TransferListEdited(marker);
+}
+
+void InitTransDlg() {
+    SetTransferItemEditor(
+        [](const TTransferList& list, TTransferItem& item) { return EditTransferItem(list, item, true); });
+}
+
+void DoneTransDlg() {
+    SetTransferItemEditor(nullptr);
+}
+
 }  // namespace tavrin

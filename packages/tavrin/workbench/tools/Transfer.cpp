@@ -27,7 +27,6 @@
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "tavrin/workbench/tools/TranUtil.h"
-#include "tavrin/workbench/tools/TransDlg.h"
 #include "ui/Actions.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
@@ -127,6 +126,7 @@ private:
 
 /// The marker that the menu was last built after.
 QPointer<QAction> LastMarker;
+TTransferItemEditor ItemEditor;
 std::unique_ptr<TTransferList> TheList;
 
 /// A name for a menu item of the title: its letters, then a number when the name is taken.
@@ -324,12 +324,15 @@ void LoadTransfer(QAction* marker) {
         MessageDlg(Format("%d transfer item(s) contain syntax errors.", faulty), TMsgDlgType::Information);
 }
 
-void EditTransferItems(QAction* marker) {
+void TransferListEdited(QAction* marker) {
     if (marker)
         LastMarker = marker;
-    ShowTransferDialog(TransferList());
     BuildMenu();
     TransferList().Save(AppIniFile());
+}
+
+void SetTransferItemEditor(TTransferItemEditor editor) {
+    ItemEditor = std::move(editor);
 }
 
 void ListTransfer(TStrings& names) {
@@ -373,13 +376,12 @@ void ExecuteTransferItemName(std::string_view name) {
     if (result == CommandAbandoned || result == CommandDebuggerSetup)
         return;
     if (result > 0) {
-        if (Confirm(
+        if (ItemEditor && Confirm(
                 Format("The %s transfer macro contains syntax errors. Would you like to edit it now?", item->Title))) {
             TTransferItem edited = *item;
-            if (EditTransferItem(TransferList(), edited, true)) {
+            if (ItemEditor(TransferList(), edited)) {
                 *const_cast<TTransferItem*>(item) = std::move(edited);
-                BuildMenu();
-                TransferList().Save(AppIniFile());
+                TransferListEdited();
             }
         }
         return;
@@ -402,6 +404,7 @@ void DoneTransfer() {
     // No tool outlives the IDE, nor a thread that reads one.
     ToolRuns().clear();
     LastMarker = nullptr;
+    ItemEditor = nullptr;
     TheList.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,13 @@ TTransferList& TransferList();
 
 /// Reads the tools and puts their items after the marker; reports lines with syntax errors.
 void LoadTransfer(QAction* marker);
-/// Shows "Tool Options", then rebuilds the items after the marker that was last given and saves the list.
-void EditTransferItems(QAction* marker = nullptr);
+/// The list was changed: rebuilds the items after the marker, or the one that was last given, and saves the list.
+void TransferListEdited(QAction* marker = nullptr);
+/// Edits a tool in "Tool Properties", answering whether the user accepted the changes.
+using TTransferItemEditor = std::function<bool(const TTransferList& list, TTransferItem& item)>;
+/// The editor offered for a tool whose macros have syntax errors when it is run; without one, such a tool is only
+/// refused. The dialogs' unit sets it at start-up.
+void SetTransferItemEditor(TTransferItemEditor editor);
 void ListTransfer(TStrings& names);
 bool TransferItemExists(std::string_view name);
 
