@@ -12,6 +12,8 @@
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
 #   designed programs run on, is not the IDE's code.
+# - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
+#   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -42,6 +44,25 @@ if [[ -n $unlisted ]]; then
     echo "$unlisted"
     echo "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," >&2
     echo "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason." >&2
+    broken=1
+fi
+# Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
+# run against it are listed in cmake/tavrin-order-remaining.txt, which only shrinks.
+order=(services projects editor-core build editor project-manager debugger designer workbench insight structure
+    repository)
+declare -A rank
+for index in "${!order[@]}"; do rank[${order[$index]}]=$index; done
+remaining=cmake/tavrin-order-remaining.txt
+against=$(grep -rnoP --include='*.cpp' --include='*.h' '^#include "tavrin/\K[^"]+' packages/tavrin |
+    while IFS=: read -r file _ header; do
+        area=${file#packages/tavrin/} area=${area%%/*} other=${header%%/*}
+        [[ -n ${rank[$area]:-} && -n ${rank[$other]:-} ]] || continue
+        ((rank[$other] > rank[$area])) && echo "$file|tavrin/$header"
+    done | sort -u | grep -vxFf <(grep -v '^#' "$remaining") || true)
+if [[ -n $against ]]; then
+    echo "$against"
+    echo "An area of Tavrin includes only the areas before it: $(IFS=' '; echo "${order[*]}")." >&2
+    echo "Turn the dependency round with an interface, an event or a callback in the lower area." >&2
     broken=1
 fi
 exit $broken
