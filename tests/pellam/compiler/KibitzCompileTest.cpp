@@ -3,7 +3,7 @@
 #include "base/Scope.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
-#include "tavrin/build/CompileEvents.h"
+#include "tavrin/services/CompileEvents.h"
 
 namespace pellam {
 namespace {

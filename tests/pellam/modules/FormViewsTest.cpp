@@ -12,10 +12,10 @@
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEIntf.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/code/Updaters.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/tavrin/documents/Documents.h"
 

@@ -2,12 +2,12 @@
 
 #include "Configurations.h"
 #include "msbuild/Project.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/config-manager/ConfigOperations.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/PersonalityTraits.h"
 
 namespace tavrin {

@@ -4,9 +4,9 @@
 #include "pellam/personality/compiler/BasePasComIntf.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 

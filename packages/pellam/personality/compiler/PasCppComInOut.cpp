@@ -8,12 +8,12 @@
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/SymPrgrs.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/resources/ResUtils.h"
 

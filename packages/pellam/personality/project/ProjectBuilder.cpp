@@ -8,7 +8,6 @@
 #include "pellam/personality/project/PackageState.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/project/UsesList.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
@@ -16,6 +15,7 @@
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 

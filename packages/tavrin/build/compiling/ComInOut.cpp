@@ -8,11 +8,11 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/compiling/AgeCache.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/CompileEvents.h"
 
 namespace tavrin {
 namespace {

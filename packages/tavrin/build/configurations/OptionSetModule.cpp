@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -11,6 +10,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/utils/ModuleCreator.h"
 #include "ui/Dialogs.h"
 

@@ -7,7 +7,6 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -17,6 +16,7 @@
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {

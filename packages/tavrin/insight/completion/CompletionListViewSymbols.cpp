@@ -7,12 +7,12 @@
 
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Components.h"

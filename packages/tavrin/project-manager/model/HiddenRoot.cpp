@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/Paths.h"
-#include "tavrin/build/CompileEvents.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/CompileEvents.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "tavrin/build/CompileEvents.h"
+#include "tavrin/services/CompileEvents.h"
 
 namespace tavrin {
 
