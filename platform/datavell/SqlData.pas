@@ -60,6 +60,7 @@ type
     FStreamedConnected: Boolean;
     FMonitors: TList;
     FProxyStorageId: string;
+    FSecretParams: TStringList;
     function GetConnected: Boolean;
     procedure SetConnected(Value: Boolean);
     function GetConnectionName: string;
@@ -71,8 +72,15 @@ type
     procedure Trace(const SQL: string);
     procedure ParamsChanged(Sender: TObject);
     procedure FillPasswords(Properties: TStrings);
+    function FormSecretKey: string;
+    procedure ReadSecretParams(Reader: TReader);
+    procedure WriteSecretParams(Writer: TWriter);
   protected
     procedure Loaded; override;
+    procedure DefineProperties(Filer: TFiler); override;
+    { The form file never holds a password: it goes to the desktop's secret store, and the file names the
+      parameters kept apart (SecretParams). }
+    procedure WriteState(Writer: TWriter); override;
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -115,8 +123,8 @@ type
     property TableScope: TTableScope read FTableScope write FTableScope default [tsTable, tsView];
     property ProxyStorageId: string read FProxyStorageId write FProxyStorageId;
     property Connected: Boolean read GetConnected write SetConnected default False;
-    { Called when connecting with LoginPrompt set, or when a stored connection's password is kept by no secret
-      store of this desktop. }
+    { Called when connecting with LoginPrompt set, or when a password of the connection (stored, or written in a
+      form) is kept by no secret store of this desktop. }
     property OnLogin: TSQLConnectionLoginEvent read FOnLogin write FOnLogin;
   end;
 

@@ -286,10 +286,103 @@ begin
   if Got <> Wanted then
     Fail(What + ' is "' + Got + '", not', Wanted);
 end;
+{ A connection designed in a form, with its parameters typed in and no stored connection. }
+function Designed(const Password: string): TSQLConnection;
+begin
+  Result := TSQLConnection.Create(nil);
+  Result.Name := 'Orders';
+  Result.DriverName := 'Sqlite';
+  Result.Params.Values['Database'] := Folder + 'orders.db';
+  Result.Params.Values['CreateDatabase'] := 'True';
+  Result.Params.Add('Password=' + Password);
+end;
+{ The connection as a form file holds it, written as the designer writes it. }
+function FormText(Connection: TSQLConnection): string;
+var
+  Binary: TMemoryStream;
+  Text: TStringStream;
+begin
+  Binary := TMemoryStream.Create;
+  Text := TStringStream.Create('');
+  try
+    Binary.WriteComponent(Connection);
+    Binary.Position := 0;
+    ObjectBinaryToText(Binary, Text);
+    Result := Text.DataString;
+  finally
+    Binary.Free;
+    Text.Free;
+  end;
+end;
+{ The connection that a form file holds, read as the program reads it. }
+function FromForm(const Form: string): TSQLConnection;
+var
+  Binary: TMemoryStream;
+  Text: TStringStream;
+begin
+  Binary := TMemoryStream.Create;
+  Text := TStringStream.Create(Form);
+  try
+    ObjectTextToBinary(Text, Binary);
+    Binary.Position := 0;
+    Result := TSQLConnection(Binary.ReadComponent(nil));
+  finally
+    Binary.Free;
+    Text.Free;
+  end;
+end;
+{ The password the driver got when the connection connected, or the error it raised; frees the connection. }
+function Opened(Connection: TSQLConnection; Login: TLogin): string;
+begin
+  try
+    if Login <> nil then
+      Connection.OnLogin := Login.Login;
+    try
+      Connection.Open;
+      Result := Connection.DBConnection.Properties.Values['Password'];
+    except
+      on E: Exception do Result := E.Message;
+    end;
+  finally
+    Connection.Free;
+  end;
+end;
+{ A designed connection's password is never written in its form file, which is read back without it. }
+function WrittenAndRead(const Password: string): TSQLConnection;
+var
+  Connection: TSQLConnection;
+  Text: string;
+begin
+  Connection := Designed(Password);
+  try
+    Text := FormText(Connection);
+    if Pos(Password, Text) > 0 then
+      Fail('the form file holds the password', Text);
+    Expect('the designed connection''s password after writing', Connection.Params.Values['Password'], Password);
+    Result := FromForm(Text);
+  finally
+    Connection.Free;
+  end;
+end;
+{ A form file written before passwords were kept apart, which holds the password. }
+function OldForm(const Password: string): string;
+var
+  Connection: TSQLConnection;
+begin
+  Connection := Designed('');
+  try
+    Result := StringReplace(FormText(Connection), '''Password=''', '''Password=' + Password + '''', []);
+    if Pos(Password, Result) = 0 then
+      Fail('the old form holds no password', Result);
+  finally
+    Connection.Free;
+  end;
+end;
 var
   Service: TFakeService;
   Properties: TStringList;
   Login: TLogin;
+  Connection: TSQLConnection;
   Text, Secret: string;
 begin
   Folder := IncludeTrailingPathDelimiter(GetEnvironmentVariable('XDG_CONFIG_HOME'));
@@ -320,6 +413,15 @@ begin
     ConnectionFactory.DeleteConnection('Shop');
     if LookupSecret('Shop', 'Password', Secret) then
       Fail('a deleted connection''s password is still kept', Secret);
+    // A connection designed in a form keeps its password in the store, where the program finds it.
+    Expect('the password a form''s connection got', Opened(WrittenAndRead('f0rm'), nil), 'f0rm');
+    // An old form file is read with its password, and cleaned when it is written again.
+    Connection := FromForm(OldForm('old'));
+    Text := FormText(Connection);
+    if Pos('old', Text) > 0 then
+      Fail('a form file written again still holds the password', Text);
+    Expect('an old form''s password', Opened(Connection, nil), 'old');
+    Expect('a cleaned form''s password', Opened(FromForm(Text), nil), 'old');
     Service.Terminate;
     Service.WaitFor;
   end
@@ -340,6 +442,12 @@ begin
     end;
     ConnectionFactory.Open;
     Expect('an old file''s password', Connecting(nil, False, True), 'old');
+    // Without a store, a form's connection asks for the password it was designed with.
+    Text := Opened(WrittenAndRead('f0rm'), nil);
+    if Pos('Orders needs its Password', Text) = 0 then
+      Fail('a designed connection''s password is not asked for', Text);
+    Expect('the password a form''s connection asked for', Opened(WrittenAndRead('f0rm'), Login), 'typed');
+    Expect('an old form''s password', Opened(FromForm(OldForm('old')), nil), 'old');
   end;
   Done;
 end.

@@ -263,10 +263,13 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
         Enter("SQLConnection", connection->GetName());
         Enter("StoredProcName", "greet");
         Screenshot("stored-procedure");
+        // The form keeps no password and this desktop no secret store: the program gives it before connecting.
+        connection->SetPropValue("Connected", "False");
 
         Project().ShowEditor(true);
         const auto tax = "Form1." + proc->GetName(), hello = "Form1." + greet->GetName();
         TypeBefore("Application.Run;",
+                   Format("Form1.%s.Params.Values['Password'] := '%s';\n  ", connection->GetName(), server.Password) +
                    Format("%s.ParamByName('amount').AsFloat := 200;\n  %s.ParamByName('rate').AsFloat := 0.25;\n"
                           "  %s.ExecProc;\n  Writeln(%s.ParamByName('ReturnValue').AsFloat:0:2);\n"
                           "  %s.ParamByName('who').AsString := 'O''Neil';\n  %s.ExecProc;\n"
