@@ -20,7 +20,7 @@ struct TBench {
     TBench() {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
-        Runtime.Rebuild(Builder, {{StandardPackageUnit()}});
+        Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{StandardPackageUnit()}));
     }
     TTempDirectory Temporary;
     ormic::TDesignLibraryBuilder Builder{Temporary / "design"};
@@ -131,7 +131,7 @@ void ReloadingOnePackageWithTwoFormsOpen(benchmark::State& state) {
     const std::vector<ormic::TDesignUnit> units{{.Name = "Gauges2", .Directory = packages}};
     ormic::TDesignLibraryBuilder builder(temporary / "design");
     TDesignRuntime runtime(temporary / "cache");
-    runtime.Rebuild(builder, units);
+    runtime.Use(builder.Build(units));
     QWidget first, second;
     std::vector<TDesignRootRef> forms;
     for (QWidget* host : {&first, &second}) {

@@ -61,15 +61,14 @@ void TDesignRuntime::Use(const std::string& libraryPath) {
                                   Join(failures, "\n")));
 }
 
-void TDesignRuntime::RebuildInBackground(ormic::TDesignLibraryBuilder& builder, std::vector<ormic::TDesignUnit> units,
-                                         std::function<void(const std::string& error)> done) {
+void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done) {
     std::erase_if(FBuilds, [](const auto& build) { return build->Finished(); });
     // One build at a time: the next waits for the one before it, which shares its folder.
     std::shared_ptr<TWorkerThread> before = FBuilds.empty() ? nullptr : FBuilds.back();
     std::weak_ptr<TDesignRuntime*> self = FSelf;
     ++RunningBuilds;
     FBuilds.push_back(std::make_shared<TWorkerThread>(
-        "design library", [&builder, units = std::move(units), done = std::move(done), before, self](TWorkerThread&) {
+        "design library", [build = std::move(build), done = std::move(done), before, self](TWorkerThread&) {
             if (before)
                 before->WaitFor();
             std::string path, error;
@@ -78,7 +77,7 @@ void TDesignRuntime::RebuildInBackground(ormic::TDesignLibraryBuilder& builder, 
                 // library; only the end of the session stops one.
                 if (LibraryBuildsStopped())
                     throw EAbort("The design library was not built: its build was stopped");
-                path = builder.Build(units, LibraryBuildsStopped);
+                path = build(LibraryBuildsStopped);
             } catch (const std::exception& e) {
                 error = e.what();
             }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/Threads.h"
-#include "compiler/DesignLibrary.h"
 #include "design-runtime/DescriptionCache.h"
 #include "design-runtime/DesignLibrary.h"
 
@@ -61,16 +60,13 @@ public:
     /// Makes the library at path the one new roots are made in, and moves the open roots to it as form streams.
     /// A root that the new library cannot read stays where it was, and the error names it.
     void Use(const std::string& libraryPath);
-    /// Builds the library anew with these package units, under a new name, and uses it. Waits for the compiler:
-    /// for callers that may; the designer rebuilds in the background.
-    void Rebuild(ormic::TDesignLibraryBuilder& builder, std::span<const ormic::TDesignUnit> units) {
-        Use(builder.Build(units));
-    }
+    /// Builds a design library and answers the path of its file, on a worker thread; it gives up by throwing once
+    /// `stopped` answers true.
+    using TLibraryBuild = std::function<std::string(const std::function<bool()>& stopped)>;
     /// Builds on a worker thread and then, on the application's thread, uses the new library and calls done with
-    /// the error's text, empty when all went well. A rebuild asked for while one runs follows it. The builder must
-    /// outlive the runtime.
-    void RebuildInBackground(ormic::TDesignLibraryBuilder& builder, std::vector<ormic::TDesignUnit> units,
-                             std::function<void(const std::string& error)> done);
+    /// the error's text, empty when all went well. A rebuild asked for while one runs follows it. Whatever the build
+    /// uses must outlive the runtime.
+    void RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done);
     bool Loaded() const { return FLibrary != nullptr; }
     /// Throws EDesignError when no library is loaded.
     const TDesignLibrary& Library() const;

@@ -108,7 +108,9 @@ void TDesignEnvironment::Build() {
         FBuilderFolder = folder;
     }
     ++FBuilds;
-    FRuntime.RebuildInBackground(*FBuilder, FUnits, [this](const std::string& error) { Finished(error); });
+    FRuntime.RebuildInBackground(
+        [builder = FBuilder.get(), units = FUnits](const auto& stopped) { return builder->Build(units, stopped); },
+        [this](const std::string& error) { Finished(error); });
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {

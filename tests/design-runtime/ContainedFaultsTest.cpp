@@ -72,9 +72,9 @@ protected:
         ForceDirectories(Packages);
         Host.resize(800, 600);
         WriteFile(JoinPath(Packages, "Contained.pas"), ContainedUnit);
-        Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{
+        Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{
                                      StandardPackageUnit(),
-                                     {.Name = "Contained", .Directory = Packages, .Package = "Contained.qpl"}});
+                                     {.Name = "Contained", .Directory = Packages, .Package = "Contained.qpl"}}));
         OnComponentFault([this](const std::string& message) { Faults.push_back(message); });
     }
     void TearDown() override { OnComponentFault(nullptr); }

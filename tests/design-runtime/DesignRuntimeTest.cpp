@@ -75,7 +75,7 @@ TEST_F(DesignLibraryTest, DescribesPublishedPropertiesEventsAndPages) {
 }
 
 TEST_F(DesignLibraryTest, WithoutTheStandardPackageTesselPutsNothingOnThePalette) {
-    Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{{.Name = "Faulty", .Directory = Packages}});
+    Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{{.Name = "Faulty", .Directory = Packages}}));
     const TJsonValue description = ParseJson(Runtime.Description());
     for (const auto& item : description["classes"].Items())
         if (item["name"].Text() != "TFaulty")
@@ -215,7 +215,7 @@ end.
     const std::vector<ormic::TDesignUnit> units{standard,
                                                 {.Name = "BadReg", .Directory = Packages, .Package = "It's.qpl"},
                                                 {.Name = "Faulty", .Directory = Packages, .Package = "It's.qpl"}};
-    Runtime.Rebuild(Builder, units);
+    Runtime.Use(Builder.Build(units));
     EXPECT_THAT(Runtime.Library().RegisterFailures(), HasSubstr("BadReg: Access violation"));
     const TJsonValue description = ParseJson(Runtime.Library().Describe());
     EXPECT_TRUE(Named(description["classes"], "TFaulty"));
@@ -292,7 +292,7 @@ end.
 )");
     const std::vector<ormic::TDesignUnit> units{StandardPackageUnit(),
                                                 {.Name = "Dials", .Directory = Packages, .Package = "Dials.qpl"}};
-    Runtime.Rebuild(Builder, units);
+    Runtime.Use(Builder.Build(units));
     const auto& library = Runtime.Library();
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     // A descendant of the class takes its editor; a class without one has no commands.
@@ -354,7 +354,7 @@ begin
 end;
 end.
 )");
-    Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{{.Name = "Parts", .Directory = Packages}});
+    Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{{.Name = "Parts", .Directory = Packages}}));
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
     // Freed and made again, a holder and its part may take the same memory: the part's event must not come back.
@@ -375,7 +375,7 @@ TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
     const std::string before = form->Save();
     const std::string firstLibrary = Runtime.Library().Path();
 
-    Runtime.Rebuild(Builder, Units);
+    Runtime.Use(Builder.Build(Units));
     EXPECT_NE(Runtime.Library().Path(), firstLibrary);
     EXPECT_FALSE(FileExists(firstLibrary));  // it stays mapped, and its file is no longer needed
     EXPECT_EQ(&form->Library(), &Runtime.Library());
@@ -391,9 +391,11 @@ TEST_F(DesignLibraryTest, RebuildsInTheBackgroundInTheOrderAskedAndSaysWhyOneFai
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const std::string first = Runtime.Library().Path();
     std::vector<std::string> ends;
-    Runtime.RebuildInBackground(Builder, Units, [&](const std::string& error) { ends.push_back("built " + error); });
+    Runtime.RebuildInBackground([&, units = Units](const auto& stopped) { return Builder.Build(units, stopped); },
+                                [&](const std::string& error) { ends.push_back("built " + error); });
     const std::vector<ormic::TDesignUnit> missing{{.Name = "NoSuchUnit", .Directory = Packages}};
-    Runtime.RebuildInBackground(Builder, missing, [&](const std::string& error) { ends.push_back(error); });
+    Runtime.RebuildInBackground([&, missing](const auto& stopped) { return Builder.Build(missing, stopped); },
+                                [&](const std::string& error) { ends.push_back(error); });
     ASSERT_TRUE(WaitUntil([&] { return ends.size() == 2; }, TMilliseconds(60'000)));
     EXPECT_EQ(ends[0], "built ");
     EXPECT_THAT(ends[1], HasSubstr("NoSuchUnit"));

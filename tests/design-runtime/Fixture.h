@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ForceDirectories(Packages);
         WriteFile(JoinPath(Packages, "Faulty.pas"), FaultyUnit);
-        Runtime.Rebuild(Builder, Units);
+        Runtime.Use(Builder.Build(Units));
         Host.resize(800, 600);
     }
 

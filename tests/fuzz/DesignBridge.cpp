@@ -17,7 +17,7 @@ namespace {
 struct TDesigner {
     TDesigner() {
         const ormic::TDesignUnit units[] = {StandardPackageUnit()};
-        Runtime.Rebuild(Builder, units);
+        Runtime.Use(Builder.Build(units));
     }
     const bool Started = (NeedFuzzApplication(), true);
     TTempDirectory Temporary;

@@ -14,7 +14,7 @@ namespace tamsel {
 class GestureEditors : public testing::Test {
 protected:
     void SetUp() override {
-        Runtime.Rebuild(Builder, {});
+        Runtime.Use(Builder.Build({}));
         SetGestureLibrary([this]() -> const design::TDesignLibrary& { return Runtime.Library(); });
     }
     void TearDown() override { SetGestureLibrary({}); }

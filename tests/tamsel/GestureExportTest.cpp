@@ -21,7 +21,8 @@ TEST(GestureExport, AnExportedUnitCompilesAndRegistersItsGesturesUnderTheirNames
     WriteFile(packages + "/My_Gestures.pas", GestureUnitText(packages + "/My_Gestures.pas", {vee}));
     ormic::TDesignLibraryBuilder builder{temporary / "design"};
     design::TDesignRuntime runtime{temporary / "cache"};
-    runtime.Rebuild(builder, std::vector<ormic::TDesignUnit>{{.Name = "My_Gestures", .Directory = packages, .Registers = false}});
+    runtime.Use(builder.Build(
+        std::vector<ormic::TDesignUnit>{{.Name = "My_Gestures", .Directory = packages, .Registers = false}}));
     SetGestureLibrary([&]() -> const design::TDesignLibrary& { return runtime.Library(); });
 
     TGestureSelectionEditor::Reset();
