@@ -1,9 +1,17 @@
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QMainWindow>
 
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "host/Host.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/Journey.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -15,6 +23,36 @@ TEST_F(StartUp, ExitEndsTheIDE) {
         Menu("File|Exit");
         EXPECT_FALSE(MainWindow().isVisible());
     });
+}
+
+// A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
+// leave no idle work that would run in the next one, where its settings and services are not the ones it had.
+TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(120);
+        SetCommandLine({});
+        TApplication application;
+        // Timers are held from the moment the window shows, so the window closes before any idle moment comes.
+        class TTimersHeld : public QObject {
+            bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+        } timersHeld;
+        const auto closeAtOnce = tavrin::MainFormShown().Add([&] {
+            application.installEventFilter(&timersHeld);
+            QMetaObject::invokeMethod(
+                qApp, [] { tavrin::QuorvelIDE->GetMainForm()->close(); }, Qt::QueuedConnection);
+        });
+        const bool ended = host::RunIDE() == EXIT_SUCCESS;
+        tavrin::MainFormShown().Remove(closeAtOnce);
+        application.removeEventFilter(&timersHeld);
+        _exit(!ended ? 1 : application.Idle.HasHandlers() ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed; 2: idle work of the closed IDE is left";
 }
 
 TEST_F(StartUp, TheFirstStartOfAFreshHomeShowsTheMainWindowAndNothingElse) {
