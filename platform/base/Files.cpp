@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -255,10 +256,25 @@ TTempDirectory::TTempDirectory() : FCreator(getpid()) {
 }
 
 TTempDirectory::~TTempDirectory() {
-    if (FCreator == getpid())  // A forked child leaves it to its parent.
+    if (FCreator == getpid() && !FPath.empty())  // A forked child leaves it to its parent.
         DeleteTree(FPath);
     if (FLock >= 0)
         close(FLock);
+}
+
+void TTempDirectory::DeleteInBackground() {
+    if (FCreator != getpid() || FPath.empty())
+        return;
+    // Still named by its creator, and still locked until it is gone, so that only a later start takes over.
+    std::string aside = Concat({FPath, "-gone"});
+    if (rename(FPath.c_str(), aside.c_str()) != 0)
+        aside = FPath;
+    std::thread([aside = std::move(aside), lock = std::exchange(FLock, -1)] {
+        DeleteTree(aside);
+        if (lock >= 0)
+            close(lock);
+    }).detach();
+    FPath.clear();
 }
 
 int RemoveStaleTempDirectories() {

@@ -78,6 +78,11 @@ public:
     const std::string& Path() const { return FPath; }
     std::string operator/(std::string_view name) const;
 
+    /// Renames it aside at once and deletes it on a worker, so that dropping a large one keeps no one waiting and a
+    /// new one never meets it half-deleted. What a process ending first leaves, a later start of the IDE deletes.
+    /// Afterwards it has no path.
+    void DeleteInBackground();
+
 private:
     std::string FPath;
     int FCreator;

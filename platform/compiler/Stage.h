@@ -11,6 +11,12 @@ inline constexpr std::string_view StageRootName = "/orvo-stage";
 /// A private directory in which fpc finds a source set, each file under its real path, and has room for its output.
 class TStage {
 public:
+    TStage() = default;
+    TStage(const TStage&) = delete;
+    TStage& operator=(const TStage&) = delete;
+    /// The staged copies of a large project take long to delete: the caller does not wait for them.
+    ~TStage() { FTemporary.DeleteInBackground(); }
+
     /// Afterwards it holds these files and no others.
     void Fill(const TSourceSet& sources);
 

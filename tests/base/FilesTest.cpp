@@ -11,6 +11,7 @@
 
 #include "base/Environment.h"
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SaveTogether.h"
 #include "base/Settings.h"
@@ -109,6 +110,55 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
         RemoveStaleTempDirectories();
         EXPECT_TRUE(DirectoryExists(alive.Path())) << "a running IDE keeps its own";
     }
+    EXPECT_TRUE(ListDirectory(temporaries).empty());
+    if (oldTemporaries.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", oldTemporaries.c_str(), 1);
+}
+
+/// A large temporary folder dropped in the background is out of the way at once and gone soon after; one that its
+/// process ended before the worker could finish is deleted by a later start.
+TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
+    const TTempDirectory folder;
+    const std::string temporaries = folder / "tmp";
+    ForceDirectories(temporaries);
+    const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
+    setenv("TMPDIR", temporaries.c_str(), 1);
+    auto fill = [](const TTempDirectory& staged) {
+        for (int folder = 0; folder < 20; ++folder)
+            ForceDirectories(staged / Format("units/%d", folder));
+        for (int number = 0; number < 400; ++number)
+            WriteFile(staged / Format("units/%d/Unit%d.pas", number / 20, number), "unit");
+    };
+    auto emptyWithin = [&](std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!ListDirectory(temporaries).empty() && std::chrono::steady_clock::now() < end)
+            usleep(10'000);
+        return ListDirectory(temporaries).empty();
+    };
+    {
+        TTempDirectory staged;
+        fill(staged);
+        const std::string path = staged.Path();
+        staged.DeleteInBackground();
+        EXPECT_FALSE(DirectoryExists(path)) << "a new folder may take the name at once";
+        EXPECT_TRUE(staged.Path().empty());
+    }
+    EXPECT_TRUE(emptyWithin(std::chrono::seconds(30)));
+
+    std::fflush(nullptr);
+    const pid_t ending = fork();
+    ASSERT_GE(ending, 0);
+    if (ending == 0) {
+        TTempDirectory staged;
+        fill(staged);
+        staged.DeleteInBackground();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(ending, &status, 0);
+    RemoveStaleTempDirectories();
     EXPECT_TRUE(ListDirectory(temporaries).empty());
     if (oldTemporaries.empty())
         unsetenv("TMPDIR");
