@@ -53,7 +53,8 @@ void FinishInterruptedSavesOfKnownFiles() {
 /// a turn of its own, and the temporary folders of dead IDEs are cleared off the main thread, by the sweeper.
 void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread>& sweeper) {
     static TEventBase::THandlerId once;
-    once = Application().Idle.Add([&receiver, &sweeper] {
+    // The work belongs to this run of the IDE: closed before its first idle moment, it leaves nothing for a next one.
+    once = Application().Idle.Add(&receiver, [&receiver, &sweeper] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
         Post(&receiver, [&receiver, &sweeper] {

@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
@@ -67,13 +68,22 @@ QImage DecodedPicture(std::string_view bytes, std::string_view drawnFor) {
     return QImage(reinterpret_cast<const uchar*>(pixels.data()), *width, *height, KeptFormat).copy();
 }
 
-/// Once the window is up, so that the start that draws the picture is not held up by keeping it either.
+/// Once the window is up, so that the start that draws the picture is not held up by keeping it either. An IDE
+/// closed before that takes the work with it: a next IDE of the process draws and keeps its own.
 void KeepWhenIdle(QImage image, std::string drawnFor, std::string fileName) {
     if (!HasApplication())
         return;
-    auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler = Application().Idle.Add([=] {
-        Application().Idle.Remove(*handler);
+    struct THandlers {
+        TEventBase::THandlerId Idle = 0, End = 0;
+        void Remove() {
+            Application().Idle.Remove(Idle);
+            MainFormDestroyed().Remove(End);
+        }
+    };
+    auto handlers = std::make_shared<THandlers>();
+    handlers->End = MainFormDestroyed().Add([=] { handlers->Remove(); });
+    handlers->Idle = Application().Idle.Add([=] {
+        handlers->Remove();
         try {
             WriteFile(fileName, EncodedPicture(image, drawnFor));
         } catch (const Exception&) {
