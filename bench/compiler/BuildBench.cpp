@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "base/DateTime.h"
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
+#include "base/Streams.h"
 #include "bench/compiler/GeneratedProgram.h"
+#include "compiler/Compilation.h"
 #include "compiler/Ormic.h"
 
 namespace ormic {
@@ -43,7 +46,8 @@ struct TGeneratedProject {
                 if (!progress.FileName.empty())
                     Compiled.insert(progress.FileName);
                 return false;
-            }};
+            },
+        .Stamp = [](const std::string& name) { return std::optional(DiskStamp(name)); }};
     TOrmic Compiler{Callbacks};
 };
 
@@ -79,6 +83,37 @@ void MakeWithNothingChanged(benchmark::State& state) {
 }
 BENCHMARK(MakeWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+/// What a Make with nothing changed does before it would ask fpc: it gathers the sources of a program of 10,000 units
+/// and hashes them. The first gathering reads them all; the later ones are measured.
+void GatherUnchangedSources(benchmark::State& state) {
+    constexpr int Units = 10'000;
+    const TTempDirectory folder;
+    // Written plainly: a safe save of each lists the folder, which is slow with this many.
+    for (int unit = 1; unit <= Units; ++unit)
+        TFileStream(folder / generated::UnitFileName(unit), TFileStream::TMode::Create)
+            .Write(generated::UnitSource(unit, 0));
+    const std::string main = folder / generated::MainSource;
+    WriteFile(main, generated::ProgramSource(Units));
+    // A project at rest: what changed a moment ago is read again, as it may change again unseen.
+    for (const auto& file : ListDirectory(folder.Path()))
+        FileSetAge(folder / file.Name, Now() - 3600 * NanosecondsPerSecond);
+    int reads = 0;
+    const TCallbacks callbacks{.ReadFile =
+                                   [&](const std::string& name) {
+                                       ++reads;
+                                       return FileExists(name) ? std::optional(ReadFile(name)) : std::nullopt;
+                                   },
+                               .Stamp = [](const std::string& name) { return std::optional(DiskStamp(name)); }};
+    const std::string options = Join(Switches, " ");
+    const TCompilation first(options, main, callbacks);
+    reads = 0;
+    for (auto _ : state)
+        if (TCompilation(options, main, callbacks, &first.Gathered()).Hash() != first.Hash())
+            state.SkipWithError("The hash changed with nothing changed");
+    state.counters["files read"] = static_cast<double>(reads) / static_cast<double>(state.iterations());
+}
+BENCHMARK(GatherUnchangedSources)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void MakeAfterOneEdit(benchmark::State& state) {
     TGeneratedProject project;
     project.Compile();
@@ -95,15 +130,17 @@ BENCHMARK(MakeAfterOneEdit)->UseRealTime()->Iterations(5)->Unit(benchmark::kMill
 /// What File > New > Application makes: a program that creates its main form, and the form's unit and text file.
 struct TApplicationTemplate {
     TApplicationTemplate() {
-        WriteFile(Main, "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\n\r\n"
-                        "begin\r\n  Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
-                        "  Application.Run;\r\nend.\r\n");
+        WriteFile(Main,
+                  "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\n\r\n"
+                  "begin\r\n  Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
+                  "  Application.Run;\r\nend.\r\n");
         WriteFile(Folder / "Unit1.pas",
                   "unit Unit1;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, SysUtils, Controls, Forms;\r\n\r\ntype\r\n"
                   "  TForm1 = class(TForm)\r\n  end;\r\n\r\nvar\r\n  Form1: TForm1;\r\n\r\nimplementation\r\n\r\n"
                   "{$R *.sfm}\r\n\r\nend.\r\n");
-        WriteFile(Folder / "Unit1.sfm", "object Form1: TForm1\r\n  Caption = 'Form1'\r\n  ClientHeight = 300\r\n"
-                                        "  ClientWidth = 400\r\nend\r\n");
+        WriteFile(Folder / "Unit1.sfm",
+                  "object Form1: TForm1\r\n  Caption = 'Form1'\r\n  ClientHeight = 300\r\n"
+                  "  ClientWidth = 400\r\nend\r\n");
         ForceDirectories(Folder / "units");
     }
 
@@ -122,9 +159,19 @@ void BuildTheApplicationTemplateAgainstBareFpc(benchmark::State& state) {
     using TClock = std::chrono::steady_clock;
     TApplicationTemplate project;
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
-    TStrings bare{"fpc", "-Sd", "-l-", "-veiqb", "-B", "-Cg", "-Fu" + JoinPath(libraries, "tessel"),
-                  "-Fl" + libraries, "-k-rpath=" + libraries, "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"),
-                  "-Facthreads,cwstring", "-FUunits", project.Main};
+    TStrings bare{"fpc",
+                  "-Sd",
+                  "-l-",
+                  "-veiqb",
+                  "-B",
+                  "-Cg",
+                  "-Fu" + JoinPath(libraries, "tessel"),
+                  "-Fl" + libraries,
+                  "-k-rpath=" + libraries,
+                  "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"),
+                  "-Facthreads,cwstring",
+                  "-FUunits",
+                  project.Main};
     bare.insert(bare.end(), Switches.begin(), Switches.end());
 
     std::chrono::duration<double> bareTime{}, ownTime{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +40,18 @@ struct TProgress {
     int Lines = 0, TotalLines = 0;
 };
 
+/// What a file on the disk is like, as far as telling a change goes: equal stamps, equal contents. A missing file has a
+/// stamp of its own.
+struct TFileStamp {
+    int64_t Size = -1;
+    int64_t Modified = 0;
+    uint64_t Device = 0, Inode = 0;
+    auto operator<=>(const TFileStamp&) const = default;
+};
+
+/// Of a file or a directory, as the disk has it.
+TFileStamp DiskStamp(const std::string& path);
+
 /// How the tools reach their host. All are called on the thread that compiles, and with absolute file names.
 struct TCallbacks {
     /// The contents as the user sees them, saved or not; nothing when there is no such file.
@@ -49,6 +63,9 @@ struct TCallbacks {
     std::function<bool(const TProgress&)> Progress;
     /// Asked before the library of a package is replaced. False stops the build.
     std::function<bool(const std::string& libraryName)> ImplicitPackageBuild;
+    /// The stamp of a file whose contents ReadFile would take from the disk, or of its absence; nothing when ReadFile
+    /// gives what the host alone holds. Without it, every file is read again to tell whether it changed.
+    std::function<std::optional<TFileStamp>(const std::string& fileName)> Stamp;
 };
 
 }  // namespace ormic

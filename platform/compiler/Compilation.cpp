@@ -49,14 +49,13 @@ void MakeExecutable(const std::string& fileName) {
 /// the same file as making what changed, so a Build leaves the output up to date for the next Make.
 THash OptionsHash(const TOptions& options) {
     std::string text;
-    const auto add = [&](const auto&... lists) {
-        ((text += Join(lists, "\n") + "\n\f"), ...);
-    };
+    const auto add = [&](const auto&... lists) { ((text += Join(lists, "\n") + "\n\f"), ...); };
     add(options.Switches, options.UnitPath, options.IncludePath, options.ResourcePath, options.ObjectPath,
         options.Namespaces, options.Packages);
     for (const auto& part : {options.Prefix, options.Suffix, options.Version, options.Extension})
         text += part ? *part + "\n" : "\f";
-    return std::hash<std::string>()(Concat({text, options.OutputDir, "\n", options.PackageOutputDir, "\n", options.Name}));
+    return std::hash<std::string>()(
+        Concat({text, options.OutputDir, "\n", options.PackageOutputDir, "\n", options.Name}));
 }
 
 }  // namespace
@@ -82,22 +81,30 @@ std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
     if (kind != TMainFileKind::Program)
         name = !options.Name.empty()
                    ? options.Name
-                   : Concat({options.Prefix.value_or(prefixed ? sources.OutputDirective("LIBPREFIX") : defaultPrefix), stem,
-                             options.Suffix.value_or(sources.OutputDirective("LIBSUFFIX")), extension,
+                   : Concat({options.Prefix.value_or(prefixed ? sources.OutputDirective("LIBPREFIX") : defaultPrefix),
+                             stem, options.Suffix.value_or(sources.OutputDirective("LIBSUFFIX")), extension,
                              WithDot(options.Version.value_or(sources.OutputDirective("LIBVERSION")))});
     const std::string& directory = kind == TMainFileKind::Package ? options.PackageOutputDir : options.OutputDir;
     return JoinPath(directory.empty() ? ExtractFileDir(sources.MainSource) : directory, ExtractFileName(name));
 }
 
-TCompilation::TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks)
+TCompilation::TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks,
+                           const TGathered* before)
     : FCallbacks(callbacks),
       FOptions(options, ExtractFileDir(ExpandFileName(fileName))),
-      FSources(ExpandFileName(fileName), FOptions, callbacks),
-      FTarget(FindTarget(FSources, FOptions)) {}
+      FGathered{.Options = std::string(options)} {
+    const std::string mainSource = ExpandFileName(fileName);
+    if (before && before->Sources && before->Sources->MainSource == mainSource && before->Options == options &&
+        before->Sources->Unchanged(callbacks))
+        FGathered.Sources = before->Sources;
+    else
+        FGathered.Sources = std::make_shared<const TSourceSet>(mainSource, FOptions, callbacks);
+    FTarget = FindTarget(*FGathered.Sources, FOptions);
+}
 
 std::string TCompilation::SymbolFile() const {
     return JoinPath(FOptions.SymbolOutputDir.empty() ? ExtractFileDir(FTarget) : FOptions.SymbolOutputDir,
-                    ExtractFileStem(FSources.MainSource) + PackageSymbolExtension);
+                    ExtractFileStem(Sources().MainSource) + PackageSymbolExtension);
 }
 
 THash TCompilation::Hash() const {
@@ -105,7 +112,7 @@ THash TCompilation::Hash() const {
     const std::string compiler = FindProgram(Fpc);
     const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir, "\n",
                                        compiler, "\n", std::to_string(compiler.empty() ? 0 : FileAge(compiler))});
-    return FSources.Hash ^ std::hash<std::string>()(places) ^ (OptionsHash(FOptions) * 0x9E3779B97F4A7C15ull);
+    return Sources().Hash ^ std::hash<std::string>()(places) ^ (OptionsHash(FOptions) * 0x9E3779B97F4A7C15ull);
 }
 
 std::string TCompilation::MadeFile() const {
@@ -117,7 +124,7 @@ std::string TCompilation::MadeFile() const {
 }
 
 TCompResult TCompilation::ExpectedResult() const {
-    TCompResult result{.ExeFileName = FTarget, .MainFile = FSources.Kind};
+    TCompResult result{.ExeFileName = FTarget, .MainFile = Sources().Kind};
     for (const auto& argument : FOptions.Switches)
         if (argument.starts_with("-Cs"))
             result.StackSize = result.MaxStackSize = StrToIntDef(argument.substr(3), 0);
@@ -138,9 +145,9 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     arguments.push_back("-Cg");
 
     std::set<std::string> staged;
-    for (const auto& [unit, fileName] : FSources.Units)
+    for (const auto& [unit, fileName] : Sources().Units)
         staged.insert(stage.RelativeName(ExtractFileDir(fileName)));
-    const TStrings home{ExtractFileDir(FSources.MainSource)};
+    const TStrings home{ExtractFileDir(Sources().MainSource)};
     add("-Fu", staged);
     add("-Fu", home);
     add("-Fu", FOptions.UnitPath);
@@ -157,7 +164,7 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     add("-Fo", FOptions.ObjectPath);
     add("-Fl", FOptions.ObjectPath);
     add("-Fl", home);
-    if (HasForms(FSources)) {
+    if (HasForms(Sources())) {
         // fpc hands form files to our resource tool, which passes resource scripts on to fpc's own; the units that
         // a program with windows needs, threads and text, come first.
         arguments.push_back("-FC" + JoinPath(InstallDirectory(), "bin/sfmres"));
@@ -165,27 +172,27 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     }
 
     arguments.push_back("-FU" + unitDirectory);
-    arguments.push_back("./" + stage.RelativeName(FSources.MainSource));
+    arguments.push_back("./" + stage.RelativeName(Sources().MainSource));
     return arguments;
 }
 
 std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link) const {
-    for (const auto& error : FSources.Errors)
+    for (const auto& error : Sources().Errors)
         FCallbacks.Msg(error);
-    if (!FSources.Errors.empty())
+    if (!Sources().Errors.empty())
         return {};
     if (FindProgram(Fpc).empty())
         throw Exception(sNoCompiler);
     link = link && !FTarget.empty();
-    if (link && FSources.Kind == TMainFileKind::Package && !FCallbacks.ImplicitPackageBuild(ExtractFileName(FTarget)))
+    if (link && Sources().Kind == TMainFileKind::Package && !FCallbacks.ImplicitPackageBuild(ExtractFileName(FTarget)))
         throw Exception(Format("The package '%s' is in use", ExtractFileName(FTarget)));
 
-    stage.Fill(FSources);
+    stage.Fill(Sources());
     const bool keepUnits = !FOptions.UnitOutputDir.empty() && (link || FTarget.empty());
     const std::string units = keepUnits ? FOptions.UnitOutputDir : stage.Scratch(link ? "units" : "checked");
     ForceDirectories(units);
     // fpc would go on linking what they once were.
-    for (const auto& unit : FSources.LostUnits)
+    for (const auto& unit : Sources().LostUnits)
         DeleteFile(FindPathIgnoringCase(JoinPath(units, unit + ".ppu")));
     DeleteTree(stage.Scratch("output"));
     const std::string linked = JoinPath(stage.Scratch("output"), ExtractFileName(FTarget));
@@ -193,7 +200,7 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
     TStrings arguments = Arguments(stage, units);
     arguments.push_back("-FE" + stage.Scratch("output"));
     arguments.push_back(link ? "-o" + linked : "-Cn");
-    TFpcOutput output(FSources, stage, FCallbacks);
+    TFpcOutput output(Sources(), stage, FCallbacks);
     const auto result = RunProcess(
         {arguments, stage.WorkingDirectory()}, [&](std::string_view line) { output.ReadLine(line); },
         [&] { return output.Cancelled(); });
@@ -210,26 +217,26 @@ std::string TCompilation::PackageInformation() const {
     constexpr int ImplicitUnitFlag = 0x10;
     // The mark of the packages this IDE builds, which it checks before it installs one.
     constexpr int ProducedHere = 3 << 26;
-    const int flags = ProducedHere | (SameText(FSources.OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
-                      (FSources.OutputDirectives.contains("DESIGNONLY") ? DesignOnly : 0) |
-                      (FSources.OutputDirectives.contains("RUNONLY") ? RunOnly : 0);
-    std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", FSources.OutputDirective("DESCRIPTION"), flags,
-                              ExtractFileStem(FSources.MainSource));
-    for (const auto& package : FSources.Packages)
+    const int flags = ProducedHere | (SameText(Sources().OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
+                      (Sources().OutputDirectives.contains("DESIGNONLY") ? DesignOnly : 0) |
+                      (Sources().OutputDirectives.contains("RUNONLY") ? RunOnly : 0);
+    std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", Sources().OutputDirective("DESCRIPTION"), flags,
+                              ExtractFileStem(Sources().MainSource));
+    for (const auto& package : Sources().Packages)
         text += Format("Requires=%s\n", package);
-    for (const auto& unit : FSources.MainUnits)
+    for (const auto& unit : Sources().MainUnits)
         text += Format("Contains=%s\n", unit);
-    for (const auto& unit : FSources.ImplicitUnits)
+    for (const auto& unit : Sources().ImplicitUnits)
         text += Format("Contains=%s,%d\n", unit, ImplicitUnitFlag);
     return text;
 }
 
 void TCompilation::Deliver(const std::string& linked) const {
     ForceDirectories(ExtractFileDir(FTarget));
-    if (FSources.Kind == TMainFileKind::Package) {
+    if (Sources().Kind == TMainFileKind::Package) {
         AddSection(linked, ".package_info", PackageInformation());
         std::string symbols;
-        for (const auto& [unit, fileName] : FSources.Units)
+        for (const auto& [unit, fileName] : Sources().Units)
             symbols += Format("%s=%s\n", unit, fileName);
         ForceDirectories(ExtractFileDir(SymbolFile()));
         FCallbacks.WriteFile(SymbolFile(), symbols);
@@ -247,10 +254,10 @@ void TCompilation::Clean() const {
     TStrings files;
     if (!FTarget.empty())
         files = {FTarget, ChangeFileExt(FTarget, ".map"), MadeFile()};
-    if (FSources.Kind == TMainFileKind::Package)
+    if (Sources().Kind == TMainFileKind::Package)
         files.push_back(SymbolFile());
     if (!FOptions.UnitOutputDir.empty())
-        for (const auto& [name, file] : FSources.Files) {
+        for (const auto& [name, file] : Sources().Files) {
             const std::string copy = JoinPath(FOptions.UnitOutputDir, ExtractFileName(name));
             if (file.Lines == 0)
                 files.push_back(copy);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "compiler/SourceSet.h"
 
 namespace ormic {
@@ -16,10 +18,18 @@ TStrings InstalledUnitFolders();
 /// One main source with its options: what it is made of, what it makes, and the making.
 class TCompilation {
 public:
-    /// Reads the sources.
-    TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks);
+    /// A source set with the options it was gathered for.
+    struct TGathered {
+        std::string Options;
+        std::shared_ptr<const TSourceSet> Sources;
+    };
 
-    const TSourceSet& Sources() const { return FSources; }
+    /// Reads the sources, or takes those gathered before if nothing that went into them has changed.
+    TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks,
+                 const TGathered* before = nullptr);
+
+    const TSourceSet& Sources() const { return *FGathered.Sources; }
+    const TGathered& Gathered() const { return FGathered; }
     /// The program or library; empty for a unit.
     const std::string& Target() const { return FTarget; }
     bool ForcesBuild() const { return FOptions.Build; }
@@ -49,7 +59,7 @@ private:
 
     const TCallbacks& FCallbacks;
     TOptions FOptions;
-    TSourceSet FSources;
+    TGathered FGathered;
     std::string FTarget;
 };
 

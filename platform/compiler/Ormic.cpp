@@ -73,6 +73,8 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
     /// Where the output is known to be up to date across runs; empty until a compilation names it.
     std::string MadeFile;
+    /// The sources of the last compilation, which the next one takes if none of them changed.
+    TCompilation::TGathered Gathered;
     /// Both are made on first use.
     std::optional<TStage> Stage;
     std::optional<TLineTable> Lines;
@@ -118,6 +120,7 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
     /// Not up to date any more, in this run or the next.
     void Forget() {
         Output.Hash = 0;
+        Gathered = {};
         if (!MadeFile.empty())
             DeleteFile(MadeFile);
     }
@@ -137,7 +140,8 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
     return Reporting(FCallbacks, [&]() -> std::optional<TCompResult> {
         // The host may clear states from its callbacks, or choose another.
         const auto state = State().shared_from_this();
-        const TCompilation compilation(options, fileName, FCallbacks);
+        const TCompilation compilation(options, fileName, FCallbacks, &state->Gathered);
+        state->Gathered = compilation.Gathered();
         TCompResult result = compilation.ExpectedResult();
         link = link && !compilation.Target().empty();
         if (link)
@@ -159,7 +163,8 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
 }
 
 bool TOrmic::ShouldCompile(std::string_view options, std::string_view fileName) {
-    const TCompilation compilation(options, fileName, FCallbacks);
+    const TCompilation compilation(options, fileName, FCallbacks, &State().Gathered);
+    State().Gathered = compilation.Gathered();
     State().Recall(compilation, FRecallsLastRun);
     return !State().Output.IsUpToDate(compilation);
 }

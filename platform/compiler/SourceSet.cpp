@@ -1,7 +1,11 @@
 #include "compiler/SourceSet.h"
 
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <set>
+
+#include "base/DateTime.h"
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -13,6 +17,8 @@
 
 namespace ormic {
 namespace {
+
+constexpr TTimeStamp RecentChange = 2 * NanosecondsPerSecond;
 
 /// The package that stands for fpc's own units.
 constexpr char RunTimePackage[] = "rtl";
@@ -29,6 +35,15 @@ std::string FirstFileName(std::string_view argument) {
     if (argument.starts_with('\''))
         return ExtractQuotedStr(argument);
     return {argument.begin(), std::ranges::find_if(argument, IsBlank)};
+}
+
+/// A folder's files by their names in lower case.
+std::unordered_map<std::string, std::string> ListingOf(const std::string& directory) {
+    std::unordered_map<std::string, std::string> listing;
+    std::error_code error;
+    for (std::filesystem::directory_iterator i(directory, error), end; !error && i != end; i.increment(error))
+        listing.try_emplace(LowerCase(i->path().filename().native()), i->path().native());
+    return listing;
 }
 
 /// Replaces parts of a text. Lines keep their numbers, and columns too unless a part grows.
@@ -84,7 +99,7 @@ public:
     void Collect() {
         for (const auto& package : FOptions.Packages)
             AddPackage(ExtractFileName(package), {});
-        const auto main = FCallbacks.ReadFile(FSet.MainSource);
+        const auto main = Read(FSet.MainSource);
         if (!main) {
             FSet.Errors.push_back({TMessageKind::Fatal, 0, Format("File not found: '%s'", FSet.MainSource)});
             return;
@@ -234,6 +249,10 @@ private:
                         return Find(file, {directory});
                 if (const std::string compiled = Listed(directory, stem + ".ppu"); !compiled.empty()) {
                     FSet.Hash = Mix(FSet.Hash, FileAge(compiled));
+                    if (FCallbacks.Stamp)
+                        FSet.Inputs.push_back({.Kind = TSourceSet::TInput::TKind::Compiled,
+                                               .Name = compiled,
+                                               .Stamp = DiskStamp(compiled)});
                     return {};
                 }
             }
@@ -243,11 +262,14 @@ private:
     /// The file of that name in any case, or nothing. One listing costs less than a probe for each unit.
     std::string Listed(const std::string& directory, const std::string& fileName) {
         const auto [listing, isNew] = FListings.try_emplace(directory);
-        if (std::error_code error; isNew)
-            for (std::filesystem::directory_iterator i(directory, error), end; !error && i != end; i.increment(error))
-                listing->second.try_emplace(LowerCase(i->path().filename().native()), i->path().native());
+        if (isNew)
+            listing->second = ListingOf(directory);
         const auto found = listing->second.find(LowerCase(fileName));
-        return found == listing->second.end() ? std::string() : found->second;
+        std::string result = found == listing->second.end() ? std::string() : found->second;
+        if (FCallbacks.Stamp)
+            FSet.Inputs.push_back(
+                {.Kind = TSourceSet::TInput::TKind::Listed, .Name = directory, .Sought = fileName, .Found = result});
+        return result;
     }
 
     // Other files
@@ -331,18 +353,33 @@ private:
         FSet.Files[file.Name] = {form == TResourceForm::Res ? AsResFile(file.Bytes) : file.Bytes, hash};
     }
 
-    std::optional<TFoundFile> Find(std::string_view fileName, const TStrings& path) const {
+    std::optional<TFoundFile> Find(std::string_view fileName, const TStrings& path) {
         for (const auto& directory : path) {
             if (directory.empty())
                 continue;
             const std::string stated = ExpandFileName(fileName, directory);
-            if (auto bytes = FCallbacks.ReadFile(stated))
+            if (auto bytes = Read(stated))
                 return TFoundFile{stated, std::move(*bytes)};
-            if (const std::string actual = FindPathIgnoringCase(stated); actual != stated)
-                if (auto bytes = FCallbacks.ReadFile(actual))
+            const std::string actual = FindPathIgnoringCase(stated);
+            if (FCallbacks.Stamp)
+                FSet.Inputs.push_back({.Kind = TSourceSet::TInput::TKind::AnyCase, .Sought = stated, .Found = actual});
+            if (actual != stated)
+                if (auto bytes = Read(actual))
                     return TFoundFile{actual, std::move(*bytes)};
         }
         return {};
+    }
+
+    /// Through the host, noting what was read.
+    std::optional<std::string> Read(const std::string& fileName) {
+        std::optional<TFileStamp> stamp = FCallbacks.Stamp ? FCallbacks.Stamp(fileName) : std::nullopt;
+        // What changed a moment ago may change again within the same tick of the clock that stamps it, in place and
+        // to the same size: its contents tell.
+        if (stamp && stamp->Size >= 0 && stamp->Modified > Now() - RecentChange)
+            stamp.reset();
+        std::optional<std::string> bytes = FCallbacks.ReadFile(fileName);
+        FSet.Inputs.push_back({.Name = fileName, .Stamp = stamp, .Contents = !stamp && bytes ? HashOf(*bytes) : 0});
+        return bytes;
     }
 
     TSourceSet& FSet;
@@ -368,6 +405,40 @@ TSourceSet::TSourceSet(const std::string& mainSource, const TOptions& options, c
         collector.Collect();
     else
         collector.ReadMainSourceAlone();
+}
+
+bool TSourceSet::Unchanged(const TCallbacks& callbacks) const {
+    if (!callbacks.Stamp || Inputs.empty())
+        return false;
+    std::map<std::string, std::unordered_map<std::string, std::string>> listings;
+    return std::ranges::all_of(Inputs, [&](const TInput& input) {
+        switch (input.Kind) {
+            case TInput::TKind::Compiled: return DiskStamp(input.Name) == input.Stamp;
+            case TInput::TKind::AnyCase: return FindPathIgnoringCase(input.Sought) == input.Found;
+            case TInput::TKind::Listed: {
+                const auto [listing, isNew] = listings.try_emplace(input.Name);
+                if (isNew)
+                    listing->second = ListingOf(input.Name);
+                const auto found = listing->second.find(LowerCase(input.Sought));
+                return (found == listing->second.end() ? std::string() : found->second) == input.Found;
+            }
+            case TInput::TKind::File: break;
+        }
+        if (input.Stamp)
+            return callbacks.Stamp(input.Name) == input.Stamp;
+        const auto bytes = callbacks.ReadFile(input.Name);
+        return (bytes ? HashOf(*bytes) : 0) == input.Contents;
+    });
+}
+
+TFileStamp DiskStamp(const std::string& path) {
+    struct stat status{};
+    if (stat(path.c_str(), &status) != 0)
+        return {};
+    return {.Size = status.st_size,
+            .Modified = status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec,
+            .Device = status.st_dev,
+            .Inode = status.st_ino};
 }
 
 std::string TSourceSet::OutputDirective(std::string_view name) const {

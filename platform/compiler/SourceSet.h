@@ -52,6 +52,24 @@ struct TSourceSet {
     THash Hash = 0;
     /// Why it cannot be compiled, if it cannot.
     std::vector<TMessage> Errors;
+
+    /// What the gathering went by: each file that it read, with its stamp or, if the host alone holds it, the hash of
+    /// its contents; each compiled unit that it found; each name that it looked up in a folder, with what it found.
+    struct TInput {
+        enum class TKind { File, Compiled, Listed, AnyCase };
+        TKind Kind = TKind::File;
+        /// Of a look-up, the folder.
+        std::string Name;
+        std::optional<TFileStamp> Stamp;
+        /// 0 when there was no such file.
+        THash Contents = 0;
+        /// The name looked up, and what was found, or empty.
+        std::string Sought, Found;
+    };
+    std::vector<TInput> Inputs;
+
+    /// Whether gathering again would give the same set. Unchanged files are not read: only those that the host holds.
+    bool Unchanged(const TCallbacks& callbacks) const;
 };
 
 }  // namespace ormic

@@ -1,5 +1,6 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
+#include "base/Streams.h"
 #include "compiler/FpcOutput.h"
 #include "compiler/Options.h"
 #include "compiler/Stage.h"
@@ -68,6 +69,37 @@ TEST_F(Ormic, RecompilesExactlyWhatChangedHoweverSoon) {
     EXPECT_THAT(ListDirectory(Path("units")), IsEmpty());
 }
 
+/// A Make reads only what the host holds and what changed a moment ago, which may change again within the same tick of
+/// the clock, in place and to the same size.
+TEST_F(Ormic, AMakeWithNothingChangedReadsOnlyWhatTheHostHoldsOrJustChanged) {
+    for (const char* name : {"Demo.spr", "sub/Near.pas", "OtHer.pas", "sub", "."})
+        FileSetAge(Path(name), Now() - 3600 * NanosecondsPerSecond);
+    Unsaved[Path("OtHer.pas")] = Unit("Other", "'b'");
+    ASSERT_TRUE(Compile("Demo.spr"));
+    Reads.clear();
+    ASSERT_TRUE(Compile("Demo.spr"));
+    EXPECT_THAT(Compiled, IsEmpty());
+    EXPECT_THAT(Reads, UnorderedElementsAre(Path("OtHer.pas"), Path("sub/word.inc")));
+
+    Unsaved[Path("OtHer.pas")] = Unit("Other", "'d'");
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "ad1");
+    EXPECT_THAT(Compiled, ElementsAre("Demo.spr", "OtHer.pas"));
+
+    // The same size and the same time: only the contents tell.
+    const std::string include = Path("sub/word.inc");
+    const TTimeStamp time = FileAge(include);
+    TFileStream(include, TFileStream::TMode::Create).Write("'e'");
+    FileSetAge(include, time);
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "ed1");
+    EXPECT_THAT(Compiled, ElementsAre("Demo.spr", "Near.pas"));
+
+    // The unit's file as the program names it, where only one in another case was.
+    Write("sub/NEAR.pas", Unit("Near", "'g'"));
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "gd1");
+    Compile("Demo.spr");
+    EXPECT_THAT(Compiled, IsEmpty());
+}
+
 TEST_F(Ormic, CompilesUnsavedTextAndNamesTheRealFile) {
     Unsaved[Path("OtHer.pas")] = "\xEF\xBB\xBF" + Unit("Other", "'é'");
     EXPECT_EQ(CompileAndRun("Demo.spr", "-FUunits -Fusub"), "aé1");
@@ -90,8 +122,8 @@ TEST_F(Ormic, DebugInformationNamesTheRealFiles) {
         ASSERT_TRUE(Compile("Demo.spr", "-gw2 -FUunits -Fu../lib"));
         EXPECT_THAT(ReadFile(Path("Demo")), Not(HasSubstr("orvo-stage")));
         EXPECT_THAT(Compiler.GetSrcLines(Compiler.GetFileIndex(Path("OtHer.pas"))), ElementsAre(6, 7, 8));
-        const auto gdb = RunProcess({{"gdb", "-batch", "-nx", "-ex", "break OtHer.pas:7", "-ex", "run", "-ex",
-                                      "info source", Path("Demo")}});
+        const auto gdb = RunProcess(
+            {{"gdb", "-batch", "-nx", "-ex", "break OtHer.pas:7", "-ex", "run", "-ex", "info source", Path("Demo")}});
         EXPECT_THAT(gdb.Output, HasSubstr("Located in " + Path("OtHer.pas")));
     }
 }

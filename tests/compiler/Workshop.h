@@ -40,7 +40,11 @@ protected:
     std::set<std::string> Compiled;
     bool Stop = false;
 
+    /// Each file that the tools read, as often as they read it.
+    TStrings Reads;
+
     TCallbacks Callbacks{.ReadFile = [this](const std::string& name) -> std::optional<std::string> {
+                             Reads.push_back(name);
                              if (Unsaved.contains(name))
                                  return Unsaved[name];
                              return FileExists(name) ? std::optional(ReadFile(name)) : std::nullopt;
@@ -58,7 +62,12 @@ protected:
                                      Compiled.insert(ExtractFileName(progress.FileName));
                                  return Stop;
                              },
-                         .ImplicitPackageBuild = [](const std::string&) { return true; }};
+                         .ImplicitPackageBuild = [](const std::string&) { return true; },
+                         .Stamp = [this](const std::string& name) -> std::optional<TFileStamp> {
+                             if (Unsaved.contains(name))
+                                 return std::nullopt;
+                             return DiskStamp(name);
+                         }};
     TOrmic Compiler{Callbacks};
 };
 

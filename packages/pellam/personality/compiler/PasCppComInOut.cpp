@@ -44,6 +44,13 @@ std::optional<std::string> ReadForCompiler(const std::string& fileName) {
     return ReadForTool(fileName);
 }
 
+/// What the IDE holds is read again to tell whether it changed; the disk's files are told by their stamps.
+std::optional<ormic::TFileStamp> StampForCompiler(const std::string& fileName) {
+    if (FatalMessage || HeldByIde(fileName))
+        return std::nullopt;
+    return ormic::DiskStamp(fileName);
+}
+
 void WriteForTool(const std::string& fileName, std::string_view bytes) {
     ForceDirectories(ExtractFileDir(fileName));
     const auto stream = BFILECREATE(fileName);
@@ -132,8 +139,8 @@ TMsgKind MsgKindOf(ormic::TMessageKind kind) {
 }
 
 const ormic::TCallbacks& GetOrmicCallbacks() {
-    static const ormic::TCallbacks callbacks{ReadForCompiler, WriteForTool, ShowToolMessage, ShowProgress,
-                                             ImplicitPackageBuild};
+    static const ormic::TCallbacks callbacks{ReadForCompiler, WriteForTool,         ShowToolMessage,
+                                             ShowProgress,    ImplicitPackageBuild, StampForCompiler};
     return callbacks;
 }
 

@@ -218,6 +218,12 @@ TTimeStamp BCFILENAMEDATE(std::string_view fileName) {
     return age;
 }
 
+bool HeldByIde(std::string_view fileName) {
+    const std::string name = ExpandFileName(fileName);
+    return IndexText(ExtractFileExt(name), {".sfm", ".cfm", ".res"}) >= 0 || EditorStatus(name) ||
+           Lookup(Cache.VirtualFiles, name);
+}
+
 TCompilerFileStatus BFILESTATUS(const Ref<TStream>& stream) {
     auto dated = Supports<IOTAStreamModifyTime>(stream);
     return {dated ? dated->GetModifyTime() : NoTime, stream ? stream->Size() : 0};

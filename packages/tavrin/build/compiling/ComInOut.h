@@ -41,6 +41,10 @@ Ref<TStream> BFILECREATE(std::string_view fileName);
 Ref<TStream> BFILECREATEV(std::string_view fileName);
 void FreeVirtualFiles();
 
+/// Whether an open would give what the IDE alone holds rather than the disk's file: the editor's text, a virtual file,
+/// or a form or resource that the IDE's handlers of EvFileOpenEvent may offer. It asks no other thread.
+bool HeldByIde(std::string_view fileName);
+
 /// The date of what an open would give, or NoTime. Within a batch it comes from FileAgeCache.
 TTimeStamp BCFILENAMEDATE(std::string_view fileName);
 
