@@ -232,6 +232,18 @@ int TBarItems::ShownItem(int shown) const {
     return -1;
 }
 
+int TBarItems::ShownOf(int index) const {
+    const auto items = Read().Items;
+    if (index < 0 || index >= static_cast<int>(items.size()) ||
+        SameText(TCollectionItems::ValueOf(items[index], "Visible"), "False"))
+        return -1;
+    int shown = 0;
+    for (int before = 0; before < index; ++before)
+        if (!SameText(TCollectionItems::ValueOf(items[before], "Visible"), "False"))
+            ++shown;
+    return shown;
+}
+
 void TBarItems::Move(int from, int to) {
     auto items = Read();
     const int count = static_cast<int>(items.Items.size());

@@ -45,6 +45,8 @@ public:
     TStrings Captions() const;
     /// The item whose control is the bar's shown-th (hidden items have none); -1 when there is no such item.
     int ShownItem(int shown) const;
+    /// The place of the item's control among those the bar shows; -1 for a hidden item.
+    int ShownOf(int index) const;
 
     /// Sets a property of an item, its value as the form file writes it.
     void SetValue(int index, std::string_view name, std::string_view value);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
 #include "plugin-api/PropInsp.h"
@@ -32,6 +33,24 @@ void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
 }
 
 }  // namespace
+
+void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index) {
+    const TBarItems items(designer, bar);
+    if (index < 0 || index >= items.Count())
+        throw EListError(Format("%s has no item %d", bar->GetName(), index));
+    const auto selection = designer->GetSelection();
+    if (selection.size() != 1 || selection.front().Identity() != bar.Identity())
+        designer->SelectComponent(bar);
+    Focus(designer, items, index);
+}
+
+/// The control that the user clicked runs its own click in the design library, which tells the designer what it
+/// selects; a bar that is not in a design library is focused here.
+void ClickItem(const Ref<IDesigner>& designer, const TBarItems& items, int shown, int index) {
+    items.Bar()->GetPropValue(Format("?Click %d", shown));
+    if (!FocusedItem().Holds(designer.Get(), items.Bar()->GetName()) || FocusedItem().Index != index)
+        Focus(designer, items, index);
+}
 
 bool TItemFocus::Holds(const IDesigner* designer, std::string_view bar) const {
     return Index >= 0 && designer == Designer && SameText(bar, Bar);
@@ -112,7 +131,12 @@ bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, co
     const int count = items.Count();
     if (count == 0)
         return false;
-    Focus(designer, items, message.Key == vkLeft ? count - 1 : 0);
+    const int index = message.Key == vkLeft ? count - 1 : 0;
+    Focus(designer, items, index);
+    // The button of a menu bar's item is clicked, which makes its menu the one open.
+    if (items.IsMenuBar())
+        if (const int shown = items.ShownOf(index); shown >= 0)
+            ClickItem(designer, items, shown, index);
     return true;
 }
 
@@ -137,7 +161,7 @@ bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, 
             Unfocus(designer, bar);
         return false;
     }
-    Focus(designer, items, index);
+    ClickItem(designer, items, at, index);
     return true;
 }
 

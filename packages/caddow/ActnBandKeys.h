@@ -23,6 +23,10 @@ struct TItemFocus {
 };
 TItemFocus& FocusedItem();
 
+/// The item of the bar gets the keys and shows in the Object Inspector and the Structure view; the bar becomes the
+/// designer's selection when it was not.
+void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index);
+
 /// The keys of the item that has them; answers whether the key was handled.
 bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message);
 /// The keys of a selected bar whose items have none: Left and Right give them to the last or first item.

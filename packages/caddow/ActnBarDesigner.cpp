@@ -1,7 +1,10 @@
 #include "caddow/ActnBarDesigner.h"
 
+#include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Text.h"
 #include "caddow/ActnBandKeys.h"
+#include "design-runtime/DesignRequests.h"
 #include "plugin-api/DesignEditors.h"
 
 namespace caddow {
@@ -63,6 +66,17 @@ public:
                 selection.push_back(item);
         FDesigner->SetSelection(selection);
     }
+    /// Closes what the open menu bar has open, and forgets it.
+    void CloseActiveMenu() {
+        const auto menu = std::exchange(FActiveMenu, nullptr);
+        if (!menu)
+            return;
+        try {
+            menu->GetPropValue("?CloseMenu");
+        } catch (const Exception&) {
+            // A bar of another library, or one that went: it has nothing open.
+        }
+    }
     void SetSelection(const Ref<IDesignComponent>& item) override {
         if (FDesigner)
             FDesigner->SetSelection(item ? TDesignSelection{item} : TDesignSelection{});
@@ -109,12 +123,73 @@ void TActionBarDesignNotifier::SelectionChanged(const Ref<IDesigner>& designer, 
         FocusedItem().Clear();
     if (FActnDesigner.FActiveMenu &&
         (selection.size() != 1 || selection.front().Get() != FActnDesigner.FActiveMenu.Get()))
-        FActnDesigner.FActiveMenu = nullptr;
+        FActnDesigner.CloseActiveMenu();
 }
 
 void TActionBarDesignNotifier::ItemDeleted(const Ref<IDesigner>&, const Ref<IDesignComponent>& item) {
     if (item && FActnDesigner.FActiveMenu.Get() == item.Get())
         FActnDesigner.FActiveMenu = nullptr;
+}
+
+/// A component that a request of the design library names: "Form1.ActionToolBar1", or the root by its name.
+Ref<IDesignComponent> Referenced(const Ref<IDesigner>& designer, std::string_view reference) {
+    if (reference.empty())
+        return nullptr;
+    const auto root = designer->GetRootComponent();
+    const std::string rootName = root ? root->GetName() : std::string();
+    if (SameText(reference, rootName))
+        return root;
+    if (const size_t dot = reference.find('.');
+        dot != std::string_view::npos && SameText(reference.substr(0, dot), rootName))
+        reference.remove_prefix(dot + 1);
+    auto component = designer->FindComponent(reference);
+    if (!component)
+        throw EInvalidOperation(Format("The designer has no component %s", reference));
+    return component;
+}
+
+std::string ReferenceOf(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component) {
+    if (!component)
+        return {};
+    const auto root = designer->GetRootComponent();
+    if (component->IsRoot() || !root)
+        return component->GetName();
+    return root->GetName() + "." + component->GetName();
+}
+
+/// What the bars of the design library ask: their items come as "Form1.ActionToolBar1:2", the bar and the place.
+/// The designer selects components only, so an item is selected as its bar with the keys on the item.
+std::string ServeActionBar(TActionBarDesigner& actnDesigner, std::string_view operation, const TStrings& args) {
+    const auto designer = actnDesigner.FDesigner;
+    const auto arg = [&](size_t index) { return index < args.size() ? args[index] : std::string(); };
+    if (SameText(operation, "CreateAction"))
+        return designer ? ReferenceOf(designer, actnDesigner.CreateAction(arg(0))) : std::string();
+    if (!designer)
+        return {};
+    if (SameText(operation, "EditAction"))
+        actnDesigner.EditAction(Referenced(designer, arg(0)));
+    else if (SameText(operation, "Modified"))
+        actnDesigner.Modified(Referenced(designer, arg(0)));
+    else if (SameText(operation, "SetActiveMenu"))
+        actnDesigner.SetActiveMenu(Referenced(designer, arg(0)));
+    else if (SameText(operation, "SetItemSelection") || SameText(operation, "SetSelection")) {
+        TDesignSelection components;
+        for (const auto& reference : args) {
+            const size_t colon = reference.rfind(':');
+            if (colon == std::string::npos) {
+                components.push_back(Referenced(designer, reference));
+                continue;
+            }
+            // The first item wins: the keys go to one item at a time.
+            const auto bar = Referenced(designer, std::string_view(reference).substr(0, colon));
+            FocusItem(designer, bar, StrToInt(reference.substr(colon + 1)));
+            return {};
+        }
+        actnDesigner.SetItemSelection(components);
+    } else {
+        throw EInvalidOperation(Format("Action bars ask nothing called %s of the designer", operation));
+    }
+    return {};
 }
 
 }  // namespace
@@ -123,14 +198,27 @@ Ref<IActionBarDesigner> ActionBarDesigner() {
     return Ref<IActionBarDesigner>(Installed().Get());
 }
 
+namespace {
+int& ServedRequests() {
+    static int number = 0;
+    return number;
+}
+}  // namespace
+
 void InstallActionBarDesigner() {
-    // TODO(tessel): the design library gives its bars no way to call back into the IDE, so the class library's
-    // ActionBarDesigner stays unset there; this one serves the package's editors and keys.
-    if (!Installed())
-        Installed() = New<TActionBarDesigner>();
+    if (Installed())
+        return;
+    Installed() = New<TActionBarDesigner>();
+    // The class library's bars have a designer of their own in the design library, which asks this one.
+    ServedRequests() = design::ServeDesignRequests("ActionBar", [](std::string_view operation, const TStrings& args) {
+        if (!Installed())
+            throw EInvalidOperation("The action bands' design package is not loaded");
+        return ServeActionBar(*Installed(), operation, args);
+    });
 }
 
 void UninstallActionBarDesigner() {
+    design::StopServingDesignRequests(std::exchange(ServedRequests(), 0));
     Installed() = nullptr;
     FocusedItem().Clear();
 }

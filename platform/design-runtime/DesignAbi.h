@@ -65,6 +65,10 @@ using TLeaveFn = void (*)();
 using TWatchCalls = void (*)(TEnterFn enter, TLeaveFn leave);
 /// Where the failures of components' code in calls from the window system go, one text each.
 using TWatchFaults = void (*)(TTextFn receiver, void* context);
+/// A request of the library's code to the IDE (its first line names it, the others are its arguments): 0 after
+/// the answer went to put, 1 after the error's text did.
+using TServeFn = int32_t (*)(void* context, const char* request, int32_t length, TTextFn put, void* putContext);
+using TServeRequests = void (*)(TServeFn serve, void* context);
 /// Gestures: the standard ones, a match of points ("x,y x,y ...") against a JSON array of gestures (and the
 /// standard ones when standard is 1), a gesture file read and written, points normalised, and the gestures that code
 /// registered.

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Calls.h"
+#include "design-runtime/DesignRequests.h"
 #include "design-runtime/Faults.h"
 
 namespace design {
@@ -76,6 +77,25 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
             EnterDesignCall({who, size_t(std::max(whoLength, 0))}, {what, size_t(std::max(whatLength, 0))});
         },
         [] { LeaveDesignCall(); });
+    // The packages' classes call back into the IDE through the bridge; nothing they do there may cross it.
+    Symbol<abi::TServeRequests>(handle, path, "td_serve_requests")(
+        [](void*, const char* request, int32_t length, abi::TTextFn put, void* putContext) -> int32_t {
+            std::string answer;
+            int32_t result = 0;
+            try {
+                answer = AnswerDesignRequest({request, size_t(std::max(length, 0))});
+            } catch (const std::exception& error) {
+                answer = error.what();
+                result = 1;
+            } catch (...) {
+                answer = "The IDE failed to serve the design library's request";
+                result = 1;
+            }
+            put(putContext, answer.data(),
+                int32_t(std::min(answer.size(), size_t(std::numeric_limits<int32_t>::max()))));
+            return result;
+        },
+        nullptr);
     // Only now does the packages' code run: a fault in a Register procedure is that package's error.
     const auto registerPackages = Symbol<abi::TRegister>(handle, path, "td_register");
     Call([&](abi::TTextFn onError, void* errors) {

@@ -362,6 +362,10 @@ type
     property ColorMap: TCustomActionBarColorMap read FColorMap write SetColorMap;
     property Orientation: TBarOrientation read FOrientation write SetOrientation default boLeftToRight;
     property Spacing: Integer read FSpacing write SetSpacing default 0;
+  published
+    { What the form designer asks of a bar: 'Click N' clicks the control of its N-th shown item, as the user's click
+      on it does; 'CloseMenu' closes what a menu bar has open. Both answer nothing. }
+    function DesignQuery(const Request: string): string; virtual;
   end;
 
   { The control of one client item on a bar: clicked, it runs the item's action. }

@@ -37,6 +37,9 @@ type
     procedure CloseMenu; virtual;
     { The menu bar a popped-up submenu belongs to; the bar itself for a main menu bar. }
     property RootMenu: TCustomActionMenuBar read FRootMenu write FRootMenu;
+  published
+    { 'CloseMenu' closes the bar's menus; the rest as for any bar. }
+    function DesignQuery(const Request: string): string; override;
   end;
 
   TActionMainMenuBar = class(TCustomActionMenuBar)
@@ -144,8 +147,14 @@ end;
 
 procedure TCustomMenuButton.Click;
 begin
+  { In the designer the button's menu is the one open, and the button's item is selected; no action runs. }
   if csDesigning in ComponentState then
+  begin
+    if (ActionBarDesigner <> nil) and (ActionBar is TCustomActionMenuBar) then
+      ActionBarDesigner.SetActiveMenu(TCustomActionMenuBar(ActionBar).RootMenu);
+    inherited Click;
     Exit;
+  end;
   DropDown;
 end;
 
@@ -161,6 +170,17 @@ end;
 function TCustomActionMenuBar.ControlClassFor(Item: TActionClientItem): TComponentClass;
 begin
   Result := TCustomMenuButton;
+end;
+
+function TCustomActionMenuBar.DesignQuery(const Request: string): string;
+begin
+  if Request = 'CloseMenu' then
+  begin
+    CloseMenu;
+    Result := '';
+  end
+  else
+    Result := inherited DesignQuery(Request);
 end;
 
 procedure TCustomActionMenuBar.CloseMenu;

@@ -39,6 +39,13 @@ type
     and what it does ('setting Value'). Calls nest; each is followed by one TDesignLeaveFn when it ends. }
   TDesignEnterFn = procedure(Who: PAnsiChar; WhoLength: Int32; What: PAnsiChar; WhatLength: Int32); cdecl;
   TDesignLeaveFn = procedure; cdecl;
+  { Serves a request of the library's code to the IDE (see AskDesigner): 0 after the answer went to Put, 1 after
+    the error's text did. }
+  TDesignServeFn = function(Context: Pointer; Request: PAnsiChar; Length: Int32; Put: TDesignTextFn;
+    PutContext: Pointer): Int32; cdecl;
+
+  { The IDE refused a request of the library's code, or nothing serves it; the text is the IDE's. }
+  EDesignRequestError = class(Exception);
 
 var
   { Set by the library's main block: registers the packages' components. }
@@ -144,6 +151,19 @@ procedure td_watch_calls(Enter: TDesignEnterFn; Leave: TDesignLeaveFn); cdecl;
   box of the library's own: a component whose code failed there is named once, and from then on it is drawn as a
   placeholder and its Paint is not called again. Without a receiver the text goes to the standard error. }
 procedure td_watch_faults(Receiver: TDesignTextFn; Context: Pointer); cdecl;
+{ Where the requests of the packages' code to the IDE go; nil stops them. }
+procedure td_serve_requests(Serve: TDesignServeFn; Context: Pointer); cdecl;
+
+{ For design packages: asks the IDE on behalf of a component's code while it is designed. The first line of Request
+  names what it asks ('ActionBar.SetSelection'), each further line is an argument. Answers the IDE's answer; raises
+  EDesignRequestError with the IDE's text when the IDE refused it or does not listen. }
+function AskDesigner(const Request: string): string;
+{ How a request names a designed component: its root's name, a dot and its own ('Form1.ActionToolBar1'); the root's
+  name alone for the root. }
+function DesignReference(Component: TComponent): string;
+{ The component of a designed root that a reference names; nil when none does. }
+function FindDesignReference(const Reference: string): TComponent;
+
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
   turns the fault into an exception where it happened, which the entry point under way answers as its error. }
 procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
@@ -391,6 +411,8 @@ procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
 {$I DesignBridgeStreams.inc}
 
 {$I DesignBridgeGestures.inc}
+
+{$I DesignBridgeRequests.inc}
 
 { The run-time library's handler, which programs install at their start. A library installs none that stays: the
   host's come back once it has started. }

@@ -1,7 +1,9 @@
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
+#include "caddow/ActnBarDesigner.h"
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
+#include "design-runtime/DesignRequests.h"
 #include "tests/form-designer/Fixture.h"
 
 #include <QAction>
@@ -109,6 +111,44 @@ TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFil
     EXPECT_EQ(bar->GetPropValue("Visible"), "False");
     EXPECT_THAT(root->GetStream(true), HasSubstr("Visible = False"));
     delete editor;
+}
+
+TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndTheHookServesTheBars) {
+    InstallActionBarDesigner();
+    struct TUninstall {
+        ~TUninstall() { UninstallActionBarDesigner(); }
+    } uninstall;
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    const auto bar = model.NewToolBar();
+    TBarItems items(designer, bar);
+    items.Add("Open1");
+    items.Add("Save1");
+    designer->SelectComponent(bar);
+
+    // The control of the second item is clicked in the design library: the bar asks the designer to select it.
+    bar->GetPropValue("?Click 1");
+    EXPECT_TRUE(FocusedItem().Holds(designer.Get(), bar->GetName()));
+    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_THROW(bar->GetPropValue("?Click 2"), Exception);
+    EXPECT_EQ(FocusedItem().Index, 1);
+
+    // What the bars ask, as the design library's code asks it.
+    const std::string made = design::AnswerDesignRequest("ActionBar.CreateAction\nTAction");
+    ASSERT_THAT(made, testing::StartsWith("Form1."));
+    const auto action = designer->FindComponent(made.substr(6));
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->GetClassName(), "TAction");
+    design::AnswerDesignRequest("ActionBar.SetSelection\nForm1.ActionList1");
+    EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre("ActionList1"));
+    design::AnswerDesignRequest("ActionBar.SetItemSelection\n\nForm1." + bar->GetName() + ":0");
+    EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre(bar->GetName()));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_THROW(design::AnswerDesignRequest("ActionBar.SetSelection\nForm1.Nothing1"), Exception);
+    EXPECT_THROW(design::AnswerDesignRequest("ActionBar.Explode"), Exception);
+    EXPECT_THROW(design::AnswerDesignRequest("Nobody.Listens"), Exception);
+    FocusedItem().Clear();
 }
 
 TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTheOrderInTheFile) {
