@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "caddow/ActnBandKeys.h"
+#include "caddow/ActnBandSprig.h"
 #include "caddow/ActnBarDesigner.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "form-designer/properties/PropKinds.h"
@@ -73,6 +74,7 @@ void Register() {
     RegisterSelectionEditor<TActionBarSelectionEditor>("TCustomActionBar");
     RegisterSelectionEditor<TContainedActionSelectionEditor>("TContainedAction");
     RegisterComponentEditor<TCustomActionManagerEditor>("TCustomActionManager");
+    RegisterActionBandSprigs();
     RegisterPropertyEditor<TValueListProperty>("TStrings", "TCustomActionManager", "PrioritySchedule");
     RegisterPropertyEditor<TActionBarStyleProperty>("TActionBarStyle", "TCustomActionManager", "Style");
     RegisterPropertyEditor<TPopupActionBarStyleProperty>("TActionBarStyle", "TPopupActionBar", "Style");

@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "caddow/ActnBandItems.h"
+#include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 
@@ -22,14 +23,17 @@ void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
     focus.Designer = designer.Get();
     focus.Bar = items.Bar()->GetName();
     focus.Index = index;
+    const auto item = InspectedItem(items, index);
     if (const auto inspector = Service<INTAPropInspServices>())
-        inspector->SelectObjects({InspectedItem(items, index)});
+        inspector->SelectObjects({item});
+    MarkStructureItem(designer, item);
 }
 
 /// The keys go back to the bar, and the Object Inspector with them.
 void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
     FocusedItem().Clear();
     designer->SelectComponent(bar);
+    MarkStructureItem(designer, nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnBarDesigner.h"
+#include "caddow/ActnBandSprig.h"
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "design-runtime/DesignRequests.h"
+#include "form-designer/sprigs/SprigStructure.h"
 #include "tests/form-designer/Fixture.h"
 
 #include <QAction>
@@ -148,6 +150,51 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
     EXPECT_THROW(design::AnswerDesignRequest("ActionBar.SetSelection\nForm1.Nothing1"), Exception);
     EXPECT_THROW(design::AnswerDesignRequest("ActionBar.Explode"), Exception);
     EXPECT_THROW(design::AnswerDesignRequest("Nobody.Listens"), Exception);
+    FocusedItem().Clear();
+}
+
+TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEitherWay) {
+    RegisterActionBandSprigs();
+    InstallActionBarDesigner();
+    struct TUninstall {
+        ~TUninstall() { UninstallActionBarDesigner(); }
+    } uninstall;
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    const auto bar = model.NewToolBar();
+    TBarItems items(designer, bar);
+    items.Add("Open1");
+    items.Add("Save1");
+    designer->SelectComponent(bar);
+
+    const auto context = SprigStructureContext(designer);
+    auto* structure = dynamic_cast<TSprigStructureContext*>(context.Get());
+    ASSERT_TRUE(structure);
+    const auto barRow = structure->NodeOf(bar);
+    ASSERT_TRUE(barRow);
+    ASSERT_EQ(barRow->GetChildCount(), 2);
+    EXPECT_EQ(barRow->GetChild(0)->GetCaption(), "0 - Open1");
+    EXPECT_EQ(barRow->GetChild(1)->GetCaption(), "1 - Save1");
+    EXPECT_TRUE(barRow->GetSelected());
+
+    // A click on the second item on the form: its row is the one selected.
+    bar->GetPropValue("?Click 1");
+    EXPECT_FALSE(barRow->GetSelected());
+    EXPECT_TRUE(barRow->GetChild(1)->GetSelected());
+    // Choosing the first item's row gives it the keys, with the bar selected in the designer.
+    barRow->GetChild(1)->SetSelected(false);
+    barRow->GetChild(0)->SetSelected(true);
+    structure->ContextNodeSelected(barRow->GetChild(0));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre(bar->GetName()));
+    EXPECT_TRUE(barRow->GetChild(0)->GetSelected());
+    EXPECT_FALSE(barRow->GetSelected());
+    // Escape gives the keys back to the bar, and its row is selected again.
+    TActionBarSelectionEditor keys(designer);
+    EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkEscape}));
+    EXPECT_TRUE(barRow->GetSelected());
+    EXPECT_FALSE(barRow->GetChild(0)->GetSelected());
     FocusedItem().Clear();
 }
 

@@ -316,9 +316,28 @@ void TSprigStructureContext::DragDropOnNode(const Ref<IOTAStructureNode>& target
 void TSprigStructureContext::MarkSelection(const TDesignSelection& selection) {
     for (auto& [identity, node] : FByItem)
         node->FSelected = false;
+    if (!FMarkedItem.empty()) {
+        bool marked = false;
+        for (auto& [identity, node] : FByItem)
+            if (node->FItem && node->FItem->GetNamePath() == FMarkedItem)
+                node->FSelected = marked = true;
+        if (marked)
+            return;
+    }
     for (const auto& component : selection)
         if (const auto found = FByItem.find(component.Identity()); found != FByItem.end())
             found->second->FSelected = true;
+}
+
+void MarkStructureItem(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& item) {
+    const auto found = Contexts().find(designer.Identity());
+    const auto context = found == Contexts().end() ? nullptr : found->second.Lock();
+    if (!context || !context->IsMine(designer))
+        return;
+    context->FMarkedItem = item ? item->GetNamePath() : std::string();
+    if (!context->FNodesStale)
+        context->MarkSelection(designer->GetSelection());
+    context->Changed(false);
 }
 
 void TSprigStructureContext::Changed(bool rebuild) {
@@ -346,6 +365,20 @@ void TSprigStructureContext::ContextNodeSelected(const Ref<IOTAStructureNode>&) 
         return;
     ++FSelecting;
     const TFinally unlock([this] { --FSelecting; });
+    FMarkedItem.clear();
+    // One row of an item that its sprig selects itself.
+    std::vector<const TSprigStructureNode*> rows;
+    const auto selected = [&](const auto& self, const TSprigStructureNode& node) -> void {
+        if (node.FSelected)
+            rows.push_back(&node);
+        for (const auto& child : node.FChildren)
+            self(self, *child);
+    };
+    if (const auto root = RootItemNode())
+        selected(selected, *root);
+    if (rows.size() == 1 && !FNodesStale && !Supports<IDesignComponent>(rows.front()->FItem))
+        if (auto* sprig = const_cast<TSprig*>(rows.front()->FSprig); sprig && sprig->Select())
+            return;
     // The view has marked the rows it selects; the designer takes their components, in the rows' order.
     TDesignSelection selection;
     const auto collect = [&](const auto& self, const TSprigStructureNode& node) -> void {
@@ -406,6 +439,7 @@ void TSprigStructureContext::ItemsModified(const Ref<IDesigner>& designer) {
 void TSprigStructureContext::SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) {
     if (!IsMine(designer) || FSelecting > 0)
         return;
+    FMarkedItem.clear();
     if (!FNodesStale)
         MarkSelection(selection);
     Changed(false);

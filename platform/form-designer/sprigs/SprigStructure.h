@@ -132,6 +132,7 @@ private:
     void EnsureNodes();
     Ref<TSprigStructureNode> MakeNode(TSprigStructureNode* parent, const TSprig& sprig);
     void MarkSelection(const TDesignSelection& selection);
+    friend void MarkStructureItem(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& item);
     /// The sprig of a row that is not out of date; null for another context's row.
     TSprig* SprigOf(const Ref<IOTAStructureNode>& node) const;
     /// The rows changed: the view, when it shows this context, rebuilds once the current command is over.
@@ -149,11 +150,18 @@ private:
     std::map<std::pair<const void*, std::string>, bool> FListExpansion;
     /// The items of the rows being dragged.
     std::vector<Ref<IPersistentObject>> FDragged;
+    /// The name path of the item whose row is selected in place of the designer's selection; empty for none.
+    std::string FMarkedItem;
     int FNotificationIndex = -1;
     int FSelecting = 0;
     bool FNodesStale = true;
     bool FRefreshPosted = false;
 };
+
+/// The structure's row of an item that the designer cannot select (one that a design package shows below its
+/// component) is the one selected, until the designer's selection changes; a null item gives the rows back to the
+/// designer's selection. Nothing happens where the designer has no structure.
+void MarkStructureItem(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& item);
 
 /// The structure context of that designer's root: the same one for as long as anybody holds it.
 Ref<IOTAStructureContext> SprigStructureContext(const Ref<IDesigner>& designer);

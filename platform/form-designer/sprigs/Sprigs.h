@@ -89,6 +89,9 @@ public:
     virtual bool DragDropTo(TSprig& parent);
     /// Adds the sprig's own commands to the tree's local menu while it is the one selected.
     virtual void PrepareMenu(QMenu&) {}
+    /// The user chose this sprig's row alone. A sprig whose item the designer cannot select (an item that only its
+    /// component shows) selects it itself and answers true; by default the designer selects the component.
+    virtual bool Select() { return false; }
 
     /// Whether a new component of that class may be made below this sprig: any class the root accepts on the root,
     /// controls on a control that holds controls.
