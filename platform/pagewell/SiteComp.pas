@@ -58,6 +58,9 @@ type
     function GetTimeoutMinutes: Integer; virtual; abstract;
     procedure SetTimeoutMinutes(Value: Integer); virtual; abstract;
     function GetSessionID: string; virtual; abstract;
+    { Gives the session a new identifier, which its client is told; the old one no longer names it. A login does
+      this, so that an identifier someone else planted or saw before the login never reaches the user's session. }
+    procedure RenewSessionID; virtual; abstract;
     { Ends the session: its values are gone and the client is told to forget it. }
     procedure Terminate; virtual; abstract;
   end;

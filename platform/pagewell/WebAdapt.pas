@@ -738,6 +738,7 @@ begin
   if (UserName = '') or not CurrentUserList.ValidateUser(UserName,
       Form.PostedValue(Params, TAdapterPasswordField, 'Password')) then
     raise EWebBrokerException.Create('The user name or the password is wrong.');
+  CurrentSession.RenewSessionID;
   CurrentSession.SetValue(SessionUserName, UserName);
   NextPage := Form.PostedValue(Params, TAdapterNextPageField, 'NextPage');
   // Only a page of this application: the name goes into the path of this server, never to another.

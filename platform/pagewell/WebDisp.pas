@@ -51,6 +51,7 @@ type
     function GetTimeoutMinutes: Integer; override;
     procedure SetTimeoutMinutes(Value: Integer); override;
     function GetSessionID: string; override;
+    procedure RenewSessionID; override;
     procedure Terminate; override;
     property Terminated: Boolean read FTerminated;
   end;
@@ -66,6 +67,8 @@ type
     FResponse: TWebResponse;
     procedure Purge;
     procedure SetCookie(const ID: string; MaxAge: Integer);
+    function NewID: string;
+    procedure Renew(Session: TWebSession);
   published
     property MaxSessions: Integer read FMaxSessions write FMaxSessions default -1;
     property DefaultTimeout: Integer read FDefaultTimeout write FDefaultTimeout default 20;
@@ -330,9 +333,16 @@ begin
 end;
 
 procedure TSessionsService.SetCookie(const ID: string; MaxAge: Integer);
+var
+  I: Integer;
 begin
-  if Assigned(FResponse) then
-    FResponse.CustomHeaders.Add(Format('Set-Cookie: %s=%s; Path=/; Max-Age=%d; HttpOnly; SameSite=Lax',
+  if not Assigned(FResponse) then
+    Exit;
+  // One cookie of the session per answer: the last word on it, a renewed identifier or an ended session.
+  for I := FResponse.CustomHeaders.Count - 1 downto 0 do
+    if Pos('Set-Cookie: ' + SessionCookie + '=', FResponse.CustomHeaders[I]) = 1 then
+      FResponse.CustomHeaders.Delete(I);
+  FResponse.CustomHeaders.Add(Format('Set-Cookie: %s=%s; Path=/; Max-Age=%d; HttpOnly; SameSite=Lax',
       [SessionCookie, ID, MaxAge]));
 end;
 
@@ -355,12 +365,33 @@ begin
     Limit := DefaultMaxSessions;
   if FSessions.Count >= Limit then
     Exit(nil);
-  repeat
-    ID := RandomHex(16);
-  until not FSessions.Find(ID, I);
+  ID := NewID;
   Result := TWebSession.Create(Self, ID);
   FSessions.AddObject(ID, Result);
   SetCookie(ID, Result.FTimeout * 60);
+end;
+
+function TSessionsService.NewID: string;
+var
+  I: Integer;
+begin
+  repeat
+    Result := RandomHex(16);
+  until not FSessions.Find(Result, I);
+end;
+
+procedure TSessionsService.Renew(Session: TWebSession);
+var
+  I: Integer;
+begin
+  if not FSessions.Find(Session.FID, I) then
+    Exit;
+  // Taken out without being freed: the request under way goes on with it.
+  FSessions.Objects[I] := nil;
+  FSessions.Delete(I);
+  Session.FID := NewID;
+  FSessions.AddObject(Session.FID, Session);
+  SetCookie(Session.FID, Session.FTimeout * 60);
 end;
 
 { TWebSession }
@@ -416,6 +447,12 @@ end;
 function TWebSession.GetSessionID: string;
 begin
   Result := FID;
+end;
+
+procedure TWebSession.RenewSessionID;
+begin
+  if not FTerminated then
+    FService.Renew(Self);
 end;
 
 procedure TWebSession.Terminate;

@@ -475,7 +475,14 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     const std::string right = Post(port, "/", session, "__action=LoginForm.Login&UserName=ann&"
                                                        "Password=first+secret&NextPage=Stock");
     EXPECT_THAT(right, AllOf(StartsWith("HTTP/1.1 302"), HasSubstr("\r\nLocation: /Stock\r\n")));
-    EXPECT_THAT(Get(port, "/Stock", session), AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("<p>Axes: 3</p>")));
+    // The login gives the session a new identifier: one planted in the client before it, or seen there, is worth
+    // nothing after it.
+    const std::string renewed = SessionCookie(right);
+    ASSERT_THAT(renewed, MatchesRegex("SessionID=[0-9a-f]{32}")) << right;
+    EXPECT_NE(renewed, session);
+    EXPECT_EQ(right.find("Set-Cookie: SessionID=", right.find(renewed) + 1), std::string::npos) << right;
+    EXPECT_THAT(Get(port, "/Stock", renewed), AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("<p>Axes: 3</p>")));
+    EXPECT_THAT(Get(port, "/Stock", session), StartsWith("HTTP/1.1 403")) << "the identifier before the login";
     EXPECT_THAT(Get(port, "/Stock"), StartsWith("HTTP/1.1 403")) << "a client without the session is refused";
     EXPECT_THAT(Get(port, "/Stock", "SessionID=" + std::string(32, '0')), StartsWith("HTTP/1.1 403"));
     server->Kill();
