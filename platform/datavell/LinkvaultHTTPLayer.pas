@@ -15,22 +15,28 @@ function HttpTransport(const Host: string; Port: Word; const Request: string): T
 var
   Socket: TInetSocket;
   Text, Line: string;
+  Reply: TStringStream;
 begin
   Socket := TInetSocket.Create(Host, Port);
   try
     Text := Format('POST /linkvault HTTP/1.0'#13#10'Host: %s'#13#10'Content-Length: %d'#13#10#13#10'%s',
       [Host, Length(Request), Request]);
     Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-    if not ReadLinkvaultLine(Socket, Line) or (Pos(' 200', Line) = 0) then
-      raise ELinkvaultError.CreateFmt('The server answered %s', [Line]);
-    // The headers end at the first empty line.
-    while ReadLinkvaultLine(Socket, Line) and (Line <> '') do
-      ;
-    Result := TStringList.Create;
-    while ReadLinkvaultLine(Socket, Line) and (Line <> '.') do
-      Result.Add(Line);
+    // An HTTP/1.0 answer ends with the connection.
+    Text := ReadLinkvaultReply(Socket, Host, Port);
   finally
     Socket.Free;
+  end;
+  Reply := TStringStream.Create(Text);
+  try
+    if not ReadLinkvaultLine(Reply, Line) or (Pos(' 200', Line) = 0) then
+      raise ELinkvaultError.CreateFmt('The server answered %s', [Line]);
+    // The headers end at the first empty line.
+    while ReadLinkvaultLine(Reply, Line) and (Line <> '') do
+      ;
+    Result := CompleteLinkvaultAnswer(Copy(Text, Reply.Position + 1, MaxInt), Host, Port);
+  finally
+    Reply.Free;
   end;
 end;
 

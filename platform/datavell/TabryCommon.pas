@@ -10,7 +10,7 @@ unit TabryCommon;
 interface
 
 uses
-  Classes, SysUtils, sockets, ssockets;
+  Classes, SysUtils, BaseUnix, sockets, ssockets;
 
 const
   LinkvaultDefaultPort = 211;
@@ -21,6 +21,10 @@ const
   LinkvaultRequestTimeout = 5000;
   { The most bytes of a request the server reads. }
   LinkvaultMaxRequestLength = 16 * 1024 * 1024;
+
+var
+  { How long, in milliseconds, a client waits for more of the server's answer before it gives up on it. }
+  LinkvaultAnswerTimeout: Integer = 30000;
 
 type
   ELinkvaultError = class(Exception);
@@ -43,6 +47,11 @@ procedure CloseGently(Socket: TSocketStream);
 function ReadLinkvaultStream(Stream: TStream): string;
 { The lines of an answer, up to the line that ends it. }
 function LinkvaultAnswerLines(const Answer: string): TStringList;
+{ What the server at Host:Port sends until it ends the connection. Raises ELinkvaultError when it sends nothing for
+  LinkvaultAnswerTimeout milliseconds, or the connection fails. }
+function ReadLinkvaultReply(Socket: TSocketStream; const Host: string; Port: Word): string;
+{ The lines of a whole answer from Host:Port; raises ELinkvaultError when it lacks the line that ends it. }
+function CompleteLinkvaultAnswer(const Answer, Host: string; Port: Word): TStringList;
 { A text as it travels on one line: backslash, tab, line feed and carriage return become \\, \t, \n and \r. }
 function EscapeLinkvaultText(const Text: string): string;
 { The text of an escaped one; raises ELinkvaultError for a backslash that stands before nothing it escapes. }
@@ -151,6 +160,63 @@ begin
   end;
 end;
 
+function Waited(Milliseconds: Integer): string;
+begin
+  if Milliseconds mod 1000 = 0 then
+    Result := Format('%d seconds', [Milliseconds div 1000])
+  else
+    Result := Format('%d milliseconds', [Milliseconds]);
+end;
+
+function ReadLinkvaultReply(Socket: TSocketStream; const Host: string; Port: Word): string;
+var
+  Block: array[0..BlockSize - 1] of AnsiChar;
+  Count, Size: Integer;
+begin
+  Result := '';
+  Size := 0;
+  Socket.IOTimeout := LinkvaultAnswerTimeout;
+  repeat
+    Count := Socket.Read(Block, BlockSize);
+    if Count < 0 then
+    begin
+      if (Socket.LastError = ESysEAGAIN) or (Socket.LastError = ESysEWOULDBLOCK) then
+        raise ELinkvaultError.CreateFmt('The server at %s:%d gave no answer within %s', [Host, Port,
+          Waited(LinkvaultAnswerTimeout)]);
+      raise ELinkvaultError.CreateFmt('The answer of the server at %s:%d broke off (error %d)',
+        [Host, Port, Socket.LastError]);
+    end;
+    AppendBlock(Result, Size, Block, Count);
+  until Count = 0;
+  SetLength(Result, Size);
+end;
+
+function CompleteLinkvaultAnswer(const Answer, Host: string; Port: Word): TStringList;
+var
+  Stream: TStringStream;
+  Line: string;
+  Ended: Boolean;
+begin
+  Result := TStringList.Create;
+  Stream := TStringStream.Create(Answer);
+  try
+    Ended := False;
+    while not Ended and ReadLinkvaultLine(Stream, Line) do
+      if Line = '.' then
+        Ended := True
+      else
+        Result.Add(Line);
+  finally
+    Stream.Free;
+  end;
+  if not Ended then
+  begin
+    Result.Free;
+    raise ELinkvaultError.CreateFmt('The server at %s:%d ended the connection before its answer was complete',
+      [Host, Port]);
+  end;
+end;
+
 function EscapeLinkvaultText(const Text: string): string;
 var
   C: Char;
@@ -214,7 +280,7 @@ begin
     Text := Request + #10;
     Socket.WriteBuffer(PAnsiChar(Text)^, Length(Text));
     // The server ends the connection once it has answered.
-    Result := LinkvaultAnswerLines(ReadLinkvaultStream(Socket));
+    Result := CompleteLinkvaultAnswer(ReadLinkvaultReply(Socket, Host, Port), Host, Port);
   finally
     Socket.Free;
   end;

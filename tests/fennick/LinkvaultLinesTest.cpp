@@ -4,14 +4,15 @@
 
 // The multi-tier driver's line protocol, read by its server and its client, over many generated lines: what cannot
 // be read is refused with the driver's error, and a client that sends a broken line, a line too long, or holds its
-// connection without ending its line, stops no other.
+// connection without ending its line, stops no other; a server that answers nothing, or leaves in the middle of its
+// answer, gives its client a clear error.
 namespace ormic {
 namespace {
 
 /// Runs the driver's own code over generated texts, then feeds its server broken connections on the loopback
 /// interface; says "FAIL" with the escaped input for each fault, then "done" and their number.
 constexpr char LinesProgram[] = R"(program Lines;
-uses SysUtils, Classes, ssockets, TabryCommon, LinkvaultServer, ServerCheck;
+uses SysUtils, Classes, BaseUnix, sockets, ssockets, TabryCommon, LinkvaultHTTPLayer, LinkvaultServer, ServerCheck;
 type
   {$M+}
   IEcho = interface ['{3E1F6A52-8C0D-4F4B-B2D7-5A9C1E7F0B01}']
@@ -117,6 +118,88 @@ begin
     on E: Exception do Fail('the request failed: ' + E.Message, Request);
   end;
 end;
+{ A socket listening on a port of its own, which Where gets: the system takes connections on it at once. }
+function Listening(out Where: Word): LongInt;
+var
+  Address: TInetSockAddr;
+  Size: TSockLen;
+begin
+  Result := fpSocket(AF_INET, SOCK_STREAM, 0);
+  FillChar(Address, SizeOf(Address), 0);
+  Address.sin_family := AF_INET;
+  Address.sin_addr.s_addr := htonl($7F000001);
+  fpBind(Result, @Address, SizeOf(Address));
+  fpListen(Result, 8);
+  Size := SizeOf(Address);
+  fpGetSockName(Result, @Address, @Size);
+  Where := ntohs(Address.sin_port);
+end;
+type
+  { Takes one client, reads its request, sends the start of an answer and leaves. }
+  TBreakingOff = class(TThread)
+  private
+    FListener: LongInt;
+    FStart: string;
+  protected
+    procedure Execute; override;
+  public
+    constructor Create(Listener: LongInt; const Start: string);
+  end;
+constructor TBreakingOff.Create(Listener: LongInt; const Start: string);
+begin
+  FListener := Listener;
+  FStart := Start;
+  inherited Create(False);
+end;
+procedure TBreakingOff.Execute;
+var
+  Client: LongInt;
+  Block: array[0..4095] of Byte;
+begin
+  Client := fpAccept(FListener, nil, nil);
+  fpRecv(Client, @Block, SizeOf(Block), 0);
+  fpSend(Client, PAnsiChar(FStart), Length(FStart), 0);
+  fpShutdown(Client, SHUT_WR);
+  CloseSocket(Client);
+end;
+{ The request to the server at Where fails with an error that says Wanted. }
+procedure ExpectError(const Protocol: string; Where: Word; const Wanted: string);
+begin
+  try
+    LinkvaultRequest(Protocol, '127.0.0.1', Where, 'methods').Free;
+    Fail('a request came back without its answer', Protocol);
+  except
+    on E: ELinkvaultError do
+      if Pos(Wanted, E.Message) = 0 then
+        Fail('the request failed with "' + E.Message + '", not', Wanted);
+    on E: Exception do Fail('the request raised ' + E.ClassName + ': ' + E.Message, Protocol);
+  end;
+end;
+procedure CheckSilentServers;
+var
+  Silent, Breaking: LongInt;
+  Where, Other: Word;
+  Breaker: TBreakingOff;
+  Protocol: string;
+begin
+  LinkvaultAnswerTimeout := 300;
+  Silent := Listening(Where);
+  for Protocol in ['tcp/ip', 'http'] do
+    ExpectError(Protocol, Where, Format('The server at 127.0.0.1:%d gave no answer within 300 milliseconds',
+      [Where]));
+  CloseSocket(Silent);
+  Breaking := Listening(Other);
+  Breaker := TBreakingOff.Create(Breaking, 'TEcho.Echo'#10);
+  ExpectError('', Other, 'ended the connection before its answer was complete');
+  Breaker.WaitFor;
+  Breaker.Free;
+  Breaker := TBreakingOff.Create(Breaking, 'HTTP/1.0 200 OK'#13#10#13#10'TEcho.Echo'#10);
+  ExpectError('http', Other, 'ended the connection before its answer was complete');
+  Breaker.WaitFor;
+  Breaker.Free;
+  CloseSocket(Breaking);
+  LinkvaultAnswerTimeout := 30000;
+end;
 var
   I: Integer;
   Text: string;
@@ -162,6 +245,7 @@ begin
     Fail('a line too long is not refused', Copy(Text, 1, 80));
   Expect('methods', 'TEcho.Echo');
   Server.Free;
+  CheckSilentServers;
   Done;
 end.
 )";
