@@ -81,17 +81,24 @@ type
     function Count: Integer;
   end;
 
-  { A user of the application. Its password is kept as a salted hash, which is what the form file records: setting
-    Password to a plain text stores that text's hash, and a value that already is such a hash is kept. }
+  { A user of the application. Its password is kept as a salted hash, which the form file records as PasswordHash:
+    whatever is given as Password is hashed, even a text that looks like a hash, and Password reads back as the
+    hash. A form file written before PasswordHash held the hash as Password, which is read as the hash it is. }
   TWebUserItem = class(TCollectionItem)
   private
     FUserName, FPassword, FAccessRights: string;
     procedure SetPassword(const Value: string);
+    procedure SetPasswordHash(const Value: string);
+    function Reading: Boolean;
   public
+    procedure Assign(Source: TPersistent); override;
     function CheckPassword(const Password: string): Boolean;
   published
     property UserName: string read FUserName write FUserName;
-    property Password: string read FPassword write SetPassword;
+    { The stored form of the password: empty, or a hash that HashPassword made; anything else is refused. Before
+      Password, so that a password typed after it in an item's text is the one that counts. }
+    property PasswordHash: string read FPassword write SetPasswordHash;
+    property Password: string read FPassword write SetPassword stored False;
     property AccessRights: string read FAccessRights write FAccessRights;
   end;
 
@@ -466,12 +473,41 @@ end;
 
 { TWebUserItem }
 
+function TWebUserItem.Reading: Boolean;
+begin
+  Result := Assigned(Collection) and (Collection.Owner is TComponent)
+    and (csReading in TComponent(Collection.Owner).ComponentState);
+end;
+
 procedure TWebUserItem.SetPassword(const Value: string);
 begin
-  if (Value = '') or IsPasswordHash(Value) then
+  if Value = '' then
+    FPassword := ''
+  // Only a form file of before PasswordHash gives the hash as Password; what anybody types is a password.
+  else if Reading and IsPasswordHash(Value) then
     FPassword := Value
   else
     FPassword := HashPassword(Value);
+end;
+
+procedure TWebUserItem.SetPasswordHash(const Value: string);
+begin
+  if (Value <> '') and not IsPasswordHash(Value) then
+    raise EWebBrokerException.CreateFmt('The password hash of the user %s is no password hash: give the password ' +
+      'itself as Password', [FUserName]);
+  FPassword := Value;
+end;
+
+procedure TWebUserItem.Assign(Source: TPersistent);
+begin
+  if Source is TWebUserItem then
+  begin
+    FUserName := TWebUserItem(Source).FUserName;
+    FPassword := TWebUserItem(Source).FPassword;
+    FAccessRights := TWebUserItem(Source).FAccessRights;
+  end
+  else
+    inherited Assign(Source);
 end;
 
 function TWebUserItem.CheckPassword(const Password: string): Boolean;

@@ -489,7 +489,8 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
 }
 
 // A user's password is kept as a salted hash, in the object and in the form file; two users with one password have
-// two hashes, and only the password itself passes.
+// two hashes, and only the password itself passes. What is given as a password is hashed even when it looks like a
+// hash; the form file keeps the hash apart, and one written before that, with the hash as the password, still reads.
 TEST(WebApplication, AUserListKeepsPasswordsAsSaltedHashes) {
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"(program Probe;
@@ -498,8 +499,45 @@ uses
 var
   Users: TWebUserList;
   Ann, Bob: TWebUserItem;
-  Stream: TStringStream;
+  Hash, Text: string;
+
+function FormText(Users: TWebUserList): string;
+var
+  Binary: TMemoryStream;
+  Text: TStringStream;
 begin
+  Binary := TMemoryStream.Create;
+  Text := TStringStream.Create('');
+  try
+    Binary.WriteComponent(Users);
+    Binary.Position := 0;
+    ObjectBinaryToText(Binary, Text);
+    Result := Text.DataString;
+  finally
+    Binary.Free;
+    Text.Free;
+  end;
+end;
+
+function FromText(const Form: string): TWebUserList;
+var
+  Binary: TMemoryStream;
+  Text: TStringStream;
+begin
+  Binary := TMemoryStream.Create;
+  Text := TStringStream.Create(Form);
+  try
+    ObjectTextToBinary(Text, Binary);
+    Binary.Position := 0;
+    Result := TWebUserList(Binary.ReadComponent(nil));
+  finally
+    Binary.Free;
+    Text.Free;
+  end;
+end;
+
+begin
+  RegisterClass(TWebUserList);
   Users := TWebUserList.Create(nil);
   Users.Name := 'Users';
   Ann := TWebUserItem(Users.UserItems.Add);
@@ -508,14 +546,26 @@ begin
   Bob := TWebUserItem(Users.UserItems.Add);
   Bob.UserName := 'bob';
   Bob.Password := 'same secret';
-  Stream := TStringStream.Create('');
-  Stream.WriteComponent(Users);
-  WriteLn(Pos('same secret', Stream.DataString) = 0, ' ', Pos(Ann.Password, Stream.DataString) > 0, ' ',
-    Ann.Password <> Bob.Password, ' ', IsPasswordHash(Ann.Password));
+  Hash := Ann.Password;
+  Text := FormText(Users);
+  WriteLn(Pos('same secret', Text) = 0, ' ', Pos('PasswordHash = ''' + Hash + '''', Text) > 0, ' ',
+    Pos('Password = ', Text) = 0, ' ', Ann.Password <> Bob.Password, ' ', IsPasswordHash(Hash));
   WriteLn(Users.ValidateUser('ann', 'same secret'), ' ', Users.ValidateUser('ann', 'same secret '), ' ',
     Users.ValidateUser('ann', ''), ' ', Users.ValidateUser('carl', 'same secret'));
-  Bob.Password := Ann.Password;
-  WriteLn(Users.ValidateUser('bob', 'same secret'));
+  // Typed, a hash is a password like any other.
+  Bob.Password := Hash;
+  WriteLn(Users.ValidateUser('bob', Hash), ' ', Users.ValidateUser('bob', 'same secret'), ' ', Bob.Password <> Hash);
+  // Read back: as written now, as written before the hash was kept apart, and typed into the text as a password.
+  WriteLn(FromText(Text).ValidateUser('bob', 'same secret'), ' ',
+    FromText(StringReplace(Text, 'PasswordHash = ', 'Password = ', [rfReplaceAll])).ValidateUser('bob', 'same secret'),
+    ' ', FromText(StringReplace(Text, 'PasswordHash = ''' + Hash, 'Password = ''typed', [])).ValidateUser('ann', 'typed'));
+  try
+    Bob.PasswordHash := 'same secret';
+    WriteLn('a password taken as its hash');
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  WriteLn(Users.ValidateUser('bob', Hash));
 end.
 )");
     ForceDirectories(folder / "units");
@@ -525,7 +575,9 @@ end.
                                    .Directory = folder.Path()});
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
     const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE\n");
+    EXPECT_EQ(run.Output, "TRUE TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE FALSE TRUE\nTRUE TRUE TRUE\n"
+                          "The password hash of the user bob is no password hash: give the password itself as "
+                          "Password\nTRUE\n");
 }
 
 // An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
