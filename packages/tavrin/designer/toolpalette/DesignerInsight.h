@@ -6,7 +6,7 @@
 
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/designer/toolpalette/PopupWindow.h"
-#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/services/ui/HookControls.h"
 
 inline namespace kiriv {
 class TCategoryButtons;

@@ -8,10 +8,10 @@
 #include "tavrin/editor-core/control/ControlCommands.h"
 #include "tavrin/editor-core/control/EditStrings.h"
 #include "tavrin/editor-core/control/GutterLayout.h"
-#include "tavrin/editor-core/control/HookControls.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
+#include "tavrin/services/ui/HookControls.h"
 
 class QMenu;
 

@@ -7,7 +7,7 @@
 
 #include "base/Interfaces.h"
 #include "plugin-api/SyncEdit.h"
-#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/services/ui/HookControls.h"
 
 namespace tavrin {
 

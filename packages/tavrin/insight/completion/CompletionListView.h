@@ -8,7 +8,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/CodeInsight.h"
-#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/services/ui/HookControls.h"
 #include "ui/Application.h"
 
 class QAction;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/services/ui/HookControls.h"
 
 /// The parameter hints: one group of parameters for each overload of the call, the current parameter in bold in
 /// every group, above or below the line of the call.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plugin-api/HelpInsight.h"
-#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/services/ui/HookControls.h"
 #include "ui/Hints.h"
 
 /// Help Insight: the description of a symbol, a page of HTML that the module of the page supplies, in a small window
