@@ -1,4 +1,4 @@
-#include "tavrin/designer/toolpalette/NewItemPalette.h"
+#include "tavrin/repository/new-menu/NewItemPalette.h"
 
 #include <QApplication>
 #include <QPainter>
