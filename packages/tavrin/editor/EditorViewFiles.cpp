@@ -2,7 +2,7 @@
 
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/EditorStream.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {
 namespace {

@@ -5,8 +5,8 @@
 #include "pellam/packages/creators/PasPkgCreators.h"
 #include "plugin-api/Creators.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/repository/Creators.h"
-#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace pellam {

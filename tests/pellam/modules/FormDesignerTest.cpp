@@ -7,7 +7,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tests/pellam/modules/FormUnit.h"
 #include "tests/support/StandardPackage.h"
 #include "tests/tavrin/documents/Documents.h"

@@ -5,7 +5,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/pellam/modules/FormUnit.h"
 #include "tests/tavrin/documents/Documents.h"

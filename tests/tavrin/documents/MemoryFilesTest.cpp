@@ -1,4 +1,4 @@
-#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 
 #include "Documents.h"
 #include "plugin-api/FileFilter.h"

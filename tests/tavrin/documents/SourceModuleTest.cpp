@@ -8,7 +8,7 @@
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {
 namespace {

@@ -7,7 +7,7 @@
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/projects/project/CodeIProject.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/modules/ModuleCreation.h"
 #include "tests/tavrin/groups/Groups.h"
 

@@ -3,7 +3,7 @@
 #include "base/Format.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/Creators.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {
 class TDocModule;

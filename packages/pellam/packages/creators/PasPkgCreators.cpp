@@ -7,8 +7,8 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/repository/MemoryFiles.h"
 #include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace pellam {

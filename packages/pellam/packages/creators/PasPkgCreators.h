@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pellam/packages/creators/PasCrtrs.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {
 class TPackage;

@@ -15,7 +15,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 

@@ -27,9 +27,9 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

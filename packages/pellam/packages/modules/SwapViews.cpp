@@ -20,10 +20,10 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/repository/Creators.h"
-#include "tavrin/repository/MemoryFiles.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 

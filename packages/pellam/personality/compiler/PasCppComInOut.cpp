@@ -12,8 +12,8 @@
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/repository/MemoryFiles.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/resources/ResUtils.h"
 

@@ -17,9 +17,9 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 

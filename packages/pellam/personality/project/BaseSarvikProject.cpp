@@ -27,10 +27,10 @@
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
 

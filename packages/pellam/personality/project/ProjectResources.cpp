@@ -8,7 +8,7 @@
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "ui/Dialogs.h"
 

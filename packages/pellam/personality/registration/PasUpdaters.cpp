@@ -15,7 +15,7 @@
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/Source.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 
 namespace pellam {
 namespace {

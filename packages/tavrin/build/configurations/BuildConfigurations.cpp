@@ -12,7 +12,7 @@
 #include "tavrin/build/configurations/BuildConfiguration.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/Creators.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

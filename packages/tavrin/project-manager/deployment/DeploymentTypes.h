@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "tavrin/repository/Creators.h"
 #include "tavrin/repository/gallery/NewItems.h"
+#include "tavrin/services/modules/Creators.h"
 #include "ui/Images.h"
 
 /// The core's side of the documents that say how a project is deployed. A package of its own makes and edits them.

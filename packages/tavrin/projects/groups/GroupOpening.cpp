@@ -16,11 +16,11 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/Workspace.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 

@@ -19,9 +19,9 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/CodeISourceModule.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

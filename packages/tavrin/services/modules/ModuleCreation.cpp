@@ -14,8 +14,8 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "tavrin/repository/Creators.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 
 #include "base/Encodings.h"
 #include "base/Errors.h"

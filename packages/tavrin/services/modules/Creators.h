@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 
 inline namespace dravel {
 struct IOTAFormEditor;
