@@ -252,7 +252,7 @@ struct TCodeUnit {
     std::string Comment;
     /// A program's or library's declarations and uses are in `Interface`; its `Implementation` stays empty.
     TCodeScope Interface, Implementation;
-    /// The first error that stopped the reading of the declarations (what stands above it was kept); empty for none.
+    /// The first error met in reading the declarations, empty for none; a source's reading goes on after it.
     std::string Error;
     TSourceSpot ErrorAt;
 

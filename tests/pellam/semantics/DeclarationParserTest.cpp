@@ -95,6 +95,73 @@ end.
     EXPECT_TRUE(Declares(*parsed.Bodies.front()->Routine->Locals, "Later"));
 }
 
+const ormic::insight::TCodeSymbol* Find(const std::vector<ormic::insight::TCodeSymbol>& symbols,
+                                        std::string_view name) {
+    const auto it =
+        std::ranges::find_if(symbols, [&](const auto& s) { return ormic::insight::SameIdent(s.Name, name); });
+    return it == symbols.end() ? nullptr : &*it;
+}
+
+/// A declaration that cannot be read is passed over: the first error is kept, and the declarations after it, in the
+/// same list, type, routine or section, are read as if it were not there.
+TEST(DeclarationParser, GoesOnWithTheNextDeclarationAfterOneItCannotRead) {
+    const struct {
+        std::string_view Name, Interface, Implementation;
+        int ErrorLine;
+    } cases[] = {
+        {"a type without its definition", "type TBroken = ;\n  TAfter = Integer;\nvar After: TAfter;", "", 4},
+        {"a constant without its value and a variable without its type",
+         "const Broken: = 1;\n  Kept = 1;\nvar Typeless: ;\n  After: Integer;", "", 4},
+        {"a uses clause without its comma", "uses SysUtils Classes;\nvar After: Integer;", "", 4},
+        {"a field, a method and a property of a class that cannot be read, the last without its \";\" before the END",
+         "type TThing = class\n    FBroken: ;\n    FKept: Integer;\n    procedure Broken(A: );\n    procedure Kept;\n"
+         "    property Last: Integer read FKept\n  end;\nvar After: Integer;",
+         "", 5},
+        {"a record's nested type that cannot be read",
+         "type TRec = record\n    type TInner = ;\n  var Kept: Integer;\n  end;\nvar After: Integer;", "", 5},
+        {"a routine's heading that cannot be read, with its locals and body", "procedure Kept;",
+         "procedure Broken(A: ; B);\nvar Local: Integer;\nprocedure Nested;\nbegin\nend;\nbegin\nend;\n"
+         "procedure Kept;\nvar Own: Integer;\nbegin\nend;\nvar Later: Integer;",
+         6},
+        {"a heading whose bracket never closes, before a body", "",
+         "procedure Broken(A: Integer;\nbegin\nend;\nprocedure Kept;\nvar Own: Integer;\nbegin\nend;\n"
+         "var Later: Integer;",
+         7},
+        {"a local variable that cannot be read", "",
+         "procedure Kept;\nvar Typeless: ;\n  Own: Integer;\nbegin\nend;\nvar Later: Integer;", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
+                                 "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
+        const auto parsed = ParseDeclarations(text, "u.pas");
+        const auto& unit = *parsed.Unit;
+        EXPECT_NE(unit.Error, "");
+        EXPECT_EQ(unit.ErrorAt.Line, c.ErrorLine);
+        if (c.Implementation.empty()) {
+            EXPECT_TRUE(Declares(unit.Interface, "After"));
+        } else {
+            EXPECT_TRUE(Declares(unit.Implementation, "Later"));
+            EXPECT_FALSE(Declares(unit.Implementation, "Local"));
+            EXPECT_FALSE(Declares(unit.Implementation, "Nested"));
+            const auto kept = std::ranges::find_if(parsed.Bodies, [](const auto* s) { return s->Name == "Kept"; });
+            ASSERT_NE(kept, parsed.Bodies.end());
+            EXPECT_TRUE(Declares(*(*kept)->Routine->Locals, "Own"));
+        }
+        if (const auto* thing = Find(unit.Interface.Symbols, "TThing")) {
+            std::vector<std::string> members;
+            for (const auto& member : thing->Definition->Members)
+                members.push_back(member.Name);
+            EXPECT_THAT(members, testing::ElementsAre("FKept", "Kept"));
+        }
+        if (const auto* rec = Find(unit.Interface.Symbols, "TRec"))
+            EXPECT_NE(Find(rec->Definition->Members, "Kept"), nullptr);
+        for (const std::string_view kept : {"TAfter", "Kept"})
+            if (c.Interface.find(std::string(kept) + " = ") != std::string_view::npos)
+                EXPECT_TRUE(Declares(unit.Interface, kept));
+    }
+}
+
 /// The tokens of a macro's value stand where it is defined, and are found where its name is used.
 TEST(SourceTokens, FindsTheTokensOfAMacroWhereItsNameIsWritten) {
     const std::string text = "{$macro on}{$define Num := Integer}\nvar A: Num; B: Num; C: Num; D: Num; E: Num; F: Num;";

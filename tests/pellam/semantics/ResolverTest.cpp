@@ -697,6 +697,21 @@ end.
     EXPECT_THAT(Names(above.Symbols), IsSupersetOf({"Draw", "Clone"}));
     EXPECT_FALSE(FResolver->Unit().Unit->Error.empty());
 
+    // A routine whose heading cannot be read, and a variable without its type: what stands below still completes.
+    const auto below = Ask(std::string(Head) + R"(procedure Broken(;
+var x: = ;
+begin
+end;
+procedure Run(S: TShape);
+var Later: TShape;
+begin
+  Later.‹›
+end;
+end.
+)");
+    EXPECT_THAT(Names(below.Symbols), IsSupersetOf({"Draw", "Clone"}));
+    EXPECT_FALSE(FResolver->Unit().Unit->Error.empty());
+
     // A used unit that is missing: the unit's own names still complete, and nothing from it is made up.
     const auto missing = Ask(R"(unit Main;
 interface

@@ -50,8 +50,23 @@ const TStrings& CompiledUnits() {
     return units;
 }
 
+long CountDeclarations(const std::vector<ormic::insight::TCodeSymbol>& symbols) {
+    long count = long(symbols.size());
+    for (const auto& symbol : symbols) {
+        if (symbol.Definition && symbol.Kind == ormic::insight::TSymbolKind::Type)
+            count += CountDeclarations(symbol.Definition->Members);
+        if (symbol.Routine && symbol.Routine->Locals)
+            count += CountDeclarations(symbol.Routine->Locals->Symbols);
+    }
+    return count;
+}
+
 struct TCorpusResult {
     int Units = 0, WithoutStructure = 0;
+    /// Units where the declarations that completion reads met an error, and those of them that fpc compiles.
+    int DeclarationErrors = 0, CompiledWithDeclarationErrors = 0;
+    /// The declarations read in all units: types' members and routines' locals included.
+    long Declarations = 0;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -71,6 +86,18 @@ TCorpusResult ParseCorpus(const fs::path& root) {
         else if (const auto& errors = manager->SyntaxErrors(); !errors.empty())
             result.Refused.emplace_back(fs::relative(path, root).string(),
                                         Format("%d: %s", errors.front().Start, errors.front().Message));
+        const auto parsed = semantics::ParseDeclarations(ReadFile(path.string()), path.string());
+        result.Declarations +=
+            CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
+        if (!parsed.Unit->Error.empty()) {
+            ++result.DeclarationErrors;
+            const std::string unit = fs::relative(path, root).string();
+            if (std::ranges::find(CompiledUnits(), unit) != CompiledUnits().end()) {
+                ++result.CompiledWithDeclarationErrors;
+                if (std::getenv("CORPUS_VERBOSE"))
+                    std::cout << unit << ":" << parsed.Unit->ErrorAt.Line << "  " << parsed.Unit->Error << "\n";
+            }
+        }
     }
     return result;
 }
@@ -88,7 +115,9 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
         if (std::getenv("CORPUS_VERBOSE"))
             std::cout << unit << "  " << error << "\n";
     }
-    std::cout << Format("%d units, %d refused\n", result.Units, static_cast<int>(result.Refused.size()));
+    std::cout << Format("%d units, %d refused; %d declarations read, with an error in %d units, %d of them compiled\n",
+                        result.Units, static_cast<int>(result.Refused.size()), result.Declarations,
+                        result.DeclarationErrors, result.CompiledWithDeclarationErrors);
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

@@ -1,6 +1,7 @@
 #include "pellam/source-model/semantics/DeclarationParserPrivate.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pellam::semantics {
 
@@ -84,17 +85,26 @@ void TDeclarationParser::ParseModule() {
         Section(FUnit.Interface, nullptr);
         return;
     }
-    if (!Accept(char(tk::Interface)) && Kind() != tk::Interface)
-        Fail("INTERFACE");
+    // The words INTERFACE and IMPLEMENTATION may stand in an include file, which is not read, with the declarations
+    // that follow them there: what stands in the unit's own text is read as if they were in it.
+    if (Kind() == tk::Interface)
+        Next();
     Section(FUnit.Interface, nullptr, true);
-    if (Kind() != tk::Implementation) {
-        if (AtEnd())
-            return;
-        Fail("IMPLEMENTATION");
-    }
+    const auto atStrayEnd = [this] { return Kind() == tk::End && !At('.', 1); };
+    // An END that closes no block of the interface closes a routine's body, which only an implementation has.
+    if (Kind() != tk::Implementation && !atStrayEnd())
+        return;
     ImplementationPos = Tok().Pos;
-    Next();
-    Section(FUnit.Implementation, nullptr);
+    if (Kind() == tk::Implementation)
+        Next();
+    for (;;) {
+        Section(FUnit.Implementation, nullptr);
+        if (!atStrayEnd())
+            return;
+        // An END whose block an include file opened.
+        Next();
+        Accept(';');
+    }
 }
 
 std::string TDeclarationParser::DottedName() {
@@ -136,51 +146,175 @@ void TDeclarationParser::SkipDirectivesAfterSemicolon(bool callingConventions) {
 
 void TDeclarationParser::Section(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart) {
     while (!AtEnd()) {
-        const TToken k = Kind();
-        if (k == tk::Uses) {
-            Uses(scope);
-        } else if (k == tk::Const || k == tk::ResourceString) {
-            Next();
-            Constants(scope.Symbols, TVisibility::Default, k == tk::ResourceString);
-        } else if (k == tk::Type) {
-            Next();
-            Types(scope.Symbols, TVisibility::Default);
-        } else if (k == tk::Var || k == tk::ThreadVar) {
-            Next();
-            Variables(scope.Symbols, TSymbolKind::Variable, TVisibility::Default, false);
-        } else if (k == tk::Label || k == tk::Exports) {
-            SkipExpression(";");
-            Expect(';');
-        } else if (AtRoutineStart()) {
-            Routine(scope, interfacePart);
-        } else if (k == '[') {
-            SkipAttribute();
-        } else if (k == tk::Begin || k == tk::Asm) {
-            if (!routine) {
-                // A program's or library's own statements.
-                MainBlockBegin = Tok().Pos;
-                SkipBlock();
-                MainBlockEnd = FAt > 0 && !(AtEnd() && Kind(0) != tk::End) ? T[FAt - 1].Pos : int(F.Text().size());
+        const size_t first = FAt;
+        try {
+            if (!SectionStep(scope, routine, interfacePart))
                 return;
-            }
-            routine->BodyBegin = size_t(Tok().Pos);
-            SkipBlock();
-            routine->BodyEnd = size_t(FAt > 0 ? T[FAt - 1].Pos : 0);
-            if (AtEnd() && FAt > 0 && Kind(0) != tk::End)
-                routine->BodyEnd = F.Text().size();
-            return;
-        } else if (k == tk::Property) {
-            GlobalProperties(scope.Symbols);
-        } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization || k == tk::End) {
-            return;
-        } else if (!routine) {
-            // Words that start no declaration are passed over, as the editor's parser does: they may be text that a
-            // condition set in an include file, which is not read, leaves out.
-            Next();
-        } else {
-            Fail("declaration");
+        } catch (const ESyntax& error) {
+            const size_t failed = std::exchange(FAt, first);
+            const bool heading = AtRoutineStart();
+            FAt = failed;
+            Recover(error, first);
+            // The heading of a routine that has a body is followed by its locals and its statements.
+            if (heading && !interfacePart)
+                SkipBodyOfBrokenHeading();
         }
     }
+}
+
+bool TDeclarationParser::SectionStep(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart) {
+    const TToken k = Kind();
+    if (k == tk::Uses) {
+        Uses(scope);
+    } else if (k == tk::Const || k == tk::ResourceString) {
+        Next();
+        Constants(scope.Symbols, TVisibility::Default, k == tk::ResourceString);
+    } else if (k == tk::Type) {
+        Next();
+        Types(scope.Symbols, TVisibility::Default);
+    } else if (k == tk::Var || k == tk::ThreadVar) {
+        Next();
+        Variables(scope.Symbols, TSymbolKind::Variable, TVisibility::Default, false);
+    } else if (k == tk::Label || k == tk::Exports) {
+        SkipExpression(";");
+        Expect(';');
+    } else if (AtRoutineStart()) {
+        Routine(scope, interfacePart);
+    } else if (k == '[') {
+        SkipAttribute();
+    } else if (k == tk::Begin || k == tk::Asm) {
+        if (!routine) {
+            // A program's or library's own statements.
+            MainBlockBegin = Tok().Pos;
+            SkipBlock();
+            MainBlockEnd = FAt > 0 && !(AtEnd() && Kind(0) != tk::End) ? T[FAt - 1].Pos : int(F.Text().size());
+            return false;
+        }
+        routine->BodyBegin = size_t(Tok().Pos);
+        SkipBlock();
+        routine->BodyEnd = size_t(FAt > 0 ? T[FAt - 1].Pos : 0);
+        if (AtEnd() && FAt > 0 && Kind(0) != tk::End)
+            routine->BodyEnd = F.Text().size();
+        return false;
+    } else if (k == tk::Property) {
+        GlobalProperties(scope.Symbols);
+    } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization || k == tk::End) {
+        return false;
+    } else if (!routine) {
+        // Words that start no declaration are passed over, as the editor's parser does: they may be text that a
+        // condition set in an include file, which is not read, leaves out.
+        Next();
+    } else {
+        Fail("declaration");
+    }
+    return true;
+}
+
+bool TDeclarationParser::OpensBody(size_t at) const {
+    const TToken k = T[at].Kind;
+    const TToken before = at > 0 ? T[at - 1].Kind : tk::EndOfFile;
+    const TToken after = at + 1 < T.size() ? T[at + 1].Kind : tk::EndOfFile;
+    if (k == tk::Begin || k == tk::Try || k == tk::Asm || k == tk::Record)
+        return true;
+    if (k == tk::Object)
+        return before != tk::Of;
+    if (k != tk::Class && k != tk::DispInterface && !(k == tk::Interface && before == '='))
+        return false;
+    // "class;", "class of", "class function" and "class(TBase);" open nothing; nor does "interface;".
+    if (after == ';' || after == tk::Of || after == tk::Procedure || after == tk::Function ||
+        after == tk::Constructor || after == tk::Destructor || after == tk::Operator || after == tk::Var ||
+        after == tk::Property || after == tk::ThreadVar)
+        return false;
+    if (after != '(')
+        return true;
+    int depth = 0;
+    for (size_t i = at + 1; i < T.size(); ++i) {
+        if (T[i].Kind == '(')
+            ++depth;
+        else if (T[i].Kind == ')' && --depth == 0)
+            return i + 1 >= T.size() || T[i + 1].Kind != ';';
+    }
+    return false;
+}
+
+void TDeclarationParser::Recover(const ESyntax& error, size_t first) {
+    if (FUnit.Error.empty()) {
+        FUnit.Error = error.Message;
+        FUnit.ErrorAt = Spot(error.Position);
+    }
+    const size_t failed = std::max(FAt, first);
+    std::vector<TToken> open;  // what each END to come closes
+    int brackets = 0;
+    for (size_t i = first; i < T.size(); ++i) {
+        const TToken k = T[i].Kind;
+        const bool sectionWord = k == tk::Implementation || k == tk::Initialization || k == tk::Finalization ||
+                                 k == tk::Begin || k == tk::Type || k == tk::Uses || k == tk::End;
+        if (brackets > 0 && sectionWord) {
+            // A bracket that never closed: the declaration ends here.
+            if (i >= failed && i > first) {
+                FAt = i;
+                return;
+            }
+            brackets = 0;
+        }
+        if (open.empty() && i >= failed && i > first && (k == tk::Begin || k == tk::Asm)) {
+            FAt = i;  // the statements of a routine whose heading is broken, or of a program
+            return;
+        }
+        if (k == '(' || k == '[') {
+            ++brackets;
+        } else if (k == ')' || k == ']') {
+            brackets = std::max(brackets - 1, 0);
+        } else if (brackets > 0) {
+        } else if (k == tk::End) {
+            if (open.empty()) {
+                // The END of what holds the declaration.
+                FAt = std::max(i, first + 1);
+                return;
+            }
+            open.pop_back();
+        } else if (k == tk::Case && !open.empty() && open.back() != tk::Record && open.back() != tk::Object &&
+                   open.back() != tk::Class) {
+            open.push_back(k);  // a statement's; a variant part ends with its record
+        } else if (OpensBody(i)) {
+            open.push_back(k == tk::Record || k == tk::Object || k == tk::Class ? k : tk::Begin);
+        } else if (open.empty() && i >= failed) {
+            if (k == ';') {
+                FAt = i + 1;
+                return;
+            }
+            const bool declarationWord = sectionWord || k == tk::Var || k == tk::Const || k == tk::ThreadVar ||
+                                         k == tk::ResourceString || k == tk::Label || k == tk::Exports ||
+                                         IsVisibilityToken(k);
+            if (i > first && declarationWord) {
+                FAt = i;
+                return;
+            }
+        }
+    }
+    FAt = T.size();
+}
+
+void TDeclarationParser::SkipBodyOfBrokenHeading() {
+    bool bodyElsewhere = false;
+    for (;;) {
+        if (AtBracketedDirectives()) {
+            SkipAttribute();
+        } else if (AtName() && InWords(Text(), RoutineDirectives)) {
+            bodyElsewhere = bodyElsewhere || AtWord("external") || AtWord("forward");
+            SkipExpression(";");
+        } else {
+            break;
+        }
+        Accept(';');
+    }
+    if (bodyElsewhere || AtEnd() || Kind() == tk::Implementation || Kind() == tk::Initialization ||
+        Kind() == tk::Finalization || Kind() == tk::End)
+        return;
+    TCodeRoutine unread;
+    TCodeScope locals;
+    Section(locals, &unread);
+    Accept(';');
 }
 
 bool TDeclarationParser::AtRoutineStart() const {
@@ -251,57 +385,75 @@ bool TDeclarationParser::AtSectionEnd() const {
 
 void TDeclarationParser::Constants(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings) {
     while (!AtSectionEnd()) {
-        if (At('[')) {
-            SkipAttribute();
-            continue;
+        const size_t first = FAt;
+        try {
+            ConstantDecl(into, visibility, resourceStrings);
+        } catch (const ESyntax& error) {
+            Recover(error, first);
         }
-        const int declStart = Tok().Pos;
-        auto s = Declared(TSymbolKind::Constant, Name(), declStart, declStart, visibility);
-        s.ResourceString = resourceStrings;
-        if (Accept(':'))
-            s.Type = TypeRef(s.Name);
-        if (Accept('='))
-            s.Value = Expression(";");
-        SkipDirectives();
-        Expect(';');
-        into.push_back(std::move(s));
     }
+}
+
+void TDeclarationParser::ConstantDecl(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings) {
+    if (At('[')) {
+        SkipAttribute();
+        return;
+    }
+    const int declStart = Tok().Pos;
+    auto s = Declared(TSymbolKind::Constant, Name(), declStart, declStart, visibility);
+    s.ResourceString = resourceStrings;
+    if (Accept(':'))
+        s.Type = TypeRef(s.Name);
+    if (Accept('='))
+        s.Value = Expression(";");
+    SkipDirectives();
+    Expect(';');
+    into.push_back(std::move(s));
 }
 
 void TDeclarationParser::Types(std::vector<TCodeSymbol>& into, TVisibility visibility) {
     while (!AtSectionEnd()) {
-        if (At('[')) {
-            SkipAttribute();
-            continue;
+        const size_t first = FAt;
+        try {
+            TypeDecl(into, visibility);
+        } catch (const ESyntax& error) {
+            Recover(error, first);
         }
-        const int declStart = Tok().Pos;
-        AcceptWord("generic");
-        const int namePos = Tok().Pos;
-        auto s = Declared(TSymbolKind::Type, Name(), namePos, declStart, visibility);
-        std::vector<std::string> generics;
-        if (At('<'))
-            generics = GenericParams();
-        Expect('=');
-        TTypeRef ref = TypeRef(s.Name);
-        if (ref.Inline) {
-            s.Definition = ref.Inline;
-        } else {
-            s.Definition = std::make_shared<TCodeType>();
-            s.Definition->Kind = TTypeKind::Alias;
-            s.Definition->Target = ref;
-            s.Definition->Text = ref.Name;
-        }
-        s.Definition->Name = s.Name;
-        s.Definition->GenericParams = std::move(generics);
-        SkipDirectives();
-        if (!s.Definition->Forward || !At(';'))
-            Expect(';');
-        else
-            Next();
-        SkipDirectivesAfterSemicolon(true);
-        AddEnumValues(into, s);
-        into.push_back(std::move(s));
     }
+}
+
+void TDeclarationParser::TypeDecl(std::vector<TCodeSymbol>& into, TVisibility visibility) {
+    if (At('[')) {
+        SkipAttribute();
+        return;
+    }
+    const int declStart = Tok().Pos;
+    AcceptWord("generic");
+    const int namePos = Tok().Pos;
+    auto s = Declared(TSymbolKind::Type, Name(), namePos, declStart, visibility);
+    std::vector<std::string> generics;
+    if (At('<'))
+        generics = GenericParams();
+    Expect('=');
+    TTypeRef ref = TypeRef(s.Name);
+    if (ref.Inline) {
+        s.Definition = ref.Inline;
+    } else {
+        s.Definition = std::make_shared<TCodeType>();
+        s.Definition->Kind = TTypeKind::Alias;
+        s.Definition->Target = ref;
+        s.Definition->Text = ref.Name;
+    }
+    s.Definition->Name = s.Name;
+    s.Definition->GenericParams = std::move(generics);
+    SkipDirectives();
+    if (!s.Definition->Forward || !At(';'))
+        Expect(';');
+    else
+        Next();
+    SkipDirectivesAfterSemicolon(true);
+    AddEnumValues(into, s);
+    into.push_back(std::move(s));
 }
 
 void TDeclarationParser::GlobalProperties(std::vector<TCodeSymbol>& into) {
@@ -352,11 +504,15 @@ std::vector<std::string> TDeclarationParser::GenericParams() {
 void TDeclarationParser::Variables(std::vector<TCodeSymbol>& into, TSymbolKind kind, TVisibility visibility,
                                    bool classMember) {
     while (!AtSectionEnd()) {
-        if (At('[')) {
-            SkipAttribute();
-            continue;
+        const size_t first = FAt;
+        try {
+            if (At('['))
+                SkipAttribute();
+            else
+                FieldGroup(into, kind, visibility, classMember, ";");
+        } catch (const ESyntax& error) {
+            Recover(error, first);
         }
-        FieldGroup(into, kind, visibility, classMember, ";");
     }
 }
 

@@ -22,8 +22,9 @@ struct TParsedUnit {
 
 /// Reads the declarations of a unit, program or library: sections, types with their members, routines with their
 /// parameters, locals and nested routines. Statements are passed over, and so are words between declarations that
-/// start none. A syntax error in a declaration ends the reading there and is recorded in the unit; what stands above
-/// it is kept. Never throws but for lack of memory.
+/// start none. A declaration that cannot be read is passed over too, and the first such syntax error is recorded in
+/// the unit: the reading goes on with the next declaration of the same list, type, routine or section. Never throws
+/// but for lack of memory.
 TParsedUnit ParseDeclarations(std::string text, const std::string& fileName);
 
 /// Reads a unit again after an edit of the text that `previous` was read from, with the result that

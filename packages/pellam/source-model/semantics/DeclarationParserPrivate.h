@@ -145,14 +145,28 @@ private:
 
     /// The declarations of a unit's section, a program or a routine, up to what ends them.
     void Section(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart = false);
+    /// One declaration or section word of them; false where they end.
+    bool SectionStep(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart);
+    /// Keeps the first syntax error of the unit, and moves from the declaration that began at the token `first` and
+    /// could not be read to where the next one seems to begin: past the ";" that ends it, its brackets and the bodies
+    /// of its types passed over, or onto an END or a section's word that shows its ";" to be missing.
+    void Recover(const ESyntax& error, size_t first);
+    /// After a routine's heading that could not be read, in a part where routines have bodies: passes its directives
+    /// and, unless they make it forward or external, its locals and body.
+    void SkipBodyOfBrokenHeading();
+    /// Whether the token opens something that an END closes, among declarations.
+    bool OpensBody(size_t at) const;
     bool AtRoutineStart() const;
     void SkipAttribute();
     /// From a BEGIN, ASM, CASE or TRY to after its END.
     void SkipBlock();
     void Uses(TCodeScope& scope);
     bool AtSectionEnd() const;
+    /// A list of declarations; one that cannot be read is passed over.
     void Constants(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings);
+    void ConstantDecl(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings);
     void Types(std::vector<TCodeSymbol>& into, TVisibility visibility);
+    void TypeDecl(std::vector<TCodeSymbol>& into, TVisibility visibility);
     /// An enumeration's values are names of the scope that declares it too.
     void AddEnumValues(std::vector<TCodeSymbol>& into, const TCodeSymbol& type);
     std::vector<std::string> GenericParams();
@@ -167,7 +181,9 @@ private:
     TTypeRef TypeRef(const std::string& name);
     /// A class, object, record or interface, from its keyword.
     std::shared_ptr<TCodeType> Structured(const std::string& name);
+    /// The members up to the type's END; one that cannot be read is passed over.
     void Members(TCodeType& type, TVisibility visibility, const std::string& typeName);
+    void Member(TCodeType& type, TVisibility& visibility);
     /// `case [Tag:] T of 1: (fields); 2, 3: (fields);` up to the record's END.
     void VariantPart(TCodeType& type, TVisibility visibility);
     void Property(TCodeType& type, TVisibility visibility, bool classMember, int declStart);

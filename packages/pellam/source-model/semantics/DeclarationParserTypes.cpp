@@ -273,55 +273,64 @@ std::shared_ptr<TCodeType> TDeclarationParser::Structured(const std::string& nam
 
 void TDeclarationParser::Members(TCodeType& type, TVisibility visibility, const std::string& typeName) {
     while (!AtEnd() && Kind() != tk::End) {
-        const TToken k = Kind();
-        if (AtWord("strict") && (Kind(1) == tk::Private || Kind(1) == tk::Protected)) {
-            Next();
-            visibility = Kind() == tk::Private ? TVisibility::StrictPrivate : TVisibility::StrictProtected;
-            Next();
-        } else if (IsVisibilityToken(k) && !At(':', 1) && !At(',', 1)) {
-            visibility = k == tk::Private     ? TVisibility::Private
-                         : k == tk::Protected ? TVisibility::Protected
-                         : k == tk::Public    ? TVisibility::Public
-                         : k == tk::Published ? TVisibility::Published
-                                              : TVisibility::Automated;
-            Next();
-        } else if (k == '[') {
-            SkipAttribute();
-        } else if (k == tk::Var || (k == tk::Class && Kind(1) == tk::Var) || k == tk::ThreadVar) {
-            const bool classMember = k == tk::Class;
-            if (classMember)
-                Next();
-            Next();
-            Variables(type.Members, TSymbolKind::Field, visibility, classMember);
-        } else if (k == tk::Const) {
-            Next();
-            Constants(type.Members, visibility, false);
-        } else if (k == tk::Type) {
-            Next();
-            Types(type.Members, visibility);
-        } else if (k == tk::Property || (k == tk::Class && Kind(1) == tk::Property)) {
-            const bool classMember = k == tk::Class;
-            const int declStart = Tok().Pos;
-            if (classMember)
-                Next();
-            Next();
-            Property(type, visibility, classMember, declStart);
-        } else if (AtRoutineStart()) {
-            auto s = Heading(visibility, false);
-            if (s.Routine && s.Routine->Kind == TRoutineKind::Constructor && s.Name.empty())
-                s.Name = "Create";
-            type.Members.push_back(std::move(s));
-        } else if (k == tk::Case) {
-            VariantPart(type, visibility);
-        } else if (AtName()) {
-            FieldGroup(type.Members, TSymbolKind::Field, visibility, false, ";");
-        } else if (At(';')) {
-            Next();
-        } else {
-            Fail("END");
+        const size_t first = FAt;
+        try {
+            Member(type, visibility);
+        } catch (const ESyntax& error) {
+            Recover(error, first);
         }
     }
     (void)typeName;
+}
+
+void TDeclarationParser::Member(TCodeType& type, TVisibility& visibility) {
+    const TToken k = Kind();
+    if (AtWord("strict") && (Kind(1) == tk::Private || Kind(1) == tk::Protected)) {
+        Next();
+        visibility = Kind() == tk::Private ? TVisibility::StrictPrivate : TVisibility::StrictProtected;
+        Next();
+    } else if (IsVisibilityToken(k) && !At(':', 1) && !At(',', 1)) {
+        visibility = k == tk::Private     ? TVisibility::Private
+                     : k == tk::Protected ? TVisibility::Protected
+                     : k == tk::Public    ? TVisibility::Public
+                     : k == tk::Published ? TVisibility::Published
+                                          : TVisibility::Automated;
+        Next();
+    } else if (k == '[') {
+        SkipAttribute();
+    } else if (k == tk::Var || (k == tk::Class && Kind(1) == tk::Var) || k == tk::ThreadVar) {
+        const bool classMember = k == tk::Class;
+        if (classMember)
+            Next();
+        Next();
+        Variables(type.Members, TSymbolKind::Field, visibility, classMember);
+    } else if (k == tk::Const) {
+        Next();
+        Constants(type.Members, visibility, false);
+    } else if (k == tk::Type) {
+        Next();
+        Types(type.Members, visibility);
+    } else if (k == tk::Property || (k == tk::Class && Kind(1) == tk::Property)) {
+        const bool classMember = k == tk::Class;
+        const int declStart = Tok().Pos;
+        if (classMember)
+            Next();
+        Next();
+        Property(type, visibility, classMember, declStart);
+    } else if (AtRoutineStart()) {
+        auto s = Heading(visibility, false);
+        if (s.Routine && s.Routine->Kind == TRoutineKind::Constructor && s.Name.empty())
+            s.Name = "Create";
+        type.Members.push_back(std::move(s));
+    } else if (k == tk::Case) {
+        VariantPart(type, visibility);
+    } else if (AtName()) {
+        FieldGroup(type.Members, TSymbolKind::Field, visibility, false, ";");
+    } else if (At(';')) {
+        Next();
+    } else {
+        Fail("END");
+    }
 }
 
 void TDeclarationParser::VariantPart(TCodeType& type, TVisibility visibility) {
