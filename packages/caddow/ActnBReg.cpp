@@ -65,6 +65,9 @@ void TContainedActionSelectionEditor::FilterProperties(const TPersistentList&, T
 }
 
 void Register() {
+    // The components are Tessel's and every editor serves a designed form; the IDE designs none before it has loaded
+    // each package that the cache stood in for, so until then the cache can stand in for this one too.
+    ForceDemandLoadState(2);
     GroupDescendentsWith("TActionClient", "TControl");
     InstallActionBarDesigner();
     RegisterDesignUnits(DesignUnitFolder, {"ActnBandReg"}, true);

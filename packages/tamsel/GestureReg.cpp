@@ -150,6 +150,9 @@ void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc) {
 }
 
 void Register() {
+    // The components are Tessel's and every editor serves a designed form; the IDE designs none before it has loaded
+    // each package that the cache stood in for, so until then the cache can stand in for this one too.
+    ForceDemandLoadState(2);
     // The design library learns of the components from a unit of this package, which describes them.
     RegisterDesignUnits("share/tamsel", {"TouchReg"}, true);
     GroupDescendentsWith("TGestureManager", "TControl");

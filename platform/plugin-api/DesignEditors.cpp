@@ -683,6 +683,19 @@ std::vector<TDesignUnitSource> RegisteredDesignUnits() {
 // ---------------------------------------------------------------------------------------------------------------
 // Packages
 
+void (*ForceDemandLoadStateProc)(int state) = nullptr;
+void (*EnableDemandLoadReportProc)(bool detailed) = nullptr;
+
+void ForceDemandLoadState(int state) {
+    if (ForceDemandLoadStateProc)
+        ForceDemandLoadStateProc(state);
+}
+
+void EnableDemandLoadReport(bool detailed) {
+    if (EnableDemandLoadReportProc)
+        EnableDemandLoadReportProc(detailed);
+}
+
 void InstallDesignRegistrationHost(Ref<IDesignRegistrationHost> host) {
     Registry().Host = std::move(host);
 }

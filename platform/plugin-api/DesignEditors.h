@@ -339,6 +339,18 @@ struct IDesignRegistrationHost : virtual IInterface {
     /// The design library's units changed.
     virtual void DesignUnitsChanged() = 0;
 };
+// What a package's registration routine may ask of the package cache, through the hooks that the package loader
+// installs; outside a package's load, or with no loader, the calls do nothing.
+
+/// Whether the next start may register the package from the cache instead of loading it, over what the cache would
+/// conclude from its registrations: 1 never, 2 always. Once set during a load it cannot change: a second, different
+/// state throws, which fails the registration routine.
+void ForceDemandLoadState(int state);
+/// Writes the report of the package's qualification beside its library, with every registration when detailed.
+void EnableDemandLoadReport(bool detailed);
+extern void (*ForceDemandLoadStateProc)(int state);
+extern void (*EnableDemandLoadReportProc)(bool detailed);
+
 /// Null goes back to none: registrations then belong to no package and components cannot be registered.
 void InstallDesignRegistrationHost(Ref<IDesignRegistrationHost> host);
 Ref<IDesignRegistrationHost> DesignRegistrationHost();

@@ -114,4 +114,38 @@ TEST_F(WebDesignPackageJourney, IsNotLoadedAtTheNextStartItsWizardsStandInAndThe
     });
 }
 
+/// The touch and action-band packages, whose components are Tessel's own, as a user meets them after the first start.
+struct TesselDesignPackagesJourney : Journey {
+    static ::Ref<tavrin::TDesignPackage> Package(const char* name) { return tavrin::Packages().FindPackage(name); }
+    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
+        return Supports<IOTAComponentPaletteItem>(
+            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
+    }
+};
+
+TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsStandInAndTheFirstFormLoadsThem) {
+    const char* packages[] = {"Tamsel.qpl", "Caddow.qpl"};
+    Run({"-NS"}, [&] {
+        for (const char* name : packages)
+            WaitFor([&] { return Package(name) && Package(name)->IsLoaded(); });
+        WaitForDialogs();
+    });
+    Run({"-NS"}, [&] {
+        for (const char* name : packages) {
+            WaitFor([&] { return Package(name) && Package(name)->GetInstalled(); });
+            EXPECT_FALSE(Package(name)->IsLoaded()) << name;
+        }
+        for (const char* className : {"TGestureManager", "TTouchKeyboard", "TActionManager", "TActionMainMenuBar"}) {
+            auto item = Supports<pellam::IInternalComponentItem>(Item(className));
+            ASSERT_TRUE(item) << className;
+            EXPECT_FALSE(item->GetComponentClass()) << className;
+        }
+        Menu("File|New|Application");
+        WaitForDialogs();
+        for (const char* name : packages)
+            EXPECT_TRUE(Package(name)->IsLoaded()) << name;
+        EXPECT_TRUE(Supports<pellam::IInternalComponentItem>(Item("TActionManager"))->GetComponentClass());
+    });
+}
+
 }  // namespace

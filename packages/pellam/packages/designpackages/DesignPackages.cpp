@@ -188,11 +188,21 @@ TEvent<bool>& DesignLibraryUnitsChanged() {
 
 void InitDesignPackages() {
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
+    ForceDemandLoadStateProc = [](int state) {
+        if (auto* profile = TProfileData::Active())
+            profile->ForceDemandLoadState(state);
+    };
+    EnableDemandLoadReportProc = [](bool detailed) {
+        if (auto* profile = TProfileData::Active())
+            profile->EnableDemandLoadReport(detailed);
+    };
     designer::SetBeforeDesign(LoadPendingDesignPackages);
 }
 
 void DoneDesignPackages() {
     designer::SetBeforeDesign(nullptr);
+    ForceDemandLoadStateProc = nullptr;
+    EnableDemandLoadReportProc = nullptr;
     InstallDesignRegistrationHost(nullptr);
 }
 
