@@ -114,6 +114,21 @@ void GatherUnchangedSources(benchmark::State& state) {
 }
 BENCHMARK(GatherUnchangedSources)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+/// The first Make of each new run of the IDE, with nothing changed since the last run made everything.
+void FirstMakeOfTheNextRunWithNothingChanged(benchmark::State& state) {
+    TGeneratedProject project;
+    project.Compile();
+    for (auto _ : state) {
+        project.Compiled.clear();
+        TOrmic next(project.Callbacks);
+        if (!next.Compile(Join(Switches, " "), project.Main, true))
+            state.SkipWithError("The generated project does not compile");
+    }
+    // The main source, whose end is reported.
+    state.counters["files compiled"] = static_cast<double>(project.Compiled.size());
+}
+BENCHMARK(FirstMakeOfTheNextRunWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 void MakeAfterOneEdit(benchmark::State& state) {
     TGeneratedProject project;
     project.Compile();

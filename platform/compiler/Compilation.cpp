@@ -115,12 +115,16 @@ THash TCompilation::Hash() const {
     return Sources().Hash ^ std::hash<std::string>()(places) ^ (OptionsHash(FOptions) * 0x9E3779B97F4A7C15ull);
 }
 
-std::string TCompilation::MadeFile() const {
-    if (FTarget.empty())
+std::string MadeFileOf(const std::string& target, const TOptions& options) {
+    if (target.empty())
         return {};
-    const std::string name = ExtractFileName(FTarget) + ".made";
-    return FOptions.UnitOutputDir.empty() ? JoinPath(ExtractFileDir(FTarget), "." + name)
-                                          : JoinPath(FOptions.UnitOutputDir, name);
+    const std::string name = ExtractFileName(target) + ".made";
+    return options.UnitOutputDir.empty() ? JoinPath(ExtractFileDir(target), "." + name)
+                                         : JoinPath(options.UnitOutputDir, name);
+}
+
+std::string TCompilation::MadeFile() const {
+    return MadeFileOf(FTarget, FOptions);
 }
 
 TCompResult TCompilation::ExpectedResult() const {

@@ -11,6 +11,10 @@ class TStage;
 /// The program or library that the sources make; empty for a unit.
 std::string FindTarget(const TSourceSet& sources, const TOptions& options);
 
+/// Where what the last Make knew of a target outlives the IDE: with the compiled units if they have a place, else
+/// beside the target. Empty for a unit, which has no target.
+std::string MadeFileOf(const std::string& target, const TOptions& options);
+
 /// The folders of the compiled units that every program may use, where the IDE is installed: Tessel's, Pagewell's and
 /// Datavell's. They come after a program's own paths.
 TStrings InstalledUnitFolders();
@@ -35,8 +39,7 @@ public:
     bool ForcesBuild() const { return FOptions.Build; }
     /// Equal for two compilations that make the same file, from the same sources, options and compiler.
     THash Hash() const;
-    /// Where what the last Make knew of the target outlives the IDE: with the compiled units if they have a place,
-    /// else beside the target. Empty for a unit.
+    /// MadeFileOf the target.
     std::string MadeFile() const;
     /// What is known of the outcome without compiling.
     TCompResult ExpectedResult() const;

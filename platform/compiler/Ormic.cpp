@@ -19,6 +19,9 @@ struct TOutput {
     /// That of the compilation, with the time of the target and of the other sources. 0 when it is not to be trusted.
     THash Hash = 0;
     TStrings Sources, OtherSources, Packages;
+    /// The options of the sources, and their summary, so that the next run tells without reading them whether they
+    /// changed.
+    TStrings Gathered;
 
     THash HashWith(const TCompilation& compilation) const {
         THash hash = compilation.Hash() + FileAge(Target);
@@ -32,7 +35,7 @@ struct TOutput {
 };
 
 constexpr std::pair<char, TStrings TOutput::*> SavedLists[] = {
-    {'S', &TOutput::Sources}, {'O', &TOutput::OtherSources}, {'P', &TOutput::Packages}};
+    {'S', &TOutput::Sources}, {'O', &TOutput::OtherSources}, {'P', &TOutput::Packages}, {'G', &TOutput::Gathered}};
 
 // The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
 std::string TextOf(const TOutput& output) {
@@ -53,6 +56,23 @@ std::optional<TOutput> OutputOf(std::string_view text) {
             if (line.starts_with(letter))
                 (output.*list).push_back(line.substr(1));
     return output;
+}
+
+TStrings SummaryOf(const TCompilation::TGathered& gathered) {
+    TStrings summary = gathered.Sources->Summary();
+    if (summary.empty() || gathered.Options.find_first_of("\r\n") != gathered.Options.npos)
+        return {};
+    summary.insert(summary.begin(), gathered.Options);
+    return summary;
+}
+
+TCompilation::TGathered GatheredOf(const TStrings& summary) {
+    if (summary.empty())
+        return {};
+    auto sources = TSourceSet::Recall({summary.begin() + 1, summary.end()});
+    if (!sources)
+        return {};
+    return {summary.front(), std::make_shared<const TSourceSet>(std::move(*sources))};
 }
 
 /// Whatever the work throws becomes a fatal message.
@@ -90,6 +110,7 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
             if (std::ranges::count(Output.OtherSources, source) == 0)
                 Output.OtherSources.push_back(source);
         Output.Hash = Output.HashWith(compilation);
+        Output.Gathered = SummaryOf(compilation.Gathered());
         Lines.reset();
         // The next run of the IDE starts from here. Without the file it compiles once more, which is harmless.
         try {
@@ -117,6 +138,26 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
         }
     }
 
+    /// What the last run knew of the sources, if this run has not gathered them yet and may ask: a Make that finds
+    /// nothing changed reads none of them.
+    void RecallSources(std::string_view options, std::string_view fileName, const TCallbacks& callbacks,
+                       bool fromLastRun) {
+        if (!fromLastRun || Gathered.Sources || Output.Hash != 0)
+            return;
+        try {
+            const std::string mainSource = ExpandFileName(fileName);
+            const TOptions parsed(options, ExtractFileDir(mainSource));
+            const std::string target =
+                FindTarget(TSourceSet(mainSource, parsed, callbacks, TSourceSet::TDepth::MainSource), parsed);
+            const std::string made = MadeFileOf(target, parsed);
+            if (made.empty() || !FileExists(made))
+                return;
+            if (auto known = OutputOf(ReadFile(made)); known && known->Target == target)
+                Gathered = GatheredOf(known->Gathered);
+        } catch (const Exception&) {
+        }
+    }
+
     /// Not up to date any more, in this run or the next.
     void Forget() {
         Output.Hash = 0;
@@ -140,14 +181,21 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
     return Reporting(FCallbacks, [&]() -> std::optional<TCompResult> {
         // The host may clear states from its callbacks, or choose another.
         const auto state = State().shared_from_this();
-        const TCompilation compilation(options, fileName, FCallbacks, &state->Gathered);
-        state->Gathered = compilation.Gathered();
-        TCompResult result = compilation.ExpectedResult();
-        link = link && !compilation.Target().empty();
         if (link)
-            state->Recall(compilation, FRecallsLastRun);
+            state->RecallSources(options, fileName, FCallbacks, FRecallsLastRun);
+        std::optional<TCompilation> recalled(std::in_place, options, fileName, FCallbacks, &state->Gathered);
+        TCompResult result = recalled->ExpectedResult();
+        link = link && !recalled->Target().empty();
+        if (link)
+            state->Recall(*recalled, FRecallsLastRun);
+        const bool upToDate = link && !recalled->ForcesBuild() && state->Output.IsUpToDate(*recalled);
+        // What an earlier run kept holds no files: a compile gathers them.
+        if (!upToDate && recalled->Sources().Recalled)
+            recalled.emplace(options, fileName, FCallbacks);
+        const TCompilation& compilation = *recalled;
+        state->Gathered = compilation.Gathered();
 
-        if (!link || compilation.ForcesBuild() || !state->Output.IsUpToDate(compilation)) {
+        if (!upToDate) {
             const auto outcome = compilation.Run(state->Stage ? *state->Stage : state->Stage.emplace(), link);
             if (!outcome)
                 return {};
@@ -163,6 +211,7 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
 }
 
 bool TOrmic::ShouldCompile(std::string_view options, std::string_view fileName) {
+    State().RecallSources(options, fileName, FCallbacks, FRecallsLastRun);
     const TCompilation compilation(options, fileName, FCallbacks, &State().Gathered);
     State().Gathered = compilation.Gathered();
     State().Recall(compilation, FRecallsLastRun);

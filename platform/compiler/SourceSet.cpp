@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <set>
 
 #include "base/DateTime.h"
 #include "base/Encodings.h"
@@ -378,7 +377,8 @@ private:
         if (stamp && stamp->Size >= 0 && stamp->Modified > Now() - RecentChange)
             stamp.reset();
         std::optional<std::string> bytes = FCallbacks.ReadFile(fileName);
-        FSet.Inputs.push_back({.Name = fileName, .Stamp = stamp, .Contents = !stamp && bytes ? HashOf(*bytes) : 0});
+        if (FCallbacks.Stamp)
+            FSet.Inputs.push_back({.Name = fileName, .Stamp = stamp, .Contents = !stamp && bytes ? HashOf(*bytes) : 0});
         return bytes;
     }
 
@@ -429,6 +429,97 @@ bool TSourceSet::Unchanged(const TCallbacks& callbacks) const {
         const auto bytes = callbacks.ReadFile(input.Name);
         return (bytes ? HashOf(*bytes) : 0) == input.Contents;
     });
+}
+
+// A summary's lines: "M" and the main source, "K" and the kind, "H" and the hash, "D" and a directive, its name and
+// argument apart by a tab; "I" and an input, its fields apart by tabs.
+
+TStrings TSourceSet::Summary() const {
+    const auto plain = [](std::string_view text) { return text.find_first_of("\t\r\n") == text.npos; };
+    if (!Errors.empty() || Inputs.empty() || !plain(MainSource))
+        return {};
+    TStrings lines{"M" + MainSource, Format("K%d", static_cast<int>(Kind)), Format("H%x", Hash)};
+    for (const auto& [name, argument] : OutputDirectives) {
+        if (!plain(name) || !plain(argument))
+            return {};
+        lines.push_back(Concat({"D", name, "\t", argument}));
+    }
+    for (const TInput& input : Inputs) {
+        if (!plain(input.Name) || !plain(input.Sought) || !plain(input.Found))
+            return {};
+        const TFileStamp stamp = input.Stamp.value_or(TFileStamp{});
+        lines.push_back(Format("I%d\t%s\t%d\t%d\t%d\t%d\t%x\t%s\t%s\t%s", static_cast<int>(input.Kind),
+                               input.Stamp ? "s" : "-", stamp.Size, stamp.Modified, stamp.Device, stamp.Inode,
+                               input.Contents, input.Name, input.Sought, input.Found));
+    }
+    return lines;
+}
+
+std::optional<TSourceSet> TSourceSet::Recall(const TStrings& summary) {
+    TSourceSet set;
+    set.Recalled = true;
+    const auto number = [](const std::string& text, int base = 10) -> std::optional<uint64_t> {
+        char* end = nullptr;
+        errno = 0;
+        const uint64_t value = std::strtoull(text.c_str(), &end, base);
+        return !text.empty() && errno == 0 && *end == '\0' ? std::optional(value) : std::nullopt;
+    };
+    for (const std::string& line : summary) {
+        const std::string rest = line.substr(std::min<size_t>(1, line.size()));
+        const TStrings fields = Split(rest, "\t");
+        switch (line.empty() ? '\0' : line[0]) {
+            case 'M': set.MainSource = rest; break;
+            case 'K': {
+                const auto kind = number(rest);
+                if (!kind || *kind > static_cast<uint64_t>(TMainFileKind::Library))
+                    return std::nullopt;
+                set.Kind = static_cast<TMainFileKind>(*kind);
+                break;
+            }
+            case 'H': {
+                const auto hash = number(rest, 16);
+                if (!hash)
+                    return std::nullopt;
+                set.Hash = *hash;
+                break;
+            }
+            case 'D':
+                if (fields.size() != 2)
+                    return std::nullopt;
+                set.OutputDirectives[fields[0]] = fields[1];
+                break;
+            case 'I': {
+                if (fields.size() != 10)
+                    return std::nullopt;
+                std::optional<uint64_t> values[6];
+                for (size_t index = 0; index < 4; ++index)
+                    values[index] = number(fields[2 + index]);
+                values[4] = number(fields[6], 16);
+                values[5] = number(fields[0]);
+                if (std::ranges::any_of(values, [](const auto& value) { return !value; }))
+                    return std::nullopt;
+                const auto value = [&](size_t index) { return values[index].value_or(0); };
+                if (value(5) > static_cast<uint64_t>(TInput::TKind::AnyCase) || (fields[1] != "s" && fields[1] != "-"))
+                    return std::nullopt;
+                TInput input{.Kind = static_cast<TInput::TKind>(value(5)),
+                             .Name = fields[7],
+                             .Contents = value(4),
+                             .Sought = fields[8],
+                             .Found = fields[9]};
+                if (fields[1] == "s")
+                    input.Stamp = TFileStamp{.Size = static_cast<int64_t>(value(0)),
+                                             .Modified = static_cast<int64_t>(value(1)),
+                                             .Device = value(2),
+                                             .Inode = value(3)};
+                set.Inputs.push_back(std::move(input));
+                break;
+            }
+            default: return std::nullopt;
+        }
+    }
+    if (set.MainSource.empty() || set.Inputs.empty())
+        return std::nullopt;
+    return set;
 }
 
 TFileStamp DiskStamp(const std::string& path) {

@@ -26,8 +26,12 @@ struct TStagedFile {
 /// may stand in a branch that is not compiled.
 struct TSourceSet {
     enum class TDepth { MainSource, All };
+    TSourceSet() = default;
     TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks,
                TDepth depth = TDepth::All);
+    /// From a summary that an earlier run kept: what tells whether it changed, and what it makes, but no files.
+    /// Nothing when the summary is damaged.
+    static std::optional<TSourceSet> Recall(const TStrings& summary);
 
     /// The argument of one of the main source's directives about its output, or nothing.
     std::string OutputDirective(std::string_view name) const;
@@ -67,6 +71,11 @@ struct TSourceSet {
         std::string Sought, Found;
     };
     std::vector<TInput> Inputs;
+
+    /// Its inputs, hash and output directives, one a line; empty when it cannot be told by its inputs.
+    TStrings Summary() const;
+    /// Made by Recall: only `Unchanged`, the hash, the kind and the output directives are to be trusted.
+    bool Recalled = false;
 
     /// Whether gathering again would give the same set. Unchanged files are not read: only those that the host holds.
     bool Unchanged(const TCallbacks& callbacks) const;

@@ -100,6 +100,26 @@ TEST_F(Ormic, AMakeWithNothingChangedReadsOnlyWhatTheHostHoldsOrJustChanged) {
     EXPECT_THAT(Compiled, IsEmpty());
 }
 
+/// The next run of the IDE reads the main source, to find its target, and nothing else, unless what the last run kept
+/// is damaged.
+TEST_F(Ormic, TheNextRunTellsUnchangedSourcesWithoutReadingThem) {
+    for (const char* name : {"Demo.spr", "sub/Near.pas", "sub/word.inc", "OtHer.pas", "sub", "."})
+        FileSetAge(Path(name), Now() - 3600 * NanosecondsPerSecond);
+    ASSERT_TRUE(Compile("Demo.spr"));
+    for (const bool damaged : {false, true}) {
+        TOrmic later(Callbacks);
+        Reads.clear();
+        Compiled.clear();
+        ASSERT_TRUE(later.Compile("-gw2 -FUunits", Path("Demo.spr"), true));
+        EXPECT_THAT(Compiled, IsEmpty());
+        if (damaged)
+            EXPECT_THAT(Reads, Contains(Path("sub/word.inc")));
+        else
+            EXPECT_THAT(Reads, ElementsAre(Path("Demo.spr")));
+        Write("units/Demo.made", ReplaceStr(ReadFile(Path("units/Demo.made")), "\nGI", "\nGIz"));
+    }
+}
+
 TEST_F(Ormic, CompilesUnsavedTextAndNamesTheRealFile) {
     Unsaved[Path("OtHer.pas")] = "\xEF\xBB\xBF" + Unit("Other", "'é'");
     EXPECT_EQ(CompileAndRun("Demo.spr", "-FUunits -Fusub"), "aé1");
