@@ -27,7 +27,7 @@ public:
     TSQLImpliedConnectionSprig(TRootSprig& root, std::string connectionName);
     bool Problem() const override { return FConnectionName.empty(); }
     /// "<ImpliedConnection>.Name".
-    std::string UniqueName() const;
+    std::string UniqueName() const override;
     std::string ItemClass() const { return "TSQLConnection"; }
     const std::string& ConnectionName() const { return FConnectionName; }
 

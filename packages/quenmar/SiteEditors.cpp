@@ -83,6 +83,8 @@ public:
     Ref<IDesignComponent> ChildComponent() override { return FSprig.Owner(); }
     Ref<IDesigner> GetDesigner() override { return FSprig.Designer(); }
     bool AnySelection() override { return !GetSelectedComponents().empty(); }
+    // Restore Defaults acts on the selected field or action below the node.
+    int GetOtherItemState(int) override { return AnySelection() ? VerbEnabled : VerbDisabled; }
     std::vector<Ref<IDesignComponent>> GetSelectedComponents() override {
         // One selected child at most: the first.
         if (auto* designer = FSprig.Root().SprigDesigner())
@@ -381,6 +383,12 @@ bool TWebComponentChildSprig::DragOver(const TSprig& dragged) const {
            &dragged != this && &dragged.Root() == &Root();
 }
 
+void TWebComponentChildSprig::PrepareMenu(QMenu& menu) {
+    // A field's or an action's commands are its list's, which act on the one selected.
+    if (auto* list = dynamic_cast<TAbstractWebComponentListSprig*>(Parent()))
+        list->PrepareMenu(menu);
+}
+
 bool TWebComponentChildSprig::DragDrop(TSprig& dragged) {
     if (!IsAdapterItem(Component()))
         return TWebComponentSprig::DragDrop(dragged);
@@ -428,6 +436,11 @@ bool TWebDataSetAdapterSprig::DragDropTo(TSprig& parent) {
     return TakeDataSet(parent.Component());
 }
 
+bool TWebDataSetAdapterSprig::PaletteOverTo(const TSprig& parent, std::string_view className) const {
+    return (&parent.Root() == &Root() && IsDataSet(parent.Component())) ||
+           TSiteDataFieldsContainerSprig::PaletteOverTo(parent, className);
+}
+
 // The other way round: a data set's node dropped on the adapter's.
 bool TWebDataSetAdapterSprig::DragOver(const TSprig& dragged) const {
     return (&dragged.Root() == &Root() && IsDataSet(dragged.Component())) || TSiteDataFieldsContainerSprig::DragOver(dragged);
@@ -463,6 +476,11 @@ TAbstractWebComponentListSprig::TAbstractWebComponentListSprig(TRootSprig& root,
 TAbstractWebComponentListSprig::~TAbstractWebComponentListSprig() = default;
 
 std::string TAbstractWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
+
+void TAbstractWebComponentListSprig::PrepareMenu(QMenu& menu) {
+    if (Owner())
+        PrepareHelperMenu(menu, *FHelper, FLife);
+}
 
 void TAbstractWebComponentListSprig::FigureChildren() {
     for (const auto& item : AdapterItems(Designer(), Owner(), FKind))

@@ -150,6 +150,7 @@ public:
     bool Hidden() const override;
     bool DragOver(const TSprig& dragged) const override;
     bool DragDrop(TSprig& dragged) override;
+    void PrepareMenu(QMenu& menu) override;
 };
 
 /// An adapter, with one list for its fields and one for its actions.
@@ -170,6 +171,8 @@ public:
     bool DragDrop(TSprig& dragged) override;
     bool DragOverTo(const TSprig& parent) const override;
     bool DragDropTo(TSprig& parent) override;
+    /// A new adapter may also be made on a data set's row, whose data set it then takes.
+    bool PaletteOverTo(const TSprig& parent, std::string_view className) const override;
 
 private:
     Ref<IDesignComponent> DataSet() const;
@@ -192,10 +195,17 @@ public:
     int AddTypeCount() const override;
     std::string GetAddType(int index) const override;
     void AddType(int index) override;
+    /// "Restore Defaults" of the one selected field or action below it.
+    void PrepareMenu(QMenu& menu) override;
+    /// The list is its adapter's: Delete takes nothing of it.
+    TSprigDeleteStyle DeleteStyle() const override { return TSprigDeleteStyle::Custom; }
+    bool CanCustomDelete() const override { return false; }
+    bool CustomDelete() override { return false; }
 
 private:
     TWebItemKind FKind;
     std::unique_ptr<TAbstractWebFieldsEditorHelper> FHelper;
+    std::shared_ptr<void> FLife = std::make_shared<int>(0);
 };
 
 }  // namespace quenmar

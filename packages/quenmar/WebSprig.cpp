@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include <QAction>
+#include <QMenu>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "plugin-api/DesignEditors.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
 #include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
 #include "quenmar/WebClasses.h"
@@ -20,6 +25,12 @@ const TGuid& WebComponentContainer() {
     return guid;
 }
 constexpr char ComponentListClass[] = "TWebComponentList";
+/// What names a component that has no name of its own.
+const TGuid& WebDisplayName() {
+    static const TGuid guid = *TGuid::Parse("{CB84BC91-4C65-11D4-A48B-00C04F6BB853}");
+    return guid;
+}
+constexpr char AdapterSubComponentClass[] = "TAdapterSubComponent";
 
 const TClassDescription* Described(const Ref<IDesignComponent>& component) {
     const auto designers = Designers();
@@ -91,6 +102,35 @@ private:
 
 }  // namespace
 
+void PrepareHelperMenu(QMenu& menu, TAbstractWebEditorHelper& helper, std::weak_ptr<void> life) {
+    for (int index = 0; index < helper.GetOtherItemCount(); ++index) {
+        auto* command = menu.addAction(ToQt(helper.GetOtherItem(index)));
+        command->setObjectName(ToQt("WebOtherItem" + std::to_string(index)));
+        command->setEnabled(helper.GetOtherItemState(index) & VerbEnabled);
+        Connect(command, &QAction::triggered, command, [&helper, life, index] {
+            if (!life.expired())
+                helper.ExecuteOtherItem(index);
+        });
+    }
+}
+
+std::string TWebComponentSprig::UniqueName() const {
+    const auto component = Component();
+    if (!component || !component->GetName().empty())
+        return TComponentSprig::UniqueName();
+    if (!FDisplayName) {
+        FDisplayName = std::string();
+        const auto* description = Described(component);
+        if (description && description->Implements(WebDisplayName()))
+            try {
+                FDisplayName = component->GetPropValue("?DisplayName");
+            } catch (const Exception&) {
+                // It names itself no better than any component.
+            }
+    }
+    return FDisplayName->empty() ? TComponentSprig::UniqueName() : *FDisplayName;
+}
+
 bool TWebComponentSprig::IsWebComponent(const Ref<IDesignComponent>& component) {
     return component && ClassInheritsFrom(component->GetClassName(), WebComponentClass);
 }
@@ -153,6 +193,18 @@ void TWebComponentContainerSprig::AddType(int index) {
     FHelper->ExecuteAddItem(index);
 }
 
+void TWebComponentContainerSprig::PrepareMenu(QMenu& menu) {
+    if (Component())
+        PrepareHelperMenu(menu, *FHelper, FLife);
+}
+
+TSprigDeleteStyle TWebComponentContainerSprig::DeleteStyle() const {
+    const auto component = Component();
+    if (component && ClassInheritsFrom(component->GetClassName(), AdapterSubComponentClass))
+        return TSprigDeleteStyle::Custom;
+    return TWebComponentSprig::DeleteStyle();
+}
+
 TXMLDisplayGroupSprig::TXMLDisplayGroupSprig(TRootSprig& root, Ref<IPersistentObject> item)
     : TWebComponentContainerSprig(root, std::move(item)), FFields(std::make_unique<TSprigXMLFieldsHelper>(*this)) {}
 
@@ -167,6 +219,11 @@ std::string TXMLDisplayGroupSprig::GetAddType(int index) const {
 void TXMLDisplayGroupSprig::AddType(int index) {
     GetAddType(index);
     FFields->ExecuteAddItem(index);
+}
+
+void TXMLDisplayGroupSprig::PrepareMenu(QMenu& menu) {
+    if (Component())
+        PrepareHelperMenu(menu, *FFields, FLife);
 }
 
 bool TXMLDisplayGroupSprig::Problem() const {
@@ -212,6 +269,11 @@ std::string TSimpleWebComponentListSprig::GetAddType(int index) const {
 void TSimpleWebComponentListSprig::AddType(int index) {
     GetAddType(index);
     FHelper->ExecuteAddItem(index);
+}
+
+void TSimpleWebComponentListSprig::PrepareMenu(QMenu& menu) {
+    if (Owner())
+        PrepareHelperMenu(menu, *FHelper, FLife);
 }
 
 std::string TSimpleWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "form-designer/sprigs/Sprigs.h"
@@ -10,7 +11,12 @@
 /// set.
 namespace quenmar {
 
+class TAbstractWebEditorHelper;
 class TAbstractWebNewEditorHelper;
+
+/// The helper's other commands ("Restore Defaults") in a node's local menu, each enabled as the helper says. A
+/// command does nothing once its node is gone (life expired).
+void PrepareHelperMenu(QMenu& menu, TAbstractWebEditorHelper& helper, std::weak_ptr<void> life);
 
 /// A web component. Its index is its place in its container's list; dropped onto another web component it takes
 /// that one's place, onto a container elsewhere it moves into it.
@@ -20,6 +26,9 @@ public:
     int ItemIndex() const override;
     bool DragOverTo(const TSprig& parent) const override;
     bool DragDropTo(TSprig& parent) override;
+    /// A component without a name is named by its display name, which its class gives through the display-name
+    /// interface (asked once, as the query "DisplayName"); else as any component.
+    std::string UniqueName() const override;
 
     /// Whether the component's class is a web component's, or one that holds web components.
     static bool IsWebComponent(const Ref<IDesignComponent>& component);
@@ -28,6 +37,11 @@ public:
 protected:
     /// Whether the children of this node stand between the node and a list of its own (a page's "WebPageItems").
     virtual bool IsComponentListContainer() const { return false; }
+    /// Ends with the node: what its menu's commands hold on to.
+    std::shared_ptr<void> FLife = std::make_shared<int>(0);
+
+private:
+    mutable std::optional<std::string> FDisplayName;
 };
 
 /// A web component that holds others (a form, a field group, a grid): they stand below it in their order. Its add
@@ -40,6 +54,10 @@ public:
     int AddTypeCount() const override;
     std::string GetAddType(int index) const override;
     void AddType(int index) override;
+    void PrepareMenu(QMenu& menu) override;
+    /// A sub-component of an adapter goes with its adapter only: Delete takes nothing of it.
+    TSprigDeleteStyle DeleteStyle() const override;
+    bool CanCustomDelete() const override { return false; }
 
 private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
@@ -55,6 +73,7 @@ public:
     int AddTypeCount() const override;
     std::string GetAddType(int index) const override;
     void AddType(int index) override;
+    void PrepareMenu(QMenu& menu) override;
 
 private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FFields;
@@ -100,9 +119,15 @@ public:
     int AddTypeCount() const override;
     std::string GetAddType(int index) const override;
     void AddType(int index) override;
+    void PrepareMenu(QMenu& menu) override;
+    /// The list is its container's: Delete takes nothing of it.
+    TSprigDeleteStyle DeleteStyle() const override { return TSprigDeleteStyle::Custom; }
+    bool CanCustomDelete() const override { return false; }
+    bool CustomDelete() override { return false; }
 
 private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
+    std::shared_ptr<void> FLife = std::make_shared<int>(0);
 };
 
 void RegisterWebSprigs();

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "base/Files.h"
+#include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DesignEditors.h"
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/InetFileTypeReg.h"
@@ -23,7 +24,10 @@ struct WebSprigs : Test {
         const TStrings field{"TAdapterField", "TBaseAdapterField", "TAdapterItem", "TComponent"};
         designers->Classes = New<fake::TClasses>(std::vector<TClassDescription>{
             fake::Described("TAdapterField", "", {"TBaseAdapterField", "TAdapterItem", "TComponent"}, false),
-            fake::Described("TAdapter", "Pagewell", {"TCustomAdapter", "TComponent"}, false)});
+            fake::Described("TAdapter", "Pagewell", {"TCustomAdapter", "TComponent"}, false),
+            fake::Described("TDataSetAdapter", "Pagewell",
+                            {"TCustomDataSetAdapter", "TDefaultFieldsAdapter", "TCustomAdapter", "TComponent"}, false),
+            fake::Described("TClientDataSet", "", {"TDataSet", "TComponent"}, false)});
         InstallDesigners(designers);
         RegisterSiteSprigs();
         designer.AddRoot("Home", "TWebPageModule");
@@ -94,6 +98,114 @@ TEST_F(WebSprigs, DroppingAFieldOnAnotherTakesItsPlaceAndOnAnotherAdaptersListMo
     EXPECT_FALSE(otherList.DragOver(*root.Children().front()));
     EXPECT_EQ(otherList.AddTypeCount(), 3);
     EXPECT_EQ(otherList.GetAddType(2), "Add All Fields");
+}
+
+struct TMenuItems : IOTAStructureNodeMenuItem {
+    std::string GetCaption() override { return {}; }
+    std::string GetName() override { return {}; }
+    bool GetChecked() override { return false; }
+    bool GetEnabled() override { return true; }
+    bool GetVisible() override { return true; }
+    std::string GetShortCut() override { return {}; }
+    int GetImageIndex() override { return -1; }
+    void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
+    void Invoke() override {}
+    Ref<IOTAStructureNodeMenuItem> Find(std::string_view caption) {
+        for (const auto& item : Items)
+            if (item->GetCaption() == caption)
+                return item;
+        return nullptr;
+    }
+    std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
+};
+
+TEST_F(WebSprigs, InTheStructureAListsRowDeletesNothingAndAFieldsRowRestoresThatFieldsDefaults) {
+    NeedApplication();
+    auto size = designer.Component("Size");
+    size->Properties = {fake::Prop("DisplayLabel", TPropertyKind::String, "string")};
+    size->Values["DisplayLabel"] = "Big";
+    auto context = New<TSprigStructureContext>(&designer);
+    struct TClose {
+        Ref<TSprigStructureContext> Context;
+        fake::TDesigner& Designer;
+        ~TClose() { Context->DesignerClosed(&Designer, false); }
+    } close{context, designer};
+    const auto adapterRow = context->NodeOf(adapters[0]);
+    ASSERT_TRUE(adapterRow);
+    Ref<IOTAStructureNode> list, price, sizeRow;
+    for (int i = 0; i < adapterRow->GetChildCount(); ++i)
+        if (adapterRow->GetChild(i)->GetCaption() == "Data")
+            list = adapterRow->GetChild(i);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetChildCount(), 3);
+    sizeRow = list->GetChild(1);
+    price = list->GetChild(2);
+
+    // The list alone: Delete is not offered, whatever the designer's selection allows.
+    designer.EditState = {TEditAbility::CanDelete};
+    list->SetSelected(true);
+    EXPECT_FALSE(context->GetContextEditState().Has(TEditAbility::CanDelete));
+    // With a field: only the field goes.
+    price->SetSelected(true);
+    EXPECT_TRUE(context->GetContextEditState().Has(TEditAbility::CanDelete));
+    EXPECT_TRUE(context->HandleEditAction(TEditAction::Delete));
+    EXPECT_FALSE(designer.Component("Price"));
+    EXPECT_TRUE(designer.Component("Adapter1"));
+    context->ItemDeleted(&designer, nullptr);  // as the designer tells
+
+    // A field's row alone: its list's add list and Restore Defaults, which acts on that field.
+    list->SetSelected(false);
+    sizeRow = context->NodeOf(size);
+    ASSERT_TRUE(sizeRow);
+    sizeRow->SetSelected(true);
+    context->ContextNodeSelected(sizeRow);
+    auto menu = New<TMenuItems>();
+    context->InitPopupMenu(sizeRow, menu);
+    const auto restore = menu->Find("Restore Defaults");
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->GetEnabled());
+    restore->Invoke();
+    EXPECT_EQ(size->Values["DisplayLabel"], "");
+    // The list's own row: its add list first, and Restore Defaults has no field to act on.
+    sizeRow->SetSelected(false);
+    context->NodeOf(size);  // the rows are made anew after the change
+    menu = New<TMenuItems>();
+    for (int i = 0; i < context->NodeOf(adapters[0])->GetChildCount(); ++i)
+        if (auto row = context->NodeOf(adapters[0])->GetChild(i); row->GetCaption() == "Data") {
+            row->SetSelected(true);
+            context->InitPopupMenu(row, menu);
+        }
+    ASSERT_FALSE(menu->Items.empty());
+    EXPECT_EQ(menu->Items.front()->GetCaption(), "New Component...");
+    ASSERT_TRUE(menu->Find("Restore Defaults"));
+    EXPECT_FALSE(menu->Find("Restore Defaults")->GetEnabled());
+}
+
+TEST_F(WebSprigs, ADataSetAdapterMadeOnADataSetsRowTakesThatDataSet) {
+    auto dataSet = designer.Add("Orders", "TClientDataSet", false);
+    TRootSprig root(&designer);
+    root.Repopulate();
+    TSprig& dataSetRow = *root.Find(dataSet);
+    EXPECT_TRUE(dataSetRow.PaletteOver("TDataSetAdapter"));
+    EXPECT_FALSE(Sprig(root, "Adapter1", "Data").Parent()->PaletteOver("TDataSetAdapter"));
+    EXPECT_FALSE(dataSetRow.PaletteOver("TAdapter"));
+
+    struct TTool : IInternalPaletteItem {
+        Ref<IDesignComponent> CreateComponent(const Ref<IDesigner>& on, const Ref<IDesignComponent>& parent,
+                                              const TRect&) override {
+            auto made = on->CreateComponent("TDataSetAdapter", parent, std::nullopt);
+            Form->Component(made->GetName())->Properties = {fake::Prop("DataSet", TPropertyKind::Class, "TDataSet")};
+            return made;
+        }
+        fake::TDesigner* Form = nullptr;
+    };
+    auto tool = New<TTool>();
+    tool->Form = &designer;
+    const auto made = dataSetRow.Construct(*tool);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetPropValue("DataSet"), "Orders");
+    root.Repopulate();
+    EXPECT_EQ(root.Find(made)->Parent()->Component(), Ref<IDesignComponent>(dataSet));
 }
 
 TEST(ScriptEngineProperty, ListsTheEnginesTheProducerSupports) {

@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "plugin-api/Services.h"
+#include "ui/Connect.h"
 #include "ui/QtText.h"
 
 inline namespace dravel {
@@ -182,11 +183,49 @@ void TSprigStructureContext::InitPopupMenu(const Ref<IOTAStructureNode>&, const 
     const auto designer = Designer();
     if (!designer || !menu)
         return;
+    EnsureNodes();
     // The row under the mouse is selected by now, so the commands act on its component.
     FDesignerMenu = std::make_unique<QMenu>();
+    // What can be added below the row comes first, as in the Object TreeView.
+    const TWeak<TSprigStructureContext> self(this);
+    const int addCount = FRoot->SelectedAddTypeCount();
+    for (int index = 0; index < addCount; ++index) {
+        auto* add = FDesignerMenu->addAction(ToQt(FRoot->SelectedAddType(index)));
+        add->setObjectName(ToQt("AddTypeItem" + std::to_string(index)));
+        Connect(add, &QAction::triggered, add, [self, index] {
+            if (const auto context = self.Lock(); context && context->FRoot)
+                context->FRoot->AddToSelected(index);
+        });
+    }
+    if (addCount > 0)
+        FDesignerMenu->addSeparator();
     designer->FillLocalMenu(*FDesignerMenu);
+    FSprigMenu = std::make_unique<QMenu>();
+    if (TSprig* sprig = FRoot->SelectedSprig())
+        sprig->PrepareMenu(*FSprigMenu);
     for (QAction* action : TDesignerMenuItem::CommandsOf(*FDesignerMenu))
         menu->InsertItem(-1, New<TDesignerMenuItem>(action));
+    for (QAction* action : TDesignerMenuItem::CommandsOf(*FSprigMenu))
+        menu->InsertItem(-1, New<TDesignerMenuItem>(action));
+}
+
+void TSprigStructureContext::TSprigRows::AfterItemsModified() {
+    FContext.Changed(true);
+}
+
+std::vector<TSprig*> TSprigStructureContext::TSprigRows::SelectedSprigs() {
+    std::vector<TSprig*> sprigs;
+    if (FContext.FNodesStale)
+        return sprigs;
+    const auto collect = [&](const auto& self, const TSprigStructureNode& node) -> void {
+        if (node.FSelected && node.FSprig)
+            sprigs.push_back(const_cast<TSprig*>(node.FSprig));
+        for (const auto& child : node.FChildren)
+            self(self, *child);
+    };
+    if (const auto root = FContext.RootItemNode())
+        collect(collect, *root);
+    return sprigs;
 }
 
 // The rows
@@ -222,6 +261,9 @@ void TSprigStructureContext::EnsureNodes() {
     if (!designer || designer->GetIsDormant())
         return;
     FRoot->Repopulate();
+    // Attached once its sprigs are whole, so that attaching rebuilds nothing.
+    if (!FRoot->SprigDesigner())
+        FRoot->SetSprigDesigner(&FRows);
     if (!FRoot->Item())
         return;
     FTop = New<TSprigStructureNode>(*this, nullptr, *FRoot);
@@ -410,13 +452,18 @@ bool TSprigStructureContext::ContextDefaultNodeAction(const Ref<IOTAStructureNod
 }
 
 TEditState TSprigStructureContext::GetContextEditState() {
-    const auto designer = Designer();
-    return designer ? designer->GetEditState() : TEditState();
+    if (!Designer())
+        return {};
+    EnsureNodes();
+    return FRoot->GetEditState();
 }
 
 bool TSprigStructureContext::HandleEditAction(TEditAction action) {
-    const auto designer = Designer();
-    return designer && designer->EditAction(action);
+    if (!Designer())
+        return false;
+    EnsureNodes();
+    // Delete goes by what the selected rows' sprigs say; the rest is the designer's.
+    return FRoot->EditAction(action);
 }
 
 // What the designers say

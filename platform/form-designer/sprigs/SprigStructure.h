@@ -92,7 +92,8 @@ public:
     void ContextNodeSelected(const Ref<IOTAStructureNode>& node) override;
     bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
     bool SameContext(const Ref<IOTAStructureContext>& other) override;
-    /// The designer's own local menu, for the rows selected: Delete, Cut, Copy, Bring to Front and the others.
+    /// The designer's own local menu, for the rows selected: Delete, Cut, Copy, Bring to Front and the others; before
+    /// them what can be added below the one row selected, after them the commands of its sprig.
     void InitPopupMenu(const Ref<IOTAStructureNode>& node, const Ref<IOTAStructureNodeMenuItem>& menu) override;
 
     // IOTADragStructureContext
@@ -138,7 +139,23 @@ private:
     /// The rows changed: the view, when it shows this context, rebuilds once the current command is over.
     void Changed(bool rebuild);
 
+    /// The rows' side of the sprig tree: the sprigs of the selected rows, and a rebuild of the sprigs makes the rows
+    /// out of date.
+    class TSprigRows : public ISprigDesigner {
+    public:
+        explicit TSprigRows(TSprigStructureContext& context) : FContext(context) {}
+        void BeforeItemsModified() override {}
+        void AfterItemsModified() override;
+        std::vector<TSprig*> SelectedSprigs() override;
+
+    private:
+        TSprigStructureContext& FContext;
+    };
+
     std::unique_ptr<TRootSprig> FRoot;
+    TSprigRows FRows{*this};
+    /// The commands that the selected sprig adds to the local menu, as it was last filled.
+    std::unique_ptr<QMenu> FSprigMenu;
     /// The designer's local menu as it was last filled, whose commands the structure's menu offers.
     std::unique_ptr<QMenu> FDesignerMenu;
     /// The invisible root, whose one child is the designed root's row.

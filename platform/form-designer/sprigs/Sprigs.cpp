@@ -64,6 +64,11 @@ TComponentSprig::TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item)
     }
 }
 
+std::string TComponentSprig::Caption() const {
+    const auto component = Component();
+    return component ? UniqueName() + ": " + component->GetClassName() : TSprig::Caption();
+}
+
 TTransientSprig::TTransientSprig(TRootSprig& root, std::string caption)
     : TSprig(root, nullptr, nullptr, TSprigKind::Component, std::move(caption)) {}
 
@@ -167,8 +172,32 @@ bool TSprig::DragDropTo(TSprig& parent) {
     return true;
 }
 
+std::string TSprig::UniqueName() const {
+    const auto component = Component();
+    if (!component)
+        return FItem ? FItem->GetNamePath() : std::string();
+    std::string name = component->GetName();
+    return name.empty() ? std::string("<Components>") : name;
+}
+
+TSprigDeleteStyle TSprig::DeleteStyle() const {
+    const auto component = Component();
+    return component && !component->IsRoot() ? TSprigDeleteStyle::Component : TSprigDeleteStyle::Never;
+}
+
 bool TSprig::PaletteOver(std::string_view className) const {
-    const auto target = Component();
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* made = classes ? classes->FindClass(className) : nullptr;
+    // The sprig type of the class answers for its components before there is one.
+    if (const auto factory = made ? FindSprigType(*made) : nullptr)
+        if (const auto probe = factory(TSprigSite{FRoot, nullptr}))
+            return probe->PaletteOverTo(*this, className);
+    return TSprig::PaletteOverTo(*this, className);
+}
+
+bool TSprig::PaletteOverTo(const TSprig& parent, std::string_view className) const {
+    const auto target = parent.Component();
     if (!target || !FRoot.AcceptsClass(className))
         return false;
     if (target->IsRoot())
@@ -182,7 +211,16 @@ bool TSprig::PaletteOver(std::string_view className) const {
 
 Ref<IDesignComponent> TSprig::Construct(IInternalPaletteItem& tool) {
     const auto parent = Component();
-    return parent ? tool.CreateComponent(FRoot.Designer(), parent, TRect{}) : nullptr;
+    if (!parent)
+        return nullptr;
+    if (parent->IsRoot() || parent->IsControl())
+        return tool.CreateComponent(FRoot.Designer(), parent, TRect{});
+    // A row of a component that holds no others: the new component is made on the root, and its sprig then takes
+    // the row as its parent, as when it is dragged there (an adapter takes the data set it was dropped on).
+    auto made = tool.CreateComponent(FRoot.Designer(), FRoot.Designer()->GetRootComponent(), TRect{});
+    if (auto sprig = made ? FRoot.MakeSprig(made) : nullptr; sprig && sprig->DragOverTo(*this))
+        sprig->DragDropTo(*this);
+    return made;
 }
 
 int TSprig::AddTypeCount() const {
@@ -260,6 +298,18 @@ void TRootSprig::Repopulate() {
         apply(apply, *child);
 }
 
+std::unique_ptr<TSprig> TRootSprig::MakeSprig(const Ref<IDesignComponent>& component) {
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    std::unique_ptr<TSprig> sprig;
+    if (const TClassDescription* description = classes ? classes->FindClass(component->GetClassName()) : nullptr)
+        if (const auto factory = FindSprigType(*description))
+            sprig = factory(TSprigSite{*this, component});
+    if (!sprig)
+        sprig = std::make_unique<TComponentSprig>(*this, component);
+    return sprig;
+}
+
 void TRootSprig::Build() {
     const auto rootComponent = FDesigner->GetRootComponent();
     FItem = rootComponent;
@@ -276,12 +326,7 @@ void TRootSprig::Build() {
     for (const auto& component : FDesigner->GetComponents()) {
         if (!component || component == rootComponent)
             continue;
-        std::unique_ptr<TSprig> sprig;
-        if (const TClassDescription* description = classes ? classes->FindClass(component->GetClassName()) : nullptr)
-            if (const auto factory = FindSprigType(*description))
-                sprig = factory(TSprigSite{*this, component});
-        if (!sprig)
-            sprig = std::make_unique<TComponentSprig>(*this, component);
+        std::unique_ptr<TSprig> sprig = MakeSprig(component);
         byItem[component.Identity()] = sprig.get();
         made.push_back(std::move(sprig));
     }
@@ -342,12 +387,67 @@ bool TRootSprig::AcceptsClass(std::string_view className) const {
     return description && !description->IsRoot;
 }
 
+namespace {
+
+/// Whether every one of the sprigs is a component that the designer deletes, as it deletes its own selection.
+bool OnlyComponents(const std::vector<TSprig*>& sprigs) {
+    return std::ranges::all_of(sprigs, [](const TSprig* sprig) {
+        return sprig->DeleteStyle() == TSprigDeleteStyle::Component;
+    });
+}
+
+}  // namespace
+
 TEditState TRootSprig::GetEditState() {
-    return FDesigner->GetEditState();
+    TEditState state = FDesigner->GetEditState();
+    if (FSprigDesigner)
+        if (const auto selected = FSprigDesigner->SelectedSprigs(); !selected.empty() && !OnlyComponents(selected))
+            state.Set(TEditAbility::CanDelete, CanDeleteSprigs(selected));
+    return state;
 }
 
 bool TRootSprig::EditAction(TEditAction action) {
+    if (action == TEditAction::Delete && FSprigDesigner)
+        if (const auto selected = FSprigDesigner->SelectedSprigs(); !selected.empty() && !OnlyComponents(selected))
+            return DeleteSprigs(selected);
     return FDesigner->EditAction(action);
+}
+
+bool TRootSprig::CanDeleteSprigs(const std::vector<TSprig*>& sprigs) const {
+    bool components = false;
+    for (const TSprig* sprig : sprigs) {
+        if (sprig->DeleteStyle() == TSprigDeleteStyle::Custom && sprig->CanCustomDelete())
+            return true;
+        if (sprig->DeleteStyle() == TSprigDeleteStyle::Component) {
+            const auto component = sprig->Component();
+            components = components || (component && !component->GetInherited());
+        }
+    }
+    return components;
+}
+
+bool TRootSprig::DeleteSprigs(const std::vector<TSprig*>& sprigs) {
+    TDesignSelection components;
+    std::vector<TSprig*> custom;
+    for (TSprig* sprig : sprigs) {
+        if (sprig->DeleteStyle() == TSprigDeleteStyle::Custom)
+            custom.push_back(sprig);
+        else if (sprig->DeleteStyle() == TSprigDeleteStyle::Component)
+            if (auto component = sprig->Component())
+                components.push_back(std::move(component));
+    }
+    BeginUpdate();
+    TFinally end([this] { EndUpdate(); });
+    bool deleted = false;
+    // The sprigs that delete themselves go first, while every sprig is whole.
+    for (TSprig* sprig : custom)
+        deleted = sprig->CustomDelete() || deleted;
+    if (deleted)
+        SetRepopulateNeeded();
+    if (components.empty())
+        return deleted;
+    FDesigner->SetSelection(components);
+    return FDesigner->EditAction(TEditAction::Delete) || deleted;
 }
 
 TSprig* TRootSprig::SelectedAdder() const {

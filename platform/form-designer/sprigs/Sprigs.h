@@ -22,6 +22,10 @@ class TSprig;
 /// What a sprig looks like, as the index of its default image.
 enum class TSprigKind { Root, Control, Component, Collection, CollectionItem };
 
+/// What Delete does with a sprig's row: nothing; the designer deletes the sprig's component; or the sprig deletes
+/// what it stands for itself (CustomDelete).
+enum class TSprigDeleteStyle { Never = 0, Component = 1, Custom = 2 };
+
 /// The window that shows a root sprig.
 struct ISprigDesigner {
     /// Bracket a rebuild of the sprigs: before it nothing of the old tree is gone, after it the new one is whole.
@@ -49,6 +53,9 @@ public:
     TSprigKind Kind() const { return FKind; }
     /// What the row shows; "Button1: TButton" unless the sprig says otherwise.
     virtual std::string Caption() const { return FCaption; }
+    /// The name that the row of a component shows before its class: the component's name, or what stands in for a
+    /// component without one.
+    virtual std::string UniqueName() const;
     TSprig* Parent() const { return FParent; }
     TRootSprig& Root() const { return FRoot; }
     const Ref<IDesigner>& Designer() const;
@@ -93,9 +100,12 @@ public:
     /// component shows) selects it itself and answers true; by default the designer selects the component.
     virtual bool Select() { return false; }
 
-    /// Whether a new component of that class may be made below this sprig: any class the root accepts on the root,
-    /// controls on a control that holds controls.
+    /// Whether a new component of that class may be made below this sprig. By default the sprig type registered for
+    /// the class decides (PaletteOverTo).
     virtual bool PaletteOver(std::string_view className) const;
+    /// The new component's side, asked of a sprig of its type that stands for no item yet: by default any class the
+    /// root accepts may go on the root, controls on a control that holds controls.
+    virtual bool PaletteOverTo(const TSprig& parent, std::string_view className) const;
     /// Makes the tool's component below this sprig, and answers it; null when the tool made none.
     virtual Ref<IDesignComponent> Construct(IInternalPaletteItem& tool);
 
@@ -104,6 +114,14 @@ public:
     virtual std::string GetAddType(int index) const;
     /// Adds an item of that kind; the tree shows it after the next rebuild.
     virtual void AddType(int index);
+
+    /// What Delete does with the sprig: by default the designer deletes a component that is no root; the others
+    /// stay.
+    virtual TSprigDeleteStyle DeleteStyle() const;
+    /// For the custom style: whether Delete is offered for the sprig, and deleting what it stands for, answering
+    /// whether anything went.
+    virtual bool CanCustomDelete() const { return true; }
+    virtual bool CustomDelete() { return false; }
 
     /// Whether the sprig is an item of a collection that can go one place up or down, and moving it there; the tree
     /// shows it after the next rebuild.
@@ -142,6 +160,8 @@ private:
 class TComponentSprig : public TSprig {
 public:
     TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item);
+    /// "Button1: TButton", after the sprig's UniqueName.
+    std::string Caption() const override;
 };
 
 /// A sprig that stands for no component of the root (a connection that a data set only names): it has no item.
@@ -200,13 +220,21 @@ public:
     /// Whether the class can be made below the tree's root: a registered class that is no root class.
     bool AcceptsClass(std::string_view className) const;
 
-    /// The Edit menu's commands go to the designer, whose selection the tree follows.
+    /// The Edit menu's commands go to the designer, whose selection the tree follows; Delete does what the
+    /// selected sprigs' DeleteStyle says.
     TEditState GetEditState();
     bool EditAction(TEditAction action);
+    /// Whether Delete takes anything of those sprigs, and taking it: the custom ones delete themselves, the
+    /// designer deletes the components of the others, and those never deleted stay. Answers whether anything went.
+    bool CanDeleteSprigs(const std::vector<TSprig*>& sprigs) const;
+    bool DeleteSprigs(const std::vector<TSprig*>& sprigs);
 
     /// Up and Down for the one selected sprig; MoveSelected answers the sprig's index after the move.
     bool CanMoveSelected(bool up) const;
     int MoveSelected(bool up);
+
+    /// A sprig of the type registered for the component's class, in no place of the tree yet.
+    std::unique_ptr<TSprig> MakeSprig(const Ref<IDesignComponent>& component);
 
     /// The one selected sprig; null for none or several.
     TSprig* SelectedSprig() const;

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
+#include "form-designer/sprigs/SprigStructure.h"
 #include "form-designer/sprigs/Sprigs.h"
 #include "tests/support/DesignRegistries.h"
+#include "tests/support/Gui.h"
 
 namespace {
 
@@ -110,6 +115,123 @@ TEST_F(SprigTypes, ADraggedSprigDecidesWhereItMayGo) {
     ASSERT_TRUE(Root.Find(second)->DragOver(dragged));
     EXPECT_TRUE(Root.Find(second)->DragDrop(dragged));
     EXPECT_EQ(field->Values["Container"], "Adapter2");
+}
+
+/// An adapter whose row adds fields, has a command of its own and deletes itself its own way.
+class TAdapterSprig : public TComponentSprig {
+public:
+    using TComponentSprig::TComponentSprig;
+    int AddTypeCount() const override { return 1; }
+    std::string GetAddType(int) const override { return "New Field"; }
+    void AddType(int) override { ++Added; }
+    void PrepareMenu(QMenu& menu) override {
+        QObject::connect(menu.addAction("Restore"), &QAction::triggered, [] { ++Restored; });
+    }
+    TSprigDeleteStyle DeleteStyle() const override { return TSprigDeleteStyle::Custom; }
+    bool CustomDelete() override { return ++Deleted, true; }
+    static inline int Added = 0, Restored = 0, Deleted = 0;
+};
+
+/// A field that is made only below an adapter, goes into the adapter it is dropped on, and is known by its caption.
+class TFieldSprig : public TComponentSprig {
+public:
+    using TComponentSprig::TComponentSprig;
+    std::string UniqueName() const override { return "Field " + TComponentSprig::UniqueName(); }
+    bool PaletteOverTo(const TSprig& parent, std::string_view) const override {
+        return parent.Component() && parent.Component()->GetClassName() == "TAdapter";
+    }
+    bool DragOverTo(const TSprig& parent) const override { return PaletteOverTo(parent, {}); }
+    bool DragDropTo(TSprig& parent) override {
+        DroppedInto = parent.Component()->GetName();
+        return true;
+    }
+    static inline std::string DroppedInto;
+};
+
+struct TMenuItems : IOTAStructureNodeMenuItem {
+    std::string GetCaption() override { return {}; }
+    std::string GetName() override { return {}; }
+    bool GetChecked() override { return false; }
+    bool GetEnabled() override { return true; }
+    bool GetVisible() override { return true; }
+    std::string GetShortCut() override { return {}; }
+    int GetImageIndex() override { return -1; }
+    void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
+    void Invoke() override {}
+    std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
+};
+
+TEST_F(SprigTypes, TheStructuresMenuOffersWhatASprigAddsAndItsCommandsAndDeleteGoesByEachSprigsStyle) {
+    NeedApplication();
+    RegisterSprigType("TAdapter", SprigTypeOf<TAdapterSprig>());
+    TAdapterSprig::Added = TAdapterSprig::Restored = TAdapterSprig::Deleted = 0;
+    auto adapter = Designer->Add("Adapter1", "TAdapter", false);
+    auto query = Designer->Add("Query1", "TSQLQuery", false);
+    query->Values = {{"SQLConnection", ""}, {"CommandText", "select"}};
+    auto context = New<TSprigStructureContext>(Designer);
+    struct TClose {
+        Ref<TSprigStructureContext> Context;
+        Ref<fake::TDesigner> Designer;
+        ~TClose() { Context->DesignerClosed(Designer, false); }
+    } close{context, Designer};
+
+    // The adapter's row alone: its add list comes first, the designer's commands next, its own last.
+    const auto adapterRow = context->NodeOf(adapter);
+    ASSERT_TRUE(adapterRow);
+    adapterRow->SetSelected(true);
+    context->ContextNodeSelected(adapterRow);
+    auto menu = New<TMenuItems>();
+    context->InitPopupMenu(adapterRow, menu);
+    std::vector<std::string> captions;
+    for (const auto& item : menu->Items)
+        captions.push_back(item->GetCaption());
+    EXPECT_THAT(captions, testing::ElementsAre("New Field", "Edit Adapter1", "Restore"));
+    menu->Items[0]->Invoke();
+    menu->Items[2]->Invoke();
+    EXPECT_EQ(TAdapterSprig::Added, 1);
+    EXPECT_EQ(TAdapterSprig::Restored, 1);
+
+    // A sprig that deletes itself can be deleted whatever the designer says of its selection.
+    Designer->EditState = {};
+    EXPECT_TRUE(context->GetContextEditState().Has(TEditAbility::CanDelete));
+    // With the query's row too: the adapter deletes itself, the designer deletes the query.
+    context->NodeOf(query)->SetSelected(true);
+    EXPECT_TRUE(context->HandleEditAction(TEditAction::Delete));
+    EXPECT_EQ(TAdapterSprig::Deleted, 1);
+    EXPECT_THAT(Designer->Actions, testing::ElementsAre(TEditAction::Delete));
+    EXPECT_FALSE(Designer->Component("Query1"));
+    EXPECT_TRUE(Designer->Component("Adapter1"));
+}
+
+TEST_F(SprigTypes, TheNewComponentsSprigTypeSaysWhereThePaletteMayMakeItAndTheRowNamesIt) {
+    TFieldSprig::DroppedInto.clear();
+    RegisterSprigType({WebComponent}, SprigTypeOf<TFieldSprig>());
+    auto adapter = Designer->Add("Adapter1", "TAdapter", false);
+    auto query = Designer->Add("Query1", "TSQLQuery", false);
+    query->Values = {{"SQLConnection", ""}, {"CommandText", "select"}};
+    Root.Repopulate();
+    EXPECT_TRUE(Root.Find(adapter)->PaletteOver("TAdapterField"));
+    EXPECT_FALSE(Root.Find(query)->PaletteOver("TAdapterField"));
+    EXPECT_FALSE(Root.PaletteOver("TAdapterField"));
+    // Other classes keep the default: anything on the root, nothing on a non-visual component.
+    EXPECT_TRUE(Root.PaletteOver("TSQLQuery"));
+    EXPECT_FALSE(Root.Find(adapter)->PaletteOver("TSQLQuery"));
+
+    // Made on the adapter's row, the field lands on the form and goes into the adapter, as a drag there does.
+    struct TTool : IInternalPaletteItem {
+        Ref<IDesignComponent> CreateComponent(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& parent,
+                                              const TRect&) override {
+            return designer->CreateComponent("TAdapterField", parent, std::nullopt);
+        }
+    };
+    const auto tool = New<TTool>();
+    const auto made = Root.Find(adapter)->Construct(*tool);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(Designer->Created.size(), 1u);
+    EXPECT_EQ(Designer->Created[0].Parent, Designer->RootComponent);
+    EXPECT_EQ(TFieldSprig::DroppedInto, "Adapter1");
+    Root.Repopulate();
+    EXPECT_EQ(Root.Find(made)->Caption(), "Field " + made->GetName() + ": TAdapterField");
 }
 
 TEST_F(SprigTypes, WithoutItsPackageTheDefaultSprigsComeBack) {
