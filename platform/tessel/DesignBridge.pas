@@ -281,6 +281,8 @@ type
   public
     { The guard of the calls from the window system, in the library: see DesignBridgeWatch.inc. }
     procedure CallbackFailed(Sender: TObject);
+    { Has the calls that the components' threads queue (TThread.Queue, Synchronize) run on the IDE's thread. }
+    procedure WakeMainThread(Sender: TObject);
   end;
 
   TRegistered = record
@@ -437,4 +439,5 @@ initialization
   RegisterNoIconProc := RegisterWithoutIcon;
   RegisterComponentEditorProc := RecordComponentEditor;
   WatchDesignEvents;
+  Classes.WakeMainThread := Watcher.WakeMainThread;
 end.

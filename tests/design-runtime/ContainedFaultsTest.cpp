@@ -5,6 +5,7 @@
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Faults.h"
 #include "tests/design-runtime/Fixture.h"
+#include "tests/support/Gui.h"
 #include "ui/Forms.h"
 
 namespace design {
@@ -14,7 +15,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 /// A package whose painted control writes through nil in Paint, whose component's Value setter spins for as long as
-/// the file that its HoldFile names exists, and whose other component refuses to be made.
+/// the file that its HoldFile names exists, whose other component refuses to be made, and whose last one has a thread
+/// of its own queue a call that fails, then one that says it is done.
 constexpr char ContainedUnit[] = R"(unit Contained;
 interface
 uses Classes, SysUtils, Controls;
@@ -40,8 +42,62 @@ type
   public
     constructor Create(AOwner: TComponent); override;
   end;
+  TQueuer = class(TComponent)
+  private
+    FSay: string;
+    FDone: Boolean;
+    { Kept until the component goes: a thread's queued calls go with it. }
+    FThread: TThread;
+    procedure SetSay(const Value: string);
+    procedure Failing;
+    procedure Finish;
+  published
+    property Say: string read FSay write SetSay;
+    property Done: Boolean read FDone;
+  public
+    destructor Destroy; override;
+  end;
 procedure Register;
 implementation
+type
+  TQueueing = class(TThread)
+  private
+    FQueuer: TQueuer;
+  protected
+    procedure Execute; override;
+  end;
+procedure TQueueing.Execute;
+begin
+  Queue(FQueuer.Failing);
+  Queue(FQueuer.Finish);
+end;
+procedure TQueuer.SetSay(const Value: string);
+var
+  Thread: TQueueing;
+begin
+  FSay := Value;
+  Thread := TQueueing.Create(True);
+  Thread.FQueuer := Self;
+  FThread := Thread;
+  Thread.Start;
+end;
+destructor TQueuer.Destroy;
+begin
+  if FThread <> nil then
+  begin
+    FThread.WaitFor;
+    FThread.Free;
+  end;
+  inherited Destroy;
+end;
+procedure TQueuer.Failing;
+begin
+  raise Exception.Create('TQueuer says ' + FSay);
+end;
+procedure TQueuer.Finish;
+begin
+  FDone := True;
+end;
 procedure TBadPaint.Paint;
 begin
   Inc(FPaints);
@@ -60,7 +116,7 @@ begin
 end;
 procedure Register;
 begin
-  RegisterComponents('Samples', [TBadPaint, THolder, TRaiser]);
+  RegisterComponents('Samples', [TBadPaint, THolder, TRaiser, TQueuer]);
 end;
 end.
 )";
@@ -81,6 +137,17 @@ protected:
 
     std::vector<std::string> Faults;
 };
+
+// What a component's thread queues for the main thread runs on the IDE's, in order; a queued call that fails is
+// reported, and those after it still run.
+TEST_F(ContainedFaults, ACallQueuedByAComponentsThreadRunsOnTheIDEsThreadAndItsFailureIsReported) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle queuer = library.CreateComponent(form->Handle(), "TQueuer");
+    library.SetProperty(queuer, "Say", "hello");
+    EXPECT_TRUE(WaitUntil([&] { return library.GetProperty(queuer, "Done") == "True"; }));
+    EXPECT_THAT(Faults, ElementsAre(HasSubstr("TQueuer says hello")));
+}
 
 TEST_F(ContainedFaults, AComponentFailingInPaintIsNamedOnceAndThenDrawnAsAPlaceholder) {
     // The library shows no message box of its own: that would run in the middle of painting, again and again.
