@@ -11,12 +11,36 @@ interface
 uses
   SysUtils, Classes;
 
+type
+  { A failure of the secret store, with a message for the user. }
+  ESecretStore = class(Exception);
+  { The desktop has no secret store at all: no libdbus, no session bus or no secret service on it. Nothing is kept
+    then, by design, and nothing is told: the connection asks for what it lacks. }
+  ESecretStoreAbsent = class(ESecretStore);
+
 { Keeps the secret; false when no store took it. }
 function StoreSecret(const ConnectionName, ParamName, Secret: string): Boolean;
-{ The secret kept under the names; false when none is, or no store answers. }
+{ The secret kept under the names; false when none is, or no store answers. What was handed to the worker below
+  counts as kept already, and a secret that the worker moved away or forgot in this process is still found, and
+  kept again. }
 function LookupSecret(const ConnectionName, ParamName: string; out Secret: string): Boolean;
 { Forgets every secret of the connection. }
 procedure DeleteSecrets(const ConnectionName: string);
+
+{ The same work, done in order by a thread of its own, so that no caller waits on the bus, which may take seconds
+  to answer or not answer at all. What fails is raised as ESecretStore on the main thread, in a call queued with
+  TThread.Queue: an application that runs queued calls shows it; Shown names the connection in the message. A
+  desktop without a secret store is no failure (ESecretStoreAbsent). }
+
+{ Keeps the secret. }
+procedure StoreSecretLater(const ConnectionName, ParamName, Secret, Shown: string);
+{ Moves the secrets of the parameters from one name to another; with Keep, they stay under the old name too. }
+procedure MoveSecretsLater(const OldName, NewName: string; ParamNames: TStrings; Keep: Boolean; const Shown: string);
+{ Forgets the secrets of the parameters. }
+procedure ForgetSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
+{ Waits until the worker has done what it was given, at most Timeout milliseconds; false when it has not. For
+  programs and threads that may wait: a window's code goes on from the queued call instead. }
+function WaitForSecrets(Timeout: Cardinal): Boolean;
 
 type
   { The parts of libdbus that the store speaks through, for those that speak to it. }
@@ -178,8 +202,6 @@ const
 type
   { One conversation with the secret service: a private connection to the session bus and a session in which
     secrets travel as they are (the bus is the user's own). Raises ESecretStore when any of it fails. }
-  ESecretStore = class(Exception);
-
   TSecretService = class
   private
     FBus: TDBus;
@@ -255,16 +277,16 @@ begin
   inherited Create;
   Address := SessionBusAddress;
   if Address = '' then
-    raise ESecretStore.Create('There is no session bus');
+    raise ESecretStoreAbsent.Create('There is no session bus');
   FBus := DBus;
   if not FBus.Loaded then
-    raise ESecretStore.Create('There is no session bus');
+    raise ESecretStoreAbsent.Create('There is no session bus');
   FBus.ErrorInit(@Error);
   FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(Address), @Error);
   if FConnection = nil then
   begin
     FBus.ErrorFree(@Error);
-    raise ESecretStore.Create('The session bus cannot be reached');
+    raise ESecretStoreAbsent.Create('The session bus cannot be reached');
   end;
   FBus.ConnectionSetExitOnDisconnect(FConnection, False);
   if not FBus.BusRegister(FConnection, @Error) then
@@ -309,6 +331,7 @@ function TSecretService.Send(Message: PDBusMessage): PDBusMessage;
 var
   Error: TDBusError;
   Why: string;
+  Absent: Boolean;
 begin
   FBus.ErrorInit(@Error);
   try
@@ -319,9 +342,18 @@ begin
   if Result = nil then
   begin
     Why := 'The secret service does not answer';
-    if FBus.ErrorIsSet(@Error) and (Error.Message <> nil) then
-      Why := Why + ': ' + Error.Message;
+    Absent := False;
+    if FBus.ErrorIsSet(@Error) then
+    begin
+      if Error.Message <> nil then
+        Why := Why + ': ' + Error.Message;
+      // Nobody on the bus offers the service.
+      Absent := (Error.Name <> nil) and ((StrComp(Error.Name, 'org.freedesktop.DBus.Error.ServiceUnknown') = 0)
+        or (StrComp(Error.Name, 'org.freedesktop.DBus.Error.NameHasNoOwner') = 0));
+    end;
     FBus.ErrorFree(@Error);
+    if Absent then
+      raise ESecretStoreAbsent.Create(Why);
     raise ESecretStore.Create(Why);
   end;
 end;
@@ -465,7 +497,7 @@ begin
   Attributes.Free;
 end;
 
-function LookupSecret(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+function LookupInStore(const ConnectionName, ParamName: string; out Secret: string): Boolean;
 var
   Service: TSecretService;
   Attributes, Items: TStringList;
@@ -517,8 +549,382 @@ begin
   Attributes.Free;
 end;
 
+{ The worker }
+
+type
+  TSecretTaskKind = (stKeep, stMove, stForget);
+
+  TSecretTask = class
+  public
+    Kind: TSecretTaskKind;
+    Key, Param, Secret, NewKey, Shown: string;
+    Keep: Boolean;
+    Params: TStringList;
+    constructor Create(AKind: TSecretTaskKind; const AKey, AShown: string; AParams: TStrings);
+    destructor Destroy; override;
+  end;
+
+  TSecretWorker = class(TThread)
+  protected
+    procedure Execute; override;
+  end;
+
+  { A failure on its way to the main thread. }
+  TSecretFailure = class
+  public
+    Text: string;
+    procedure Raise_;
+  end;
+
+var
+  { Guards Tasks, Forgotten and Reported. }
+  Guard: TRTLCriticalSection;
+  { What the worker has still to do, the one under way first; each task leaves the list once it is done. }
+  Tasks: TList;
+  { Secrets moved away or forgotten in this process, as 'name'#9'parameter' = secret, so that an undone change, or a
+    form read again without having been saved, still finds its own. }
+  Forgotten: TStringList;
+  { The connections and parameters whose failure was told already: once is enough. }
+  Reported: TStringList;
+  Worker: TSecretWorker;
+  WorkArrived, WorkDone: PRTLEvent;
+
+constructor TSecretTask.Create(AKind: TSecretTaskKind; const AKey, AShown: string; AParams: TStrings);
+begin
+  Kind := AKind;
+  Key := AKey;
+  Shown := AShown;
+  Params := TStringList.Create;
+  if AParams <> nil then
+    Params.Assign(AParams);
+end;
+
+destructor TSecretTask.Destroy;
+begin
+  Params.Free;
+  inherited Destroy;
+end;
+
+procedure TSecretFailure.Raise_;
+var
+  Message: string;
+begin
+  Message := Text;
+  Free;
+  raise ESecretStore.Create(Message);
+end;
+
+function ForgottenName(const ConnectionName, ParamName: string): string;
+begin
+  Result := ConnectionName + #9 + ParamName;
+end;
+
+procedure Remember(const ConnectionName, ParamName, Secret: string);
+begin
+  EnterCriticalSection(Guard);
+  try
+    Forgotten.Values[ForgottenName(ConnectionName, ParamName)] := Secret;
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
+procedure Report(Task: TSecretTask; const Param: string; E: ESecretStore);
+var
+  Failure: TSecretFailure;
+  Seen, Why: string;
+begin
+  if E is ESecretStoreAbsent then
+    Exit;
+  Why := E.Message;
+  Seen := Task.Shown + #9 + Param + #9 + Why;
+  EnterCriticalSection(Guard);
+  try
+    if Reported.IndexOf(Seen) >= 0 then
+      Exit;
+    Reported.Add(Seen);
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+  Failure := TSecretFailure.Create;
+  case Task.Kind of
+    stKeep:
+      Failure.Text := Format('The %s of the connection %s was not kept in the desktop''s secret store: %s. The ' +
+        'form file does not hold it either, so the connection will ask for it when it connects.',
+        [Param, Task.Shown, Why]);
+    stMove:
+      Failure.Text := Format('The %s of the connection %s could not follow its new login in the desktop''s ' +
+        'secret store: %s.', [Param, Task.Shown, Why]);
+    stForget:
+      Failure.Text := Format('The %s of the connection %s could not be removed from the desktop''s secret ' +
+        'store: %s.', [Param, Task.Shown, Why]);
+  end;
+  TThread.Queue(nil, Failure.Raise_);
+end;
+
+{ The secret of the parameter under the name, found in the store; empty Item when there is none. }
+function Found(Service: TSecretService; const ConnectionName, ParamName: string; out Item: string): string;
+var
+  Attributes, Items: TStringList;
+begin
+  Result := '';
+  Item := '';
+  Attributes := AttributesOf(ConnectionName, ParamName);
+  Items := TStringList.Create;
+  try
+    Service.Search(Attributes, Items);
+    if Items.Count > 0 then
+    begin
+      Item := Items[0];
+      Result := Service.GetSecret(Item);
+    end;
+  finally
+    Items.Free;
+    Attributes.Free;
+  end;
+end;
+
+procedure Keep(Service: TSecretService; const ConnectionName, ParamName, Secret: string);
+var
+  Attributes: TStringList;
+begin
+  Attributes := AttributesOf(ConnectionName, ParamName);
+  try
+    Service.CreateItem(Format('%s of the database connection %s', [ParamName, ConnectionName]), Attributes, Secret);
+  finally
+    Attributes.Free;
+  end;
+end;
+
+{ A secret that a move left behind in this process, or an empty string. }
+function TakenAway(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+var
+  Index: Integer;
+begin
+  EnterCriticalSection(Guard);
+  try
+    Index := Forgotten.IndexOfName(ForgottenName(ConnectionName, ParamName));
+    Result := Index >= 0;
+    if Result then
+      Secret := Forgotten.ValueFromIndex[Index]
+    else
+      Secret := '';
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
+procedure Run(Task: TSecretTask);
+var
+  Service: TSecretService;
+  Param, Secret, Item: string;
+begin
+  try
+    Service := TSecretService.Create;
+  except
+    on E: ESecretStore do
+    begin
+      if Task.Kind = stKeep then
+        Report(Task, Task.Param, E)
+      else
+        for Param in Task.Params do
+          Report(Task, Param, E);
+      Exit;
+    end;
+  end;
+  try
+    case Task.Kind of
+      stKeep:
+        try
+          Keep(Service, Task.Key, Task.Param, Task.Secret);
+        except
+          on E: ESecretStore do Report(Task, Task.Param, E);
+        end;
+      stMove, stForget:
+        for Param in Task.Params do
+          try
+            Secret := Found(Service, Task.Key, Param, Item);
+            if (Item = '') and not TakenAway(Task.Key, Param, Secret) then
+              Continue;
+            if Task.Kind = stMove then
+              Keep(Service, Task.NewKey, Param, Secret);
+            if Task.Keep or (Item = '') then
+              Continue;
+            // Remembered before it goes, so that a lookup never misses it in between.
+            Remember(Task.Key, Param, Secret);
+            Service.Delete(Item);
+          except
+            on E: ESecretStore do Report(Task, Param, E);
+          end;
+    end;
+  finally
+    Service.Free;
+  end;
+end;
+
+procedure TSecretWorker.Execute;
+var
+  Task: TSecretTask;
+begin
+  while not Terminated do
+  begin
+    EnterCriticalSection(Guard);
+    try
+      if Tasks.Count > 0 then
+        Task := TSecretTask(Tasks[0])
+      else
+      begin
+        Task := nil;
+        RTLEventResetEvent(WorkArrived);
+        RTLEventSetEvent(WorkDone);
+      end;
+    finally
+      LeaveCriticalSection(Guard);
+    end;
+    if Task = nil then
+    begin
+      RTLEventWaitFor(WorkArrived);
+      Continue;
+    end;
+    try
+      Run(Task);
+    except
+      // Nothing the store does may end the worker.
+    end;
+    EnterCriticalSection(Guard);
+    try
+      Tasks.Delete(0);
+    finally
+      LeaveCriticalSection(Guard);
+    end;
+    Task.Free;
+  end;
+end;
+
+procedure Hand(Task: TSecretTask);
+begin
+  EnterCriticalSection(Guard);
+  try
+    Tasks.Add(Task);
+    RTLEventResetEvent(WorkDone);
+    if Worker = nil then
+      Worker := TSecretWorker.Create(False);
+    RTLEventSetEvent(WorkArrived);
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
+procedure StoreSecretLater(const ConnectionName, ParamName, Secret, Shown: string);
+var
+  Task: TSecretTask;
+begin
+  Task := TSecretTask.Create(stKeep, ConnectionName, Shown, nil);
+  Task.Param := ParamName;
+  Task.Secret := Secret;
+  Hand(Task);
+end;
+
+procedure MoveSecretsLater(const OldName, NewName: string; ParamNames: TStrings; Keep: Boolean; const Shown: string);
+var
+  Task: TSecretTask;
+begin
+  Task := TSecretTask.Create(stMove, OldName, Shown, ParamNames);
+  Task.NewKey := NewName;
+  Task.Keep := Keep;
+  Hand(Task);
+end;
+
+procedure ForgetSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
+begin
+  Hand(TSecretTask.Create(stForget, ConnectionName, Shown, ParamNames));
+end;
+
+function WaitForSecrets(Timeout: Cardinal): Boolean;
+var
+  Start: QWord;
+begin
+  Start := GetTickCount64;
+  repeat
+    EnterCriticalSection(Guard);
+    try
+      Result := Tasks.Count = 0;
+    finally
+      LeaveCriticalSection(Guard);
+    end;
+    if Result or (GetTickCount64 - Start >= Timeout) then
+      Exit;
+    RTLEventWaitFor(WorkDone, 50);
+  until False;
+end;
+
+{ Whether a task not yet done keeps the secret, which goes to Secret; a move to the name sends the question on to
+  the name it comes from. }
+function Pending(var ConnectionName: string; const ParamName: string; out Secret: string): Boolean;
+var
+  I: Integer;
+  Task: TSecretTask;
+begin
+  Result := False;
+  Secret := '';
+  EnterCriticalSection(Guard);
+  try
+    for I := Tasks.Count - 1 downto 0 do
+    begin
+      Task := TSecretTask(Tasks[I]);
+      if (Task.Kind = stKeep) and (Task.Key = ConnectionName) and (Task.Param = ParamName) then
+      begin
+        Secret := Task.Secret;
+        Exit(True);
+      end;
+      if (Task.Kind = stMove) and (Task.NewKey = ConnectionName) and (Task.Params.IndexOf(ParamName) >= 0) then
+        ConnectionName := Task.Key;
+    end;
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
+function LookupSecret(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+var
+  Name: string;
+begin
+  Name := ConnectionName;
+  if Pending(Name, ParamName, Secret) then
+    Exit(True);
+  Result := LookupInStore(Name, ParamName, Secret);
+  if Result then
+    Exit;
+  // Moved away or forgotten in this process, by a change that is undone now: it goes back to the store.
+  Result := TakenAway(Name, ParamName, Secret) or TakenAway(ConnectionName, ParamName, Secret);
+  if Result then
+    StoreSecretLater(ConnectionName, ParamName, Secret, ConnectionName);
+end;
+
 initialization
   InitCriticalSection(Loading);
+  InitCriticalSection(Guard);
+  Tasks := TList.Create;
+  Forgotten := TStringList.Create;
+  Forgotten.NameValueSeparator := #1;
+  Reported := TStringList.Create;
+  WorkArrived := RTLEventCreate;
+  WorkDone := RTLEventCreate;
 finalization
+  // What is still to do is done before the program ends, as long as the store answers.
+  if Worker <> nil then
+  begin
+    WaitForSecrets(3 * CallTimeout);
+    Worker.Terminate;
+    RTLEventSetEvent(WorkArrived);
+    Worker.WaitFor;
+    Worker.Free;
+  end;
+  RTLEventDestroy(WorkArrived);
+  RTLEventDestroy(WorkDone);
+  Reported.Free;
+  Forgotten.Free;
+  Tasks.Free;
+  DoneCriticalSection(Guard);
   DoneCriticalSection(Loading);
 end.

@@ -61,6 +61,9 @@ type
     FMonitors: TList;
     FProxyStorageId: string;
     FSecretParams: TStringList;
+    { The name its secrets were last kept under, and the values it last handed to the store under it. }
+    FKeptKey: string;
+    FKept: TStringList;
     function GetConnected: Boolean;
     procedure SetConnected(Value: Boolean);
     function GetConnectionName: string;
@@ -79,7 +82,9 @@ type
     procedure Loaded; override;
     procedure DefineProperties(Filer: TFiler); override;
     { The form file never holds a password: it goes to the desktop's secret store, and the file names the
-      parameters kept apart (SecretParams). }
+      parameters kept apart (SecretParams). The store's work is done by a worker, so that writing never waits on
+      it. When the login (driver, user, host, port, database) changed since the secrets were kept, they follow it
+      to its new name. }
     procedure WriteState(Writer: TWriter); override;
   public
     constructor Create(AOwner: TComponent); override;
@@ -349,12 +354,22 @@ resourcestring
 
 implementation
 
+var
+  { Every connection of the process, so that a secret two of them share stays while either needs it. }
+  Connections: TList;
+  ConnectionsGuard: TRTLCriticalSection;
+
 {$I SqlDataSets.inc}
 {$I SqlDesignQuery.inc}
 
 initialization
+  InitCriticalSection(ConnectionsGuard);
+  Connections := TList.Create;
   RegisterClasses([TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc, TSQLTable, TSqlServerMethod,
     TSQLMonitor, TDataSource, TSQLClientDataSet]);
   // The fields a form keeps for its data sets.
   RegisterClasses([TStringField, TLargeintField, TFloatField, TBlobField]);
+finalization
+  Connections.Free;
+  DoneCriticalSection(ConnectionsGuard);
 end.

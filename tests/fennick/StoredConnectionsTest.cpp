@@ -3,7 +3,9 @@
 #include "tests/support/PascalServerCheck.h"
 
 // A stored connection's password never lies in the connections file: the desktop's secret store keeps it, and where
-// there is none, the connection asks for it when it connects.
+// there is none, the connection asks for it when it connects. A form's connection hands its password to the store
+// without waiting for it, hears when the store fails, and takes its secret along when its login changes or it is
+// deleted.
 namespace ormic {
 namespace {
 
@@ -37,7 +39,12 @@ type
     procedure Execute; override;
   public
     Ready: Boolean;
+    { While Holding, a call to keep a secret waits for Gate, as a bus that hangs does; while Refusing, it fails. }
+    Holding, Refusing: Boolean;
+    Gate: PRTLEvent;
     constructor Create;
+    { The secret kept under the connection's and the parameter's names, or empty. }
+    function Kept(const ConnectionName, ParamName: string): string;
   end;
 const
   MethodCall = 1;
@@ -65,12 +72,17 @@ begin
     @Flush := GetProcedureAddress(Handle, 'dbus_connection_flush');
   end;
   FItems := TStringList.Create;
+  Gate := RTLEventCreate;
   FBus.ErrorInit(@Error);
   FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(SessionBusAddress), @Error);
   // The primary owner, at once.
   Ready := (FConnection <> nil) and FBus.BusRegister(FConnection, @Error) and
     (FCalls.RequestName(FConnection, 'org.freedesktop.secrets', 4, @Error) = 1);
   inherited Create(False);
+end;
+function TFakeService.Kept(const ConnectionName, ParamName: string): string;
+begin
+  Result := FItems.Values[ConnectionName + '|' + ParamName];
 end;
 function IterText(const Bus: TDBus; Iter: PDBusMessageIter): string;
 var
@@ -140,8 +152,15 @@ begin
       FBus.IterCloseContainer(@Out_, @Sub);
       Add(FBus, @Out_, DBusTypeObjectPath, '/org/freedesktop/secrets/session/1');
     end
+    else if (Member = 'CreateItem') and Refusing then
+    begin
+      FBus.MessageUnref(Reply);
+      Reply := FCalls.NewError(Message, 'org.freedesktop.Secret.Error.IsLocked', 'The collection is locked');
+    end
     else if Member = 'CreateItem' then
     begin
+      if Holding then
+        RTLEventWaitFor(Gate);
       FBus.IterRecurse(@Iter, @Dict);
       while FBus.IterGetArgType(@Dict) = DBusTypeDictEntry do
       begin
@@ -378,6 +397,111 @@ begin
     Connection.Free;
   end;
 end;
+type
+  TComponentAccess = class(TComponent);
+{ The name a form's connection of the user keeps its secrets under: the login it opens. }
+function FormKey(const User, Database: string): string;
+begin
+  Result := 'form:Sqlite://' + User + '@:/' + Folder + Database;
+end;
+{ The error the store's worker sends to the main thread, or empty when none comes. }
+function Reported: string;
+begin
+  Result := '';
+  if not WaitForSecrets(20000) then
+    Exit('the worker did not end its work');
+  try
+    CheckSynchronize(100);
+  except
+    on E: Exception do Result := E.Message;
+  end;
+end;
+procedure Settle;
+begin
+  if not WaitForSecrets(20000) then
+    Fail('the secret store''s worker did not end its work', '');
+end;
+{ Writing the form hands the password over without waiting; a failure reaches the main thread. }
+procedure CheckWriting(Service: TFakeService);
+var
+  Connection: TSQLConnection;
+  Text: string;
+begin
+  Service.Holding := True;
+  Connection := Designed('slow');
+  Text := FormText(Connection);
+  if Pos('slow', Text) > 0 then
+    Fail('the form file holds the password', Text);
+  if Service.Kept(FormKey('', 'orders.db'), 'Password') = 'slow' then
+    Fail('the form was written only once the store had answered', '');
+  Expect('the password a form''s connection got while the store hangs', Opened(FromForm(Text), nil), 'slow');
+  Service.Holding := False;
+  RTLEventSetEvent(Service.Gate);
+  Settle;
+  Expect('the secret kept after the store answered', Service.Kept(FormKey('', 'orders.db'), 'Password'), 'slow');
+  // The form is written again and again (each change can be undone): the store hears of the password once.
+  Service.Refusing := True;
+  FormText(Connection);
+  Expect('what a form written again tells', Reported, '');
+  Connection.Params.Values['Password'] := 'refused';
+  FormText(Connection);
+  Text := Reported;
+  if (Pos('The Password of the connection Orders was not kept in the desktop''s secret store', Text) = 0) or
+      (Pos('locked', Text) = 0) then
+    Fail('a password the store refused is not told', Text);
+  Service.Refusing := False;
+  Connection.Free;
+end;
+{ A connection in a form of the designer, with its password kept. }
+function DesignedIn(Root: TComponent; const User, Password: string): TSQLConnection;
+begin
+  Result := TSQLConnection.Create(Root);
+  Result.DriverName := 'Sqlite';
+  Result.Params.Values['Database'] := Folder + 'orders.db';
+  Result.Params.Values['CreateDatabase'] := 'True';
+  Result.Params.Values['User_Name'] := User;
+  Result.Params.Add('Password=' + Password);
+  TComponentAccess(Root).SetDesigning(True);
+  FormText(Result);
+  Settle;
+end;
+{ A secret follows its connection's login, and goes with the connection deleted from its form, unless another
+  connection has it; undone, the deletion brings it back. }
+procedure CheckOrphans(Service: TFakeService);
+var
+  Root, Other: TComponent;
+  Connection, Twin: TSQLConnection;
+  Text: string;
+begin
+  Root := TComponent.Create(nil);
+  Connection := DesignedIn(Root, 'ann', 'first');
+  Connection.Params.Values['Password'] := '';
+  Connection.Params.Values['User_Name'] := 'bob';
+  Text := FormText(Connection);
+  Settle;
+  Expect('the secret under the new login', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), 'first');
+  Expect('the secret under the old login', Service.Kept(FormKey('ann', 'orders.db'), 'Password'), '');
+  Expect('the password of the moved connection', Opened(FromForm(Text), nil), 'first');
+  Connection.Free;
+  Settle;
+  Expect('the secret of a deleted connection', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), '');
+  Expect('the password of a deletion undone', Opened(FromForm(Text), nil), 'first');
+  Settle;
+  Expect('the secret of a deletion undone', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), 'first');
+  // Two forms with the same login: deleting one connection leaves the other its secret.
+  Other := TComponent.Create(nil);
+  Connection := DesignedIn(Root, 'carl', 'shared');
+  Twin := DesignedIn(Other, 'carl', 'shared');
+  Connection.Free;
+  Settle;
+  Expect('the secret another connection still has', Service.Kept(FormKey('carl', 'orders.db'), 'Password'), 'shared');
+  // Closing a form deletes nothing.
+  Other.Free;
+  Settle;
+  Expect('the secret of a closed form', Service.Kept(FormKey('carl', 'orders.db'), 'Password'), 'shared');
+  if Twin = nil then ;
+  Root.Free;
+end;
 var
   Service: TFakeService;
   Properties: TStringList;
@@ -422,6 +546,9 @@ begin
       Fail('a form file written again still holds the password', Text);
     Expect('an old form''s password', Opened(Connection, nil), 'old');
     Expect('a cleaned form''s password', Opened(FromForm(Text), nil), 'old');
+    Settle;
+    CheckWriting(Service);
+    CheckOrphans(Service);
     Service.Terminate;
     Service.WaitFor;
   end
@@ -442,11 +569,15 @@ begin
     end;
     ConnectionFactory.Open;
     Expect('an old file''s password', Connecting(nil, False, True), 'old');
-    // Without a store, a form's connection asks for the password it was designed with.
-    Text := Opened(WrittenAndRead('f0rm'), nil);
+    // Without a store, a form's connection asks for the password it was designed with, and nothing is told.
+    Connection := WrittenAndRead('f0rm');
+    Expect('what a desktop without a secret store tells', Reported, '');
+    Text := Opened(Connection, nil);
     if Pos('Orders needs its Password', Text) = 0 then
       Fail('a designed connection''s password is not asked for', Text);
-    Expect('the password a form''s connection asked for', Opened(WrittenAndRead('f0rm'), Login), 'typed');
+    Connection := WrittenAndRead('f0rm');
+    Settle;
+    Expect('the password a form''s connection asked for', Opened(Connection, Login), 'typed');
     Expect('an old form''s password', Opened(FromForm(OldForm('old')), nil), 'old');
   end;
   Done;
