@@ -55,6 +55,14 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
          "{$macro on}{$define maybe_packed := packed}{$define myReal := double}\n"
          "type TRec = maybe_packed record A: myReal; end;\nvar After: Integer;",
          ""},
+        {"procedural variables and types with a calling convention before a value or without its \";\"",
+         "var GetName: function(Sel: Pointer): PChar; cdecl = nil;\n  Handler: procedure cdecl = nil;\n"
+         "type TCFunction = function: LongInt cdecl;\nvar After: Integer;",
+         ""},
+        {"routines made public under other names, without a blank before the name",
+         "function Init: LongInt; public; alias:'rl_initialize';\nvar After: Integer;",
+         "function cppNew(S: LongInt): Pointer; cdecl; public; alias : '_Znaj'; alias : '_Znwj';\nbegin\nend;\n"
+         "var Later: Integer;"},
         {"a generic class method",
          "type TValue = record\n    generic class function From<T>(V: T): TValue; static;\n"
          "  end;\nvar After: Integer;",

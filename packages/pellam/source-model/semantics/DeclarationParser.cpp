@@ -536,7 +536,14 @@ void TDeclarationParser::FieldGroup(std::vector<TCodeSymbol>& into, TSymbolKind 
         value = Expression(closers);
     SkipDirectives();
     // `cvar; external;` and their like belong to the variable, as the calling convention of a procedural type does.
-    if (Accept(';'))
+    if (Accept(';')) {
+        // `Handler: function: Integer; cdecl = nil;`: a procedural variable's calling convention before its value.
+        if (type.Inline && type.Inline->Kind == TTypeKind::Procedural && AtName() &&
+            InWords(Text(), CallingConventions) && At('=', 1)) {
+            Next(), Next();
+            value = Expression(closers);
+            Expect(';');
+        }
         for (SkipDirectivesAfterSemicolon(true);
              AtWord("cvar") || AtWord("external") || AtWord("export") || AtWord("public");
              SkipDirectivesAfterSemicolon(true)) {
@@ -545,6 +552,7 @@ void TDeclarationParser::FieldGroup(std::vector<TCodeSymbol>& into, TSymbolKind 
             SkipExpression(";");
             Accept(';');
         }
+    }
     for (auto& s : group) {
         s.Type = type;
         s.Value = value;

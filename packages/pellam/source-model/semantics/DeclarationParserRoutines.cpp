@@ -170,7 +170,9 @@ bool TDeclarationParser::AtDirective(bool implementation) const {
     if (Kind() == '[')
         return AtBracketedDirectives();
     if (InWords(Text(), RoutineDirectives)) {
-        // In a class `Message: string` is a field.
+        // In a class `Message: string` is a field; `alias: 'Name'` is a directive.
+        if (WordIs(Text(), "alias") && At(':', 1))
+            return Kind(2) == tk::StringLiteral;
         return !At(':', 1) && !At(',', 1);
     }
     // No declaration is a name and ";" alone: one that is no directive stands for one, as a macro does.

@@ -119,6 +119,9 @@ TTypeRef TDeclarationParser::TypeRef(const std::string& name) {
         } else if (AtWord("is") && AtWord("nested", 1)) {
             Next(), Next();
         }
+        // `function: LongInt cdecl;`: a calling convention without its ";".
+        while (AtName() && InWords(Text(), CallingConventions) && (At(';', 1) || At('=', 1) || At(')', 1)))
+            Next();
         t->Text = TextFrom(first, FAt);
         ref.Inline = t;
         return ref;
