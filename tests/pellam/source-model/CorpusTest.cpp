@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {
@@ -170,6 +171,41 @@ TEST(Corpus, TheUnitsBuiltForThisTargetReadToTheirEndWithoutError) {
                           << ": the declarations stop: " << parsed.Unit->Error;
     }
     std::cout << Format("%d units, %d set aside as made of an include file\n", units, aside);
+}
+
+/// An edit inside the statements of one routine has only that routine read again: the declarations are then those that
+/// reading the whole unit gives, in every unit built for this target, with their positions behind the edit moved.
+TEST(Corpus, AnEditInsideARoutineReadsAsTheWholeUnitWould) {
+    const fs::path root = CorpusRoot();
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "No Pascal sources at " << root;
+    int edited = 0, readAlone = 0;
+    for (const std::string& unit : ReadList("target-units.txt")) {
+        const fs::path path = root / unit;
+        if (!fs::is_regular_file(path))
+            continue;
+        const std::string text = ReadFile(path.string());
+        const auto before = semantics::ParseDeclarations(text, path.string());
+        // The routine in the middle of the unit, an edit on a line of its own after its BEGIN.
+        const auto& bodies = before.Bodies;
+        if (bodies.empty() || bodies[bodies.size() / 2]->Routine->BodyEnd >= text.size())
+            continue;
+        const size_t begin = bodies[bodies.size() / 2]->Routine->BodyBegin;
+        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End);
+        const std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
+        ++edited;
+        const auto whole = semantics::ParseDeclarations(after, path.string());
+        const auto* previous = before.Unit.get();
+        const auto reread = semantics::ParseDeclarationsAfterEdit(before, after, path.string());
+        readAlone += reread.Unit.get() == previous;
+        const std::string difference = FirstDifference(*whole.Unit, *reread.Unit);
+        EXPECT_EQ(difference, "") << unit;
+        EXPECT_EQ(std::tuple(reread.ImplementationPos, reread.MainBlockBegin, reread.MainBlockEnd),
+                  std::tuple(whole.ImplementationPos, whole.MainBlockBegin, whole.MainBlockEnd))
+            << unit;
+    }
+    std::cout << Format("%d units edited, %d of them with only the routine read again\n", edited, readAlone);
+    EXPECT_GT(readAlone, edited / 2);
 }
 
 }  // namespace
