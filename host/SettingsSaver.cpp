@@ -6,15 +6,19 @@ namespace host {
 
 void TSettingsSaver::SaveWhenIdle() {
     constexpr TMilliseconds Delay(1000);
-    // What is pending now is what start-up could not write, and has told the user of.
-    FFailing = UserSettings().HasPendingChanges();
+    // What is pending now is what start-up could not write, and has told the user of, or what the packages and the
+    // desktop wrote after start-up's write (the package cache among it). It is tried once more without a second
+    // message: until then a crash would lose every change of the session, and the next start would load each
+    // design package again for want of its cache.
+    FFailing = FRetrying = UserSettings().HasPendingChanges();
     Application().Idle.Add(this, [this, Delay] {
-        if (!FFailing && !FDelay.Running() && UserSettings().HasPendingChanges())
+        if ((!FFailing || FRetrying) && !FDelay.Running() && UserSettings().HasPendingChanges())
             FDelay.StartOnce(Delay);
     });
 }
 
 void TSettingsSaver::Save() {
+    FRetrying = false;
     try {
         UserSettings().Flush();
         FFailing = false;

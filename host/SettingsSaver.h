@@ -17,6 +17,8 @@ private:
     TTimer FDelay{[this] { Save(); }};
     /// A failure is shown once, not at every further try.
     bool FFailing = false;
+    /// Failing since start-up, which said so, and yet to be tried once more.
+    bool FRetrying = false;
 };
 
 }  // namespace host

@@ -69,6 +69,17 @@ TEST_F(StartUp, UnwritableSettingsAreReportedOnce) {
     Run({"-NS"}, [] { EXPECT_TRUE(AppIniFile().ValueExists("", "RegMergeLevel")); });
 }
 
+TEST_F(StartUp, WhatTheStartWritesAfterReadingTheSettingsReachesTheFileWhileTheIDERuns) {
+    // The design packages load after the first paint and keep what they registered in the settings: a crash after
+    // that loses none of it.
+    Run({"-NS"}, [&] {
+        WaitFor([] {
+            return FileExists(UserSettingsFileName()) &&
+                   ReadFile(UserSettingsFileName()).find("Package Cache\\Tamsel.qpl") != std::string::npos;
+        });
+    });
+}
+
 TEST_F(StartUp, TheSplashScreenGrowsForItsPlugIns) {
     Run({}, [&] {
         ShowSplashScreen();
