@@ -159,6 +159,11 @@ int StorageNotifier = -1;
 void InitProxyStorage() {
     if (auto storage = Service<IOTAProjectFileStorage>())
         StorageNotifier = storage->AddNotifier(New<TProxyStorageNotifier>());
+    // The package may load long after the start, when the first form is designed: the projects open by then are
+    // watched too.
+    if (auto modules = Service<IOTAModuleServices>())
+        for (int index = 0; index < modules->GetModuleCount(); ++index)
+            WatchProject(modules->GetModule(index));
 }
 
 void DoneProxyStorage() {

@@ -30,6 +30,9 @@ void RegisterSqlEditor(std::string_view propertyType, std::string_view component
 }  // namespace
 
 void Register() {
+    // The components are the design library's and every editor serves a designed form; the IDE designs none before
+    // it has loaded each package that the cache stood in for, so until then the cache can stand in for this one too.
+    ForceDemandLoadState(2);
     RegisterDesignUnits(DatavellSources,
                         {"DatavellSecrets", "SqlDrivers", "SqliteDriver", "PostgresDriver", "TabryCommon", "LinkvaultDriver", "SqlData"});
     RegisterDesignUnits(DatavellSources, {"DatavellReg"}, true);

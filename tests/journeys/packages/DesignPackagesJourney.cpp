@@ -114,7 +114,8 @@ TEST_F(WebDesignPackageJourney, IsNotLoadedAtTheNextStartItsWizardsStandInAndThe
     });
 }
 
-/// The touch and action-band packages, whose components are Tessel's own, as a user meets them after the first start.
+/// The touch, action-band and SQL-driver packages, whose components are the design library's, as a user meets them
+/// after the first start.
 struct TesselDesignPackagesJourney : Journey {
     static ::Ref<tavrin::TDesignPackage> Package(const char* name) { return tavrin::Packages().FindPackage(name); }
     static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
@@ -124,7 +125,7 @@ struct TesselDesignPackagesJourney : Journey {
 };
 
 TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsStandInAndTheFirstFormLoadsThem) {
-    const char* packages[] = {"Tamsel.qpl", "Caddow.qpl"};
+    const char* packages[] = {"Tamsel.qpl", "Caddow.qpl", "Fennick.qpl"};
     Run({"-NS"}, [&] {
         for (const char* name : packages)
             WaitFor([&] { return Package(name) && Package(name)->IsLoaded(); });
@@ -135,7 +136,7 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
             WaitFor([&] { return Package(name) && Package(name)->GetInstalled(); });
             EXPECT_FALSE(Package(name)->IsLoaded()) << name;
         }
-        for (const char* className : {"TGestureManager", "TTouchKeyboard", "TActionManager", "TActionMainMenuBar"}) {
+        for (const char* className : {"TGestureManager", "TTouchKeyboard", "TActionManager", "TSQLConnection", "TDataSource"}) {
             auto item = Supports<pellam::IInternalComponentItem>(Item(className));
             ASSERT_TRUE(item) << className;
             EXPECT_FALSE(item->GetComponentClass()) << className;
