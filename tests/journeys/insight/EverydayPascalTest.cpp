@@ -1,14 +1,16 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
-#include "pellam/personality/insight/PasCodCmplt.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
@@ -62,9 +64,7 @@ protected:
             rows.push_back(Manager().GetSymbolText(i));
         return rows;
     }
-    static TCustomEditControl& Editor() {
-        return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor");
-    }
+    static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static void AtEndOf(int line) {
         Editor().GotoLine(line);
@@ -187,6 +187,36 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
         ASSERT_TRUE(pascal.GetParameterQuery(0));
         EXPECT_EQ(pascal.GetQueryParamSymText(0), "Factor");
         EXPECT_EQ(pascal.GetQueryParamTypeText(1), "string");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// Parameters asked for while a build holds the compiler show once it lets go: typing goes on meanwhile.
+TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsGo) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        Press("Escape");
+        ClearLine();
+        AtEndOf(30);
+        TSignal held, release;
+        TWorkerThread build("Build", [&](TWorkerThread&) {
+            const pellam::TCompilerLock lock;
+            held.Set();
+            release.Wait();
+        });
+        held.Wait();
+        Type("inherited Create(");
+        Press("Ctrl+Shift+Space");
+        Type("nil");
+        EXPECT_FALSE(HintsShown());
+        for (int typed = 0; typed < 3; ++typed)
+            Press("Backspace");
+        release.Set();
+        build.WaitFor();
+        if (!WaitUntil(HintsShown))
+            ADD_FAILURE() << "no parameters shown";
+        EXPECT_THAT(pellam::PascalKibitzManager()->GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
+        Press("Escape");
+        ClearLine();
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -332,7 +362,8 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         EXPECT_THAT(Rows(), Not(Contains("Tag")));
         Type("Re");
         Press("Enter");
-        EXPECT_THAT(Text(), HasSubstr("\nprocedure TChild.Resize(Factor: Integer; const Why: string);\nbegin\n  \nend;\n"));
+        EXPECT_THAT(Text(),
+                    HasSubstr("\nprocedure TChild.Resize(Factor: Integer; const Why: string);\nbegin\n  \nend;\n"));
         EXPECT_EQ(Editor().CaretY(), 35);
         Type("Tag := Factor;");
         EXPECT_THAT(Text(), HasSubstr("begin\n  Tag := Factor;\nend;"));
@@ -348,9 +379,10 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
 }
 
 TEST_F(EverydayPascal, ANestedRoutineIsOfferedOnlyTheOuterLocalsDeclaredBeforeIt) {
-    constexpr std::string_view Nested = "program Nested;\n\nprocedure Outer;\nvar\n  Before: Integer;\n\n"
-                                        "  procedure Inner;\n  begin\n    \n  end;\n\nvar\n  After: Integer;\n"
-                                        "begin\n  \nend;\n\nbegin\nend.\n";
+    constexpr std::string_view Nested =
+        "program Nested;\n\nprocedure Outer;\nvar\n  Before: Integer;\n\n"
+        "  procedure Inner;\n  begin\n    \n  end;\n\nvar\n  After: Integer;\n"
+        "begin\n  \nend;\n\nbegin\nend.\n";
     Run({"-NS", Write("Nested/Nested.spr", Nested)}, [&] {
         Page().GetEditBuffer()->ShowEditor(true);
         AtEndOf(9);
