@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/SaveTogether.h"
+#include "base/Streams.h"
 
 namespace {
 
@@ -25,5 +27,17 @@ void SavePair(benchmark::State& state) {
     }
 }
 BENCHMARK(SavePair)->ArgName("together")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// A save into a folder that holds that many files, as each of a Save All of a large project is: it costs the same
+/// whatever the folder holds.
+void SaveIntoALargeFolder(benchmark::State& state) {
+    const TTempDirectory folder;
+    for (int64_t file = 0; file < state.range(0); ++file)
+        TFileStream(folder / Format("Unit%d.pas", file), TFileStream::TMode::Create).Write("unit");
+    int64_t saved = 0;
+    for (auto _ : state)
+        WriteFile(folder / Format("Unit%d.pas", saved++ % state.range(0)), "unit saved");
+}
+BENCHMARK(SaveIntoALargeFolder)->ArgName("files")->Arg(1'000)->Arg(4'000)->Arg(16'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

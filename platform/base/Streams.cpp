@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -70,6 +72,8 @@ bool IsStillOurs(int handle, const std::string& path) {
     return fstat(handle, &opened) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
+void NoteOwnChange(const std::string& folder);
+
 /// Removes the temporary files of the folder that match the mask and that no save holds any more.
 void RemoveUnheldTemporaries(const std::string& folder, std::string_view mask) {
     for (const TFileInfo& entry : ListDirectory(ExcludeTrailingPathDelimiter(folder), mask)) {
@@ -85,10 +89,38 @@ void RemoveUnheldTemporaries(const std::string& folder, std::string_view mask) {
     }
 }
 
-/// Removes the temporary files of the target that no save holds any more.
+/// The folders whose stale temporary files this process removed, each with its time as this process's own saves
+/// left it. A save lists its folder again only once another process has changed it, so that saving each file of a
+/// folder of thousands costs no more than saving one.
+struct TSweptFolders {
+    std::mutex Lock;
+    std::unordered_map<std::string, TTimeStamp> Times;
+} SweptFolders;
+
+TTimeStamp FolderTime(const std::string& folder) {
+    struct stat status{};
+    return stat(folder.c_str(), &status) == 0 ? status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec
+                                              : NoTime;
+}
+
+/// Removes the temporary files of the target's folder that no save holds any more.
 void RemoveStaleTemporaries(const std::string& target) {
-    RemoveUnheldTemporaries(ExtractFilePath(target),
-                            Concat({ExtractFileName(TemporaryStem(target)), "*", TemporarySuffix}));
+    const std::string folder = ExtractFilePath(target);
+    if (const TTimeStamp time = FolderTime(folder); time != NoTime) {
+        std::scoped_lock lock(SweptFolders.Lock);
+        if (const auto swept = SweptFolders.Times.find(folder);
+            swept != SweptFolders.Times.end() && swept->second == time)
+            return;
+    }
+    RemoveUnheldTemporaries(folder, Concat({".*", TemporaryMark, "*", TemporarySuffix}));
+    NoteOwnChange(folder);
+}
+
+/// After this process changed the folder, which held no stale temporary files.
+void NoteOwnChange(const std::string& folder) {
+    const TTimeStamp time = FolderTime(folder);
+    std::scoped_lock lock(SweptFolders.Lock);
+    SweptFolders.Times[folder] = time;
 }
 
 }  // namespace
@@ -243,6 +275,7 @@ void TSafeFileStream::Commit() {
     if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();
+    NoteOwnChange(ExtractFilePath(FTarget));
 }
 
 }  // namespace tessel
