@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "caddow/ActnBandDrag.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnBandSprig.h"
 #include "caddow/ActnBarDesigner.h"
@@ -78,6 +79,7 @@ void Register() {
     RegisterSelectionEditor<TContainedActionSelectionEditor>("TContainedAction");
     RegisterComponentEditor<TCustomActionManagerEditor>("TCustomActionManager");
     RegisterActionBandSprigs();
+    RegisterDragObject(New<TActionDragObject>());
     RegisterPropertyEditor<TValueListProperty>("TStrings", "TCustomActionManager", "PrioritySchedule");
     RegisterPropertyEditor<TActionBarStyleProperty>("TActionBarStyle", "TCustomActionManager", "Style");
     RegisterPropertyEditor<TPopupActionBarStyleProperty>("TActionBarStyle", "TPopupActionBar", "Style");

@@ -263,10 +263,17 @@ void TBarItems::Insert(int index) {
 }
 
 void TBarItems::Add(std::string_view actionName) {
-    if (!IsValidIdent(actionName, true))
-        throw EConvertError(Format("'%s' names no action", actionName));
+    InsertActions(Count(), {std::string(actionName)});
+}
+
+void TBarItems::InsertActions(int index, const TStrings& actionNames) {
+    for (const auto& name : actionNames)
+        if (!IsValidIdent(name, true))
+            throw EConvertError(Format("'%s' names no action", name));
     auto items = Read();
-    items.Items.push_back("\n    Action = " + std::string(actionName));
+    index = std::clamp(index, 0, static_cast<int>(items.Items.size()));
+    for (const auto& name : actionNames)
+        items.Items.insert(items.Items.begin() + index++, "\n    Action = " + name);
     Write(items);
 }
 

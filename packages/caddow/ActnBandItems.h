@@ -54,6 +54,8 @@ public:
     /// A new item without an action at index (before the one there), or at the end.
     void Insert(int index);
     void Add(std::string_view actionName);
+    /// New items of those actions at index (before the one there), or at the end; one change of the form.
+    void InsertActions(int index, const TStrings& actionNames);
     void Delete(int index);
 
 private:

@@ -144,10 +144,10 @@ bool BarKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, co
     return true;
 }
 
-bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y) {
-    const QWidget* widget = bar->GetWidget();
+int ShownControlAt(const Ref<IDesignComponent>& bar, int x, int y) {
+    const QWidget* widget = bar ? bar->GetWidget() : nullptr;
     if (!widget)
-        return false;
+        return -1;
     // The bar makes one control for each item it shows, in item order.
     int shown = 0, at = -1;
     for (const QWidget* control : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -158,6 +158,13 @@ bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, 
             at = shown;
         ++shown;
     }
+    return at;
+}
+
+bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y) {
+    if (!bar->GetWidget())
+        return false;
+    const int at = ShownControlAt(bar, x, y);
     const TBarItems items(designer, bar);
     const int index = at < 0 ? -1 : items.ShownItem(at);
     if (index < 0) {

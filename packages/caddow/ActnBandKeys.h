@@ -39,6 +39,9 @@ public:
     bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
 };
 
+/// The place among the bar's shown item controls of the one under the point, in the bar's coordinates; -1 for none.
+int ShownControlAt(const Ref<IDesignComponent>& bar, int x, int y);
+
 /// A click on a selected bar: on one of its items, the item gets the keys; elsewhere they go back to the bar.
 /// Answers whether an item took the click.
 bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y);

@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "caddow/ActnBandDrag.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "caddow/NewStdActionDlg.h"
@@ -221,21 +222,8 @@ void TCustomizeActnEditDesigner::AddToBar(const std::vector<Ref<IDesignComponent
 }
 
 std::vector<Ref<IDesignComponent>> TCustomizeActnEditDesigner::DraggedActions(const QMimeData* data) const {
-    // The list's rows travel in the item model's own format: row, column and the values of each role.
-    constexpr char ListRowsFormat[] = "application/x-qabstractitemmodeldatalist";
-    if (!data || !data->hasFormat(ListRowsFormat))
-        return {};
-    QByteArray encoded = data->data(ListRowsFormat);
-    QDataStream stream(&encoded, QIODevice::ReadOnly);
-    std::set<std::string> names;
-    while (!stream.atEnd()) {
-        int row = 0, column = 0;
-        QMap<int, QVariant> roles;
-        stream >> row >> column >> roles;
-        if (stream.status() != QDataStream::Ok)
-            return {};
-        names.insert(FromQt(roles.value(Qt::DisplayRole).toString()));
-    }
+    const TStrings rows = DraggedRowNames(data);
+    std::set<std::string> names(rows.begin(), rows.end());
     std::vector<Ref<IDesignComponent>> actions;
     for (const auto& row : FRows)
         if (names.erase(row.Name) > 0)

@@ -74,6 +74,10 @@ struct TSelectionEditorEntry : TEntry {
     TSelectionEditorFactory Factory;
 };
 
+struct TDragObjectEntry : TEntry {
+    Ref<IDesignDragObject> DragObject;
+};
+
 struct TSprigEntry : TEntry {
     /// Empty for a sprig registered by class.
     std::vector<TGuid> Interfaces;
@@ -100,6 +104,7 @@ struct TRegistry {
     std::vector<TPropertyEditorEntry> PropertyEditors;
     std::vector<TSelectionEditorEntry> SelectionEditors;
     std::vector<TSprigEntry> Sprigs;
+    std::vector<TDragObjectEntry> DragObjects;
     std::vector<TCategoryEntry> Categories;
     std::vector<TNamedEntry> Groups, CustomModules;
     std::vector<TUnitEntry> Units;
@@ -601,6 +606,31 @@ void RegisterSprigType(const std::vector<TGuid>& interfaces, TSprigFactory facto
           .EditorName = std::string(sprigName)});
 }
 
+void RegisterDragObject(Ref<IDesignDragObject> dragObject) {
+    if (!dragObject)
+        throw EInvalidOperation("A drag object is needed");
+    TDragObjectEntry entry;
+    entry.Package = RegisteringPackage();
+    entry.DragObject = std::move(dragObject);
+    Registry().DragObjects.push_back(std::move(entry));
+}
+
+Ref<IDesignDragObject> FindDragObject(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x, int y,
+                                      const QMimeData& data) {
+    if (!designer || !target)
+        return nullptr;
+    // A copy: a drag object may load or drop a package while it is asked.
+    const auto entries = Registry().DragObjects;
+    for (const auto& entry : entries)
+        if (entry.DragObject->DragOver(designer, target, x, y, data))
+            return entry.DragObject;
+    return nullptr;
+}
+
+bool AnyDragObjects() {
+    return !Registry().DragObjects.empty();
+}
+
 TSprigFactory FindSprigType(const TClassDescription& description) {
     const TStrings chain = ClassChain(description);
     const TSprigEntry* best = nullptr;
@@ -711,6 +741,7 @@ bool UnregisterDesignPackage(std::string_view package) {
     std::erase_if(registry.PropertyEditors, of);
     std::erase_if(registry.SelectionEditors, of);
     std::erase_if(registry.Sprigs, of);
+    std::erase_if(registry.DragObjects, of);
     std::erase_if(registry.Categories, of);
     std::erase_if(registry.Groups, of);
     std::erase_if(registry.CustomModules, of);

@@ -18,6 +18,8 @@
 /// them, the categories of their properties, and the Pascal units of its own class library that the design library
 /// links. Every registration belongs to the package whose registration routines run while it is made, and goes when
 /// that package unloads. Later registrations of the same key win. Main thread only.
+class QMimeData;
+
 inline namespace dravel {
 
 class TSprig;
@@ -265,6 +267,26 @@ TSprigFactory SprigTypeOf() {
 /// The factory for a component of that class: the one registered for the nearest class of its ancestry; else the
 /// latest registered interface list that the class implements whole; empty when none fits.
 TSprigFactory FindSprigType(const TClassDescription& description);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drags from a package's windows onto the form
+
+/// What the designed form takes from a drag that starts in a design package's own window (the actions of an action
+/// manager's editor): dragged over a component, the object says whether that component takes what the drag carries,
+/// and dropping gives it to the component. Points are in the component's own coordinates.
+struct IDesignDragObject : virtual IInterface {
+    virtual bool DragOver(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x, int y,
+                          const QMimeData& data) = 0;
+    virtual void DragDrop(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x, int y,
+                          const QMimeData& data) = 0;
+};
+
+/// Until its package goes.
+void RegisterDragObject(Ref<IDesignDragObject> dragObject);
+/// The first registered drag object whose drag the target takes there; null when none does.
+Ref<IDesignDragObject> FindDragObject(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x, int y,
+                                      const QMimeData& data);
+bool AnyDragObjects();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The collection editor

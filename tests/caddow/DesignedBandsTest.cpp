@@ -1,3 +1,4 @@
+#include "caddow/ActnBandDrag.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/ActnBarDesigner.h"
@@ -195,6 +196,51 @@ TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEith
     EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkEscape}));
     EXPECT_TRUE(barRow->GetSelected());
     EXPECT_FALSE(barRow->GetChild(0)->GetSelected());
+    FocusedItem().Clear();
+}
+
+TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeTheOneTheyAreDroppedOn) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    const auto bar = model.NewToolBar();
+    TBarItems items(designer, bar);
+    items.Add("Open1");
+    items.Add("Save1");
+    // The rows as the editor's action list drags them.
+    QListWidget list;
+    for (const char* name : {"Find1", "Print1", "ActionList1"})
+        list.addItem(name);
+    const auto drag = [&](std::initializer_list<int> rows) {
+        QModelIndexList indexes;
+        for (int row : rows)
+            indexes.push_back(list.model()->index(row, 0));
+        return std::unique_ptr<QMimeData>(list.model()->mimeData(indexes));
+    };
+    const auto actions = drag({0, 1});
+    TActionDragObject dragObject;
+    EXPECT_FALSE(dragObject.DragOver(designer, designer->GetRootComponent(), 5, 5, *actions));
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag({0, 2})));  // a list is no action
+    QMimeData nothing;
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, nothing));
+    ASSERT_TRUE(dragObject.DragOver(designer, bar, 5, 5, *actions));
+
+    // Dropped on the second item's control: they go before it, and the first of them has the keys.
+    const QWidget* widget = bar->GetWidget();
+    ASSERT_TRUE(widget);
+    std::vector<QRect> controls;
+    for (const QWidget* control : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->objectName().startsWith("qt_"))
+            controls.push_back(control->geometry());
+    ASSERT_EQ(controls.size(), 2u);
+    const QPoint onSave = controls[1].center();
+    dragObject.DragDrop(designer, bar, onSave.x(), onSave.y(), *actions);
+    EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1"));
+    EXPECT_EQ(FocusedItem().Index, 1);
+    // Beside the items: at the end.
+    dragObject.DragDrop(designer, bar, widget->width() - 2, 2, *drag({0}));
+    EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1", "Find1"));
+    EXPECT_THAT(root->GetStream(true), HasSubstr("Action = Print1"));
     FocusedItem().Clear();
 }
 

@@ -13,6 +13,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "form-designer/surface/SurfaceQt.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Options.h"
 #include "plugin-api/PaletteAPI.h"
@@ -294,22 +295,51 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         const auto item = Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData()));
-        event->setAccepted(item != nullptr);
-        if (item)
+        // A package's own drag is judged over each component it passes.
+        const bool accepted = item != nullptr || AnyDragObjects();
+        event->setAccepted(accepted);
+        if (accepted)
             event->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
-        const bool inside = FSurface.Layout().ContainerAt(FromQt(event->position().toPoint())) >= 0;
-        event->setAccepted(inside && Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData())));
+        bool accepted = false;
+        Guarded([&] {
+            const QPoint at = event->position().toPoint();
+            if (Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData())))
+                accepted = FSurface.Layout().ContainerAt(FromQt(at)) >= 0;
+            else
+                accepted = PackageDrag(*event->mimeData(), at, false);
+        });
+        event->setAccepted(accepted);
     }
     void dropEvent(QDropEvent* event) override {
         Guarded([&] {
+            const QPoint at = event->position().toPoint();
             const auto item = Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData()));
-            if (item && FSurface.Layout().ContainerAt(FromQt(event->position().toPoint())) >= 0) {
+            if (item && FSurface.Layout().ContainerAt(FromQt(at)) >= 0) {
                 event->acceptProposedAction();
-                Drop(item, event->position().toPoint());
+                Drop(item, at);
+            } else if (!item && PackageDrag(*event->mimeData(), at, true)) {
+                event->acceptProposedAction();
             }
         });
+    }
+    /// Whether the component under the point takes a design package's drag, and with drop, gives it to it.
+    bool PackageDrag(const QMimeData& data, QPoint at, bool drop) {
+        const auto& layout = FSurface.Layout();
+        const TPoint point = FromQt(at);
+        const int index = layout.HitTest(point);
+        if (index < 0)
+            return false;
+        const TSurfaceItem& target = layout.Items()[size_t(index)];
+        const auto designer = FSurface.Designer();
+        const int x = point.X - target.Bounds.Left, y = point.Y - target.Bounds.Top;
+        const auto dragObject = FindDragObject(designer, target.Component, x, y, data);
+        if (!dragObject)
+            return false;
+        if (drop)
+            dragObject->DragDrop(designer, target.Component, x, y, data);
+        return true;
     }
 
 public:

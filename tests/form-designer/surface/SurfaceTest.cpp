@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
@@ -10,6 +11,7 @@
 
 #include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
+#include "plugin-api/DesignEditors.h"
 #include "tests/support/Gui.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
@@ -557,6 +559,48 @@ TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(form));
     EXPECT_EQ(tool->Rect, (TRect{40, 64, 0, 0}));
+}
+
+TEST_F(SurfaceTest, APackagesOwnDragGoesToTheComponentUnderTheMouseWhenItsDragObjectTakesItThere) {
+    /// Takes what is dragged over a button, at the point in the button's coordinates.
+    struct TButtonsTake : IDesignDragObject {
+        bool DragOver(const Ref<IDesigner>&, const Ref<IDesignComponent>& target, int, int, const QMimeData& data) override {
+            return target->GetClassName() == "TButton" && data.hasText();
+        }
+        void DragDrop(const Ref<IDesigner>&, const Ref<IDesignComponent>& target, int x, int y,
+                      const QMimeData& data) override {
+            Dropped = target->GetName() + " " + data.text().toStdString() + " " + std::to_string(x) + "," +
+                      std::to_string(y);
+        }
+        std::string Dropped;
+    };
+    const auto taker = New<TButtonsTake>();
+    RegisterDragObject(taker);
+    struct TUnregister {
+        ~TUnregister() { UnregisterDesignPackage(""); }
+    } unregister;
+    QWidget* overlay = Surface().Overlay();
+    QMimeData data;
+    data.setText("Open1");
+    QDragEnterEvent enter(QPoint(50, 150), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(overlay, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    const auto over = [&](QPoint at) {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(overlay, &move);
+        return move.isAccepted();
+    };
+    EXPECT_FALSE(over({50, 150}));  // the form takes none
+    EXPECT_TRUE(over({20, 20}));
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {}, QEvent::Drop);
+    QApplication::sendEvent(overlay, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(taker->Dropped, "Button1 Open1 10,10");
+    QMimeData other;
+    QDropEvent elsewhere(QPointF(20, 20), Qt::CopyAction, &other, Qt::LeftButton, {}, QEvent::Drop);
+    taker->Dropped.clear();
+    QApplication::sendEvent(overlay, &elsewhere);
+    EXPECT_EQ(taker->Dropped, "");
 }
 
 TEST_F(SurfaceTest, APaletteItemThatDropsItselfLandsOnTheContainerUnderThePoint) {
