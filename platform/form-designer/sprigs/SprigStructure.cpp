@@ -361,8 +361,12 @@ void TSprigStructureContext::MarkSelection(const TDesignSelection& selection) {
     if (!FMarkedItem.empty()) {
         bool marked = false;
         for (auto& [identity, node] : FByItem)
-            if (node->FItem && node->FItem->GetNamePath() == FMarkedItem)
+            if (node->FItem && node->FItem->GetNamePath() == FMarkedItem) {
                 node->FSelected = marked = true;
+                // The view shows only rows below open ones.
+                for (auto parent = node->FParent.Lock(); parent; parent = parent->FParent.Lock())
+                    parent->SetExpanded(true);
+            }
         if (marked)
             return;
     }

@@ -17,6 +17,8 @@
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/StructureView.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -165,12 +167,22 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         EXPECT_EQ(caddow::FocusedItem().Index, 1);
         EXPECT_THAT(inspected(), HasSubstr("Action=Action1 "));
         EXPECT_THAT(inspected(), HasSubstr("Caption= "));
+        // The Structure view selects the item's row below the bar, not the bar.
+        Menu("ViewStructureItem");
+        const auto structure = Service<IOTAStructureView>();
+        ASSERT_TRUE(structure);
+        const auto firstSelected = [&] {
+            const auto row = structure->GetFirstSelected();
+            return row ? row->GetCaption() : std::string();
+        };
+        WaitFor([&] { return firstSelected() == "1 - Action1" && structure->GetSelectedCount() == 1; });
         // A click on the bar beside its items gives the keys and the inspector back to the bar.
         QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(placed->Bounds.Left + placed->Bounds.Width - 4, placed->Bounds.Top + 4));
         Settle();
         EXPECT_EQ(caddow::FocusedItem().Index, -1);
         EXPECT_THAT(inspected(), testing::StartsWith("ActionToolBar1"));
+        WaitFor([&] { return firstSelected().starts_with("ActionToolBar1"); });
 
         // Enter in the editor gives the keyboard to the Object Inspector.
         editor.activateWindow();
