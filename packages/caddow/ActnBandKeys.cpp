@@ -17,8 +17,19 @@ TShiftState Modifiers(const TSelectionMessage& message) {
     return message.Shift & (TShiftState(TShift::Shift) | TShift::Ctrl | TShift::Alt);
 }
 
+/// The bar shows the control of its shown-th item as the selected one, or none for -1. A bar that is not in a design
+/// library has nothing to show.
+void Highlight(const Ref<IDesignComponent>& bar, int shown) {
+    try {
+        bar->GetPropValue(Format("?Highlight %d", shown));
+    } catch (const Exception&) {
+        // It answers no questions, or went meanwhile: there is nothing to show on it.
+    }
+}
+
 /// The item gets the keys and shows in the Object Inspector, where its values are set.
 void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
+    Highlight(items.Bar(), items.ShownOf(index));
     auto& focus = FocusedItem();
     focus.Designer = designer.Get();
     focus.Bar = items.Bar()->GetName();
@@ -31,6 +42,7 @@ void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
 
 /// The keys go back to the bar, and the Object Inspector with them.
 void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
+    Highlight(bar, -1);
     FocusedItem().Clear();
     designer->SelectComponent(bar);
     MarkStructureItem(designer, nullptr);
@@ -63,6 +75,13 @@ bool TItemFocus::Holds(const IDesigner* designer, std::string_view bar) const {
 TItemFocus& FocusedItem() {
     static TItemFocus focus;
     return focus;
+}
+
+void TItemFocus::Release(const Ref<IDesigner>& designer) {
+    if (Index >= 0 && designer.Get() == Designer)
+        if (const auto bar = designer->FindComponent(Bar))
+            Highlight(bar, -1);
+    Clear();
 }
 
 bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message) {

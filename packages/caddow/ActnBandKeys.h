@@ -20,6 +20,8 @@ struct TItemFocus {
 
     bool Holds(const IDesigner* designer, std::string_view bar) const;
     void Clear() { *this = {}; }
+    /// The keys go back to the designer, which still shows the bar: its item is no longer shown as selected.
+    void Release(const Ref<IDesigner>& designer);
 };
 TItemFocus& FocusedItem();
 

@@ -120,7 +120,7 @@ void TActionBarDesignNotifier::SelectionChanged(const Ref<IDesigner>& designer, 
     const auto& focus = FocusedItem();
     if (focus.Designer == designer.Get() &&
         (selection.size() != 1 || !selection.front() || !SameText(selection.front()->GetName(), focus.Bar)))
-        FocusedItem().Clear();
+        FocusedItem().Release(designer);
     if (FActnDesigner.FActiveMenu &&
         (selection.size() != 1 || selection.front().Get() != FActnDesigner.FActiveMenu.Get()))
         FActnDesigner.CloseActiveMenu();

@@ -364,7 +364,8 @@ type
     property Spacing: Integer read FSpacing write SetSpacing default 0;
   published
     { What the form designer asks of a bar: 'Click N' clicks the control of its N-th shown item, as the user's click
-      on it does; 'CloseMenu' closes what a menu bar has open. Both answer nothing. }
+      on it does; 'Highlight N' shows that control as the selected one and no other ('Highlight -1': none);
+      'CloseMenu' closes what a menu bar has open. They answer nothing. }
     function DesignQuery(const Request: string): string; virtual;
   end;
 

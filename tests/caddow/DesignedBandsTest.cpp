@@ -9,6 +9,7 @@
 #include "form-designer/sprigs/SprigStructure.h"
 #include "tests/form-designer/Fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -136,6 +137,26 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
     EXPECT_EQ(FocusedItem().Index, 1);
     EXPECT_THROW(bar->GetPropValue("?Click 2"), Exception);
     EXPECT_EQ(FocusedItem().Index, 1);
+    // The control of the item with the keys shows as the selected one, until the keys go back to the bar.
+    const auto highlighted = [&] {
+        std::vector<bool> checked;
+        for (const auto* control : bar->GetWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (!control->objectName().startsWith("qt_"))  // the tool bar's own extension button
+                checked.push_back(control->isChecked());
+        return checked;
+    };
+    EXPECT_THAT(highlighted(), ElementsAre(false, true));
+    TActionBarSelectionEditor keys(designer);
+    EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkHome}));
+    EXPECT_THAT(highlighted(), ElementsAre(true, false));
+    EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkEscape}));
+    EXPECT_THAT(highlighted(), ElementsAre(false, false));
+    bar->GetPropValue("?Click 1");
+    designer->SelectComponent(designer->FindComponent("ActionList1"));
+    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_THAT(highlighted(), ElementsAre(false, false));
+    designer->SelectComponent(bar);
+    bar->GetPropValue("?Click 1");
 
     // What the bars ask, as the design library's code asks it.
     const std::string made = design::AnswerDesignRequest("ActionBar.CreateAction\nTAction");
