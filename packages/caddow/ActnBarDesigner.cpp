@@ -227,4 +227,8 @@ Ref<IDesigner> ServedDesigner() {
     return Installed() ? Installed()->FDesigner : nullptr;
 }
 
+Ref<IDesignComponent> ActiveMenu() {
+    return Installed() ? Installed()->FActiveMenu : nullptr;
+}
+
 }  // namespace caddow

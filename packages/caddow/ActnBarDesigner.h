@@ -30,5 +30,7 @@ void UninstallActionBarDesigner();
 
 /// The designer that the action-bar designer serves; null when none.
 Ref<IDesigner> ServedDesigner();
+/// The menu bar whose menu is open in the designer; null when none.
+Ref<IDesignComponent> ActiveMenu();
 
 }  // namespace caddow

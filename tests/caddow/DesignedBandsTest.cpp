@@ -175,6 +175,35 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
     FocusedItem().Clear();
 }
 
+TEST_F(DesignedBands, RightOnAMainMenuBarClicksItsFirstButtonWhoseMenuIsOpenUntilTheSelectionMovesOn) {
+    InstallActionBarDesigner();
+    struct TUninstall {
+        ~TUninstall() { UninstallActionBarDesigner(); }
+    } uninstall;
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+    ASSERT_TRUE(menu);
+    menu->SetPropValue("ActionManager", "ActionManager1");
+    TBarItems items(designer, menu);
+    items.Add("Open1");
+    items.Add("Save1");
+    designer->SelectComponent(menu);
+    EXPECT_FALSE(ActiveMenu());
+
+    TActionBarSelectionEditor keys(designer);
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    // The button's own click told the designer that its bar's menu is the open one.
+    ASSERT_TRUE(ActiveMenu());
+    EXPECT_EQ(ActiveMenu()->GetName(), menu->GetName());
+    // A menu bar's arrows are the menu's own.
+    EXPECT_FALSE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
+    designer->SelectComponent(designer->FindComponent("ActionList1"));
+    EXPECT_FALSE(ActiveMenu());
+    FocusedItem().Clear();
+}
+
 TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEitherWay) {
     RegisterActionBandSprigs();
     InstallActionBarDesigner();
