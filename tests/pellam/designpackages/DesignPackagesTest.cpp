@@ -153,11 +153,13 @@ TEST_F(DesignPackages, APackageInCppRegistersThroughThePlugInInterfaceAndTakesIt
     ASSERT_TRUE(package->IsLoaded());
     EXPECT_EQ(PageOf("TMeterGauge"), "Samples");
     EXPECT_EQ(Item("TMeterGauge")->GetUnitName(), "MeterReg");
-    EXPECT_EQ(DesignRegistrations("DesignEditors.qpl").size(), 5u);
+    EXPECT_EQ(DesignRegistrations("DesignEditors.qpl").size(), 6u);
     // The property editor may apply to any class: the package is loaded at every start, and the report says why.
     EXPECT_FALSE(Cache.ReadBool("Package Cache\\DesignEditors.qpl", "Demand Load Package"));
     EXPECT_THAT(ReadFile(report), HasSubstr("Registering property editor TMeterRangeProperty, which may apply to "
                                                 "components outside the package group"));
+    EXPECT_THAT(ReadFile(report), HasSubstr("Registering custom module TMeterModule for base class TForeignBase, which "
+                                                "may reside outside the package group"));
     EXPECT_THAT(ReadFile(report), testing::Not(HasSubstr("component editor")));
 
     package->Unload();

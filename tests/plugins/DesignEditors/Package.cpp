@@ -35,6 +35,8 @@ void Register() {
         "TMeterRangeProperty");
     RegisterSelectionEditor<TMeterSelectionEditor>("TMeterGauge");
     RegisterPropertyInCategory("Meters", "TMeterGauge", "Range*");
+    // A module for a base class that no unit of the package declares.
+    RegisterCustomModule("TForeignBase", "TMeterModule");
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ public:
                 profile->RegisterSelectionEditor(registration.ClassName, registration.EditorName);
                 break;
             case TDesignRegistrationKind::CustomModule:
-                profile->RegisterCustomModule(registration.ClassName, ValidModules());
+                profile->RegisterCustomModule(registration.ClassName, registration.EditorName, ValidModules());
                 break;
             case TDesignRegistrationKind::DesignUnits:
                 profile->RegisterDesignUnits(registration.TypeName, registration.Names);

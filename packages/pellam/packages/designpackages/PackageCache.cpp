@@ -423,9 +423,13 @@ void TProfileData::EndProfile() {
         TComponentIconStatus status;
         if (!internal || internal->ValidateIconStatus(status))
             continue;
-        FComponentIconReport.push_back(Format("Icon for %s.%s.%s: not in order",
-                                              ExtractFileStem(FDesignPackage.Name()), item->GetUnitName(),
-                                              item->GetClassName()));
+        // One line for each size that has something to say.
+        for (const TPaintIconSize size : PaintIconSizes)
+            if (!status[size].empty())
+                FComponentIconReport.push_back(Format("Icon for %s.%s.%s (%dx%d): %s",
+                                                      ExtractFileStem(FDesignPackage.Name()), item->GetUnitName(),
+                                                      item->GetClassName(), cActualIconSize[size],
+                                                      cActualIconSize[size], status[size]));
     }
 }
 
@@ -548,12 +552,6 @@ void TProfileData::RegisterNoIcon(const std::vector<TComponentClassRef>& classes
     }
 }
 
-void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, const TValidModules& validModules) {
-    FSomethingWasRegistered = true;
-    FCustomModules.emplace_back(std::string(componentBaseClass), validModules);
-    FPackageContents.push_back(Format("Registered custom module: ComponentClass: %s", componentBaseClass));
-}
-
 namespace {
 
 std::string OrNil(std::string_view name) {
@@ -561,6 +559,17 @@ std::string OrNil(std::string_view name) {
 }
 
 }  // namespace
+
+void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, std::string_view customModuleClass,
+                                        const TValidModules& validModules) {
+    FSomethingWasRegistered = true;
+    RequireInGroup({{std::string(componentBaseClass), {}}},
+                   Format("Registering custom module %s for base class %s, which may reside outside the package group",
+                          OrNil(customModuleClass), OrNil(componentBaseClass)));
+    FCustomModules.emplace_back(std::string(componentBaseClass), validModules);
+    FPackageContents.push_back(Format("Registered custom module: CustomModuleClass: %s; ComponentClass: %s",
+                                      OrNil(customModuleClass), OrNil(componentBaseClass)));
+}
 
 void TProfileData::RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
                                           std::string_view propertyName, std::string_view editorClass) {

@@ -107,7 +107,8 @@ public:
     // What the package's registration routines do, as they reach the profile.
     void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
     void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
-    void RegisterCustomModule(std::string_view componentBaseClass, const TValidModules& validModules);
+    void RegisterCustomModule(std::string_view componentBaseClass, std::string_view customModuleClass,
+                              const TValidModules& validModules);
     /// Empty names are "any"; the editor's class name is for the report.
     void RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
                                 std::string_view propertyName, std::string_view editorClass);
