@@ -588,6 +588,8 @@ var
   Reported: TStringList;
   Worker: TSecretWorker;
   WorkArrived, WorkDone: PRTLEvent;
+  { Set once the unit is finalized: from then on the work is done by the caller. }
+  Finished: Boolean = False;
 
 constructor TSecretTask.Create(AKind: TSecretTaskKind; const AKey, AShown: string; AParams: TStrings);
 begin
@@ -634,7 +636,8 @@ var
   Failure: TSecretFailure;
   Seen, Why: string;
 begin
-  if E is ESecretStoreAbsent then
+  // After the finalization nobody is there to be told.
+  if (E is ESecretStoreAbsent) or Finished then
     Exit;
   Why := E.Message;
   Seen := Task.Shown + #9 + Param + #9 + Why;
@@ -805,6 +808,17 @@ procedure Hand(Task: TSecretTask);
 begin
   EnterCriticalSection(Guard);
   try
+    if Finished then
+    begin
+      LeaveCriticalSection(Guard);
+      try
+        Run(Task);
+      finally
+        Task.Free;
+        EnterCriticalSection(Guard);
+      end;
+      Exit;
+    end;
     Tasks.Add(Task);
     RTLEventResetEvent(WorkDone);
     if Worker = nil then
@@ -911,20 +925,17 @@ initialization
   WorkArrived := RTLEventCreate;
   WorkDone := RTLEventCreate;
 finalization
-  // What is still to do is done before the program ends, as long as the store answers.
+  // What is still to do is done before the program ends, as long as the store answers. Forms freed after this
+  // unit is finalized find the worker gone and their work done at once; the guard and the events stay.
   if Worker <> nil then
   begin
     WaitForSecrets(3 * CallTimeout);
     Worker.Terminate;
     RTLEventSetEvent(WorkArrived);
     Worker.WaitFor;
-    Worker.Free;
+    FreeAndNil(Worker);
   end;
-  RTLEventDestroy(WorkArrived);
-  RTLEventDestroy(WorkDone);
-  Reported.Free;
-  Forgotten.Free;
-  Tasks.Free;
-  DoneCriticalSection(Guard);
-  DoneCriticalSection(Loading);
+  EnterCriticalSection(Guard);
+  Finished := True;
+  LeaveCriticalSection(Guard);
 end.

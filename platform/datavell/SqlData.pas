@@ -370,6 +370,8 @@ initialization
   // The fields a form keeps for its data sets.
   RegisterClasses([TStringField, TLargeintField, TFloatField, TBlobField]);
 finalization
-  Connections.Free;
-  DoneCriticalSection(ConnectionsGuard);
+  // Forms free their connections after this unit is finalized: they find no list, and the guard stays.
+  EnterCriticalSection(ConnectionsGuard);
+  FreeAndNil(Connections);
+  LeaveCriticalSection(ConnectionsGuard);
 end.
