@@ -107,9 +107,13 @@ Ref<IDesignComponent> FindConnection(const Ref<IDesigner>& designer, const Ref<I
 
 std::string ConnectionStringOf(const TStrings& params) {
     TStrings kept;
-    for (const auto& line : params)
-        if (!SameText(NameOf(line), "ConnectionString"))
+    for (const auto& line : params) {
+        // A password stays apart: the form file and the connections file keep it in the desktop's secret store,
+        // never in the clear.
+        const std::string_view name = NameOf(line);
+        if (!SameText(name, "ConnectionString") && !ContainsText(name, "password"))
             kept.push_back(line);
+    }
     return ReplaceStr(ToDelimitedText(kept), "\"", "");
 }
 

@@ -60,7 +60,8 @@ Ref<IDesignComponent> FindConnection(const Ref<IDesigner>& designer, const Ref<I
                                      bool open);
 
 /// The "ConnectionString" parameter for the parameters as they stand: their comma text with every double quote
-/// removed. The old "ConnectionString" is left out, so that a refresh does not nest the previous one in the new.
+/// removed. The old "ConnectionString" is left out, so that a refresh does not nest the previous one in the new, and
+/// so are passwords, which never stand in the clear in a file.
 std::string ConnectionStringOf(const TStrings& params);
 
 /// The field names of a sort-fields list ("a, "b c""), each without its enclosing quotes and with doubled quotes

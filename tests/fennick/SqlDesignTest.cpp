@@ -81,6 +81,9 @@ TEST(ConnectionString, IsTheOtherParametersWithoutQuotesAndNeverNestsTheOldOne) 
     EXPECT_EQ(ParamValue(params, "ConnectionString"), "DriverName=Sqlite,Database=/data/c.db");
     SetParamValue(params, "ConnectionString", "");
     EXPECT_THAT(params, ElementsAre("DriverName=Sqlite", "Database=/data/c.db"));
+    // Passwords would stand in the clear in the form file: they stay in their own parameters.
+    EXPECT_EQ(ConnectionStringOf({"DriverName=PostgreSQL", "User_Name=ann", "Password=s3cret", "DBPassword=x"}),
+              "DriverName=PostgreSQL,User_Name=ann");
 }
 
 TEST(RequiredUnits, NameTheDriverUnitsAndWhatTheMultiTierDriverNeeds) {
