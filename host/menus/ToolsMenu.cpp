@@ -1,10 +1,10 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/build/tools/CustomToolsDlg.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/repository/dialogs/RepositConfigDlg.h"
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/tools/TransDlg.h"
 #include "tavrin/workbench/tools/Transfer.h"
 

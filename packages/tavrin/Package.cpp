@@ -107,7 +107,7 @@
 #include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "tavrin/workbench/options/ModExplorerPage.h"
@@ -152,7 +152,7 @@ constexpr TUnit Units[] = {
     {"ViewCommands", InitViewCommands, DoneViewCommands},
     {"IDEInsightCommands", InitIDEInsightCommands, DoneIDEInsightCommands},
     {"WindowList", InitWindowList},
-    {"Desktop", nullptr, DoneDesktop},
+    {"Desktop", InitDesktop, DoneDesktop},
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},

@@ -9,7 +9,7 @@
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace drossel {
 namespace {

@@ -3,7 +3,7 @@
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace drossel {
 

@@ -13,8 +13,8 @@
 #include "drossel/options/VornOptionsSheet.h"
 #include "plugin-api/DebugManager.h"
 #include "tavrin/build/list-editors/OrderedListEditDialog.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/PathDisplay.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Layout.h"
 
 namespace drossel {

@@ -9,9 +9,9 @@
 
 #include "base/Text.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/services/ui/Verify.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"

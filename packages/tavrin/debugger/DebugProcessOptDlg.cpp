@@ -2,8 +2,8 @@
 
 #include "base/Scope.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,7 @@
 #include "tavrin/debugger/DebugProcessOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

@@ -3,8 +3,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -9,9 +9,9 @@
 #include "drossel/options/DebuggerLanguageExceptOptions.h"
 #include "drossel/options/VornDebuggerOptions.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
 
 namespace drossel::test {

@@ -8,7 +8,7 @@
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"

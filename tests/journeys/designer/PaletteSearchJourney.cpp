@@ -7,8 +7,8 @@
 
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/designer/toolpalette/DesignerInsight.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "base/Text.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 

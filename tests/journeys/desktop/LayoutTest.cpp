@@ -3,10 +3,10 @@
 #include <QActionGroup>
 #include <QScreen>
 
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
 
 namespace {

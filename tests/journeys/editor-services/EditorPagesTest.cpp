@@ -2,7 +2,7 @@
 
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 #include "ui/QtText.h"
 

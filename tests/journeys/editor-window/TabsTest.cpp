@@ -1,9 +1,9 @@
 #include <QDropEvent>
 
 #include "controls/VirtualTree.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {

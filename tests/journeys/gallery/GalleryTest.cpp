@@ -4,11 +4,11 @@
 
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 #include "tests/tavrin/repository/StoredItems.h"
 #include "ui/Menus.h"

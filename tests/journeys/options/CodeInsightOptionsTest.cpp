@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 /// A user with one file open.

@@ -8,7 +8,7 @@
 #include "base/Paths.h"
 #include "controls/VirtualTree.h"
 #include "pellam/packages/designer/ObjectTreeViewPrint.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
 

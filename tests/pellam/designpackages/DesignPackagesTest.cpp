@@ -9,8 +9,8 @@
 
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/packages/PackageList.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/QtText.h"

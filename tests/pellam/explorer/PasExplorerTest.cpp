@@ -5,8 +5,8 @@
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/parser/ParserThread.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/TextModule.h"
 
 using namespace pellam;

@@ -2,8 +2,8 @@
 
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Undo.h"
 
 namespace pellam {

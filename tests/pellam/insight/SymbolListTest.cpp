@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "pellam/personality/insight/PasSymbolList.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Undo.h"
 
 namespace pellam {

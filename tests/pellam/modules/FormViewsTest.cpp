@@ -9,7 +9,7 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "base/Scope.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEIntf.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"

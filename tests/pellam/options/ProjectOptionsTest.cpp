@@ -4,9 +4,9 @@
 #include "pellam/personality/options/pages/FormLists.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/option-dialog/TaskOptionsPage.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/pellam/options/Options.h"
 
 namespace pellam {

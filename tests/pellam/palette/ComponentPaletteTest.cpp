@@ -4,11 +4,11 @@
 #include "base/IniFile.h"
 #include "base/Settings.h"
 #include "base/Threads.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "tavrin/designer/palette/PalMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 

@@ -1,8 +1,8 @@
 #include "base/Format.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebugProcessOptDlg.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace tavrin {

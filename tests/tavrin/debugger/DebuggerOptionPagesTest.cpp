@@ -1,8 +1,8 @@
 #include <QCheckBox>
 
 #include "tavrin/debugger/DebuggerOptionPages.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 

@@ -3,8 +3,8 @@
 
 #include "tavrin/designer/inspector/ObjectSelection.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "plugin-api/Services.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Undo.h"

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "tavrin/designer/inspector/PropInspPropDlg.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 #include "ui/Components.h"

@@ -6,8 +6,8 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorKeyboard.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {

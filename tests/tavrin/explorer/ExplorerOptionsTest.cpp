@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "controls/PropertySheets.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "tavrin/workbench/options/ModExplorerPage.h"
 #include "tests/support/Gui.h"

@@ -6,10 +6,10 @@
 #include <QPalette>
 
 #include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/insight/completion/SymHashList.h"
 #include "tavrin/insight/completion/TokenWindow.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 

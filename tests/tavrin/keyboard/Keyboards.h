@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 #include "ui/QtText.h"
 

@@ -1,4 +1,4 @@
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 #include <gmock/gmock.h>
 

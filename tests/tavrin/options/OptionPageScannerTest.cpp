@@ -4,11 +4,11 @@
 
 #include "base/Text.h"
 #include "controls/PropertySheets.h"
+#include "tavrin/editor-core/options/AddInOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/AddInOptions.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
 #include "tests/support/InsightService.h"

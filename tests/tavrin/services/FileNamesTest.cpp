@@ -5,10 +5,10 @@
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/PathDisplay.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -12,13 +12,13 @@
 #include "plugin-api/Projects.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/resources/ResUtils.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

@@ -12,7 +12,7 @@
 #include "base/Errors.h"
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Layout.h"
 #include "ui/Printing.h"
 #include "ui/QtText.h"

@@ -21,13 +21,13 @@
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

@@ -9,11 +9,11 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 

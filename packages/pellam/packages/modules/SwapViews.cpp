@@ -11,6 +11,7 @@
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/EditorStream.h"
@@ -24,7 +25,6 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/modules/MemoryFiles.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

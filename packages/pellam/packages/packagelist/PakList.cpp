@@ -16,11 +16,11 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/PackageList.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 

@@ -12,11 +12,11 @@
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/modules/ViewDlg.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
 

@@ -13,11 +13,11 @@
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/Deployment.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/Text.h"
 #include "pellam/personality/compiler/CompilerLock.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 

@@ -11,13 +11,13 @@
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

@@ -5,12 +5,12 @@
 #include "controls/PropertySheets.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "controls/HistoryManager.h"
 #include "pellam/Pellam.h"
-#include "tavrin/workbench/options/AddInOptions.h"
+#include "tavrin/editor-core/options/AddInOptions.h"
 
 namespace tavrin {
 struct ICompilerEnvOptionsTrait;

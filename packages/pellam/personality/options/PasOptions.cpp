@@ -9,11 +9,11 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/option-dialog/TaskOptionsPage.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 
 namespace pellam {

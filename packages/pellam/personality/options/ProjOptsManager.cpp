@@ -12,6 +12,7 @@
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/debugger/DebuggerProjectOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -21,7 +22,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

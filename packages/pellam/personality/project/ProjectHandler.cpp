@@ -14,6 +14,7 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
@@ -26,7 +27,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {

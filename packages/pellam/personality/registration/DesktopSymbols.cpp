@@ -6,8 +6,8 @@
 #include "base/Scope.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

@@ -10,8 +10,8 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

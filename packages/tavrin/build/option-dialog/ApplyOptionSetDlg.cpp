@@ -5,7 +5,7 @@
 #include "base/Paths.h"
 #include "controls/PropControls.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 

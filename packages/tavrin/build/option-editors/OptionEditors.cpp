@@ -9,7 +9,7 @@
 #include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

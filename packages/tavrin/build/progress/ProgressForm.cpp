@@ -6,9 +6,9 @@
 #include <QScreen>
 
 #include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/PathDisplay.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 

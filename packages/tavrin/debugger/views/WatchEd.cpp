@@ -4,8 +4,8 @@
 
 #include "controls/PropControls.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/ui/Verify.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrin/designer/inspector/PropInspServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

@@ -11,7 +11,7 @@
 #include "base/Scope.h"
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"

@@ -1,7 +1,7 @@
 #include "tavrin/designer/inspector/PropInspPropDlg.h"
 
 #include "tavrin/designer/inspector/PropInspOptPage.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

@@ -2,7 +2,7 @@
 
 #include "controls/CategoryButtons.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

@@ -11,7 +11,7 @@
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Actions.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"

@@ -10,8 +10,8 @@
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

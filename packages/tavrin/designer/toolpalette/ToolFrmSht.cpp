@@ -10,7 +10,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"

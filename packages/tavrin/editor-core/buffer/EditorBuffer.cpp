@@ -17,6 +17,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/EditorStream.h"
@@ -27,7 +28,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

@@ -6,7 +6,7 @@
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 

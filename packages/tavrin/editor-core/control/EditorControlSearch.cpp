@@ -4,12 +4,12 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/control/SearchPanel.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -7,9 +7,9 @@
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -3,8 +3,8 @@
 #include "base/Format.h"
 #include "base/Settings.h"
 #include "base/Utf8.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

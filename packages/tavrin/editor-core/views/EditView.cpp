@@ -10,13 +10,13 @@
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {

@@ -5,12 +5,12 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Clipboard.h"
 
 namespace tavrin {

@@ -9,6 +9,7 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -17,7 +18,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -3,9 +3,9 @@
 #include "base/Scope.h"
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

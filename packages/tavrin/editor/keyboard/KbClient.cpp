@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/CommandMap.h"
 #include "tavrin/editor/keyboard/CommandProcs.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
@@ -15,7 +16,6 @@
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 
 namespace tavrin {

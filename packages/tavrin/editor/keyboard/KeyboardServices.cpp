@@ -6,11 +6,11 @@
 #include "base/Scope.h"
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMapFiles.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 
 #include "tavrin/editor-core/keymap/IDEKbd.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

@@ -2,10 +2,10 @@
 
 #include "controls/PropControls.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/print/PrintSes.h"
 #include "tavrin/services/files/PathDisplay.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Forms.h"
 #include "ui/Printing.h"
 

@@ -11,6 +11,7 @@
 #include "base/Utf8.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/FileScanner.h"
 #include "tavrin/editor/search/FileSearchPool.h"
@@ -21,7 +22,6 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
 

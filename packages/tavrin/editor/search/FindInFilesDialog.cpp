@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "controls/PropControls.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/search/DirectoryGroupDialog.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/FileFind.h"
@@ -15,7 +16,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/PathDisplay.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 

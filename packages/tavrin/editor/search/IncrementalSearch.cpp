@@ -5,10 +5,10 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/keymap/IDEKbd.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "base/Format.h"
 #include "controls/PropControls.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/search/SearchForms.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 

@@ -4,9 +4,9 @@
 
 #include "edit-engine/Queries.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 

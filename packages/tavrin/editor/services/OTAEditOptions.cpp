@@ -3,8 +3,8 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

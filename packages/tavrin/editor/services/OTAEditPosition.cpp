@@ -2,13 +2,13 @@
 #include "base/Utf8.h"
 #include "edit-engine/text/Chars.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/editor/services/ViewFace.h"
 #include "tavrin/editor/window/GotoLineDialog.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -6,11 +6,11 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/services/ViewFace.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -14,12 +14,12 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTrackr.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 

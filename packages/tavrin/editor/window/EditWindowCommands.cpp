@@ -4,6 +4,7 @@
 #include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
@@ -12,7 +13,6 @@
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/modules/ViewCommands.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

@@ -4,9 +4,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/CustomEditView.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
 

@@ -17,6 +17,7 @@
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/ShowSource.h"
@@ -26,7 +27,6 @@
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

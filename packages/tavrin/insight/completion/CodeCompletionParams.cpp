@@ -9,6 +9,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
@@ -17,7 +18,6 @@
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/CompileEvents.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

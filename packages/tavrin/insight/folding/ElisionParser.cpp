@@ -17,6 +17,7 @@
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/errors/ErrorInsite.h"
@@ -25,7 +26,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/startup/IDETimerServices.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -10,7 +10,7 @@
 #include "controls/PropertySheets.h"
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/Services.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"

@@ -8,10 +8,10 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/MainCommands.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

@@ -4,8 +4,8 @@
 
 #include "base/Paths.h"
 #include "base/Utf8.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/FileNames.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

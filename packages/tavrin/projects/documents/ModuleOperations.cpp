@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -14,7 +15,6 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/ModulesIntf.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

@@ -10,10 +10,10 @@
 #include "plugin-api/Gallery.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

@@ -4,10 +4,10 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -4,13 +4,13 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/repository/store/RepositoryPaths.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -7,8 +7,8 @@
 #include "base/Paths.h"
 #include "base/Utf8.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

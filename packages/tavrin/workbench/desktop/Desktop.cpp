@@ -7,6 +7,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -21,7 +22,6 @@
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
 #include "plugin-api/PaletteAPI.h"
 
@@ -319,7 +319,12 @@ std::string GetGroupFileName(std::string_view name) {
     return std::string(name);
 }
 
+void InitDesktop() {
+    EmbeddedDesignerSwitched = SetDefaultDesktopState;
+}
+
 void DoneDesktop() {
+    EmbeddedDesignerSwitched = nullptr;
     EvDesktopLoaded.Clear();
     EvDesktopSaving.Clear();
     ClearDesktopWindowLoaders();

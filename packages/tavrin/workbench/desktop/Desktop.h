@@ -42,6 +42,7 @@ void SaveDesktop();
 /// The first project or group that exists under the name with one of their extensions, else the name.
 std::string GetGroupFileName(std::string_view name);
 
+void InitDesktop();
 void DoneDesktop();
 
 }  // namespace tavrin

@@ -5,8 +5,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/BackupFiles.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

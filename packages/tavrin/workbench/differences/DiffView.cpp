@@ -11,8 +11,8 @@
 
 #include "base/Files.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"

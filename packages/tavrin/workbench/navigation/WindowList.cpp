@@ -5,9 +5,9 @@
 #include <QWindow>
 
 #include "plugin-api/MainWindowServices.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 

@@ -1,9 +1,9 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

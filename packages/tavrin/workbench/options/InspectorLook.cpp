@@ -1,6 +1,6 @@
 #include "tavrin/workbench/options/InspectorLook.h"
 
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "controls/PropertySheets.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "tavrin/workbench/options/AddInOptions.h"
+#include "tavrin/editor-core/options/AddInOptions.h"
 
 namespace tavrin {
 

@@ -3,9 +3,9 @@
 #include <QLabel>
 
 #include "controls/PropertySheets.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/AddInOptionsInsight.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

@@ -5,7 +5,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

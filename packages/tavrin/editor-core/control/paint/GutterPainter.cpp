@@ -6,8 +6,8 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/paint/CellText.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 

@@ -1,4 +1,4 @@
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 #include "base/Scope.h"
 #include "base/Settings.h"
@@ -6,7 +6,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/packages/PackageList.h"
-#include "tavrin/workbench/desktop/DesktopStates.h"
 #include "ui/docking/DockManager.h"
 
 namespace tavrin {
@@ -174,8 +173,8 @@ void TEnvironmentOptions::Announce(TChangeGroup group) {
         case TChangeGroup::KeyBinding: return EvKeyBindingChanged.Send();
         case TChangeGroup::Designer:
             EvDesignerOptionsChanged.Send();
-            if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value())
-                SetDefaultDesktopState(EmbeddedDesigner.Value());
+            if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value() && EmbeddedDesignerSwitched)
+                EmbeddedDesignerSwitched(EmbeddedDesigner.Value());
             return;
         case TChangeGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
         case TChangeGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -7,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/editor-core/options/AddInOptions.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
-#include "tavrin/workbench/options/AddInOptions.h"
-#include "tavrin/workbench/options/EnvironmentSettings.h"
+#include "tavrin/editor-core/options/EnvironmentSettings.h"
 
 namespace tavrin {
 
@@ -213,6 +214,10 @@ private:
 
 /// Made and loaded on first use.
 TEnvironmentOptions& EnvironmentOptions();
+
+/// Told, with the new value, when the user switches the embedded designer, which takes effect at the next start: the
+/// desktops name the layouts that suit it. Set at start-up.
+inline std::function<void(bool embedded)> EmbeddedDesignerSwitched;
 
 void InitEnvironmentOptions();
 /// Saves the options and ends the store.

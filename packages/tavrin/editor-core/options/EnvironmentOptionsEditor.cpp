@@ -1,7 +1,7 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {

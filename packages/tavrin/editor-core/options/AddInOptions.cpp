@@ -1,7 +1,7 @@
-#include "tavrin/workbench/options/AddInOptions.h"
+#include "tavrin/editor-core/options/AddInOptions.h"
 
 #include "controls/PropertySheets.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 

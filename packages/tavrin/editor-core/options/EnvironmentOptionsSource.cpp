@@ -6,8 +6,8 @@
 #include "base/Settings.h"
 #include "base/StringList.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {
