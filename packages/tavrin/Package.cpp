@@ -92,7 +92,7 @@
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tavrin/workbench/messages/MessageView.h"
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/differences/DiffViewerPages.h"
 #include "tavrin/workbench/differences/DiffViewers.h"

@@ -4,8 +4,8 @@
 
 #include "base/Environment.h"
 #include "base/Format.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/workbench/messages/MessageTree.h"
-#include "tavrin/workbench/messages/SearchLines.h"
 #include "tests/support/Gui.h"
 
 namespace tavrin {

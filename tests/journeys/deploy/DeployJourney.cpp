@@ -5,7 +5,7 @@
 
 #include "base/Environment.h"
 #include "base/Files.h"
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
 

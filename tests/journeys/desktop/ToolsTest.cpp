@@ -1,7 +1,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tests/journeys/Journey.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/Journey.h"
 

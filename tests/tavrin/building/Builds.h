@@ -9,10 +9,10 @@
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/workbench/messages/MessageServices.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace tavrin {

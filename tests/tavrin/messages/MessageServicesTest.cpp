@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "plugin-api/HelpServices.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MessageText.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

@@ -1,8 +1,8 @@
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 
 #include "base/Scope.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/workbench/messages/SearchLines.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {

@@ -7,12 +7,12 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/source-model/PasMgr.h"
 #include "tavrin/build/Compiler.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

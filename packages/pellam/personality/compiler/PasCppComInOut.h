@@ -5,7 +5,7 @@
 
 #include "compiler/Callbacks.h"
 #include "pellam/personality/compiler/ComTypes.h"
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 
 /// What the personality's tools see of the IDE: its files, saved or not, its message view and its progress dialog.
 namespace pellam {

@@ -6,13 +6,13 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace pellam {
 namespace {

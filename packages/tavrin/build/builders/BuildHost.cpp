@@ -10,10 +10,10 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressForm.h"
 #include "tavrin/build/progress/StatusProgress.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Application.h"
 #include "ui/EventWait.h"
 

@@ -12,6 +12,7 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -19,7 +20,6 @@
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

@@ -11,8 +11,8 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

@@ -9,12 +9,12 @@
 #include "tavrin/build/PropertyNames.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/configurations/ConditionParser.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

@@ -13,10 +13,10 @@
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

@@ -10,13 +10,13 @@
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/option-dialog/ApplyOptionSetDlg.h"
 #include "tavrin/build/option-dialog/ConfigurationImages.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -21,7 +22,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Application.h"
 
 namespace tavrin {

@@ -1,7 +1,7 @@
 #include "tavrin/editor/keyboard/KeyTracing.h"
 
 #include "base/Format.h"
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {

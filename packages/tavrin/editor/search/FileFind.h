@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tavrin/workbench/messages/SearchLines.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 
 /// Find in Files: one search at a time runs beside the user, and lists its matches in a tab of the message view.
 namespace tavrin {

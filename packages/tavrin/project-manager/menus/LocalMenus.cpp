@@ -6,10 +6,10 @@
 #include "plugin-api/Exceptions.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/progress/ProgressForm.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 

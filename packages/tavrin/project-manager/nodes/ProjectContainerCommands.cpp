@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
@@ -15,7 +16,6 @@
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

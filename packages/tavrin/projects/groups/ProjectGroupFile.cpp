@@ -5,13 +5,13 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/groups/BuildGroups.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

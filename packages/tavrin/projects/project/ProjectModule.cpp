@@ -16,6 +16,7 @@
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -29,7 +30,6 @@
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {

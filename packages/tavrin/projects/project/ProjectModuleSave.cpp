@@ -6,6 +6,7 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/events/BuildEvents.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -16,7 +17,6 @@
 #include "tavrin/projects/project/UpgradingProjectDialog.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

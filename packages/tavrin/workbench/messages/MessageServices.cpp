@@ -2,9 +2,9 @@
 
 #include "base/Errors.h"
 #include "base/NotifierList.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
+#include "tavrin/editor-core/messages/ToolLines.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/messages/SearchLines.h"
-#include "tavrin/workbench/messages/ToolLines.h"
 
 namespace tavrin {
 namespace {

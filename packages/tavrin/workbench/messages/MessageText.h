@@ -3,7 +3,7 @@
 #include <span>
 
 #include "base/Text.h"
-#include "tavrin/workbench/messages/MsgLinesIntf.h"
+#include "tavrin/editor-core/messages/MsgLinesIntf.h"
 
 /// Messages as they are copied and saved: a line of text for each, indented by two spaces a level.
 namespace tavrin {

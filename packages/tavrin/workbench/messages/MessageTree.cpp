@@ -4,8 +4,8 @@
 #include <QScreen>
 
 #include "base/Scope.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/workbench/messages/MessageText.h"
-#include "tavrin/workbench/messages/SearchLines.h"
 #include "ui/Hints.h"
 
 namespace tavrin {

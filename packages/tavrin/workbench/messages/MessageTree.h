@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/VirtualTree.h"
-#include "tavrin/workbench/messages/MsgLinesIntf.h"
+#include "tavrin/editor-core/messages/MsgLinesIntf.h"
 
 inline namespace tessel {
 struct THintInfo;

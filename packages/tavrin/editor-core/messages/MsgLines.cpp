@@ -1,11 +1,11 @@
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
-#include "tavrin/workbench/messages/SearchLines.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 
 namespace tavrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "tavrin/workbench/messages/SearchLines.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 
 #include "base/Errors.h"
 #include "base/Format.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "edit-engine/Types.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 /// The results of a search in files.
 namespace tavrin {

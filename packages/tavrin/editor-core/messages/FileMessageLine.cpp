@@ -5,8 +5,8 @@
 #include "base/Threads.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdTrackr.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/views/ShowSource.h"
-#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 

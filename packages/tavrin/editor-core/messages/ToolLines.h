@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 
 /// The lines that plug-ins add.
 namespace tavrin {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/workbench/messages/MsgLinesIntf.h"
+#include "tavrin/editor-core/messages/MsgLinesIntf.h"
 
 namespace tavrin {
 

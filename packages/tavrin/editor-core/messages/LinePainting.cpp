@@ -1,7 +1,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "tavrin/workbench/messages/SearchLines.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

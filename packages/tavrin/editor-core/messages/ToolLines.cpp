@@ -1,4 +1,4 @@
-#include "tavrin/workbench/messages/ToolLines.h"
+#include "tavrin/editor-core/messages/ToolLines.h"
 
 #include <QRect>
 
