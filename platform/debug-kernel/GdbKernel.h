@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "base/Json.h"
 #include "debug-kernel/DwarfUnits.h"
@@ -109,6 +110,10 @@ public:
     bool FEnabled = true, FVerified = false, FWatch = false, FAtAddress = false;
     uint32_t FError = 0;
     std::vector<TProcAddr> FAddresses;
+    /// Posted to gdb and not answered yet; meanwhile what is asked of it waits for the answer: whether it is to be
+    /// on, and whether it was deleted.
+    bool FInserting = false, FDeleted = false;
+    std::optional<bool> FWantEnabled;
 };
 
 class TThread : public IVornThread {
@@ -138,6 +143,10 @@ public:
     TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
                      TEvalResultInfo& result) override;
     TResult Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) override;
+    TResult EvaluateAside(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                          const TCodePos& pos, TEvalResultInfo& result) override;
+    TResult ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+                        int32_t& returnCode) override;
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
     TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) override;
     TResult InspectLocals(const TCodePos& pos, uint32_t frame, Ref<IVornInspect>& inspect) override;
@@ -283,6 +292,7 @@ public:
     TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
     TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
     TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                  Ref<IVornAddrBkPt>& bkpt) override;
     TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
@@ -296,7 +306,7 @@ public:
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
-    bool EvaluatorBusy() override { return FEvaluating > 0; }
+    bool EvaluatorBusy() override { return FEvaluating > 0 || FAside; }
     bool GetNextLogEvent(TLogEvent& event) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
@@ -312,7 +322,16 @@ public:
     std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
                                TResult* result = nullptr);
     /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
+    /// Posted while work goes on aside, it is sent once that is over.
     void Post(std::string_view command, TGdbLink::TContinuation then);
+    /// Runs work on a thread of its own and answers deferred: once it is over, ProcessEvents hands what it filled in
+    /// to ApiComplete, as the completion of kind `kind`. Meanwhile the process is busy evaluating, ProcessEvents
+    /// delivers nothing else, and a command from any other thread is refused rather than waited for.
+    TResult Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work);
+    /// Calls `call` from ProcessEvents once the work aside is over; at once where none goes on.
+    void AfterAside(std::function<void()> call);
+    /// Whether work goes on aside and the calling thread is not the one that does it.
+    bool AsideElsewhere() const;
     TResult Fail(TKernelError error, std::string text);
 
     /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
@@ -405,6 +424,9 @@ private:
     /// the address that it could not reach.
     TExceptionInfo ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
                              const TProcAddr& at);
+    /// Takes gdb's answer to a posted breakpoint's insertion.
+    void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
+                  const std::function<std::string(const TReply&)>& refusal);
     /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
     TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
                              const std::function<std::string(const TReply&)>& refusal = nullptr);
@@ -424,6 +446,19 @@ private:
     std::atomic<bool> FStartDone = false;
     uint16_t FStartCall = 0;
     std::optional<std::pair<TKernelError, std::string>> FStartFailure;
+    /// While an evaluation goes on aside: its thread, which alone talks to gdb until it has finished, what it
+    /// answers, and the commands posted meanwhile.
+    std::unique_ptr<TWorkerThread> FAside;
+    std::atomic<bool> FAsideDone = false;
+    std::atomic<std::thread::id> FAsideThread;
+    TErrInfo FAsideAnswer;
+    /// Holds what the work aside uses, from the thread that started it.
+    Ref<IInterface> FAsideKeep;
+    std::vector<std::function<void()>> FAfterAside;
+    /// Hands on what the work aside answered.
+    void FinishAside();
+    /// Ends the work aside at once: gdb goes, and the thread with it.
+    void CancelAside();
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
@@ -439,6 +474,8 @@ private:
     int FExceptionBreakpoint = 0;
     /// Temporary breakpoints of our own (run to an address): when hit they end a step.
     std::set<int> FStepBreakpoints;
+    /// Breakpoints let go of before gdb answered for them: until their deletion reaches gdb, a hit runs on.
+    std::set<int> FDroppedBreakpoints;
     std::vector<Ref<TLinkUnit>> FUnits;
     uint32_t FNextUnitId = 1;
     Ref<TEvaluator> FEvaluator;
@@ -447,6 +484,31 @@ private:
     bool FLogAnnounced = false;
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
+    /// What gdb disassembled at a stop, by address: the CPU view asks for one instruction after another, and gdb is
+    /// asked for a range of them at once. The source line of each, where it has one, is read the same way.
+    struct TInstruction {
+        mi::TValue Description;
+    };
+    std::map<uint64_t, TInstruction> FInstructions;
+    struct TInstructionLine {
+        std::string FullName;
+        uint32_t Line = 0;
+    };
+    /// Per address, its source line; an empty name where it has none.
+    std::map<uint64_t, TInstructionLine> FInstructionLines;
+    /// How many bytes one question for instructions covers.
+    static constexpr uint64_t InstructionSpan = 512;
+    /// Forgets what was disassembled: the program ran, or its code or modules changed.
+    void ForgetInstructions() {
+        FInstructions.clear();
+        FInstructionLines.clear();
+        FInstructionMisses = 0;
+    }
+    /// How often an instruction was asked for that had not been read, since the last stop. The first is asked for
+    /// alone, as a stop reads one; a range is read only for those who walk through the code.
+    int FInstructionMisses = 0;
+    /// Asks gdb for the instructions from `at` on, and, with `lines`, their source lines; false when it cannot.
+    bool ReadInstructions(uint64_t at, bool lines);
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;
@@ -490,6 +552,11 @@ public:
 
     /// Records an error for GetLastError and answers it.
     TResult Fail(TKernelError error, std::string text, int osError = 0);
+    /// The number of a new call that answers deferred; never 0, which reads as no call.
+    uint16_t NextCall() {
+        FLastCall = FLastCall == UINT16_MAX ? 1 : FLastCall + 1;
+        return FLastCall;
+    }
     /// Called from gdb's reader threads.
     void EventsPending();
     Ref<ISessionClient> Client() const {

@@ -45,6 +45,12 @@ std::string TProc::LastErrorText() {
 }
 
 void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
+    if (AsideElsewhere()) {
+        FAfterAside.push_back([this, command = std::string(command), then = std::move(then)]() mutable {
+            Post(command, std::move(then));
+        });
+        return;
+    }
     if (!LinkAlive()) {
         then(std::nullopt);
         return;
@@ -55,6 +61,13 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
     if (FStarter) {
         const TResult busy = Fail(TKernelError::InvalidRequest, "The program is still being started");
+        if (result)
+            *result = busy;
+        return std::nullopt;
+    }
+    if (AsideElsewhere()) {
+        // Whoever asks meanwhile hears that the process is busy, rather than waiting for the evaluation.
+        const TResult busy = Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
         if (result)
             *result = busy;
         return std::nullopt;
@@ -238,6 +251,7 @@ TResult TProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t*
     done = 0;
     TResult result;
     const std::string bytes(reinterpret_cast<const char*>(buffer), count);
+    ForgetInstructions();
     if (!Send(Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(bytes)),
               TKernelError::MemoryAccess, &result))
         return result;
@@ -274,6 +288,7 @@ TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
     TResult result;
     Send("-interpreter-exec console " + mi::Quote("add-symbol-file " + file), TKernelError::InvalidRequest, &result);
     FLineTables.clear();
+    ForgetInstructions();
     return result;
 }
 
@@ -361,10 +376,75 @@ void TProc::Later(std::function<void()> call) {
     FSession.EventsPending();
 }
 
+bool TProc::AsideElsewhere() const {
+    return FAside && !FAsideDone && std::this_thread::get_id() != FAsideThread.load();
+}
+
+TResult TProc::Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work) {
+    if (FAside)
+        return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+    const uint16_t call = FSession.NextCall();
+    FAsideDone = false;
+    FAsideKeep = std::move(keep);
+    FAside = std::make_unique<TWorkerThread>("gdb evaluation", [this, kind, call, work = std::move(work)](TWorkerThread&) {
+        FAsideThread = std::this_thread::get_id();
+        TErrInfo info;
+        info.ErrNum = call;
+        info.Kind = kind;
+        try {
+            work(info);
+        } catch (const Exception& error) {
+            info.EvalResult.ReturnCode = 1;
+            info.EvalResult.Result = error.Message();
+        } catch (const std::exception& error) {
+            info.EvalResult.ReturnCode = 1;
+            info.EvalResult.Result = error.what();
+        }
+        FAsideAnswer = std::move(info);
+        FAsideDone = true;
+        FSession.EventsPending();
+    });
+    return DeferredResult(call);
+}
+
+void TProc::AfterAside(std::function<void()> call) {
+    if (FAside)
+        FAfterAside.push_back(std::move(call));
+    else
+        call();
+}
+
+void TProc::FinishAside() {
+    FAside.reset();
+    FAsideThread = std::thread::id();
+    FAsideDone = false;
+    FAsideKeep = nullptr;
+    TErrInfo info = std::move(FAsideAnswer);
+    FAsideAnswer = {};
+    // What was asked meanwhile goes to gdb first; the answer may well ask for more.
+    for (auto& call : std::exchange(FAfterAside, {}))
+        Guarded(call);
+    if (const auto client = FSession.Client())
+        Guarded([&] { client->ApiComplete(info); });
+}
+
+void TProc::CancelAside() {
+    if (!FAside)
+        return;
+    if (FLink)
+        FLink->Abort();
+    FAside.reset();
+    FAsideThread = std::thread::id();
+    FAsideDone = false;
+    FAsideKeep = nullptr;
+    FAfterAside.clear();
+}
+
 void TProc::Ended(std::string reason) {
     if (FGone)
         return;
     CancelStart();
+    CancelAside();
     FGone = true;
     FRunning = false;
     if (FPid && FHow == THowCreated::Created && !FDetached)
@@ -385,6 +465,7 @@ void TProc::Ended(std::string reason) {
 
 void TProc::Shutdown() {
     CancelStart();
+    CancelAside();
     // A detach that waits for the stop of a running process is finished now: the session goes, and with it gdb,
     // which would otherwise end the program that it started. Only the session's end waits for it.
     if (FDetachWhenStopped && !FGone && LinkAlive() && FLink->AwaitStop(DetachStopTimeout))
@@ -426,6 +507,14 @@ void TProc::ProcessEvents() {
         if (FGone)
             return;
     }
+    // While an evaluation goes on aside, what gdb reports waits for its end.
+    if (FAside) {
+        if (!FAsideDone)
+            return;
+        FinishAside();
+        if (FGone)
+            return;
+    }
     if (!FEvaluatorClient && FClient) {
         Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(PascalEvaluator, true); });
         if (FEvaluatorClient)
@@ -463,6 +552,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
     if (record.Kind == mi::TRecordKind::Exec) {
         if (record.Class == "running") {
             FRunning = true;
+            ForgetInstructions();
             for (const auto& [id, thread] : FThreads) {
                 thread->Invalidate();
                 if (thread->FAnnounced && thread->Client)
@@ -577,6 +667,7 @@ void TProc::AnnounceThreads() {
 
 void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
     const std::string path = results.Get("target-name", results.Get("id"));
+    ForgetInstructions();
     if (loaded) {
         uint64_t base = 0;
         if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
@@ -664,6 +755,11 @@ void TProc::OnStopped(const mi::TValue& results) {
             watch = results.Find("hw-rwpt");
         const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
         TBreakpoint* bkpt = FindBreakpoint(hit);
+        if (!bkpt && FDroppedBreakpoints.contains(hit)) {
+            // One that was deleted while gdb placed it, and reached before its deletion did.
+            Send("-exec-continue");
+            return;
+        }
         if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr))
             return;
         flags = bkpt ? stop::Breakpoint : stop::OtherBreak;

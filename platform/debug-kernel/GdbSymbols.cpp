@@ -218,6 +218,10 @@ TResult TBreakpoint::Enable(bool enabled) {
         FEnabled = enabled;
         return Ok;
     }
+    if (FInserting) {
+        FWantEnabled = enabled;
+        return Ok;
+    }
     // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
     if (enabled && !FEnabled) {
         if (const std::string refusal = FProc.PlacementRefusal(*this); !refusal.empty())
@@ -316,6 +320,83 @@ TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>
     return Ok;
 }
 
+TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    if (!client)
+        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    if (!LinkAlive() || AsideElsewhere())
+        return NewSourceBreakpoint(std::move(client), bkpt);
+    const std::string file = GdbSpelling(client->GetFn());
+    const uint32_t line = client->GetLn();
+    auto created = New<TBreakpoint>(*this, client);
+    const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
+    created->FInserting = true;
+    // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits.
+    Post(Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+         [owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this), known, file,
+          line](std::optional<TReply> reply) {
+             TProc* self = proc.Get();
+             TBreakpoint* placed = owner.Get();
+             if (!self)
+                 return;
+             if (!placed) {
+                 // Let go of before gdb answered: it goes from gdb too.
+                 if (reply && reply->Done())
+                     if (const mi::TValue* description = Description(*reply))
+                         if (const auto number = ParseNumber(description->Get("number"))) {
+                             self->FDroppedBreakpoints.insert(static_cast<int>(*number));
+                             self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
+                         }
+                 return;
+             }
+             self->Inserted(*placed, reply, [&](const TReply& answer) {
+                 if (placed->FVerified || !known)
+                     return std::string();
+                 const std::string why = Trim(answer.Log);
+                 return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+             });
+         });
+    bkpt = created;
+    return Ok;
+}
+
+void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
+                     const std::function<std::string(const TReply&)>& refusal) {
+    bkpt.FInserting = false;
+    const Ref<TBreakpoint> keep = &bkpt;
+    std::string refused;
+    if (!reply)
+        refused = Format("The debugger ended unexpectedly (%s)", FLink ? FLink->GoneReason() : "not started");
+    else if (!reply->Done())
+        refused = reply->Error();
+    else if (const mi::TValue* description = Description(*reply)) {
+        bkpt.Update(*description);
+        refused = refusal ? refusal(*reply) : std::string();
+    } else
+        refused = "gdb did not describe the breakpoint";
+    if (!refused.empty() || bkpt.FDeleted) {
+        if (bkpt.FNumber && LinkAlive()) {
+            FDroppedBreakpoints.insert(bkpt.FNumber);
+            Post(Format("-break-delete %d", bkpt.FNumber), [](std::optional<TReply>) {});
+        }
+        bkpt.FNumber = 0;
+        bkpt.FVerified = false;
+        bkpt.FAddresses.clear();
+        if (bkpt.FDeleted)
+            return;
+        bkpt.FEnabled = false;
+        bkpt.FError = static_cast<uint32_t>(TKernelError::InvalidRequest);
+        Fail(TKernelError::InvalidRequest, refused);
+        if (bkpt.FClient)
+            Guarded([&] { bkpt.FClient->OnVerified(false, true); });
+        return;
+    }
+    FBreakpoints[bkpt.FNumber] = &bkpt;
+    if (const auto wanted = std::exchange(bkpt.FWantEnabled, std::nullopt); wanted && *wanted != bkpt.FEnabled)
+        bkpt.Enable(*wanted);
+    if (bkpt.FVerified && bkpt.FClient)
+        Guarded([&] { bkpt.FClient->OnVerified(bkpt.FEnabled, false); });
+}
+
 TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                     Ref<IVornAddrBkPt>& bkpt) {
     auto created = New<TBreakpoint>(*this, std::move(client));
@@ -350,12 +431,18 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
 TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
     if (FGone)
         return Ok;  // Its breakpoints went with the process.
+    if (auto* own = dynamic_cast<TBreakpoint*>(bkpt.Get()); own && own->FInserting) {
+        // It goes once gdb has answered for it.
+        own->FDeleted = true;
+        return Ok;
+    }
     for (auto entry = FBreakpoints.begin(); entry != FBreakpoints.end(); ++entry)
         if (Ref<IVornBkPt>(entry->second) == bkpt) {
             const int number = entry->first;
             FBreakpoints.erase(entry);
+            // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it.
             if (!FGone && LinkAlive())
-                Send(Format("-break-delete %d", number));
+                Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
             return Ok;
         }
     return Fail(TKernelError::InvalidRequest, "There is no such breakpoint");
@@ -416,6 +503,11 @@ std::optional<std::string> TProc::ProgramName(const std::string& fullName) {
 }
 
 const TLineTable& TProc::LineTable(const std::string& fullName) {
+    if (AsideElsewhere()) {
+        // Not read meanwhile, and so not kept as empty.
+        static const TLineTable none;
+        return none;
+    }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
     TLineTable& table = FLineTables[fullName];
@@ -441,18 +533,33 @@ TCodePos TProc::PosOf(std::string_view fullName, uint32_t line) {
 
 TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) {
     pos = {};
+    if (AsideElsewhere())
+        return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
     const uint64_t at = GetFlatAddr(addr);
-    TResult result;
-    const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 1", Hex(at), Hex(at + 1)),
-                            TKernelError::StepFromNoSource, &result);
-    if (!reply)
-        return result;
-    const mi::TValue* lines = reply->Result.Results.Find("asm_insns");
-    if (!lines || lines->Items().empty() || lines->Items().front().first != "src_and_asm_line")
-        return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
-    const mi::TValue& line = lines->Items().front().second;
-    const std::string fullName = SourceName(line.Get("fullname"));
-    const auto lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
+    std::string gdbName;
+    uint32_t lineNo = 0;
+    if (auto found = FInstructionLines.find(at);
+        found != FInstructionLines.end() ||
+        (++FInstructionMisses > 1 && ReadInstructions(at, true) && FInstructionLines.contains(at))) {
+        const TInstructionLine& known = found != FInstructionLines.end() ? found->second : FInstructionLines.at(at);
+        if (known.FullName.empty())
+            return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
+        gdbName = known.FullName;
+        lineNo = known.Line;
+    } else {
+        TResult result;
+        const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 1", Hex(at), Hex(at + 1)),
+                                TKernelError::StepFromNoSource, &result);
+        if (!reply)
+            return result;
+        const mi::TValue* lines = reply->Result.Results.Find("asm_insns");
+        if (!lines || lines->Items().empty() || lines->Items().front().first != "src_and_asm_line")
+            return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
+        const mi::TValue& line = lines->Items().front().second;
+        gdbName = line.Get("fullname");
+        lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
+    }
+    const std::string fullName = SourceName(gdbName);
     const auto& entries = LineTable(fullName).Entries;
     // The line's code is the run of the table up to the address, to the next entry of another line.
     auto next = std::upper_bound(entries.begin(), entries.end(), at,
@@ -501,7 +608,60 @@ TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines)
     return Ok;
 }
 
+bool TProc::ReadInstructions(uint64_t at, bool lines) {
+    // A range that runs into memory that cannot be read fails whole: the caller then asks for the one instruction.
+    if (!LinkAlive() || AsideElsewhere())
+        return false;
+    const auto reply =
+        Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + InstructionSpan), lines ? 3 : 2));
+    if (!reply)
+        return false;
+    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
+    if (!instructions || instructions->Items().empty())
+        return false;
+    const auto take = [&](const mi::TValue& instruction, const TInstructionLine* line) {
+        const auto address = ParseNumber(instruction.Get("address"));
+        if (!address)
+            return;
+        FInstructions.try_emplace(*address, TInstruction{instruction});
+        if (lines)
+            FInstructionLines.try_emplace(*address, line ? *line : TInstructionLine{});
+    };
+    for (const auto& [kind, item] : instructions->Items())
+        if (kind == "src_and_asm_line") {
+            const TInstructionLine line{item.Get("fullname"),
+                                        static_cast<uint32_t>(ParseNumber(item.Get("line")).value_or(0))};
+            if (const mi::TValue* inner = item.Find("line_asm_insn"))
+                for (const auto& [name, instruction] : inner->Items())
+                    take(instruction, line.FullName.empty() ? nullptr : &line);
+        } else
+            take(item, nullptr);
+    // The last instruction may reach beyond the range: it is asked for again from its own start.
+    if (!FInstructions.empty()) {
+        auto last = FInstructions.lower_bound(at + InstructionSpan);
+        if (last != FInstructions.begin()) {
+            --last;
+            const uint64_t start = last->first;
+            FInstructions.erase(last);
+            FInstructionLines.erase(start);
+        }
+    }
+    return FInstructions.contains(at);
+}
+
 TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {
+    if (AsideElsewhere())
+        return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+    if (mode == 0 || mode == 2) {
+        if (const auto found = FInstructions.find(at); found != FInstructions.end()) {
+            first = found->second.Description;
+            return Ok;
+        }
+        if (++FInstructionMisses > 1 && ReadInstructions(at, false)) {
+            first = FInstructions.at(at).Description;
+            return Ok;
+        }
+    }
     TResult result;
     const auto reply =
         Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + span), mode), failure, &result);

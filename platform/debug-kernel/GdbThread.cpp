@@ -270,6 +270,11 @@ TStrings TThread::TakeArguments(const mi::TValue& args) {
 }
 
 const std::vector<TThread::TFrame>& TThread::Frames() {
+    if (FProc.AsideElsewhere()) {
+        // While an evaluation goes on aside the stack is not read, nor kept as empty.
+        static const std::vector<TFrame> none;
+        return none;
+    }
     if (FFrames)
         return *FFrames;
     FFrames.emplace();
@@ -283,6 +288,14 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
 bool TThread::PrepareCallStack(std::function<void()> ready) {
     if (FProc.Running() || !FProc.LinkAlive())
         return true;
+    if (FProc.AsideElsewhere()) {
+        // Asked again once the evaluation aside is over.
+        FProc.AfterAside([owner = TWeak<TThread>(this), ready = std::move(ready)]() mutable {
+            if (TThread* thread = owner.Get(); thread && thread->PrepareCallStack(ready) && ready)
+                ready();
+        });
+        return false;
+    }
     const auto complete = [this] {
         return FFrames && std::ranges::all_of(*FFrames, [](const TFrame& frame) {
                    return frame.Symbol && frame.Arguments;

@@ -317,6 +317,40 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
     return write(*fresh, units) ? std::string() : FProc.LastErrorText();
 }
 
+TResult TThread::EvaluateAside(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                               const TCodePos& place, TEvalResultInfo& result) {
+    if (FProc.Running() || !FProc.LinkAlive())
+        return Evaluate(expr, formats, sideEffects, place, result);
+    return FProc.Aside(TErrInfoKind::EvalResult, this,
+                       [this, expr = std::string(expr), formats = std::string(formats), sideEffects,
+                        place](TErrInfo& info) {
+                           const TResult outcome = Evaluate(expr, formats, sideEffects, place, info.EvalResult);
+                           // A failed call may not have said why: the session's last error does.
+                           if (!IsOk(outcome) && info.EvalResult.ReturnCode == 0) {
+                               info.EvalResult.ReturnCode = 1;
+                               if (info.EvalResult.Result.empty())
+                                   info.EvalResult.Result = FProc.LastErrorText();
+                           }
+                       });
+}
+
+TResult TThread::ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+                             int32_t& returnCode) {
+    if (FProc.Running() || !FProc.LinkAlive())
+        return Modify(expr, value, result, returnCode);
+    return FProc.Aside(TErrInfoKind::ModifyResult, this,
+                       [this, expr = std::string(expr), value = std::string(value)](TErrInfo& info) {
+                           int32_t code = 1;
+                           const TResult outcome = Modify(expr, value, info.EvalResult.Result, code);
+                           if (!IsOk(outcome) && code == 0)
+                               code = 1;
+                           if (!IsOk(outcome) && info.EvalResult.Result.empty())
+                               info.EvalResult.Result = FProc.LastErrorText();
+                           info.EvalResult.ReturnCode = code;
+                           info.EvalResult.Expr = expr;
+                       });
+}
+
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
     TEvalResultInfo info;
     if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))

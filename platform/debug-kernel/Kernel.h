@@ -343,6 +343,12 @@ struct IVornProc : virtual IInterface {
 
     /// A breakpoint at a file and line that the kernel asks of client (GetFn, GetLn).
     virtual TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) = 0;
+    /// As NewSourceBreakpoint, for callers that must not wait: where the kernel can, the breakpoint comes at once,
+    /// not yet verified, and client->OnVerified tells from ProcessEvents how it was placed; a refusal is
+    /// OnVerified(false, true), its reason then the last error. A kernel that cannot answers as NewSourceBreakpoint.
+    virtual TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+        return NewSourceBreakpoint(std::move(client), bkpt);
+    }
     /// A breakpoint on code (Execute) or data (the other access types) of length bytes.
     virtual TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
                                          TAccessType access, Ref<IVornAddrBkPt>& bkpt) = 0;
@@ -414,6 +420,17 @@ struct IVornThread : virtual IInterface {
     virtual TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
                              const TCodePos& pos, TEvalResultInfo& result) = 0;
     virtual TResult Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) = 0;
+    /// As Evaluate and Modify, for callers that must not wait: where the kernel can, it works on a thread of its own
+    /// and answers deferred, and ApiComplete brings the result (EvalResult, ModifyResult) from ProcessEvents.
+    /// Meanwhile the process is busy evaluating. A kernel that cannot answers at once, as Evaluate and Modify do.
+    virtual TResult EvaluateAside(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                                  const TCodePos& pos, TEvalResultInfo& result) {
+        return Evaluate(expr, formats, sideEffects, pos, result);
+    }
+    virtual TResult ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+                                int32_t& returnCode) {
+        return Modify(expr, value, result, returnCode);
+    }
     /// returnCode: 0 false, below 0 true, above 0 an error with its text.
     virtual TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) = 0;
     virtual TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) = 0;

@@ -31,6 +31,9 @@ struct TOTAEvaluateRequest {
     bool AllowSideEffects = false;
     /// Whose scope applies, if not that of the place where the thread stands.
     TOTASourceLocation Scope;
+    /// For callers that must not wait, as the IDE's own windows: the evaluation may go on aside and answer Deferred,
+    /// its outcome then coming to the thread's notifiers; so may a Modify that follows it.
+    bool NoWait = false;
 };
 
 struct TOTAEvaluation {

@@ -63,6 +63,13 @@ struct IOTAThreadPreparedCallStack : virtual IInterface {
     virtual bool PrepareCallStack(std::function<void()> ready) = 0;
 };
 
+/// A thread whose evaluations can be waited for without waiting: for windows that it answers Busy while another
+/// window's evaluation is under way.
+struct IOTAThreadEvaluatorFree : virtual IInterface {
+    /// Whether an evaluation would start at once; if not, `ready` is called on the main thread once it would.
+    virtual bool WhenEvaluatorFree(std::function<void()> ready) = 0;
+};
+
 /// A debugger that can start, without waiting, what evaluates while no process runs.
 struct IOTADebuggerPreparedEvaluator : virtual IInterface {
     /// Whether IOTADebugger::Evaluate answers at once; if not, what evaluates is started and `ready` is called on the

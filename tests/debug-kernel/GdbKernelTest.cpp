@@ -275,6 +275,64 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     EXPECT_THAT(symbol, HasSubstr("main+"));
 }
 
+TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRatherThanWaits) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 42);
+    const auto aside = [&](auto start) {
+        const size_t before = Client->Completions.size();
+        const TResult result = start();
+        EXPECT_TRUE(IsDeferred(result)) << LastError();
+        EXPECT_TRUE(proc->EvaluatorBusy());
+        // Whatever else is asked meanwhile is refused at once; the stack is not kept as empty.
+        uint32_t done = 0;
+        uint8_t byte = 0;
+        TProcAddr frameAddr;
+        TCodePos pos;
+        thread->GetCallPos(1, frameAddr, pos);
+        proc->ReadMemory(frameAddr, 1, &byte, done);
+        EXPECT_TRUE(WaitFor([&] { return Client->Completions.size() > before; })) << Join(Client->Events, ", ");
+        EXPECT_FALSE(proc->EvaluatorBusy());
+        EXPECT_EQ(static_cast<uint32_t>(Client->Completions.back().ErrNum), DeferredApiNum(result));
+        return Client->Completions.back();
+    };
+    TEvalResultInfo ignored;
+    TErrInfo answer = aside([&] { return thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, ignored); });
+    EXPECT_EQ(answer.Kind, TErrInfoKind::EvalResult);
+    EXPECT_EQ(answer.EvalResult.ReturnCode, 0) << answer.EvalResult.Result;
+    EXPECT_EQ(answer.EvalResult.Result, "16");
+    answer = aside([&] { return thread->EvaluateAside("NoSuchName", "", TSideEffects::None, {}, ignored); });
+    EXPECT_NE(answer.EvalResult.ReturnCode, 0);
+    EXPECT_THAT(answer.EvalResult.Result, HasSubstr("NoSuchName"));
+    std::string text;
+    int32_t code = 1;
+    answer = aside([&] { return thread->ModifyAside("Counter", "20", text, code); });
+    EXPECT_EQ(answer.Kind, TErrInfoKind::ModifyResult);
+    EXPECT_EQ(answer.EvalResult.ReturnCode, 0) << answer.EvalResult.Result;
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "20");
+    // The stack and the line read as before.
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+
+    // The CPU view's walk through the code, asked of gdb a range at a time, reads as one instruction at a time does.
+    TProcAddr at;
+    TCodePos pos;
+    thread->GetCallPos(1, at, pos);
+    Ref<IVornDisassembler> decoder;
+    ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
+    uint64_t covered = 0;
+    for (int step = 0; step < 300 && covered < 700; ++step) {
+        uint32_t size = 0;
+        ASSERT_TRUE(IsOk(proc->Disassemble(at, text, size))) << LastError();
+        ASSERT_GT(size, 0u);
+        EXPECT_FALSE(text.empty());
+        TInstruction instruction;
+        ASSERT_TRUE(IsOk(decoder->Decode(at, instruction)));
+        EXPECT_EQ(instruction.Size, size) << text;
+        at = GetNativeProcAddr(GetFlatAddr(at) + size);
+        covered += size;
+    }
+}
+
 TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
@@ -705,6 +763,36 @@ TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn
     EXPECT_FALSE(waiting->GetVerified());
     // Neither refused breakpoint stays behind in gdb to fail the next run.
     RunToLine(*proc, "values", 41);
+    EXPECT_FALSE(Client->Gone);
+}
+
+TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDeletesIt) {
+    const auto proc = Start("values");
+    // Each comes back before gdb has answered for it.
+    const auto placed = New<TBreakpointClient>(Source("values"), 42);
+    const auto refused = New<TBreakpointClient>(Source("values"), 9999);
+    const auto dropped = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> first, second, third;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(refused, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, third))) << LastError();
+    EXPECT_FALSE(first->GetVerified());
+    // Switched off and deleted before the answer came: it stays so, and goes from gdb.
+    EXPECT_TRUE(IsOk(third->Enable(false)));
+    EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(third)));
+    third = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return first->GetVerified() && second->GetError() != 0; }));
+    EXPECT_TRUE(placed->Verified);
+    EXPECT_FALSE(refused->Verified);
+    EXPECT_FALSE(second->GetVerified());
+    EXPECT_THAT(LastError(), HasSubstr("No line 9999"));
+    std::vector<TProcAddr> addresses;
+    first->GetAddresses(addresses);
+    EXPECT_EQ(addresses.size(), 1u);
+    // The run passes line 41 and stops at 42 only.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(dropped->Hits, 0);
+    EXPECT_EQ(placed->Hits, 1) << Where(*proc, *MainThread(*proc)) << Join(Client->Events, ", ");
     EXPECT_FALSE(Client->Gone);
 }
 

@@ -338,7 +338,8 @@ std::string TVornBreakpoint::PassText() {
 
 void TVornSrcBreakpoint::CreateBreakpoint() {
     Ref<vorn::IVornSrcBkPt> bkpt;
-    vorn::CheckRetVal(FProcess->VornProcess().NewSourceBreakpoint(this, bkpt));
+    // Placed without waiting for gdb: OnVerified tells how it went.
+    vorn::CheckRetVal(FProcess->VornProcess().PostSourceBreakpoint(this, bkpt));
     FVornSrcBkpt = bkpt;
     FVornBkpt = bkpt;
     SetLocationBPs();
@@ -347,6 +348,13 @@ void TVornSrcBreakpoint::CreateBreakpoint() {
 void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
     TVornBreakpoint::OnVerified(enabled, failed);
     SetLocationBPs();
+    // A refusal that comes with gdb's answer says why, as one at the making would have.
+    if (failed)
+        try {
+            vorn::CheckRetVal(vorn::ErrorResult(vorn::TKernelError::InvalidRequest));
+        } catch (...) {
+            HandleException();
+        }
 }
 
 void TVornSrcBreakpoint::SetLocationBPs() {

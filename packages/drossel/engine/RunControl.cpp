@@ -171,8 +171,20 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
     if (FInCriticalSection)
         return;
     const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
-    if (projectDebugging && FProcess && (FProcess->FRunRequested || FProcess->EvaluatorBusy()))
+    if (projectDebugging && FProcess && FProcess->FRunRequested)
         return;
+    // A step asked while a window's evaluation is under way goes on once that is over.
+    if (projectDebugging && FProcess && FProcess->EvaluatorBusy()) {
+        if (WhenEvaluatorFree([self = TWeak<TDebugger>(this), project, mode, start, cursor] {
+                if (self)
+                    self->Run(project, mode, start, cursor);
+            }))
+            Post(this, [self = TWeak<TDebugger>(this), project, mode, start, cursor] {
+                if (self)
+                    self->Run(project, mode, start, cursor);
+            });
+        return;
+    }
     const TProcessState state = GetProcessState();
     if (state == TProcessState::Running || state == TProcessState::Stopping)
         return;

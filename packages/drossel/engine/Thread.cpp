@@ -125,6 +125,21 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
     return VornThread().PrepareCallStack(std::move(then));
 }
 
+bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
+    TProcess* process = FProcess.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger || !process->EvaluatorBusy())
+        return true;
+    auto then = [self = TWeak<TThread>(this), ready = std::move(ready)] {
+        if (self && ready)
+            ready();
+    };
+    // Free by the engine's count but not yet by the kernel's: the next turn of the queue.
+    if (debugger->WhenEvaluatorFree(then))
+        ::Post(debugger, std::move(then));
+    return false;
+}
+
 void TThread::EndCallStackAccess() {
     if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
         debugger->UnlockEvaluator();
@@ -461,10 +476,11 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
     FLastExpression = request.Expression;
+    FLastNoWait = request.NoWait;
+    const auto sideEffects = request.AllowSideEffects ? vorn::TSideEffects::Allowed : vorn::TSideEffects::None;
     const vorn::TResult result =
-        VornThread().Evaluate(request.Expression, request.FormatSpecifiers,
-                              request.AllowSideEffects ? vorn::TSideEffects::Allowed : vorn::TSideEffects::None, pos,
-                              info);
+        request.NoWait ? VornThread().EvaluateAside(request.Expression, request.FormatSpecifiers, sideEffects, pos, info)
+                       : VornThread().Evaluate(request.Expression, request.FormatSpecifiers, sideEffects, pos, info);
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
@@ -492,7 +508,13 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
 TOTAEvaluation TThread::Modify(std::string_view value) {
     TOTAEvaluation evaluation;
     int32_t returnCode = 1;
-    const vorn::TResult result = VornThread().Modify(FLastExpression, value, evaluation.Text, returnCode);
+    if (FProcess && FProcess->EvaluatorBusy()) {
+        evaluation.Result = TOTAEvaluateResult::Busy;
+        return evaluation;
+    }
+    const vorn::TResult result = FLastNoWait
+                                     ? VornThread().ModifyAside(FLastExpression, value, evaluation.Text, returnCode)
+                                     : VornThread().Modify(FLastExpression, value, evaluation.Text, returnCode);
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
@@ -523,6 +545,9 @@ void TThread::EvalComplete(const vorn::TErrInfo& info) {
     evaluation.Result = evaluation.ReturnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
     evaluation.Address = vorn::GetFlatAddr(info.EvalResult.Address);
     evaluation.Size = static_cast<uint64_t>(std::max(info.EvalResult.ResultSize, 0));
+    if (info.Kind == vorn::TErrInfoKind::ModifyResult && evaluation.ReturnCode == 0 && FProcess &&
+        FProcess->Debugger())
+        FProcess->Debugger()->ProcessMemoryChanged(false);
     for (const auto& notifier : FNotifiers) {
         if (info.Kind == vorn::TErrInfoKind::EvalResult)
             notifier->EvaluateComplete(FLastExpression, evaluation);

@@ -21,7 +21,10 @@ std::string_view ThreadStatusText(TInternalThreadStatus status);
 
 /// One thread of a debugged process. This is where a stop is read: whether the process stays stopped, in which
 /// state, and whether it is the stop after start-up.
-class TThread : public IOTAThread, public IOTAThreadPreparedCallStack, public vorn::IThreadClient {
+class TThread : public IOTAThread,
+                public IOTAThreadPreparedCallStack,
+                public IOTAThreadEvaluatorFree,
+                public vorn::IThreadClient {
 public:
     TThread(uint32_t threadId, TProcess& process);
 
@@ -48,6 +51,7 @@ public:
     TOTASourceLocation GetCurrentLocation() override;
     TOTACallStackState StartCallStackAccess() override;
     bool PrepareCallStack(std::function<void()> ready) override;
+    bool WhenEvaluatorFree(std::function<void()> ready) override;
     void EndCallStackAccess() override;
     int GetCallCount() override;
     std::string GetCallHeader(int frame) override;
@@ -121,6 +125,8 @@ private:
     bool FValidCachedContext = false;
     vorn::TContext FCachedContext;
     std::string FLastExpression;
+    /// Whether the last evaluation's caller must not wait: the Modify that follows it need not either.
+    bool FLastNoWait = false;
     TEventBase::THandlerId FEvalHandler = 0;
     TNotifierList<IOTAThreadNotifier> FNotifiers;
 };
