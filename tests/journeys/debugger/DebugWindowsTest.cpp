@@ -59,7 +59,12 @@ protected:
                 Fill("edExpression", expr);
                 Click("OKButton");
             });
-            Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+            // While the watch before is being evaluated the window takes no changes: the menu offers the item again
+            // once its value has come.
+            WaitFor([] {
+                Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+                return Get<TAction>("AddWatchItem").isEnabled();
+            });
             if (!Get<TAction>("AddWatchItem").Execute())
                 throw Exception("Add Watch is not available");
             WaitForDialogs();

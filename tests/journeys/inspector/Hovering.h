@@ -55,7 +55,15 @@ struct Hovering : PascalProjects {
         const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
         QCursor::setPos(editor.viewport()->mapToGlobal(point));
         tessel::ActivateHint(editor.viewport(), point);
-        WaitFor([] { return ValueWindows().size() == 1; });
+        // The value may take a moment, while the hint says it is evaluating; a hint that went meanwhile (the mouse
+        // left the window the last value showed in) is asked for again, as a user rests the mouse once more.
+        WaitFor([&] {
+            if (ValueWindows().size() == 1)
+                return true;
+            if (!tessel::CurrentHintWindow())
+                tessel::ActivateHint(editor.viewport(), point);
+            return false;
+        });
         const TStrings rows = Rows(*ValueWindows().front());
         tessel::CancelHint();
         for (TVirtualTree* tree : ValueWindows())

@@ -6,9 +6,11 @@ namespace {
 
 struct TThread : ITipEvaluator {
     TTipValue Evaluate(std::string_view, std::string_view, std::string_view fileName, int) override {
-        return fileName.empty() ? Answer : TTipValue();
+        return fileName.empty() ? Answer : Scoped;
     }
     TTipValue Answer{TTipValue::TResult::Ok, "7"};
+    /// What an ask in the scope of the hint's place answers.
+    TTipValue Scoped;
 };
 
 struct TDebugger : IEditorDebugger, IControlDebugger {
@@ -78,9 +80,25 @@ TEST_F(Debugging, ADeferredValueComesFromTheThreadThatWasAsked) {
     asked->Answer = {TTipValue::TResult::Deferred};
     EXPECT_EQ(HintAt(2), "[Evaluating...]");
     Debugger->Thread = New<TThread>();
-    asked->EvEvaluateComplete.Send("42");
+    asked->EvEvaluateComplete.Send({TTipValue::TResult::Ok, "42"});
     EXPECT_FALSE(asked->EvEvaluateComplete.HasHandlers());
     EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=42"; }));
+}
+
+TEST_F(Debugging, ADeferredErrorInThePlacesScopeAsksAgainWhereTheThreadStands) {
+    const Ref<TThread> thread = Debugger->Thread = New<TThread>();
+    thread->Scoped = {TTipValue::TResult::Deferred};
+    EXPECT_EQ(HintAt(2), "[Evaluating...]");
+    thread->EvEvaluateComplete.Send({TTipValue::TResult::Error, "No symbol \"Count\" in current context."});
+    EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=7"; })) << Debugger->Tip;
+}
+
+TEST_F(Debugging, WhileTheDebuggerAnswersAnotherWindowTheHintWaitsAndAsksAgain) {
+    const Ref<TThread> thread = Debugger->Thread = New<TThread>();
+    thread->Answer = {TTipValue::TResult::Busy};
+    EXPECT_EQ(HintAt(2), "[Evaluating...]");
+    thread->Answer = {TTipValue::TResult::Ok, "8"};
+    EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=8"; })) << Debugger->Tip;
 }
 
 }  // namespace

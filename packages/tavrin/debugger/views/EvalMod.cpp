@@ -220,9 +220,13 @@ void TEvalDialog::DoEvaluate(bool modifyAfter) {
     FTypeName.clear();
     FCanModify = false;
     TOTAEvaluation result;
-    const TOTAEvaluateRequest request{.Expression = expression, .AllowSideEffects = true};
+    const TOTAEvaluateRequest request{.Expression = expression, .AllowSideEffects = true, .NoWait = true};
     if (FThread) {
         result = FThread->Evaluate(request);
+        if (result.Result == TOTAEvaluateResult::Busy && WhenEvaluatorFree([modifyAfter](TEvalDialog& self) {
+                self.DoEvaluate(modifyAfter);
+            }))
+            return;
         if (result.Result == TOTAEvaluateResult::Deferred) {
             FModifyPending = modifyAfter;
             FNotifierIndex = FThread->AddNotifier(this);
@@ -272,12 +276,31 @@ void TEvalDialog::DoModify() {
     if (FConstEval || value.empty() || !FThread)
         return;
     const TOTAEvaluation result = FThread->Modify(value);
+    if (result.Result == TOTAEvaluateResult::Busy && WhenEvaluatorFree([](TEvalDialog& self) { self.DoModify(); }))
+        return;
     if (result.Result == TOTAEvaluateResult::Deferred) {
         FNotifierIndex = FThread->AddNotifier(this);
         EnableControls(false);
         return;
     }
     ModifyComplete(Text(FExpression), result);
+}
+
+bool TEvalDialog::WhenEvaluatorFree(std::function<void(TEvalDialog&)> then) {
+    const auto waiting = Supports<IOTAThreadEvaluatorFree>(FThread);
+    if (!waiting)
+        return false;
+    // Another window's evaluation is under way: this one goes on once that is over, greyed meanwhile.
+    EnableControls(false);
+    auto resume = [self = TWeak<TEvalDialog>(this), then = std::move(then)] {
+        if (self) {
+            self->EnableControls(true);
+            then(*self);
+        }
+    };
+    if (waiting->WhenEvaluatorFree(resume))
+        Post(this, std::move(resume));
+    return true;
 }
 
 void TEvalDialog::ShowResult(const std::string& expression, const TOTAEvaluation& result) {

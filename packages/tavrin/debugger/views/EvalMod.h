@@ -46,6 +46,8 @@ private:
     void EnableModify(bool enable);
     void DebugUpdate();
     void ShowResult(const std::string& expression, const TOTAEvaluation& result);
+    /// Goes on with `then` once the thread evaluates again, where it can tell when; false where it cannot.
+    bool WhenEvaluatorFree(std::function<void(TEvalDialog&)> then);
     void Register();
     void Unregister();
 

@@ -363,7 +363,8 @@ public:
         StopWaiting();
         const TOTAEvaluation result = FThread->Evaluate({.Expression = std::string(expression),
                                                          .FormatSpecifiers = std::string(formatSpecifiers),
-                                                         .Scope = {std::string(fileName), line}});
+                                                         .Scope = {std::string(fileName), line},
+                                                         .NoWait = true});
         if (result.Result == TOTAEvaluateResult::Deferred)
             FNotifierIndex = FThread->AddNotifier(this);
         return {static_cast<TTipValue::TResult>(result.Result), result.Text};
@@ -371,7 +372,7 @@ public:
 
     void EvaluateComplete(const std::string&, const TOTAEvaluation& result) override {
         StopWaiting();
-        EvEvaluateComplete.Send(result.Text);
+        EvEvaluateComplete.Send({static_cast<TTipValue::TResult>(result.Result), result.Text});
     }
 
     bool Serves(const Ref<IOTAThread>& thread) const { return FThread == thread; }

@@ -40,10 +40,11 @@ bool TWatchEvaluator::Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& t
     const TOTAEvaluation result =
         thread->Evaluate({.Expression = watch->Expr,
                           .FormatSpecifiers = MakeOptionsStr(watch->Format, watch->RepeatCount, watch->Digits),
-                          .AllowSideEffects = watch->AllowSideEffects});
+                          .AllowSideEffects = watch->AllowSideEffects,
+                          .NoWait = true});
     switch (result.Result) {
         case TOTAEvaluateResult::Busy:
-            FView.RetryWhenIdle();
+            RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
             FPending = TPending{watch, thread, thread->AddNotifier(this)};
@@ -55,6 +56,16 @@ bool TWatchEvaluator::Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& t
             watch->Size = result.Size;
             return true;
     }
+}
+
+void TWatchEvaluator::RetryWhenFree(const Ref<IOTAThread>& thread) {
+    // Another window's evaluation is under way: the pass goes on once it is over, rather than asking again and again.
+    const auto waiting = Supports<IOTAThreadEvaluatorFree>(thread);
+    if (!waiting || waiting->WhenEvaluatorFree([self = TWeak<TWatchEvaluator>(this)] {
+            if (self && self->FView.Continue)
+                self->FView.Continue();
+        }))
+        FView.RetryWhenIdle();
 }
 
 void TWatchEvaluator::Store(TWatchItem& watch, const TOTAEvaluation& result) {
@@ -100,7 +111,7 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
             Inspected(watch);
             return true;
         case TOTAEvaluateResult::Busy:
-            FView.RetryWhenIdle();
+            RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
             FPending = TPending{watch, thread, inspector->AddNotifier(Ref<IOTAInspectorNotifier>(this)), inspector};

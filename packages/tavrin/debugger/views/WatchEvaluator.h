@@ -50,6 +50,9 @@ public:
     void RefreshComplete(const Ref<IOTAExpressionInspector>& inspector) override { InspectionDone(inspector); }
 
 private:
+    /// Goes on with the pass once the thread evaluates again; at the next idle moment where it cannot tell when.
+    void RetryWhenFree(const Ref<IOTAThread>& thread);
+
     struct TPending {
         std::weak_ptr<TWatchItem> Watch;
         TWeak<IOTAThread> Thread;

@@ -21,8 +21,8 @@ struct ITipEvaluator : virtual IInterface {
     /// Without side effects. An empty file name asks in the thread's own scope.
     virtual TTipValue Evaluate(std::string_view expression, std::string_view formatSpecifiers,
                                std::string_view fileName, int line) = 0;
-    /// Brings the text of a deferred result.
-    TEvent<const std::string&> EvEvaluateComplete;
+    /// Brings a deferred result: a value, or an error.
+    TEvent<const TTipValue&> EvEvaluateComplete;
 };
 
 /// A value for the expandable tip. Its places are on the screen.

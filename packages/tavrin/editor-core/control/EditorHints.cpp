@@ -179,6 +179,13 @@ bool TEditorHints::Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread) 
         FTip = {.Expression = token.Text};
         value = thread.Evaluate(token.Text, ValueFormat, {}, -1);
     }
+    if (value.Result == Busy) {
+        // The debugger is answering another window: the hint asks again in a moment.
+        PlaceBelow(hint, FTokenRect);
+        hint.HintStr = "[Evaluating...]";
+        hint.ReshowTimeout = AskAgainSoon;
+        return true;
+    }
     if (value.Result == Deferred) {
         StopListening();
         FEvaluation = TEvaluation::Running;
@@ -190,10 +197,31 @@ bool TEditorHints::Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread) 
     return ShowValue(hint);
 }
 
-void TEditorHints::EvaluateComplete(const std::string& value) {
-    FTip.Value = LeftChars(value, LongestValue);
-    FEvaluation = TEvaluation::Done;
+void TEditorHints::EvaluateComplete(const TTipValue& value) {
+    using enum TTipValue::TResult;
+    const TWeak<ITipEvaluator> thread = FThread;
     StopListening();
+    // What the place's scope does not know may be known where the thread stands, as for an answer at once.
+    if (value.Result == Error && !FTip.FileName.empty() && thread) {
+        FTip = {.Expression = FTip.Expression};
+        // Still evaluating, for the hint that shows meanwhile.
+        FThread = thread;
+        Post(this, [this, thread] {
+            if (!thread || FEvaluation != TEvaluation::Running || FThread.Get() != thread.Get())
+                return;
+            const TTipValue again = thread->Evaluate(FTip.Expression, ValueFormat, {}, -1);
+            if (again.Result == Deferred) {
+                thread->EvEvaluateComplete.Add(this, &TEditorHints::EvaluateComplete);
+                return;
+            }
+            FThread = {};
+            FTip.Value = again.Result == Ok ? LeftChars(again.Text, LongestValue) : std::string();
+            FEvaluation = TEvaluation::Done;
+        });
+        return;
+    }
+    FTip.Value = value.Result == Ok ? LeftChars(value.Text, LongestValue) : std::string();
+    FEvaluation = TEvaluation::Done;
 }
 
 void TEditorHints::StopListening() {

@@ -37,7 +37,7 @@ private:
     bool BreakpointHint(THintInfo& hint, int line);
     bool DeclarationHint(THintInfo& hint, TEdPos pos);
     bool Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread);
-    void EvaluateComplete(const std::string& value);
+    void EvaluateComplete(const TTipValue& value);
     void StopListening();
     bool ShowValue(THintInfo& hint);
     QRect GutterRect(int line) const;

@@ -65,7 +65,7 @@ TEST_F(EvalTip, ADeferredValueArrivesThroughTheEvaluator) {
     const Ref<ITipEvaluator> evaluator = CurrentTipEvaluator();
     std::string arrived;
     TObject listener;
-    evaluator->EvEvaluateComplete.Add(&listener, [&](const std::string& text) { arrived = text; });
+    evaluator->EvEvaluateComplete.Add(&listener, [&](const TTipValue& value) { arrived = value.Text; });
     EXPECT_EQ(evaluator->Evaluate("S", "", "", -1).Result, TTipValue::TResult::Deferred);
     Thread().Complete("S", {.Result = TOTAEvaluateResult::Ok, .Text = "'abc'"});
     EXPECT_EQ(arrived, "'abc'");
@@ -79,7 +79,7 @@ TEST_F(EvalTip, ADeferredValueReachesAnAskerThatHoldsTheEvaluatorWeakly) {
     ASSERT_TRUE(evaluator);
     std::string arrived;
     TObject listener;
-    evaluator->EvEvaluateComplete.Add(&listener, [&](const std::string& text) { arrived = text; });
+    evaluator->EvEvaluateComplete.Add(&listener, [&](const TTipValue& value) { arrived = value.Text; });
     EXPECT_EQ(evaluator->Evaluate("S", "", "", -1).Result, TTipValue::TResult::Deferred);
     EXPECT_EQ(CurrentTipEvaluator().Get(), evaluator.Get()) << "the thread is still current";
     Thread().Complete("S", {.Result = TOTAEvaluateResult::Ok, .Text = "'abc'"});
