@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 
@@ -21,7 +22,7 @@ struct TDesignerBench {
     TDesignerBench() {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
-        Environment.WaitUntilReady();
+        WaitForDesignLibrary(Environment);
         std::string text = "object Form1: TForm1\r\n  Width = 1200\r\n  Height = 900\r\n";
         static const char* const kinds[] = {"TButton", "TEdit", "TLabel"};
         int number = 0;

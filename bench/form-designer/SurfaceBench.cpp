@@ -12,6 +12,7 @@
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 
@@ -82,7 +83,7 @@ void DragSelectionOfADesignedForm(benchmark::State& state) {
     NeedApplication();
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
-    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    WaitForDesignLibrary();
     std::string objects;
     for (int index = 1; index <= 300; ++index)
         objects += Format("  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 88\n    Height = 25\n"

@@ -12,6 +12,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 #include "tests/support/Undo.h"
@@ -54,7 +55,7 @@ void OpenFormUnit(benchmark::State& state) {
     InitSarvikModule();
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
-    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    WaitForDesignLibrary();
     WriteFormUnit(folder.Path(), static_cast<int>(state.range(0)));
 
     for (auto _ : state) {

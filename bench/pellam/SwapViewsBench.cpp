@@ -13,6 +13,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 #include "tests/support/Undo.h"
@@ -52,7 +53,7 @@ void SwapFormAndText(benchmark::State& state) {
     InitSarvikModule();
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
-    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    WaitForDesignLibrary();
     WriteButtonsUnit(folder.Path(), static_cast<int>(state.range(0)));
     NewModule<TSourceModule>(folder / "Unit1.pas", "", true);
 

@@ -191,8 +191,17 @@ void TServingMutex::unlock() {
     }
 }
 
+namespace {
+
+thread_local const TWorkerThread* CurrentWorker = nullptr;
+
+}  // namespace
+
+const TWorkerThread* TWorkerThread::Current() { return CurrentWorker; }
+
 TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body)
     : FThread([this, name = std::move(name), body = std::move(body)]() mutable {
+          CurrentWorker = this;
           NameCurrentThread(name);
           Guarded([&] { std::exchange(body, nullptr)(*this); });
           FFinished.Set();

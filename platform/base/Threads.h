@@ -87,6 +87,8 @@ public:
     bool Sleep(TMilliseconds time) const { return !FTerminated.Wait(time); }
 
     bool Finished() const { return FFinished.IsSet(); }
+    /// The worker whose body runs on this thread; null on any other thread.
+    static const TWorkerThread* Current();
     bool WaitFor(TMilliseconds timeout = Forever) const { return FFinished.Wait(timeout); }
 
 private:

@@ -7,11 +7,11 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/ProjectForms.h"
-#include "ui/EventWait.h"
 
 namespace designer {
 namespace {
@@ -23,9 +23,6 @@ void AddFolder(std::string& key, const std::string& folder) {
         if (file.IsRegular)
             key += Format("%s %d %d\n", file.Name, file.Size, static_cast<int64_t>(file.Modified));
 }
-
-/// A day is long enough to wait for a build; the wait serves the user all along.
-constexpr TMilliseconds BuildWait{24 * 60 * 60 * 1000};
 
 }  // namespace
 
@@ -133,25 +130,31 @@ void TDesignEnvironment::Finished(const std::string& error) {
     Loaded.Send(error);
 }
 
-void TDesignEnvironment::WaitUntilReady() {
+void TDesignEnvironment::WhenReady(const TObject* receiver, std::function<void(bool ready)> ready) {
+    if (FRuntime.Loaded())
+        return ready(true);
+    Require();
+    // Either a build ends, or the kept library loads (a failed load goes on to a build, announced as well).
+    auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler = Loaded.Add(receiver, [this, handler, ready = std::move(ready)](const std::string&) {
+        if (!FRuntime.Loaded() && Loading())
+            return;  // a build waits for the one before it
+        Loaded.Remove(*handler);
+        ready(FRuntime.Loaded());
+    });
+}
+
+void TDesignEnvironment::CheckReady() const {
     if (FRuntime.Loaded())
         return;
-    // A library kept from before loads at once; only a build is waited for.
-    if (FBuilds == 0 && !FStarting)
-        if (const std::string kept = KeptLibrary(); kept.empty() || !UseKept(kept))
-            Build();
-    if (FRuntime.Loaded())
-        return;
-    TEventWait wait;
-    const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });
-    wait.Run(BuildWait);
-    Loaded.Remove(id);
     // The system ends the session: nothing is designed any more, and nobody is to be asked about it.
-    if (!FRuntime.Loaded() && design::LibraryBuildsStopped())
+    if (design::LibraryBuildsStopped())
         throw EAbort();
-    if (!FRuntime.Loaded())
-        throw Exception(FError.empty() ? std::string("The design library is not built yet")
-                                       : Format("The design library could not be built: %s", FError));
+    if (FError.empty())
+        throw Exception("The design library is not built yet");
+    // The builder's own errors say so already.
+    throw Exception(StartsText(FError, "The design library") ? FError
+                                                             : Format("The design library could not be built: %s", FError));
 }
 
 std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +39,12 @@ public:
     /// Makes sure that a library is on its way, without waiting for it: the one kept for these units loads after what
     /// the caller does now, else a build starts. Loaded follows, unless a library is in use already.
     void Require();
-    /// Makes sure that a library is loaded: loads the one kept for these units at once; else waits for the build under
-    /// way while the event loop goes on serving the user, starting one when none was. Throws the build's error.
-    void WaitUntilReady();
+    /// Calls `ready` once a library is in use: at once when one is, else when the library kept for these units has
+    /// loaded or the build under way has ended (one is started when none is), with whether a library is in use then.
+    /// Not called once the receiver has died.
+    void WhenReady(const TObject* receiver, std::function<void(bool ready)> ready);
+    /// Throws why no library is in use: the build's error, or a silent abort once the session ends.
+    void CheckReady() const;
 
     design::TDesignRuntime& Runtime() { return FRuntime; }
     /// The classes of the library in use. Throws when none is loaded.

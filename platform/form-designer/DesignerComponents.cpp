@@ -560,6 +560,11 @@ QWidget* TFormDesigner::RootWidget() const {
 
 QWidget* TFormDesigner::GetSurface() {
     if (!FSurface) {
+        // A root that waits for the design library shows its frame until it is made or read.
+        if (FOpening) {
+            FSurface = MakeDesignSurface(GetDesigner(), FWaitingFrame);
+            return FSurface;
+        }
         CheckOpen();
         // What the form is when it first shows is where taking back stops: what its creator set is not the user's
         // change.

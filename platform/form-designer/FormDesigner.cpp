@@ -1,5 +1,6 @@
 #include "form-designer/FormDesigner.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -19,6 +20,9 @@
 
 namespace designer {
 namespace {
+
+/// The frame of a root that waits for the design library.
+constexpr QSize WaitingFrameSize(400, 300);
 
 /// The classes whose controls hold others placed by the user.
 constexpr std::string_view ContainerClasses[] = {"TCustomPanel", "TCustomGroupBox", "TTabSheet",
@@ -219,7 +223,8 @@ Ref<IPersistentObject> TDesignedComponent::GetPart(std::string_view path) {
 TFormDesigner::TFormDesigner(TOptions options)
     : FEnvironment(*options.Environment), FModule(options.Module.Get()), FFileName(std::move(options.FileName)),
       FBaseClass(std::move(options.BaseClass)), FAncestorClass(std::move(options.AncestorClass)),
-      FAncestorStreams(std::move(options.AncestorStreams)), FFileSystem(std::move(options.FileSystem)) {}
+      FAncestorStreams(std::move(options.AncestorStreams)), FFileSystem(std::move(options.FileSystem)),
+      FResolveAncestor(std::move(options.ResolveAncestor)) {}
 
 void TFormDesigner::BeforeDestruction() {
     if (!FClosed)
@@ -284,17 +289,123 @@ Ref<IDesignComponent> TFormDesigner::OtherRootComponent(std::string_view rootNam
 }
 
 void TFormDesigner::Create(std::string_view designClass) {
-    FEnvironment.WaitUntilReady();
+    FDesignClass = designClass;
+    FModified = true;
+    // Until it is made, the root is written as a root of its class with nothing set.
+    FDormantStream = BinaryStream(Format("object %s: %s\nend\n", WithoutT(designClass), designClass));
+    OpenWhenReady([this] { CreateNow(FDesignClass); });
+}
+
+void TFormDesigner::CreateNow(const std::string& designClass) {
+    if (FResolveAncestor)
+        ResolveAncestor();
     if (FAncestorStreams.empty())
         FDesign = Runtime().CreateRoot(FBaseClass, designClass, Host());
     else
         FDesign = Runtime().LoadDesign(FBaseClass, designClass, FAncestorStreams, "", Host(),
                                        [this](const std::string& message) { return AskReadError(message); });
-    FDesignClass = designClass;
-    FModified = true;
-    Open().emplace_back(this);
+    FDormantStream.clear();
+    Register();
     Refresh();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
+}
+
+void TFormDesigner::Register() {
+    if (std::ranges::none_of(Open(), [&](const auto& weak) { return weak.Get() == this; }))
+        Open().emplace_back(this);
+}
+
+void TFormDesigner::ResolveAncestor() {
+    TOptions options{.BaseClass = FBaseClass, .AncestorClass = FAncestorClass, .AncestorStreams = FAncestorStreams};
+    std::exchange(FResolveAncestor, {})(options);
+    FBaseClass = std::move(options.BaseClass);
+    FAncestorClass = std::move(options.AncestorClass);
+    FAncestorStreams = std::move(options.AncestorStreams);
+}
+
+void TFormDesigner::OpenWhenReady(std::function<void()> open) {
+    if (FEnvironment.Ready())
+        return open();
+    // Known to the other roots as a dormant one is, by its stream.
+    Register();
+    FOpening = std::move(open);
+    FEnvironment.Require();
+    ShowWaiting(FEnvironment.Building() ? "Building the design library..." : "Loading the design library...");
+    FEnvironment.WhenReady(this, [this](bool) { Guarded([this] { FinishOpening(); }); });
+}
+
+void TFormDesigner::WhenOpen(std::function<void()> then) {
+    if (!FOpening)
+        return then();
+    FOpening = [before = std::move(FOpening), then = std::move(then)] {
+        before();
+        then();
+    };
+}
+
+void TFormDesigner::FinishOpening() {
+    if (!FOpening || FClosed)
+        return;
+    if (!FEnvironment.Ready()) {
+        std::string why;
+        try {
+            FEnvironment.CheckReady();
+        } catch (const EAbort&) {
+            return;  // the session ends
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+        ShowWaiting(why);
+        // The next library that loads opens it: after the packages changed, or when the form is shown again.
+        auto id = std::make_shared<TEventBase::THandlerId>();
+        *id = FEnvironment.Loaded.Add(this, [this, id](const std::string&) {
+            if (!FEnvironment.Ready())
+                return;
+            FEnvironment.Loaded.Remove(*id);
+            Guarded([this] { FinishOpening(); });
+        });
+        return;
+    }
+    const auto open = std::exchange(FOpening, {});
+    try {
+        open();
+    } catch (...) {
+        ShowWaiting("The form could not be opened");
+        throw;
+    }
+    // The surface that showed the frame shows the form now; what it is now is where taking back stops.
+    if (FSurface && !std::exchange(FShown, true)) {
+        FChanging = false;
+        FHistory = {};
+    }
+    // The windows that took it up as the designer in front while it waited (the palette, the inspector) take it up
+    // again with its components, its root selected.
+    if (auto designers = Designers(); designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this)) {
+        designers->Deactivate();
+        designers->SetActiveDesigner(GetDesigner());
+        if (GetSelection().empty())
+            if (const auto root = GetRootComponent())
+                SelectComponent(root);
+        if (FSurface && FSurface->isVisible())
+            FSurface->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFormDesigner::ShowWaiting(const std::string& text) {
+    if (!FWaitingFrame) {
+        auto* frame = new QLabel(Host());
+        frame->setObjectName("WaitingFrame");
+        frame->setAlignment(Qt::AlignCenter);
+        frame->setWordWrap(true);
+        frame->setFrameShape(QFrame::Box);
+        frame->setAutoFillBackground(true);
+        frame->setBackgroundRole(QPalette::Window);
+        frame->resize(WaitingFrameSize);
+        FWaitingFrame = frame;
+        if (FSurface)
+            AdoptForm(*FSurface, frame);
+    }
+    static_cast<QLabel*>(FWaitingFrame.data())->setText(QString::fromStdString(text));
 }
 
 bool TFormDesigner::AskReadError(const std::string& message) {
@@ -377,17 +488,38 @@ void TFormDesigner::LibraryReplaced() {
 }
 
 void TFormDesigner::Load(std::string_view stream) {
-    FEnvironment.WaitUntilReady();
     LoadBinary(BinaryStream(stream), IsText(stream));
 }
 
 void TFormDesigner::LoadBinary(std::string_view binary, bool asText) {
-    FEnvironment.WaitUntilReady();
+    FFormAsText = asText;
+    if (FEnvironment.Ready())
+        return LoadBinaryNow(std::string(binary), asText);
+    // Until it is read, it keeps its stream as a dormant root does, and is known by the class the stream names.
+    FDormantStream = binary;
+    try {
+        FDesignClass = FormClassName(binary);
+    } catch (const EConvertError&) {
+        FDesignClass.clear();  // the reader says what is wrong with the stream
+    }
+    OpenWhenReady([this, asText] { LoadBinaryNow(std::exchange(FDormantStream, {}), asText); });
+}
+
+void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
+    if (FResolveAncestor)
+        ResolveAncestor();
     FFormAsText = asText;
     // What the reading went on without is lost from the file unless the form is saved without it.
-    const bool dropped = ReadRoot(binary);
+    bool dropped = false;
+    try {
+        dropped = ReadRoot(binary);
+    } catch (...) {
+        // A root that waited keeps what its file holds.
+        FDormantStream = binary;
+        throw;
+    }
     FDesignClass = FDesign->Components().front().ClassName;
-    Open().emplace_back(this);
+    Register();
     Refresh();
     FModified = dropped;
     // What the user drops or points elsewhere while reading makes the form modified.
@@ -463,6 +595,9 @@ void TFormDesigner::Refresh() {
     if (FSurface)
         if (QWidget* form = RootWidget(); form && form->parentWidget() != SurfaceFormHost(*FSurface))
             AdoptForm(*FSurface, form);
+    // The frame shown while the root waited has made way for the form.
+    if (FWaitingFrame && RootWidget())
+        delete FWaitingFrame.data();
     std::erase_if(FSelection, [&](const auto& weak) {
         auto held = weak.Lock();
         return !held || !FByName.contains(LowerCase(held->FName)) || FByName[LowerCase(held->FName)] != held.Get();
@@ -509,13 +644,18 @@ void TFormDesigner::SetName(std::string_view name) {
 }
 
 std::string TFormDesigner::GetStream(bool asText) {
+    // A root waiting for the library is written as it was read, or with nothing set.
     const std::string binary = FDesign ? FDesign->Save() : FDormantStream;
     return asText ? ObjectBinaryToText(binary) : binary;
 }
 
 void TFormDesigner::SetStream(std::string_view stream) {
+    std::string binary = BinaryStream(stream);
+    if (FOpening) {
+        FDormantStream = binary;
+        return WhenOpen([this, binary = std::move(binary)] { SetStream(binary); });
+    }
     CheckOpen();
-    const std::string binary = BinaryStream(stream);
     BeginChange();
     const TReferrers referrers = Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
@@ -540,11 +680,15 @@ void TFormDesigner::Close() {
     if (FClosed)
         return;
     FClosed = true;
+    const bool waited = static_cast<bool>(std::exchange(FOpening, nullptr));
     const bool wasActive = Designers() && Designers()->GetActiveDesigner().Get() == static_cast<IDesigner*>(this);
     if (FDesign) {
         Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
         Runtime().Close(*FDesign);
         FDesign.reset();
+    } else if (waited) {
+        // What showed its frame meanwhile lets it go.
+        Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
     }
     if (wasActive)
         Designers()->Deactivate();
@@ -591,7 +735,15 @@ void TFormDesigner::MakeDormant() {
 void TFormDesigner::Resurrect() {
     if (FDesign || FClosed)
         return;
-    FEnvironment.WaitUntilReady();
+    // Shown again after its library failed to build: it asks for another.
+    if (FOpening)
+        return FEnvironment.Require();
+    OpenWhenReady([this] { ResurrectNow(); });
+}
+
+void TFormDesigner::ResurrectNow() {
+    if (FResolveAncestor)
+        ResolveAncestor();
     ReadRoot(FDormantStream);
     FDormantStream.clear();
     Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ public:
         std::vector<std::string> AncestorStreams;
         /// The file system that the form file lies on; empty for the disk.
         std::string FileSystem;
+        /// Settles the three above once the design library is in use, when they depend on its classes; empty when
+        /// they are known already.
+        std::function<void(TOptions&)> ResolveAncestor;
     };
 
     explicit TFormDesigner(TOptions options);
@@ -102,6 +106,11 @@ public:
     void Load(std::string_view stream);
     /// Reads a form whose binary stream was made beforehand; asText tells how its file holds it.
     void LoadBinary(std::string_view binary, bool asText);
+    /// The root waits for the design library to be in use before it is made or read: it shows its frame with what
+    /// it waits for, and acts as a dormant root until then.
+    bool Waiting() const { return static_cast<bool>(FOpening); }
+    /// Runs `then` once the root is open: at once when it is, else after it is made or read.
+    void WhenOpen(std::function<void()> then);
     /// The design library was replaced and the root moved to it: its components have new handles, and its form is
     /// a new widget that the surface takes over.
     void LibraryReplaced();
@@ -218,6 +227,18 @@ private:
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
+    /// Runs `open` once the design library is in use: at once when it is, else from the library's announcement,
+    /// while the root waits.
+    void OpenWhenReady(std::function<void()> open);
+    void FinishOpening();
+    /// What the frame of a waiting root says.
+    void ShowWaiting(const std::string& text);
+    void CreateNow(const std::string& designClass);
+    void LoadBinaryNow(const std::string& binary, bool asText);
+    void ResurrectNow();
+    /// Joins the open roots, once.
+    void Register();
+    void ResolveAncestor();
     /// Before a change: the module must allow it, and the state before it becomes the one to go back to.
     void BeginChange();
     /// The change that BeginChange began did not happen: there is nothing to take back.
@@ -273,6 +294,11 @@ private:
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
+    /// What makes or reads the root once the design library is in use; empty when it waits for nothing.
+    std::function<void()> FOpening;
+    std::function<void(TOptions&)> FResolveAncestor;
+    /// What the surface shows in place of the form while the root waits.
+    QPointer<QWidget> FWaitingFrame;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.
     std::unordered_map<std::string, TDesignedComponent*> FByName;

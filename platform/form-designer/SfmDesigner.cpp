@@ -47,18 +47,14 @@ std::function<void()>& BeforeDesign() {
 
 /// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
 /// name it is, with that form's own ancestors.
-TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
-                                    std::string fileName, std::string_view ancestor) {
-    TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
-    std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
+void ResolveAncestor(TDesignEnvironment& environment, const std::string& name, TFormDesigner::TOptions& options) {
     if (const auto& hook = BeforeDesign())
         hook();
-    environment.WaitUntilReady();
     auto classes = environment.Classes();
     for (const std::string& candidate : {name, "T" + name})
         if (const auto* described = classes->FindClass(candidate); described && IsRootClass(*classes, *described)) {
             options.BaseClass = options.AncestorClass = described->Name;
-            return options;
+            return;
         }
     for (const auto& open : OpenDesigners()) {
         if (open->GetIsDormant() && !SameText(open->GetDesignClassName(), name))
@@ -69,10 +65,27 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
             options.AncestorClass = open->GetDesignClassName();
             options.AncestorStreams = open->AncestorStreams();
             options.AncestorStreams.push_back(open->GetStream(false));
-            return options;
+            return;
         }
     }
     throw EInvalidOperation(Format("The ancestor form %s is not open", name));
+}
+
+/// The options of a root of that ancestor: settled now when the design library is in use, else by the root once it is.
+TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
+                                    std::string fileName, std::string_view ancestor) {
+    TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
+    std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
+    if (!environment.Ready()) {
+        // Until then it is known by the ancestor that its unit names.
+        options.AncestorClass = name;
+        options.ResolveAncestor = [&environment, name](TFormDesigner::TOptions& resolved) {
+            ResolveAncestor(environment, name, resolved);
+        };
+        return options;
+    }
+    ResolveAncestor(environment, name, options);
+    return options;
 }
 
 Ref<IOTAFileSystem> FileSystem(std::string_view id) {

@@ -8,6 +8,7 @@
 #include "design-runtime/DesignRequests.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/support/DesignLibrary.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -62,7 +63,7 @@ protected:
         Cache = new TTempDirectory();
         designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit(),
                                                           {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}});
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
 
     TStrings ActionNames(TActionManagerModel& model) {

@@ -22,6 +22,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/DesignRegistries.h"
 #include "ui/QtText.h"
 
@@ -45,7 +46,7 @@ protected:
             units.push_back({unit.Name, unit.Directory, unit.Registers});
         Cache = new TTempDirectory();
         designer::InstallFormDesigner(*Cache / "design", units);
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {
         designer::UninstallFormDesigner();

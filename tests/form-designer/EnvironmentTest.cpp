@@ -1,6 +1,10 @@
+#include <QLabel>
 #include <QPushButton>
 #include "base/Threads.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "plugin-api/Creators.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/StandardPackage.h"
 
 namespace designer {
@@ -21,7 +25,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
         TDesignEnvironment first(cache / "design", {StandardPackageUnit()});
         first.Start();
         EXPECT_FALSE(first.Ready());  // the build runs on a worker
-        first.WaitUntilReady();
+        WaitForDesignLibrary(first);
         built = first.Runtime().Library().Path();
         EXPECT_EQ(first.LastError(), "");
         EXPECT_TRUE(first.Classes()->FindClass("TButton"));
@@ -33,7 +37,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     next.SetUnits({StandardPackageUnit()});
     EXPECT_FALSE(next.Loading());
     EXPECT_FALSE(next.Ready());
-    next.WaitUntilReady();
+    WaitForDesignLibrary(next);
     EXPECT_FALSE(next.Building());
     EXPECT_EQ(next.Runtime().Library().Path(), built);
     ASSERT_EQ(heard->Heard.size(), 2u);
@@ -81,6 +85,7 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
     TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
     auto sfm = New<TSfmDesigner>(environment);
+    WaitForDesignLibrary(environment);
     const std::string file = cache / "Unit1.sfm";
     // Its Height holds its menu bar.
     WriteFile(file, "object Form1: TForm1\r\n  Width = 400\r\n  Height = 300\r\n  Menu = MainMenu1\r\n"
@@ -102,6 +107,8 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     EXPECT_EQ(formHeight(), 300);
     const int clientHeight = std::stoi(form->GetPropValue("ClientHeight"));
     EXPECT_LT(clientHeight, 300);
+    auto* formHost = dynamic_cast<design::TDesignSurface*>(surface)->FormHost();
+    const QSize drawn = formHost->size();
 
     environment.SetUnits({StandardPackageUnit(), {.Name = "Extra", .Directory = packages.Path(), .Registers = false}});
     ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
@@ -110,6 +117,9 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Height"), "300");
     EXPECT_EQ(std::stoi(root->GetDesigner()->GetRootComponent()->GetPropValue("ClientHeight")), clientHeight);
     EXPECT_EQ(formHeight(), 300);
+    // The surface draws the moved form as large as it drew it before.
+    EXPECT_EQ(formHost->size().width(), drawn.width());
+    EXPECT_EQ(formHost->size().height(), drawn.height());
     const auto button = root->GetDesigner()->FindComponent("Button1");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->GetPropValue("Caption"), "Kept");
@@ -118,19 +128,75 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     root->Close();
 }
 
-TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreServed) {
+/// A form asked for before any library is in use opens at once as waiting: its surface shows its frame with what it
+/// waits for, it is written as it was read, and it is read and shown once the library is built. A new
+/// form waits as well and takes the text set meanwhile.
+TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
     NeedApplication();
     TTempDirectory cache;
-    TDesignEnvironment environment(cache / "design", {});
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
     auto sfm = New<TSfmDesigner>(environment);
     const std::string file = cache / "Unit1.sfm";
     WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Early'\r\nend\r\n");
-    environment.Start();
-    bool served = false;
-    Post(nullptr, [&] { served = true; });
     const auto root = sfm->LoadRoot(nullptr, file, "");
-    EXPECT_TRUE(served);
+    EXPECT_TRUE(environment.Building());
+    EXPECT_TRUE(root->GetIsDormant());
+    EXPECT_EQ(root->GetName(), "Form1");
+    EXPECT_THAT(root->GetStream(true), testing::HasSubstr("Caption = 'Early'"));
+    QWidget* surface = root->GetDesigner()->GetSurface();
+    surface->show();
+    const auto* frame = surface->findChild<QLabel*>("WaitingFrame");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->text().toStdString(), "Building the design library...");
+    root->Show();  // asks for nothing more while it waits
+
+    struct TCreator : IOTAModuleCreator {
+        std::string GetAncestorName() override { return "TFrame"; }
+        std::string GetFormName() override { return "Frame2"; }
+    };
+    const auto made = sfm->CreateRoot(nullptr, cache / "Unit2.sfm", New<TCreator>());
+    EXPECT_TRUE(made->GetIsDormant());
+    EXPECT_EQ(made->GetName(), "Frame2");
+    EXPECT_EQ(made->GetAncestorClassName(), "TFrame");
+    made->SetStream("object Frame2: TFrame2\r\n  Width = 222\r\nend\r\n");
+    EXPECT_THAT(made->GetStream(true), testing::HasSubstr("Width = 222"));
+
+    ASSERT_TRUE(WaitUntil([&] { return environment.Ready(); }, TMilliseconds(120'000)));
+    ASSERT_FALSE(root->GetIsDormant());
     EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Early");
+    EXPECT_FALSE(surface->findChild<QLabel*>("WaitingFrame"));
+    EXPECT_TRUE(surface->findChild<QWidget*>("Form1"));
+    ASSERT_FALSE(made->GetIsDormant());
+    EXPECT_EQ(made->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "222");
+    EXPECT_TRUE(environment.Classes()->FindClass("TFrame")->InheritsFrom("TCustomFrame"));
+    made->Close();
+    root->Close();
+}
+
+/// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
+/// built opens it.
+TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Broken.pas", "unit Broken;\n\ninterface\n\nimplementation\n\nbegin nonsense\nend.\n");
+    const ormic::TDesignUnit broken{.Name = "Broken", .Directory = packages.Path(), .Registers = false};
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit(), broken});
+    auto sfm = New<TSfmDesigner>(environment);
+    WriteFile(cache / "Unit1.sfm", "object Form1: TForm1\r\n  Caption = 'Later'\r\nend\r\n");
+    const auto root = sfm->LoadRoot(nullptr, cache / "Unit1.sfm", "");
+    QWidget* surface = root->GetDesigner()->GetSurface();
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Loading(); }, TMilliseconds(120'000)));
+    ASSERT_FALSE(environment.Ready());
+    ASSERT_TRUE(surface->findChild<QLabel*>("WaitingFrame"));
+    EXPECT_THAT(surface->findChild<QLabel*>("WaitingFrame")->text().toStdString(),
+                testing::StartsWith("The design library could not be built"));
+    EXPECT_TRUE(root->GetIsDormant());
+
+    environment.SetUnits({StandardPackageUnit()});
+    root->Show();
+    ASSERT_TRUE(WaitUntil([&] { return environment.Ready(); }, TMilliseconds(120'000)));
+    ASSERT_FALSE(root->GetIsDormant());
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Later");
     root->Close();
 }
 

@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 
@@ -92,7 +93,7 @@ protected:
         NeedApplication();
         Cache = new TTempDirectory();
         InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
-        InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {
         UninstallFormDesigner();

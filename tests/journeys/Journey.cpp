@@ -17,6 +17,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Utf8.h"
+#include "form-designer/FormDesigner.h"
 #include "host/Host.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr TMilliseconds WaitLimit(60'000);
+/// The design library is built with fpc on a machine that may be busy.
+constexpr TMilliseconds LibraryWaitLimit(600'000);
 /// Where a run leaves the longest stall of its main thread for the test, in its home folder.
 constexpr std::string_view StallFile = ".longest-stall";
 
@@ -433,6 +436,12 @@ void Journey::Settle() {
     UpdateVisibleActions();
     Application().Idle.Send();
     QApplication::processEvents();
+    // A form opens once the design library is built, and the user waits to see it before going on with it.
+    if (WaitsForForms && std::ranges::any_of(designer::OpenDesigners(), [](const auto& open) { return open->Waiting(); }))
+        if (!WaitUntil([] { return std::ranges::none_of(designer::OpenDesigners(),
+                                                        [](const auto& open) { return open->Waiting(); }); },
+                       LibraryWaitLimit))
+            throw Exception("The forms waited in vain for the design library");
 }
 
 QWidget& Journey::MainWindow() {

@@ -86,8 +86,11 @@ protected:
     /// Replaces what an edit or combo box of the front window holds.
     static void Fill(std::string_view name, std::string_view text);
     static void WaitFor(const std::function<bool()>& condition, TWhere where = TWhere::current());
-    /// Handles all that is waiting: events, posted calls, idle work.
+    /// Handles all that is waiting: events, posted calls, idle work; and waits for the forms that wait for the
+    /// design library to open, unless WaitsForForms is cleared.
     static void Settle();
+    /// Whether the steps wait for a form to open before they go on, as they do unless a test clears it.
+    static inline bool WaitsForForms = true;
 
     static QWidget& MainWindow();
     /// The topmost dialog, else the active window.

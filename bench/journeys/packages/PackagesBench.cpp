@@ -21,6 +21,7 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/plugins/Trace.h"
+#include "tests/support/DesignLibrary.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ public:
                 if (!Compile())
                     throw Exception("The package does not build: " + BuildMessages());
                 const auto built = TClock::now();
-                designer::InstalledDesignEnvironment()->WaitUntilReady();
+                WaitForDesignLibrary();
                 WaitFor([&] { return HasProperty("TGauge2", property); });
                 for (TDocModule* module : std::vector(ModuleList().begin(), ModuleList().end()))
                     if (module->HasForm() && module->IsDormant)

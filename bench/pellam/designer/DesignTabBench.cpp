@@ -17,6 +17,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tests/pellam/designer/EmbeddedFakes.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 
@@ -88,7 +89,7 @@ void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
             view = each;
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
-    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    WaitForDesignLibrary();
     std::string objects;
     for (int index = 1; index <= 300; ++index)
         objects += Format("  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 88\n    Height = 25\n"

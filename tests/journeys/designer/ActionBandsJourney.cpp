@@ -23,6 +23,7 @@
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -80,7 +81,7 @@ protected:
 TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightAndTheProgramRunsTheClickedOne) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
         ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
         const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
@@ -206,7 +207,7 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
         ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
         const Ref<IRoot> root = handler->GetModHandler()->GetRoot();

@@ -13,6 +13,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -86,7 +87,7 @@ protected:
         ExpectMessage("has been installed.");
         Menu("Component|Install Component...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return OnPalette("TBadPaint") && OnPalette("TLooper"); });
         Menu("FileSaveAllItem");
         Menu("File|New|Application");

@@ -8,6 +8,7 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(Properties, CaptionAndFontSizeSetInTheInspectorReachTheSavedForm) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         // A first start builds the design library; the form shows once it is there.
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
         ASSERT_TRUE(handler);
         const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
@@ -68,7 +69,7 @@ TEST_F(Properties, CaptionAndFontSizeSetInTheInspectorReachTheSavedForm) {
 TEST_F(Properties, EditingAnEmptyEventMakesItsHandlerInTheUnit) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
         ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
         FDesigner = handler->GetModHandler()->GetRoot()->GetDesigner();
@@ -98,7 +99,7 @@ TEST_F(Properties, AReferenceNamesAComponentOfAnotherOpenForm) {
                                                                   : nullptr;
         };
         Menu("File|New|Application");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         FDesigner = designerOfPage();
         ASSERT_TRUE(FDesigner);
         const auto button = FDesigner->CreateComponent("TButton", nullptr, std::nullopt);

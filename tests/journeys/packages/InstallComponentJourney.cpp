@@ -9,6 +9,7 @@
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
@@ -83,7 +84,7 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
         ExpectMessage(Format("Package %s has been installed.", Path("Documents/Lintera/8.0/Qpl/GaugeKit.qpl")));
         Menu("Component|Install Component...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge3") != nullptr; });
         EXPECT_EQ(PageOf("TGauge3"), "Samples");
         EXPECT_THAT(ListedFiles(), testing::IsSupersetOf({"Gauges3.pas"}));
@@ -112,7 +113,7 @@ TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewP
         ExpectMessage("has been installed.");
         Menu("Component|Install Component...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge3") != nullptr; });
 
         // The unit, which the install opened in the editor, gets a property there.
@@ -123,7 +124,7 @@ TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewP
         view->GetPosition()->Move(14, 1);
         view->GetPosition()->InsertText("    property Maximum: Integer read FProgress;\n");
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] {
             const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass("TGauge3");
             return found && std::ranges::any_of(found->Properties, [](const auto& each) { return each.Name == "Maximum"; });

@@ -9,6 +9,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
         ExpectMessage("has been installed.");
         Menu("ComponentNewItem");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TDial") != nullptr; });
 
         // The unit the wizard made is saved; closed, its file is the one the build reads.
@@ -83,7 +84,7 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
         text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
         Write("Dials/Dial.pas", text);
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TDial", "Angle"); });
         EXPECT_EQ(PageOf("TDial"), "Samples");
         // The program's form still sleeps when the IDE closes, and is saved.
@@ -160,7 +161,7 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
                              Path("Documents/Lintera/8.0/Qpl/DialPack.qpl"), "TKnob"));
         Menu("ComponentNewItem");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TKnob") != nullptr; });
     });
     // The unit gets a published property, and the package is built again: the designer offers it.
@@ -169,10 +170,10 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
     text = ReplaceStr(text, "    { Published declarations }", "    property Angle: Integer read FAngle write FAngle;");
     Write("Dials/Dial.pas", text);
     Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TDial") != nullptr; });
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TDial", "Angle"); });
         EXPECT_EQ(PageOf("TDial"), "Samples");
     });

@@ -1,5 +1,6 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tests/journeys/packages/PascalPackage.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -129,11 +130,11 @@ TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListW
         ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
         Choose(package, "Install");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         Menu("FileSaveAllItem");
     });
     Run({"-NS", Path("Gauges/GaugeSet.sproj")}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge3") != nullptr; });
         ExpectDialog("DlgPackageCheckList", [&](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");

@@ -15,6 +15,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
 /// A user who writes a component in Pascal, puts it in a package and installs that.
@@ -47,7 +48,7 @@ protected:
         ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
         Choose(package, "Install");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge2") != nullptr; });
     }
     /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
@@ -73,14 +74,14 @@ protected:
             Click("ButtonComponents");
             WaitForDialogs();
             line->setCheckState(Qt::Unchecked);
-            designer::InstalledDesignEnvironment()->WaitUntilReady();
+            WaitForDesignLibrary();
             WaitFor([] { return Item("TGauge2") == nullptr; });
             EXPECT_EQ(line->checkState(), Qt::Unchecked);
             Click(button);
         });
         Menu("Component|Install Packages...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
     void Activate(std::string_view project) {
         PMMActivate->Execute(MakeMenuContexts({ProjectManager->FindContainer(Path(project))}, "Activate"));

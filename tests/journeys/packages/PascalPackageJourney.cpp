@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "tests/journeys/packages/PascalPackage.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         // A property added and the package built again: the design library takes the new code.
         Write("Gauges/Gauges2.pas", GaugeUnit("    property Maximum: Integer read FProgress write FProgress;\n"));
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
     });
@@ -62,7 +63,7 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
     const std::string program = WriteProgram("App/App.spr", "");
     Run({"-NS", program}, [&] {
         const std::string library = Read("library");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge2") != nullptr; });
 
         UntickInInstallPackages(library, "CancelButton");
@@ -76,7 +77,7 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
         ExpectMessage("Save changes to project App?", "YesButton");
     });
     Run({"-NS", Path("App/App.sproj")}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TButton") != nullptr; });
         EXPECT_EQ(Item("TGauge2"), nullptr);
     });
@@ -109,7 +110,7 @@ TEST_F(PascalPackage, RebuiltWithTwoFormsOpenItAsksFirstHidesTheFormsAndTheyCome
         WaitForDialogs();
         // Hidden for the build, the forms sleep until they are shown again, on the package's new code.
         EXPECT_TRUE(AllModulesDormant());
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         for (TDocModule* module : std::vector(ModuleList().begin(), ModuleList().end()))
             if (module->HasForm() && module->IsDormant) {

@@ -2,6 +2,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "tests/journeys/packages/PascalPackage.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -23,12 +24,12 @@ protected:
             }
             ASSERT_TRUE(line) << "no line for " << library;
             line->setCheckState(state);
-            designer::InstalledDesignEnvironment()->WaitUntilReady();
+            WaitForDesignLibrary();
             Click("OKButton");
         });
         Menu("Component|Install Packages...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
 
     static std::string GaugeWithMaximum() {
@@ -44,7 +45,7 @@ TEST_F(PascalPackageSession, TickedAgainAfterARestartWithNoProjectItKeepsItsComp
         Menu("FileSaveAllItem");
     });
     Run({"-NS"}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge2") != nullptr; });
         SetTickInInstallPackages(Read("library"), Qt::Checked);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
@@ -64,7 +65,7 @@ TEST_F(PascalPackageSession, InstalledInThisSessionARebuildBringsItsNewPropertyT
         view->GetPosition()->Move(14, 1);
         view->GetPosition()->InsertText("    property Maximum: Integer read FProgress write FProgress;\n");
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         Menu("FileSaveAllItem");
     });
@@ -88,7 +89,7 @@ TEST_F(PascalPackageSession, ClosedWithTheFormsStillAsleepAfterARebuildTheIDEGoe
         Write("Gauges/Gauges2.pas", GaugeWithMaximum());
         Activate("Gauges/GaugePack.sproj");
         EXPECT_TRUE(Compile()) << BuildMessages();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TGauge2", "Maximum"); });
         EXPECT_TRUE(AllModulesDormant());
         ExpectMessage("Save changes", "YesButton");
@@ -111,7 +112,7 @@ TEST_F(PascalPackageSession, UntickedWithNoProjectOpenItStaysOutAfterARestart) {
         EXPECT_EQ(Item("TGauge2"), nullptr);
     });
     Run({"-NS"}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TButton") != nullptr; });
         EXPECT_EQ(Item("TGauge2"), nullptr);
     });
@@ -136,7 +137,7 @@ TEST_F(PascalPackageSession, AddUnitToPackagePutsTheOpenUnitIntoANewPackageThatI
         ExpectMessage("has been installed.");
         Menu("Component|Add Unit to Package...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge2") != nullptr; });
         Menu("FileSaveAllItem");
     });

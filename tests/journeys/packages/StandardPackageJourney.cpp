@@ -5,6 +5,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
@@ -34,7 +35,7 @@ struct StandardPackageJourney : PascalProjects {
         const auto& classes = designer::InstalledDesignEnvironment()->Classes()->GetClasses();
         return std::ranges::any_of(classes, [](const auto& each) { return each.Page == "Standard"; });
     }
-    static void WaitForLibrary() { designer::InstalledDesignEnvironment()->WaitUntilReady(); }
+    static void WaitForLibrary() { WaitForDesignLibrary(); }
 
     /// Opens Component > Install Packages..., finds the standard package listed with its description and as
     /// `installed` says, sets its tick to `install` and closes the dialog with OK.

@@ -1,6 +1,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(StartUpPackages, WithNoProjectOpenDesignPackagesShowsTheStandardPackageLo
 TEST_F(StartUpPackages, ClosingTheLastProjectBringsBackThePackagesItLeftOut) {
     const std::string program = WriteProgram("App/App.spr", "");
     Run({"-NS", program}, [&] {
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor(StandardShown);
         ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
             StandardLine().setCheckState(Qt::Unchecked);
@@ -68,17 +69,17 @@ TEST_F(StartUpPackages, ClosingTheLastProjectBringsBackThePackagesItLeftOut) {
         });
         Menu("Component|Install Packages...");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor(StandardGone);
         ExpectMessage("Save changes to project App?", "YesButton");
         Menu("FileCloseAllItem");
         WaitForDialogs();
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor(StandardShown);
         // Opened again, the program still leaves it out.
         ExpectFileDialog({Path("App/App.sproj")});
         Menu("FileOpenItem");
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
         WaitFor(StandardGone);
     });
 }

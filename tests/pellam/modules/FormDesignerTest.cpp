@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tests/pellam/modules/FormUnit.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/StandardPackage.h"
 #include "tests/tavrin/documents/Documents.h"
 
@@ -42,7 +43,7 @@ protected:
         NeedApplication();
         Cache = new TTempDirectory();
         designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
-        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {
         designer::UninstallFormDesigner();

@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 #include "ui/QtText.h"
@@ -150,7 +151,7 @@ TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {
     NeedApplication();
     TTempDirectory cache;
     designer::InstallFormDesigner(cache / "design", {StandardPackageUnit()});
-    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    WaitForDesignLibrary();
     TComponentPaletteManager manager(nullptr);
     int placed = 0;
     for (const auto& description : designer::InstalledDesignEnvironment()->Classes()->GetClasses()) {

@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
@@ -63,10 +64,22 @@ QPixmap PageImage(std::string_view name, std::string_view platform) {
     return ThemeIconExists(name) ? ThemeIcon(name).pixmap(128) : QPixmap();
 }
 
+/// How long the thread that waits for the registered components goes without looking whether it is to stop.
+constexpr TMilliseconds AnswerSlice(50);
+
 const std::vector<TClassDescription>* DesignClasses() {
     const auto designers = Designers();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     return classes ? &classes->GetClasses() : nullptr;
+}
+
+/// The component classes of the design library in use, as "TButton [StdCtrls]"; none without one.
+TStrings RegisteredEntries() {
+    TStrings entries;
+    if (const auto* classes = DesignClasses())
+        for (const auto& row : ComponentRows(*classes))
+            entries.push_back(row[1].empty() ? row[0] : Format("%s [%s]", row[0], row[1]));
+    return entries;
 }
 
 /// The unit of a new component under the name the user chose, written at once.
@@ -94,23 +107,36 @@ public:
     std::string GetPackageExt() override { return ".sproj"; }
     TGuid GetComponentListCallbackID() override { return callbackid::SarvikWin32TesselComponentsCallbackID; }
     TGuid GetPackageListCallbackID() override { return callbackid::SarvikWin32PackagesCallbackID; }
-    /// The design library's component classes, as "TButton [StdCtrls]".
+    /// The design library's component classes, as "TButton [StdCtrls]". Before any form was designed there is no
+    /// library yet to say what is registered: it is loaded or built now. The main thread gets what is known at once;
+    /// the thread that fills a wizard's list gets the whole list once the library is in use, while the IDE goes on
+    /// serving the user, and nothing when it is asked to stop first.
     TStrings GetRegisteredComponents() override {
-        TStrings entries;
-        // Before any form was designed there is no library yet to say what is registered: it is built now, while
-        // the IDE goes on serving the user, rather than offering no ancestor at all.
-        if (auto* environment = designer::InstalledDesignEnvironment(); environment && !environment->Ready()) {
-            const TWaitCursor busy;
-            try {
-                environment->WaitUntilReady();
-            } catch (const std::exception&) {
-                // The list stays empty; the library's build says why when a form next needs it.
-            }
+        if (IsMainThread()) {
+            if (auto* environment = designer::InstalledDesignEnvironment())
+                environment->Require();
+            return RegisteredEntries();
         }
-        if (const auto* classes = DesignClasses())
-            for (const auto& row : ComponentRows(*classes))
-                entries.push_back(row[1].empty() ? row[0] : Format("%s [%s]", row[0], row[1]));
-        return entries;
+        struct TAnswer {
+            TSignal Ready;
+            TStrings Entries;
+        };
+        const auto answer = std::make_shared<TAnswer>();
+        Synchronize([answer] {
+            auto* environment = designer::InstalledDesignEnvironment();
+            if (!environment)
+                return answer->Ready.Set();
+            // A library that fails to build leaves the list empty; the build says why when a form next needs it.
+            environment->WhenReady(nullptr, [answer](bool) {
+                answer->Entries = RegisteredEntries();
+                answer->Ready.Set();
+            });
+        });
+        const TWorkerThread* worker = TWorkerThread::Current();
+        while (!answer->Ready.Wait(AnswerSlice))
+            if (worker && worker->Terminated())
+                return {};
+        return answer->Entries;
     }
     std::string GetUnitOfClass(std::string_view className) override {
         const auto designers = Designers();

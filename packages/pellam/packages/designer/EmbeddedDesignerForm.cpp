@@ -131,6 +131,9 @@ TEditorFormDesignerWrapper* TFormEditorView::GetContainerForm(const Ref<IInterfa
     return nullptr;
 }
 
+/// Makes the wrapper of the designer's root unless it has one.
+void AdoptWrapper(const Ref<IDesigner>& designer);
+
 void TFormEditorView::Display(const Ref<IInterface>& context, QWidget* view) {
     const auto module = tavrin::ContextToModule(context);
     // A dormant form is loaded back before it is looked for.
@@ -138,6 +141,8 @@ void TFormEditorView::Display(const Ref<IInterface>& context, QWidget* view) {
         handler->ResurrectForm();
     TEditorFormDesignerWrapper* wrapper = nullptr;
     if (module) {
+        // A form that waits for the design library shows its frame until it opens.
+        AdoptWrapper(tavrin::ContextToDesigner(context));
         wrapper = GetContainerForm(context, view);
         SetCachedContext(context, view);
     } else {
@@ -176,7 +181,9 @@ void TFormEditorView::SetCachedContext(const Ref<IInterface>& context, QWidget* 
 /// Makes the wrapper of each root that a designer opens, and ends it when the root closes for good.
 class TWrapperFactory : public IDesignNotification {
 public:
-    void DesignerOpened(const Ref<IDesigner>& designer, bool) override {
+    void DesignerOpened(const Ref<IDesigner>& designer, bool) override { Adopt(designer); }
+    /// Makes the wrapper of a root that has none yet, such as one that waits for the design library to open.
+    void Adopt(const Ref<IDesigner>& designer) {
         const auto root = designer ? designer->GetRoot() : nullptr;
         if (root && !Find(root))
             FWrappers.push_back(NewOwned<TRootDesignerWrapper>(root));
@@ -206,6 +213,12 @@ private:
 Ref<INTACustomEditorSubView> FormEditorView;
 int FormEditorViewHandle = -1;
 int WrapperFactory = -1;
+TWeak<TWrapperFactory> Factory;
+
+void AdoptWrapper(const Ref<IDesigner>& designer) {
+    if (const auto factory = Factory.Lock())
+        factory->Adopt(designer);
+}
 
 }  // namespace
 
@@ -304,7 +317,9 @@ void InternalRegister() {
         return;
     FormEditorView = New<TFormEditorView>();
     FormEditorViewHandle = tavrin::RegisterEditorSubView(FormEditorView);
-    WrapperFactory = RegisterDesignNotification(New<TWrapperFactory>());
+    const auto factory = New<TWrapperFactory>();
+    Factory = factory.Get();
+    WrapperFactory = RegisterDesignNotification(factory);
 }
 
 void InternalUnRegister() {

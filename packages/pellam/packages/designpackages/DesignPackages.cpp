@@ -282,9 +282,10 @@ void TIDEDesignPackage::Load() {
     if (IsPascalFile()) {
         if (!Pending)
             return JoinDesignLibrary();
-        // Registered from the cache: what is used of it needs its code, which the design library holds.
-        if (auto* environment = designer::InstalledDesignEnvironment(); environment && !environment->Ready())
-            environment->WaitUntilReady();
+        // Registered from the cache: what is used of it needs its code, which the design library holds. It is on its
+        // way; the cache answers for the package until it is in use, and the forms open when it is.
+        if (auto* environment = designer::InstalledDesignEnvironment())
+            environment->Require();
         return;
     }
     TDesignPackage::Load();

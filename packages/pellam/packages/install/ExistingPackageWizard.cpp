@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
@@ -184,19 +185,21 @@ void TFrameworkComponentSelectionManager::Initialize() {
     if (FClasses)
         return;
     FClasses.emplace();
-    if (const auto creator = FormsCreator(FPersonality))
+    Ref<tavrin::IFrameworkComponentCreator> creator;
+    if (IsMainThread())
+        creator = FormsCreator(FPersonality);
+    else
+        Synchronize([&] { creator = FormsCreator(FPersonality); });
+    if (creator)
         *FClasses = creator->GetRegisteredComponents();
 }
 
+// Their lists are asked for by the thread that fills the wizard's page: the design library may have to be built first.
 TSarvikWin32TesselComponentSelectionManager::TSarvikWin32TesselComponentSelectionManager()
-    : TFrameworkComponentSelectionManager(sSarvikPersonality) {
-    Initialize();
-}
+    : TFrameworkComponentSelectionManager(sSarvikPersonality) {}
 
 TCppWin32TesselComponentSelectionManager::TCppWin32TesselComponentSelectionManager()
-    : TFrameworkComponentSelectionManager(sCppPersonality) {
-    Initialize();
-}
+    : TFrameworkComponentSelectionManager(sCppPersonality) {}
 
 TDotNetTesselComponentSelectionManager::TDotNetTesselComponentSelectionManager() {
     Initialize();

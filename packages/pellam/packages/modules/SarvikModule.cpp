@@ -9,6 +9,7 @@
 #include "base/Streams.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormTree.h"
+#include "form-designer/FormDesigner.h"
 #include "form-designer/FormText.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -239,8 +240,29 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (FFormUpdater)
         FUpdater = FFormUpdater;
     if (!creator.Any)
-        ReportComponentsWithoutFields();
+        WhenRootOpen([this] { ReportComponentsWithoutFields(); });
     FinishCreated(creator);
+}
+
+void TPascalCodeMgrModHandler::WhenRootOpen(std::function<void()> then) {
+    // Called by the root itself, which it outlives; the module goes with its root.
+    if (auto* designer = dynamic_cast<designer::TFormDesigner*>(FRoot.Get()); designer && designer->Waiting())
+        designer->WhenOpen([self = TWeak<TPascalCodeMgrModHandler>(this), then = std::move(then)] {
+            if (self.Get())
+                then();
+        });
+    else
+        then();
+}
+
+void TPascalCodeMgrModHandler::FormModified() {
+    // A form that waited for the design library is read after the module was made: what reading changed shows now.
+    if (FRoot && FSourceModule && !FReloading) {
+        FModified = true;
+        FSourceModule->Modified();
+        return;
+    }
+    FLoadModified = true;
 }
 
 Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& formExtension) {
@@ -302,11 +324,13 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
                                                           : nullptr)
                     text = file->GetSource();
                 // A form that comes with components of its own is read whole; one without them gives the root its
-                // properties only.
+                // properties only. A root that waits for the design library takes them once it is made.
                 if (FormTextHasObjects(text))
                     FRoot->SetStream(text);
                 else if (!text.empty())
-                    ApplyRootProperties(*FRoot->GetDesigner()->GetRootComponent(), text);
+                    WhenRootOpen([root = FRoot.Get(), text] {
+                        ApplyRootProperties(*root->GetDesigner()->GetRootComponent(), text);
+                    });
             }
         } else {
             const TScopedValue loading(FLoading, true);

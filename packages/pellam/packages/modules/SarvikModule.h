@@ -128,7 +128,7 @@ public:
     bool SupportsSections() override { return true; }
 
     // IDesignerLoadingFormModified
-    void FormModified() override { FLoadModified = true; }
+    void FormModified() override;
 
     // IGetStreamedSource
     Ref<IFileAge> GetStreamedSource(std::string_view fileName) override;
@@ -318,6 +318,8 @@ private:
     Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
     void ReportComponentsWithoutFields();
+    /// Runs `then` once the root is made or read: at once, unless it waits for the design library.
+    void WhenRootOpen(std::function<void()> then);
     void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
     void CheckAncestorCycle();

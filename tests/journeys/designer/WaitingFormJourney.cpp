@@ -1,0 +1,47 @@
+#include <QLabel>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "plugin-api/DesignIntf.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user whose first form needs the design library built first: the IDE goes on serving them meanwhile.
+class WaitingForm : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+    void TearDown() override { WaitsForForms = true; }
+};
+
+TEST_F(WaitingForm, TheFirstFormShowsItsFrameWhileTheLibraryIsBuiltAndTheUnitCanBeEditedMeanwhile) {
+    Run({"-NS"}, [&] {
+        WaitsForForms = false;
+        Menu("File|New|Application");
+        ASSERT_TRUE(designer::InstalledDesignEnvironment()->Building());
+        // The Design tab shows the form's frame and what it waits for.
+        ClickViewTab("Design");
+        const auto* frame = Get<QWidget>("DesignSurface").findChild<QLabel*>("WaitingFrame");
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(FromQt(frame->text()), "Building the design library...");
+        Screenshot("waiting-form");
+        // Meanwhile the user goes on with the unit, and nothing typed is lost.
+        ClickViewTab("Code");
+        TypeBefore("end.", "{ typed while the library builds }\n");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed while the library builds }"));
+
+        // Once the library is built, the form shows on the Design tab, selected, and can be designed.
+        ClickViewTab("Design");
+        WaitFor([] { return designer::InstalledDesignEnvironment()->Ready(); });
+        Settle();
+        WaitFor([] { return ActiveDesigner() && ActiveDesigner()->GetRootComponent(); });
+        EXPECT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form1");
+        EXPECT_FALSE(Get<QWidget>("DesignSurface").findChild<QLabel*>("WaitingFrame"));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed while the library builds }"));
+        ASSERT_TRUE(ActiveDesigner()->CreateComponent("TButton", nullptr, TRect{16, 16, 75, 25}));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace

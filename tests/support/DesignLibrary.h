@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "ui/EventWait.h"
+
+/// For a test that needs the design library before it goes on: runs the event loop, as the IDE goes on serving the
+/// user, until the library kept for the units has loaded or the build has ended, starting it when none is on its
+/// way. Throws why no library is in use then.
+inline void WaitForDesignLibrary(designer::TDesignEnvironment& environment) {
+    if (!environment.Ready()) {
+        // Shared with the handler, which stays until a library comes should the wait give up first.
+        const auto wait = std::make_shared<TEventWait>();
+        environment.WhenReady(nullptr, [wait](bool) { wait->Finish(); });
+        wait->Run(TMilliseconds(30 * 60 * 1000));
+    }
+    environment.CheckReady();
+}
+
+/// The same for the installed form designer's library.
+inline void WaitForDesignLibrary() { WaitForDesignLibrary(*designer::InstalledDesignEnvironment()); }
