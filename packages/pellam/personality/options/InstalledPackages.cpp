@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
@@ -44,6 +45,16 @@ void LoadDefaultPackages() {
 }
 
 std::optional<TObject> Listener;
+
+/// What the packages that loaded registered is written at once, so that the next start registers them from the cache
+/// even when this one ends soon after, as a crash or a kill ends it.
+void KeepPackageCache() {
+    try {
+        tavrin::ComponentPackageCache->UpdateFile();
+    } catch (const Exception&) {
+        // A file that cannot be written was reported at start-up; the settings are tried again once the IDE is idle.
+    }
+}
 
 /// Loads the default packages once the main window has painted itself for the first time, so that the start shows
 /// the window as soon as it did without them.
@@ -116,8 +127,11 @@ void TProjOptsManager::LoadPackages() {
             InstalledPackages.Remove(file);
     }
     LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;
+    const int loads = PackageLoadCount();
     LoadProjectPackages(InstalledPackages);
     SaveDisabledPackages();
+    if (PackageLoadCount() != loads && tavrin::ComponentPackageCache)
+        KeepPackageCache();
 }
 
 void TProjOptsManager::InstallPackage(std::string_view fileName) {
