@@ -3,7 +3,6 @@
 
 #include "controls/FilterEdit.h"
 #include "form-designer/sprigs/Sprigs.h"
-#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
 
@@ -13,7 +12,7 @@ using testing::AllOf;
 using testing::ElementsAre;
 
 /// A user who gives a page module an adapter and fills its fields and actions.
-struct AdapterFields : DesignerUser {
+struct AdapterFields : WebUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     AdapterFields() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
@@ -31,29 +30,6 @@ struct AdapterFields : DesignerUser {
         });
         Menu("FileNewOtherItem");
         WaitForDialogs();
-    }
-
-    /// Clicks the palette's button twice: the component goes onto the module, which shows no surface of its own.
-    static Ref<IDesignComponent> Add(std::string_view caption) {
-        if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
-            Menu("ViewToolPaletteItem");
-        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->isVisible(); });
-        TCategoryButtons& palette = tavrin::ToolForm()->Palette();
-        TButtonItem* found = nullptr;
-        WaitFor([&] {
-            for (int index = 0; index < palette.CategoryCount() && !found; ++index)
-                for (const auto& button : palette.Category(index).Items)
-                    if (button->Caption == caption)
-                        found = button.get();
-            return found != nullptr;
-        });
-        palette.ScrollIntoView(*found);
-        const auto before = ActiveDesigner()->GetComponents().size();
-        for (int click = 0; click < 2; ++click)
-            QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(*found).center());
-        Settle();
-        WaitFor([&] { return ActiveDesigner()->GetComponents().size() > before; });
-        return ActiveDesigner()->GetComponents().back();
     }
 
     static TStrings Listed() {
@@ -90,7 +66,7 @@ TEST_F(AdapterFields, AddAllFieldsThenRemoveAndReorderAndTheFormFileKeepsTheOrde
         NewWebApplication();
         const auto designer = ShowDesign();
         Screenshot("page-module-design");
-        const auto adapter = Add("TLoginFormAdapter");
+        const auto adapter = AddFromPalette("TLoginFormAdapter");
         ASSERT_TRUE(adapter);
         ASSERT_EQ(adapter->GetName(), "LoginFormAdapter1");
 

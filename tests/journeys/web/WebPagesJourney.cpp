@@ -68,7 +68,7 @@ struct Browser {
 };
 
 /// A user who makes a web application with the wizards, lays out its pages, builds it and visits it.
-struct WebPages : DesignerUser {
+struct WebPages : WebUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     WebPages() {
         WithSettings([](TRegistryIniFile& settings) {
@@ -246,12 +246,17 @@ TEST_F(WebPages, ALoginPageLetsInOneOfTwoUsersAndThePageThatNeedsALoginRefusesOt
         Designer = ShowDesign();
         const auto producer = Designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
-        const auto login = Make("TLoginFormAdapter");
-        Make("TAdapterUserNameField", {{"ParentAdapter", login->GetName()}, {"DisplayLabel", "UserName"}});
-        Make("TAdapterPasswordField", {{"ParentAdapter", login->GetName()}, {"DisplayLabel", "Password"}});
-        Make("TAdapterNextPageField", {{"ParentAdapter", login->GetName()}, {"DisplayLabel", "NextPage"},
-                                       {"DefaultValue", "Stock"}});
-        Make("TLoginFormAdapterLoginAction", {{"ParentAdapter", login->GetName()}, {"ActionName", "Login"}});
+        // The login form adapter from the Tool Palette, with the fields and the action it offers, added in its
+        // Fields and Actions editors; the next page is typed into the Object Inspector.
+        const auto login = AddFromPalette("TLoginFormAdapter");
+        ASSERT_TRUE(login);
+        AddAllItems(Designer, login, 0);
+        AddAllItems(Designer, login, 1);
+        const auto next = Designer->FindComponent("NextPage");
+        ASSERT_TRUE(next);
+        Designer->SelectComponent(next);
+        Enter("DefaultValue", "Stock");
+        EXPECT_EQ(next->GetPropValue("DefaultValue"), "Stock");
         Make("TAdapterErrorList", {{"Container", producer->GetName()}, {"Adapter", login->GetName()}});
         const auto form = Make("TAdapterForm", {{"Container", producer->GetName()}});
         const auto fields = Make("TAdapterFieldGroup", {{"Container", form->GetName()}, {"Adapter", login->GetName()}});
