@@ -68,6 +68,7 @@ type
     ErrorIsSet: function(Error: PDBusError): TDBusBool; cdecl;
     ConnectionOpenPrivate: function(Address: PAnsiChar; Error: PDBusError): PDBusConnection; cdecl;
     BusRegister: function(Connection: PDBusConnection; Error: PDBusError): TDBusBool; cdecl;
+    BusSetUniqueName: function(Connection: PDBusConnection; Name: PAnsiChar): TDBusBool; cdecl;
     ConnectionSetExitOnDisconnect: procedure(Connection: PDBusConnection; Exit: TDBusBool); cdecl;
     ConnectionClose: procedure(Connection: PDBusConnection); cdecl;
     ConnectionUnref: procedure(Connection: PDBusConnection); cdecl;
@@ -142,6 +143,7 @@ begin
             @ErrorIsSet := Find('dbus_error_is_set');
             @ConnectionOpenPrivate := Find('dbus_connection_open_private');
             @BusRegister := Find('dbus_bus_register');
+            @BusSetUniqueName := Find('dbus_bus_set_unique_name');
             @ConnectionSetExitOnDisconnect := Find('dbus_connection_set_exit_on_disconnect');
             @ConnectionClose := Find('dbus_connection_close');
             @ConnectionUnref := Find('dbus_connection_unref');
@@ -197,6 +199,9 @@ const
   DefaultCollection = '/org/freedesktop/secrets/aliases/default';
   NoPrompt = '/';
   CallTimeout = 5000;
+  { A lookup is waited for by whoever connects, the designer among them: a store that answers at all answers
+    sooner. }
+  LookupTimeout = 1000;
   Application = 'datavell';
 
 type
@@ -207,11 +212,16 @@ type
     FBus: TDBus;
     FConnection: PDBusConnection;
     FSession: string;
+    FTimeout: Integer;
     function NewCall(const Path, Iface, Method: string): PDBusMessage;
-    { Sends the call, which it frees, and answers the reply, which the caller frees. }
-    function Send(Message: PDBusMessage): PDBusMessage;
+    { Sends the call, which it frees, and answers the reply, which the caller frees; Silent says what failed when
+      no answer comes. }
+    function Send(Message: PDBusMessage; const Silent: string = 'The secret service does not answer'): PDBusMessage;
+    { Says hello to the bus, as a connection must before it calls anyone, within the time out. }
+    procedure Register;
   public
-    constructor Create;
+    { Each call waits at most Timeout milliseconds for its answer. }
+    constructor Create(Timeout: Integer = CallTimeout);
     destructor Destroy; override;
     { The items whose attributes include these, unlocked ones only. }
     procedure Search(Attributes: TStrings; Items: TStrings);
@@ -267,7 +277,7 @@ begin
   Result := Value;
 end;
 
-constructor TSecretService.Create;
+constructor TSecretService.Create(Timeout: Integer);
 var
   Error: TDBusError;
   Address: string;
@@ -275,6 +285,7 @@ var
   Iter, Sub: TDBusMessageIter;
 begin
   inherited Create;
+  FTimeout := Timeout;
   Address := SessionBusAddress;
   if Address = '' then
     raise ESecretStoreAbsent.Create('There is no session bus');
@@ -289,11 +300,7 @@ begin
     raise ESecretStoreAbsent.Create('The session bus cannot be reached');
   end;
   FBus.ConnectionSetExitOnDisconnect(FConnection, False);
-  if not FBus.BusRegister(FConnection, @Error) then
-  begin
-    FBus.ErrorFree(@Error);
-    raise ESecretStore.Create('The session bus does not answer');
-  end;
+  Register;
   Message := NewCall(ServicePath, ServiceInterface, 'OpenSession');
   FBus.IterInitAppend(Message, @Iter);
   AppendString(FBus, @Iter, DBusTypeString, 'plain');
@@ -327,7 +334,29 @@ begin
     raise ESecretStore.Create('A call of the secret service cannot be made');
 end;
 
-function TSecretService.Send(Message: PDBusMessage): PDBusMessage;
+procedure TSecretService.Register;
+var
+  Message, Reply: PDBusMessage;
+  Iter: TDBusMessageIter;
+  Name: string;
+begin
+  // libdbus's own registration waits as long as 25 s for a bus that hangs.
+  Message := FBus.MessageNewMethodCall('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+    'Hello');
+  if Message = nil then
+    raise ESecretStore.Create('A call of the session bus cannot be made');
+  Reply := Send(Message, 'The session bus does not answer');
+  try
+    if not FBus.IterInit(Reply, @Iter) then
+      raise ESecretStore.Create('The session bus answered no name');
+    Name := IterString(FBus, @Iter);
+  finally
+    FBus.MessageUnref(Reply);
+  end;
+  FBus.BusSetUniqueName(FConnection, PAnsiChar(Name));
+end;
+
+function TSecretService.Send(Message: PDBusMessage; const Silent: string): PDBusMessage;
 var
   Error: TDBusError;
   Why: string;
@@ -335,13 +364,13 @@ var
 begin
   FBus.ErrorInit(@Error);
   try
-    Result := FBus.SendWithReplyAndBlock(FConnection, Message, CallTimeout, @Error);
+    Result := FBus.SendWithReplyAndBlock(FConnection, Message, FTimeout, @Error);
   finally
     FBus.MessageUnref(Message);
   end;
   if Result = nil then
   begin
-    Why := 'The secret service does not answer';
+    Why := Silent;
     Absent := False;
     if FBus.ErrorIsSet(@Error) then
     begin
@@ -507,7 +536,7 @@ begin
   Attributes := AttributesOf(ConnectionName, ParamName);
   Items := TStringList.Create;
   try
-    Service := TSecretService.Create;
+    Service := TSecretService.Create(LookupTimeout);
     try
       Service.Search(Attributes, Items);
       if Items.Count > 0 then
