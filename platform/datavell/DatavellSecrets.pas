@@ -38,6 +38,9 @@ procedure StoreSecretLater(const ConnectionName, ParamName, Secret, Shown: strin
 procedure MoveSecretsLater(const OldName, NewName: string; ParamNames: TStrings; Keep: Boolean; const Shown: string);
 { Forgets the secrets of the parameters. }
 procedure ForgetSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
+{ Puts back what this process moved away or forgot of the parameters' secrets, where the store has none: a form
+  read again after its connection was deleted or its login changed, by an undo or unsaved, finds them kept. }
+procedure RestoreSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
 { Waits until the worker has done what it was given, at most Timeout milliseconds; false when it has not. For
   programs and threads that may wait: a window's code goes on from the queued call instead. }
 function WaitForSecrets(Timeout: Cardinal): Boolean;
@@ -581,7 +584,7 @@ end;
 { The worker }
 
 type
-  TSecretTaskKind = (stKeep, stMove, stForget);
+  TSecretTaskKind = (stKeep, stMove, stForget, stRestore);
 
   TSecretTask = class
   public
@@ -690,6 +693,9 @@ begin
     stForget:
       Failure.Text := Format('The %s of the connection %s could not be removed from the desktop''s secret ' +
         'store: %s.', [Param, Task.Shown, Why]);
+    stRestore:
+      Failure.Text := Format('The %s of the connection %s could not be put back in the desktop''s secret ' +
+        'store: %s.', [Param, Task.Shown, Why]);
   end;
   TThread.Queue(nil, Failure.Raise_);
 end;
@@ -728,7 +734,21 @@ begin
   end;
 end;
 
-{ A secret that a move left behind in this process, or an empty string. }
+procedure Forget(const ConnectionName, ParamName: string);
+var
+  Index: Integer;
+begin
+  EnterCriticalSection(Guard);
+  try
+    Index := Forgotten.IndexOfName(ForgottenName(ConnectionName, ParamName));
+    if Index >= 0 then
+      Forgotten.Delete(Index);
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
+{ Whether a move or a forgetting left the secret behind in this process; it goes to Secret. }
 function TakenAway(const ConnectionName, ParamName: string; out Secret: string): Boolean;
 var
   Index: Integer;
@@ -772,6 +792,18 @@ begin
         except
           on E: ESecretStore do Report(Task, Task.Param, E);
         end;
+      stRestore:
+        for Param in Task.Params do
+          try
+            if not TakenAway(Task.Key, Param, Secret) then
+              Continue;
+            Found(Service, Task.Key, Param, Item);
+            if Item = '' then
+              Keep(Service, Task.Key, Param, Secret);
+            Forget(Task.Key, Param);
+          except
+            on E: ESecretStore do Report(Task, Param, E);
+          end;
       stMove, stForget:
         for Param in Task.Params do
           try
@@ -881,6 +913,19 @@ end;
 procedure ForgetSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
 begin
   Hand(TSecretTask.Create(stForget, ConnectionName, Shown, ParamNames));
+end;
+
+procedure RestoreSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
+var
+  Param, Secret: string;
+  Any: Boolean;
+begin
+  Any := False;
+  for Param in ParamNames do
+    Any := Any or TakenAway(ConnectionName, Param, Secret);
+  // Nothing to ask the store about: the usual case, a form read that lost nothing.
+  if Any then
+    Hand(TSecretTask.Create(stRestore, ConnectionName, Shown, ParamNames));
 end;
 
 function WaitForSecrets(Timeout: Cardinal): Boolean;

@@ -471,10 +471,11 @@ procedure CheckOrphans(Service: TFakeService);
 var
   Root, Other: TComponent;
   Connection, Twin: TSQLConnection;
-  Text: string;
+  Text, OldLogin: string;
 begin
   Root := TComponent.Create(nil);
   Connection := DesignedIn(Root, 'ann', 'first');
+  OldLogin := FormText(Connection);
   Connection.Params.Values['Password'] := '';
   Connection.Params.Values['User_Name'] := 'bob';
   Text := FormText(Connection);
@@ -485,9 +486,15 @@ begin
   Connection.Free;
   Settle;
   Expect('the secret of a deleted connection', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), '');
-  Expect('the password of a deletion undone', Opened(FromForm(Text), nil), 'first');
+  // Undone, the deletion reads the connection again, which finds its secret kept once more.
+  Connection := FromForm(Text);
   Settle;
   Expect('the secret of a deletion undone', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), 'first');
+  Expect('the password of a deletion undone', Opened(Connection, nil), 'first');
+  // The login changed back, as an undo reads it: the old login's secret is there again.
+  Expect('the password of a login change undone', Opened(FromForm(OldLogin), nil), 'first');
+  Settle;
+  Expect('the secret of a login change undone', Service.Kept(FormKey('ann', 'orders.db'), 'Password'), 'first');
   // Two forms with the same login: deleting one connection leaves the other its secret.
   Other := TComponent.Create(nil);
   Connection := DesignedIn(Root, 'carl', 'shared');
