@@ -97,6 +97,12 @@ Ref<TActionBarDesigner>& Installed() {
     return designer;
 }
 
+/// The number under which the design library's requests of the bars are served; 0 while they are not.
+int& ServedRequests() {
+    static int number = 0;
+    return number;
+}
+
 void TActionBarDesignNotifier::DesignerOpened(const Ref<IDesigner>& designer, bool) {
     FActnDesigner.FDesigner = designer;
 }
@@ -197,13 +203,6 @@ std::string ServeActionBar(TActionBarDesigner& actnDesigner, std::string_view op
 Ref<IActionBarDesigner> ActionBarDesigner() {
     return Ref<IActionBarDesigner>(Installed().Get());
 }
-
-namespace {
-int& ServedRequests() {
-    static int number = 0;
-    return number;
-}
-}  // namespace
 
 void InstallActionBarDesigner() {
     if (Installed())
