@@ -63,6 +63,9 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
          "function Init: LongInt; public; alias:'rl_initialize';\nvar After: Integer;",
          "function cppNew(S: LongInt): Pointer; cdecl; public; alias : '_Znaj'; alias : '_Znwj';\nbegin\nend;\n"
          "var Later: Integer;"},
+        {"variables named by words that fpc's own mode leaves free, that mode set in an include file",
+         "var After: Integer;",
+         "procedure Find;\nvar Is: Boolean;\n  On, Out: Integer;\nbegin\nend;\nvar Later: Integer;"},
         {"a generic class method",
          "type TValue = record\n    generic class function From<T>(V: T): TValue; static;\n"
          "  end;\nvar After: Integer;",

@@ -522,6 +522,11 @@ void TDeclarationParser::FieldGroup(std::vector<TCodeSymbol>& into, TSymbolKind 
     std::vector<TCodeSymbol> group;
     do {
         const int namePos = Tok().Pos;
+        if (!AtName() && (At(':', 1) || At(',', 1)) && InWords(Text(), FreeInOtherModes)) {
+            group.push_back(Declared(kind, std::string(Text()), namePos, declStart, visibility));
+            Next();
+            continue;
+        }
         group.push_back(Declared(kind, Name(), namePos, declStart, visibility));
     } while (Accept(','));
     Expect(':');

@@ -31,6 +31,9 @@ inline constexpr std::array RoutineDirectives = {
     "compilerproc", "rtlproc",   "weakexternal",   "cblock",           "oldfpccall",   "softfloat"};
 inline constexpr std::array CallingConventions = {"cdecl",  "stdcall", "pascal",   "register",   "safecall",
                                                   "winapi", "cppdecl", "mwpascal", "vectorcall", "oldfpccall"};
+/// Words that the Object Pascal modes reserve and fpc's own and the Turbo Pascal modes leave free as names. A mode set
+/// in an include file is not known, so a variable or field may be named by one.
+inline constexpr std::array FreeInOtherModes = {"as", "except", "finally", "inline", "is", "on", "out", "raise", "try"};
 inline constexpr std::array PropertyWords = {"read",       "write",    "stored",    "default", "nodefault", "index",
                                              "implements", "readonly", "writeonly", "dispid",  "add",       "remove"};
 
