@@ -188,6 +188,7 @@ bool TEditorHints::Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread) 
     }
     if (value.Result == Deferred) {
         StopListening();
+        FAskedAt = hint.CursorPos;
         FEvaluation = TEvaluation::Running;
         FThread = &thread;
         thread.EvEvaluateComplete.Add(this, &TEditorHints::EvaluateComplete);
@@ -217,11 +218,22 @@ void TEditorHints::EvaluateComplete(const TTipValue& value) {
             FThread = {};
             FTip.Value = again.Result == Ok ? LeftChars(again.Text, LongestValue) : std::string();
             FEvaluation = TEvaluation::Done;
+            Answered();
         });
         return;
     }
     FTip.Value = value.Result == Ok ? LeftChars(value.Text, LongestValue) : std::string();
     FEvaluation = TEvaluation::Done;
+    Answered();
+}
+
+void TEditorHints::Answered() {
+    Post(this, [this] {
+        // Only while the hint still stands: a mouse that moved on has cancelled it.
+        const THintWindow* showing = CurrentHintWindow();
+        if (FEvaluation == TEvaluation::Done && showing && showing->parentWidget() == FControl.viewport())
+            ActivateHint(FControl.viewport(), FAskedAt);
+    });
 }
 
 void TEditorHints::StopListening() {

@@ -39,6 +39,8 @@ private:
     bool Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread);
     void EvaluateComplete(const TTipValue& value);
     void StopListening();
+    /// The value has come: the hint that says it is evaluating shows it at once, rather than when it asks again.
+    void Answered();
     bool ShowValue(THintInfo& hint);
     QRect GutterRect(int line) const;
     void PlaceBelow(THintInfo& hint, const QRect& rect) const;
@@ -49,6 +51,8 @@ private:
     TWeak<ITipEvaluator> FThread;
     TEvalTip FTip;
     QRect FTokenRect;
+    /// Where the mouse rested when the value was asked for.
+    QPoint FAskedAt;
     /// Where the last hint asked to be shown again.
     std::optional<TEdPos> FReshowPos;
 };
