@@ -816,6 +816,13 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
     if (!debugger || !debugger->CurrentProcess() || !debugger->CurrentProcess()->CurrentThread())
         return;
     drossel::TThread& engineThread = *debugger->CurrentProcess()->CurrentThread();
+    // While a window's evaluation is under way the inspection waits for its end, rather than failing.
+    if (!engineThread.WhenEvaluatorFree([expression = std::string(expression), target = QPointer<TDebugInspector>(window),
+                                         inWindow = window != nullptr, position, positionRelativeToEditPos] {
+            if (!inWindow || target)
+                Inspect(expression, target, position, positionRelativeToEditPos);
+        }))
+        return;
     vorn::IVornThread* thread = nullptr;
     try {
         thread = &engineThread.VornThread();

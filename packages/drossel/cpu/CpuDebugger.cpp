@@ -62,6 +62,10 @@ std::optional<TCpuProcessState> TCpuDebugger::ProcessState() const {
     const TOTAProcessState state = process->GetProcessState();
     if (state == TOTAProcessState::NoProcess)
         return std::nullopt;
+    // While a window's evaluation goes on aside gdb answers nothing else: the panes show what they show while the
+    // program runs, and update once it is over.
+    if (IsPausedState(state) && process->EvaluatorBusy())
+        return TCpuProcessState::Running;
     return static_cast<TCpuProcessState>(state);
 }
 
@@ -206,9 +210,19 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
 
     manager->GetProcessEvent(TOTAProcessState::Running)
         .Add(target, whileShown([](TBaseCPUViewFrame& p) { p.RunDebugUpdate(CurrentCpuDebugger()); }));
+    const auto stopped = whileShown([target](TBaseCPUViewFrame& p) {
+        // A stop whose windows evaluate first is read once they have.
+        TThread* thread = CurrentCpuDebugger() ? CurrentCpuDebugger()->Thread() : nullptr;
+        const QPointer<TBaseCPUViewFrame> alive(target);
+        if (thread && !thread->WhenEvaluatorFree([target, alive] {
+                if (alive && target->Shown())
+                    target->DebugUpdate(CurrentCpuDebugger());
+            }))
+            return;
+        p.DebugUpdate(CurrentCpuDebugger());
+    });
     for (const TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
-        manager->GetProcessEvent(state).Add(
-            target, whileShown([](TBaseCPUViewFrame& p) { p.DebugUpdate(CurrentCpuDebugger()); }));
+        manager->GetProcessEvent(state).Add(target, stopped);
     manager->EvCurrentThreadChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
     manager->EvProcessMemoryChanged.Add(target, [target](bool flag) {
         if (target->Shown())
