@@ -54,6 +54,27 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     EXPECT_EQ(stackReady, 1);
 }
 
+TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    TThread& thread = *Debugger->CurrentThread();
+    ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
+    // Another window meanwhile hears that the thread is busy, and when it is free again.
+    EXPECT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Busy);
+    int freed = 0;
+    EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
+    Proc().Calls.clear();
+    Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {});
+    Pump();
+    EXPECT_THAT(Proc().Calls, testing::Not(testing::Contains("step over")));
+    EXPECT_EQ(freed, 0);
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_EQ(freed, 1);
+    EXPECT_THAT(Proc().Calls, testing::Contains("step over"));
+}
+
 TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     EXPECT_EQ(Debugger->LockEvaluator(), 0);
     EXPECT_EQ(Debugger->LockEvaluator(), 1);

@@ -124,6 +124,10 @@ TResult TScriptedThread::Evaluate(std::string_view expr, std::string_view, TSide
     return answer.ReturnCode == 0 ? Ok : ErrorResult(TKernelError::EvaluateFailed);
 }
 
+bool TScriptedProc::EvaluatorBusy() {
+    return std::ranges::any_of(Session.Pending, [](const auto& call) { return call.second.Kind == TErrInfoKind::EvalResult; });
+}
+
 TResult TScriptedThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
     const auto found = Proc.Session.Answers.find(expr);
     if (found == Proc.Session.Answers.end())

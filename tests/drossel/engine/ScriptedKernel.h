@@ -184,7 +184,8 @@ public:
     TResult GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t, std::string_view) override { return Ok; }
     TResult GetEvaluator(uint32_t, Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
-    bool EvaluatorBusy() override { return false; }
+    /// Busy while an evaluation that answered deferred has not completed.
+    bool EvaluatorBusy() override;
     bool GetNextLogEvent(TLogEvent& event) override;
     /// The options as they were last set, and every setting in order.
     std::map<TOptionCode, TOption> Options;
