@@ -323,38 +323,47 @@ TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>
 TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
         return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    if (!LinkAlive() || AsideElsewhere())
+    if (!LinkAlive())
         return NewSourceBreakpoint(std::move(client), bkpt);
-    const std::string file = GdbSpelling(client->GetFn());
-    const uint32_t line = client->GetLn();
     auto created = New<TBreakpoint>(*this, client);
-    const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
     created->FInserting = true;
-    // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits.
-    Post(Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-         [owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this), known, file,
-          line](std::optional<TReply> reply) {
-             TProc* self = proc.Get();
-             TBreakpoint* placed = owner.Get();
-             if (!self)
-                 return;
-             if (!placed) {
-                 // Let go of before gdb answered: it goes from gdb too.
-                 if (reply && reply->Done())
-                     if (const mi::TValue* description = Description(*reply))
-                         if (const auto number = ParseNumber(description->Get("number"))) {
-                             self->FDroppedBreakpoints.insert(static_cast<int>(*number));
-                             self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
-                         }
-                 return;
-             }
-             self->Inserted(*placed, reply, [&](const TReply& answer) {
-                 if (placed->FVerified || !known)
-                     return std::string();
-                 const std::string why = Trim(answer.Log);
-                 return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
-             });
-         });
+    // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits. While an
+    // evaluation goes on aside, the file's spelling too is asked for once it is over.
+    AfterAside([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this)] {
+        TProc* self = proc.Get();
+        TBreakpoint* placing = owner.Get();
+        if (!self || !placing || !placing->FClient)
+            return;
+        const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(placing->FClient.Get()));
+        if (!source)
+            return;
+        const std::string file = self->GdbSpelling(source->GetFn());
+        const uint32_t line = source->GetLn();
+        const bool known = self->FGdbSourceNames.contains(SourcePath(source->GetFn()));
+        self->Post(Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+                   [owner, proc, known, file, line](std::optional<TReply> reply) {
+                       TProc* self = proc.Get();
+                       TBreakpoint* placed = owner.Get();
+                       if (!self)
+                           return;
+                       if (!placed) {
+                           // Let go of before gdb answered: it goes from gdb too.
+                           if (reply && reply->Done())
+                               if (const mi::TValue* description = Description(*reply))
+                                   if (const auto number = ParseNumber(description->Get("number"))) {
+                                       self->FDroppedBreakpoints.insert(static_cast<int>(*number));
+                                       self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
+                                   }
+                           return;
+                       }
+                       self->Inserted(*placed, reply, [&](const TReply& answer) {
+                           if (placed->FVerified || !known)
+                               return std::string();
+                           const std::string why = Trim(answer.Log);
+                           return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+                       });
+                   });
+    });
     bkpt = created;
     return Ok;
 }

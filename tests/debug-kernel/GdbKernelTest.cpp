@@ -312,6 +312,16 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
     EXPECT_EQ(Evaluate(*thread, "Counter"), "20");
     // The stack and the line read as before.
     EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    // A breakpoint asked for meanwhile is placed once the evaluation is over.
+    const auto later = New<TBreakpointClient>(Source("values"), 43);
+    Ref<IVornSrcBkPt> placed;
+    aside([&] {
+        const TResult result = thread->EvaluateAside("Counter", "", TSideEffects::None, {}, ignored);
+        EXPECT_TRUE(IsOk(proc->PostSourceBreakpoint(later, placed))) << LastError();
+        return result;
+    });
+    ASSERT_TRUE(WaitFor([&] { return placed->GetVerified(); })) << LastError();
+    EXPECT_TRUE(later->Verified);
 
     // The CPU view's walk through the code, asked of gdb a range at a time, reads as one instruction at a time does.
     TProcAddr at;
