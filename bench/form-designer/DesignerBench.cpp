@@ -16,33 +16,45 @@
 namespace designer {
 namespace {
 
+/// The text of a form of that many controls in panels of 49: buttons, edits and labels with captions and handlers.
+std::string FormOfControls(int controls) {
+    std::string text = "object Form1: TForm1\r\n  Width = 1200\r\n  Height = 900\r\n";
+    static const char* const kinds[] = {"TButton", "TEdit", "TLabel"};
+    int number = 0;
+    for (int panel = 0; number < controls; ++panel) {
+        text += Format("  object Panel%d: TPanel\r\n    Left = %d\r\n    Top = %d\r\n    Width = 390\r\n"
+                       "    Height = 290\r\n",
+                       panel + 1, panel % 3 * 400, panel / 3 * 300);
+        for (int index = 0; index < 49 && number < controls; ++index, ++number) {
+            const char* kind = kinds[number % 3];
+            text += Format("    object %s%d: %s\r\n      Left = %d\r\n      Top = %d\r\n      Width = 70\r\n"
+                           "      Height = 22\r\n",
+                           kind + 1, number + 1, kind, index % 5 * 76 + 4, index / 5 * 28 + 4);
+            if (number % 3 != 1)
+                text += Format("      Caption = 'Item %d'\r\n", number + 1);
+            text += "      OnClick = Clicked\r\n    end\r\n";
+        }
+        text += "  end\r\n";
+    }
+    return text + "end\r\n";
+}
+
 /// The form designer over a design library of Tessel's own components, and the form file of a unit with a form of
-/// 300 controls: panels of buttons, edits and labels with captions and handlers.
+/// 300 controls.
 struct TDesignerBench {
     TDesignerBench() {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         WaitForDesignLibrary(Environment);
-        std::string text = "object Form1: TForm1\r\n  Width = 1200\r\n  Height = 900\r\n";
-        static const char* const kinds[] = {"TButton", "TEdit", "TLabel"};
-        int number = 0;
-        for (int panel = 0; panel < 6; ++panel) {
-            text += Format("  object Panel%d: TPanel\r\n    Left = %d\r\n    Top = %d\r\n    Width = 390\r\n"
-                           "    Height = 290\r\n",
-                           panel + 1, panel % 3 * 400, panel / 3 * 300);
-            for (int index = 0; index < 49; ++index, ++number) {
-                const char* kind = kinds[number % 3];
-                text += Format("    object %s%d: %s\r\n      Left = %d\r\n      Top = %d\r\n      Width = 70\r\n"
-                               "      Height = 22\r\n",
-                               kind + 1, number + 1, kind, index % 5 * 76 + 4, index / 5 * 28 + 4);
-                if (number % 3 != 1)
-                    text += Format("      Caption = 'Item %d'\r\n", number + 1);
-                text += "      OnClick = Clicked\r\n    end\r\n";
-            }
-            text += "  end\r\n";
-        }
-        text += "end\r\n";
-        WriteFile(File, text);
+        WriteFile(File, FormOfControls(294));
+    }
+
+    /// The form file of a form of that many controls, written once.
+    std::string FileOf(int controls) {
+        const std::string file = Temporary / Format("Controls%d.sfm", controls);
+        if (!FileExists(file))
+            WriteFile(file, FormOfControls(controls));
+        return file;
     }
 
     TTempDirectory Temporary;
@@ -72,6 +84,45 @@ void OpeningAFormOf300ControlsOnTheDesignSurface(benchmark::State& state) {
     }
 }
 BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillisecond);
+
+/// From the form file to the form on the design surface, painted, for forms of 1,000 and 5,000 controls: the time
+/// grows as the controls do.
+void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
+    auto& bench = Bench();
+    const std::string file = bench.FileOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
+        QWidget* surface = root->GetDesigner()->GetSurface();
+        surface->resize(1300, 1000);
+        surface->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        root->Close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(OpeningAFormOnTheDesignSurface)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+
+/// Closing a form shown on the design surface, for forms of 1,000 and 5,000 controls.
+void ClosingAFormOnTheDesignSurface(benchmark::State& state) {
+    auto& bench = Bench();
+    const std::string file = bench.FileOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
+        QWidget* surface = root->GetDesigner()->GetSurface();
+        surface->resize(1300, 1000);
+        surface->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        root->Close();
+        QApplication::processEvents();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ClosingAFormOnTheDesignSurface)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// A control dropped on the form: made, placed, named, selected, and the surface painted.
 void DroppingAControlOnAFormOf300Controls(benchmark::State& state) {

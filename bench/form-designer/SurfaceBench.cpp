@@ -20,7 +20,7 @@ namespace {
 
 /// A form of `count` buttons in rows, each shown by a widget of its own, as the design runtime shows them.
 struct TButtonForm {
-    explicit TButtonForm(int count) {
+    explicit TButtonForm(int count, bool shown = true) {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         host = new QWidget;
@@ -36,6 +36,12 @@ struct TButtonForm {
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->Widget = widget;
         }
+        if (shown)
+            Show();
+    }
+
+    /// The surface, made over the form, laid out and painted.
+    void Show() {
         surface.reset(static_cast<design::TDesignSurface*>(design::NewDesignSurface(designer, host)));
         surface->resize(1100, 900);
         surface->show();
@@ -76,6 +82,21 @@ void DragSelection(benchmark::State& state) {
     state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(DragSelection)->Arg(50)->Unit(benchmark::kMillisecond);
+
+/// The surface of a form of 1,000 and 5,000 buttons: made, laid out and painted, and freed with the form. The time
+/// grows as the buttons do.
+void ShowingAndFreeingTheSurfaceOfAForm(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TButtonForm form(static_cast<int>(state.range(0)), false);
+        state.ResumeTiming();
+        form.Show();
+        form.surface.reset();
+        QApplication::processEvents();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ShowingAndFreeingTheSurfaceOfAForm)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// The same over a form of 300 buttons that the design library shows: the frames of dragging 50 of them.
 void DragSelectionOfADesignedForm(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -55,7 +56,11 @@ public:
         if (Ours(designer))
             FSurface->Overlay()->update();
     }
-    void DesignerClosed(const Ref<IDesigner>& designer, bool) override { Changed(designer); }
+    /// The root's components go with it: its layout is read again when it is next used, not now.
+    void DesignerClosed(const Ref<IDesigner>& designer, bool) override {
+        if (Ours(designer))
+            FSurface->InvalidateLater();
+    }
 
 private:
     bool Ours(const Ref<IDesigner>& designer) const { return FSurface && FSurface->Designer() == designer; }
@@ -428,11 +433,38 @@ const TSurfaceLayout& TDesignSurface::Layout() {
         else
             FLayout.SetCaptionMeasure(nullptr);
         FLayout.Build(*FDesigner);
-        // Controls brought to front or sent to back lie as their widgets do.
-        for (int index = 1; index < static_cast<int>(FLayout.Items().size()); ++index)
-            if (QWidget* widget = FLayout.Items()[index].Control ? FLayout.Items()[index].Component->GetWidget() : nullptr)
-                if (QWidget* parent = widget->parentWidget())
-                    FLayout.SetStacking(index, static_cast<int>(parent->children().indexOf(widget)));
+        // Controls brought to front or sent to back lie as their widgets do. The form's widgets are found by their
+        // names in one pass, and each parent's children are counted once, so that a large form costs what its
+        // controls do.
+        QHash<QString, QWidget*> named;
+        QWidget* form = FLayout.Empty() ? nullptr : FLayout.Root().Component->GetWidget();
+        if (!form)
+            form = FForm;
+        if (form)
+            for (QWidget* widget : form->findChildren<QWidget*>())
+                if (const QString name = widget->objectName(); !name.isEmpty() && !named.contains(name))
+                    named.insert(name, widget);
+        QHash<const QObject*, QHash<const QObject*, int>> places;
+        for (int index = 1; index < static_cast<int>(FLayout.Items().size()); ++index) {
+            const TSurfaceItem& item = FLayout.Items()[index];
+            if (!item.Control)
+                continue;
+            QWidget* widget = named.value(QString::fromStdString(item.Component->GetName()));
+            if (!widget)
+                widget = item.Component->GetWidget();
+            QWidget* parent = widget ? widget->parentWidget() : nullptr;
+            if (!parent)
+                continue;
+            auto found = places.find(parent);
+            if (found == places.end()) {
+                QHash<const QObject*, int> place;
+                const QObjectList& children = parent->children();
+                for (int at = 0; at < children.size(); ++at)
+                    place.insert(children[at], at);
+                found = places.insert(parent, std::move(place));
+            }
+            FLayout.SetStacking(index, found->value(widget, -1));
+        }
     }
     return FLayout;
 }
@@ -440,6 +472,12 @@ const TSurfaceLayout& TDesignSurface::Layout() {
 void TDesignSurface::Invalidate() {
     FStale = true;
     Fit();
+    FCanvas->update();
+    FOverlay->update();
+}
+
+void TDesignSurface::InvalidateLater() {
+    FStale = true;
     FCanvas->update();
     FOverlay->update();
 }

@@ -55,6 +55,8 @@ public:
     const TSurfaceLayout& Layout();
     /// The designer's components changed: the layout is read again before it is next used.
     void Invalidate();
+    /// The same, without laying the surface out now: for a root whose components are going.
+    void InvalidateLater();
 
 private:
     friend TSurfaceOverlay;
