@@ -41,10 +41,10 @@ struct TProgress {
 };
 
 /// What a file on the disk is like, as far as telling a change goes: equal stamps, equal contents. A missing file has a
-/// stamp of its own.
+/// stamp of its own. The time of the last change to the file's entry covers a time of modification set back.
 struct TFileStamp {
     int64_t Size = -1;
-    int64_t Modified = 0;
+    int64_t Modified = 0, Changed = 0;
     uint64_t Device = 0, Inode = 0;
     auto operator<=>(const TFileStamp&) const = default;
 };

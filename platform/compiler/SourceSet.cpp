@@ -448,9 +448,9 @@ TStrings TSourceSet::Summary() const {
         if (!plain(input.Name) || !plain(input.Sought) || !plain(input.Found))
             return {};
         const TFileStamp stamp = input.Stamp.value_or(TFileStamp{});
-        lines.push_back(Format("I%d\t%s\t%d\t%d\t%d\t%d\t%x\t%s\t%s\t%s", static_cast<int>(input.Kind),
-                               input.Stamp ? "s" : "-", stamp.Size, stamp.Modified, stamp.Device, stamp.Inode,
-                               input.Contents, input.Name, input.Sought, input.Found));
+        lines.push_back(Format("I%d\t%s\t%d\t%d\t%d\t%d\t%d\t%x\t%s\t%s\t%s", static_cast<int>(input.Kind),
+                               input.Stamp ? "s" : "-", stamp.Size, stamp.Modified, stamp.Changed, stamp.Device,
+                               stamp.Inode, input.Contents, input.Name, input.Sought, input.Found));
     }
     return lines;
 }
@@ -489,28 +489,29 @@ std::optional<TSourceSet> TSourceSet::Recall(const TStrings& summary) {
                 set.OutputDirectives[fields[0]] = fields[1];
                 break;
             case 'I': {
-                if (fields.size() != 10)
+                if (fields.size() != 11)
                     return std::nullopt;
-                std::optional<uint64_t> values[6];
-                for (size_t index = 0; index < 4; ++index)
+                std::optional<uint64_t> values[7];
+                for (size_t index = 0; index < 5; ++index)
                     values[index] = number(fields[2 + index]);
-                values[4] = number(fields[6], 16);
-                values[5] = number(fields[0]);
+                values[5] = number(fields[7], 16);
+                values[6] = number(fields[0]);
                 if (std::ranges::any_of(values, [](const auto& value) { return !value; }))
                     return std::nullopt;
                 const auto value = [&](size_t index) { return values[index].value_or(0); };
-                if (value(5) > static_cast<uint64_t>(TInput::TKind::AnyCase) || (fields[1] != "s" && fields[1] != "-"))
+                if (value(6) > static_cast<uint64_t>(TInput::TKind::AnyCase) || (fields[1] != "s" && fields[1] != "-"))
                     return std::nullopt;
-                TInput input{.Kind = static_cast<TInput::TKind>(value(5)),
-                             .Name = fields[7],
-                             .Contents = value(4),
-                             .Sought = fields[8],
-                             .Found = fields[9]};
+                TInput input{.Kind = static_cast<TInput::TKind>(value(6)),
+                             .Name = fields[8],
+                             .Contents = value(5),
+                             .Sought = fields[9],
+                             .Found = fields[10]};
                 if (fields[1] == "s")
                     input.Stamp = TFileStamp{.Size = static_cast<int64_t>(value(0)),
                                              .Modified = static_cast<int64_t>(value(1)),
-                                             .Device = value(2),
-                                             .Inode = value(3)};
+                                             .Changed = static_cast<int64_t>(value(2)),
+                                             .Device = value(3),
+                                             .Inode = value(4)};
                 set.Inputs.push_back(std::move(input));
                 break;
             }
@@ -528,6 +529,7 @@ TFileStamp DiskStamp(const std::string& path) {
         return {};
     return {.Size = status.st_size,
             .Modified = status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec,
+            .Changed = status.st_ctim.tv_sec * NanosecondsPerSecond + status.st_ctim.tv_nsec,
             .Device = status.st_dev,
             .Inode = status.st_ino};
 }
