@@ -3,26 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <strings.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <list>
-#include <mutex>
 #include <numeric>
-#include <ranges>
 #include <set>
-#include <unordered_map>
 
 #include "base/Encodings.h"
-#include "base/Files.h"
 #include "base/Format.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
-#include "base/Threads.h"
 #include "base/Utf8.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
@@ -37,171 +29,25 @@ constexpr size_t WindowSize = 256 << 10;
 constexpr size_t BinaryProbeSize = 1024;
 constexpr size_t MostBytesBeforeMatch = 256, LongestExcerpt = 1024;
 constexpr char LineEnds[] = "\r\n";
-/// Listing a directory mostly waits for the system: a few threads keep ahead of a walk through a large tree.
-constexpr int ListingThreads = 4;
-constexpr int Niceness = 2;
 
 using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
-
-/// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
-enum class TKind { Directory, File, Other };
-
-struct TListing {
-    /// errno when the directory could not be read.
-    int Error = 0;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    /// Sorted by name, bytewise.
-    std::vector<std::pair<std::string, TKind>> Entries;
-};
-
-TListing List(const std::string& directory) {
-    TListing result;
-    TDirectory listing(opendir(directory.c_str()), closedir);
-    struct stat status{};
-    if (!listing || fstat(dirfd(listing.get()), &status) != 0) {
-        result.Error = errno;
-        return result;
-    }
-    result.Device = status.st_dev;
-    result.Inode = status.st_ino;
-    std::vector<std::pair<std::string, TKind>> entries;
-    while (const dirent* entry = readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN && fstatat(dirfd(listing.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            type = IFTODT(status.st_mode);
-        if (type == DT_LNK)
-            type = fstatat(dirfd(listing.get()), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)
-                       ? DT_REG
-                       : DT_UNKNOWN;
-        entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
-    }
-    // A folder's names differ, so the names alone decide. Sorting their places moves no text, which counts in a
-    // tree of ten thousand files.
-    std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
-        return std::strcmp(entries[a].first.c_str(), entries[b].first.c_str()) < 0;
-    });
-    result.Entries.reserve(entries.size());
-    for (const uint32_t index : order)
-        result.Entries.push_back(std::move(entries[index]));
-    return result;
-}
-
-/// Lists the directories that the walk will enter next on threads of its own, so that the walk, which keeps the
-/// order, seldom waits for the disk. Those asked for last are listed first, as the walk goes depth first.
-class TListingsAhead {
-public:
-    explicit TListingsAhead(int threads) {
-        for (int number = 0; number < threads; ++number)
-            FHelpers.emplace_back(Format("Find in Files Lister %d", number + 1), [this](TWorkerThread&) { Help(); });
-    }
-    ~TListingsAhead() {
-        {
-            std::scoped_lock lock(FLock);
-            FClosing = true;
-        }
-        FChanged.notify_all();
-        FHelpers.clear();
-    }
-
-    /// In the order in which the walk will enter them.
-    void Ask(std::vector<std::string> directories) {
-        if (directories.empty() || FHelpers.empty())
-            return;
-        {
-            std::scoped_lock lock(FLock);
-            for (std::string& directory : directories | std::views::reverse) {
-                FListings.try_emplace(directory);
-                FQueue.push_front(std::move(directory));
-            }
-        }
-        FChanged.notify_all();
-    }
-
-    /// Lists it here unless a helper has begun.
-    TListing Take(const std::string& directory) {
-        std::unique_lock lock(FLock);
-        const auto found = FListings.find(directory);
-        if (found == FListings.end())
-            return lock.unlock(), List(directory);
-        if (found->second.State == TState::Asked) {
-            // Its place in the queue is passed over by the helpers.
-            FListings.erase(found);
-            lock.unlock();
-            return List(directory);
-        }
-        FChanged.wait(lock, [&] { return found->second.State == TState::Done; });
-        TListing listing = std::move(found->second.Listing);
-        FListings.erase(found);
-        return listing;
-    }
-
-private:
-    enum class TState { Asked, Listing, Done };
-    struct TEntry {
-        TState State = TState::Asked;
-        TListing Listing;
-    };
-
-    void Help() {
-        std::ignore = nice(Niceness);  // On Linux, of this thread alone.
-        std::unique_lock lock(FLock);
-        while (true) {
-            FChanged.wait(lock, [this] { return FClosing || !FQueue.empty(); });
-            if (FClosing)
-                return;
-            const std::string directory = std::move(FQueue.front());
-            FQueue.pop_front();
-            const auto found = FListings.find(directory);
-            if (found == FListings.end() || found->second.State != TState::Asked)
-                continue;
-            found->second.State = TState::Listing;
-            lock.unlock();
-            TListing listing = List(directory);
-            lock.lock();
-            // The map's entries stay where they are while others come and go.
-            found->second.Listing = std::move(listing);
-            found->second.State = TState::Done;
-            FChanged.notify_all();
-        }
-    }
-
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::deque<std::string> FQueue;
-    std::unordered_map<std::string, TEntry> FListings;
-    bool FClosing = false;
-    std::list<TWorkerThread> FHelpers;
-};
 
 class TDirectoryWalk {
 public:
     /// A directory that was named is entered even through a link.
     void Walk(const std::string& directory) {
-        const TListing listing = Ahead.Take(directory);
-        if (listing.Error != 0)
-            return Fail(
-                EOSError(Format("Cannot read folder \"%s\"", ExcludeTrailingPathDelimiter(directory)), listing.Error)
-                    .Message());
-        if (!Seen.insert({listing.Device, listing.Inode}).second)
+        TDirectory listing(opendir(directory.c_str()), closedir);
+        struct stat status{};
+        if (!listing || fstat(dirfd(listing.get()), &status) != 0)
+            return Fail(EOSError(Format("Cannot read folder \"%s\"", ExcludeTrailingPathDelimiter(directory)), errno)
+                            .Message());
+        if (!Seen.insert({status.st_dev, status.st_ino}).second)
             return;
         const std::string prefix = IncludeTrailingPathDelimiter(directory);
-        if (Recurse) {
-            std::vector<std::string> below;
-            for (const auto& [name, kind] : listing.Entries)
-                if (Entered(name, kind))
-                    below.push_back(prefix + name);
-            Ahead.Ask(std::move(below));
-        }
-        for (const auto& [name, kind] : listing.Entries) {
+        for (const auto& [name, kind] : Entries(listing.get())) {
             if (!GoOn())
                 return;
-            if (Entered(name, kind))
+            if (kind == TKind::Directory && Recurse && !name.starts_with('.'))
                 Walk(prefix + name);
             else if (kind == TKind::File && Wanted(name))
                 Visit(prefix + name);
@@ -213,12 +59,40 @@ public:
     const TGoOn& GoOn;
     const std::function<void(const std::string&)>& Visit;
     const std::function<void(const std::string&)>& Fail;
-    TListingsAhead& Ahead;
     std::set<std::pair<dev_t, ino_t>> Seen;
 
 private:
-    bool Entered(const std::string& name, TKind kind) const {
-        return kind == TKind::Directory && Recurse && !name.starts_with('.');
+    /// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
+    enum class TKind { Directory, File, Other };
+
+    /// Sorted by name, bytewise.
+    static std::vector<std::pair<std::string, TKind>> Entries(DIR* listing) {
+        std::vector<std::pair<std::string, TKind>> entries;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            unsigned char type = entry->d_type;
+            struct stat status{};
+            if (type == DT_UNKNOWN && fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(status.st_mode);
+            if (type == DT_LNK)
+                type = fstatat(dirfd(listing), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode) ? DT_REG
+                                                                                                       : DT_UNKNOWN;
+            entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
+        }
+        // A folder's names differ, so the names alone decide. Sorting their places moves no text, which counts in a
+        // tree of ten thousand files.
+        std::vector<uint32_t> order(entries.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+            return std::strcmp(entries[a].first.c_str(), entries[b].first.c_str()) < 0;
+        });
+        std::vector<std::pair<std::string, TKind>> sorted;
+        sorted.reserve(entries.size());
+        for (const uint32_t index : order)
+            sorted.push_back(std::move(entries[index]));
+        return sorted;
     }
 
     bool Wanted(std::string_view name) const {
@@ -357,8 +231,7 @@ TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags)
     }
     size_t best = SIZE_MAX;
     for (size_t index = 0; index < literal.size(); ++index)
-        if (const size_t commonness =
-                Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
+        if (const size_t commonness = Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
             commonness < best) {
             best = commonness;
             FRare = index;
@@ -401,8 +274,7 @@ size_t TLinePrefilter::FindRareByte(std::string_view text) const {
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
                      const std::function<void(const std::string&)>& visit,
                      const std::function<void(const std::string&)>& fail) {
-    TListingsAhead ahead(recurse ? ListingThreads : 0);
-    TDirectoryWalk walk{masks, recurse, goOn, visit, fail, ahead};
+    TDirectoryWalk walk{masks, recurse, goOn, visit, fail};
     for (const std::string& directory : directories)
         walk.Walk(directory);
 }
