@@ -191,7 +191,7 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
     });
 }
 
-/// Parameters asked for while a build holds the compiler show once it lets go: typing goes on meanwhile.
+/// Parameters and hints asked for while a build holds the compiler show once it lets go: typing goes on meanwhile.
 TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsGo) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
         Press("Escape");
@@ -208,13 +208,18 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
         Press("Ctrl+Shift+Space");
         Type("nil");
         EXPECT_FALSE(HintsShown());
+        // The mouse's hint over the name, likewise.
+        pellam::TPascalKibitzManager& pascal = *pellam::PascalKibitzManager();
+        const int column = static_cast<int>(Editor().LineText().find("Create")) + 2;
+        EXPECT_EQ(pascal.GetHintText(30, column), "");
         for (int typed = 0; typed < 3; ++typed)
             Press("Backspace");
         release.Set();
         build.WaitFor();
         if (!WaitUntil(HintsShown))
             ADD_FAILURE() << "no parameters shown";
-        EXPECT_THAT(pellam::PascalKibitzManager()->GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
+        EXPECT_THAT(pascal.GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
+        EXPECT_THAT(pascal.GetHintText(30, column), HasSubstr("Create"));
         Press("Escape");
         ClearLine();
         ExpectMessage("Save changes", "NoButton");

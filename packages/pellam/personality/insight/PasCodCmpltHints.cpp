@@ -136,6 +136,18 @@ PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& 
 std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
     if (!GetPascalCompiler())
         return {};
+    // A build holds the compiler: the hint shows once it lets go, if the mouse still rests on the name. A request
+    // that the user typed comes first.
+    if (CompilerBusy()) {
+        if (!FPending || FPending->Key == CodeInsightKey::Hint)
+            FPending = std::make_unique<TPendingRequest>(
+                TPendingRequest{CodeInsightKey::Hint, GetKibitzFileName(), TLineCol{hintLine, hintCol}});
+        WhenCompilerFree([] {
+            if (TPascalKibitzManager* manager = PascalKibitzManager())
+                manager->UnitsArrived();
+        });
+        return {};
+    }
     const TCompilerLock lock;
     TSourceSpot declared;
     const PSymbol symbol = GetDefinitionInfo(hintLine, hintCol, declared);
