@@ -47,9 +47,19 @@ std::string EncodeUtf8(char32_t code) {
 }
 
 bool IsAscii(std::string_view text) {
+    // Many bytes at a time, also where the compiler does not vectorize the loop by itself, as in a debug build.
+    using TLanes [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = unsigned char;
+    constexpr size_t Width = sizeof(TLanes);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    TLanes lanes{};
+    for (; end - at >= static_cast<ptrdiff_t>(Width); at += Width)
+        lanes |= *reinterpret_cast<const TLanes*>(at);
     unsigned char bits = 0;
-    for (char c : text)  // Without an early exit the loop is vectorized.
-        bits |= c;
+    for (size_t lane = 0; lane < Width; ++lane)
+        bits |= lanes[lane];
+    for (; at < end; ++at)
+        bits |= static_cast<unsigned char>(*at);
     return bits < 0x80;
 }
 

@@ -71,6 +71,20 @@ TEST(Utf8, StepsBackAsItStepsForward) {
     EXPECT_FALSE(IsValidUtf8(std::string(300, 'a') + "\xC3"));
 }
 
+/// A byte beyond ASCII counts wherever it stands: in the many taken at once, or among the last few.
+TEST(Utf8, FindsABytePastAsciiAnywhere) {
+    for (const size_t length : {0, 1, 31, 32, 33, 64, 100}) {
+        const std::string text(length, 'a');
+        EXPECT_TRUE(IsAscii(text)) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string marked = text;
+            marked[at] = '\x80';
+            ASSERT_FALSE(IsAscii(marked)) << length << " " << at;
+        }
+    }
+    EXPECT_TRUE(IsAscii(std::string_view("\x7F\x01", 2)));
+}
+
 TEST(Format, FillsInFields) {
     EXPECT_EQ(Format("%1:s %0:s %s 100%%", "a", "b"s), "b a b 100%");
     EXPECT_EQ(Format("%.8x %x %u", 255, -1, int8_t{-1}), "000000FF FFFFFFFF 255");
