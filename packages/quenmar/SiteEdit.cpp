@@ -138,6 +138,33 @@ bool TAbstractWebNewEditorHelper::CanAdd(std::string_view className) const {
 
 std::string_view TAbstractWebNewEditorHelper::ParentPropertyName() const { return ParentProperty; }
 
+bool IsWebItemGroup(const Ref<IDesignComponent>& component) {
+    if (!component)
+        return false;
+    const std::string className = component->GetClassName();
+    return ClassInheritsFrom(className, "TAdapterControlGroup") || ClassInheritsFrom(className, "TAdapterCommandGroup") ||
+           ClassInheritsFrom(className, "TAdapterCommandColumn");
+}
+
+TWebItemKind GroupItemKind(const Ref<IDesignComponent>& group) {
+    return ClassInheritsFrom(group->GetClassName(), "TAdapterControlGroup") ? TWebItemKind::Fields
+                                                                              : TWebItemKind::Actions;
+}
+
+std::vector<Ref<IDesignComponent>> GroupItems(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& group) {
+    std::vector<Ref<IDesignComponent>> items;
+    for (const auto& component : designer->GetComponents()) {
+        if (!ClassInheritsFrom(component->GetClassName(), "TWebComponent") || component.Identity() == group.Identity())
+            continue;
+        const auto parent = component->GetParentComponent();
+        if ((parent && parent.Identity() == group.Identity()) ||
+            SameText(component->GetPropValue("Container"), group->GetName()))
+            items.push_back(component);
+    }
+    std::ranges::stable_sort(items, [](const auto& a, const auto& b) { return IndexOf(a) < IndexOf(b); });
+    return items;
+}
+
 void TAbstractWebNewEditorHelper::NewComponent() {
     TStrings classes;
     const auto designers = Designers();

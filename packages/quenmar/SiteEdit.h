@@ -30,6 +30,13 @@ std::string_view ItemBaseClass(TWebItemKind kind);
 /// The items of that kind of the adapter, by their index.
 std::vector<Ref<IDesignComponent>> AdapterItems(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter,
                                                 TWebItemKind kind);
+/// Whether the component is a group of a page that shows one adapter's fields (a field group, a grid) or actions (a
+/// command group, a grid's command column), rather than an adapter: what it holds are web components of its own.
+bool IsWebItemGroup(const Ref<IDesignComponent>& component);
+/// The kind of what such a group shows: fields for a field group or a grid, actions for a command group or column.
+TWebItemKind GroupItemKind(const Ref<IDesignComponent>& group);
+/// The web components the group holds, by their index.
+std::vector<Ref<IDesignComponent>> GroupItems(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& group);
 /// A name for a new item: the prefix and the field name cleaned into an identifier, numbered from 2 while another
 /// component of the owner has it. Without a field name, the class name without its first letter.
 std::string MakeUniqueFieldName(const std::vector<std::string>& takenNames, std::string_view prefix,

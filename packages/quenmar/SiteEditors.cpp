@@ -339,6 +339,17 @@ void TAdapterFieldsComponentEditor::ExecuteVerb(int index) {
     TWebComponentsEditor::Show(GetDesigner(), GetComponent(), index == 0 ? TWebItemKind::Fields : TWebItemKind::Actions);
 }
 
+std::string TWebItemGroupComponentEditor::GetVerb(int index) {
+    if (index != 0)
+        return {};
+    return GroupItemKind(GetComponent()) == TWebItemKind::Fields ? "Fields Editor..." : "Actions Editor...";
+}
+
+void TWebItemGroupComponentEditor::ExecuteVerb(int index) {
+    if (index == 0)
+        TWebComponentsEditor::Show(GetDesigner(), GetComponent(), GroupItemKind(GetComponent()));
+}
+
 std::string TWebUserListComponentEditor::GetVerb(int index) {
     return index == 0 ? "UserItems Editor..." : std::string();
 }
@@ -534,6 +545,8 @@ void RegisterSiteEditors() {
     RegisterPropertyEditor<TXMLBrokerComponentProperty>("TComponent", "TXMLDisplayGroup", "XMLBroker");
 
     RegisterComponentEditor<TAdapterFieldsComponentEditor>(AdapterClass);
+    for (const char* group : {"TAdapterFieldGroup", "TAdapterGrid", "TAdapterCommandGroup", "TAdapterCommandColumn"})
+        RegisterComponentEditor<TWebItemGroupComponentEditor>(group);
     RegisterComponentEditor<TWebUserListComponentEditor>("TWebUserList");
     RegisterComponentEditor<TWebSitePageEditor>("TAdapterPageProducer");
 }

@@ -121,6 +121,17 @@ public:
     void ExecuteVerb(int index) override;
 };
 
+/// "Fields Editor..." of a field group or a grid, "Actions Editor..." of a command group or a grid's command
+/// column: the window of the web components that show the adapter's fields or actions there.
+class TWebItemGroupComponentEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    int GetVerbCount() override { return 1; }
+    std::string GetVerb(int index) override;
+    void ExecuteVerb(int index) override;
+    void Edit() override { ExecuteVerb(0); }
+};
+
 /// "UserItems Editor...".
 class TWebUserListComponentEditor : public TComponentEditor {
 public:

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Format.h"
+#include "quenmar/WebClasses.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -56,7 +57,7 @@ TWebComponentsEditor::TWebComponentsEditor(Ref<IDesigner> designer, Ref<IDesignC
       FDesigner(std::move(designer)),
       FAdapter(std::move(adapter)),
       FKind(kind),
-      FHelper(std::make_unique<TSiteFieldsComponentEditorHelper>(*this, kind)) {
+      FHelper(std::make_unique<TSiteFieldsComponentEditorHelper>(*this, kind, IsWebItemGroup(FAdapter))) {
     setObjectName("WebComponentsEditor");
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,7 +112,7 @@ void TWebComponentsEditor::SelectItem(const Ref<IDesignComponent>& item) {
 void TWebComponentsEditor::Refresh() {
     const auto selected = SelectedItems();
     ++FLocked;
-    FItems = AdapterItems(FDesigner, FAdapter, FKind);
+    FItems = FHelper->Items();
     FList->clear();
     for (const auto& item : FItems) {
         FList->addItem(ToQt(ItemText(item, FKind)));
@@ -151,6 +152,21 @@ bool TWebComponentsEditor::MoveSelected(bool up) {
 }
 
 // The window's helper
+
+std::vector<Ref<IDesignComponent>> TSiteFieldsComponentEditorHelper::Items() {
+    return FGroup ? GroupItems(FEditor.Designer(), FEditor.Adapter()) : TAbstractWebFieldsEditorHelper::Items();
+}
+
+bool TSiteFieldsComponentEditorHelper::CanAdd(std::string_view className) const {
+    if (!FGroup)
+        return TAbstractWebFieldsEditorHelper::CanAdd(className);
+    return ClassInheritsFrom(className, Kind() == TWebItemKind::Fields ? "TAdapterDataDisplay"
+                                                                       : "TCustomAdapterActionButton");
+}
+
+std::string_view TSiteFieldsComponentEditorHelper::ParentPropertyName() const {
+    return FGroup ? "Container" : TAbstractWebFieldsEditorHelper::ParentPropertyName();
+}
 
 void TSiteFieldsComponentEditorHelper::LockState() { FEditor.Lock(); }
 void TSiteFieldsComponentEditorHelper::UnlockState() { FEditor.Unlock(); }

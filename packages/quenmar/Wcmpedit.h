@@ -17,11 +17,15 @@ namespace quenmar {
 
 class TWebComponentsEditor;
 
-/// The helper of the window: its selection is the window's list.
+/// The helper of the window: its selection is the window's list. The window edits an adapter's fields or actions,
+/// or the web components of a group that shows them.
 class TSiteFieldsComponentEditorHelper : public TAbstractWebFieldsEditorHelper {
 public:
-    TSiteFieldsComponentEditorHelper(TWebComponentsEditor& editor, TWebItemKind kind)
-        : TAbstractWebFieldsEditorHelper(kind), FEditor(editor) {}
+    TSiteFieldsComponentEditorHelper(TWebComponentsEditor& editor, TWebItemKind kind, bool group)
+        : TAbstractWebFieldsEditorHelper(kind), FEditor(editor), FGroup(group) {}
+    std::vector<Ref<IDesignComponent>> Items() override;
+    bool CanAdd(std::string_view className) const override;
+    std::string_view ParentPropertyName() const override;
     void LockState() override;
     void UnlockState() override;
     void SetSelection() override;
@@ -34,6 +38,7 @@ public:
 
 private:
     TWebComponentsEditor& FEditor;
+    bool FGroup;
 };
 
 class TWebComponentsEditor : public TDialog {
@@ -41,7 +46,7 @@ public:
     TWebComponentsEditor(Ref<IDesigner> designer, Ref<IDesignComponent> adapter, TWebItemKind kind);
     ~TWebComponentsEditor() override;
 
-    /// The window of that adapter and kind, made on first use, in front.
+    /// The window of that adapter and kind, or of that group, made on first use, in front.
     static TWebComponentsEditor& Show(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& adapter,
                                       TWebItemKind kind);
 

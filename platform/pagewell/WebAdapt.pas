@@ -31,6 +31,8 @@ type
     function Adapter: TCustomAdapter;
     { The label that the field or action shows: its own, else its name. }
     function Caption: string;
+    { The name the page's components refer to it by: its field's or its action's name, else its own. }
+    function ItemName: string;
   published
     property DisplayLabel: string read FDisplayLabel write FDisplayLabel;
     { Its place among its adapter's fields or actions, and that adapter. The form file keeps both as the order of the
@@ -375,6 +377,11 @@ end;
 function TAdapterItem.GetDefaultName: string;
 begin
   Result := Name;
+end;
+
+function TAdapterItem.ItemName: string;
+begin
+  Result := GetDefaultName;
 end;
 
 function TAdapterItem.Caption: string;

@@ -84,15 +84,20 @@ type
     FAdapter: TComponent;
     FAdapterMode: string;
     procedure SetAdapter(Value: TComponent);
+    function GetAvailableFields: string;
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     function FindAdapter: TCustomAdapter; override;
+    { The class of the components that show one field of the adapter here. }
+    function DisplayClassName: string; virtual;
   public
     { In "Edit", "Insert" or "Query" mode fields become inputs. }
     function Editing: Boolean;
   published
     property Adapter: TComponent read FAdapter write SetAdapter;
     property AdapterMode: string read FAdapterMode write FAdapterMode;
+    { What the designer's Add Fields commands offer: one "FieldName=ClassName" line for each field of the adapter. }
+    property AvailableFields: string read GetAvailableFields stored False;
   end;
 
   { One field of the group's adapter: its caption and value. }
@@ -116,6 +121,8 @@ type
 
   { A table of the adapter's fields, those of its display fields or else all. }
   TAdapterFieldGroup = class(TAdapterControlGroup)
+  protected
+    function DisplayClassName: string; override;
   public
     function Content: string; override;
   end;
@@ -132,6 +139,8 @@ type
 
   { A table with a row per record of a data-set adapter (one row for other adapters) and a cell per column. }
   TAdapterGrid = class(TAdapterControlGroup)
+  protected
+    function DisplayClassName: string; override;
   public
     function Content: string; override;
   end;
@@ -216,14 +225,24 @@ type
 
   { Buttons of the adapter's actions: its own, else one per action. }
   TAdapterCommandGroup = class(TAdapterDisplayReferenceGroup)
+  private
+    function GetAvailableActions: string;
   public
     function Content: string; override;
+  published
+    { What the designer's Add Actions commands offer: one "ActionName=ClassName" line for each action of the
+      adapter. }
+    property AvailableActions: string read GetAvailableActions stored False;
   end;
 
   { The buttons of a grid's row. }
   TAdapterCommandColumn = class(TWebContainerComponent)
+  private
+    function GetAvailableActions: string;
   public
     function Content: string; override;
+  published
+    property AvailableActions: string read GetAvailableActions stored False;
   end;
 
   { The errors that the adapter's actions met in this request. }
@@ -656,6 +675,54 @@ begin
     Result := TCustomAdapter(FAdapter)
   else
     Result := inherited FindAdapter;
+end;
+
+function TAdapterControlGroup.DisplayClassName: string;
+begin
+  Result := 'TAdapterDisplayField';
+end;
+
+function TAdapterControlGroup.GetAvailableFields: string;
+var
+  Adapter: TCustomAdapter;
+  I: Integer;
+begin
+  Result := '';
+  Adapter := FindAdapter;
+  if Adapter <> nil then
+    for I := 0 to Adapter.Data.Count - 1 do
+      Result := Result + TAdapterItem(Adapter.Data[I]).ItemName + '=' + DisplayClassName + LineEnding;
+end;
+
+{ The buttons the adapter's actions can have. }
+function AvailableButtons(Adapter: TCustomAdapter): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  if Adapter <> nil then
+    for I := 0 to Adapter.Actions.Count - 1 do
+      Result := Result + TAdapterItem(Adapter.Actions[I]).ItemName + '=TAdapterActionButton' + LineEnding;
+end;
+
+function TAdapterCommandGroup.GetAvailableActions: string;
+begin
+  Result := AvailableButtons(FindAdapter);
+end;
+
+function TAdapterCommandColumn.GetAvailableActions: string;
+begin
+  Result := AvailableButtons(FindAdapter);
+end;
+
+function TAdapterFieldGroup.DisplayClassName: string;
+begin
+  Result := 'TAdapterDisplayField';
+end;
+
+function TAdapterGrid.DisplayClassName: string;
+begin
+  Result := 'TAdapterDisplayColumn';
 end;
 
 function TAdapterControlGroup.Editing: Boolean;

@@ -3,7 +3,9 @@
 #include "plugin-api/DesignEditors.h"
 #include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
+#include "quenmar/Wcmpedit.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/Gui.h"
 
 namespace quenmar {
 namespace {
@@ -21,11 +23,14 @@ TClassDescription Web(std::string name, TStrings ancestors, bool container = fal
     return described;
 }
 
-TClassDescription XMLField() {
-    auto described = Web("TXMLDisplayField", {"TWebComponent", "TComponent"});
+/// A web component that shows one field.
+TClassDescription FieldDisplay(std::string name, TStrings ancestors) {
+    auto described = Web(std::move(name), std::move(ancestors));
     described.Properties.push_back(fake::Prop("FieldName", TPropertyKind::String));
     return described;
 }
+
+TClassDescription XMLField() { return FieldDisplay("TXMLDisplayField", {"TWebComponent", "TComponent"}); }
 
 /// Makes components of the described classes, as the design library does.
 struct TWebDesigner : fake::TDesigner {
@@ -47,7 +52,7 @@ struct WebComponentSprigs : Test {
             Web("TAdapterPageProducer", {"TCustomAdapterPageProducer", "TComponent"}, true),
             Web("TAdapterForm", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
             Web("TAdapterFieldGroup", {"TAdapterControlGroup", "TWebContainerComponent", "TWebComponent"}, true),
-            Web("TAdapterDisplayField", {"TAdapterDataDisplay", "TWebComponent", "TComponent"}),
+            FieldDisplay("TAdapterDisplayField", {"TAdapterDataDisplay", "TWebComponent", "TComponent"}),
             Web("TAdapterErrorList", {"TCustomAdapterErrorList", "TWebComponent", "TComponent"}),
             Web("TDataSetAdapter", {"TCustomDataSetAdapter", "TCustomAdapter", "TComponent"}),
             Web("TXMLDisplayGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
@@ -231,6 +236,38 @@ TEST_F(WebComponentSprigs, AnXMLDisplayGroupAddsDisplayFieldsOfItsBrokersFields)
     root.Repopulate();
     Node("Rows").AddType(1);
     EXPECT_TRUE(offered.empty());
+}
+
+// A field group's Fields editor lists the display fields it holds and adds one, in the group and named after its
+// field, for each field of its adapter that it does not show yet; what it offers to add are display fields only.
+TEST_F(WebComponentSprigs, AFieldGroupsFieldsEditorAddsADisplayFieldForEachFieldOfItsAdapterItDoesNotShow) {
+    NeedApplication();
+    auto group = designer.Component("Group");
+    group->Values["AvailableFields"] = "Title=TAdapterDisplayField\nAuthor=TAdapterDisplayField\n";
+    designer.Component("Title")->Values["FieldName"] = "Title";
+    designer.Component("Price")->Values["FieldName"] = "Price";
+    auto& editor = TWebComponentsEditor::Show(&designer, group, TWebItemKind::Fields);
+    const auto names = [&] {
+        TStrings listed;
+        for (const auto& item : editor.Items())
+            listed.push_back(item->GetName());
+        return listed;
+    };
+    EXPECT_THAT(names(), ElementsAre("Title", "Price"));
+    EXPECT_TRUE(editor.Helper().CanAdd("TAdapterDisplayField"));
+    EXPECT_FALSE(editor.Helper().CanAdd("TAdapterForm"));
+    editor.Helper().AddFields(false);  // no dialog: nothing is made
+    WebEditorDialogs().Confirm = [](std::string_view) { return TModalResult::No; };
+    editor.Helper().AddFields(true);
+    editor.Refresh();
+    // Where the new one stands is the design library's: it puts a new web component last.
+    EXPECT_THAT(names(), UnorderedElementsAre("Title", "Price", "Author"));
+    const auto made = designer.Component("Author");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ClassName, "TAdapterDisplayField");
+    EXPECT_EQ(made->GetPropValue("FieldName"), "Author");
+    EXPECT_EQ(made->GetPropValue("Container"), "Group");
+    editor.close();
 }
 
 TEST_F(WebComponentSprigs, AnXMLDisplayGroupIsMarkedWithoutBrokerAndAReferenceGroupWithoutDisplayComponent) {

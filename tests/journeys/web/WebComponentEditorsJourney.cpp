@@ -18,7 +18,7 @@ using testing::Not;
 
 /// A user who lays out an adapter page over a data set and fills the web components' properties in the Object
 /// Inspector.
-struct WebComponentEditors : DesignerUser {
+struct WebComponentEditors : WebUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     WebComponentEditors() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
@@ -147,6 +147,13 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
         const auto display = Make("TAdapterDisplayField", {{"Container", group->GetName()}});
         EXPECT_THAT(Offered(display, "FieldName"), ElementsAre("note", "name"));
         const auto grid = Make("TAdapterGrid", {{"Container", form->GetName()}, {"Adapter", adapter->GetName()}});
+        // The grid's Fields editor gives it a column for each field of its adapter.
+        AddAllItems(designer, grid, 0);
+        TStrings columns;
+        for (const auto& component : designer->GetComponents())
+            if (component->GetClassName() == "TAdapterDisplayColumn")
+                columns.push_back(component->GetPropValue("FieldName") + " in " + component->GetPropValue("Container"));
+        EXPECT_THAT(columns, ElementsAre("note in " + grid->GetName(), "name in " + grid->GetName()));
 
         // A command group's buttons take the actions of the adapter that its display component shows.
         const auto commands = Make("TAdapterCommandGroup", {{"Container", form->GetName()}});
