@@ -5,6 +5,7 @@
 #include "nimbrel/DeployResStrs.h"
 #include "nimbrel/DeployStorage.h"
 #include "nimbrel/DeployWizardForm.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -70,6 +71,9 @@ void DeployActiveProject() {
 }
 
 void RegisterDeployToCloudMenu() {
+    // The package cache offers the command in its place until it is used or a form is designed, either of which
+    // loads the package.
+    ForceDemandLoadState(2);
     if (!DeployMenu)
         DeployMenu = std::make_unique<TdmDeployToCloudMenu>();
 }

@@ -6,6 +6,7 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
 
@@ -176,6 +177,35 @@ TEST_F(DeployToTheCloud, AMachineNameThatLeadsOutOfItsShareIsRefused) {
         Menu("DeployToCloudDeployMenuItem");
     });
     EXPECT_FALSE(DirectoryExists(Path(".local/share/Skyferry/evil")));
+}
+
+TEST_F(DeployToTheCloud, AfterTheFirstStartTheCommandComesBeforeThePackageAndUsingItLoadsIt) {
+    const auto package = [] { return tavrin::Packages().FindPackage("Nimbrel.qpl"); };
+    const std::string program = WriteProgram("app/Say.spr", "");
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return package() && package()->IsLoaded(); });
+        WaitForDialogs();
+    });
+    Run({"-NS", program}, [&] {
+        WaitFor([&] { return package() && package()->GetInstalled(); });
+        EXPECT_FALSE(package()->IsLoaded());
+        const QAction* item = FindItem("DeployToCloudDeployMenuItem");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(FromQt(item->text()), "Deploy to the Cloud...");
+        ExpectDialog("frmDeployWizard", [&](QWidget& wizard) {
+            EXPECT_EQ(Text(&wizard), "Deploy Say to the Cloud");
+            ExpectMessage("Are you sure you want to cancel deployment", "YesButton");
+            Click("bExit");
+        });
+        Menu("DeployToCloudDeployMenuItem");
+        EXPECT_TRUE(package()->IsLoaded());
+        // The package's own command has taken the place of the one that stood in for it.
+        ExpectDialog("frmDeployWizard", [&](QWidget&) {
+            ExpectMessage("Are you sure you want to cancel deployment", "YesButton");
+            Click("bExit");
+        });
+        Menu("DeployToCloudDeployMenuItem");
+    });
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ TProfileData::TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache) 
     LoadPackageCache(cache);
 }
 
+TProfileData::~TProfileData() = default;
+
 std::string TProfileData::Section() const {
     return Key(sPackageCacheKey, FDesignPackage.Name());
 }
@@ -143,6 +145,7 @@ void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
     FCustomModules.clear();
     FGalleryCategoryCache.clear();
     FDesignUnits.clear();
+    FMenuItemCache.clear();
     if (!FCanDemandLoad || FOutOfDate)
         return;
 
@@ -193,6 +196,7 @@ void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
                                 std::string(FDesignPackage.Name())});
     }
 
+    LoadMenuItems(iniFile, Key(section, "Menu Items"));
     // Categories are kept nested under their parents; the key path says which parent each one has.
     LoadCategories(iniFile, Key(wizards, "Categories"), nullptr);
 }
@@ -236,7 +240,8 @@ void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
     iniFile.WriteInteger(section, "Cache Version", CacheVersion);
 
     // What an earlier build of the package registered and this one no longer does must not come back.
-    for (const char* key : {"Components", "NoIconComponents", "Wizards", "Custom Modules", "Design Units"})
+    for (const char* key :
+         {"Components", "NoIconComponents", "Wizards", "Custom Modules", "Design Units", "Menu Items"})
         iniFile.EraseSection(Key(section, key));
     if (FCanDemandLoad) {
         const std::string components = Key(section, "Components");
@@ -288,6 +293,7 @@ void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
         for (const auto& unit : FDesignUnits)
             iniFile.WriteString(Key(section, "Design Units"), unit.Name,
                                 Format("%s|%s", unit.Registers ? "1" : "0", unit.Directory));
+        SaveMenuItems(iniFile, Key(section, "Menu Items"));
     }
 
     for (const std::string& requirement : FDesignPackage.Info().Requires) {
@@ -384,8 +390,11 @@ void TProfileData::BeginProfile() {
     FComponentIconReport.clear();
     if (FDetailedReport)
         FComponentIconReport.push_back("---- Component Icon Report ----");
+    // The package's own items take the place of the stand-ins.
+    FMenuStandIns.reset();
     FActionCount = HostActionCount();
     FMenuCount = HostMenuItemCount();
+    FMenuItemsBefore = HostMenuItems();
     FRegisterWizardProc = std::exchange(LibraryWizardProc, ProfileWizardProc);
     SavedExpertProc = std::exchange(LibraryExpertProc, ProfileExpertProc);
     ExpertsRegistered = 0;
@@ -399,6 +408,7 @@ void TProfileData::EndProfile() {
         LibraryWizardProc = std::exchange(FRegisterWizardProc, nullptr);
         LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
     }
+    FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}));
     CheckGroup();
     DropStaleWizards();
     const bool expert = std::exchange(ExpertsRegistered, 0) > 0;
@@ -748,12 +758,16 @@ void TProfileData::RegisterComponentCache() {
         if (auto wizard = cached->ConstructWizard(FDesignPackage))
             // Straight to the registry: a package that loads meanwhile must not record it as its own.
             tavrin::RegisterLibraryWizard(wizard);
+    if (!FMenuItemCache.empty())
+        FMenuStandIns = std::make_unique<TMenuStandIns>(FMenuItemCache,
+                                                        [this](const std::string& name) { RunCachedMenuItem(name); });
 }
 
 void TProfileData::UnregisterComponentCache() {
     if (!FCacheRegistered)
         return;
     FCacheRegistered = false;
+    FMenuStandIns.reset();
     if (auto manager = ComponentPaletteManager())
         for (const TComponentCacheItem& cached : FComponentCache)
             manager->ComponentUnregistered(cached.ClassName, cached.GroupName, FDesignPackage.GetDisplayName());

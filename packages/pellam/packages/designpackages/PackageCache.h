@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "pellam/packages/designpackages/CachedMenuItems.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/DesignEditors.h"
 #include "tavrin/services/packages/PakLoad.h"
@@ -91,6 +92,7 @@ class TProfileData {
 public:
     /// Reads the package's entry of the cache at once.
     TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache);
+    ~TProfileData();
 
     void LoadPackageCache(TRegistryIniFile& iniFile);
     /// Writes once per completed load; with `doReport` also the report beside the library, when it is asked for.
@@ -135,6 +137,9 @@ public:
         return FGalleryCategoryCache;
     }
     const std::vector<std::pair<std::string, TValidModules>>& CustomModules() const { return FCustomModules; }
+    /// The items that its last load put into the main menu; while the package is registered from the cache, stand-ins
+    /// of them offer its commands, and running one loads the package and runs its own.
+    const std::vector<TMenuItemCacheItem>& MenuItemCache() const { return FMenuItemCache; }
     const TStrings& DisqualifiedReasons() const { return FDisqualifiedReasons; }
     /// What its last load linked into the design library, as the cache keeps it.
     const std::vector<TDesignUnitSource>& DesignUnits() const { return FDesignUnits; }
@@ -173,6 +178,9 @@ private:
     void DropStaleWizards();
     void LoadCategories(TRegistryIniFile& iniFile, const std::string& key, const TGalleryCategoryCacheItem* parent);
     void WriteReport();
+    void LoadMenuItems(TRegistryIniFile& iniFile, const std::string& key);
+    void SaveMenuItems(TRegistryIniFile& iniFile, const std::string& key) const;
+    void RunCachedMenuItem(const std::string& name);
 
     TIDEDesignPackage& FDesignPackage;
     bool FCanDemandLoad = false;
@@ -205,6 +213,10 @@ private:
     std::vector<std::unique_ptr<TWizardCacheItem>> FWizardCache;
     std::vector<std::unique_ptr<TGalleryCategoryCacheItem>> FGalleryCategoryCache;
     std::vector<std::pair<std::string, TValidModules>> FCustomModules;
+    /// The main menu's items when the load began, and what the load added to it.
+    std::vector<const QAction*> FMenuItemsBefore;
+    std::vector<TMenuItemCacheItem> FMenuItemCache;
+    std::unique_ptr<TMenuStandIns> FMenuStandIns;
     TStrings FPackageContents;
     TStrings FComponentIconReport;
     TStrings FDisqualifiedReasons;

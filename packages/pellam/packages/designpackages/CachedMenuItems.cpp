@@ -1,0 +1,212 @@
+#include "pellam/packages/designpackages/CachedMenuItems.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Settings.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PackageCache.h"
+#include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Services.h"
+#include "ui/Actions.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+QMenuBar* MainMenu() {
+    const auto services = Service<INTAServices>();
+    return services ? services->GetMainMenu() : nullptr;
+}
+
+/// The name that finds the item: the first of its menu item names, else its own.
+std::string ItemName(const QAction& item) {
+    for (const std::string& name : MenuItemNames(item))
+        if (!name.empty())
+            return name;
+    return {};
+}
+
+/// Each item of the container and of its menus below it, with the container that holds it.
+void CollectItems(QWidget& container, std::vector<std::pair<QAction*, QWidget*>>& items) {
+    for (QAction* item : container.actions()) {
+        items.emplace_back(item, &container);
+        if (QMenu* menu = item->menu())
+            CollectItems(*menu, items);
+    }
+}
+
+std::vector<std::pair<QAction*, QWidget*>> AllItems() {
+    std::vector<std::pair<QAction*, QWidget*>> items;
+    if (QMenuBar* menu = MainMenu())
+        CollectItems(*menu, items);
+    return items;
+}
+
+/// The item whose menu the container is.
+const QAction* MenuItemOf(const QWidget& container) {
+    const auto* menu = qobject_cast<const QMenu*>(&container);
+    return menu ? menu->menuAction() : nullptr;
+}
+
+/// Puts the item at the top of the menu of the item of that name.
+bool InsertFirst(QMenuBar& root, const std::string& menuName, QAction* item) {
+    QAction* owner = FindMenuItem(&root, menuName);
+    QMenu* menu = owner ? owner->menu() : nullptr;
+    if (!menu)
+        return false;
+    menu->insertAction(menu->actions().value(0), item);
+    return true;
+}
+
+}  // namespace
+
+std::vector<const QAction*> HostMenuItems() {
+    std::vector<const QAction*> items;
+    for (const auto& [item, container] : AllItems())
+        items.push_back(item);
+    return items;
+}
+
+std::vector<TMenuItemCacheItem> AddedMenuItems(const std::vector<const QAction*>& before) {
+    std::vector<TMenuItemCacheItem> added;
+    for (const auto& [item, container] : AllItems()) {
+        // A menu of its own, with what it holds, is beyond what a stand-in offers.
+        if (std::ranges::find(before, item) != before.end() || item->menu())
+            continue;
+        TMenuItemCacheItem cached;
+        cached.Name = ItemName(*item);
+        const QList<QAction*> siblings = container->actions();
+        const qsizetype index = siblings.indexOf(item);
+        const QAction* anchor = index > 0 ? siblings[index - 1] : MenuItemOf(*container);
+        if (cached.Name.empty() || !anchor || ItemName(*anchor).empty())
+            continue;
+        cached.Anchor = ItemName(*anchor);
+        cached.FirstInMenu = index == 0;
+        if (!item->isSeparator()) {
+            const auto* command = dynamic_cast<const TAction*>(item);
+            cached.ActionName = command ? command->Name() : FromQt(item->objectName());
+            cached.Caption = FromQt(item->text());
+            cached.Category = command ? command->Category() : std::string();
+            cached.Hint = FromQt(item->statusTip());
+            const QIcon icon = item->icon();
+            cached.Glyph = GlyphBytes(&icon);
+        }
+        added.push_back(std::move(cached));
+    }
+    return added;
+}
+
+struct TMenuStandIns::TItems {
+    std::vector<QPointer<QAction>> Items;
+};
+
+TMenuStandIns::TMenuStandIns(const std::vector<TMenuItemCacheItem>& items, std::function<void(const std::string&)> run)
+    : FItems(std::make_unique<TItems>()) {
+    QMenuBar* menu = MainMenu();
+    if (!menu)
+        return;
+    for (const TMenuItemCacheItem& cached : items) {
+        QAction* item = nullptr;
+        if (cached.ActionName.empty()) {
+            item = NewSeparator(nullptr, cached.Name);
+        } else {
+            auto* command = new TAction(nullptr, {.Name = cached.ActionName,
+                                                  .Caption = cached.Caption,
+                                                  .Category = cached.Category,
+                                                  .Hint = cached.Hint,
+                                                  .Execute = [run, name = cached.Name] { run(name); }});
+            QPixmap pixmap;
+            if (!cached.Glyph.empty() && pixmap.loadFromData(reinterpret_cast<const uchar*>(cached.Glyph.data()),
+                                                             static_cast<uint>(cached.Glyph.size()), "PNG"))
+                command->setIcon(QIcon(pixmap));
+            item = command;
+        }
+        SetMenuItemName(item, cached.Name);
+        if (!(cached.FirstInMenu ? InsertFirst(*menu, cached.Anchor, item)
+                                 : InsertMenuItem(menu, TMenuPlace::After, cached.Anchor, item))) {
+            delete item;
+            continue;
+        }
+        FItems->Items.emplace_back(item);
+    }
+}
+
+TMenuStandIns::~TMenuStandIns() {
+    // A stand-in may be running just now: it leaves the menus at once and goes once its run is over.
+    for (const QPointer<QAction>& item : FItems->Items)
+        if (item) {
+            for (QObject* container : item->associatedObjects())
+                if (auto* widget = qobject_cast<QWidget*>(container))
+                    widget->removeAction(item);
+            item->deleteLater();
+        }
+}
+
+bool TriggerHostMenuItem(const std::string& name) {
+    QMenuBar* menu = MainMenu();
+    QAction* item = menu ? FindMenuItem(menu, name) : nullptr;
+    if (!item)
+        return false;
+    if (auto* command = dynamic_cast<TAction*>(item))
+        command->Execute();
+    else
+        item->trigger();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The profile's side: the items in the cache, and the run of a stand-in
+
+void TProfileData::LoadMenuItems(TRegistryIniFile& iniFile, const std::string& key) {
+    // One key per item, numbered in the order of the menu.
+    std::vector<std::pair<int, std::string>> numbered;
+    for (const std::string& number : iniFile.ReadSubSections(key))
+        if (const auto index = TryStrToInt(number); index && *index >= 0)
+            numbered.emplace_back(*index, number);
+    std::ranges::sort(numbered);
+    for (const auto& [index, number] : numbered) {
+        const std::string itemKey = JoinKey(key, number);
+        TMenuItemCacheItem item{.Name = iniFile.ReadString(itemKey, "Name"),
+                                .ActionName = iniFile.ReadString(itemKey, "Action"),
+                                .Caption = iniFile.ReadString(itemKey, "Caption"),
+                                .Category = iniFile.ReadString(itemKey, "Category"),
+                                .Hint = iniFile.ReadString(itemKey, "Hint"),
+                                .Anchor = iniFile.ReadString(itemKey, "Anchor"),
+                                .FirstInMenu = iniFile.ReadBool(itemKey, "First")};
+        if (auto glyph = iniFile.Store().Find(JoinKey(iniFile.BaseKey(), itemKey), "Glyph"))
+            item.Glyph = glyph->Data;
+        if (!item.Name.empty() && !item.Anchor.empty())
+            FMenuItemCache.push_back(std::move(item));
+    }
+}
+
+void TProfileData::SaveMenuItems(TRegistryIniFile& iniFile, const std::string& key) const {
+    for (size_t index = 0; index < FMenuItemCache.size(); ++index) {
+        const TMenuItemCacheItem& item = FMenuItemCache[index];
+        const std::string itemKey = JoinKey(key, std::to_string(index));
+        iniFile.WriteString(itemKey, "Name", item.Name);
+        iniFile.WriteString(itemKey, "Action", item.ActionName);
+        iniFile.WriteString(itemKey, "Caption", item.Caption);
+        iniFile.WriteString(itemKey, "Category", item.Category);
+        iniFile.WriteString(itemKey, "Hint", item.Hint);
+        iniFile.WriteString(itemKey, "Anchor", item.Anchor);
+        iniFile.WriteBool(itemKey, "First", item.FirstInMenu);
+        if (!item.Glyph.empty())
+            iniFile.Store().Write(JoinKey(iniFile.BaseKey(), itemKey), "Glyph", TSettingValue::Binary(item.Glyph));
+    }
+}
+
+void TProfileData::RunCachedMenuItem(const std::string& name) {
+    FDesignPackage.Load();
+    if (!TriggerHostMenuItem(name))
+        throw Exception(Format("The package %s no longer offers this command", FDesignPackage.GetDisplayName()));
+}
+
+}  // namespace pellam
