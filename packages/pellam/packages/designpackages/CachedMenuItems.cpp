@@ -49,6 +49,12 @@ std::vector<std::pair<QAction*, QWidget*>> AllItems() {
     return items;
 }
 
+std::vector<TAction*> HostCommands() {
+    const auto services = Service<INTAServices>();
+    TActionList* actions = services ? services->GetActionList() : nullptr;
+    return actions ? actions->Actions() : std::vector<TAction*>();
+}
+
 /// The item whose menu the container is.
 const QAction* MenuItemOf(const QWidget& container) {
     const auto* menu = qobject_cast<const QMenu*>(&container);
@@ -67,18 +73,38 @@ bool InsertFirst(QMenuBar& root, const std::string& menuName, QAction* item) {
 
 }  // namespace
 
-std::vector<const QAction*> HostMenuItems() {
-    std::vector<const QAction*> items;
+TMenuSnapshot HostMenuItems() {
+    TMenuSnapshot snapshot;
     for (const auto& [item, container] : AllItems())
-        items.push_back(item);
-    return items;
+        snapshot.Items.push_back(item);
+    for (const TAction* command : HostCommands())
+        snapshot.Commands.push_back(command);
+    return snapshot;
 }
 
-std::vector<TMenuItemCacheItem> AddedMenuItems(const std::vector<const QAction*>& before) {
+std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before) {
+    const auto items = AllItems();
+    const std::vector<TAction*> commands = HostCommands();
+    const auto isNew = [](const std::vector<const QAction*>& known, const QAction* item) {
+        return item && std::ranges::find(known, item) == known.end();
+    };
+    // A menu of its own, with what it holds, is beyond what a stand-in offers.
+    const auto isPackageCommand = [&](const QAction* item) {
+        return item && !item->isSeparator() && !item->menu() && isNew(before.Items, item) &&
+               isNew(before.Commands, item) && std::ranges::find(commands, item) != commands.end();
+    };
+    const auto siblingOf = [&](const QAction* item, QWidget* container, int offset) -> const QAction* {
+        const QList<QAction*> siblings = container->actions();
+        return siblings.value(siblings.indexOf(const_cast<QAction*>(item)) + offset);
+    };
+    std::vector<const QAction*> taken;
     std::vector<TMenuItemCacheItem> added;
-    for (const auto& [item, container] : AllItems()) {
-        // A menu of its own, with what it holds, is beyond what a stand-in offers.
-        if (std::ranges::find(before, item) != before.end() || item->menu())
+    for (const auto& [item, container] : items) {
+        const bool separatorBeside =
+            item->isSeparator() && isNew(before.Items, item) &&
+            (std::ranges::find(taken, siblingOf(item, container, -1)) != taken.end() ||
+             isPackageCommand(siblingOf(item, container, +1)));
+        if (!isPackageCommand(item) && !separatorBeside)
             continue;
         TMenuItemCacheItem cached;
         cached.Name = ItemName(*item);
@@ -98,6 +124,7 @@ std::vector<TMenuItemCacheItem> AddedMenuItems(const std::vector<const QAction*>
             const QIcon icon = item->icon();
             cached.Glyph = GlyphBytes(&icon);
         }
+        taken.push_back(item);
         added.push_back(std::move(cached));
     }
     return added;

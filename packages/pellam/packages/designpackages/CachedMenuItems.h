@@ -26,10 +26,15 @@ struct TMenuItemCacheItem {
     bool operator==(const TMenuItemCacheItem&) const = default;
 };
 
-/// The main menu's items at every depth, to tell afterwards which ones a package added.
-std::vector<const QAction*> HostMenuItems();
-/// The items of the main menu that are not among `before`, in the order of the menu.
-std::vector<TMenuItemCacheItem> AddedMenuItems(const std::vector<const QAction*>& before);
+/// The main menu's items at every depth and the IDE's commands, to tell afterwards which ones a package added.
+struct TMenuSnapshot {
+    std::vector<const QAction*> Items, Commands;
+};
+TMenuSnapshot HostMenuItems();
+/// The items of the main menu that the package added since `before`, in the order of the menu: those of the commands
+/// that it gave the IDE, with the separators beside them. What others put into the menu meanwhile, such as the
+/// experts' items, which the Help menu makes anew, is not the package's.
+std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before);
 
 /// Stand-ins of cached items in the main menu, taken out again when this ends.
 class TMenuStandIns {

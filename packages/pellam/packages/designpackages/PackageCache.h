@@ -214,7 +214,7 @@ private:
     std::vector<std::unique_ptr<TGalleryCategoryCacheItem>> FGalleryCategoryCache;
     std::vector<std::pair<std::string, TValidModules>> FCustomModules;
     /// The main menu's items when the load began, and what the load added to it.
-    std::vector<const QAction*> FMenuItemsBefore;
+    TMenuSnapshot FMenuItemsBefore;
     std::vector<TMenuItemCacheItem> FMenuItemCache;
     std::unique_ptr<TMenuStandIns> FMenuStandIns;
     TStrings FPackageContents;
