@@ -51,8 +51,14 @@ void AppendUnit(std::string& bytes, char32_t unit, const TEncodingTraits& traits
 
 /// How many bytes from the start are ASCII.
 size_t AsciiRun(std::string_view text) {
-    const auto other = std::ranges::find_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    return static_cast<size_t>(other - text.begin());
+    // Long stretches are passed over many bytes at a time.
+    constexpr size_t Stretch = 256;
+    size_t start = 0;
+    while (text.size() - start >= Stretch && IsAscii(text.substr(start, Stretch)))
+        start += Stretch;
+    const std::string_view rest = text.substr(start);
+    const auto other = std::ranges::find_if(rest, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return start + static_cast<size_t>(other - rest.begin());
 }
 
 std::optional<char32_t> ToAnsi(char32_t code) {

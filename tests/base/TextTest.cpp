@@ -83,6 +83,8 @@ TEST(Utf8, FindsABytePastAsciiAnywhere) {
         }
     }
     EXPECT_TRUE(IsAscii(std::string_view("\x7F\x01", 2)));
+    const std::string plain(300, 'a');
+    EXPECT_EQ(Decode(plain + "\x80" + plain, TEncoding::Ansi), plain + "€" + plain);
 }
 
 TEST(Format, FillsInFields) {
