@@ -9,10 +9,10 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenu.h"
+#include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
-#include "tavrin/services/modules/ModuleCreation.h"
 
 namespace host {
 namespace {

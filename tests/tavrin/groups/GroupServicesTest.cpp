@@ -5,10 +5,10 @@
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/services/modules/Creators.h"
-#include "tavrin/services/modules/ModuleCreation.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace tavrin {

@@ -7,7 +7,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
-#include "tavrin/services/modules/ModuleServices.h"
+#include "tavrin/projects/modules/ModuleServices.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace tavrin {

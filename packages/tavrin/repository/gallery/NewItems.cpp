@@ -4,11 +4,11 @@
 #include "base/Paths.h"
 #include "tavrin/project-manager/dialogs/NewFileFrm.h"
 #include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/MainCommands.h"
-#include "tavrin/services/modules/ModuleCreation.h"
 #include "ui/Images.h"
 
 namespace tavrin {

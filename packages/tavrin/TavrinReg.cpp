@@ -1,4 +1,4 @@
-#include "tavrin/services/startup/TavrinReg.h"
+#include "tavrin/TavrinReg.h"
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -7,11 +7,11 @@
 #include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/modules/DefaultFileHandlers.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/services/modules/DefaultFileHandlers.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"

@@ -1,4 +1,4 @@
-#include "tavrin/services/modules/ModuleServices.h"
+#include "tavrin/projects/modules/ModuleServices.h"
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -16,10 +16,10 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/modules/ModuleCreation.h"
+#include "tavrin/projects/modules/ProjectStorage.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/services/modules/ModuleCreation.h"
-#include "tavrin/services/modules/ProjectStorage.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "tavrin/services/modules/ProjectStorage.h"
+#include "tavrin/projects/modules/ProjectStorage.h"
 
 #include "base/NotifierList.h"
 #include "plugin-api/Modules.h"

@@ -1,4 +1,4 @@
-#include "tavrin/services/modules/ModuleCreation.h"
+#include "tavrin/projects/modules/ModuleCreation.h"
 
 #include "base/Paths.h"
 #include "base/Scope.h"

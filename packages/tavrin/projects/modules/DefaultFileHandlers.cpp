@@ -1,4 +1,4 @@
-#include "tavrin/services/modules/DefaultFileHandlers.h"
+#include "tavrin/projects/modules/DefaultFileHandlers.h"
 
 #include "base/Files.h"
 #include "base/Format.h"
