@@ -12,7 +12,7 @@
 #include "pellam/personality/compiler/SymPrgrs.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/source-model/PasMgr.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/configurations/Configurations.h"
 

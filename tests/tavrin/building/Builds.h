@@ -7,11 +7,11 @@
 #include "base/Resources.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tests/tavrin/groups/Groups.h"
 

@@ -8,7 +8,6 @@
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
@@ -16,6 +15,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/Deployment.h"
 

@@ -6,9 +6,9 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/Pellam.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace pellam {
 namespace {

@@ -8,13 +8,13 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace pellam {
 namespace {

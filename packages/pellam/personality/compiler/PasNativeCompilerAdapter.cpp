@@ -6,10 +6,10 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
 

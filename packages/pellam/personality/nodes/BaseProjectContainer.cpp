@@ -8,7 +8,6 @@
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/nodes/ConfigurationContainer.h"
 #include "tavrin/build/nodes/PlatformContainer.h"
@@ -23,6 +22,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {

@@ -8,7 +8,6 @@
 #include "base/Scope.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/project/PackageState.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -22,6 +21,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Dialogs.h"
 

@@ -7,11 +7,11 @@
 #include "pellam/personality/project/UpgradeProjectForm.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace pellam {
 namespace {

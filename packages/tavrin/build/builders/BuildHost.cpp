@@ -5,7 +5,6 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressForm.h"
@@ -14,6 +13,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/EventWait.h"
 

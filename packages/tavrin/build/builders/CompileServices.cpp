@@ -6,9 +6,9 @@
 #include "plugin-api/Projects.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {

@@ -9,9 +9,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/compiling/AgeCache.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 
 namespace tavrin {

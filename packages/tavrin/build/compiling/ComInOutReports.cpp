@@ -1,12 +1,12 @@
 // What a compiler tells the user.
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/builders/BuildHost.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/build/compiling/MakeObjs.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 
 namespace tavrin {

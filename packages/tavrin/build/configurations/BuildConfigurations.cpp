@@ -8,10 +8,10 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/PropertyNames.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/configurations/BuildConfiguration.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/modules/Creators.h"
 #include "ui/Dialogs.h"
 

@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/xml/XmlDocument.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/configurations/ConditionParser.h"
 #include "tavrin/build/events/UserCommands.h"
@@ -14,6 +13,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

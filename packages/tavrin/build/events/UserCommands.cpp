@@ -7,12 +7,12 @@
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuildHost.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

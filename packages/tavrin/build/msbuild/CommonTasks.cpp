@@ -6,11 +6,11 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "msbuild/Task.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/events/UserCommands.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

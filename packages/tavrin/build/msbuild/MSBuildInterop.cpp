@@ -6,7 +6,6 @@
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/BuildHost.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/msbuild/CommonTasks.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
@@ -17,6 +16,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

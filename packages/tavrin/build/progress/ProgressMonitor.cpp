@@ -2,8 +2,8 @@
 
 #include "base/Paths.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

@@ -7,12 +7,12 @@
 #include "base/Scope.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/builders/BuildHost.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 

@@ -1,8 +1,8 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 
 #include "base/Errors.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/GroupNode.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

@@ -7,11 +7,11 @@
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Dialogs.h"
 

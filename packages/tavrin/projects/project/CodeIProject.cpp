@@ -7,7 +7,6 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -17,6 +16,7 @@
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {

@@ -7,7 +7,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/ExpertFilter.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -20,6 +19,7 @@
 #include "tavrin/repository/store/NodeManagers.h"
 #include "tavrin/repository/templates/SourceTemplate.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/Dialogs.h"
 

@@ -1,8 +1,8 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
-#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 
 namespace tavrin {

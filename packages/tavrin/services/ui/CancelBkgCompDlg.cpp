@@ -1,10 +1,10 @@
-#include "tavrin/build/progress/CancelBkgCompDlg.h"
+#include "tavrin/services/ui/CancelBkgCompDlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
-#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"

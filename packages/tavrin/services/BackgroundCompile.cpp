@@ -1,4 +1,4 @@
-#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include "base/Format.h"
 #include "base/Object.h"
 #include "base/Scope.h"
-#include "tavrin/build/progress/CancelBkgCompDlg.h"
+#include "tavrin/services/ui/CancelBkgCompDlg.h"
 
 namespace tavrin {
 namespace {
