@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "base/FlagSet.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 
 namespace tavrin {
 

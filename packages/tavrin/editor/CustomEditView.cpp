@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 
 namespace tavrin {
 

@@ -13,7 +13,7 @@
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 
 namespace tavrin {
 

@@ -19,7 +19,7 @@
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/projects/documents/DocModule.h"

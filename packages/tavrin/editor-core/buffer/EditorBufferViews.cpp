@@ -4,8 +4,8 @@
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/EditWindowIntf.h"
 #include "plugin-api/PaletteAPI.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 
 namespace tavrin {
 namespace {

@@ -12,7 +12,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectImages.h"

@@ -5,7 +5,7 @@
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/control/SearchPanel.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/workarea/WorkForm.h"

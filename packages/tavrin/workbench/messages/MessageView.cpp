@@ -8,7 +8,7 @@
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/messages/MessageText.h"

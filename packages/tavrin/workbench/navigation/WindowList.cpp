@@ -6,7 +6,7 @@
 
 #include "plugin-api/MainWindowServices.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
