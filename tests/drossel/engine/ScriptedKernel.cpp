@@ -1,5 +1,7 @@
 #include "tests/drossel/engine/ScriptedKernel.h"
 
+#include <algorithm>
+
 #include "base/Paths.h"
 
 namespace drossel::test {
