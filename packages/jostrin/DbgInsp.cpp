@@ -216,25 +216,21 @@ void TDebugInspector::AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<vo
                                   std::function<void()> cancelled) {
     if (const auto older = EndAwait().second)
         older();
-    vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
-    if (kernel)
+    if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
         kernel->ProcessEvents();
-    if (!kernel || !walk || !vorn::IsDeferred(walk->GetLastResult())) {
-        // Answered already, or nobody is left to answer: the walk tells which.
+    if (!walk || !vorn::IsDeferred(walk->GetLastResult())) {
         answered();
         return;
     }
     FAwaited = std::move(walk);
+    if (!ListenForAnswer()) {
+        // Nobody is left to answer: the walk tells why.
+        FAwaited = nullptr;
+        answered();
+        return;
+    }
     FAnswered = std::move(answered);
     FCancelled = std::move(cancelled);
-    FAwaitKernel = kernel;
-    FAwaitHandler = kernel->EvApiComplete.Add(this, [this](vorn::TErrInfo&) {
-        // Notices of other calls leave the wait as it is.
-        if (!FAwaited || vorn::IsDeferred(FAwaited->GetLastResult()))
-            return;
-        // The window goes on once the kernel has finished its notice.
-        Post(this, EndAwait().first);
-    });
     // The window is on the new value from now on; until the answer it knows only its expression.
     FInspector = nullptr;
     FInstanceName = FAwaited->GetExpression();
@@ -248,14 +244,25 @@ void TDebugInspector::AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<vo
     FBusyRow->show();
 }
 
+bool TDebugInspector::ListenForAnswer() {
+    return FAwait.Begin(CurrentEngineDebugger(), vorn::TErrInfoKind::InspectResult, [this] {
+        if (!FAwaited)
+            return;
+        // The answer to another walk leaves this one waiting.
+        if (vorn::IsDeferred(FAwaited->GetLastResult())) {
+            if (!ListenForAnswer())
+                Post(this, EndAwait().first);
+            return;
+        }
+        // The window goes on once the kernel has finished its notice.
+        Post(this, EndAwait().first);
+    });
+}
+
 std::pair<std::function<void()>, std::function<void()>> TDebugInspector::EndAwait() {
-    if (!FAwaitHandler)
+    if (!FAwaited)
         return {};
-    // The kernel may have gone first, and its events with it.
-    if (drossel::DebuggerKernel() == FAwaitKernel)
-        FAwaitKernel->EvApiComplete.Remove(FAwaitHandler);
-    FAwaitHandler = 0;
-    FAwaitKernel = nullptr;
+    FAwait.Release();
     FAwaited = nullptr;
     FBusyRow->hide();
     FTabControl->setEnabled(!FLocked);

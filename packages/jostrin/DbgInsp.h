@@ -96,7 +96,7 @@ public:
     /// notice. The window serves input meanwhile. Cancel, closing the window or another wait runs `cancelled` instead.
     void AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<void()> answered,
                      std::function<void()> cancelled = {});
-    bool Awaiting() const { return FAwaitHandler != 0; }
+    bool Awaiting() const { return FAwaited != nullptr; }
     /// Ends the wait for the kernel; the window stays, empty, for the next expression.
     void CancelAwait();
 
@@ -135,6 +135,8 @@ private:
     std::string RowExpression(const TInspectRow& row) const;
     void ShowHistoryMenu();
     void Free();
+    /// Hears the kernel's answers until the awaited walk has its own; false without a debugger to answer.
+    bool ListenForAnswer();
     /// Stops hearing the kernel and takes the busy row away; the callbacks are handed back.
     std::pair<std::function<void()>, std::function<void()>> EndAwait();
     TInspListBox* ActiveList() const;
@@ -151,8 +153,8 @@ private:
     /// The wait for the kernel's answer.
     Ref<vorn::IVornInspect> FAwaited;
     std::function<void()> FAnswered, FCancelled;
-    vorn::TDebugKernel* FAwaitKernel = nullptr;
-    TEventBase::THandlerId FAwaitHandler = 0;
+    /// Holds the evaluator until the answer comes.
+    TKernelWait FAwait;
 
     Ref<IOTAExpressionInspector> FInspector;
     /// The inspector that ListenTo listens to, and the index of its notifier.

@@ -445,6 +445,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     EXPECT_TRUE(window.Awaiting());
     EXPECT_TRUE(busy->isVisible());
     EXPECT_EQ(window.HeaderText(), "x");
+    EXPECT_TRUE(Debugger->GetEvaluating());
 
     // Posted calls and the kernel's notices of other calls are served, and the wait goes on.
     bool served = false;
@@ -458,6 +459,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     ClickButton(window, "CancelButton");
     EXPECT_FALSE(window.Awaiting());
     EXPECT_FALSE(busy->isVisible());
+    EXPECT_FALSE(Debugger->GetEvaluating());
     EXPECT_EQ(walks[0]->Closed, 1);
     walks[0]->Last = vorn::Ok;
     notice(vorn::TErrInfoKind::InspectResult);
@@ -472,6 +474,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     notice(vorn::TErrInfoKind::InspectResult);
     Pump();
     EXPECT_FALSE(window.Awaiting());
+    EXPECT_FALSE(Debugger->GetEvaluating());
     EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
     EXPECT_EQ(window.HeaderText(), "y: TThing $1000");
     EXPECT_EQ(walks[1]->Closed, 0);
@@ -481,6 +484,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     ASSERT_EQ(walks.size(), 3u);
     DoneDbgInsp();
     EXPECT_EQ(walks[2]->Closed, 1);
+    EXPECT_FALSE(Debugger->GetEvaluating());
 }
 
 TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {
