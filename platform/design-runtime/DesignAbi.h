@@ -7,7 +7,7 @@
 /// each answers 0, or 1 after handing its error's text to the error receiver; text is UTF-8 with a byte length.
 namespace design::abi {
 
-constexpr int32_t Version = 1;
+constexpr int32_t Version = 2;
 
 using THandle = uint64_t;
 using TTextFn = void (*)(void* context, const char* text, int32_t length);
@@ -24,6 +24,8 @@ using TCreateComponent = int32_t (*)(THandle parent, const char* className, int3
 using TSetDesignClass = int32_t (*)(THandle root, const char* designClass, int32_t designClassLength, TTextFn onError,
                                     void* errorContext);
 using TFree = int32_t (*)(THandle handle, TTextFn onError, void* errorContext);
+/// A path "?request" asks the component; with the handle 0 it asks the library itself (its first line names the
+/// request, the lines after are its arguments, the last running to the end).
 using TGetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn put, void* context,
                                  TTextFn onError, void* errorContext);
 using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, const char* value,
@@ -69,21 +71,5 @@ using TWatchFaults = void (*)(TTextFn receiver, void* context);
 /// the answer went to put, 1 after the error's text did.
 using TServeFn = int32_t (*)(void* context, const char* request, int32_t length, TTextFn put, void* putContext);
 using TServeRequests = void (*)(TServeFn serve, void* context);
-/// Gestures: the standard ones, a match of points ("x,y x,y ...") against a JSON array of gestures (and the
-/// standard ones when standard is 1), a gesture file read and written, points normalised, and the gestures that code
-/// registered.
-using TGestureStandard = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
-using TGestureRegistered = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
-/// The touch keyboard's layouts by name, one to a line.
-using TKeyboardLayouts = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
-using TGestureRecognize = int32_t (*)(const char* points, int32_t pointsLength, const char* gestures,
-                                      int32_t gesturesLength, int32_t standard, TTextFn put, void* context,
-                                      TTextFn onError, void* errorContext);
-using TGestureReadFile = int32_t (*)(const char* data, int32_t dataLength, TTextFn put, void* context, TTextFn onError,
-                                     void* errorContext);
-using TGestureWriteFile = int32_t (*)(const char* gestures, int32_t gesturesLength, TTextFn put, void* context,
-                                      TTextFn onError, void* errorContext);
-using TGestureNormalize = int32_t (*)(const char* points, int32_t pointsLength, TTextFn put, void* context,
-                                      TTextFn onError, void* errorContext);
 
 }  // namespace design::abi

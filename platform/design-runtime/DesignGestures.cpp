@@ -5,13 +5,10 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Text.h"
-#include "design-runtime/Calls.h"
 #include "design-runtime/DesignLibrary.h"
 
 namespace design {
 namespace {
-
-using namespace calls;
 
 constexpr int64_t GestureDocumentVersion = 1;
 
@@ -111,37 +108,30 @@ std::vector<TGesture> GesturesFromJson(std::string_view text) {
     return gestures;
 }
 
+std::string TDesignLibrary::Request(std::string_view request) const {
+    return GetProperty(0, "?" + std::string(request));
+}
+
 std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) { return FGestureRegistered(&PutText, &text, onError, errors); });
-    return GesturesFromJson(text);
+    return GesturesFromJson(Request("GestureRegistered"));
 }
 
 std::vector<std::string> TDesignLibrary::KeyboardLayouts() const {
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) { return FKeyboardLayouts(&PutText, &text, onError, errors); });
     std::vector<std::string> names;
-    for (auto& line : Split(text, "\n"))
+    for (auto& line : Split(Request("KeyboardLayouts"), "\n"))
         if (!line.empty())
             names.push_back(std::move(line));
     return names;
 }
 
 std::vector<TGesture> TDesignLibrary::StandardGestures() const {
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) { return FGestureStandard(&PutText, &text, onError, errors); });
-    return GesturesFromJson(text);
+    return GesturesFromJson(Request("GestureStandard"));
 }
 
 TGestureMatch TDesignLibrary::RecognizeGesture(const std::vector<TGesturePoint>& points,
                                                const std::vector<TGesture>& gestures, bool standard) const {
-    const std::string path = GesturePointsToText(points);
-    const std::string candidates = GesturesToJson(gestures);
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) {
-        return FGestureRecognize(path.data(), Length(path), candidates.data(), Length(candidates), standard ? 1 : 0,
-                                 &PutText, &text, onError, errors);
-    });
+    const std::string text = Request(Format("GestureRecognize\n%d\n%s\n%s", standard ? 1 : 0,
+                                            GesturePointsToText(points), GesturesToJson(gestures)));
     const TJsonValue document = ParseJson(text);
     const TJsonValue& answer = CheckedDocument(document);
     return {.Id = int32_t(answer["id"].AsInteger(0)),
@@ -150,29 +140,15 @@ TGestureMatch TDesignLibrary::RecognizeGesture(const std::vector<TGesturePoint>&
 }
 
 std::vector<TGesture> TDesignLibrary::ReadGestureFile(std::string_view data) const {
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) {
-        return FGestureReadFile(data.data(), Length(data), &PutText, &text, onError, errors);
-    });
-    return GesturesFromJson(text);
+    return GesturesFromJson(Request("GestureReadFile\n" + std::string(data)));
 }
 
 std::string TDesignLibrary::WriteGestureFile(const std::vector<TGesture>& gestures) const {
-    const std::string json = GesturesToJson(gestures);
-    std::string bytes;
-    Call([&](abi::TTextFn onError, void* errors) {
-        return FGestureWriteFile(json.data(), Length(json), &PutText, &bytes, onError, errors);
-    });
-    return bytes;
+    return Request("GestureWriteFile\n" + GesturesToJson(gestures));
 }
 
 std::vector<TGesturePoint> TDesignLibrary::NormalizeGesture(const std::vector<TGesturePoint>& points) const {
-    const std::string path = GesturePointsToText(points);
-    std::string text;
-    Call([&](abi::TTextFn onError, void* errors) {
-        return FGestureNormalize(path.data(), Length(path), &PutText, &text, onError, errors);
-    });
-    return GesturePointsFromText(text);
+    return GesturePointsFromText(Request("GestureNormalize\n" + GesturePointsToText(points)));
 }
 
 }  // namespace design

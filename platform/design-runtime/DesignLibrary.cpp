@@ -56,13 +56,6 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FPendingLinks = Symbol<abi::TPendingLinks>(handle, path, "td_pending_links");
     library->FRedirectLinks = Symbol<abi::TRedirectLinks>(handle, path, "td_redirect_links");
     library->FSetParent = Symbol<abi::TSetParent>(handle, path, "td_set_parent");
-    library->FGestureStandard = Symbol<abi::TGestureStandard>(handle, path, "td_gesture_standard");
-    library->FGestureRecognize = Symbol<abi::TGestureRecognize>(handle, path, "td_gesture_recognize");
-    library->FGestureReadFile = Symbol<abi::TGestureReadFile>(handle, path, "td_gesture_read_file");
-    library->FGestureWriteFile = Symbol<abi::TGestureWriteFile>(handle, path, "td_gesture_write_file");
-    library->FGestureNormalize = Symbol<abi::TGestureNormalize>(handle, path, "td_gesture_normalize");
-    library->FGestureRegistered = Symbol<abi::TGestureRegistered>(handle, path, "td_gesture_registered");
-    library->FKeyboardLayouts = Symbol<abi::TKeyboardLayouts>(handle, path, "td_keyboard_layouts");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)

@@ -122,6 +122,9 @@ public:
     /// A recorded path as a gesture keeps it: moved to the origin, scaled to the gesture extent.
     std::vector<TGesturePoint> NormalizeGesture(const std::vector<TGesturePoint>& points) const;
 
+    /// A request to the library itself (its first line names it, the others are its arguments), answered as text.
+    std::string Request(std::string_view request) const;
+
 private:
     TDesignLibrary() = default;
 
@@ -148,13 +151,6 @@ private:
     abi::TPendingLinks FPendingLinks = nullptr;
     abi::TRedirectLinks FRedirectLinks = nullptr;
     abi::TSetParent FSetParent = nullptr;
-    abi::TGestureStandard FGestureStandard = nullptr;
-    abi::TGestureRecognize FGestureRecognize = nullptr;
-    abi::TGestureReadFile FGestureReadFile = nullptr;
-    abi::TGestureWriteFile FGestureWriteFile = nullptr;
-    abi::TGestureNormalize FGestureNormalize = nullptr;
-    abi::TGestureRegistered FGestureRegistered = nullptr;
-    abi::TKeyboardLayouts FKeyboardLayouts = nullptr;
 };
 
 }  // namespace design

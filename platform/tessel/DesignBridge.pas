@@ -17,7 +17,7 @@ uses
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
-  DesignAbiVersion = 1;
+  DesignAbiVersion = 2;
 
 type
   TDesignHandle = UInt64;
@@ -94,7 +94,8 @@ function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Po
 { A property by its dotted path (Font.Size), as text: numbers, identifiers (clRed, alTop, True), sets ([fsBold]),
   the name of a component or of an event's method, the lines of a string list, the class name of any other object
   in parentheses. A path '?request' is a question to the component's published method
-  "function DesignQuery(const Request: string): string", whose answer comes back. }
+  "function DesignQuery(const Request: string): string", whose answer comes back. With the handle 0 the question
+  goes to the library itself (LibraryQuery): its first line names it, the lines after are its arguments. }
 function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Put: TDesignTextFn;
   Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
@@ -167,33 +168,6 @@ function FindDesignReference(const Reference: string): TComponent;
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
   turns the fault into an exception where it happened, which the entry point under way answers as its error. }
 procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
-
-{ Gestures at design time, for the gesture editors: each answer is a JSON object with its "version" (1). A
-  gesture is an object of "id", "ident", "name", "options", "deviation", "errorMargin" and "points" ([[x, y], ...]). }
-
-{ The standard gestures, in identifier order: an object of "version" and "gestures". }
-function td_gesture_standard(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
-  ErrorContext: Pointer): Int32; cdecl;
-{ Points ('x,y x,y ...') matched against Gestures (a JSON array of gestures, may be empty) and, when Standard is 1,
-  the standard gestures: an object of "version", "id", "name" and "likeness" of the best match, with only id 0 when
-  none matched. }
-function td_gesture_recognize(Points: PAnsiChar; PointsLength: Int32; Gestures: PAnsiChar; GesturesLength: Int32;
-  Standard: Int32; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ The gestures of a gesture file (.sgf): an object of "version" and "gestures". }
-function td_gesture_read_file(Data: PAnsiChar; DataLength: Int32; Put: TDesignTextFn; Context: Pointer;
-  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ A gesture file holding Gestures (a JSON array of gestures), as bytes. }
-function td_gesture_write_file(Gestures: PAnsiChar; GesturesLength: Int32; Put: TDesignTextFn; Context: Pointer;
-  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ The points normalised as recorded gestures keep them: 'x,y x,y ...'. }
-function td_gesture_normalize(Points: PAnsiChar; PointsLength: Int32; Put: TDesignTextFn; Context: Pointer;
-  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ The names of the touch keyboard's layouts, one to a line. }
-function td_keyboard_layouts(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
-  ErrorContext: Pointer): Int32; cdecl;
-{ The gestures that code registered, each with "unit", the unit that declares its item's class. }
-function td_gesture_registered(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
-  ErrorContext: Pointer): Int32; cdecl;
 
 implementation
 

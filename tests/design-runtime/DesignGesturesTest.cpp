@@ -74,13 +74,15 @@ TEST_F(DesignLibraryTest, WritesAndReadsGestureFiles) {
     const std::vector<TGesture> gestures{
         {.Id = -1, .Name = "It's \"quoted\"", .Options = {"goUniDirectional", "goRotate"}, .Deviation = 12,
          .ErrorMargin = 30, .Points = {{0, 0}, {50, 100}, {100, 0}}},
-        {.Id = -2, .Name = "Zwei Grüße", .Points = {{0, 100}, {100, 100}}}};
+        {.Id = -2, .Name = "Zwei Grüße", .Points = {{0, 100}, {100, 100}}},
+        // Ten bytes of name: its length is a line end in the file, which the request carries as it stands.
+        {.Id = -3, .Name = "TenLetters", .Points = {{0, 0}, {100, 100}}}};
     const std::string file = library.WriteGestureFile(gestures);
     // The collection value marker opens the file: no header before it.
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file[0], '\x0E');
     auto read = library.ReadGestureFile(file);
-    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read.size(), 3u);
     for (auto& gesture : read)
         gesture.Ident.clear();
     EXPECT_EQ(read, gestures);
@@ -89,6 +91,14 @@ TEST_F(DesignLibraryTest, WritesAndReadsGestureFiles) {
     EXPECT_THAT([&] { library.ReadGestureFile(file.substr(0, file.size() / 2)); }, testing::Throws<EDesignError>());
     EXPECT_THAT([&] { library.RecognizeGesture({{0, 0}, {1, 1}}, {{.Id = -1, .Options = {"goSideways"}}}, false); },
                 ThrowsMessage<EDesignError>(HasSubstr("goSideways")));
+}
+
+TEST_F(DesignLibraryTest, TheLibraryItselfAnswersOnlyTheRequestsItKnows) {
+    const auto& library = Runtime.Library();
+    EXPECT_THAT([&] { library.Request("GestureSideways"); },
+                ThrowsMessage<EDesignError>(HasSubstr("no request 'GestureSideways'")));
+    EXPECT_THAT([&] { library.Request(""); }, ThrowsMessage<EDesignError>(HasSubstr("no request")));
+    EXPECT_THAT(library.KeyboardLayouts(), testing::Contains("Standard"));
 }
 
 TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndStoredWithTheForm) {
