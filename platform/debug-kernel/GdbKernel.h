@@ -94,6 +94,7 @@ public:
     TBreakpoint(TProc& proc, Ref<IBkPtClient> client);
 
     TResult Enable(bool enabled) override;
+    TResult PostEnable(bool enabled) override;
     uint32_t GetError() override { return FError; }
     bool GetVerified() override { return FVerified; }
     TResult GetAddresses(std::vector<TProcAddr>& addrs) override;
@@ -114,6 +115,8 @@ public:
     /// on, and whether it was deleted.
     bool FInserting = false, FDeleted = false;
     std::optional<bool> FWantEnabled;
+    /// Switched on or off and gdb has not answered yet; what is asked meanwhile waits in FWantEnabled.
+    bool FSwitching = false;
 };
 
 class TThread : public IVornThread {
@@ -295,6 +298,8 @@ public:
     TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                  Ref<IVornAddrBkPt>& bkpt) override;
+    TResult PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                  Ref<IVornAddrBkPt>& bkpt) override;
     TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
     TResult FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) override;
     TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
@@ -424,6 +429,10 @@ private:
     /// the address that it could not reach.
     TExceptionInfo ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
                              const TProcAddr& at);
+    /// Posts the command that makes a breakpoint; its answer goes to Inserted, refusal reading it for a reason why
+    /// the breakpoint cannot be placed.
+    void PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
+                       std::function<std::string(TBreakpoint&, const TReply&)> refusal);
     /// Takes gdb's answer to a posted breakpoint's insertion.
     void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
                   const std::function<std::string(const TReply&)>& refusal);

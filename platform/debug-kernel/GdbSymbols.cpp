@@ -254,6 +254,98 @@ TResult TBreakpoint::Enable(bool enabled) {
         why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber) : why);
 }
 
+TResult TBreakpoint::PostEnable(bool enabled) {
+    if (FProc.Gone() || FInserting || !FProc.LinkAlive())
+        return Enable(enabled);
+    if (FSwitching) {
+        FWantEnabled = enabled;
+        return Ok;
+    }
+    if (enabled == FEnabled)
+        return Ok;
+    FSwitching = true;
+    FEnabled = enabled;
+    const TWeak<TBreakpoint> self(this);
+    // Where gdb answers for the breakpoint, and what is still wanted of it then.
+    const auto settle = [self](std::string refused) {
+        TBreakpoint* bkpt = self.Get();
+        if (!bkpt)
+            return;
+        bkpt->FSwitching = false;
+        if (bkpt->FDeleted)
+            return;
+        if (!refused.empty()) {
+            bkpt->FProc.Fail(TKernelError::InvalidRequest, std::move(refused));
+            if (bkpt->FClient)
+                Guarded([&] { bkpt->FClient->OnVerified(bkpt->FEnabled, true); });
+        }
+        if (const auto wanted = std::exchange(bkpt->FWantEnabled, std::nullopt); wanted && *wanted != bkpt->FEnabled)
+            bkpt->PostEnable(*wanted);
+    };
+    const auto send = [self, enabled, settle] {
+        TBreakpoint* bkpt = self.Get();
+        if (!bkpt)
+            return;
+        TProc& proc = bkpt->FProc;
+        const int number = bkpt->FNumber;
+        // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
+        if (bkpt->FWatch)
+            proc.Post("-gdb-set language c", [](std::optional<TReply>) {});
+        auto log = std::make_shared<std::string>();
+        proc.Post(Format("%s %d", enabled ? "-break-enable" : "-break-disable", number),
+                  [log](std::optional<TReply> reply) {
+                      if (reply)
+                          *log = reply->Done() ? reply->Log : reply->Error() + "\n" + reply->Log;
+                  });
+        if (bkpt->FWatch)
+            proc.Post("-gdb-set language auto", [](std::optional<TReply>) {});
+        // gdb may answer done without having done it, and say why only in its log: its table tells what it did.
+        proc.Post(Format("-break-info %d", number), [self, enabled, settle, log, number](std::optional<TReply> table) {
+            TBreakpoint* bkpt = self.Get();
+            if (!bkpt || !table)
+                return settle({});
+            const mi::TValue* rows = table->Result.Results.Find("BreakpointTable");
+            const mi::TValue* body = rows ? rows->Find("body") : nullptr;
+            if (!table->Done() || !body || body->Items().empty()) {
+                bkpt->FEnabled = !enabled;
+                return settle(Format("gdb no longer knows breakpoint %d", number));
+            }
+            bkpt->FEnabled = body->Items().front().second.Get("enabled") == "y";
+            if (bkpt->FEnabled == enabled)
+                return settle({});
+            const std::string why = Trim(*log + table->Log);
+            settle(why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", number)
+                                        : why);
+        });
+    };
+    // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
+    if (!enabled || !FAtAddress || FProc.Running() || FAddresses.empty()) {
+        send();
+        return Ok;
+    }
+    auto unreadable = std::make_shared<std::string>();
+    for (size_t index = 0; index < FAddresses.size(); ++index) {
+        const std::string at = Hex(GetFlatAddr(FAddresses[index]));
+        const bool last = index + 1 == FAddresses.size();
+        FProc.Post(Format("-data-read-memory-bytes %s 1", at),
+                   [self, unreadable, at, last, send, settle](std::optional<TReply> reply) {
+                       TBreakpoint* bkpt = self.Get();
+                       if (!bkpt)
+                           return;
+                       if (reply && !reply->Done() && unreadable->empty())
+                           *unreadable = Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
+                                                bkpt->FNumber, at);
+                       if (!last)
+                           return;
+                       if (unreadable->empty())
+                           return send();
+                       bkpt->FEnabled = false;
+                       settle(*unreadable);
+                   });
+    }
+    return Ok;
+}
+
 TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
     addrs = FAddresses;
     return Ok;
@@ -340,32 +432,38 @@ TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt
         const std::string file = self->GdbSpelling(source->GetFn());
         const uint32_t line = source->GetLn();
         const bool known = self->FGdbSourceNames.contains(SourcePath(source->GetFn()));
-        self->Post(Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-                   [owner, proc, known, file, line](std::optional<TReply> reply) {
-                       TProc* self = proc.Get();
-                       TBreakpoint* placed = owner.Get();
-                       if (!self)
-                           return;
-                       if (!placed) {
-                           // Let go of before gdb answered: it goes from gdb too.
-                           if (reply && reply->Done())
-                               if (const mi::TValue* description = Description(*reply))
-                                   if (const auto number = ParseNumber(description->Get("number"))) {
-                                       self->FDroppedBreakpoints.insert(static_cast<int>(*number));
-                                       self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
-                                   }
-                           return;
-                       }
-                       self->Inserted(*placed, reply, [&](const TReply& answer) {
-                           if (placed->FVerified || !known)
-                               return std::string();
-                           const std::string why = Trim(answer.Log);
-                           return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
-                       });
-                   });
+        self->PostInsertion(placing, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+                            [known, file, line](TBreakpoint& placed, const TReply& answer) {
+                                if (placed.FVerified || !known)
+                                    return std::string();
+                                const std::string why = Trim(answer.Log);
+                                return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+                            });
     });
     bkpt = created;
     return Ok;
+}
+
+void TProc::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
+                          std::function<std::string(TBreakpoint&, const TReply&)> refusal) {
+    Post(command, [owner = TWeak<TBreakpoint>(bkpt.Get()), proc = TWeak<TProc>(this),
+                   refusal = std::move(refusal)](std::optional<TReply> reply) {
+        TProc* self = proc.Get();
+        TBreakpoint* placed = owner.Get();
+        if (!self)
+            return;
+        if (!placed) {
+            // Let go of before gdb answered: it goes from gdb too.
+            if (reply && reply->Done())
+                if (const mi::TValue* description = Description(*reply))
+                    if (const auto number = ParseNumber(description->Get("number"))) {
+                        self->FDroppedBreakpoints.insert(static_cast<int>(*number));
+                        self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
+                    }
+            return;
+        }
+        self->Inserted(*placed, reply, [&](const TReply& answer) { return refusal(*placed, answer); });
+    });
 }
 
 void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
@@ -401,7 +499,7 @@ void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
     }
     FBreakpoints[bkpt.FNumber] = &bkpt;
     if (const auto wanted = std::exchange(bkpt.FWantEnabled, std::nullopt); wanted && *wanted != bkpt.FEnabled)
-        bkpt.Enable(*wanted);
+        bkpt.PostEnable(*wanted);
     if (bkpt.FVerified && bkpt.FClient)
         Guarded([&] { bkpt.FClient->OnVerified(bkpt.FEnabled, false); });
 }
@@ -437,6 +535,48 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
     return Ok;
 }
 
+TResult TProc::PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
+                                     TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+    if (!LinkAlive())
+        return NewAddressBreakpoint(std::move(client), addr, length, access, bkpt);
+    if (access != TAccessType::Execute && (length == 0 || length > 1024))
+        return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+    auto created = New<TBreakpoint>(*this, std::move(client));
+    created->FInserting = true;
+    const uint64_t at = GetFlatAddr(addr);
+    if (access == TAccessType::Execute) {
+        created->FAtAddress = true;
+        // gdb takes a breakpoint at memory that it cannot write, and fails the next run for it: the memory is read
+        // first, and its answer comes before the breakpoint's.
+        auto unreadable = std::make_shared<bool>(false);
+        if (!FRunning)
+            Post(Format("-data-read-memory-bytes %s 1", Hex(at)),
+                 [unreadable](std::optional<TReply> reply) { *unreadable = reply && !reply->Done(); });
+        PostInsertion(created, "-break-insert " + mi::Quote("*" + Hex(at)),
+                      [unreadable, at](TBreakpoint& placed, const TReply&) {
+                          return *unreadable ? Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
+                                                      placed.FNumber, Hex(at))
+                                             : std::string();
+                      });
+    } else {
+        created->FWatch = true;
+        created->FAddresses = {GetNativeProcAddr(at)};
+        const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
+        if (!FHardwareWatch)
+            FHardwareWatch = HardwareWatchpointsFire();
+        Post(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0),
+             [](std::optional<TReply>) {});
+        // The cast is gdb's C; the frame's own language may read it otherwise.
+        Post("-gdb-set language c", [](std::optional<TReply>) {});
+        PostInsertion(created,
+                      Format("-break-watch %s%s", kind, mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))),
+                      [](TBreakpoint&, const TReply&) { return std::string(); });
+        Post("-gdb-set language auto", [](std::optional<TReply>) {});
+    }
+    bkpt = created;
+    return Ok;
+}
+
 TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
     if (FGone)
         return Ok;  // Its breakpoints went with the process.
@@ -448,6 +588,7 @@ TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
     for (auto entry = FBreakpoints.begin(); entry != FBreakpoints.end(); ++entry)
         if (Ref<IVornBkPt>(entry->second) == bkpt) {
             const int number = entry->first;
+            entry->second->FDeleted = true;
             FBreakpoints.erase(entry);
             // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it.
             if (!FGone && LinkAlive())

@@ -352,6 +352,11 @@ struct IVornProc : virtual IInterface {
     /// A breakpoint on code (Execute) or data (the other access types) of length bytes.
     virtual TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
                                          TAccessType access, Ref<IVornAddrBkPt>& bkpt) = 0;
+    /// As NewAddressBreakpoint, for callers that must not wait, as PostSourceBreakpoint is for a source breakpoint.
+    virtual TResult PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
+                                          TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+        return NewAddressBreakpoint(std::move(client), addr, length, access, bkpt);
+    }
     virtual TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) = 0;
 
     /// The source line whose code holds addr: its first address, the size of its code and its position.
@@ -444,6 +449,10 @@ struct IVornThread : virtual IInterface {
 /// What every kernel breakpoint offers.
 struct IVornBkPt : virtual IInterface {
     virtual TResult Enable(bool enabled) = 0;
+    /// As Enable, for callers that must not wait: where the kernel can, the breakpoint is on or off as asked at once
+    /// and gdb's answer follows; one that gdb would not switch goes back, and client->OnVerified(enabled, true) tells
+    /// from ProcessEvents, its reason then the last error. A kernel that cannot answers as Enable.
+    virtual TResult PostEnable(bool enabled) { return Enable(enabled); }
     /// 0 when the breakpoint could be placed.
     virtual uint32_t GetError() = 0;
     virtual bool GetVerified() = 0;

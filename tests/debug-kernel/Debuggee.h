@@ -77,7 +77,10 @@ public:
         ++Hits;
         return OnHit ? OnHit(*thread) : TBkptAction::Stop;
     }
-    void OnVerified(bool, bool failed) override { Verified = !failed; }
+    void OnVerified(bool, bool failed) override {
+        Verified = !failed;
+        Refused = failed;
+    }
     std::string GetFn() override { return File; }
     uint32_t GetLn() override { return Line; }
 
@@ -85,7 +88,7 @@ public:
     uint32_t Line;
     std::function<TBkptAction(IVornThread&)> OnHit;
     int Hits = 0;
-    bool Verified = false;
+    bool Verified = false, Refused = false;
 };
 
 /// A fixture program of this folder compiled with debug information, and a kernel session to debug it with.

@@ -806,6 +806,48 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     EXPECT_FALSE(Client->Gone);
 }
 
+TEST_F(GdbKernel, PostedAddressBreakpointsAndSwitchesComeAtOnceAndGdbsAnswerSettlesThem) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(counter);
+    // Memory that cannot be written is refused with gdb's answer, and says why.
+    const auto nowhere = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> refused;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(nowhere, GetNativeProcAddr(1), 1, TAccessType::Execute, refused)));
+    // A data breakpoint switched off and on before gdb answered for it ends on.
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> data;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(watch, GetNativeProcAddr(*counter), 4, TAccessType::Write, data)));
+    EXPECT_TRUE(IsOk(data->PostEnable(false)));
+    EXPECT_TRUE(IsOk(data->PostEnable(true)));
+    ASSERT_TRUE(WaitFor([&] { return nowhere->Refused && watch->Verified; }));
+    EXPECT_NE(refused->GetError(), 0u);
+    EXPECT_THAT(LastError(), HasSubstr("Cannot access memory at address 0x1"));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(watch->Hits, 1);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(data)));
+
+    // At the code of a line, switched on, off, on and off again before gdb has answered: it ends off.
+    Ref<IVornSrcBkPt> line;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(New<TBreakpointClient>(Source("values"), 41), line)));
+    std::vector<TProcAddr> addresses;
+    line->GetAddresses(addresses);
+    ASSERT_EQ(addresses.size(), 1u);
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(line)));
+    const auto code = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> at;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(code, addresses.front(), 1, TAccessType::Execute, at)));
+    ASSERT_TRUE(WaitFor([&] { return code->Verified; }));
+    for (const bool on : {false, true, false})
+        EXPECT_TRUE(IsOk(at->PostEnable(on)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(code->Hits, 0);
+    EXPECT_TRUE(Client->Gone);
+    EXPECT_FALSE(code->Refused);
+}
+
 TEST_F(GdbKernel, AProgramWithoutATerminalReadsNothingOfGdbs) {
     Client->StopAtStart = false;  // and runs on from its first stop
     uint32_t id = 0;
