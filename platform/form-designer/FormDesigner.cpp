@@ -8,6 +8,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
@@ -331,7 +332,8 @@ void TFormDesigner::OpenWhenReady(std::function<void()> open) {
     FOpening = std::move(open);
     FEnvironment.Require();
     ShowWaiting(FEnvironment.Building() ? "Building the design library..." : "Loading the design library...");
-    FEnvironment.WhenReady(this, [this](bool) { Guarded([this] { FinishOpening(); }); });
+    // Opened after the library's announcement has reached everyone: the palette and the package cache first.
+    FEnvironment.WhenReady(this, [this](bool) { Post(this, [this] { Guarded([this] { FinishOpening(); }); }); });
 }
 
 void TFormDesigner::WhenOpen(std::function<void()> then) {
@@ -362,7 +364,7 @@ void TFormDesigner::FinishOpening() {
             if (!FEnvironment.Ready())
                 return;
             FEnvironment.Loaded.Remove(*id);
-            Guarded([this] { FinishOpening(); });
+            Post(this, [this] { Guarded([this] { FinishOpening(); }); });
         });
         return;
     }

@@ -48,8 +48,6 @@ std::function<void()>& BeforeDesign() {
 /// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
 /// name it is, with that form's own ancestors.
 void ResolveAncestor(TDesignEnvironment& environment, const std::string& name, TFormDesigner::TOptions& options) {
-    if (const auto& hook = BeforeDesign())
-        hook();
     auto classes = environment.Classes();
     for (const std::string& candidate : {name, "T" + name})
         if (const auto* described = classes->FindClass(candidate); described && IsRootClass(*classes, *described)) {
@@ -76,6 +74,8 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
                                     std::string fileName, std::string_view ancestor) {
     TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
     std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
+    if (const auto& hook = BeforeDesign())
+        hook();
     if (!environment.Ready()) {
         // Until then it is known by the ancestor that its unit names.
         options.AncestorClass = name;

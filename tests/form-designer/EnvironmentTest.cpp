@@ -161,12 +161,10 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
     made->SetStream("object Frame2: TFrame2\r\n  Width = 222\r\nend\r\n");
     EXPECT_THAT(made->GetStream(true), testing::HasSubstr("Width = 222"));
 
-    ASSERT_TRUE(WaitUntil([&] { return environment.Ready(); }, TMilliseconds(120'000)));
-    ASSERT_FALSE(root->GetIsDormant());
+    ASSERT_TRUE(WaitUntil([&] { return !root->GetIsDormant() && !made->GetIsDormant(); }, TMilliseconds(120'000)));
     EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Early");
     EXPECT_FALSE(surface->findChild<QLabel*>("WaitingFrame"));
     EXPECT_TRUE(surface->findChild<QWidget*>("Form1"));
-    ASSERT_FALSE(made->GetIsDormant());
     EXPECT_EQ(made->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "222");
     EXPECT_TRUE(environment.Classes()->FindClass("TFrame")->InheritsFrom("TCustomFrame"));
     made->Close();
@@ -185,17 +183,17 @@ TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
     WriteFile(cache / "Unit1.sfm", "object Form1: TForm1\r\n  Caption = 'Later'\r\nend\r\n");
     const auto root = sfm->LoadRoot(nullptr, cache / "Unit1.sfm", "");
     QWidget* surface = root->GetDesigner()->GetSurface();
-    ASSERT_TRUE(WaitUntil([&] { return !environment.Loading(); }, TMilliseconds(120'000)));
-    ASSERT_FALSE(environment.Ready());
-    ASSERT_TRUE(surface->findChild<QLabel*>("WaitingFrame"));
-    EXPECT_THAT(surface->findChild<QLabel*>("WaitingFrame")->text().toStdString(),
-                testing::StartsWith("The design library could not be built"));
+    const auto* frame = surface->findChild<QLabel*>("WaitingFrame");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(WaitUntil([&] { return frame->text().startsWith("The design library could not be built"); },
+                          TMilliseconds(120'000)))
+        << frame->text().toStdString();
+    EXPECT_FALSE(environment.Ready());
     EXPECT_TRUE(root->GetIsDormant());
 
     environment.SetUnits({StandardPackageUnit()});
     root->Show();
-    ASSERT_TRUE(WaitUntil([&] { return environment.Ready(); }, TMilliseconds(120'000)));
-    ASSERT_FALSE(root->GetIsDormant());
+    ASSERT_TRUE(WaitUntil([&] { return !root->GetIsDormant(); }, TMilliseconds(120'000)));
     EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Later");
     root->Close();
 }

@@ -38,9 +38,11 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         ASSERT_TRUE(cached);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         EXPECT_FALSE(cached->GetComponentClass());
+        // Asking for its class starts the build, and the IDE goes on; the class comes with the library.
         cached->EnsurePackageLoaded();
-        EXPECT_TRUE(designer::InstalledDesignEnvironment()->Ready());
-        EXPECT_TRUE(cached->GetComponentClass());
+        EXPECT_TRUE(designer::InstalledDesignEnvironment()->Loading());
+        WaitForDesignLibrary();
+        WaitFor([&] { return cached->GetComponentClass() != nullptr; });
         EXPECT_EQ(Supports<pellam::IInternalComponentItem>(Item("TGauge2")).Get(), cached.Get());
         EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
 
