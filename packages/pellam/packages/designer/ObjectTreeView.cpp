@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QMimeData>
+#include <QPointer>
 #include <QToolBar>
 #include <optional>
 
@@ -81,12 +82,6 @@ TObjectTreeView* ObjectTreeView() {
 
 TObjectTreeView::TObjectTreeView()
     : TDockableToolbarForm(ObjectTreeSection, "Object TreeView"),
-      ViewObjTreeViewCommand(new TAction(this, {.Name = "ViewObjTreeViewCommand",
-                                                .Caption = "Object T&reeView",
-                                                .Category = "View",
-                                                .Icon = "view-list-tree",
-                                                .Hint = "View Object TreeView",
-                                                .Execute = [this] { ViewObjTreeViewCommandExecute(); }})),
       ItemAdd(ToolActionList->Add({.Name = "ItemAdd",
                                    .Caption = "Add",
                                    .Category = "Item",
@@ -728,19 +723,33 @@ void HandImagesToStructureView() {
     GImageOffset = offset;
 }
 
+/// The command lives in the main menu, so that the window is made only when it is first shown.
+QPointer<TAction> ViewCommand;
+
 void AddViewMenuItem() {
-    TObjectTreeView& window = Window.Get();
-    SetMenuItemName(window.ViewObjTreeViewCommand, "ViewObjTreeViewItem");
+    ViewCommand = new TAction(tavrin::QuorvelIDE->GetMainForm(),
+                              {.Name = "ViewObjTreeViewCommand",
+                               .Caption = "Object T&reeView",
+                               .Category = "View",
+                               .Icon = "view-list-tree",
+                               .Hint = "View Object TreeView",
+                               .Execute = [] { Window.Get().ViewObjTreeViewCommandExecute(); }});
+    SetMenuItemName(ViewCommand, "ViewObjTreeViewItem");
     QMenuBar* mainMenu = tavrin::QuorvelIDE->GetMainMenu();
     for (const char* anchor : {"ViewStructureItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, window.ViewObjTreeViewCommand))
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, ViewCommand))
             return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", window.ViewObjTreeViewCommand);
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", ViewCommand);
 }
 
 void OnMainFormCreated() {
     AddViewMenuItem();
     HandImagesToStructureView();
+}
+
+void OnMainFormDestroyed() {
+    Window.Reset();
+    delete ViewCommand.data();
 }
 
 }  // namespace
@@ -749,13 +758,13 @@ void InitObjectTreeView() {
     RegisterDesktopFormClass(ObjectTreeSection, ObjectTreeSection, [] { return &Window.Get(); });
     Listener.emplace();
     tavrin::MainFormCreated().Add(&*Listener, OnMainFormCreated);
-    tavrin::MainFormDestroyed().Add(&*Listener, [] { Window.Reset(); });
+    tavrin::MainFormDestroyed().Add(&*Listener, OnMainFormDestroyed);
 }
 
 void DoneObjectTreeView() {
     Listener.reset();
     UnregisterDesktopFormClass(ObjectTreeSection);
-    Window.Reset();
+    OnMainFormDestroyed();
 }
 
 }  // namespace pellam

@@ -56,7 +56,9 @@ public:
     /// Asks what to print of the tree, and prints it or writes it to a file.
     void HandlePrint();
 
-    TAction* const ViewObjTreeViewCommand;
+    /// What View > Object TreeView does: shows the window, or from the window itself goes on to the form or unit.
+    void ViewObjTreeViewCommandExecute();
+
     TAction* const ItemAdd;
     TAction* const ItemDelete;
     TAction* const ItemUp;
@@ -88,7 +90,6 @@ private:
     void ItemAddExecute();
     void MoveItem(bool up);
     void PostRefreshMessage(const Ref<IDesigner>& designer);
-    void ViewObjTreeViewCommandExecute();
 
     TVirtualTree* FTree;
     TMenu* FAddPopupMenu;
