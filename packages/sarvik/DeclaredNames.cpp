@@ -113,7 +113,18 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
                 if (std::string name = IncludedName(scanner.TextBetween(comment.Start, comment.End)); !name.empty())
                     included.push_back(std::move(name));
         };
+    // The names of a list that ":" ends ("FLeft, FTop: Integer"): fields, variables and properties; not the
+    // parameters inside a heading's brackets.
+    int brackets = 0;
+    std::vector<std::string> listed;
     for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
+        const std::string_view text = scanner.TokenText();
+        if (text == "(" || text == "[")
+            ++brackets;
+        else if ((text == ")" || text == "]") && brackets > 0)
+            --brackets;
+        if (token != tk::Ident && text != ",")
+            listed.clear();
         if (isUnit && unit.empty() && scanner.TokenIdentEq("unit")) {
             if (scanner.NextToken() != tk::Ident)
                 return;
@@ -133,6 +144,15 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
         } else if (token == tk::Ident && scanner.PeekText() == "=") {
             // A type or a constant.
             Note(spellings, unit, scanner.TokenText());
+        } else if (token == tk::Ident && brackets == 0) {
+            const std::string_view next = scanner.PeekText();
+            if (next == ":" || next == ",")
+                listed.emplace_back(scanner.TokenText());
+            if (next == ":")
+                for (const auto& name : std::exchange(listed, {}))
+                    Note(spellings, unit, name);
+            else if (next != ",")
+                listed.clear();
         }
     }
     scanner.OnComment = nullptr;
@@ -143,9 +163,11 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
 
 /// The Pascal files of the library's and the packages' sources, the library's first, each part in the order of
 /// their folders' rank and then of their paths, so that what wins does not depend on the order on the disk.
-TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& stop) {
+TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& stop, TSourceLayout layout) {
     TSourceFiles files;
-    for (const char* top : {"rtl", "packages"}) {
+    const TStrings tops =
+        layout == TSourceLayout::CompilerSources ? TStrings{"rtl", "packages"} : TStrings{std::string()};
+    for (const auto& top : tops) {
         std::vector<std::string> units, includes;
         std::error_code error;
         for (fs::recursive_directory_iterator
@@ -173,11 +195,13 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
     return files;
 }
 
-/// The tree's folder and time, which a kept copy must match.
+/// The tree's folder and time, which a kept copy must match, and what the reading notes: a copy of an older reading
+/// that noted less is read again.
 std::string TreeKey(const std::string& tree) {
+    constexpr int Reading = 2;  // fields, variables and properties too
     std::error_code error;
     const auto time = fs::last_write_time(tree, error);
-    return Format("%s\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()));
+    return Format("%s\t%d\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()), Reading);
 }
 
 std::string CacheFile(const std::string& folder, const std::string& tree) {
@@ -218,9 +242,10 @@ void Keep(const std::string& file, const std::string& key, const TDeclaredSpelli
 
 }  // namespace
 
-TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop) {
+TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop,
+                                         TSourceLayout layout) {
     TDeclaredSpellings spellings;
-    const TSourceFiles files = SourceFiles(sourceTree, stop);
+    const TSourceFiles files = SourceFiles(sourceTree, stop, layout);
     for (const bool isUnit : {true, false})
         for (const auto& path : isUnit ? files.Units : files.Includes) {
             if (stop && stop())
@@ -231,8 +256,11 @@ TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const st
 }
 
 TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
-                               std::function<void()> whenRead)
-    : FFindTree(std::move(findTree)), FWhenRead(std::move(whenRead)), FCacheFolder(std::move(cacheFolder)) {
+                               std::function<void()> whenRead, TSourceLayout layout)
+    : FFindTree(std::move(findTree)),
+      FWhenRead(std::move(whenRead)),
+      FCacheFolder(std::move(cacheFolder)),
+      FLayout(layout) {
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
         Read(thread);
         if (FWhenRead)
@@ -249,7 +277,7 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
     if (auto kept = file.empty() ? std::nullopt : ReadKept(file, key)) {
         FSpellings = *std::move(kept);
     } else {
-        FSpellings = ReadDeclaredSpellings(tree, [&thread] { return thread.Terminated(); });
+        FSpellings = ReadDeclaredSpellings(tree, [&thread] { return thread.Terminated(); }, FLayout);
         if (thread.Terminated())
             return;
         if (!file.empty())
@@ -268,6 +296,13 @@ std::string TDeclaredNames::Spelling(std::string_view upper) const {
 std::shared_ptr<TDeclaredNames> InstalledDeclaredNames() {
     static const auto names = std::make_shared<TDeclaredNames>([] { return ormic::ppu::FindCompilerSources("fpc"); },
                                                                JoinPath(CacheDirectory(), "Olvanta/declared-names"));
+    return names;
+}
+
+std::shared_ptr<TDeclaredNames> ClassLibraryDeclaredNames() {
+    static const auto names = std::make_shared<TDeclaredNames>(
+        [] { return JoinPath(JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"), "source"); },
+        JoinPath(CacheDirectory(), "Olvanta/declared-names"), nullptr, TSourceLayout::ClassLibrary);
     return names;
 }
 

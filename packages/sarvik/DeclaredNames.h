@@ -15,11 +15,17 @@ namespace sarvik {
 /// "SysUtils".
 using TDeclaredSpellings = std::unordered_map<std::string, std::string>;
 
+/// Where a tree keeps its Pascal files: the compiler's sources in "rtl" and "packages", a class library's in its own
+/// folder and below.
+enum class TSourceLayout { CompilerSources, ClassLibrary };
+
 /// How the interfaces of the run-time library and the packages in a source tree spell the units, routines and types
 /// that they declare: each name qualified by its unit and alone, the first declaration winning, the files for this
 /// system before those for others. What a unit's interface includes is the unit's; every other include file counts
-/// too, its names alone. Stops early, with what it has, when stop answers true.
-TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop = nullptr);
+/// too, its names alone. Types, constants, routines and methods, fields, variables and properties are declared names;
+/// parameters are not. Stops early, with what it has, when stop answers true.
+TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop = nullptr,
+                                         TSourceLayout layout = TSourceLayout::CompilerSources);
 
 /// The spellings of one source tree, read on a thread of their own and kept in the cache folder for as long as the
 /// tree's folder and time stay the same.
@@ -27,7 +33,7 @@ class TDeclaredNames {
 public:
     /// findTree names the tree, or nothing; it is asked on the reading thread, which calls whenRead at its end.
     TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
-                   std::function<void()> whenRead = nullptr);
+                   std::function<void()> whenRead = nullptr, TSourceLayout layout = TSourceLayout::CompilerSources);
     /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
     std::string Spelling(std::string_view upper) const;
     bool Ready() const { return FReady; }
@@ -38,6 +44,7 @@ private:
     std::function<std::string()> FFindTree;
     std::function<void()> FWhenRead;
     std::string FCacheFolder;
+    TSourceLayout FLayout;
     TDeclaredSpellings FSpellings;
     std::atomic<bool> FReady = false;
     std::unique_ptr<TWorkerThread> FReader;
@@ -46,5 +53,8 @@ private:
 /// The spellings of the compiler's installed source tree, shared by every program that is debugged; null when there
 /// is none. Its reading starts on the first call.
 std::shared_ptr<TDeclaredNames> InstalledDeclaredNames();
+/// The spellings of the class library's units, from the sources installed beside their compiled units; null when
+/// there are none. Its reading starts on the first call.
+std::shared_ptr<TDeclaredNames> ClassLibraryDeclaredNames();
 
 }  // namespace sarvik

@@ -114,7 +114,11 @@ TStrings TNativeDebugger::DoGetUnitFolders() {
 }
 
 std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling() {
-    return [names = InstalledDeclaredNames()](std::string_view upper) { return names->Spelling(upper); };
+    // The run-time library's names first, then the class library's, which stands on it.
+    return [library = InstalledDeclaredNames(), classes = ClassLibraryDeclaredNames()](std::string_view upper) {
+        std::string spelling = library->Spelling(upper);
+        return spelling.empty() ? classes->Spelling(upper) : spelling;
+    };
 }
 
 std::vector<vorn::TProcessType> TNativeDebugger::DoGetSupportedProcessTypes() {

@@ -56,6 +56,36 @@ TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
     EXPECT_EQ(spelling("FPC_COMMENTED"), "-");
 }
 
+TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/tessel";
+    Write(tree + "/Controls.pas",
+          "unit Controls;\ninterface\ntype\n  TControl = class\n  private\n    FLeft, FTop: Integer;\n"
+          "    FOnClick: TNotifyEvent;\n  public\n    procedure Click; virtual;\n"
+          "    procedure SetBounds(aLeft, aTop: Integer);\n    property Left: Integer read FLeft;\n  end;\n"
+          "var\n  DefaultCursor: Integer;\n"
+          "implementation\ntype THidden = record FInside: Integer; end;\nprocedure TControl.Click; begin end;\n"
+          "end.\n");
+    // A class library keeps its units in its own folder, not in the compiler's "rtl" and "packages".
+    EXPECT_TRUE(ReadDeclaredSpellings(tree).empty());
+    const TDeclaredSpellings names = ReadDeclaredSpellings(tree, nullptr, TSourceLayout::ClassLibrary);
+    const auto spelling = [&](const std::string& upper) {
+        const auto found = names.find(upper);
+        return found == names.end() ? std::string("-") : found->second;
+    };
+    EXPECT_EQ(spelling("CONTROLS"), "Controls");
+    EXPECT_EQ(spelling("CONTROLS.TCONTROL"), "TControl");
+    EXPECT_EQ(spelling("CONTROLS.CLICK"), "Click");
+    // Every field of a list, properties and variables; not the parameters of a heading, nor the implementation.
+    const struct {
+        const char *Upper, *Declared;
+    } cases[] = {{"FLEFT", "FLeft"},   {"CONTROLS.FTOP", "FTop"},          {"FONCLICK", "FOnClick"},
+                 {"LEFT", "Left"},     {"DEFAULTCURSOR", "DefaultCursor"}, {"ALEFT", "-"},
+                 {"ATOP", "-"},        {"FINSIDE", "-"}};
+    for (const auto& [upper, declared] : cases)
+        EXPECT_EQ(spelling(upper), declared) << upper;
+}
+
 TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc", cache = dir.Path() + "/cache";
@@ -98,6 +128,7 @@ TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
     EXPECT_EQ(spelling("SYSUTILS"), "sysutils");
     EXPECT_EQ(spelling("BASEUNIX"), "BaseUnix");
     EXPECT_EQ(spelling("CLASSES.TSTRINGLIST"), "TStringList");
+    EXPECT_EQ(spelling("CLASSES.FOBSERVERS"), "FObservers");
     EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_Raiseexception");
 }
 
