@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
@@ -30,6 +31,28 @@ constexpr double Translucent = 25.0 / 255;
 enum TTipColumn { NameColumn, ValueColumn };
 
 constexpr int MaxCascadeRows = 12, CascadeOffset = 20;
+constexpr int TextMargin = 8, WrapMargin = 2;
+
+/// Lines break between words, and inside a word that is wider than the line.
+QTextOption Wrapping(bool wrap = true) {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
+}
+
+/// The height of a text that wraps within the width.
+int WrappedHeight(const QFont& font, const QString& text, int width) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(Wrapping());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(height));
+}
 using enum TExpressionInspectorMemberType;
 
 class TExpandableEvalView;
@@ -105,6 +128,16 @@ public:
             const size_t viewers = ViewerCount(node);
             return viewers == 0 ? QIcon() : ThemeIcon(viewers == 1 ? "view-preview" : "view-list-details");
         };
+        // A value too long for the screen's width wraps onto as many lines as it needs.
+        FTree->OnDrawNode = [this](const TCellPaintInfo& cell) {
+            const QString text = QString::fromStdString(FTree->OnGetText(cell.Node, cell.Column));
+            if (!FWrapped) {
+                cell.Painter.drawText(cell.ContentRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+                return;
+            }
+            const QRect room = cell.ContentRect.adjusted(0, WrapMargin, -WrapMargin, -WrapMargin);
+            cell.Painter.drawText(room, text, Wrapping(cell.Column == ValueColumn));
+        };
         FTree->viewport()->installEventFilter(this);
         // Members never open in place, but in a window of their own.
         FTree->OnExpanded.Add(this, [this](TVirtualNode& node) {
@@ -142,7 +175,6 @@ public:
     void ShowAt(QPoint position) {
         // Both columns fit their widest text; the name column also holds the expand buttons.
         const QFontMetrics metrics(FTree->font());
-        constexpr int TextMargin = 8;
         int nameWidth = 0, valueWidth = 0;
         for (int index = 0; index < FTree->RootNodeCount(); ++index) {
             TVirtualNode& node = *FTree->Child(nullptr, index);
@@ -159,18 +191,35 @@ public:
                 break;
             }
         QScreen* screen = QGuiApplication::screenAt(position);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(position, QSize(4096, 4096));
         const int rows = std::clamp(FTree->RootNodeCount(), 1, MaxCascadeRows);
-        int width = nameWidth + valueWidth + 1 + 2 * FTree->frameWidth();
+        const int frame = 2 * FTree->frameWidth();
+        int width = nameWidth + valueWidth + 1 + frame;
         if (FTree->RootNodeCount() > rows)
             width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const QSize size(std::min(width, area.width()), rows * FTree->sizeHintForRow(0) + 2 * FTree->frameWidth() + 2);
-        FTree->header()->resizeSection(NameColumn, nameWidth);
-        position.setX(std::max(position.x(), area.left()));
+        position.setX(std::clamp(position.x(), area.left(), area.right()));
         position.setY(std::max(position.y(), area.top()));
+        // The value itself wraps where it would pass the screen's right edge; a window of members moves left.
+        const int room = area.right() + 1 - position.x();
+        FWrapped = !FMembers && width > room;
+        int height = rows * FTree->sizeHintForRow(0) + frame + 2;
+        if (FWrapped) {
+            width = room;
+            const int textWidth = std::max(1, width - frame - 1 - nameWidth - 2 * TextMargin - WrapMargin);
+            const QString value = QString::fromStdString(FTree->OnGetText(*FTree->Child(nullptr, 0), ValueColumn));
+            const int textHeight = WrappedHeight(FTree->font(), value, textWidth);
+            const int rowHeight = std::min(std::max(FTree->sizeHintForRow(0), textHeight + 2 * WrapMargin),
+                                           area.height() - frame - 2);
+            FTree->SetNodeHeight(rowHeight);
+            height = rowHeight + frame + 2;
+        }
+        const QSize size(std::min(width, area.width()), std::min(height, area.height()));
+        FTree->header()->resizeSection(NameColumn, nameWidth);
         // Near the right or bottom edge the window moves back inside.
-        position.setX(std::min(position.x(), area.right() - size.width()));
-        position.setY(std::min(position.y(), area.bottom() - size.height()));
+        position.setX(std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width())));
+        position.setY(std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height())));
         setGeometry(QRect(position, size));
         show();
         FTimer.start();
@@ -343,6 +392,8 @@ private:
     int FNotifierIndex = -1;
     QPoint FPosition;
     bool FShowRawValues = false;
+    /// The value shows on several lines.
+    bool FWrapped = false;
 };
 
 void TInspectWaiter::InspectComplete(const Ref<IOTAExpressionInspector>&) {

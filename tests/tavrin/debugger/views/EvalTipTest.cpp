@@ -1,5 +1,7 @@
+#include <QScreen>
 #include <QTest>
 
+#include "base/Format.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
@@ -50,6 +52,33 @@ TEST_F(EvalTip, ShowsTheValueUntilAKeyIsPressed) {
     QTest::keyRelease(&Control, Qt::Key_Shift);
     QTest::keyPress(&Control, Qt::Key_A);
     EXPECT_FALSE(EvalToolTipShowing());
+}
+
+TEST_F(EvalTip, ALongValueWrapsInsideTheScreenFromWhereTheMouseIs) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::string value = "(";
+    for (int field = 0; field < 60; ++field)
+        value += Format("FField%d: %d; ", field, field * 1000);
+    value += "FLast: 'end')";
+    const QPoint at(screen.left() + screen.width() / 3, screen.top() + 40);
+    ShowEvalToolTip("ValueEdit", value, QRect(at - QPoint(0, 17), QSize(60, 14)), at, Control);
+    ASSERT_TRUE(EvalToolTipShowing());
+    TVirtualTree& tree = *FindTree();
+    const QRect window = tree.window()->geometry();
+    // It starts where the mouse points and ends at the screen's edge: the value runs on below.
+    EXPECT_EQ(window.left(), at.x());
+    EXPECT_LE(window.right(), screen.right());
+    EXPECT_GE(window.right(), screen.right() - 1);
+    EXPECT_GT(window.height(), 3 * tree.fontMetrics().height());
+    EXPECT_LE(window.bottom(), screen.bottom());
+    EXPECT_EQ(Shown(), value);
+
+    // A short one keeps one line.
+    CloseEvalToolTips();
+    QApplication::processEvents();
+    ShowEvalToolTip("I", "1", QRect(at - QPoint(0, 17), QSize(10, 14)), at, Control);
+    ASSERT_TRUE(EvalToolTipShowing());
+    EXPECT_LT(FindTree()->window()->height(), 2 * FindTree()->fontMetrics().height() + 8);
 }
 
 TEST_F(EvalTip, AChangeOfTheProcessClosesIt) {
