@@ -346,9 +346,16 @@ std::string TThread::TypeName(const std::string& text, uint32_t frame) {
 std::string TThread::Respell(std::string_view value, uint32_t frame) {
     const auto& frames = Frames();
     const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    // A name that no source of the program holds, such as a field of a class of the libraries, as they declare it.
     return RespellNames(value, [&](std::string_view word) {
         const std::string standard = StandardCase(word);
-        return standard != word ? standard : FProc.SpellingNear(file, word);
+        if (standard != word)
+            return standard;
+        std::string near = FProc.SpellingNear(file, word);
+        if (near != word)
+            return near;
+        std::string declared = FProc.DeclaredSpelling(word);
+        return declared.empty() ? near : declared;
     });
 }
 

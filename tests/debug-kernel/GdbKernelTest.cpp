@@ -641,6 +641,19 @@ TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclare
     EXPECT_EQ(headers.back(), "raiser, line 8") << Join(headers, " / ");
 }
 
+TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {
+    const std::map<std::string, std::string, std::less<>> declared = {{"FREFCOUNT", "FRefCount"},
+                                                                      {"SIZE", "size"}};
+    const auto proc = Start("pointers", {}, {}, [&](std::string_view upper) {
+        const auto found = declared.find(upper);
+        return found == declared.end() ? std::string() : found->second;
+    });
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "pointers", 33);
+    // The program's own spelling comes first; what neither declares stays as the compiler has it.
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FRefCount: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
+}
+
 TEST_F(GdbKernel, TheEvaluatorKnowsWhatAClassDerivesFrom) {
     const auto proc = Start("raiser");
     Ref<IVornEvaluator> evaluator;

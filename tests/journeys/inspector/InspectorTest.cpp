@@ -300,7 +300,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             {"FTotal := FTotal", "FTotal", "FTotal = 0"},
             {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((Amount: 312.45; Note: 'rent'))"},
             {"  Ledger: TLedger;", "Ledger", "Ledger = (FEntries: "},
-            {"  Square: IShape;", "Square", "Square = TSquare(FREFCOUNT: 1; "},
+            {"  Square: IShape;", "Square", "Square = TSquare(F"},  // the library's field, once its sources are read
             {"  Counter: TCounter;", "Counter", "Counter = (Total: 2)"},
             {"  Entry: TEntry;", "Entry", "Entry = (Amount: 1.5; Note: 'first')"},
             {"  Entries: TEntryArray;", "Entries", "Entries = ((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
