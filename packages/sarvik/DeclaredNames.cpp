@@ -100,9 +100,10 @@ std::string IncludedName(std::string_view directive) {
 }
 
 /// Reads the names that a file declares: a unit's from its interface section and the files that the section
-/// includes, qualified by the unit; an include file's on its own from all of it, alone.
+/// includes, qualified by the unit; an include file's on its own from all of it, alone. With `routinesBelow`, the
+/// routines of a unit's implementation too, which a call stack shows as well.
 void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUnit, std::string unit,
-                   TDeclaredSpellings& spellings, int depth = 0) {
+                   TDeclaredSpellings& spellings, bool routinesBelow, int depth = 0) {
     pellam::TPascalScanner scanner;
     scanner.StartScannerString(WithDefines(ReadFile(path)));
     bool inInterface = !isUnit;
@@ -117,6 +118,7 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
     // parameters inside a heading's brackets.
     int brackets = 0;
     std::vector<std::string> listed;
+    bool inImplementation = false;
     for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
         const std::string_view text = scanner.TokenText();
         if (text == "(" || text == "[")
@@ -136,9 +138,27 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
             inInterface = token == tk::Interface && !unit.empty();
             continue;
         }
-        if (token == tk::Implementation)
-            break;
-        if (token == tk::Procedure || token == tk::Function || token == tk::Constructor || token == tk::Destructor) {
+        if (token == tk::Implementation) {
+            if (!routinesBelow || !isUnit)
+                break;
+            inImplementation = true;
+            continue;
+        }
+        const bool routine =
+            token == tk::Procedure || token == tk::Function || token == tk::Constructor || token == tk::Destructor;
+        if (inImplementation) {
+            // A heading, "procedure ControlEvent" or "procedure TControl.Click"; a routine's variables are not the
+            // unit's.
+            if (routine)
+                while (scanner.NextToken() == tk::Ident) {
+                    Note(spellings, unit, scanner.TokenText());
+                    if (scanner.PeekText() != ".")
+                        break;
+                    scanner.NextToken();
+                }
+            continue;
+        }
+        if (routine) {
             if (scanner.NextToken() == tk::Ident)
                 Note(spellings, unit, scanner.TokenText());
         } else if (token == tk::Ident && scanner.PeekText() == "=") {
@@ -158,7 +178,7 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
     scanner.OnComment = nullptr;
     for (const auto& name : included)
         if (const std::string file = ResolveInclude(files, path, name); !file.empty())
-            ReadFileNames(files, file, false, unit, spellings, depth + 1);
+            ReadFileNames(files, file, false, unit, spellings, false, depth + 1);
 }
 
 /// The Pascal files of the library's and the packages' sources, the library's first, each part in the order of
@@ -198,7 +218,7 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
 /// The tree's folder and time, which a kept copy must match, and what the reading notes: a copy of an older reading
 /// that noted less is read again.
 std::string TreeKey(const std::string& tree) {
-    constexpr int Reading = 2;  // fields, variables and properties too
+    constexpr int Reading = 2;  // fields, variables and properties too; a class library's implementation routines
     std::error_code error;
     const auto time = fs::last_write_time(tree, error);
     return Format("%s\t%d\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()), Reading);
@@ -250,7 +270,7 @@ TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const st
         for (const auto& path : isUnit ? files.Units : files.Includes) {
             if (stop && stop())
                 return spellings;
-            ReadFileNames(files, path, isUnit, {}, spellings);
+            ReadFileNames(files, path, isUnit, {}, spellings, layout == TSourceLayout::ClassLibrary);
         }
     return spellings;
 }

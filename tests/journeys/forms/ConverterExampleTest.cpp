@@ -1,11 +1,22 @@
 #include <QLabel>
+#include <QScreen>
 
 #include "base/Files.h"
+#include "controls/VirtualTree.h"
+#include "sarvik/DeclaredNames.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
+#include "tests/journeys/inspector/Hovering.h"
+#include "ui/Components.h"
+#include "ui/Hints.h"
 
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 struct TPlace {
     int X, Y;
@@ -71,6 +82,61 @@ TEST_F(ConverterExample, ConvertsOnAClickStopsInItsHandlerAndShowsABadValueWitho
         Desktop.Press(window, "x");
         WaitFor(Ended);
         AwaitNoWindow("Temperature Converter");
+    });
+}
+
+TEST_F(ConverterExample, StoppedInItsHandlerTheClassLibrarysCallsAndFieldsReadAsDeclared) {
+    const std::string unit = Path("Converter/ConverterMain.pas");
+    Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        OpenAt(unit, "Description := DescribeConversion");
+        Press("F5");
+        Press("F9");
+        const std::string window = AwaitWindow("Temperature Converter");
+        const auto [convertX, convertY] = Below(window, 281, 30);
+        Desktop.Click(window, convertX, convertY);
+        WaitFor(Stopped);
+        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
+
+        // The calls that led to the handler, the class library's among them, as its sources name them.
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        // The rows in sight are read: the handler and the calls that led to it from the class library's event.
+        WaitFor([&] { return calls.RootNodeCount() > 5 && !calls.OnGetText(*calls.Child(nullptr, 5), 0).empty(); });
+        TStrings headers;
+        for (int row = 0; row < 6; ++row)
+            headers.push_back(calls.OnGetText(*calls.Child(nullptr, row), 0));
+        EXPECT_THAT(headers, Contains(HasSubstr("Controls.TControl.Click"))) << Join(headers, "\n");
+        EXPECT_THAT(headers, Contains(HasSubstr("StdCtrls.TCustomButton.Click"))) << Join(headers, "\n");
+        EXPECT_THAT(headers, Contains(HasSubstr("Controls.ControlEvent("))) << Join(headers, "\n");
+        EXPECT_THAT(Join(headers, "\n"), Not(HasSubstr("CONTROLS.")));
+
+        // The edit under the mouse: its fields as declared, its long value kept inside the screen.
+        const std::string source = ReadFile(unit);
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        const auto [line, column] = Hovering::PlaceOf(source, "DescribeConversion(ValueEdit.Text");
+        const QPoint point(editor.XFromCol(column + 20), editor.LineRect(line).center().y());
+        QCursor::setPos(editor.viewport()->mapToGlobal(point));
+        tessel::ActivateHint(editor.viewport(), point);
+        WaitFor([] { return Hovering::ValueWindows().size() == 1; });
+        TVirtualTree& tip = *Hovering::ValueWindows().front();
+        const std::string row = Hovering::Rows(tip).front();
+        EXPECT_THAT(row, HasSubstr("FName: 'ValueEdit'"));
+        EXPECT_THAT(row, Not(HasSubstr("FNAME")));
+        const QRect screen = tip.screen()->availableGeometry(), shown = tip.window()->geometry();
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                            << shown.height();
+        EXPECT_GT(shown.x(), screen.left()) << "the value starts where the mouse points";
+        Screenshot("converter-value");
+        tessel::CancelHint();
+        tip.window()->close();
+
+        Press("F9");
+        WaitFor(Running);
+        Desktop.Press(window, "alt+f");
+        Desktop.Press(window, "x");
+        WaitFor(Ended);
     });
 }
 

@@ -64,8 +64,9 @@ TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
           "    FOnClick: TNotifyEvent;\n  public\n    procedure Click; virtual;\n"
           "    procedure SetBounds(aLeft, aTop: Integer);\n    property Left: Integer read FLeft;\n  end;\n"
           "var\n  DefaultCursor: Integer;\n"
-          "implementation\ntype THidden = record FInside: Integer; end;\nprocedure TControl.Click; begin end;\n"
-          "end.\n");
+          "implementation\ntype THidden = record FInside: Integer; end;\n"
+          "procedure ControlEvent(Context: Pointer); cdecl;\nvar\n  Local: Integer;\nbegin end;\n"
+          "procedure TControl.Click; begin end;\nend.\n");
     // A class library keeps its units in its own folder, not in the compiler's "rtl" and "packages".
     EXPECT_TRUE(ReadDeclaredSpellings(tree).empty());
     const TDeclaredSpellings names = ReadDeclaredSpellings(tree, nullptr, TSourceLayout::ClassLibrary);
@@ -81,7 +82,9 @@ TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
         const char *Upper, *Declared;
     } cases[] = {{"FLEFT", "FLeft"},   {"CONTROLS.FTOP", "FTop"},          {"FONCLICK", "FOnClick"},
                  {"LEFT", "Left"},     {"DEFAULTCURSOR", "DefaultCursor"}, {"ALEFT", "-"},
-                 {"ATOP", "-"},        {"FINSIDE", "-"}};
+                 {"ATOP", "-"},        {"FINSIDE", "-"},
+                 // The routines that calls pass through inside the unit, not what they hold.
+                 {"CONTROLS.CONTROLEVENT", "ControlEvent"}, {"LOCAL", "-"}, {"CONTEXT", "-"}};
     for (const auto& [upper, declared] : cases)
         EXPECT_EQ(spelling(upper), declared) << upper;
 }
@@ -112,6 +115,18 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     ended.Wait(Forever);
     EXPECT_FALSE(none.Ready());
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
+}
+
+TEST(DeclaredNames, TheClassLibrarySpellsItsClassesAndFields) {
+    TSignal ended;
+    TDeclaredNames names([] { return std::string(LINTERA_SOURCE_DIR "/platform/tessel"); }, {},
+                         [&] { ended.Set(); }, TSourceLayout::ClassLibrary);
+    ended.Wait(Forever);
+    ASSERT_TRUE(names.Ready());
+    EXPECT_EQ(names.Spelling("CONTROLS.TCONTROL"), "TControl");
+    EXPECT_EQ(names.Spelling("STDCTRLS.TCUSTOMBUTTON"), "TCustomButton");
+    EXPECT_EQ(names.Spelling("CONTROLS.CLICK"), "Click");
+    EXPECT_EQ(names.Spelling("CONTROLS.CONTROLEVENT"), "ControlEvent");
 }
 
 TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
