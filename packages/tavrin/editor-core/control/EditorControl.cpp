@@ -61,7 +61,8 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FKeyboard(CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr),
       FPainter(std::make_unique<TEditorPainter>(*this)),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
-      FMouse(std::make_unique<TEditorMouse>(*this)) {
+      FMouse(std::make_unique<TEditorMouse>(*this)),
+      FSearch(std::make_unique<TEditorSearch>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

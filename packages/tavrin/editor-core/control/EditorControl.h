@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/control/ControlCommands.h"
 #include "tavrin/editor-core/control/EditStrings.h"
 #include "tavrin/editor-core/control/GutterLayout.h"
+#include "tavrin/editor-core/control/search/EditorSearch.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
@@ -224,25 +225,17 @@ public:
     void MenuIncrementalSearch() { DoCommandExecute("IncrementalSearch"); }
     void MenuGotoLine() { DoCommandExecute("GoToLine"); }
 
-    // Searching. All of these refresh, and tell the user of a failure.
-    /// Opens the search bar; for the block, if the caret is in one of several lines.
-    void Search();
-    /// One search, which offers to go round the end of the text.
-    bool Search(const TEdSearchRec& search);
-    /// The last search or replacement, from the caret on.
-    void RepeatSearch();
-    /// Both answer the number of replacements. The first asks what to replace.
-    int Replace();
-    int Replace(TEdSearchRec& search);
-    /// The ends of the last match, as BlockBegin has them; 0 without one.
-    int64_t SearchBegin() const;
-    int64_t SearchAfter() const;
-    void IncrementalSearch();
-    /// Also takes the marks off the matches of any search.
-    void EndIncrSearch();
-    /// These two bring the search bar up to date.
-    void ReportMatchCount();
-    void ShowWrapAround(bool wrapped);
+    // Searching, which is the work of Searcher().
+    void Search() { FSearch->Open(); }
+    bool Search(const TEdSearchRec& search) { return FSearch->Find(search); }
+    void RepeatSearch() { FSearch->Repeat(); }
+    int Replace() { return FSearch->Replace(); }
+    int Replace(TEdSearchRec& search) { return FSearch->Replace(search); }
+    int64_t SearchBegin() const { return FSearch->MatchBegin(); }
+    int64_t SearchAfter() const { return FSearch->MatchAfter(); }
+    void IncrementalSearch() { FSearch->StartIncremental(); }
+    void EndIncrSearch() { FSearch->EndIncremental(); }
+    TEditorSearch& Searcher() { return *FSearch; }
 
     // Folding that shows at once. The rest is in EdElisions.h.
     void Elide(int line);
@@ -333,6 +326,7 @@ private:
     std::unique_ptr<TEditorPainter> FPainter;
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorMouse> FMouse;
+    std::unique_ptr<TEditorSearch> FSearch;
     TEditStrings FLines{*this};
     QPointer<THintWindow> FLineHint;
     /// The text that an input method is working on, and the cells of it that lie before its caret.

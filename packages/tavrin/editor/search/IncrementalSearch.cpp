@@ -107,7 +107,7 @@ private:
     TSearchOutcome SearchFrom(TEdPos origin) {
         GotoLineCol(View(), origin.LineNum, origin.Col);
         const TSearchOutcome outcome = ExecuteSearch(View(), FSearch);
-        FControl->ReportMatchCount();
+        FControl->Searcher().ReportMatchCount();
         return outcome;
     }
 
@@ -144,7 +144,7 @@ private:
         const TEdPos caret = View().Cursor;
         ShowMatch(View(), !Forward());
         if (SearchFrom(View().Cursor).Found)
-            return FControl->ShowWrapAround(false);
+            return FControl->Searcher().ShowWrapAround(false);
 
         SearchFrom(caret);
         FControl->Refresh();
@@ -156,7 +156,7 @@ private:
         TEdSearchRec fromEdge = FSearch;
         fromEdge.SearchFlags -= sfFromCursor;
         const TSearchOutcome outcome = ExecuteSearch(View(), fromEdge);
-        FControl->ShowWrapAround(outcome.Found);
+        FControl->Searcher().ShowWrapAround(outcome.Found);
         if (!outcome.Found)
             Ask([&] { ShowSearchError(outcome.Error, FSearch.SearchText); });
     }

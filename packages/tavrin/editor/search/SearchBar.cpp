@@ -146,7 +146,7 @@ void TSearchBar::Activate(bool incremental, TEdSearchFlags savedFlags) {
     options.HistoryLists.UpdateHistoryLists(true);
     FTextBox->SetAutoComplete(options.FindAutoCompletes.Value());
     FTextBox->SetText(incremental ? "" : SearchTextAtCaret(FControl.CurEditView()));
-    FControl.ShowWrapAround(false);
+    FControl.Searcher().ShowWrapAround(false);
     FWrapped->hide();
     SetMatchCount({});
 
@@ -272,7 +272,7 @@ void TSearchBar::SearchIncrementally(TDirection direction) {
     if (options.SearchText.empty())
         return;
     ExecuteSearch(*FControl.EkView(), {(options.GetSearchFlags() | sfWholeFile) - sfFromCursor, options.SearchText});
-    FControl.ReportMatchCount();
+    FControl.Searcher().ReportMatchCount();
     FControl.Refresh();
 }
 

@@ -1,4 +1,5 @@
-// The control's commands for searching and replacing: where the options meet the search driver.
+#include "tavrin/editor-core/control/search/EditorSearch.h"
+
 #include "base/Scope.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -46,45 +47,45 @@ int64_t PackedMatchEnd(const TEkView* view, TCharPos TCharRange::* end) {
 
 }  // namespace
 
-void TCustomEditControl::Search() {
-    const TEkView* view = EkView();
-    if (!view || !SearchPanel)
+void TEditorSearch::Open() {
+    const TEkView* view = FControl.EkView();
+    if (!view || !FControl.SearchPanel)
         return;
     // A block within one line is what to look for, not where.
     const std::optional<TMarkedBlock> block = queries::MarkedBlock(*view->Editor);
     const bool inBlock = CursorInBlock(*view) && block->Range.Start.LineNum != block->Range.After.LineNum;
-    SearchPanel->SearchPanelClose();
+    FControl.SearchPanel->SearchPanelClose();
     TEnvironmentOptions& options = EnvironmentOptions();
     const TEdSearchFlags flags = options.GetSearchFlags();
     options.SetSearchFlags(WithScope(flags, inBlock));
-    SearchPanel->ActivateSearchPane(false, inBlock ? flags & ScopeFlags : flags & sfWholeFile);
+    FControl.SearchPanel->ActivateSearchPane(false, inBlock ? flags & ScopeFlags : flags & sfWholeFile);
 }
 
-bool TCustomEditControl::Search(const TEdSearchRec& search) {
-    if (!EkView())
+bool TEditorSearch::Find(const TEdSearchRec& search) {
+    if (!FControl.EkView())
         return false;
-    const TWeak self(this);
+    const TWeak self(&FControl);
     const TEdSearchFlags flags = search.SearchFlags;
     const auto run = [this](const TEdSearchRec& step, bool wrapped) {
-        const TSearchOutcome outcome = DoInternalSearch(*EkView(), step);
+        const TSearchOutcome outcome = DoInternalSearch(*FControl.EkView(), step);
         ReportMatchCount();
         ShowWrapAround(wrapped && outcome.Found);
-        Refresh();
+        FControl.Refresh();
         return outcome;
     };
 
     // After a change of direction the caret is on the wrong side of the last match.
-    if (EkView()->Match && flags.Has(sfFromCursor))
-        ShowMatch(*EkView(), !flags.Has(sfGoForward));
-    const bool sawAll = SeesWholeScope(*EkView(), flags);
+    if (FControl.EkView()->Match && flags.Has(sfFromCursor))
+        ShowMatch(*FControl.EkView(), !flags.Has(sfGoForward));
+    const bool sawAll = SeesWholeScope(*FControl.EkView(), flags);
     TSearchOutcome outcome = run(search, false);
     if (outcome.Found)
         return true;
 
-    const bool mayWrap = self && EkView() && outcome.Error == SearchOk && !sawAll && GetMatchCount(*EkView()) != 0 &&
+    const bool mayWrap = self && FControl.EkView() && outcome.Error == SearchOk && !sawAll && GetMatchCount(*FControl.EkView()) != 0 &&
                          flags.HasAny({sfWholeFile, sfWrapAround});
     if (mayWrap) {
-        if (!(flags.Has(sfWrapAround) || SearchWrapDialog(flags.Has(sfGoForward))) || !self || !EkView())
+        if (!(flags.Has(sfWrapAround) || SearchWrapDialog(flags.Has(sfGoForward))) || !self || !FControl.EkView())
             return false;
         TEdSearchRec fromEdge = search;
         fromEdge.SearchFlags -= sfFromCursor;
@@ -95,14 +96,14 @@ bool TCustomEditControl::Search(const TEdSearchRec& search) {
     return outcome.Found;
 }
 
-void TCustomEditControl::RepeatSearch() {
+void TEditorSearch::Repeat() {
     bool handled = false;
-    OnRepeatSearch.Send(handled);
+    FControl.OnRepeatSearch.Send(handled);
     const TEnvironmentOptions& options = EnvironmentOptions();
     if (handled || options.LastSearch == lsNone)
         return;
     if (options.LastSearch == lsSearch) {
-        Search({.SearchFlags = options.GetSearchFlags() | sfFromCursor,
+        Find({.SearchFlags = options.GetSearchFlags() | sfFromCursor,
                 .SearchText = options.SearchText,
                 .BriefRegEx = options.BRIEFRegEx.Value()});
     } else {
@@ -112,11 +113,11 @@ void TCustomEditControl::RepeatSearch() {
     }
 }
 
-int TCustomEditControl::Replace() {
-    if (!EkView())
+int TEditorSearch::Replace() {
+    if (!FControl.EkView())
         return 0;
     TEnvironmentOptions& options = EnvironmentOptions();
-    const bool inBlock = CursorInBlock(*EkView());
+    const bool inBlock = CursorInBlock(*FControl.EkView());
     const TEdSearchFlags flags = options.GetReplaceFlags();
     options.SetReplaceFlags(WithScope(flags, inBlock));
     const TFinally putBack([&] {
@@ -124,73 +125,74 @@ int TCustomEditControl::Replace() {
         options.ReplaceOptions.SavePropValues();
     });
 
-    const TWeak self(this);
+    const TWeak self(&FControl);
     if (!ReplaceDialog() || !self)
         return 0;
     TEdSearchRec search = StoredReplacement();
     return Replace(search);
 }
 
-int TCustomEditControl::Replace(TEdSearchRec& search) {
-    if (!EkView())
+int TEditorSearch::Replace(TEdSearchRec& search) {
+    if (!FControl.EkView())
         return 0;
     const TReplaceQuery query = [this](const std::string& text) {
-        Refresh();
-        return ReplaceQuery(text, CaretRect().translated(viewport()->mapToGlobal(QPoint())));
+        FControl.Refresh();
+        return ReplaceQuery(text, FControl.CaretRect().translated(FControl.viewport()->mapToGlobal(QPoint())));
     };
     TSearchOutcome outcome;
     {
-        const TFinally show([this] { Refresh(); });
-        outcome = DoInternalReplace(*EkView(), query, search);
+        const TFinally show([this] { FControl.Refresh(); });
+        outcome = DoInternalReplace(*FControl.EkView(), query, search);
     }
     if (!outcome.Found || outcome.Error != SearchOk)
         ShowSearchError(outcome.Error, search.SearchText);
     return search.ReplaceCount;
 }
 
-int64_t TCustomEditControl::SearchBegin() const {
-    return PackedMatchEnd(EkView(), &TCharRange::Start);
+int64_t TEditorSearch::MatchBegin() const {
+    return PackedMatchEnd(FControl.EkView(), &TCharRange::Start);
 }
 
-int64_t TCustomEditControl::SearchAfter() const {
-    return PackedMatchEnd(EkView(), &TCharRange::After);
+int64_t TEditorSearch::MatchAfter() const {
+    return PackedMatchEnd(FControl.EkView(), &TCharRange::After);
 }
 
-void TCustomEditControl::IncrementalSearch() {
-    if (!EkView() || !KbdMac || IsSearchingIncrementally(*this))
+void TEditorSearch::StartIncremental() {
+    if (!FControl.EkView() || !KbdMac || IsSearchingIncrementally(FControl))
         return;
-    if (SearchPanel)
-        SearchPanel->SearchPanelClose();
-    StartIncrementalSearch(*this, *KbdMac);
+    if (FControl.SearchPanel)
+        FControl.SearchPanel->SearchPanelClose();
+    StartIncrementalSearch(FControl, *KbdMac);
     TEnvironmentOptions& options = EnvironmentOptions();
     options.SetSearchFlags(options.GetSearchFlags() - TEdSearchFlags{sfCase, sfWord, sfRegExp});
-    if (SearchPanel && !UseOldSearchUI())
-        SearchPanel->ActivateSearchPane(true, {});
-    if (FStatus)
-        FStatus->SetSearching(true);
+    if (FControl.SearchPanel && !UseOldSearchUI())
+        FControl.SearchPanel->ActivateSearchPane(true, {});
+    if (TCustomStatus* status = FControl.Status())
+        status->SetSearching(true);
 }
 
-void TCustomEditControl::EndIncrSearch() {
-    StopIncrementalSearch(*this);
-    if (IsSearchingIncrementally(*this))
+void TEditorSearch::EndIncremental() {
+    StopIncrementalSearch(FControl);
+    if (IsSearchingIncrementally(FControl))
         return;
-    if (FStatus && FStatus->Searching())
-        FStatus->SetSearching(false);
-    if (TEkView* view = EkView())
+    if (TCustomStatus* status = FControl.Status(); status && status->Searching())
+        status->SetSearching(false);
+    if (TEkView* view = FControl.EkView())
         EndSearchHighlighting(*view);
 }
 
-void TCustomEditControl::ReportMatchCount() {
-    if (SearchPanel && EkView())
-        SearchPanel->SetMatchCount(GetMatchCount(*EkView()));
+void TEditorSearch::ReportMatchCount() {
+    if (FControl.SearchPanel && FControl.EkView())
+        FControl.SearchPanel->SetMatchCount(GetMatchCount(*FControl.EkView()));
 }
 
-void TCustomEditControl::ShowWrapAround(bool wrapped) {
-    if (!FStatus)
+void TEditorSearch::ShowWrapAround(bool wrapped) {
+    TCustomStatus* status = FControl.Status();
+    if (!status)
         return;
-    FStatus->WrapAround = wrapped;
-    FStatus->UpdateWrapAround();
-    FStatus->UpdateSearchText();
+    status->WrapAround = wrapped;
+    status->UpdateWrapAround();
+    status->UpdateSearchText();
 }
 
 }  // namespace tavrin
