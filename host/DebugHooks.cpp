@@ -11,6 +11,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
+#include "ui/DesktopWindows.h"
 
 namespace host {
 namespace {
@@ -57,6 +58,8 @@ void HookDebugger() {
     // Not while a modal window holds the IDE.
     DebugMgr->OnCanInspectQuery = [] { return QuorvelIDE && QuorvelIDE->GetMainForm()->isEnabled(); };
     DebugMgr->EvDebuggerFocusIDE.Add(DebugMgr.Get(), BringIDEToFront);
+    // The program that runs on comes to the front, as the IDE did where it stopped.
+    DebugMgr->EvDebuggerFocusProgram.Add(DebugMgr.Get(), [](int processId) { ActivateProcessWindow(processId); });
 
     using enum TOTAProcessState;
     DebugMgr->SetProcessMainEvent(Stopped, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowCurrentLocation); });

@@ -202,6 +202,8 @@ public:
     std::function<std::string()> OnGetDebugSourcePath, OnGetDebugSearchPath;
     std::function<bool()> OnCanInspectQuery;
     TEvent<> EvDebuggerFocusIDE, WatchViewClearList;
+    /// Run goes on with a program that stood still: its windows may come to the front. Carries its process id.
+    TEvent<int> EvDebuggerFocusProgram;
     TEvent<std::string_view> AddWatchExpression;
 
     // Its parts

@@ -12,6 +12,7 @@
 #include "tavrin/debugger/EndingDebugger.h"
 #include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/debugger/views/ExprDlg.h"
+#include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -194,8 +195,13 @@ void TDebuggerMgr::Run() {
     // Run Without Debugging holds also when the run follows later.
     MakeCurrentProject([this, withoutDebugger = FRunWithoutDebugger] {
         const TScopedValue keep(FRunWithoutDebugger, withoutDebugger);
-        if (FCurrent)
-            FCurrent->Run();
+        if (!FCurrent)
+            return;
+        const Ref<IOTAProcess> process = GetCurrentProcess();
+        const bool resuming = process && IsProcessStopped(process->GetProcessState());
+        FCurrent->Run();
+        if (resuming)
+            EvDebuggerFocusProgram.Send(process->GetOSProcessId());
     });
 }
 

@@ -110,6 +110,24 @@ TEST_F(DebuggerMgr, ReportsBecomeEventsInOrder) {
     EXPECT_TRUE(process->Notifiers.Empty());
 }
 
+TEST_F(DebuggerMgr, RunOnFromAStopLetsTheProgramsWindowsComeToTheFront) {
+    const auto debugger = Register("a");
+    DebugMgr->ActivateDebugger(debugger);
+    const auto process = debugger->Start(7);
+    std::vector<int> focused;
+    TObject listener;
+    DebugMgr->EvDebuggerFocusProgram.Add(&listener, [&](int processId) { focused.push_back(processId); });
+    // A program that already runs is left where it is.
+    DebugMgr->Run();
+    EXPECT_TRUE(focused.empty());
+    for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception}) {
+        process->State = state;
+        DebugMgr->Run();
+    }
+    EXPECT_THAT(focused, ElementsAre(7, 7));
+    debugger->End(process);
+}
+
 TEST_F(DebuggerMgr, TheFirstProcessTakesOverTheEditorAndTheLastGivesItBack) {
     const TEditBuffer& buffer = Open("text");
     const auto& keymap = EnvironmentOptions().EditorEmulation;
