@@ -350,7 +350,8 @@ end.
         TStrings rows;
         for (const auto& row : window.Rows())
             rows.push_back(row.Name + " = " + row.Value);
-        EXPECT_THAT(rows, Contains("CODE = 7")) << window.HeaderText();
+        // The field as the compiler names it, or as the libraries' sources spell the name once they are read.
+        EXPECT_THAT(rows, Contains(testing::AnyOf("CODE = 7", "Code = 7"))) << window.HeaderText();
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
