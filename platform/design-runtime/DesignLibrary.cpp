@@ -6,6 +6,8 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "base/forms/FormValues.h"
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Calls.h"
 #include "design-runtime/DesignRequests.h"
@@ -166,6 +168,18 @@ void TDesignLibrary::SetProperty(THandle handle, std::string_view path, std::str
     Call([&](abi::TTextFn onError, void* errors) {
         return FSetProperty(handle, path.data(), Length(path), value.data(), Length(value), onError, errors);
     });
+}
+
+void TDesignLibrary::SetCollection(THandle handle, std::string_view path, std::string_view items) const {
+    std::string value;
+    try {
+        value = ValueTextToBinary(items);
+    } catch (const EFormError& error) {
+        throw EDesignError(Format("%s: %s", path, error.Message()));
+    }
+    if (value.empty() || value.front() != char(forms::TValueType::Collection))
+        throw EDesignError(Format("%s: the value is no collection", path));
+    SetProperty(handle, path, value);
 }
 
 std::string TDesignLibrary::Save(THandle root) const {

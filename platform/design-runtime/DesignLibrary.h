@@ -63,6 +63,9 @@ public:
     /// A property by dotted path, as text ("Font.Size").
     std::string GetProperty(THandle handle, std::string_view path) const;
     void SetProperty(THandle handle, std::string_view path, std::string_view value) const;
+    /// Sets a collection to the items of its text ("<item ... end>"), which go to the library as the form stream
+    /// writes a collection; text that is no collection is refused as the library's errors are.
+    void SetCollection(THandle handle, std::string_view path, std::string_view items) const;
     /// The root as a binary form stream.
     std::string Save(THandle root) const;
     THandle Load(std::string_view baseClass, std::string_view stream, void* host) const;

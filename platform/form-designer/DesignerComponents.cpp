@@ -11,6 +11,7 @@
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
 #include "form-designer/ProjectForms.h"
+#include "form-designer/properties/PropCollection.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "form-designer/surface/DesignSurface.h"
 
@@ -239,7 +240,11 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     const bool first = !FChanging;
     BeginChange();
     try {
-        Library().SetProperty(component.FHandle, path, value);
+        // A collection's items go as the form stream holds them; a text that only looks like one stays text.
+        if (IsCollectionText(value) && IsCollectionText(Library().GetProperty(component.FHandle, path)))
+            Library().SetCollection(component.FHandle, path, value);
+        else
+            Library().SetProperty(component.FHandle, path, value);
     } catch (...) {
         if (first)
             ChangeFailed();

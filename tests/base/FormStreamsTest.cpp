@@ -60,6 +60,17 @@ TEST(FormStreams, WritesTheStoredLayout) {
               "TPF0\2Tf\1F\1S\6\6\xC3\xBC\xF0\x9F\x98\x80\0\0"s);
 }
 
+TEST(FormStreams, AValueAloneBecomesTheBytesThatAFormHoldsForIt) {
+    // A collection's items: each a list of its properties, with its index when written; a null ends each list.
+    EXPECT_EQ(ValueTextToBinary("<item Width = 300 Caption = 'a' end item [3] Font.Size = 7 end>"),
+              "\x0E\1\5Width\3\x2C\1\7Caption\6\1a\0\2\3\1\x09"
+              "Font.Size\2\7\0\0"s);
+    EXPECT_EQ(ValueTextToBinary("<>"), "\x0E\0"s);
+    EXPECT_EQ(ValueTextToBinary("'It''s'"), "\6\4It's"s);
+    EXPECT_THAT([] { ValueTextToBinary("<item Width = end>"); }, testing::Throws<EFormError>());
+    EXPECT_THAT([] { ValueTextToBinary("<item Width = 1 end> 2"); }, testing::Throws<EFormError>());
+}
+
 TEST(FormStreams, AMalformedTextIsRefusedWithItsLineAndColumn) {
     const struct {
         std::string rest;

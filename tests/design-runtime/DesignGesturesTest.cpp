@@ -107,14 +107,14 @@ TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndS
     const THandle manager = library.CreateComponent(form, "TGestureManager");
     const THandle button = library.CreateComponent(form, "TButton");
     library.CreateComponent(form, "TAction");
-    library.SetProperty(manager, "Gestures", "<item\n Name = 'Zed'\n GestureID = -1\n Path = '0,0 100,0 0,100 100,100'\n end>");
+    library.SetCollection(manager, "Gestures", "<item\n Name = 'Zed'\n GestureID = -1\n Path = '0,0 100,0 0,100 100,100'\n end>");
     library.SetProperty(button, "Touch.GestureManager", "GestureManager1");
-    library.SetProperty(button, "Touch.Gestures",
+    library.SetCollection(button, "Touch.Gestures",
                         "<item\n Name = 'Zed'\n GestureID = -1\n Action = Action1\n end\n item\n GestureID = gidCheck\n end>");
     // An item's action is a component of the form, named in the collection's text as in the form file.
-    EXPECT_THAT([&] { library.SetProperty(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Nowhere\n end>"); },
+    EXPECT_THAT([&] { library.SetCollection(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Nowhere\n end>"); },
                 ThrowsMessage<EDesignError>(HasSubstr("Nowhere")));
-    EXPECT_THAT([&] { library.SetProperty(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Button1\n end>"); },
+    EXPECT_THAT([&] { library.SetCollection(button, "Touch.Gestures", "<item\n GestureID = -1\n Action = Button1\n end>"); },
                 ThrowsMessage<EDesignError>(HasSubstr("TBasicAction")));
 
     const THandle copy = library.Load("TForm", library.Save(form), &Host);
@@ -134,8 +134,15 @@ TEST_F(DesignLibraryTest, AGestureManagersGesturesAndAControlsTouchAreEditedAndS
     EXPECT_THAT(touch, HasSubstr("GestureID = -1"));
     EXPECT_THAT(touch, HasSubstr("Action = Action1"));
     EXPECT_THAT(touch, Not(HasSubstr("Path")));
-    EXPECT_THAT([&] { library.SetProperty(manager, "Gestures", "<item\n Path = '1,2 x'\n end>"); },
+    EXPECT_THAT([&] { library.SetCollection(manager, "Gestures", "<item\n Path = '1,2 x'\n end>"); },
                 ThrowsMessage<EDesignError>(HasSubstr("1,2 x")));
+    // Text that is no collection never reaches the library, and the library reads no collection's text.
+    EXPECT_THAT([&] { library.SetCollection(manager, "Gestures", "<item Name = end>"); },
+                ThrowsMessage<EDesignError>(HasSubstr("Gestures")));
+    EXPECT_THAT([&] { library.SetCollection(manager, "Gestures", "'Zed'"); },
+                ThrowsMessage<EDesignError>(HasSubstr("no collection")));
+    EXPECT_THAT([&] { library.SetProperty(manager, "Gestures", "<item\n Name = 'Other'\n end>"); },
+                ThrowsMessage<EDesignError>(HasSubstr("form stream")));
     EXPECT_THAT(library.GetProperty(manager, "Gestures"), HasSubstr("Zed"));
 }
 

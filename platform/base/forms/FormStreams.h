@@ -39,6 +39,10 @@ std::string ObjectTextToBinary(std::string_view text, const TFormProgress& progr
 /// several components does; one object gives what ObjectBinaryToText gives.
 std::string ObjectsBinaryToText(std::string_view binary);
 
+/// One property's value, written as a form's text writes it ("<item ... end>", "'text'", "[a, b]"), as the bytes
+/// that the binary form holds for it: its type byte and its data.
+std::string ValueTextToBinary(std::string_view text);
+
 /// Also takes a binary form without the header.
 std::string ObjectResourceToText(std::string_view resource);
 /// The binary form inside a resource, or the form itself when it has no resource header.

@@ -26,6 +26,11 @@ public:
         return std::move(FBytes);
     }
 
+    std::string ConvertValue(const TFormValue& value) {
+        Value(value);
+        return std::move(FBytes);
+    }
+
 private:
     void Put(TValueType type, std::string_view data = {}) { FBytes.append(BytesOf(type)).append(data); }
     void EndList() { Put(TValueType::Null); }
@@ -134,6 +139,10 @@ std::string ObjectTextToBinary(std::string_view text) {
 
 std::string ObjectTextToBinary(std::string_view text, const TFormProgress& progress) {
     return ToBinary(ReadFormText(text, progress), text.size());
+}
+
+std::string ValueTextToBinary(std::string_view text) {
+    return TBinaryWriter().ConvertValue(ReadFormValue(text));
 }
 
 std::string ObjectTextToResource(std::string_view text) {
