@@ -60,7 +60,8 @@ bool TVornBreakpoint::GetVerified() {
 void TVornBreakpoint::SetEnabled(bool value) {
     if (!FVornBkpt)
         return;
-    vorn::CheckRetVal(FVornBkpt->Enable(value));
+    // Switched at once: a refusal comes with gdb's answer, through OnVerified.
+    vorn::CheckRetVal(FVornBkpt->PostEnable(value));
     FEnabled = value;
 }
 
@@ -72,6 +73,13 @@ void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
     FEnabled = FEnabled && enabled;
     breakpoint->NotifyVerified(FEnabled, !failed);
     breakpoint->Changed(false);
+    // A refusal that comes with gdb's answer says why, as one at the making would have.
+    if (failed)
+        try {
+            vorn::CheckRetVal(vorn::ErrorResult(vorn::TKernelError::InvalidRequest));
+        } catch (...) {
+            HandleException();
+        }
 }
 
 TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>& thread) {
@@ -348,13 +356,6 @@ void TVornSrcBreakpoint::CreateBreakpoint() {
 void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
     TVornBreakpoint::OnVerified(enabled, failed);
     SetLocationBPs();
-    // A refusal that comes with gdb's answer says why, as one at the making would have.
-    if (failed)
-        try {
-            vorn::CheckRetVal(vorn::ErrorResult(vorn::TKernelError::InvalidRequest));
-        } catch (...) {
-            HandleException();
-        }
 }
 
 void TVornSrcBreakpoint::SetLocationBPs() {
@@ -413,8 +414,9 @@ void TVornAddrBreakpoint::CreateBreakpoint() {
     auto& breakpoint = static_cast<TAddressBreakpoint&>(*FBreakpoint);
     if (vorn::IsValidAddr(FAddress)) {
         Ref<vorn::IVornAddrBkPt> bkpt;
+        // Placed without waiting for gdb, as a source breakpoint is: OnVerified tells how it went.
         vorn::CheckRetVal(
-            FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+            FProcess->VornProcess().PostAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
         FVornBkpt = bkpt;
         return;
     }
@@ -430,7 +432,7 @@ void TVornAddrBreakpoint::CreateBreakpoint() {
         access = vorn::TAccessType::Execute;
     }
     Ref<vorn::IVornAddrBkPt> bkpt;
-    vorn::CheckRetVal(FProcess->VornProcess().NewAddressBreakpoint(this, address, length, access, bkpt));
+    vorn::CheckRetVal(FProcess->VornProcess().PostAddressBreakpoint(this, address, length, access, bkpt));
     FVornBkpt = bkpt;
 }
 
