@@ -11,6 +11,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/xml/MSBNodes.h"
+#include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/FileNames.h"
 
@@ -51,6 +52,25 @@ void ReadSettings(TCustomFileEntry& entry, const xml::TItem& item, std::string_v
         if (!namedBySource || IndexText(metadata->GetName(), {"Form", "DesignClass", "CoClasses"}) < 0)
             entry.Metadata.AddMetadata(metadata->GetName(), metadata->GetValue());
     entry.ReadMSB(projectFileName);
+}
+
+TMSItem ItemOf(const xml::TItem& item) {
+    TMSItem result{item.GetName(), item.GetInclude()};
+    for (const xml::TNode* metadata : item.Children())
+        result.Metadata.push_back({metadata->GetName(), metadata->GetValue()});
+    return result;
+}
+
+/// Whether the two hold the same items, each kind of item in the same order: references have a group of their own.
+bool SameItems(std::vector<TMSItem> a, std::vector<TMSItem> b) {
+    if (a.size() != b.size())
+        return false;
+    const auto reference = [](const TMSItem& item) { return SameText(item.Name, "Reference"); };
+    std::ranges::stable_partition(a, reference);
+    std::ranges::stable_partition(b, reference);
+    return std::ranges::equal(a, b, [](const TMSItem& x, const TMSItem& y) {
+        return x.Name == y.Name && x.Include == y.Include && x.Metadata == y.Metadata;
+    });
 }
 
 }  // namespace
@@ -108,32 +128,52 @@ void TProjectItems::WriteProjectList() {
     const TUsesList* list = List();
     if (!list)
         return;
-    std::set<std::string> usersOwn;
-    for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
-        // From the last, so that the others need not move up each time.
-        const auto items = group->GetItems();
-        for (const xml::TItem* item : items | std::views::reverse) {
-            if (IsUsersOwn(*group, *item))
-                usersOwn.insert(item->GetInclude());
-            else
-                group->RemoveNode(item);
-        }
-    }
-
     IMSProjectFile& file = *FProject->GetMSProjectFile();
     const std::string projectName = FProject->GetFileName();
     file.SetGlobalProperty(MainSourceProperty, StoredPath(ExtractRelativePath(ExtractFilePath(projectName),
                                                                               FProject->GetMainSourceName())));
+    std::set<std::string> usersOwn;
+    std::vector<TMSItem> kept;
+    for (const xml::TItemGroup* group : ItemGroupsOf(*FProject))
+        for (const xml::TItem* item : group->GetItems())
+            if (IsUsersOwn(*group, *item))
+                usersOwn.insert(item->GetInclude());
+            else if (item->GetName() != ConfigurationItem)
+                kept.push_back(ItemOf(*item));
+
+    // Most writes find the list as it was: the items are then left alone, which with many files saves much of the
+    // time. The configurations are few and always written anew.
+    const auto wanted = ProjectCreate(projectName);
+    WriteItems(*wanted, *list, usersOwn);
+    std::vector<TMSItem> written;
+    for (const xml::TItemGroup* group : As<IProjectNodeAccess>(wanted)->GetProjectNode().GetItemGroups())
+        for (const xml::TItem* item : group->GetItems())
+            written.push_back(ItemOf(*item));
+    const bool same = SameItems(std::move(kept), std::move(written));
+
+    for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
+        // From the last, so that the others need not move up each time.
+        const auto items = group->GetItems();
+        for (const xml::TItem* item : items | std::views::reverse)
+            if (!IsUsersOwn(*group, *item) && (!same || item->GetName() == ConfigurationItem))
+                group->RemoveNode(item);
+    }
+    if (!same)
+        WriteItems(file, *list, usersOwn);
+    if (const auto configurations = ConfigurationsOf(FProject->GetProjectIntf()))
+        configurations->SaveConfigurationItems();
+}
+
+void TProjectItems::WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn) {
+    const std::string projectName = FProject->GetFileName();
     if (!usersOwn.contains(MainSourceInclude)) {
         file.BeginWriteItem(MainSourceItem, MainSourceInclude);
         file.WriteMetadata(MainSourceProperty, MainSourceProperty);
         file.EndWriteItem();
     }
-    for (const auto& entry : list->Entries())
+    for (const auto& entry : list.Entries())
         if (usersOwn.empty() || !usersOwn.contains(entry->GetWriteFileName(projectName)))
             entry->WriteItem(file, projectName);
-    if (const auto configurations = ConfigurationsOf(FProject->GetProjectIntf()))
-        configurations->SaveConfigurationItems();
 }
 
 }  // namespace sarvik

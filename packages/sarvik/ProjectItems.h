@@ -1,7 +1,13 @@
 #pragma once
 
+#include <set>
+
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "sarvik/Sarvik.h"
+
+namespace tavrin {
+struct IMSProjectFile;
+}
 
 namespace pellam {
 class TBaseSarvikProject;
@@ -26,6 +32,8 @@ private:
 
     /// An edit by hand may have changed the list, which the project's nodes and documents must then follow.
     void NoteChanges(const TUsesList& list);
+    /// The items that the list makes, the source's first, but for those of the user's own.
+    void WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn);
 
     TWeak<TBaseSarvikProject> FProject;
     TStrings FKnownFiles;

@@ -5,8 +5,11 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/CodeIProject.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -60,6 +63,25 @@ public:
         return TryStrToFloat(Read("seconds")).value();
     }
 
+    /// In a running IDE: what a Make does to the project file on the main thread before it builds, first and then
+    /// with nothing changed.
+    std::pair<double, double> SecondsToPrepareMakes() {
+        Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
+            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
+                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
+            std::string seconds;
+            for (int make = 0; make < 2; ++make) {
+                const auto start = std::chrono::steady_clock::now();
+                project.UpdateProjectFile();
+                seconds += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                seconds += ";";
+            }
+            Write("seconds", seconds);
+        });
+        const TStrings seconds = Split(Read("seconds"), ";");
+        return {TryStrToFloat(seconds.at(0)).value(), TryStrToFloat(seconds.at(1)).value()};
+    }
+
 private:
     void TestBody() override {}
 
@@ -78,6 +100,20 @@ BENCHMARK(OpenAProjectAndShowItsTree)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+/// What a Make of a program of that many units holds the window for before its build goes to the compile thread.
+void PrepareAMakeOfALargeProgram(benchmark::State& state) {
+    TLargeProgram program(state.range(0));
+    double later = 0;
+    for (auto _ : state) {
+        const auto [first, second] = program.SecondsToPrepareMakes();
+        state.SetIterationTime(first);
+        later = second;
+    }
+    state.counters["later make s"] = later;
+}
+
+BENCHMARK(PrepareAMakeOfALargeProgram)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// A program whose project file holds an attribute of that many megabytes: opening it grows with the attribute.
 void OpenAProjectWithALargeAttribute(benchmark::State& state) {

@@ -45,6 +45,28 @@ TEST(FileEntries, WriteBackAllThatTheyRead) {
     EXPECT_EQ(item.Metadata, metadata);
 }
 
+/// Names are made relative folder by folder and kept by each entry: neither may show in what is written.
+TEST(FileEntries, EachItemNamesItsFileFromTheProjectsFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/app/U.pas", "U.pas"},
+        {"/home/app/src/U.pas", "src\\U.pas"},
+        {"/home/app/src/V.pas", "src\\V.pas"},
+        {"/home/lib/B.pas", "..\\lib\\B.pas"},
+        {"/home/app/src/deep/W.pas", "src\\deep\\W.pas"},
+        {"/opt/x/U.pas", "/opt/x/U.pas"},
+        {"/home/app/src/../up/U.pas", "up\\U.pas"},
+    };
+    for (const auto& [fileName, stored] : cases) {
+        auto entry = New<TUsesEntry>(TUsesInfo{.FileName = fileName});
+        EXPECT_EQ(ItemOf(*entry).Include, stored) << fileName;
+    }
+    auto entry = New<TUsesEntry>(TUsesInfo{.FileName = "/home/app/src/U.pas"});
+    EXPECT_EQ(entry->GetWriteFileName("/home/other/Q.sproj"), "..\\app\\src\\U.pas");
+    EXPECT_EQ(entry->GetWriteFileName(ProjectName), "src\\U.pas");
+    entry->SetFileName("/home/app/lib/U.pas");
+    EXPECT_EQ(entry->GetWriteFileName(ProjectName), "lib\\U.pas");
+}
+
 TEST(FileEntries, TheBuildActionFollowsToolAndEnabledState) {
     auto entry = New<TUsesEntry>(TUsesInfo{.FileName = "/home/app/a.rc", .UsesFormType = TUsesFormType::Rc});
     entry->SetBuildToolName("tool");

@@ -20,9 +20,33 @@ std::string DefaultContainerId(std::string_view fileName, ICustomProject* projec
 }
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {
-    if (projectFileName.empty() || ExtractFilePath(fileName).empty())
+    const std::string folder = ExtractFilePath(fileName);
+    if (projectFileName.empty() || folder.empty())
         return std::string(fileName);
-    return StoredPath(MakeRelativeDir(projectFileName, fileName, {.UseSystemRoot = true}));
+    const auto stored = [&](std::string_view name) {
+        return StoredPath(MakeRelativeDir(projectFileName, name, {.UseSystemRoot = true}));
+    };
+    const std::string_view name = std::string_view(fileName).substr(folder.size());
+    // The files of a project lie in few folders: each folder is made relative once. A name that a macro or a
+    // backslash may change is made relative whole.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos || folder.find_first_of("$%") != folder.npos)
+        return stored(fileName);
+    thread_local std::string knownProject;
+    thread_local std::map<std::string, std::string, std::less<>> known;
+    if (knownProject != projectFileName || known.size() > 10'000) {
+        knownProject = projectFileName;
+        known.clear();
+    }
+    auto at = known.find(folder);
+    if (at == known.end()) {
+        // What any file of the folder gets before its name.
+        std::string probe = stored(folder + "a");
+        if (!probe.ends_with('a'))
+            return stored(fileName);
+        probe.pop_back();
+        at = known.emplace(folder, std::move(probe)).first;
+    }
+    return at->second + std::string(name);
 }
 
 std::string LoadedName(std::string_view projectFileName, std::string_view stored) {
@@ -115,7 +139,10 @@ void TCustomFileEntry::BuildChanged(bool useTool) {
 }
 
 std::string TCustomFileEntry::GetWriteFileName(std::string_view projectFileName) const {
-    return StoredName(projectFileName, FFileName);
+    // Asked for each item at each write of the list, which holds up a large project's builds.
+    if (FStored.ProjectFileName != projectFileName || FStored.FileName != FFileName)
+        FStored = {std::string(projectFileName), FFileName, StoredName(projectFileName, FFileName)};
+    return FStored.Name;
 }
 
 void TCustomFileEntry::WriteToProject(ICustomProject* project) {

@@ -103,6 +103,10 @@ private:
     std::string FBuildToolName;
     TWeak<ICustomProject> FProject;
     bool FEnabled = true;
+    /// The last name written, for the project file that it was written for.
+    mutable struct {
+        std::string ProjectFileName, FileName, Name;
+    } FStored;
 };
 
 enum class TUsesFormType {
