@@ -1,5 +1,7 @@
 #include "pellam/source-model/project/EntryText.h"
 
+#include <map>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -42,6 +44,31 @@ bool ReadFormOfResource(TPascalScanner& scanner, TUsesInfo& info) {
     return !info.UnitName.empty() && scanner.Accept(')');
 }
 
+/// The file's name relative to the source. The units of a program lie in few folders: each folder is made relative
+/// once, and the file's name put to it. A name that a macro or a backslash may change is made relative whole.
+std::string RelativeToSource(const std::string& sourceFileName, std::string_view fileName) {
+    const std::string folder = ExtractFilePath(fileName);
+    const std::string_view name = fileName.substr(folder.size());
+    if (folder.empty() || name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
+        folder.find_first_of("$%") != folder.npos)
+        return MakeRelativePath(sourceFileName, fileName);
+    thread_local std::string knownSource;
+    thread_local std::map<std::string, std::string, std::less<>> known;
+    if (knownSource != sourceFileName || known.size() > 10'000) {
+        knownSource = sourceFileName;
+        known.clear();
+    }
+    auto at = known.find(folder);
+    if (at == known.end()) {
+        std::string probe = MakeRelativePath(sourceFileName, folder + "a");
+        if (!probe.ends_with('a'))
+            return MakeRelativePath(sourceFileName, fileName);
+        probe.pop_back();
+        at = known.emplace(folder, std::move(probe)).first;
+    }
+    return at->second + std::string(name);
+}
+
 }  // namespace
 
 std::string TEntryText::ProjectExpandFileName(std::string_view fileName) const {
@@ -49,7 +76,7 @@ std::string TEntryText::ProjectExpandFileName(std::string_view fileName) const {
 }
 
 std::string TEntryText::Quoted(std::string_view fileName) const {
-    return StringToLiteral(StoredPath(MakeRelativePath(FSourceFileName, fileName)));
+    return StringToLiteral(StoredPath(RelativeToSource(FSourceFileName, fileName)));
 }
 
 std::string TEntryText::ClauseItem(const TUsesEntry& entry) const {
