@@ -94,7 +94,7 @@ struct TNamedEntry : TEntry {
 };
 
 struct TUnitEntry : TEntry {
-    TDesignUnitSource Unit;
+    TDesignUnit Unit;
 };
 
 /// Everything registered, each list in the order of registration.
@@ -703,8 +703,8 @@ void RegisterDesignUnits(std::string_view directory, const TStrings& unitNames, 
             host->DesignUnitsChanged();
 }
 
-std::vector<TDesignUnitSource> RegisteredDesignUnits() {
-    std::vector<TDesignUnitSource> units;
+std::vector<TDesignUnit> RegisteredDesignUnits() {
+    std::vector<TDesignUnit> units;
     for (const auto& entry : Registry().Units)
         units.push_back(entry.Unit);
     return units;

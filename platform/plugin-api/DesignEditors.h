@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/DesignUnit.h"
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "controls/Property.h"
@@ -302,21 +303,11 @@ void SetCollectionEditor(TCollectionEditorProc editor);
 // ---------------------------------------------------------------------------------------------------------------
 // Pascal units in the design library
 
-/// A unit of a design package's own class library, which the design library links.
-struct TDesignUnitSource {
-    std::string Name;
-    /// Absolute.
-    std::string Directory;
-    /// Whether the unit has a Register routine that the design library calls.
-    bool Registers = false;
-    std::string Package;
-};
-
 /// Links those units, which lie in directory (a relative one is taken from the installation's top folder), into the
 /// design library, which is rebuilt in the background. Throws when a unit's source is not there.
 void RegisterDesignUnits(std::string_view directory, const TStrings& unitNames, bool registers = false);
-/// Those registered now, in the order of registration.
-std::vector<TDesignUnitSource> RegisteredDesignUnits();
+/// Those registered now, in the order of registration, each with the package that registered it.
+std::vector<TDesignUnit> RegisteredDesignUnits();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The package side: who registers, and who records it

@@ -142,7 +142,7 @@ public:
     const std::vector<TMenuItemCacheItem>& MenuItemCache() const { return FMenuItemCache; }
     const TStrings& DisqualifiedReasons() const { return FDisqualifiedReasons; }
     /// What its last load linked into the design library, as the cache keeps it.
-    const std::vector<TDesignUnitSource>& DesignUnits() const { return FDesignUnits; }
+    const std::vector<TDesignUnit>& DesignUnits() const { return FDesignUnits; }
     const TGalleryCategoryCacheItem* GetGalleryCategoryCacheItem(std::string_view ident) const;
     const TWizardCacheItem* FindWizardCacheItem(std::string_view idString) const;
 
@@ -206,7 +206,7 @@ private:
     std::vector<std::string> FGroupSources;
     std::vector<std::pair<std::string, std::string>> FGroupCompiled;
     bool FGroupFilesRead = false;
-    std::vector<TDesignUnitSource> FDesignUnits;
+    std::vector<TDesignUnit> FDesignUnits;
     std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, std::string>> FGroupChecks;
     std::vector<TComponentCacheItem> FComponentCache;
     std::vector<std::unique_ptr<TNoIconComponentItem>> FNoIconComponents;

@@ -149,8 +149,7 @@ void TProfileData::RegisterDesignUnits(std::string_view directory, const TString
         FGroupUnits.push_back(name);
         // As the registry took it, with the unit's name as its file spells it and whether it registers.
         auto found = std::ranges::find_if(registered, [&](const auto& unit) { return SameText(unit.Name, name); });
-        TDesignUnitSource unit = found != registered.end() ? *found
-                                                           : TDesignUnitSource{name, std::string(directory), false, {}};
+        TDesignUnit unit = found != registered.end() ? *found : TDesignUnit{name, std::string(directory), false, {}};
         unit.Package = FDesignPackage.Name();
         if (std::ranges::none_of(FDesignUnits, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
             FDesignUnits.push_back(std::move(unit));

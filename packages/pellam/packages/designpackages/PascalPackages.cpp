@@ -180,9 +180,9 @@ std::vector<ormic::TDesignUnit> InstalledPascalUnits() {
     // The units of the class libraries that design packages written in C++ bring along, package by package: those
     // that a loaded one registered, and those that the cache keeps for one registered from it, whose library is not
     // loaded before its code is needed.
-    const auto add = [&](const TDesignUnitSource& unit) {
+    const auto add = [&](const TDesignUnit& unit) {
         if (std::ranges::none_of(units, [&](const auto& each) { return SameText(each.Name, unit.Name); }))
-            units.push_back({unit.Name, unit.Directory, unit.Registers, unit.Package});
+            units.push_back(unit);
     };
     const auto registered = RegisteredDesignUnits();
     for (const auto& package : tavrin::Packages().Items())
