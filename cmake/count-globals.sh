@@ -1,0 +1,40 @@
+#!/bin/bash
+# Counts how features reach each other other than through Service<I>(): global hooks and events, accessor functions
+# that hand out a global hook or event, and singletons reached through a free function.
+#
+#   cmake/count-globals.sh [-l] [FOLDER...]     (the product's folders when left out; -l lists each one found)
+#
+# - A hook is a variable at namespace scope (an extern in a header) whose type is a std::function, a TEvent, a
+#   function pointer, or a type that names one of them (a using or typedef of the folders searched).
+# - An accessor is a free function without arguments, declared in a header, that answers a TEvent or std::function
+#   by reference.
+# - A singleton is a free function without arguments, declared in a header, that answers an object of a class by
+#   reference (T& Name()), or a static Instance().
+set -euo pipefail
+cd "$(dirname "$0")/.."
+list=0
+[[ ${1:-} == -l ]] && { list=1; shift; }
+(($# > 0)) || set -- packages platform host
+
+# The names of types that stand for a callable or an event.
+callables=$(grep -rhoP --include='*.h' \
+    '^\s*(using\s+\K\w+(?=\s*=\s*(std::function\b|TEvent\b|[\w:<>*& ]+\(\s*\*))|typedef\s+[^;]*\(\s*\*\s*\K\w+(?=\s*\)))' \
+    "$@" | sort -u | paste -sd'|')
+hook_type="(std::function\s*<|TEvent\s*<|[\w:<>*& ]+\(\s*\*\s*\w+\s*\)|\b(${callables:-_none_})\b)"
+
+hooks=$(grep -rnP --include='*.h' "^\s*extern\s+(const\s+)?${hook_type}" "$@" | grep -vP 'extern\s+"C"' || true)
+accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<.*>\s*&\s*\w+\s*\(\s*\)\s*;' "$@" || true)
+singletons=$(grep -rnP --include='*.h' \
+    '^\s*((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
+    grep -vP '\bTEvent\s*<' || true)
+
+# One hook declaration may name several variables: "extern THook OnA, OnB;".
+count_names() { [[ -z $1 ]] && { echo 0; return; }; sed -E 's/\(.*\)//; s/[^,]//g' <<<"$1" | awk '{n += length($0) + 1} END {print n}'; }
+show() {
+    printf '%-11s %4s\n' "$1" "$2"
+    ((list)) && [[ -n $3 ]] && sed 's/^/    /' <<<"$3"
+    return 0
+}
+show hooks "$(count_names "$hooks")" "$hooks"
+show accessors "$(count_names "$accessors")" "$accessors"
+show singletons "$(count_names "$singletons")" "$singletons"
