@@ -157,8 +157,8 @@ void TEditWindow::Renumber() {
     FEditWindowId = id;
     SetComponentName(this, Format("EditWindow_%d", id));
     SetDeskSection(Format("EditWindow%d", id));
-    for (TDockableForm* form : OwnedDockForms())
-        form->SetDeskSection(DockFormSection(*form));
+    for (TDockableForm* form : FDocks.Owned())
+        form->SetDeskSection(FDocks.Section(*form));
 }
 
 void TEditWindow::Free() {
@@ -185,7 +185,7 @@ void TEditWindow::Leave() {
     FViewTabs.clear();
     for (const TEditorView& view : std::exchange(FEditorViews, {}))
         delete view.Frame;
-    for (TDockableForm* form : OwnedDockForms())
+    for (TDockableForm* form : FDocks.Owned())
         delete form;
 
     // The work area keeps the place of number 0.
@@ -298,7 +298,7 @@ void TEditWindow::ActivateModule() {
     if (!FSelectedPage)
         return;
     FSelectedPage->ActivateModule(FViewIndex, FViewIndex < 0 ? -1 : ViewTabAt(FViewIndex).Code);
-    UpdateDockForms(false);
+    FDocks.Update(false);
 }
 
 void TEditWindow::UpdateCaption() {

@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/control/SearchPanel.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
+#include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
@@ -146,12 +147,11 @@ public:
 
     // Docked forms
     TDockArea& DockArea() const { return *FDockArea; }
-    /// The window's own form of that name, made on the first call. Throws when something else has the name.
-    TEditorDockableForm& CreateDockableForm(std::string_view name);
-    /// Shows one of the form's own frames in it; null hides them all.
-    void ShowDockableFormFrame(std::string_view formName, std::string_view caption, QWidget* frame);
-    /// The one that has the focus, or null.
-    TDockableForm* GetActiveDockableForm() const;
+    TEditorDockableForm& CreateDockableForm(std::string_view name) { return FDocks.Create(name); }
+    void ShowDockableFormFrame(std::string_view formName, std::string_view caption, QWidget* frame) {
+        FDocks.ShowFrame(formName, caption, frame);
+    }
+    TDockableForm* GetActiveDockableForm() const { return FDocks.Active(); }
 
     // Desktops
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
@@ -235,12 +235,6 @@ private:
     void UpdateIncrSearchText() override;
     void SetSearchWrapIndicator(bool wrapped) override;
 
-    std::vector<TDockableForm*> OwnedDockForms() const;
-    std::vector<TDockClient*> DockedForms() const;
-    std::string DockFormSection(const TDockableForm& form) const;
-    void UpdateDockForms(bool clearCaptions);
-    void RefreshDockForms();
-
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
     /// A column that holds the editor panel; the search bar goes above or below that.
@@ -250,6 +244,7 @@ private:
     QPointer<TSearchBar> FSearchBar;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
+    TEditWindowDocks FDocks{*this};
     TActionList* FActions = nullptr;
     TMenu* FModuleMenu = nullptr;
     TMenu* FPagesMenu = nullptr;

@@ -68,7 +68,7 @@ void TEditWindow::RemoveView(TCustomEditView& page) {
     if (FFileTabs->IndexOf(&page) < 0)
         return;
     // The tab must go whatever a plug-in does: its page is about to.
-    Guarded([&] { RefreshDockForms(); });
+    Guarded([&] { FDocks.Refresh(); });
     if (FSelectedPage == &page)
         Guarded([&] { LeavePage(); });
     const int index = FFileTabs->IndexOf(&page);
@@ -90,11 +90,11 @@ void TEditWindow::LastPageRemoved() {
     ConfigureStatusBar(nullptr);
     UpdateViewBarTabNames();
     SetCaption({});
-    UpdateDockForms(false);
+    FDocks.Update(false);
     EditWindowEvents.ViewsChanged.Send(*this, -1, -1);
     if (FEditWindowId != 0 && !IsDocked())
         Free();
-    else if (!IsDocked() || std::ranges::none_of(DockedForms(), &TDockClient::IsOpen))
+    else if (!IsDocked() || std::ranges::none_of(FDocks.Docked(), &TDockClient::IsOpen))
         hide();  // A docked window keeps its place, and the work area shows meanwhile.
 }
 
@@ -196,7 +196,7 @@ void TEditWindow::UpdateNames(TCustomEditView& page) {
         UpdateCaption();
         UpdateViewInfo(top);
     }
-    UpdateDockForms(false);
+    FDocks.Update(false);
 }
 
 void TEditWindow::RepaintTabs() {
@@ -241,7 +241,7 @@ void TEditWindow::MovePageHere(TCustomEditView& page, int position) {
     page.SetOwner(this);
     FFileTabs->Insert(position, page);
     RequestPage(&page, {});
-    UpdateDockForms(true);
+    FDocks.Update(true);
 }
 
 void TEditWindow::DragPage(int index) {

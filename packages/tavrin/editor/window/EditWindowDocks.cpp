@@ -1,0 +1,71 @@
+#include "tavrin/editor/window/EditWindowDocks.h"
+
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorDockableForm.h"
+#include "ui/docking/DockManager.h"
+
+namespace tavrin {
+
+std::vector<TDockableForm*> TEditWindowDocks::Owned() const {
+    std::vector<TDockableForm*> forms;
+    for (TDockClient* client : DockManager().Clients())
+        if (auto* form = dynamic_cast<TDockableForm*>(client); form && form->Owner() == &FWindow)
+            forms.push_back(form);
+    return forms;
+}
+
+std::vector<TDockClient*> TEditWindowDocks::Docked() const {
+    std::vector<TDockClient*> forms;
+    for (TDockClient* client : DockManager().Clients())
+        if (const TDockSite* site = client->Site(); site && site->Area() == &FWindow.DockArea())
+            forms.push_back(client);
+    return forms;
+}
+
+std::string TEditWindowDocks::Section(const TDockableForm& form) const {
+    return FWindow.DeskSection() + "@" + ComponentName(&form);
+}
+
+TEditorDockableForm& TEditWindowDocks::Create(std::string_view name) {
+    QObject* existing = FindComponent(&FWindow, name);
+    for (TDockableForm* form : Owned())
+        if (SameText(ComponentName(form), name))
+            existing = form;
+    if (!existing)
+        return *new TEditorDockableForm(FWindow, name);
+    auto* form = dynamic_cast<TEditorDockableForm*>(existing);
+    if (!form)
+        throw Exception(Format("Component '%s' is not a dockable window", name));
+    return *form;
+}
+
+void TEditWindowDocks::ShowFrame(std::string_view formName, std::string_view caption, QWidget* frame) {
+    for (TDockableForm* form : Owned())
+        if (auto* own = dynamic_cast<TEditorDockableForm*>(form); own && SameText(ComponentName(own), formName))
+            own->ShowFrame(caption, frame);
+}
+
+TDockableForm* TEditWindowDocks::Active() const {
+    for (QWidget* widget = FWindow.focusWidget(); widget && widget != &FWindow; widget = widget->parentWidget())
+        if (auto* form = dynamic_cast<TDockableForm*>(widget))
+            return form;
+    return nullptr;
+}
+
+void TEditWindowDocks::Update(bool clearCaptions) {
+    for (TDockableForm* form : Owned()) {
+        if (clearCaptions && dynamic_cast<TEditorDockableForm*>(form))
+            form->SetCaption({});
+        EditWindowEvents.DockFormUpdated.Send(FWindow, *form);
+    }
+}
+
+void TEditWindowDocks::Refresh() {
+    if (FWindow.SelectedPage())
+        for (TDockableForm* form : Owned())
+            EditWindowEvents.DockFormRefresh.Send(FWindow, *form);
+}
+
+}  // namespace tavrin
