@@ -1,3 +1,5 @@
+#include "pellam/packages/modules/FormValidation.h"
+
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "pellam/packages/modules/DesignedComponents.h"
@@ -25,37 +27,16 @@ TModalResult AskAboutMismatch(std::string_view question, int helpContext) {
 
 }  // namespace
 
-bool TPascalCodeMgrModHandler::Update(bool flag) {
-    const std::string unitName = GetModuleName();
-    if (flag && (unitName.empty() || !FUpdater || !FUpdater->SourceIsValid()))
-        return true;
-    if (FRoot && FSourceModule && FSourceModule->GetModified() && !FSourceModule->IsDormant) {
-        if (TDocModule* ancestor = FAncestorModule.Get(); ancestor && !ancestor->Update())
-            return false;
-        if (!ValidateFields() || !ValidateMethods())
-            return false;
-        UpdateSource();
-        SyncFormFileBuffer();
-    }
-    if (FUpdater)
-        if (const auto project = Supports<IProject>(ActiveProjectModule()))
-            if (!FUpdater->GetUsedPackages().empty())
-                if (const auto options = project->GetOptions())
-                    options->UpdateLibraries();
-    return true;
-}
-
-bool TPascalCodeMgrModHandler::ValidateFields() {
-    const auto designer = RootDesigner();
-    if (!FFormUpdater || !designer)
+bool TFormValidation::Fields() {
+    if (!FForm || !FDesigner)
         return true;
     for (bool rescan = true; rescan;) {
         rescan = false;
-        for (const TFieldSymbol* field : FFormUpdater->GetFields()) {
+        for (const TFieldSymbol* field : FForm->GetFields()) {
             // Only the designer's own section, before any visibility keyword, belongs to the form.
             if (field->GetAccess() != TAccess::Default)
                 continue;
-            const auto component = designer->FindComponent(field->GetIdent());
+            const auto component = FDesigner->FindComponent(field->GetIdent());
             const std::string componentClass = component ? component->GetClassName() : "";
             std::string question;
             int helpContext = 0;
@@ -74,7 +55,7 @@ bool TPascalCodeMgrModHandler::ValidateFields() {
             if (answer == TModalResult::Cancel)
                 return false;
             if (answer == TModalResult::Yes) {
-                FFormUpdater->SetFieldType(*field, componentClass);
+                FForm->SetFieldType(*field, componentClass);
                 rescan = true;  // The field list has changed under us.
                 break;
             }
@@ -83,35 +64,33 @@ bool TPascalCodeMgrModHandler::ValidateFields() {
     return true;
 }
 
-bool TPascalCodeMgrModHandler::ValidateMethods() {
-    const auto designer = RootDesigner();
-    if (!FFormUpdater || !designer)
+bool TFormValidation::Methods() {
+    if (!FForm || !FDesigner)
         return true;
-    FUpdater->Validate();
-    for (const auto& component : designer->GetComponents())
-        if (!CheckComponentEvents(component, component->IsRoot() ? FFormName : component->GetName()))
+    FUnit->Validate();
+    for (const auto& component : FDesigner->GetComponents())
+        if (!ComponentEvents(component, component->IsRoot() ? FFormName : component->GetName()))
             return false;
-    FFormUpdater->RemoveEmptyMethods();
+    FForm->RemoveEmptyMethods();
     return true;
 }
 
-bool TPascalCodeMgrModHandler::CheckComponentEvents(const Ref<IDesignComponent>& component,
-                                                    std::string_view shownName) {
+bool TFormValidation::ComponentEvents(const Ref<IDesignComponent>& component, std::string_view shownName) {
     return ForEachEvent(*component,
                         [&](IPersistentObject& object, const TPropertyDescription& event, const std::string& path) {
-                            return CheckEvent(object, event, path, shownName);
+                            return Event(object, event, path, shownName);
                         });
 }
 
-bool TPascalCodeMgrModHandler::CheckEvent(IPersistentObject& object, const TPropertyDescription& event,
-                                          std::string_view path, std::string_view shownName) {
+bool TFormValidation::Event(IPersistentObject& object, const TPropertyDescription& event, std::string_view path,
+                            std::string_view shownName) {
     const std::string methodName = object.GetPropValue(path);
     if (methodName.empty())
         return true;
     // The first method found, unless an ancestor's implements what this one leaves empty.
-    const TMethodSymbol* found = FFormUpdater->FindMethod(methodName);
+    const TMethodSymbol* found = FForm->FindMethod(methodName);
     std::vector<TDocModule*> seen;
-    for (TDocModule* ancestor = FAncestorModule.Get(); ancestor && (!found || found->Signature().Empty);) {
+    for (TDocModule* ancestor = FAncestor; ancestor && (!found || found->Signature().Empty);) {
         if (std::ranges::find(seen, ancestor) != seen.end())
             break;
         seen.push_back(ancestor);
@@ -139,44 +118,6 @@ bool TPascalCodeMgrModHandler::CheckEvent(IPersistentObject& object, const TProp
         case TModalResult::Yes: object.SetPropValue(path, ""); return true;
         default: return true;
     }
-}
-
-void TPascalCodeMgrModHandler::UpdateSource() {
-    TStrings units;
-    const TScopedValue collecting(FUnitNames, &units);
-    if (TDocModule* ancestor = FAncestorModule.Get())
-        AddUnitName(ExtractModuleName(ancestor->GetFileName()));
-    // A dormant form brought its units into the source as it went to sleep, and has no components to ask.
-    if (FRoot && !FRoot->GetIsDormant())
-        for (const std::string& unit : FRoot->GetUnitsNeeded())
-            AddUnitName(unit);
-    if (FFormUpdater && !units.empty())
-        FFormUpdater->EnsureUnitsUsed(units);
-}
-
-void TPascalCodeMgrModHandler::AddUnitName(std::string_view name) {
-    if (FUnitNames && !name.empty() &&
-        std::ranges::none_of(*FUnitNames, [&](const std::string& unit) { return SameText(unit, name); }))
-        FUnitNames->emplace_back(name);
-}
-
-void TPascalCodeMgrModHandler::UpdateAncestor() {
-    TDocModule* ancestor = FAncestorModule.Get();
-    const auto handler = ancestor ? Supports<ISarvikModHandler>(ancestor) : nullptr;
-    if (!FFormUpdater || !handler)
-        return;
-    if (const std::string className = handler->GetFormClassName(); className != FAncestorClassName) {
-        FFormUpdater->SetAncestorClassName(className);
-        FAncestorClassName = className;
-    }
-}
-
-void TPascalCodeMgrModHandler::KibbitzUpdate() {
-    if (!FUpdater || !FUpdater->SourceIsValid() || !FRoot || !FSourceModule || FSourceModule->IsDormant)
-        return;
-    if (TDocModule* ancestor = FAncestorModule.Get())
-        ancestor->KibbitzUpdate();
-    UpdateSource();
 }
 
 }  // namespace pellam

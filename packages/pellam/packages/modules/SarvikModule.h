@@ -253,7 +253,7 @@ public:
     /// Adds the unit to the project, or else to the active one; answers the project it was added to.
     Ref<IProject> AddUnitToProject(const Ref<ICustomProject>& project);
 
-    // Validation before a save or a compile: false when the user cancelled.
+    // Validation before a save or a compile, which is the work of TFormValidation: false when the user cancelled.
     bool ValidateFields();
     bool ValidateMethods();
     /// Makes the uses clause name every unit that the form's components need.
@@ -331,9 +331,6 @@ private:
     /// Makes that buffer say what the designer's form is, for those that read the file through the module.
     void SyncFormFileBuffer();
     void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
-    bool CheckComponentEvents(const Ref<IDesignComponent>& component, std::string_view shownName);
-    bool CheckEvent(IPersistentObject& object, const TPropertyDescription& event, std::string_view path,
-                    std::string_view shownName);
     Ref<IDesigner> RootDesigner();
 
     /// A sub-view's state that travels with a form viewed as text; the data's name is the file it is stored in.

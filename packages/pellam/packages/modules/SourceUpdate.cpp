@@ -1,0 +1,78 @@
+#include "base/Scope.h"
+#include "pellam/packages/modules/FormValidation.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam {
+
+bool TPascalCodeMgrModHandler::Update(bool flag) {
+    const std::string unitName = GetModuleName();
+    if (flag && (unitName.empty() || !FUpdater || !FUpdater->SourceIsValid()))
+        return true;
+    if (FRoot && FSourceModule && FSourceModule->GetModified() && !FSourceModule->IsDormant) {
+        if (TDocModule* ancestor = FAncestorModule.Get(); ancestor && !ancestor->Update())
+            return false;
+        if (!ValidateFields() || !ValidateMethods())
+            return false;
+        UpdateSource();
+        SyncFormFileBuffer();
+    }
+    if (FUpdater)
+        if (const auto project = Supports<IProject>(ActiveProjectModule()))
+            if (!FUpdater->GetUsedPackages().empty())
+                if (const auto options = project->GetOptions())
+                    options->UpdateLibraries();
+    return true;
+}
+
+bool TPascalCodeMgrModHandler::ValidateFields() {
+    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get()).Fields();
+}
+
+bool TPascalCodeMgrModHandler::ValidateMethods() {
+    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get()).Methods();
+}
+
+void TPascalCodeMgrModHandler::UpdateSource() {
+    TStrings units;
+    const TScopedValue collecting(FUnitNames, &units);
+    if (TDocModule* ancestor = FAncestorModule.Get())
+        AddUnitName(ExtractModuleName(ancestor->GetFileName()));
+    // A dormant form brought its units into the source as it went to sleep, and has no components to ask.
+    if (FRoot && !FRoot->GetIsDormant())
+        for (const std::string& unit : FRoot->GetUnitsNeeded())
+            AddUnitName(unit);
+    if (FFormUpdater && !units.empty())
+        FFormUpdater->EnsureUnitsUsed(units);
+}
+
+void TPascalCodeMgrModHandler::AddUnitName(std::string_view name) {
+    if (FUnitNames && !name.empty() &&
+        std::ranges::none_of(*FUnitNames, [&](const std::string& unit) { return SameText(unit, name); }))
+        FUnitNames->emplace_back(name);
+}
+
+void TPascalCodeMgrModHandler::UpdateAncestor() {
+    TDocModule* ancestor = FAncestorModule.Get();
+    const auto handler = ancestor ? Supports<ISarvikModHandler>(ancestor) : nullptr;
+    if (!FFormUpdater || !handler)
+        return;
+    if (const std::string className = handler->GetFormClassName(); className != FAncestorClassName) {
+        FFormUpdater->SetAncestorClassName(className);
+        FAncestorClassName = className;
+    }
+}
+
+void TPascalCodeMgrModHandler::KibbitzUpdate() {
+    if (!FUpdater || !FUpdater->SourceIsValid() || !FRoot || !FSourceModule || FSourceModule->IsDormant)
+        return;
+    if (TDocModule* ancestor = FAncestorModule.Get())
+        ancestor->KibbitzUpdate();
+    UpdateSource();
+}
+
+}  // namespace pellam
