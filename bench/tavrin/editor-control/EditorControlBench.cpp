@@ -70,11 +70,11 @@ void TypeOrUndo(tavrin::TEditControl& control, int sign) {
 }
 
 void ScrollALine(tavrin::TEditControl& control, int sign) {
-    control.ScrollLines(sign);
+    control.ScrollBars().ScrollLines(sign);
 }
 
 void ScrollAPage(tavrin::TEditControl& control, int sign) {
-    control.ScrollPages(sign);
+    control.ScrollBars().ScrollPages(sign);
 }
 
 /// End, then Home: both must go to and fro as fast on a long line as on a short one.

@@ -93,9 +93,9 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
     const auto any = [&](int count) { return static_cast<int>(random() % count); };
     const auto anywhere = [&] { return QPoint(60 + any(300), any(380)); };
     const std::function<void()> steps[] = {
-        [&] { Control->ScrollLines(any(9) - 4); },
-        [&] { Control->ScrollPages(any(3) - 1); },
-        [&] { Control->ScrollCells(any(7) - 4); },
+        [&] { Control->ScrollBars().ScrollLines(any(9) - 4); },
+        [&] { Control->ScrollBars().ScrollPages(any(3) - 1); },
+        [&] { Control->ScrollBars().ScrollCells(any(7) - 4); },
         [&] { Click(anywhere()); },
         [&] { Drag(anywhere(), anywhere(), any(3) ? Qt::NoModifier : Qt::ControlModifier); },
         [&] { QTest::keyClick(Control.get(), "x{}()'"[any(6)]); },
@@ -131,7 +131,7 @@ TEST_F(Painting, PaintsOnlyTheRowsThatChanged) {
     };
     EXPECT_THAT(paintedBy([&] { QTest::keyClick(Control.get(), 'x'); }), ElementsAre(5));
     EXPECT_THAT(paintedBy([&] { Click(At(9, 1)); }), ElementsAre(5, 9));
-    EXPECT_LE(paintedBy([&] { Control->ScrollLines(1); }).size(), 2u);
+    EXPECT_LE(paintedBy([&] { Control->ScrollBars().ScrollLines(1); }).size(), 2u);
     EXPECT_THAT(paintedBy([&] { Control->Refresh(); }), ElementsAre());
 }
 
@@ -155,9 +155,9 @@ TEST_F(Painting, ScrollsOverFoldsToBothEnds) {
     Show(NumberedLines(100'000));
     AddElisionBlock(View(), {4, 2}, {-1, 50}, {}, true);
     Control->Refresh();
-    Control->ScrollLines(2);
+    Control->ScrollBars().ScrollLines(2);
     EXPECT_EQ(Control->TopLine(), 51);
-    Control->ScrollLines(-1);
+    Control->ScrollBars().ScrollLines(-1);
     EXPECT_EQ(Control->TopLine(), 2);
     Control->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum);
     EXPECT_EQ(Control->TopLine(), 100'001);

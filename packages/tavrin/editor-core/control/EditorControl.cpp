@@ -62,14 +62,15 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FPainter(std::make_unique<TEditorPainter>(*this)),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
       FMouse(std::make_unique<TEditorMouse>(*this)),
-      FSearch(std::make_unique<TEditorSearch>(*this)) {
+      FSearch(std::make_unique<TEditorSearch>(*this)),
+      FScrollBars(std::make_unique<TEditorScrollBars>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
-    InitScrollBars();
+    FScrollBars->Init();
     SetHintHandler(viewport(), [this](THintInfo& hint) {
         bool canShow = EkView() && ShowHint;
         if (canShow)
@@ -155,7 +156,7 @@ void TCustomEditControl::RefreshOne() {
         NewWinSize();
         FCaret->Scrolled(FPainter->Flush());
     }
-    UpdateScrollBars();
+    FScrollBars->Update();
     UpdateCaret();
 }
 

@@ -7,6 +7,7 @@
 #include "plugin-api/EditorAnnotations.h"
 #include "tavrin/editor-core/control/ControlCommands.h"
 #include "tavrin/editor-core/control/EditStrings.h"
+#include "tavrin/editor-core/control/EditorScrollBars.h"
 #include "tavrin/editor-core/control/GutterLayout.h"
 #include "tavrin/editor-core/control/search/EditorSearch.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -165,10 +166,8 @@ public:
     void SetAnchorPoint(QPoint point) { SetAnchorPos(PosFromPoint(point)); }
     void CheckAnchorPos(bool force);
 
-    // Scrolling, which leaves the caret where it is
-    void ScrollLines(int count);
-    void ScrollPages(int count);
-    void ScrollCells(int count);
+    /// Scrolling, which leaves the caret where it is.
+    TEditorScrollBars& ScrollBars() { return *FScrollBars; }
 
     // Commands
     /// Ignores an unknown command.
@@ -300,11 +299,8 @@ private:
     /// Both refresh afterwards. Edit does nothing in a read-only control.
     void WithView(const std::function<void(TEkView&)>& work);
     void Edit(const std::function<void(TEkView&)>& work);
-    void InitScrollBars();
     void SetLeftGutter();
     void NewWinSize();
-    void UpdateScrollBars();
-    void UpdateLineTip();
     void UpdateCaret();
     void ReportChanges();
     void ReportCaretMove();
@@ -327,8 +323,8 @@ private:
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorMouse> FMouse;
     std::unique_ptr<TEditorSearch> FSearch;
+    std::unique_ptr<TEditorScrollBars> FScrollBars;
     TEditStrings FLines{*this};
-    QPointer<THintWindow> FLineHint;
     /// The text that an input method is working on, and the cells of it that lie before its caret.
     std::string FComposition;
     int FCompositionCaret = 0;
@@ -343,7 +339,6 @@ private:
     bool FReadOnly = false;
     bool FHideCaret = false;
     bool FShowModifiedLines = true;
-    bool FSettingScrollBars = false;
     bool FCommandPosted = false;
     /// A place was shown before the control had its size.
     bool FCenterWhenShown = false;

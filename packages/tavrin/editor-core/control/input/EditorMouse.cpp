@@ -389,8 +389,8 @@ void TEditorMouse::Wheel(QWheelEvent& event) {
     const QPoint turned = event.angleDelta();
     const Qt::KeyboardModifiers keys = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (!keys) {
-        FControl.ScrollLines(TakeSteps(FWheelRest.ry(), turned.y(), QApplication::wheelScrollLines()));
-        FControl.ScrollCells(TakeSteps(FWheelRest.rx(), turned.x(), CellsPerWheelStep));
+        FControl.ScrollBars().ScrollLines(TakeSteps(FWheelRest.ry(), turned.y(), QApplication::wheelScrollLines()));
+        FControl.ScrollBars().ScrollCells(TakeSteps(FWheelRest.rx(), turned.x(), CellsPerWheelStep));
         return;
     }
     // With Alt the window system reports the wheel as turning sideways.
@@ -402,7 +402,7 @@ void TEditorMouse::Wheel(QWheelEvent& event) {
         As<IOTAEditActions>(page->GetOTAEditView())
             ->MethodNavigate(steps > 0 ? TOTANavigateType::Next : TOTANavigateType::Previous);
     } else if (keys.testFlag(Qt::ControlModifier)) {
-        FControl.ScrollPages(steps);
+        FControl.ScrollBars().ScrollPages(steps);
     } else if (keys.testFlag(Qt::ShiftModifier)) {
         for (int step = 0; step < std::abs(steps); ++step)
             EkEval(*FControl.EkView(), {steps > 0 ? TEdOp::CursorDown : TEdOp::CursorUp, TEdOp::FixScreenPos},

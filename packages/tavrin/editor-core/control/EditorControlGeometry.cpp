@@ -1,4 +1,4 @@
-// The control's geometry and its scroll bars, whose positions count shown lines and cells from 0.
+// The control's geometry, and how it follows its size and its scroll bars.
 #include <QScrollBar>
 
 #include "base/Format.h"
@@ -13,8 +13,6 @@
 namespace tavrin {
 namespace {
 
-/// What the horizontal bar reaches. It grows when the caret goes further.
-constexpr int ScrollableCells = 4096;
 /// Rows and cells further from the window count as this far, so that their pixels fit an int.
 constexpr int FarAway = 1 << 20;
 
@@ -23,18 +21,6 @@ int FloorDiv(int value, int divisor) {
 }
 
 }  // namespace
-
-void TCustomEditControl::InitScrollBars() {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-        Connect(bar, &QScrollBar::actionTriggered, this, [this] {
-            HookControls.FrameClicked();
-            setFocus();
-        });
-    }
-    Connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TCustomEditControl::UpdateLineTip);
-}
 
 void TCustomEditControl::SetLeftGutter() {
     const TEnvironmentOptions& options = EnvironmentOptions();
@@ -57,31 +43,9 @@ void TCustomEditControl::NewWinSize() {
     view.WinLeftCol = std::max(view.WinLeftCol, 1);
 }
 
-void TCustomEditControl::UpdateScrollBars() {
-    const TScopedValue setting(FSettingScrollBars, true);
-    const auto set = [](QScrollBar& bar, int position, int last, int page) {
-        bar.setRange(0, std::max(last, position));
-        bar.setPageStep(std::max(page, 1));
-        // Setting the value that it has would pull the thumb from under the mouse.
-        if (bar.value() != position)
-            bar.setValue(position);
-    };
-    const TEkView* view = EkView();
-    if (!view) {
-        set(*verticalScrollBar(), 0, 0, 1);
-        set(*horizontalScrollBar(), 0, 0, 1);
-        return;
-    }
-    const TFoldTree& folds = view->Editor->Folds;
-    const int cells = (viewport()->width() - LeftGutter()) / CharWidth();
-    set(*verticalScrollBar(), folds.RankOf(view->WinTopLine) - 1, folds.RankOf(view->Editor->LastLine()) - 1,
-        view->WinLength - 1);
-    set(*horizontalScrollBar(), view->WinLeftCol - 1, ScrollableCells - cells, cells);
-}
-
 void TCustomEditControl::scrollContentsBy(int dx, int dy) {
     TEkView* view = EkView();
-    if (!view || FSettingScrollBars)
+    if (!view || FScrollBars->Updating())
         return;
     if (dy != 0)
         view->WinTopLine = view->Editor->Folds.LineOfRank(verticalScrollBar()->value() + 1);
@@ -89,36 +53,7 @@ void TCustomEditControl::scrollContentsBy(int dx, int dy) {
         view->WinLeftCol = horizontalScrollBar()->value() + 1;
     RefreshOne();
     CheckAnchorPos(false);
-    UpdateLineTip();
-}
-
-void TCustomEditControl::ScrollLines(int count) {
-    UpdateScrollBars();
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + count);
-}
-
-void TCustomEditControl::ScrollPages(int count) {
-    ScrollLines(count * verticalScrollBar()->pageStep());
-}
-
-void TCustomEditControl::ScrollCells(int count) {
-    UpdateScrollBars();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + count);
-}
-
-void TCustomEditControl::UpdateLineTip() {
-    if (!verticalScrollBar()->isSliderDown()) {
-        delete FLineHint;
-        return;
-    }
-    if (!FLineHint) {
-        FLineHint = new THintWindow;
-        FLineHint->setParent(this, FLineHint->windowFlags());
-    }
-    FLineHint->Prepare({.HintMaxWidth = QWIDGETSIZE_MAX, .HintStr = Format("Line: %d", TopLine())});
-    const int right = viewport()->mapToGlobal(QPoint(viewport()->width(), 0)).x();
-    FLineHint->move(right - FLineHint->width(), QCursor::pos().y() - FLineHint->height() / 2);
-    FLineHint->show();
+    FScrollBars->UpdateLineTip();
 }
 
 void TCustomEditControl::resizeEvent(QResizeEvent*) {
