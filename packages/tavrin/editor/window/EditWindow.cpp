@@ -76,9 +76,7 @@ TEditWindow& TEditWindow::Create() {
 
 TEditWindow::TEditWindow() : FDefaultEditEventHandler(New<TDefaultEditEventHandler>(this)) {
     BuildForm();
-    CreateActions();
-    CreateKeyItems();
-    CreateMenus();
+    FMenus.Create();
     Subscribe();
     Renumber();
     Windows.push_back(this);
@@ -109,7 +107,7 @@ void TEditWindow::Subscribe() {
         if (TCustomEditView* page = FFileTabs->Page(index))
             page->TryCloseView();
     });
-    strip.OnContextMenu.Add(this, &TEditWindow::PopUpModuleMenu);
+    strip.OnContextMenu.Add(this, [this](int tab, QPoint position) { FMenus.PopUpModuleMenu(tab, position); });
     strip.OnDragOut.Add(this, &TEditWindow::DragPage);
     FFileTabs->OnSelectedClick.Add(this, &TEditWindow::FocusCurrentEditor);
     FFileTabs->OnDropDown.Add(this, &TEditWindow::ModuleSelect);
@@ -319,7 +317,7 @@ IEditControl& TEditWindow::GetEditControl() {
     FEditControl = Named<TEditControl>("Editor");
     FEditControl->SetStatus(&FStatus);
     FEditControl->SearchPanel = this;
-    FEditControl->PopupMenu = FEditorLocalMenu;
+    FEditControl->PopupMenu = &FMenus.LocalMenu();
     FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
     FEditControl->OnNavigate.Add(this, Navigate);
     FEditControl->OnCodeCompletion.Add(this, [this](char32_t key, bool automatic) {

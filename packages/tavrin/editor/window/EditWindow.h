@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditWindowMenus.h"
 #include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 
@@ -128,7 +129,7 @@ public:
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
     /// Gives the status bar the panels that the page wants now.
     void ConfigureStatusBar(TCustomEditView* page);
-    TMenu& GetEditorLocalMenu() const { return *FEditorLocalMenu; }
+    TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
     void SearchPanelClose() override;
 
     // Commands
@@ -178,6 +179,8 @@ private:
         int Code = 0;
     };
 
+    friend class TEditWindowMenus;
+
     TEditWindow();
     void BuildForm();
     void Subscribe();
@@ -215,12 +218,6 @@ private:
     void ShowInEditorPanel(QWidget* control);
     void NotifyViewClosed();
 
-    void CreateActions();
-    void CreateKeyItems();
-    void CreateMenus();
-    void PopUpModuleMenu(int tab, QPoint position);
-    void FillPagesMenu();
-    void FillLocalMenu();
     bool RunOwnCommand(TWindowCommand command);
     bool SearchBoxHasFocus() const;
 
@@ -245,10 +242,7 @@ private:
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
     TEditWindowDocks FDocks{*this};
-    TActionList* FActions = nullptr;
-    TMenu* FModuleMenu = nullptr;
-    TMenu* FPagesMenu = nullptr;
-    TMenu* FEditorLocalMenu = nullptr;
+    TEditWindowMenus FMenus{*this};
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
     TStatus FStatus{*this};

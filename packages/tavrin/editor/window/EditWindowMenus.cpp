@@ -1,0 +1,134 @@
+#include "tavrin/editor/window/EditWindowMenus.h"
+
+#include "base/Format.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/editor-core/views/ActionFlags.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/services/MainCommands.h"
+#include "tavrin/workbench/modules/ViewCommands.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int LocalMenuHelpContext = 4715;
+
+}  // namespace
+
+void TEditWindowMenus::Create() {
+    CreateActions();
+    CreateKeyItems();
+    CreateMenus();
+}
+
+void TEditWindowMenus::CreateActions() {
+    const auto marked = [this] { return FWindow.SelectedPage() && FWindow.GetCurrentEditView()->OpenedDuringDebug(); };
+    FActions = new TActionList(&FWindow, "ActionList1");
+    FActions->Add({.Name = "ecClosePageAction",
+                   .Caption = "&Close Page",
+                   .Icon = "tab-close",
+                   .Execute = [this] { FWindow.ClosePage(); },
+                   .Enabled = [this] { return FWindow.SelectedPage() != nullptr; }});
+    FActions->Add({.Name = "ecNewEditWindowAction",
+                   .Caption = "&New Edit Window",
+                   .Execute = [this] { OpenNewEditWindow(FWindow.GetCurrentEditView()); },
+                   .Visible = [] { return false; }});
+    FActions->Add({.Name = "ecCloseAllOtherPages",
+                   .Caption = "Close All &Other Pages",
+                   .Icon = "tab-close-other",
+                   .Execute = [this] { FWindow.CloseAllOtherPages(); },
+                   .Enabled = [this] { return FWindow.PageCount() > 1; }});
+    FActions->Add(
+        {.Name = "ecCloseFilesOpenedDuringDebugging",
+         .Caption = "Close All Pages Opened While Debugging",
+         .Execute = [this] { FWindow.CloseDebuggingPages(true); },
+         .Visible = [this] { return std::ranges::any_of(FWindow.Pages(), &TCustomEditView::OpenedDuringDebug); }});
+    FActions->Add({.Name = "ecOpenedDuringDebugging",
+                   .Caption = "Opened &While Debugging",
+                   .Execute = [this, marked] { FWindow.GetCurrentEditView()->SetOpenedDuringDebug(!marked()); },
+                   .Visible = marked,
+                   .Checked = marked});
+}
+
+void TEditWindowMenus::CreateKeyItems() {
+    auto* menu = new TMenu("ModulesEditorPopup", {}, &FWindow);
+    const auto add = [&](const char* name, const char* caption, std::function<void()> execute) {
+        menu->Add(FActions->Add({.Name = name, .Caption = caption, .Execute = std::move(execute)}));
+    };
+    add("dNextPage", "Next Page Key binding", [this] { FWindow.NextEditView(); });
+    add("dNextPageAlt", "Next Page Key binding Alt", [this] { FWindow.NextEditView(); });
+    add("dPrevPage", "Prev page keybinding", [this] { FWindow.PrevEditView(); });
+    add("dPrevPageAlt", "Prev page keybinding Alt", [this] { FWindow.PrevEditView(); });
+    add("ecNextBufferView", "Next Buffer View Key binding", [this] { FWindow.NextBufferView(); });
+    add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { FWindow.PrevBufferView(); });
+    add("ViewToggleFormItem", "View Toggle Form Key binding", ViewToggleForm);
+    add("ViewSwapSourceFormItem", "View as Form or Text Key binding", [this] {
+        TCustomEditView* view = FWindow.GetCurrentEditView();
+        if (const auto module = view ? Supports<IEditModule>(view->GetModule()) : nullptr;
+            module && module->GetCanSwapViews())
+            module->SwapSourceFormView();
+    });
+    menu->Add(FActions->Find("ecClosePageAction"), "ecClosePage");
+    menu->Add(FActions->Find("ecCloseAllOtherPages"), "ecCloseAllOtherPagesItem");
+    RegisterMenu(menu);
+}
+
+void TEditWindowMenus::CreateMenus() {
+    FLocalMenu = new TMenu("EditorLocalMenu", {}, &FWindow);
+    SetHelpContext(FLocalMenu, LocalMenuHelpContext);
+    FLocalMenu->Opening.Add(&FWindow, [this] { FillLocalMenu(); });
+    SetPopupMenu(FWindow.EditorPanel(), FLocalMenu);
+
+    FModuleMenu = new TMenu("ModuleMenu", {}, &FWindow);
+    FPagesMenu = new TMenu("ecPagesAction", "&Pages", &FWindow);
+    FPagesMenu->Opening.Add(&FWindow, [this] { FillPagesMenu(); });
+}
+
+void TEditWindowMenus::FillLocalMenu() {
+    UnregisterMenu(FLocalMenu);
+    if (TCustomEditView* view = FWindow.GetCurrentEditView())
+        view->FillPopupMenu(*FLocalMenu, TPageMenu::Local);
+    else
+        ClearActionPopup(*FLocalMenu);
+    RegisterMenu(FLocalMenu);
+}
+
+void TEditWindowMenus::PopUpModuleMenu(int tab, QPoint position) {
+    if (tab < 0)
+        return;
+    FWindow.SelectBuffer(tab);
+    TMenu& menu = *FModuleMenu;
+    ClearActionPopup(menu);
+    menu.Clear();
+    if (TCustomEditView* view = FWindow.GetCurrentEditView())
+        view->FillPopupMenu(menu, TPageMenu::ModuleTab);
+    menu.insertActions(menu.actions().value(0),
+                       {FActions->Find("ecClosePageAction"), FActions->Find("ecNewEditWindowAction"),
+                        FPagesMenu->menuAction(), NewSeparator(&menu), FActions->Find("ecCloseAllOtherPages"),
+                        FActions->Find("ecCloseFilesOpenedDuringDebugging"), FActions->Find("ecOpenedDuringDebugging"),
+                        NewSeparator(&menu)});
+    menu.Popup(position);
+}
+
+void TEditWindowMenus::FillPagesMenu() {
+    using TEntry = std::pair<std::string, TWeak<TCustomEditView>>;
+    std::vector<TEntry> entries;
+    for (TCustomEditView* page : FWindow.Pages()) {
+        const std::string text = page->GetTabText(), fileName = page->GetFileName();
+        entries.emplace_back(fileName.empty() ? text : Format("%s (%s)", text, fileName), page);
+    }
+    if (EnvironmentOptions().EditorOptionsSortPagesMenu.Value())
+        std::ranges::stable_sort(entries, TLessText(), &TEntry::first);
+
+    FPagesMenu->Clear();
+    for (int position = 0; const TEntry& entry : entries)
+        FPagesMenu->Add({.Name = Format("ecPagesAction_%d", position++),
+                         .Caption = EscapeHotkeys(entry.first),
+                         .Execute = [this, page = entry.second] { FWindow.RequestPage(page.Get(), {}); },
+                         .Checked = [this, page = entry.second] { return page == FWindow.SelectedPage(); }});
+}
+
+}  // namespace tavrin
