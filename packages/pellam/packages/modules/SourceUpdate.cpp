@@ -30,11 +30,13 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
 }
 
 bool TPascalCodeMgrModHandler::ValidateFields() {
-    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get()).Fields();
+    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get())
+        .Fields();
 }
 
 bool TPascalCodeMgrModHandler::ValidateMethods() {
-    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get()).Methods();
+    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get())
+        .Methods();
 }
 
 void TPascalCodeMgrModHandler::UpdateSource() {

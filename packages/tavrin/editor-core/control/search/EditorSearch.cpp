@@ -82,8 +82,8 @@ bool TEditorSearch::Find(const TEdSearchRec& search) {
     if (outcome.Found)
         return true;
 
-    const bool mayWrap = self && FControl.EkView() && outcome.Error == SearchOk && !sawAll && GetMatchCount(*FControl.EkView()) != 0 &&
-                         flags.HasAny({sfWholeFile, sfWrapAround});
+    const bool mayWrap = self && FControl.EkView() && outcome.Error == SearchOk && !sawAll &&
+                         GetMatchCount(*FControl.EkView()) != 0 && flags.HasAny({sfWholeFile, sfWrapAround});
     if (mayWrap) {
         if (!(flags.Has(sfWrapAround) || SearchWrapDialog(flags.Has(sfGoForward))) || !self || !FControl.EkView())
             return false;
@@ -104,8 +104,8 @@ void TEditorSearch::Repeat() {
         return;
     if (options.LastSearch == lsSearch) {
         Find({.SearchFlags = options.GetSearchFlags() | sfFromCursor,
-                .SearchText = options.SearchText,
-                .BriefRegEx = options.BRIEFRegEx.Value()});
+              .SearchText = options.SearchText,
+              .BriefRegEx = options.BRIEFRegEx.Value()});
     } else {
         TEdSearchRec search = StoredReplacement();
         search.ReplaceFlags |= sfFromCursor;
