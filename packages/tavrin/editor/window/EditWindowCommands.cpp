@@ -5,14 +5,12 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
-#include "tavrin/workbench/modules/ViewCommands.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

@@ -2,13 +2,13 @@
 
 #include "base/Format.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/workbench/modules/ViewCommands.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
