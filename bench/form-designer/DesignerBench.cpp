@@ -58,7 +58,7 @@ struct TDesignerBench {
     }
 
     TTempDirectory Temporary;
-    TDesignEnvironment Environment{Temporary / "design", {StandardPackageUnit()}};
+    TDesignEnvironment Environment{Temporary / "design", {StandardPackageUnit()}, FpcDesignLibrary()};
     Ref<IComponentDesigner> Sfm = New<TSfmDesigner>(Environment);
     const std::string File = Temporary / "Unit1.sfm";
 };

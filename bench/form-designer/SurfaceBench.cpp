@@ -103,7 +103,7 @@ void DragSelectionOfADesignedForm(benchmark::State& state) {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
     std::string objects;
     for (int index = 1; index <= 300; ++index)

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/DesignIntf.h"
+#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
 
@@ -44,7 +45,7 @@ struct TButtonFormBench {
     TButtonFormBench() {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
-        designer::InstallFormDesigner(Temporary / "design", {StandardPackageUnit()});
+        designer::InstallFormDesigner(Temporary / "design", {StandardPackageUnit()}, FpcDesignLibrary());
         std::string form = "object Form1: TForm1\n  Width = 800\n  Height = 600\n";
         for (int i = 1; i <= 300; ++i)
             form += "  object Button" + std::to_string(i) + ": TButton\n    Left = " + std::to_string(i % 20 * 30) +

@@ -54,7 +54,7 @@ void OpenFormUnit(benchmark::State& state) {
     RegisterPascalUpdaters<TPascalUpdaters>();
     InitSarvikModule();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
     WriteFormUnit(folder.Path(), static_cast<int>(state.range(0)));
 

@@ -52,7 +52,7 @@ void SwapFormAndText(benchmark::State& state) {
     RegisterPascalUpdaters<TPascalUpdaters>();
     InitSarvikModule();
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
     WriteButtonsUnit(folder.Path(), static_cast<int>(state.range(0)));
     NewModule<TSourceModule>(folder / "Unit1.pas", "", true);

@@ -124,4 +124,9 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
     return target;
 }
 
+std::string BuildDesignLibrary(const std::string& directory, std::span<const TDesignUnit> units,
+                               const std::function<bool()>& stopped) {
+    return TDesignLibraryBuilder(directory).Build(units, stopped);
+}
+
 }  // namespace ormic

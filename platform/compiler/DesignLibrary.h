@@ -4,19 +4,12 @@
 #include <span>
 #include <string>
 
+#include "base/DesignUnit.h"
 #include "base/Text.h"
 
 namespace ormic {
 
-/// A unit of an installed design package that the design library holds: found as source or compiled unit in its
-/// folder; its Register procedure runs when the library starts, if it has one.
-struct TDesignUnit {
-    std::string Name;
-    std::string Directory;
-    bool Registers = true;
-    /// The file name of the package that contains it; what it registers is kept under that package.
-    std::string Package;
-};
+using tessel::TDesignUnit;
 
 /// "@Unit@Register$qqrv", the unit's name in lower case but its first letter, "." as "_": the key under which a
 /// package's export table holds a unit's registration routine.
@@ -42,5 +35,9 @@ public:
 private:
     std::string FDirectory;
 };
+
+/// Builds the library of these units in the folder, as a builder of that folder does.
+std::string BuildDesignLibrary(const std::string& directory, std::span<const TDesignUnit> units,
+                               const std::function<bool()>& stopped);
 
 }  // namespace ormic

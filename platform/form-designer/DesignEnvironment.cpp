@@ -26,8 +26,9 @@ void AddFolder(std::string& key, const std::string& folder) {
 
 }  // namespace
 
-TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units)
-    : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)),
+TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<TDesignUnit> units,
+                                       TDesignLibraryMaker maker)
+    : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)), FMaker(std::move(maker)),
       FRuntime(JoinPath(FCacheDirectory, "descriptions")) {
     // A frame placed on a form is read from the frame as it is open in the designer, or from its form file.
     FRuntime.SetFrameFinder([this](const std::string& frameClass) -> std::optional<std::string> {
@@ -35,8 +36,8 @@ TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<o
     });
 }
 
-std::string TDesignEnvironment::LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const {
-    std::string key = ormic::TDesignLibraryBuilder::LibrarySource(units);
+std::string TDesignEnvironment::LibraryFolder(const std::vector<TDesignUnit>& units) const {
+    std::string key = FMaker.Source(units);
     AddFolder(key, JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"));
     for (const auto& unit : units)
         AddFolder(key, unit.Directory);
@@ -85,7 +86,7 @@ void TDesignEnvironment::Require() {
     Start();
 }
 
-void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
+void TDesignEnvironment::SetUnits(std::vector<TDesignUnit> units) {
     FUnits = std::move(units);
     // With no library in use or on its way, a change of packages compiles and loads nothing yet: the first form
     // loads the library kept for the units as they are then, or builds it.
@@ -96,18 +97,12 @@ void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
 
 void TDesignEnvironment::Build() {
     const std::string folder = LibraryFolder(FUnits);
-    if (!FBuilder || folder != FBuilderFolder) {
-        ForceDirectories(folder);
-        // A build under way may still use the builder of the folder before: it stays until the runtime has ended.
-        if (FBuilder)
-            FRetiredBuilders.push_back(std::move(FBuilder));
-        FBuilder = std::make_unique<ormic::TDesignLibraryBuilder>(folder);
-        FBuilderFolder = folder;
-    }
+    ForceDirectories(folder);
     ++FBuilds;
-    FRuntime.RebuildInBackground(
-        [builder = FBuilder.get(), units = FUnits](const auto& stopped) { return builder->Build(units, stopped); },
-        [this](const std::string& error) { Finished(error); });
+    auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {
+        return make(folder, units, stopped);
+    };
+    FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); });
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {

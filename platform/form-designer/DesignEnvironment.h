@@ -1,17 +1,28 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/DesignUnit.h"
 #include "base/Event.h"
-#include "compiler/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "plugin-api/DesignIntf.h"
 
 namespace designer {
+
+/// How the design library of a set of units is made. The host fills it in with its compiler.
+struct TDesignLibraryMaker {
+    /// The library's source for these units: a part of the key that a built library is kept under.
+    std::function<std::string(std::span<const TDesignUnit> units)> Source;
+    /// Builds the library of these units in the folder, which is the library's own, and answers the path of its file.
+    /// Runs on a worker thread, and gives up by throwing once `stopped` answers true.
+    std::function<std::string(const std::string& folder, std::span<const TDesignUnit> units,
+                              const std::function<bool()>& stopped)>
+        Build;
+};
 
 /// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions
 /// under a key made of what goes into it (the units, their files and Tessel's), and loaded when the first form
@@ -20,15 +31,15 @@ namespace designer {
 class TDesignEnvironment : public virtual TObject {
 public:
     /// `cacheDirectory` is private to the environment.
-    TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units);
+    TDesignEnvironment(std::string cacheDirectory, std::vector<TDesignUnit> units, TDesignLibraryMaker maker);
 
     /// Loads the library kept for these units after what the caller does now; without one, the first form builds it.
     void Start();
     /// The packages changed: builds anew in the background, and the open forms move to the new library. Before any
     /// library is in use or being built, nothing is loaded or built.
-    void SetUnits(std::vector<ormic::TDesignUnit> units);
+    void SetUnits(std::vector<TDesignUnit> units);
     /// The units that the library is built of, or is being built of.
-    const std::vector<ormic::TDesignUnit>& Units() const { return FUnits; }
+    const std::vector<TDesignUnit>& Units() const { return FUnits; }
     bool Ready() const { return FRuntime.Loaded(); }
     /// A library is being built in the background, or waits for the build before it.
     bool Building() const { return FBuilds > 0; }
@@ -54,7 +65,7 @@ public:
     std::optional<TClassDescription> KnownClass(std::string_view name);
 
     /// The folder that the library for these units is kept in: the key of what goes into it.
-    std::string LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const;
+    std::string LibraryFolder(const std::vector<TDesignUnit>& units) const;
 
     /// After each build or load, with its error or empty.
     TEvent<const std::string&> Loaded;
@@ -68,10 +79,8 @@ private:
     void Finished(const std::string& error);
 
     std::string FCacheDirectory;
-    std::vector<ormic::TDesignUnit> FUnits;
-    std::unique_ptr<ormic::TDesignLibraryBuilder> FBuilder;
-    std::vector<std::unique_ptr<ormic::TDesignLibraryBuilder>> FRetiredBuilders;
-    std::string FBuilderFolder;
+    std::vector<TDesignUnit> FUnits;
+    TDesignLibraryMaker FMaker;
     std::string FError;
     /// Builds started whose end has not come yet.
     int FBuilds = 0;

@@ -202,7 +202,7 @@ std::optional<std::string>& StalledBefore() {
 
 }  // namespace
 
-void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units) {
+void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> units, TDesignLibraryMaker maker) {
     UninstallFormDesigner();
     // A component whose code fails while it is painted is named once, after the paint: no window may open inside it.
     design::OnComponentFault([](const std::string& message) { Post(nullptr, [message] { ShowError(message); }); });
@@ -210,7 +210,8 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignU
     const std::string stalls = JoinPath(cacheDirectory, "stalled-call");
     StalledBefore() = design::TakeStalledDesignCall(stalls);
     design::WatchDesignCalls(stalls);
-    Environment() = std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units));
+    Environment() =
+        std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units), std::move(maker));
     auto designers = New<TComponentDesigners>(*Environment());
     designers->Register(New<TSfmDesigner>(*Environment()));
     InstallDesigners(designers);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/DesignLibrary.h"
+#include "base/DesignUnit.h"
 #include "plugin-api/DesignIntf.h"
 
 namespace designer {
+
+struct TDesignLibraryMaker;
 
 class TDesignEnvironment;
 
@@ -53,9 +55,9 @@ std::string ReadFormFile(std::string_view fileName, std::string_view fileSystemI
 void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes);
 
 /// Installs the form designer: the designers with the ".sfm" one, over a design library of these design package
-/// units, kept in cacheDirectory between sessions and loaded or built in the background from now on. The
-/// personality calls it at start-up, and UninstallFormDesigner at shut-down.
-void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units = {});
+/// units, kept in cacheDirectory between sessions and loaded or built in the background from now on, by the maker
+/// (`DesignEnvironment.h`). The personality calls it at start-up, and UninstallFormDesigner at shut-down.
+void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> units, TDesignLibraryMaker maker);
 /// Closes the open roots and waits for a build under way.
 void UninstallFormDesigner();
 /// The design library of the installed form designer, or null.

@@ -61,8 +61,9 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit(),
-                                                          {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}});
+        designer::InstallFormDesigner(
+            *Cache / "design", {StandardPackageUnit(), {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}},
+            FpcDesignLibrary());
         WaitForDesignLibrary();
     }
 

@@ -45,7 +45,7 @@ protected:
         for (const auto& unit : RegisteredDesignUnits())
             units.push_back({unit.Name, unit.Directory, unit.Registers});
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(*Cache / "design", units);
+        designer::InstallFormDesigner(*Cache / "design", units, FpcDesignLibrary());
         WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {

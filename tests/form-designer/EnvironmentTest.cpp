@@ -22,7 +22,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     TTempDirectory cache;
     std::string built;
     {
-        TDesignEnvironment first(cache / "design", {StandardPackageUnit()});
+        TDesignEnvironment first(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
         first.Start();
         EXPECT_FALSE(first.Ready());  // the build runs on a worker
         WaitForDesignLibrary(first);
@@ -33,7 +33,7 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
         EXPECT_EQ(heard->Heard.back(), first.Classes());
     }
     // The next session finds it under the same key and builds nothing; it loads nothing either until a form asks.
-    TDesignEnvironment next(cache / "design", {});
+    TDesignEnvironment next(cache / "design", {}, FpcDesignLibrary());
     next.SetUnits({StandardPackageUnit()});
     EXPECT_FALSE(next.Loading());
     EXPECT_FALSE(next.Ready());
@@ -56,7 +56,7 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
     TTempDirectory cache, packages;
     WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
     const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
-    TDesignEnvironment environment(cache / "design", {});
+    TDesignEnvironment environment(cache / "design", {}, FpcDesignLibrary());
     environment.SetUnits(extra);
     EXPECT_FALSE(environment.Building());
     // A package whose code is asked for starts the build and returns at once; Loaded follows.
@@ -83,7 +83,7 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     NeedApplication();
     TTempDirectory cache, packages;
     WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     auto sfm = New<TSfmDesigner>(environment);
     WaitForDesignLibrary(environment);
     const std::string file = cache / "Unit1.sfm";
@@ -134,7 +134,7 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
 TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
     NeedApplication();
     TTempDirectory cache;
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()});
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     auto sfm = New<TSfmDesigner>(environment);
     const std::string file = cache / "Unit1.sfm";
     WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Early'\r\nend\r\n");
@@ -178,7 +178,7 @@ TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
     TTempDirectory cache, packages;
     WriteFile(packages / "Broken.pas", "unit Broken;\n\ninterface\n\nimplementation\n\nbegin nonsense\nend.\n");
     const ormic::TDesignUnit broken{.Name = "Broken", .Directory = packages.Path(), .Registers = false};
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit(), broken});
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit(), broken}, FpcDesignLibrary());
     auto sfm = New<TSfmDesigner>(environment);
     WriteFile(cache / "Unit1.sfm", "object Form1: TForm1\r\n  Caption = 'Later'\r\nend\r\n");
     const auto root = sfm->LoadRoot(nullptr, cache / "Unit1.sfm", "");

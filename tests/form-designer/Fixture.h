@@ -92,7 +92,7 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
+        InstallFormDesigner(*Cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
         WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {

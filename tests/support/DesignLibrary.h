@@ -2,9 +2,15 @@
 
 #include <memory>
 
+#include "compiler/DesignLibrary.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "ui/EventWait.h"
+
+/// The design library made as the IDE makes it: linked by fpc.
+inline designer::TDesignLibraryMaker FpcDesignLibrary() {
+    return {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary};
+}
 
 /// For a test that needs the design library before it goes on: runs the event loop, as the IDE goes on serving the
 /// user, until the library kept for the units has loaded or the build has ended, starting it when none is on its

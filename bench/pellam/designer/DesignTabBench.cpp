@@ -88,7 +88,7 @@ void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
         if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
             view = each;
     const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()});
+    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
     std::string objects;
     for (int index = 1; index <= 300; ++index)

@@ -42,7 +42,7 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit()});
+        designer::InstallFormDesigner(*Cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
         WaitForDesignLibrary();
     }
     static void TearDownTestSuite() {

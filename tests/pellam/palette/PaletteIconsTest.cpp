@@ -150,7 +150,7 @@ TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
 TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {
     NeedApplication();
     TTempDirectory cache;
-    designer::InstallFormDesigner(cache / "design", {StandardPackageUnit()});
+    designer::InstallFormDesigner(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
     TComponentPaletteManager manager(nullptr);
     int placed = 0;

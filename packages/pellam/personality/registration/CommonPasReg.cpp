@@ -2,6 +2,8 @@
 
 #include "base/Environment.h"
 #include "base/Paths.h"
+#include "compiler/DesignLibrary.h"
+#include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
@@ -148,7 +150,8 @@ void TProductStartup::SarvikPostCreate() {
     RegisterHandler();
     RegisterTemplateEngine();
     // The design library loads or builds after the main window is up, so that the first form opens fast.
-    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"), InstalledPascalUnits());
+    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"), InstalledPascalUnits(),
+                                  {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary});
     tavrin::MainFormShown().Add(this, [] { designer::TellStalledDesignCall(); });
     CreateDesignerWatcher();
 }
