@@ -44,39 +44,54 @@ bool ReadFormOfResource(TPascalScanner& scanner, TUsesInfo& info) {
     return !info.UnitName.empty() && scanner.Accept(')');
 }
 
-/// The file's name relative to the source. The units of a program lie in few folders: each folder is made relative
-/// once, and the file's name put to it. A name that a macro or a backslash may change is made relative whole.
-std::string RelativeToSource(const std::string& sourceFileName, std::string_view fileName) {
-    const std::string folder = ExtractFilePath(fileName);
-    const std::string_view name = fileName.substr(folder.size());
-    if (folder.empty() || name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
-        folder.find_first_of("$%") != folder.npos)
-        return MakeRelativePath(sourceFileName, fileName);
-    thread_local std::string knownSource;
-    thread_local std::map<std::string, std::string, std::less<>> known;
-    if (knownSource != sourceFileName || known.size() > 10'000) {
-        knownSource = sourceFileName;
-        known.clear();
+/// What a function of a base file and a file name makes of the name, kept for each folder: the units of a program lie
+/// in few folders, and the file's name is put to what its folder made. A name that a macro or a backslash may change
+/// is passed whole.
+class TByFolder {
+public:
+    template <typename F>
+    std::string operator()(const std::string& base, std::string_view fileName, const F& make) {
+        const std::string folder = ExtractFilePath(fileName);
+        const std::string_view name = fileName.substr(folder.size());
+        if (folder.empty() || name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
+            folder.find_first_of("$%") != folder.npos)
+            return make(base, fileName);
+        if (FBase != base || FKnown.size() > 10'000) {
+            FBase = base;
+            FKnown.clear();
+        }
+        auto at = FKnown.find(folder);
+        if (at == FKnown.end()) {
+            std::string probe = make(base, folder + "a");
+            if (!probe.ends_with('a'))
+                return make(base, fileName);
+            probe.pop_back();
+            at = FKnown.emplace(folder, std::move(probe)).first;
+        }
+        return at->second + std::string(name);
     }
-    auto at = known.find(folder);
-    if (at == known.end()) {
-        std::string probe = MakeRelativePath(sourceFileName, folder + "a");
-        if (!probe.ends_with('a'))
-            return MakeRelativePath(sourceFileName, fileName);
-        probe.pop_back();
-        at = known.emplace(folder, std::move(probe)).first;
-    }
-    return at->second + std::string(name);
-}
+
+private:
+    std::string FBase;
+    std::map<std::string, std::string, std::less<>> FKnown;
+};
 
 }  // namespace
 
 std::string TEntryText::ProjectExpandFileName(std::string_view fileName) const {
-    return FindPathIgnoringCase(ExpandFileName(ExpandRootMacro(fileName), ExtractFilePath(FSourceFileName)));
+    thread_local TByFolder expanded;
+    const std::string path = expanded(
+        FSourceFileName, ExpandRootMacro(fileName),
+        [](std::string_view base, std::string_view name) { return ExpandFileName(name, ExtractFilePath(base)); });
+    return FindPathIgnoringCase(path);
 }
 
 std::string TEntryText::Quoted(std::string_view fileName) const {
-    return StringToLiteral(StoredPath(RelativeToSource(FSourceFileName, fileName)));
+    thread_local TByFolder relative;
+    return StringToLiteral(
+        StoredPath(relative(FSourceFileName, fileName, [](std::string_view base, std::string_view name) {
+            return MakeRelativePath(base, name);
+        })));
 }
 
 std::string TEntryText::ClauseItem(const TUsesEntry& entry) const {

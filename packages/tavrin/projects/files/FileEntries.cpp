@@ -29,7 +29,8 @@ std::string StoredName(std::string_view projectFileName, std::string_view fileNa
     const std::string_view name = std::string_view(fileName).substr(folder.size());
     // The files of a project lie in few folders: each folder is made relative once. A name that a macro or a
     // backslash may change is made relative whole.
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos || folder.find_first_of("$%") != folder.npos)
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
+        folder.find_first_of("$%") != folder.npos)
         return stored(fileName);
     thread_local std::string knownProject;
     thread_local std::map<std::string, std::string, std::less<>> known;
