@@ -6,6 +6,7 @@
 #include "jostrin/VornInspector.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace jostrin {
 namespace {
@@ -38,57 +39,57 @@ void InspectExpression(std::string_view expression, const vorn::TCodePos& positi
         Inspect(expression, nullptr, position, true);
 }
 
-}  // namespace
-
-void AssignInspectHooks() {
-    // Inspecting at the editor's caret is offered from now on.
-    if (tavrin::DebugMgr)
-        tavrin::DebugMgr->OnCanInspectQuery = [] { return true; };
-    drossel::OnInspect = [](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
-        InspectExpression(expression, {});
-    };
-    drossel::OnInspectAtSource = [](drossel::TDebugger& debugger, std::string_view fileName,
-                                    std::string_view expression, int line) {
+/// The debugger engine's inspections open this package's windows.
+class TInspectorWindows : public drossel::IDebuggerInspectors {
+public:
+    void Inspect(drossel::TDebugger&, std::string_view expression) override { InspectExpression(expression, {}); }
+    void InspectAtSource(drossel::TDebugger& debugger, std::string_view fileName, std::string_view expression,
+                         int line) override {
         if (!debugger.CurrentProcess() || ProcessRunning(debugger))
             return;
         vorn::TCodePos position = debugger.GetCodePos(fileName, line);
         if (position.FileIndex == 0)
             position = {};
         InspectExpression(expression, position);
-    };
-    drossel::OnInspectVornInsp = [](const Ref<vorn::IVornInspect>& inspect) {
-        CreateDebugInspector(inspect, nullptr, {}, NoPoint, 0, false);
-    };
-    drossel::OnInspectInspector = [](drossel::TDebugger&, const Ref<IOTAExpressionInspector>& inspector) {
+    }
+    void InspectInspector(drossel::TDebugger&, const Ref<IOTAExpressionInspector>& inspector) override {
         CreateDebugInspector(inspector, nullptr, {}, NoPoint, 0, false);
-    };
-    drossel::OnCreateInspector = [](std::string_view, std::string_view expression, int,
-                                    Ref<IOTAExpressionInspector>& inspector) {
+    }
+    void InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect) override {
+        CreateDebugInspector(inspect, nullptr, {}, NoPoint, 0, false);
+    }
+    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) override {
         return CreateExpressionInspector(expression, {}, 0, inspector);
-    };
-    drossel::OnCreateInspectorAtSource = [](std::string_view fileName, std::string_view expression, int line,
-                                            Ref<IOTAExpressionInspector>& inspector) {
+    }
+    TOTAEvaluateResult CreateInspectorAtSource(std::string_view fileName, std::string_view expression, int line,
+                                               Ref<IOTAExpressionInspector>& inspector) override {
         return CreateExpressionInspector(expression, fileName, line, inspector);
-    };
-    // The frame comes as the line.
-    drossel::OnCreateLocalsInspector = [](std::string_view, std::string_view, int initialFrame,
-                                          Ref<IOTAExpressionInspector>& inspector) {
+    }
+    TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override {
         TOTAEvaluateResult result;
-        inspector = TDebuggerExpressionInspector::Create({}, result, CreatorOptions, {}, 0, true, initialFrame);
+        inspector = TDebuggerExpressionInspector::Create({}, result, CreatorOptions, {}, 0, true, frame);
         return result;
-    };
+    }
+};
+
+int FServiceIndex = -1;
+
+}  // namespace
+
+void AssignInspectHooks() {
+    // Inspecting at the editor's caret is offered from now on.
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->OnCanInspectQuery = [] { return true; };
+    if (FServiceIndex < 0)
+        FServiceIndex = tavrin::AddOTAExtension(New<TInspectorWindows>());
 }
 
 void ClearInspectHooks() {
     if (tavrin::DebugMgr)
         tavrin::DebugMgr->OnCanInspectQuery = nullptr;
-    drossel::OnInspect = nullptr;
-    drossel::OnInspectAtSource = nullptr;
-    drossel::OnInspectVornInsp = nullptr;
-    drossel::OnInspectInspector = nullptr;
-    drossel::OnCreateInspector = nullptr;
-    drossel::OnCreateInspectorAtSource = nullptr;
-    drossel::OnCreateLocalsInspector = nullptr;
+    if (FServiceIndex >= 0)
+        tavrin::RemoveOTAExtension(FServiceIndex);
+    FServiceIndex = -1;
 }
 
 void IDERegisterDebugProCmd() {

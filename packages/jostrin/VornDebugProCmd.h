@@ -2,11 +2,11 @@
 
 namespace jostrin {
 
-/// Called by the IDE once it has loaded the package: once the main window exists, the debugger engine's inspect hooks
+/// Called by the IDE once it has loaded the package: once the main window exists, the debugger engine's inspections
 /// lead here.
 void IDERegisterDebugProCmd();
 void DoneDebugProCmd();
-/// Assigns the engine's seven hooks; the main window's creation does it.
+/// Offers the package's inspector windows to the engine as its inspector service; the main window's creation does it.
 void AssignInspectHooks();
 void ClearInspectHooks();
 

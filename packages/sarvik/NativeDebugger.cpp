@@ -148,13 +148,14 @@ bool TNativeDebugger::DoShowException() {
     drossel::TThread* thread = CurrentThread();
     auto* native = dynamic_cast<TNativeThread*>(thread);
     const std::string className = thread->DoGetExceptionName();
-    const std::string object = native && drossel::OnInspect ? native->ExceptionObjectExpression() : std::string();
+    const bool inspectable = static_cast<bool>(Service<drossel::IDebuggerInspectors>());
+    const std::string object = native && inspectable ? native->ExceptionObjectExpression() : std::string();
     const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
 
     tavrin::TExceptionNotificationOptions shown{Ignore}, checked;
     if (drossel::CpuViewHooks.ShowExecutionPoint)
         shown.Set(CPU);
-    if (drossel::OnInspect && !object.empty())
+    if (inspectable && !object.empty())
         shown.Set(Inspect);
     if (global) {
         checked.Set(CPU, global->ViewCPUOnException());

@@ -347,19 +347,31 @@ struct TCpuViewHooks {
 };
 extern TCpuViewHooks CpuViewHooks;
 
-/// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), the
-/// making of an inspector (on locals: of the frame given as the line), and windows on an inspector or a kernel walk.
-using TInspectHook = std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
-using TCreateInspectorHook = std::function<TOTAEvaluateResult(std::string_view fileName, std::string_view expression,
-                                                              int line, Ref<IOTAExpressionInspector>& inspector)>;
-/// Opens the window of an expression inspector that a caller already has.
-using TInspectInspectorHook = std::function<void(TDebugger&, const Ref<IOTAExpressionInspector>& inspector)>;
-/// Opens a window on the kernel's walk over a value.
-using TInspectVornInspHook = std::function<void(const Ref<vorn::IVornInspect>& inspect)>;
-extern TInspectHook OnInspect, OnInspectAtSource;
-extern TInspectInspectorHook OnInspectInspector;
-extern TInspectVornInspHook OnInspectVornInsp;
-extern TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
+/// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
+/// window exists. Without the service an inspection does nothing and making an inspector answers an error; a method
+/// left as it is here does the same.
+struct IDebuggerInspectors : virtual IInterface {
+    /// An inspection at the current place.
+    virtual void Inspect(TDebugger&, std::string_view /*expression*/) {}
+    /// An inspection in the scope of a file and line.
+    virtual void InspectAtSource(TDebugger&, std::string_view /*fileName*/, std::string_view /*expression*/,
+                                 int /*line*/) {}
+    /// Opens the window of an expression inspector that a caller already has.
+    virtual void InspectInspector(TDebugger&, const Ref<IOTAExpressionInspector>& /*inspector*/) {}
+    /// Opens a window on the kernel's walk over a value.
+    virtual void InspectKernelInspector(const Ref<vorn::IVornInspect>& /*inspect*/) {}
+    /// The making of an inspector, at the current place, in the scope of a file and line, or on the locals of a frame.
+    virtual TOTAEvaluateResult CreateInspector(std::string_view /*expression*/, Ref<IOTAExpressionInspector>&) {
+        return TOTAEvaluateResult::Error;
+    }
+    virtual TOTAEvaluateResult CreateInspectorAtSource(std::string_view /*fileName*/, std::string_view /*expression*/,
+                                                       int /*line*/, Ref<IOTAExpressionInspector>&) {
+        return TOTAEvaluateResult::Error;
+    }
+    virtual TOTAEvaluateResult CreateLocalsInspector(int /*frame*/, Ref<IOTAExpressionInspector>&) {
+        return TOTAEvaluateResult::Error;
+    }
+};
 
 /// The active project, when it can be run or debugged by the active debugger.
 Ref<tavrin::ICustomProject> ActiveDebugProject();

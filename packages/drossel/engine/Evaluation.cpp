@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "base/Threads.h"
+#include "plugin-api/Services.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 
@@ -135,48 +136,46 @@ std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view e
     }
 }
 
-// Inspectors come from their own package, through these hooks.
-
-TInspectHook OnInspect, OnInspectAtSource;
-TInspectInspectorHook OnInspectInspector;
-TInspectVornInspHook OnInspectVornInsp;
-TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
+// Inspectors come from their own package, through its service.
 
 TOTAEvaluateResult TDebugger::CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
-    return OnCreateInspector ? OnCreateInspector({}, expression, 0, inspector) : TOTAEvaluateResult::Error;
+    const auto inspectors = Service<IDebuggerInspectors>();
+    return inspectors ? inspectors->CreateInspector(expression, inspector) : TOTAEvaluateResult::Error;
 }
 
 TOTAEvaluateResult TDebugger::CreateInspectorAtSource(std::string_view expression, std::string_view fileName,
                                                       int line, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
-    return OnCreateInspectorAtSource ? OnCreateInspectorAtSource(fileName, expression, line, inspector)
-                                     : TOTAEvaluateResult::Error;
+    const auto inspectors = Service<IDebuggerInspectors>();
+    return inspectors ? inspectors->CreateInspectorAtSource(fileName, expression, line, inspector)
+                      : TOTAEvaluateResult::Error;
 }
 
 TOTAEvaluateResult TDebugger::CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
-    return OnCreateLocalsInspector ? OnCreateLocalsInspector({}, {}, frame, inspector) : TOTAEvaluateResult::Error;
+    const auto inspectors = Service<IDebuggerInspectors>();
+    return inspectors ? inspectors->CreateLocalsInspector(frame, inspector) : TOTAEvaluateResult::Error;
 }
 
 void TDebugger::Inspect(std::string_view expression) {
-    if (OnInspect)
-        OnInspect(*this, {}, expression, 0);
+    if (const auto inspectors = Service<IDebuggerInspectors>())
+        inspectors->Inspect(*this, expression);
 }
 
 void TDebugger::InspectAtSource(std::string_view expression, std::string_view fileName, int line) {
-    if (OnInspectAtSource)
-        OnInspectAtSource(*this, fileName, expression, line);
+    if (const auto inspectors = Service<IDebuggerInspectors>())
+        inspectors->InspectAtSource(*this, fileName, expression, line);
 }
 
 void TDebugger::InspectInspector(const Ref<IOTAExpressionInspector>& inspector) {
-    if (OnInspectInspector && inspector)
-        OnInspectInspector(*this, inspector);
+    if (const auto inspectors = Service<IDebuggerInspectors>(); inspectors && inspector)
+        inspectors->InspectInspector(*this, inspector);
 }
 
 void TDebugger::InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect) {
-    if (OnInspectVornInsp && inspect)
-        OnInspectVornInsp(inspect);
+    if (const auto inspectors = Service<IDebuggerInspectors>(); inspectors && inspect)
+        inspectors->InspectKernelInspector(inspect);
 }
 
 }  // namespace drossel

@@ -2,6 +2,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Settings.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/drossel/engine/Engine.h"
 
 namespace drossel::test {
@@ -100,19 +101,23 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
     ASSERT_TRUE(inspector);
     inspector->Inspect("x");  // Nobody offers inspectors yet: nothing happens.
 
+    // Stands for the inspector package: each inspection says where it is in the program.
+    struct TInspections : IDebuggerInspectors {
+        explicit TInspections(TStrings& calls) : Calls(calls) {}
+        void Inspect(TDebugger& debugger, std::string_view expr) override { InspectAtSource(debugger, {}, expr, 0); }
+        void InspectAtSource(TDebugger& debugger, std::string_view file, std::string_view expr, int line) override {
+            const vorn::TCodePos pos = debugger.GetCodePos(file, line);
+            Calls.push_back(Format("%s at %s:%d, file %u line %u", expr, ExtractFileName(file), line, pos.FileIndex,
+                                   pos.LineNo));
+        }
+        void InspectInspector(TDebugger&, const Ref<IOTAExpressionInspector>& existing) override {
+            Calls.push_back(existing ? "window" : "none");
+        }
+        TStrings& Calls;
+    };
     TStrings calls;
-    const TFinally unhook([] {
-        OnInspect = OnInspectAtSource = nullptr;
-        OnInspectInspector = nullptr;
-    });
-    OnInspect = OnInspectAtSource = [&](TDebugger& debugger, std::string_view file, std::string_view expr, int line) {
-        const vorn::TCodePos pos = debugger.GetCodePos(file, line);
-        calls.push_back(Format("%s at %s:%d, file %u line %u", expr, ExtractFileName(file), line, pos.FileIndex,
-                               pos.LineNo));
-    };
-    OnInspectInspector = [&](TDebugger&, const Ref<IOTAExpressionInspector>& existing) {
-        calls.push_back(existing ? "window" : "none");
-    };
+    const int offered = tavrin::AddOTAExtension(New<TInspections>(calls));
+    const TFinally unhook([offered] { tavrin::RemoveOTAExtension(offered); });
     inspector->InspectAtSource("early", Source, 4);  // Before the program starts there is no place.
     EXPECT_EQ(GetCodePos(Source, 4), vorn::TCodePos{});
 

@@ -17,7 +17,9 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
+#include "jostrin/VornDebugProCmd.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -625,10 +627,21 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
                 members.push_back(member.Name + "=" + member.Value);
         }
     };
-    const TFinally unhook([] { drossel::OnInspectAtSource = nullptr; });
+    struct TWalk : drossel::IDebuggerInspectors {
+        explicit TWalk(decltype(walk)& walk) : Walk(walk) {}
+        void InspectAtSource(drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
+                             int line) override {
+            Walk(debugger, file, expression, line);
+        }
+        decltype(walk)& Walk;
+    };
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        drossel::OnInspectAtSource = walk;
+        // The service offered first answers: the package's own offers itself again after the walk.
+        jostrin::ClearInspectHooks();
+        const int walking = tavrin::AddOTAExtension(New<TWalk>(walk));
+        const TFinally unhook([walking] { tavrin::RemoveOTAExtension(walking); });
+        jostrin::AssignInspectHooks();
         const int line = LineOf(program, "Writeln(P.X");
         tavrin::DebugMgr->ToggleBreakpoint(program, line);
         drossel::TDebugger& debugger = CurrentDebugger();

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include "drossel/engine/Debugger.h"
 #include "sarvik/NativeDebugger.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
@@ -72,6 +75,23 @@ struct NativeDebugger : tavrin::TDebuggerTest {
     TStrings Errors;
 };
 
+/// Stands for the inspector package while it lives: keeps each expression that the engine asks it to inspect.
+class TInspectorStandIn {
+public:
+    explicit TInspectorStandIn(std::vector<std::string>& inspected)
+        : FInspections(New<TInspections>(inspected)), FIndex(tavrin::AddOTAExtension(FInspections)) {}
+    ~TInspectorStandIn() { tavrin::RemoveOTAExtension(FIndex); }
+
+private:
+    struct TInspections : drossel::IDebuggerInspectors {
+        explicit TInspections(std::vector<std::string>& inspected) : Inspected(inspected) {}
+        void Inspect(drossel::TDebugger&, std::string_view expression) override { Inspected.emplace_back(expression); }
+        std::vector<std::string>& Inspected;
+    };
+    Ref<TInspections> FInspections;
+    int FIndex;
+};
+
 TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
     ASSERT_TRUE(Debugger);
     EXPECT_EQ(Debugger->GetPlatform(), "Linux64");
@@ -115,10 +135,8 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
     const auto runsBefore = runs();
     std::vector<std::string> inspected;
     int cpuViews = 0;
-    const TFinally noViews([] {
-        drossel::OnInspect = nullptr;
-        drossel::CpuViewHooks.ShowExecutionPoint = nullptr;
-    });
+    std::optional<TInspectorStandIn> inspector;
+    const TFinally noViews([] { drossel::CpuViewHooks.ShowExecutionPoint = nullptr; });
 
     struct TAsked {
         std::string message;
@@ -155,9 +173,7 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
     EXPECT_EQ(runs(), runsBefore);
 
     // The CPU view and the inspector open on the exception, and the boxes stay ticked for the next time.
-    drossel::OnInspect = [&](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
-        inspected.emplace_back(expression);
-    };
+    inspector.emplace(inspected);
     drossel::CpuViewHooks.ShowExecutionPoint = [&] { ++cpuViews; };
     asked = raiseAndAnswer({"cbShowCPUView", "cbInspectXObject"}, "BreakButton");
     EXPECT_EQ(asked.visible, (std::vector{true, true, true}));
@@ -191,11 +207,8 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
 TEST_F(NativeDebugger, InspectsTheExceptionAsTheNearestClassThatHasAType) {
     NeedApplication();
     TScriptedProc& proc = Stopped();
-    const TFinally noInspector([] { drossel::OnInspect = nullptr; });
     std::vector<std::string> inspected;
-    drossel::OnInspect = [&](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
-        inspected.emplace_back(expression);
-    };
+    const TInspectorStandIn inspector(inspected);
     Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
     Kernel.Session->ExceptionAncestors = {"", "EMyBase", "Exception", "TObject"};
     const struct {
