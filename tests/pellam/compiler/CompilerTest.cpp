@@ -70,6 +70,27 @@ TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo)
     EXPECT_EQ(calls, 2);
 }
 
+TEST(CompilerLock, CallsOfDifferentWaitersAllRunOnceTheHolderLetsGoAndALaterCallReplacesItsWaitersOwn) {
+    TSignal held, release;
+    TWorkerThread holder("Holder", [&](TWorkerThread&) {
+        TCompilerLock lock;
+        held.Set();
+        release.Wait();
+    });
+    held.Wait();
+    const int hints = 0, readAhead = 0;
+    std::vector<std::string> calls;
+    WhenCompilerFree([&] { calls.push_back("hints, first"); }, &hints);
+    WhenCompilerFree([&] { calls.push_back("units"); }, &readAhead);
+    WhenCompilerFree([&] { calls.push_back("hints"); }, &hints);
+    ProcessPostedCalls();
+    EXPECT_TRUE(calls.empty());
+    release.Set();
+    ASSERT_TRUE(holder.WaitFor());
+    ProcessPostedCalls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hints", "units"}));
+}
+
 TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
     const TFinally done([] { DoneOptionManager(); });
     RegisterCommonOptions();

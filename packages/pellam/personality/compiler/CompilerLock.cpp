@@ -1,7 +1,9 @@
 #include "pellam/personality/compiler/CompilerLock.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "base/Scope.h"
 #include "base/Threads.h"
@@ -19,15 +21,16 @@ TServingMutex Mutex;
 std::atomic<bool> Requested = false;
 
 std::mutex WaitingMutex;
-std::function<void()> WhenFree;
+/// The calls waiting for the lock, one for each of those who wait.
+std::vector<std::pair<const void*, std::function<void()>>> WhenFree;
 
 void PostWhenFree() {
-    std::function<void()> call;
+    std::vector<std::pair<const void*, std::function<void()>>> calls;
     {
         const std::scoped_lock lock(WaitingMutex);
-        call = std::exchange(WhenFree, nullptr);
+        calls = std::exchange(WhenFree, {});
     }
-    if (call)
+    for (auto& [waiter, call] : calls)
         Post(nullptr, std::move(call));
 }
 
@@ -65,10 +68,14 @@ bool CompilerBusy() {
     return false;
 }
 
-void WhenCompilerFree(std::function<void()> call) {
+void WhenCompilerFree(std::function<void()> call, const void* waiter) {
     {
         const std::scoped_lock lock(WaitingMutex);
-        WhenFree = std::move(call);
+        const auto same = std::ranges::find(WhenFree, waiter, &decltype(WhenFree)::value_type::first);
+        if (same != WhenFree.end())
+            same->second = std::move(call);
+        else
+            WhenFree.emplace_back(waiter, std::move(call));
     }
     // The holder may have let go before the call was set.
     if (!CompilerBusy())

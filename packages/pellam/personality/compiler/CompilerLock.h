@@ -17,8 +17,8 @@ bool MainThreadRequest();
 /// Whether another thread holds the lock, or waits for it, so that taking it here would wait.
 bool CompilerBusy();
 /// Runs the call on the main thread once the lock is next let go; at once (posted) if it is free now. One call waits
-/// at a time: a later one takes its place.
-void WhenCompilerFree(std::function<void()> call);
+/// for each waiter: a later one of the same waiter takes its place; those of others wait on beside it.
+void WhenCompilerFree(std::function<void()> call, const void* waiter = nullptr);
 
 class [[nodiscard]] TCompilerLock {
 public:

@@ -87,6 +87,20 @@ TStrings FilesToReadAhead;
 bool MainWindowShown = false, ReadAheadAwaitsIdle = false;
 TEventBase::THandlerId ReadAheadIdleHandler = 0;
 
+void ReadAheadWhenIdle();
+
+void ReadAheadNow() {
+    while (Registered && !FilesToReadAhead.empty()) {
+        // A build holds the compiler: the units are read once it lets go, rather than holding up the window until
+        // the build ends.
+        if (CompilerBusy())
+            return WhenCompilerFree(ReadAheadWhenIdle, &FilesToReadAhead);
+        const std::string file = FilesToReadAhead.front();
+        FilesToReadAhead.erase(FilesToReadAhead.begin());
+        Registered->ReadAhead(file);
+    }
+}
+
 void ReadAheadWhenIdle() {
     if (!Registered || !MainWindowShown || ReadAheadAwaitsIdle || FilesToReadAhead.empty() || !HasApplication())
         return;
@@ -94,9 +108,7 @@ void ReadAheadWhenIdle() {
     ReadAheadIdleHandler = Application().Idle.Add(Registered, [] {
         Application().Idle.Remove(ReadAheadIdleHandler);
         ReadAheadAwaitsIdle = false;
-        for (const std::string& file : std::exchange(FilesToReadAhead, {}))
-            if (Registered)
-                Registered->ReadAhead(file);
+        ReadAheadNow();
     });
 }
 
