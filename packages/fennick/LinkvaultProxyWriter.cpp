@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlProxy.h"
+#include "plugin-api/ServiceRegistry.h"
 
 namespace fennick {
 namespace {
@@ -91,28 +92,31 @@ std::string WriteClientClasses(const std::string& unitName, const TStrings& serv
 
 namespace {
 
-void WriteProxy(const Ref<IPersistentObject>& connection, const std::string& personality, const std::string& unitName,
-                std::string& code, std::string&) {
-    if (SameText(personality, CppPersonality))
-        throw Exception("Client classes are written in Pascal only; this project is not a Pascal project");
-    code = WriteClientClasses(unitName, Ask(connection, "ServerMethods"));
-}
+class TLinkvaultProxyWriter : public IProxyWriter {
+public:
+    void WriteProxy(const Ref<IPersistentObject>& connection, const std::string& personality,
+                    const std::string& unitName, std::string& code, std::string&) override {
+        if (SameText(personality, CppPersonality))
+            throw Exception("Client classes are written in Pascal only; this project is not a Pascal project");
+        code = WriteClientClasses(unitName, Ask(connection, "ServerMethods"));
+    }
+};
 
-bool GInstalled = false;
+int GServiceIndex = -1;
 
 }  // namespace
 
 void InitProxyWriter() {
-    if (GGenerateProxyProc)
+    const auto registry = Service<IServiceRegistry>();
+    if (GServiceIndex >= 0 || Service<IProxyWriter>() || !registry)
         return;
-    GGenerateProxyProc = WriteProxy;
-    GInstalled = true;
+    GServiceIndex = registry->AddService(New<TLinkvaultProxyWriter>());
 }
 
 void DoneProxyWriter() {
-    if (GInstalled)
-        GGenerateProxyProc = nullptr;
-    GInstalled = false;
+    if (const auto registry = Service<IServiceRegistry>(); registry && GServiceIndex >= 0)
+        registry->RemoveService(GServiceIndex);
+    GServiceIndex = -1;
 }
 
 }  // namespace fennick

@@ -14,7 +14,7 @@ namespace fennick {
 /// nothing a server answers can put other text into the unit.
 std::string WriteClientClasses(const std::string& unitName, const TStrings& serverMethods);
 
-/// Installs the writer as the package's proxy writer, unless another package installed one first; and takes it away.
+/// Offers the writer as the proxy writer, unless another package offers one already; and takes it away.
 void InitProxyWriter();
 void DoneProxyWriter();
 

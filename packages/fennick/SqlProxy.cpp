@@ -17,16 +17,14 @@
 
 namespace fennick {
 
-TGenerateProxyProc GGenerateProxyProc;
-
-bool CanGenerateProxy() { return static_cast<bool>(GGenerateProxyProc); }
+bool CanGenerateProxy() { return static_cast<bool>(Service<IProxyWriter>()); }
 
 void GenerateProxy(const Ref<IPersistentObject>& connection, const std::string& unitName,
                    const std::string& personality, std::string& code, std::string& header) {
     code.clear();
     header.clear();
-    if (GGenerateProxyProc)
-        GGenerateProxyProc(connection, personality, unitName, code, header);
+    if (const auto writer = Service<IProxyWriter>())
+        writer->WriteProxy(connection, personality, unitName, code, header);
 }
 
 namespace {
@@ -176,7 +174,6 @@ void DoneProxyStorage() {
         project->RemoveNotifier(index);
         ProjectNotifiers().erase(ProjectNotifiers().begin());
     }
-    GGenerateProxyProc = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -12,12 +12,12 @@
 /// which module belongs to which connection, so that generating again rewrites that module.
 namespace fennick {
 
-/// The writer: from the connection (open), the personality and the target unit name, the unit's code and, for C++,
-/// its header.
-using TGenerateProxyProc = std::function<void(const Ref<IPersistentObject>& connection, const std::string& personality,
-                                              const std::string& unitName, std::string& code, std::string& header)>;
-/// Empty until a proxy writer package sets it.
-extern TGenerateProxyProc GGenerateProxyProc;
+/// The writer, which a proxy writer package offers through `Service<IProxyWriter>()`.
+struct IProxyWriter : virtual IInterface {
+    /// From the connection (open), the personality and the target unit name, the unit's code and, for C++, its header.
+    virtual void WriteProxy(const Ref<IPersistentObject>& connection, const std::string& personality,
+                            const std::string& unitName, std::string& code, std::string& header) = 0;
+};
 
 bool CanGenerateProxy();
 /// Clears both texts, then lets the writer fill them; without a writer they stay empty.

@@ -21,6 +21,7 @@
 #include "fennick/TabrySqlEdit.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "plugin-api/Services.h"
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/DesignRegistries.h"
@@ -340,9 +341,14 @@ TEST_F(DesignTime, TheClientClassesVerbNeedsTheMultiTierDriverAndAProxyWriter) {
     Connection->SetPropValue("Params", "DriverName=LINKVAULT\nCommunicationProtocol=http");
     TSQLConnectionEditor editor(Connection, Designer);
     EXPECT_EQ(editor.GetVerbCount(), 3);
-    GGenerateProxyProc = [](const Ref<IPersistentObject>&, const std::string&, const std::string&, std::string&,
-                            std::string&) {};
-    TFinally cleared([] { GGenerateProxyProc = nullptr; });
+    // An IDE whose only service is a proxy writer.
+    struct TWriterOnly : IQuorvelIDEServices, IProxyWriter {
+        Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
+        void WriteProxy(const Ref<IPersistentObject>&, const std::string&, const std::string&, std::string&,
+                        std::string&) override {}
+    };
+    const auto ide = std::exchange(QuorvelIDEServices, New<TWriterOnly>());
+    TFinally restored([&] { QuorvelIDEServices = ide; });
     ASSERT_EQ(editor.GetVerbCount(), 4);
     EXPECT_EQ(editor.GetVerb(2), SGenerateClientClasses);
     EXPECT_EQ(editor.GetVerb(3), SAddConnectionString);

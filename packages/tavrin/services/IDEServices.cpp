@@ -7,6 +7,7 @@
 #include "base/Streams.h"
 #include "plugin-api/DesignerCommands.h"
 #include "plugin-api/GeneralServices.h"
+#include "plugin-api/ServiceRegistry.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/resources/Locales.h"
@@ -60,9 +61,11 @@ TExtensionRegistry& OTAExtensions() {
     return registry;
 }
 
-class TIDEServices : public IQuorvelIDEServices, public IOTAServices {
+class TIDEServices : public IQuorvelIDEServices, public IOTAServices, public IServiceRegistry {
 public:
     Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
+    int AddService(Ref<IInterface> service) override { return OTAExtensions().Add(std::move(service)); }
+    void RemoveService(int index) override { OTAExtensions().Remove(index); }
 
     bool QueryDelegates(TInterfaceQuery& query) override {
         try {
