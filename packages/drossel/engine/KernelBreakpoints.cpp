@@ -458,10 +458,12 @@ void TExceptBkPt::AfterConstruction() {
     FProcess = thread ? thread->Process() : nullptr;
     if (!FProcess)
         return;
+    // Placed without waiting for gdb, which takes it before the program runs on.
     Ref<vorn::IVornAddrBkPt> bkpt;
-    vorn::CheckRetVal(FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+    vorn::CheckRetVal(
+        FProcess->VornProcess().PostAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
     FVornBkpt = bkpt;
-    vorn::CheckRetVal(bkpt->Enable(true));
+    vorn::CheckRetVal(bkpt->PostEnable(true));
 }
 
 vorn::TBkptAction TExceptBkPt::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>&) {
