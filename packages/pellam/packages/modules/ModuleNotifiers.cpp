@@ -23,62 +23,6 @@ namespace {
 constexpr char FormStateKey[] = "FormState";
 constexpr char FormOnTopKey[] = "FormOnTop";
 
-/// What the handler's module hears, passed on to the handler.
-class TModuleNotifier : public IOTAModuleNotifier {
-public:
-    explicit TModuleNotifier(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
-
-    TStrings GetOverwriteFiles(std::string_view saveFileName) override {
-        TStrings files;
-        if (!FHandler)
-            return files;
-        FHandler->SetSaveFileName(saveFileName);
-        for (int index = 0, count = FHandler->GetOverwriteFileNameCount(); index < count; ++index)
-            if (std::string file = FHandler->GetOverwriteFileName(index); !file.empty())
-                files.push_back(std::move(file));
-        return files;
-    }
-    void Destroyed() override { FHandler = nullptr; }
-
-private:
-    TPascalCodeMgrModHandler* FHandler;
-};
-
-/// Watches the module of the ancestor form: when it goes, the descendant keeps its form and forgets the link.
-class TAncestorModuleNotifier : public IOTAModuleNotifier {
-public:
-    TAncestorModuleNotifier(TPascalCodeMgrModHandler& handler, const Ref<IOTAModule>& ancestor)
-        : FHandler(&handler), FAncestor(ancestor.Get()) {}
-
-    void Register() { FIndex = FAncestor ? FAncestor->AddNotifier(this) : -1; }
-    /// Lets go of the ancestor's module; answers whether it was registered there.
-    bool Unregister() {
-        const int index = std::exchange(FIndex, -1);
-        if (index == -1)
-            return false;
-        if (const auto ancestor = FAncestor.Lock())
-            ancestor->RemoveNotifier(index);
-        return true;
-    }
-
-    void Destroyed() override {
-        if (FHandler && Unregister())
-            FHandler->AncestorModuleDestroyed();
-    }
-    /// What the ancestor form changed, the descendant takes over where it did not change it itself.
-    void Modified() override {
-        if (FHandler)
-            FHandler->AncestorModified();
-    }
-
-    void Forget() { FHandler = nullptr; }
-
-private:
-    TPascalCodeMgrModHandler* FHandler;
-    TWeak<IOTAModule> FAncestor;
-    int FIndex = -1;
-};
-
 std::string ModuleTitle(TDocModule* module) {
     const auto handler = PascalHandlerOf(module);
     const std::string name = handler ? handler->GetModuleName() : std::string();
@@ -92,35 +36,10 @@ TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module) {
     return getter ? getter->GetModHandler() : nullptr;
 }
 
-// The module's and the ancestor's notifiers
-
-void TPascalCodeMgrModHandler::AttachModuleNotifier() {
-    RecordFormFileAge();
-    if (FNotifierIndex != -1 || !FSourceModule)
-        return;
-    if (const auto module = Supports<IOTAModule>(FSourceModule->GetModuleIntf())) {
-        const auto notifier = New<TModuleNotifier>(*this);
-        FModuleNotifier = notifier;
-        FNotifierIndex = module->AddNotifier(notifier);
-    }
-}
-
-void TPascalCodeMgrModHandler::AttachAncestorNotifier() {
-    if (FAncestorNotifier || !FAncestorModule)
-        return;
-    if (const auto* handler = PascalHandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
-        FAncestorStream = handler->GetRoot()->GetStream(false);
-    const auto ancestor = Supports<IOTAModule>(FAncestorModule->GetModuleIntf());
-    if (!ancestor)
-        return;
-    auto notifier = New<TAncestorModuleNotifier>(*this, ancestor);
-    notifier->Register();
-    FAncestorNotifier = notifier;
-}
+// The ancestor's notifier
 
 void TPascalCodeMgrModHandler::AncestorModuleDestroyed() {
-    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestorNotifier, {})))
-        notifier->Forget();
+    FNotifiers.ForgetAncestor();
     FAncestorModule = nullptr;
 }
 
@@ -135,21 +54,6 @@ void TPascalCodeMgrModHandler::AncestorModified() {
     FAncestorStream = std::move(stream);
     const TScopedValue following(FReloading, true);
     FRoot->AncestorChanged(FAncestorStream);
-}
-
-void TPascalCodeMgrModHandler::DetachModuleNotifiers() {
-    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestorNotifier, {}))) {
-        notifier->Unregister();
-        notifier->Forget();
-    }
-    const auto notifier = std::exchange(FModuleNotifier, {});
-    if (const auto told = Supports<IOTANotifier>(notifier))
-        told->Destroyed();
-    const int index = std::exchange(FNotifierIndex, -1);
-    if (index == -1 || !FSourceModule)
-        return;
-    if (const auto module = Supports<IOTAModule>(FSourceModule->GetModuleIntf()))
-        module->RemoveNotifier(index);
 }
 
 // What a save under a new name would overwrite

@@ -181,7 +181,8 @@ void TPascalCodeMgrModHandler::AfterConstruction() {
         FModified = true;
         FSourceModule->Modified();
     }
-    AttachModuleNotifier();
+    RecordFormFileAge();
+    FNotifiers.WatchModule(FSourceModule.Get());
 }
 
 void TPascalCodeMgrModHandler::GetSourceBuffer() {
@@ -411,8 +412,11 @@ void TPascalCodeMgrModHandler::InitFormData() {
         return;
     FindAncestorModule();
     CheckAncestorCycle();
-    if (FAncestorModule)
-        AttachAncestorNotifier();
+    if (!FAncestorModule || FNotifiers.WatchesAncestor())
+        return;
+    if (const auto* handler = PascalHandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
+        FAncestorStream = handler->GetRoot()->GetStream(false);
+    FNotifiers.WatchAncestor(*FAncestorModule);
 }
 
 std::string WithoutClassPrefix(std::string_view className) {
@@ -467,7 +471,7 @@ void TPascalCodeMgrModHandler::Modified() {
 }
 
 void TPascalCodeMgrModHandler::Destroyed() {
-    DetachModuleNotifiers();
+    FNotifiers.Detach(FSourceModule.Get());
     if (const auto updater = std::exchange(FUpdater, {}))
         updater->ModuleClosed();
     DropRoot();

@@ -7,6 +7,7 @@
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "pellam/Pellam.h"
+#include "pellam/packages/modules/HandlerNotifiers.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -290,12 +291,6 @@ protected:
     void SetSourceBuffer(TEditBuffer* buffer);
     /// Chooses the designer and loads the form.
     virtual void SetupSourceModules();
-    /// Registers the handler's notifier with the module's IOTAModule.
-    void AttachModuleNotifier();
-    /// Watches the ancestor form's module.
-    void AttachAncestorNotifier();
-    /// Lets go of the module's and the ancestor's notifiers.
-    void DetachModuleNotifiers();
     /// The form's name and class, and its ancestor module.
     void InitFormData();
     /// The further files that the project lists for the unit.
@@ -339,9 +334,7 @@ private:
         Ref<IFileAge> Data;
     };
 
-    int FNotifierIndex = -1;
-    /// The notifier registered with the module's IOTAModule, told when the handler goes.
-    Ref<IInterface> FModuleNotifier;
+    THandlerNotifiers FNotifiers{*this};
     std::string FTextFormName;
     std::vector<Ref<IFileAge>> FSwapSources;
     std::vector<TEditorViewData> FDesignViewData;
@@ -350,7 +343,6 @@ private:
     bool FReloading = false;
     /// While a form waits for the main window to show.
     std::optional<TEventBase::THandlerId> FMainFormShownHandler;
-    Ref<IInterface> FAncestorNotifier;
     /// The ancestor form's stream that the form last followed.
     std::string FAncestorStream;
     /// The form file's age when it was last read or written.

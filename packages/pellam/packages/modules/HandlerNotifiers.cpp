@@ -1,0 +1,108 @@
+#include "pellam/packages/modules/HandlerNotifiers.h"
+
+#include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+
+namespace pellam {
+namespace {
+
+/// What the handler's module hears, passed on to the handler.
+class TModuleNotifier : public IOTAModuleNotifier {
+public:
+    explicit TModuleNotifier(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
+
+    TStrings GetOverwriteFiles(std::string_view saveFileName) override {
+        TStrings files;
+        if (!FHandler)
+            return files;
+        FHandler->SetSaveFileName(saveFileName);
+        for (int index = 0, count = FHandler->GetOverwriteFileNameCount(); index < count; ++index)
+            if (std::string file = FHandler->GetOverwriteFileName(index); !file.empty())
+                files.push_back(std::move(file));
+        return files;
+    }
+    void Destroyed() override { FHandler = nullptr; }
+
+private:
+    TPascalCodeMgrModHandler* FHandler;
+};
+
+/// Watches the module of the ancestor form: when it goes, the descendant keeps its form and forgets the link.
+class TAncestorModuleNotifier : public IOTAModuleNotifier {
+public:
+    TAncestorModuleNotifier(TPascalCodeMgrModHandler& handler, const Ref<IOTAModule>& ancestor)
+        : FHandler(&handler), FAncestor(ancestor.Get()) {}
+
+    void Register() { FIndex = FAncestor ? FAncestor->AddNotifier(this) : -1; }
+    /// Lets go of the ancestor's module; answers whether it was registered there.
+    bool Unregister() {
+        const int index = std::exchange(FIndex, -1);
+        if (index == -1)
+            return false;
+        if (const auto ancestor = FAncestor.Lock())
+            ancestor->RemoveNotifier(index);
+        return true;
+    }
+
+    void Destroyed() override {
+        if (FHandler && Unregister())
+            FHandler->AncestorModuleDestroyed();
+    }
+    /// What the ancestor form changed, the descendant takes over where it did not change it itself.
+    void Modified() override {
+        if (FHandler)
+            FHandler->AncestorModified();
+    }
+
+    void Forget() { FHandler = nullptr; }
+
+private:
+    TPascalCodeMgrModHandler* FHandler;
+    TWeak<IOTAModule> FAncestor;
+    int FIndex = -1;
+};
+
+}  // namespace
+
+void THandlerNotifiers::WatchModule(TSourceModule* module) {
+    if (FModuleIndex != -1 || !module)
+        return;
+    if (const auto otaModule = Supports<IOTAModule>(module->GetModuleIntf())) {
+        const auto notifier = New<TModuleNotifier>(FHandler);
+        FModule = notifier;
+        FModuleIndex = otaModule->AddNotifier(notifier);
+    }
+}
+
+void THandlerNotifiers::WatchAncestor(TDocModule& ancestor) {
+    const auto otaModule = Supports<IOTAModule>(ancestor.GetModuleIntf());
+    if (!otaModule)
+        return;
+    auto notifier = New<TAncestorModuleNotifier>(FHandler, otaModule);
+    notifier->Register();
+    FAncestor = notifier;
+}
+
+void THandlerNotifiers::ForgetAncestor() {
+    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestor, {})))
+        notifier->Forget();
+}
+
+void THandlerNotifiers::Detach(TSourceModule* module) {
+    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestor, {}))) {
+        notifier->Unregister();
+        notifier->Forget();
+    }
+    const auto notifier = std::exchange(FModule, {});
+    if (const auto told = Supports<IOTANotifier>(notifier))
+        told->Destroyed();
+    const int index = std::exchange(FModuleIndex, -1);
+    if (index == -1 || !module)
+        return;
+    if (const auto otaModule = Supports<IOTAModule>(module->GetModuleIntf()))
+        otaModule->RemoveNotifier(index);
+}
+
+}  // namespace pellam
