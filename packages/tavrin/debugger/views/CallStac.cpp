@@ -45,13 +45,11 @@ TCallStackWindow::TCallStackWindow()
     FTree->SetMultiSelect(true);
     FTree->SetNodeHeight(16);
     FTree->OnGetText = [this](TVirtualNode& node, int) -> std::string {
-        if (FStunned || !TCallStackList::Accessible())
-            return node.Index() == 0 ? NotAccessible : "";
         // A dirty row shows what it showed until its header has been fetched again.
         const TCallListItem* item = FList.Item(node.Index());
-        if (!item || item->Dirty)
+        if (!FStunned && TCallStackList::Accessible() && (!item || item->Dirty))
             PostFetch();
-        return item ? item->Header : "";
+        return GetHeaderText(node.Index());
     };
     FTree->OnGetImage = [this](TVirtualNode& node, int) -> QIcon {
         if (FStunned || !TCallStackList::Accessible() || !FList.Item(node.Index()))
@@ -142,7 +140,21 @@ void TCallStackWindow::SetFullyQualified(bool on) {
 
 void TCallStackWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption(CallStackCaption))); }
 
+std::string TCallStackWindow::GetHeaderText(int row) {
+    if (FStunned || !TCallStackList::Accessible())
+        return row == 0 ? NotAccessible : "";
+    const TCallListItem* item = FList.Item(row);
+    return item ? item->Header : "";
+}
+
 void TCallStackWindow::DebugUpdate() {
+    if (TCallStackList::Accessible())
+        ThreadDebugUpdate();
+    else
+        TerminateDebugUpdate();
+}
+
+void TCallStackWindow::ThreadDebugUpdate() {
     UpdateCaption();
     if (TCallStackList::Accessible()) {
         // The stack is asked of the debugger without waiting; until it has answered, what shows is greyed.
@@ -160,6 +172,11 @@ void TCallStackWindow::DebugUpdate() {
         UpdateCallStack();
         return;
     }
+    TerminateDebugUpdate();
+}
+
+void TCallStackWindow::TerminateDebugUpdate() {
+    UpdateCaption();
     Refresh();
     if (!FStunned) {
         FStunned = true;
@@ -277,12 +294,13 @@ void TCallStackWindow::Subscribe() {
     const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
     const auto update = [this] { DebugUpdate(); };
+    // An ended process may leave another one stopped, which the window then shows.
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
                              TOTAProcessState::Terminated})
         manager.GetProcessEvent(state).Add(on, update);
     manager.EvCurrentProcessChanged.Add(on, update);
     manager.EvProcessDestroyed.Add(on, update);
-    manager.EvCurrentThreadChanged.Add(on, update);
+    manager.EvCurrentThreadChanged.Add(on, [this] { ThreadDebugUpdate(); });
     manager.EvCurrentDebuggerChanged.Add(on, update);
     const auto breakpointsChanged = [this] {
         FList.BreakpointsChanged();

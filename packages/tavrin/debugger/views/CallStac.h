@@ -30,6 +30,13 @@ public:
 
     /// Without a process, for the current one.
     void DebugUpdate();
+    /// The current thread's stack has changed, or it has stopped or run on.
+    void ThreadDebugUpdate();
+    /// No stopped process is left to show.
+    void TerminateDebugUpdate();
+    /// What the row shows: its frame's header while the process is stopped, "Process is not accessible" in the first
+    /// row while it is not.
+    std::string GetHeaderText(int row);
     void EditViewSource(bool viewOnly);
     void ViewLocals(bool focus);
     void ViewSourceAndLocals();

@@ -128,13 +128,20 @@ TEST_F(CallStack, AClickOnACallersImageTogglesItsBreakpoint) {
 }
 
 TEST_F(CallStack, WithoutAProcessShowsThatItIsNotAccessible) {
-    Thread().Frames = {{"Inner", {}}};
+    Thread().Frames = {{"Inner", {}}, {"Caller", {}}};
     TCallStackWindow window;
     window.Show();
+    window.UpdateCallStack(true);
+    EXPECT_EQ(window.GetHeaderText(0), "Inner");
+    EXPECT_EQ(window.GetHeaderText(1), "Caller");
+    EXPECT_EQ(window.GetHeaderText(2), "") << "a row beyond the stack";
+
     Debugger->SetState(TOTAProcessState::Terminated);
     TVirtualTree& tree = window.Tree();
     ASSERT_EQ(tree.RootNodeCount(), 1);
     EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Process is not accessible");
+    EXPECT_EQ(window.GetHeaderText(0), "Process is not accessible");
+    EXPECT_EQ(window.GetHeaderText(1), "") << "the frames of the ended process are gone";
     EXPECT_FALSE(tree.isEnabled());
 }
 
