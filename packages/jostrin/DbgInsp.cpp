@@ -838,8 +838,7 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
         return;
     }
     Ref<vorn::IVornInspect> inspect;
-    // Read aside: the window goes on from the kernel's answer.
-    thread->InspectAside(expression, position, inspect);
+    thread->Inspect(expression, position, inspect);
     if (!inspect) {
         ShowError("Not enough memory to inspect");
         return;
@@ -869,23 +868,9 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
         window = NewInspectorWindow(NoPoint, positionRelativeToEditPos);
     window->AwaitKernel(
         inspect,
-        [expression = std::string(expression), inspect, thread = TWeak(&engineThread), window = QPointer(window),
-         created, atLine = position.FileIndex != 0, positionRelativeToEditPos] {
-            drossel::TThread* alive = thread.Get();
-            if (!alive || !window)
-                return;
-            if (inspect->GetError()) {
-                const std::string error = inspect->GetErrorText();
-                inspect->Close();
-                // What is not known at the source line may be known where the program stands.
-                if (atLine)
-                    return Inspect(expression, window, {}, positionRelativeToEditPos);
-                ShowError(Format(ErrorInspecting, expression, error));
-                if (created)
-                    window->CloseInspector();
-                return;
-            }
-            ShowInspection(expression, inspect, *alive, window, created, false);
+        [expression = std::string(expression), inspect, thread = TWeak(&engineThread), window, created] {
+            if (drossel::TThread* alive = thread.Get())
+                ShowInspection(expression, inspect, *alive, window, created, false);
         },
         [inspect, thread = TWeak(&engineThread)] {
             // A walk of a thread that has ended is the kernel's to drop.

@@ -245,10 +245,7 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
     const auto inspector = New<TDebuggerExpressionInspector>(options, false, -1);
     result = TOTAEvaluateResult::Ok;
     Ref<vorn::IVornInspect> inspect;
-    // A window's walk is read aside and goes on from the kernel's answer; a plug-in's waits for it.
-    const vorn::TResult answer =
-        options.AnswerLater ? parent.InspectAside(KernelList(type), static_cast<uint32_t>(index), inspect)
-                            : parent.Inspect(KernelList(type), static_cast<uint32_t>(index), inspect);
+    const vorn::TResult answer = parent.Inspect(KernelList(type), static_cast<uint32_t>(index), inspect);
     if (!inspect) {
         result = TOTAEvaluateResult::Error;
         return inspector;

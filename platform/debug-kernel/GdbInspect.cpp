@@ -33,60 +33,29 @@ public:
         : FProc(&proc), FThread(&thread), FExpr(std::move(expr)), FFrame(frame), FLocals(locals) {
         Load();
     }
-    /// One that is read aside: until then it answers deferred and knows only the expression asked for.
-    struct TLater {};
-    TInspect(TProc& proc, TThread& thread, std::string asked, uint32_t frame, TLater)
-        : FProc(&proc), FThread(&thread), FExpr(asked), FAsked(std::move(asked)), FFrame(frame), FLocals(false) {}
 
-    /// Reads the value on the thread aside, and with it what the window asks for next, so that nobody waits then.
-    void LoadAside(const std::function<std::string()>& expr) {
-        FExpr = expr();
-        Load();
-        if (!FError.empty())
-            return;
-        GetTypeName();
-        GetAddress();
-        FMemberTypes.clear();
-        // The elements of an array share their type.
-        std::string elementType;
-        for (uint32_t index = 0; index < FParts.Parts.size(); ++index) {
-            if (!FParts.Array || index == 0)
-                elementType = TypeOf(MemberExpr(index));
-            FMemberTypes.push_back(elementType);
-        }
-    }
-    /// The walk starts aside, answering `pending` until the main thread hears that it has ended.
-    void Pending(const TResult& pending) { FPending = pending; }
-    void Answered() { FPending.reset(); }
-
-    TResult GetLastResult() override { return FPending ? *FPending : FLastResult; }
+    TResult GetLastResult() override { return FLastResult; }
     uint32_t GetKind() override {
-        if (FPending)
-            return KindPlain;
         if (!FError.empty())
             return KindFailed;
         return FLocals || FParts.Structured ? KindWithMembers : KindPlain;
     }
     uint32_t GetStatus() override {
-        if (FPending || !FError.empty() || FLocals)
+        if (!FError.empty() || FLocals)
             return 0;
         if (FParts.Array)
             return StatusHasRange | (FRangeCount ? StatusRangeLimited : 0);
         return FParts.Structured ? 0 : StatusCanModify;
     }
-    bool GetError() override { return !FPending && !FError.empty(); }
-    std::string GetExpression() override { return FPending ? FAsked : FExpr; }
+    bool GetError() override { return !FError.empty(); }
+    std::string GetExpression() override { return FExpr; }
     std::string GetFullExpression() override { return FExpr; }
     std::string GetTypeName() override {
-        if (FPending)
-            return {};
         if (FShownType.empty() && !FLocals && FError.empty())
             FShownType = TypeOf(FExpr);
         return FShownType;
     }
     std::string GetAddress() override {
-        if (FPending)
-            return {};
         if (FAddress.empty() && !FLocals && FError.empty()) {
             std::string value, type, error;
             if (IsOk(FThread->EvaluateRaw("@(" + FExpr + ")", FFrame, value, type, error)) && error.empty())
@@ -95,15 +64,15 @@ public:
         }
         return FAddress;
     }
-    std::string GetValue() override { return FPending ? std::string() : FValue; }
-    std::string GetErrorText() override { return FPending ? std::string() : FError; }
+    std::string GetValue() override { return FValue; }
+    std::string GetErrorText() override { return FError; }
 
     uint32_t GetMemberCount(TMemberList list) override {
-        return list == TMemberList::Data && !FPending ? static_cast<uint32_t>(FParts.Parts.size()) : 0;
+        return list == TMemberList::Data ? static_cast<uint32_t>(FParts.Parts.size()) : 0;
     }
-    uint32_t GetAncestorCount() override { return FPending ? 0 : static_cast<uint32_t>(FParts.Ancestors.size()); }
+    uint32_t GetAncestorCount() override { return static_cast<uint32_t>(FParts.Ancestors.size()); }
     TResult GetAncestor(uint32_t index, TInspectAncestor& ancestor) override {
-        if (FPending || index >= FParts.Ancestors.size())
+        if (index >= FParts.Ancestors.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no ancestor %d", index));
         ancestor = {.Name = FParts.Ancestors[index]};
         bool found = false;
@@ -117,24 +86,20 @@ public:
         return Ok;
     }
     TResult GetMember(TMemberList list, uint32_t index, TInspectMember& member) override {
-        if (FPending || list != TMemberList::Data || index >= FParts.Parts.size())
+        if (list != TMemberList::Data || index >= FParts.Parts.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
         const auto& part = FParts.Parts[index];
         member = {.Name = part.Name,
-                  .Type = index < FMemberTypes.size() ? FMemberTypes[index] : TypeOf(MemberExpr(index)),
+                  .Type = TypeOf(MemberExpr(index)),
                   .Value = part.Value,
                   .Flags = part.Structured ? CanInspect : CanChange};
         return Ok;
     }
     TResult Refresh() override {
-        if (FPending)
-            return *FPending;
         Load();
         return FLastResult;
     }
     uint32_t SetDisplayFlags(uint32_t flags) override {
-        if (FPending)
-            return FDisplayFlags;
         const uint32_t previous = std::exchange(FDisplayFlags, flags);
         // Back to declaration order needs the value read again.
         if ((previous ^ flags) & SortByName)
@@ -142,14 +107,13 @@ public:
         return previous;
     }
     TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) override {
-        if (FPending || list != TMemberList::Data || index >= FParts.Parts.size())
+        if (list != TMemberList::Data || index >= FParts.Parts.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
         inspect = New<TInspect>(*FProc, *FThread, MemberExpr(index), FFrame, false);
         return Ok;
     }
-    TResult InspectAside(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) override;
     TResult SetRange(int32_t start, uint32_t count) override {
-        if (FPending || FLocals || !FError.empty() || !FParts.Array || count == 0)
+        if (FLocals || !FError.empty() || !FParts.Array || count == 0)
             return FProc->Fail(TKernelError::InvalidRequest, "The value has no range of elements");
         if (FBounds && (start < FBounds->first || start > FBounds->second))
             return FProc->Fail(TKernelError::InvalidRequest,
@@ -171,9 +135,6 @@ public:
     }
     int32_t GetRangeStart() override { return FRangeCount ? FRangeStart : FLow; }
     void Close() override {
-        // One still read aside is let go of once it has been.
-        if (FPending)
-            return;
         FParts = {};
         FValue.clear();
     }
@@ -193,7 +154,6 @@ private:
     std::string TypeOf(const std::string& expr) { return FThread->Respell(FThread->TypeName(expr, FFrame), FFrame); }
 
     void Load() {
-        FMemberTypes.clear();
         ReadValue();
         // Sorted within the fields of each class, so that each ancestor's fields stay together.
         if ((FDisplayFlags & SortByName) && !FParts.Array)
@@ -337,12 +297,6 @@ private:
     Ref<TProc> FProc;
     Ref<TThread> FThread;
     std::string FExpr;
-    /// The expression as asked for, and while the walk is read aside what it answers meanwhile: both are the main
-    /// thread's alone.
-    std::string FAsked;
-    std::optional<TResult> FPending;
-    /// The members' types, read with the value aside; empty where each is read when it is asked for.
-    std::vector<std::string> FMemberTypes;
     uint32_t FFrame;
     bool FLocals;
     TResult FLastResult = Ok;
@@ -359,35 +313,6 @@ private:
     std::optional<std::pair<int64_t, int64_t>> FBounds;
 };
 
-/// A walk read aside where the process can: it comes at once and answers deferred. Where it cannot, it is read here.
-TResult StartInspect(TProc& proc, TThread& thread, std::string asked, uint32_t frame,
-                     std::function<std::string()> expr, Ref<IVornInspect>& inspect) {
-    if (!proc.CanGoAside()) {
-        inspect = New<TInspect>(proc, thread, expr(), frame, false);
-        return Ok;
-    }
-    const auto made = New<TInspect>(proc, thread, std::move(asked), frame, TInspect::TLater{});
-    const TResult pending = proc.Aside(TErrInfoKind::InspectResult, made,
-                                       [walk = made.Get(), expr = std::move(expr)](TErrInfo&) { walk->LoadAside(expr); });
-    if (!IsDeferred(pending))
-        return pending;
-    made->Pending(pending);
-    // Heard before the completion itself, so that whoever hears that sees the walk read.
-    proc.AfterAside([walk = TWeak<TInspect>(made.Get())] {
-        if (TInspect* alive = walk.Get())
-            alive->Answered();
-    });
-    inspect = made;
-    return pending;
-}
-
-TResult TInspect::InspectAside(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) {
-    if (list != TMemberList::Data || index >= FParts.Parts.size() || FPending)
-        return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
-    const std::string expr = MemberExpr(index);
-    return StartInspect(*FProc, *FThread, expr, FFrame, [expr] { return expr; }, inspect);
-}
-
 }  // namespace
 
 TResult TThread::Inspect(std::string_view expr, const TCodePos& place, Ref<IVornInspect>& inspect) {
@@ -396,17 +321,6 @@ TResult TThread::Inspect(std::string_view expr, const TCodePos& place, Ref<IVorn
     const uint32_t frame = FrameAt(place);
     inspect = New<TInspect>(FProc, *this, IndexDynamicArrays(GdbExpression(expr), frame), frame, false);
     return Ok;
-}
-
-TResult TThread::InspectAside(std::string_view expr, const TCodePos& place, Ref<IVornInspect>& inspect) {
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const uint32_t frame = FrameAt(place);
-    return StartInspect(FProc, *this, std::string(expr), frame,
-                        [this, asked = std::string(expr), frame] {
-                            return IndexDynamicArrays(GdbExpression(asked), frame);
-                        },
-                        inspect);
 }
 
 TResult TThread::InspectLocals(const TCodePos&, uint32_t frame, Ref<IVornInspect>& inspect) {

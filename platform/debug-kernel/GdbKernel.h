@@ -153,7 +153,6 @@ public:
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
     TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) override;
     TResult InspectLocals(const TCodePos& pos, uint32_t frame, Ref<IVornInspect>& inspect) override;
-    TResult InspectAside(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) override;
     TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) override;
     TResult GetException(TExceptionInfo& info) override;
 
@@ -338,8 +337,6 @@ public:
     void AfterAside(std::function<void()> call);
     /// Whether work goes on aside and the calling thread is not the one that does it.
     bool AsideElsewhere() const;
-    /// Whether Aside can start work now.
-    bool CanGoAside() const { return LinkAlive() && !FAside && !FRunning && !FGone; }
     TResult Fail(TKernelError error, std::string text);
 
     /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.

@@ -440,12 +440,6 @@ struct IVornThread : virtual IInterface {
     virtual TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) = 0;
     virtual TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) = 0;
     virtual TResult InspectLocals(const TCodePos& pos, uint32_t frame, Ref<IVornInspect>& inspect) = 0;
-    /// As Inspect, for callers that must not wait: where the kernel can, the walk comes at once and reads the value
-    /// on a thread of its own; its GetLastResult is deferred until ApiComplete (InspectResult) brings it from
-    /// ProcessEvents, and meanwhile the process is busy evaluating. A kernel that cannot answers as Inspect.
-    virtual TResult InspectAside(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) {
-        return Inspect(expr, pos, inspect);
-    }
     virtual TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) = 0;
 
     /// The language exception that the thread is stopped at (stop flag Exception).
@@ -539,10 +533,6 @@ struct IVornInspect : virtual IInterface {
     /// Answers the previous bits.
     virtual uint32_t SetDisplayFlags(uint32_t flags) = 0;
     virtual TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) = 0;
-    /// As Inspect, answered as IVornThread::InspectAside is.
-    virtual TResult InspectAside(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) {
-        return Inspect(list, index, inspect);
-    }
     /// Lists only `count` elements of an array, the first at index `start`, and reads the value again; fails for a
     /// value that has no range (status bit 0x2).
     virtual TResult SetRange(int32_t start, uint32_t count) = 0;

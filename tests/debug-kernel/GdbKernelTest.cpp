@@ -465,33 +465,6 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_EQ(member.Type, "AnsiString");
     EXPECT_EQ(member.Flags, 0x1u);
 
-    // Read aside, a walk comes at once, answers deferred, and reads as the other once gdb has answered; what the
-    // window asks next comes with it. So does a member's walk, and one that fails says why then.
-    const auto aside = [&](auto start) {
-        const size_t before = Client->Completions.size();
-        Ref<IVornInspect> walk;
-        const TResult pending = start(walk);
-        EXPECT_TRUE(IsDeferred(pending)) << LastError();
-        EXPECT_TRUE(walk && IsDeferred(walk->GetLastResult()));
-        EXPECT_TRUE(walk && !walk->GetError() && walk->GetMemberCount(TMemberList::Data) == 0);
-        EXPECT_TRUE(WaitFor([&] { return Client->Completions.size() > before; }));
-        EXPECT_EQ(Client->Completions.back().Kind, TErrInfoKind::InspectResult);
-        EXPECT_FALSE(IsDeferred(walk->GetLastResult()));
-        return walk;
-    };
-    const auto later = aside([&](Ref<IVornInspect>& walk) { return thread->InspectAside("Shape", {}, walk); });
-    EXPECT_EQ(later->GetExpression(), "Shape");
-    EXPECT_EQ(later->GetValue(), shape->GetValue());
-    EXPECT_EQ(later->GetTypeName(), "TShape");
-    ASSERT_TRUE(IsOk(later->GetMember(TMemberList::Data, 1, member)));
-    EXPECT_EQ(member.Type, "AnsiString");
-    const auto title = aside([&](Ref<IVornInspect>& walk) { return later->InspectAside(TMemberList::Data, 1, walk); });
-    EXPECT_EQ(title->GetValue(), "'square'");
-    const auto unknown =
-        aside([&](Ref<IVornInspect>& walk) { return thread->InspectAside("NoSuchName", {}, walk); });
-    EXPECT_TRUE(unknown->GetError());
-    EXPECT_THAT(unknown->GetErrorText(), HasSubstr("NoSuchName"));
-
     Ref<IVornInspect> point;
     ASSERT_TRUE(IsOk(thread->Inspect("Point", {}, point)));
     Ref<IVornInspect> name;
