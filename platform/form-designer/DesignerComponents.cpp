@@ -12,6 +12,7 @@
 #include "form-designer/FormSurface.h"
 #include "form-designer/ProjectForms.h"
 #include "form-designer/properties/PropCollection.h"
+#include "form-designer/properties/PropKinds.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "form-designer/surface/DesignSurface.h"
 
@@ -20,6 +21,21 @@ namespace {
 
 /// The offset of a component placed without a place, from the last one.
 constexpr int CascadeStep = 8;
+
+/// Whether the property at path holds a list of strings, whose text may look like a collection's (an HTML page).
+bool HoldsStrings(const std::vector<TPropertyDescription>& properties, std::string_view path) {
+    const std::vector<TPropertyDescription>* level = &properties;
+    const TPropertyDescription* found = nullptr;
+    for (const std::string& name : Split(path, ".")) {
+        const auto it =
+            std::ranges::find_if(*level, [&](const auto& property) { return SameText(property.Name, name); });
+        if (it == level->end())
+            return false;
+        found = &*it;
+        level = &found->Properties;
+    }
+    return found && IsStringsType(*found);
+}
 
 }  // namespace
 
@@ -241,7 +257,8 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     BeginChange();
     try {
         // A collection's items go as the form stream holds them; a text that only looks like one stays text.
-        if (IsCollectionText(value) && IsCollectionText(Library().GetProperty(component.FHandle, path)))
+        if (IsCollectionText(value) && !HoldsStrings(component.GetProperties(), path) &&
+            IsCollectionText(Library().GetProperty(component.FHandle, path)))
             Library().SetCollection(component.FHandle, path, value);
         else
             Library().SetProperty(component.FHandle, path, value);
