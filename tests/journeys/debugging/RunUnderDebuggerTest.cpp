@@ -365,7 +365,13 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        ExpectMessage("faulted with message:");
+        // The notification says what happened: a write through nil, at the faulting instruction.
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            EXPECT_THAT(Text(&Get("Message")),
+                        testing::ContainsRegex("faulted with message: 'Access violation at address \\$[0-9A-F]{8,16}: "
+                                               "write of address \\$00000000'"));
+            Click("OKButton");
+        });
         Await(debugger, [&] { debugger.Run(); });
         WaitForDialogs();
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
