@@ -101,5 +101,26 @@ TEST_F(Debugging, WhileTheDebuggerAnswersAnotherWindowTheHintWaitsAndAsksAgain) 
     EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=8"; })) << Debugger->Tip;
 }
 
+// A user who rests the mouse, without clicking first, on a name in any line the window shows, the last one (partly
+// shown) included, in a window that had lost the focus to the program and got it back.
+TEST_F(Debugging, RestingTheMouseOnANameShowsItsValueOnEveryVisibleLine) {
+    Show(NumberedLines(100));
+    Debugger->Thread = New<TThread>();
+    const int top = Control->TopLine(), shown = Control->viewport()->height() / Control->CharHeight();
+    QWidget elsewhere;
+    for (const int line : {top, top + shown / 2, top + shown - 1, top + shown}) {
+        Debugger->Tip.clear();
+        elsewhere.show();
+        elsewhere.activateWindow();
+        WaitUntil([&] { return elsewhere.isActiveWindow(); });
+        Control->activateWindow();
+        WaitUntil([&] { return Control->isActiveWindow(); });
+        MoveTo(At(line, 1), {}, Qt::NoButton);
+        MoveTo(At(line, 4), {}, Qt::NoButton);
+        EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Item=7"; })) << "line " << line;
+        tessel::CancelHint();
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
