@@ -153,6 +153,8 @@ type
   end;
   TB = class end;
 procedure ‹decl4›Plain(A: Byte);
+function ‹decl5›Both(A: Byte): Byte;
+function ‹decl6›Both(A, B: Byte): Byte;
 implementation
 { TA }
 procedure Outside; cdecl external 'lib' name 'x';
@@ -165,9 +167,11 @@ procedure TA.‹undeclared›Extra; begin end;
 ‹next›{ TB }
 procedure ‹code4›Plain; begin end;
 procedure Later; begin end;
+function ‹code5›Both(A: Byte): Byte; begin end;
+function ‹code6›Both(A, B: Byte): Byte; begin end;
 ‹end›end.)");
     const auto manager = Parsed(source);
-    for (std::string n : {"0", "1", "2", "3", "4"}) {
+    for (std::string n : {"0", "1", "2", "3", "4", "5", "6"}) {
         const TMethodSignature* method = manager->FindMethod(source["decl" + n]);
         ASSERT_TRUE(method) << n;
         EXPECT_EQ(method->HeaderNamePos, source["decl" + n]);

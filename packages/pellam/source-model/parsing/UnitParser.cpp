@@ -22,13 +22,15 @@ bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
     return !symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName);
 }
 
-/// Reads the rest of a heading, which may or may not repeat one of the methods.
+/// Reads the rest of a heading, which may or may not repeat one of the methods. In a unit's interface it declares a
+/// routine: one of a name that is there already is another overload, though it need not say so.
 std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
-                                               const TRoutineName& name) {
-    if (const TMethodSymbol* method = methods.FindSymbol(name.Name))
+                                               const TRoutineName& name, bool inInterface) {
+    const TMethodSymbol* method = methods.FindSymbol(name.Name);
+    if (method && !inInterface)
         return ParseRepeatedHeading(scanner, *method, name.Kind);
     if (auto heading = ParseMethodHeading(scanner, name.Kind))
-        return TRepeatedHeading{nullptr, std::move(*heading)};
+        return TRepeatedHeading{method ? method->FindSignature(heading->Method) : nullptr, std::move(*heading)};
     return std::nullopt;
 }
 
@@ -292,7 +294,7 @@ void TUnitParser::ParseMethod() {
 
     auto& methods = owner ? owner->Methods : FUnit.Procedures;
     const bool isNew = !methods.Contains(name.Name);
-    auto parsed = ParseHeadingIn(FScanner, methods, name);
+    auto parsed = ParseHeadingIn(FScanner, methods, name, FInInterface && !owner);
     if (!parsed && owner && isNew)
         return;
     if (!parsed)
