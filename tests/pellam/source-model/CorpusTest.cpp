@@ -7,6 +7,8 @@
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
 
@@ -62,12 +64,58 @@ long CountDeclarations(const std::vector<ormic::insight::TCodeSymbol>& symbols) 
     return count;
 }
 
+/// The lines of a model that the unit's own parse gives as well: the units each part uses, and the unit's routines
+/// with their headings and where they are implemented. Routines are sorted, since overloads may come in another order.
+struct TSharedLines {
+    std::vector<std::string> Uses, Routines;
+};
+
+TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
+    using namespace ormic::insight;
+    TSharedLines lines;
+    auto spot = [](const TSourceSpot& at) { return Format("%d:%d", at.Line, at.Column); };
+    auto scope = [&](std::string_view part, const TCodeScope& scope) {
+        for (const TUsedUnit& used : scope.Uses)
+            // The unit that the syntax mode implies is not read from the text.
+            if (used.Declared.Known())
+                lines.Uses.push_back(Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
+        for (const TCodeSymbol& symbol : scope.Symbols) {
+            if (symbol.Kind != TSymbolKind::Routine || !symbol.Routine || !symbol.Routine->ClassPath.empty())
+                continue;
+            const TCodeRoutine& routine = *symbol.Routine;
+            std::string params;
+            for (const TCodeParam& param : routine.Params)
+                params += Format("%d %s: %s%s; ", int(param.Mode), param.Name, param.OpenArray ? "array of " : "",
+                                 TypeText(param.Type));
+            lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s", part, symbol.Name,
+                                            int(routine.Kind), spot(symbol.Declared), params,
+                                            TypeText(routine.Result), spot(routine.Implementation)));
+        }
+    };
+    scope("interface", unit.Interface);
+    scope("implementation", unit.Implementation);
+    std::ranges::sort(lines.Routines);
+    return lines;
+}
+
+/// The first line where two lists differ, empty where they are alike.
+std::string FirstLineDiffering(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+    const auto [first, second] = std::ranges::mismatch(expected, actual);
+    if (first == expected.end() && second == actual.end())
+        return {};
+    return Format("\"%s\" where the declaration reader has \"%s\"", second == actual.end() ? "(nothing)" : *second,
+                  first == expected.end() ? "(nothing)" : *first);
+}
+
 struct TCorpusResult {
     int Units = 0, WithoutStructure = 0;
     /// Units where the declarations that completion reads met an error, and those of them that fpc compiles.
     int DeclarationErrors = 0, CompiledWithDeclarationErrors = 0;
     /// The declarations read in all units: types' members and routines' locals included.
     long Declarations = 0;
+    /// The units where the model built from the unit's own parse differs from the declaration reader's, in the uses
+    /// clauses and in the unit's routines, with the first difference of each.
+    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -87,7 +135,18 @@ TCorpusResult ParseCorpus(const fs::path& root) {
         else if (const auto& errors = manager->SyntaxErrors(); !errors.empty())
             result.Refused.emplace_back(fs::relative(path, root).string(),
                                         Format("%d: %s", errors.front().Start, errors.front().Message));
-        const auto parsed = semantics::ParseDeclarations(ReadFile(path.string()), path.string());
+        const std::string text = ReadFile(path.string());
+        const auto parsed = semantics::ParseDeclarations(text, path.string());
+        if (const auto symbol = manager->UnitSymbol()) {
+            const auto model = semantics::ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit,
+                                                            text, path.string());
+            const TSharedLines expected = SharedLines(*parsed.Unit), actual = SharedLines(model);
+            const std::string unit = fs::relative(path, root).string();
+            if (const std::string difference = FirstLineDiffering(expected.Uses, actual.Uses); !difference.empty())
+                result.UsesDiffer.emplace_back(unit, difference);
+            if (const std::string difference = FirstLineDiffering(expected.Routines, actual.Routines); !difference.empty())
+                result.RoutinesDiffer.emplace_back(unit, difference);
+        }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
         if (!parsed.Unit->Error.empty()) {
@@ -119,6 +178,19 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     std::cout << Format("%d units, %d refused; %d declarations read, with an error in %d units, %d of them compiled\n",
                         result.Units, static_cast<int>(result.Refused.size()), result.Declarations,
                         result.DeclarationErrors, result.CompiledWithDeclarationErrors);
+
+    // What the unit's own parse gives of the model is what the declaration reader gives, in the units that fpc
+    // compiles. Elsewhere both may lose their way, in different places.
+    for (const auto& [unit, difference] : result.UsesDiffer) {
+        EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": uses " << difference;
+        if (std::getenv("CORPUS_VERBOSE"))
+            std::cout << unit << ": uses " << difference << "\n";
+    }
+    if (std::getenv("CORPUS_VERBOSE"))
+        for (const auto& [unit, difference] : result.RoutinesDiffer)
+            std::cout << unit << ": routines " << difference << "\n";
+    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d\n",
+                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

@@ -184,8 +184,12 @@ bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames
         if (!name)
             return false;
         clause.Symbols.Add(*name, position);
-        if (allowFileNames == TAllowFileNames::Yes && scanner.Accept(tk::In))
-            scanner.Accept(tk::StringLiteral);
+        if (allowFileNames == TAllowFileNames::Yes && scanner.Accept(tk::In) &&
+            scanner.Token() == tk::StringLiteral) {
+            const std::string_view literal = scanner.TokenText();
+            clause.Files[position] = std::string(literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0));
+            scanner.NextSymbol();
+        }
     } while (scanner.Token() == ',');
 
     if (scanner.Token() != ';')

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "pellam/source-model/symbols/TypeSymbols.h"
 
 namespace pellam {
@@ -13,6 +15,8 @@ struct TRegionSymbol {
 /// The units that a section uses, and where another one goes.
 struct TUsesClause {
     TSymbolTable<TUsesSymbol> Symbols;
+    /// The file of an "in 'file'" clause, without its quotes, by the position of the unit's name.
+    std::map<int, std::string> Files;
     /// Before the ";", or without a clause after the word that opens the section. 0 when there is no such section or
     /// the clause is malformed, for then nothing can be added safely.
     int InsertPos = 0, InsertCol = 0;

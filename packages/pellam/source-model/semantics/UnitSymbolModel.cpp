@@ -1,0 +1,145 @@
+#include "pellam/source-model/semantics/UnitSymbolModel.h"
+
+#include <algorithm>
+
+namespace pellam::semantics {
+namespace {
+
+using namespace ormic::insight;
+
+/// Lines and columns of the offsets of one text, as completion counts them.
+class TLineIndex {
+public:
+    explicit TLineIndex(std::string_view text) {
+        FStarts.push_back(0);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                FStarts.push_back(int(i + 1));
+    }
+
+    std::pair<int, int> LineAndColumnOf(int position) const {
+        const auto after = std::ranges::upper_bound(FStarts, position);
+        const int line = int(after - FStarts.begin());
+        return {line, position - FStarts[size_t(line - 1)] + 1};
+    }
+
+private:
+    std::vector<int> FStarts;
+};
+
+TRoutineKind RoutineKind(TMethodKind kind) {
+    switch (kind) {
+        case TMethodKind::Function:
+        case TMethodKind::ClassFunction:
+        case TMethodKind::SafeFunction: return TRoutineKind::Function;
+        case TMethodKind::Constructor:
+        case TMethodKind::ClassConstructor: return TRoutineKind::Constructor;
+        case TMethodKind::Destructor:
+        case TMethodKind::ClassDestructor: return TRoutineKind::Destructor;
+        case TMethodKind::ClassOperator: return TRoutineKind::Operator;
+        default: return TRoutineKind::Procedure;
+    }
+}
+
+TParamMode ParamMode(TParamFlags flags) {
+    if (flags.Has(TParamFlag::Var))
+        return TParamMode::Var;
+    if (flags.Has(TParamFlag::Out))
+        return TParamMode::Out;
+    if (flags.Has(TParamFlag::Const))
+        return flags.Has(TParamFlag::Reference) ? TParamMode::ConstRef : TParamMode::Const;
+    return TParamMode::Value;
+}
+
+/// A routine's name less its type parameters, which completion does not keep in it.
+std::string PlainName(std::string_view name) {
+    return std::string(name.substr(0, std::min(name.find('<'), name.size())));
+}
+
+class TModelWalker {
+public:
+    TModelWalker(std::string_view text, const std::string& fileName) : FLines(text), FFileName(fileName) {}
+
+    TSourceSpot Spot(int position) const {
+        if (position <= 0)
+            return {};
+        const auto [line, column] = FLines.LineAndColumnOf(position);
+        return {FFileName, line, column};
+    }
+
+    void Uses(const TUsesClause& clause, TCodeScope& into) const {
+        for (const TUsesSymbol& used : clause.Symbols.Symbols()) {
+            TUsedUnit unit{.Name = used.GetIdent(), .Declared = Spot(used.IdentPos)};
+            if (const auto file = clause.Files.find(used.IdentPos); file != clause.Files.end())
+                unit.InFile = file->second;
+            into.Uses.push_back(std::move(unit));
+        }
+    }
+
+    TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos) const {
+        const TMethodRecord& heading = signature.TypeData;
+        auto routine = std::make_shared<TCodeRoutine>();
+        routine->Kind = RoutineKind(heading.Kind);
+        routine->ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
+        for (const TMethodParam& param : heading.Params)
+            routine->Params.push_back({.Name = param.Name,
+                                       .Mode = ParamMode(param.Flags),
+                                       .Type = {.Name = param.TypeName},
+                                       .OpenArray = param.Flags.Has(TParamFlag::Array)});
+        if (!heading.ResultType.empty()) {
+            routine->Kind = TRoutineKind::Function;
+            routine->Result.Name = heading.ResultType;
+        }
+        const TProcedureDirectives directives = heading.Directives;
+        routine->Overload = directives.Has(TProcedureDirective::Overload);
+        routine->Inline = directives.Has(TProcedureDirective::Inline);
+        routine->External = directives.Has(TProcedureDirective::External);
+        routine->Forward = directives.Has(TProcedureDirective::Forward);
+        if (signature.IsImplemented())
+            routine->Implementation = Spot(signature.CodeNamePos);
+
+        TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = PlainName(method.GetIdent()), .Declared = Spot(namePos)};
+        symbol.Routine = std::move(routine);
+        return symbol;
+    }
+
+private:
+    TLineIndex FLines;
+    const std::string& FFileName;
+};
+
+}  // namespace
+
+TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
+    TCodeUnit model;
+    model.Kind = isUnit ? TUnitKind::Unit : TUnitKind::Program;
+    model.Name = unit.GetIdent();
+    model.FileName = fileName;
+    const TModelWalker walker(text, fileName);
+    walker.Uses(unit.IntfUses, model.Interface);
+    walker.Uses(unit.ImplUses, isUnit ? model.Implementation : model.Interface);
+
+    // The declarations of each part in the order of the text, overloads among them.
+    struct TDeclared {
+        int Position;
+        TCodeSymbol Symbol;
+        bool InImplementation;
+    };
+    std::vector<TDeclared> routines;
+    for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
+        for (const TMethodSignature& signature : method.Signatures()) {
+            // A heading that the implementation gives first is noted as the declaration too.
+            const bool implementationOnly =
+                isUnit && signature.IsImplemented() && signature.HeaderNamePos == signature.CodeNamePos;
+            const int namePos = signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
+            routines.push_back({namePos, walker.Routine(method, signature, namePos), implementationOnly});
+        }
+    }
+    std::ranges::sort(routines, {}, &TDeclared::Position);
+    for (TDeclared& each : routines)
+        (each.InImplementation ? model.Implementation : model.Interface).Symbols.push_back(std::move(each.Symbol));
+    model.Link();
+    return model;
+}
+
+}  // namespace pellam::semantics
