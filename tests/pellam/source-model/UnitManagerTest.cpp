@@ -169,6 +169,8 @@ procedure ‹code4›Plain; begin end;
 procedure Later; begin end;
 function ‹code5›Both(A: Byte): Byte; begin end;
 function ‹code6›Both(A, B: Byte): Byte; begin end;
+procedure ‹code7›Inner(A: Byte); begin end;
+procedure ‹code8›Inner(A, B: Byte); begin end;
 ‹end›end.)");
     const auto manager = Parsed(source);
     for (std::string n : {"0", "1", "2", "3", "4", "5", "6"}) {
@@ -181,6 +183,11 @@ function ‹code6›Both(A, B: Byte): Byte; begin end;
     EXPECT_EQ(manager->FindMethodAndOwner(source["code0"]).Owner, manager->FindClass("TA.TInner<T>"));
     EXPECT_FALSE(manager->FindMethod(source["undeclared"])->IsDeclared());
     EXPECT_TRUE(manager->FindMethodByName("", "Later")->Signature().IsImplementationComplete());
+    for (std::string n : {"7", "8"}) {
+        const TMethodSignature* routine = manager->FindMethod(source["code" + n]);
+        ASSERT_TRUE(routine) << n;
+        EXPECT_EQ(routine->CodeNamePos, source["code" + n]);
+    }
     EXPECT_EQ(manager->FindClass("TA")->MethodCodePos, source["next"]);
     EXPECT_EQ(manager->FindClass("TB")->MethodCodePos, source["end"]);
 }

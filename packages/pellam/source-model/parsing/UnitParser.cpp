@@ -22,12 +22,15 @@ bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
     return !symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName);
 }
 
-/// Reads the rest of a heading, which may or may not repeat one of the methods. In a unit's interface it declares a
-/// routine: one of a name that is there already is another overload, though it need not say so.
+/// Reads the rest of a heading, which may or may not repeat one of the methods. A unit's routines may be overloaded
+/// without saying so: in the interface, which declares each routine once, a heading of a name that is there already
+/// is another overload, and so is one whose parameters differ from those of a routine that has its body already.
 std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
-                                               const TRoutineName& name, bool inInterface) {
+                                               const TRoutineName& name, bool inInterface, bool unitRoutine) {
     const TMethodSymbol* method = methods.FindSymbol(name.Name);
-    if (method && !inInterface)
+    const bool declaresAnother = method && unitRoutine && !method->IsOverloaded() &&
+                                 (inInterface || (scanner.Token() == '(' && method->Signature().CodeBegin != 0));
+    if (method && !declaresAnother)
         return ParseRepeatedHeading(scanner, *method, name.Kind);
     if (auto heading = ParseMethodHeading(scanner, name.Kind))
         return TRepeatedHeading{method ? method->FindSignature(heading->Method) : nullptr, std::move(*heading)};
@@ -294,7 +297,7 @@ void TUnitParser::ParseMethod() {
 
     auto& methods = owner ? owner->Methods : FUnit.Procedures;
     const bool isNew = !methods.Contains(name.Name);
-    auto parsed = ParseHeadingIn(FScanner, methods, name, FInInterface && !owner);
+    auto parsed = ParseHeadingIn(FScanner, methods, name, FInInterface, !owner);
     if (!parsed && owner && isNew)
         return;
     if (!parsed)
