@@ -295,7 +295,14 @@ protected:
         Guarded([&] {
             // The options may have changed while the focus was elsewhere.
             ReadSurfaceGrid();
-            ActivateDesigner(FSurface.Designer());
+            const Ref<IDesigner> designer = FSurface.Designer();
+            const auto designers = Designers();
+            const bool wasActive = designers && designer && designers->GetActiveDesigner() == designer;
+            ActivateDesigner(designer);
+            // Back from another window, such as the Project Manager that showed a file in the Object Inspector,
+            // the form's selection is what the inspector and the structure show again.
+            if (wasActive)
+                designer->SetSelection(designer->GetSelection());
         });
     }
     void dragEnterEvent(QDragEnterEvent* event) override {

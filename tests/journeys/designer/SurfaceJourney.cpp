@@ -8,8 +8,10 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
 
@@ -177,6 +179,44 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
         Settle();
         EXPECT_THAT(title(), testing::StartsWith("Unit1* - Project1"));
         EXPECT_EQ(inspected(), "Button1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The user picks a file in the Project Manager, clicks back on the form and builds the program: the Object Inspector
+/// shows what is selected on the form whose Design tab shows, and goes on showing it.
+TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFormsSelection) {
+    Run({"-NS"}, [&] {
+        const auto inspected = [] {
+            const auto selection = tavrin::PropInspServices()->GetSelection();
+            const auto instances = selection ? Supports<IOTAPropInspInstanceList>(selection) : nullptr;
+            return instances ? instances->GetActiveName() : std::string();
+        };
+        Menu("File|New|Application");
+        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+        ASSERT_TRUE(design);
+        if (Window().ViewTabIndex() != *design)
+            Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        PickTool("TButton");
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
+        WaitFor([] { return Component("Button1") != nullptr; });
+        ASSERT_EQ(inspected(), "Button1");
+
+        auto& tree = Get<TProjectTree>("ProjectTree2");
+        TVirtualNode* unit = FindRow(tree, "Unit1.pas");
+        tree.ScrollIntoView(unit);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(unit).center());
+        Settle();
+        EXPECT_NE(inspected(), "Button1");
+
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(70, 50));
+        Settle();
+        ASSERT_EQ(Selected(), "Button1");
+        ASSERT_EQ(inspected(), "Button1");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(inspected(), "Button1") << "after the build";
+
         ExpectMessage("Save changes", "NoButton");
     });
 }
