@@ -42,8 +42,18 @@ protected:
 
 TEST_F(ProjectNodes, AProgramThatListsNoFilesStillOffersItsConfigurations) {
     Run({"-NS", WriteProgram("Empty/Empty.spr", "Writeln('none');")}, [&] {
-        EXPECT_THAT(Rows(), HasSubstr("Empty(Build Configurations+"));
-        EXPECT_THAT(MenuOf("Build Configurations"), testing::Contains("New &Configuration..."));
+        EXPECT_THAT(Rows(), HasSubstr("Empty(Build Configurations+)"));
+        EXPECT_THAT(MenuOf("Build Configurations"),
+                    testing::IsSupersetOf({"&Make", "&Build", "Clean", "New &Configuration..."}));
+        // Made from there, as the user would.
+        Choose("Build Configurations", "Make");
+        WaitFor([] { return !BuildInProgress() && FileExists(Project().GetTargetName()); });
+        Settle();
+        EXPECT_EQ(Output(), "none\n");
+        // A new console project shows the same nodes.
+        Menu("File|New|Console Application");
+        EXPECT_THAT(Rows(), HasSubstr("Project1(Build Configurations+)"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
