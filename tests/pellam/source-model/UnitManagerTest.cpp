@@ -171,6 +171,10 @@ function ‹code5›Both(A: Byte): Byte; begin end;
 function ‹code6›Both(A, B: Byte): Byte; begin end;
 procedure ‹code7›Inner(A: Byte); begin end;
 procedure ‹code8›Inner(A, B: Byte); begin end;
+procedure Exported; [public, alias: 'exported'];
+begin end;
+procedure Imported; [external name 'imported'];
+procedure ‹code9›After; begin end;
 ‹end›end.)");
     const auto manager = Parsed(source);
     for (std::string n : {"0", "1", "2", "3", "4", "5", "6"}) {
@@ -188,6 +192,9 @@ procedure ‹code8›Inner(A, B: Byte); begin end;
         ASSERT_TRUE(routine) << n;
         EXPECT_EQ(routine->CodeNamePos, source["code" + n]);
     }
+    for (const char* name : {"Exported", "After"})
+        EXPECT_TRUE(manager->FindMethodByName("", name)->Signature().IsImplementationComplete()) << name;
+    EXPECT_EQ(manager->FindMethodByName("", "After")->Signature().CodeNamePos, source["code9"]);
     EXPECT_EQ(manager->FindClass("TA")->MethodCodePos, source["next"]);
     EXPECT_EQ(manager->FindClass("TB")->MethodCodePos, source["end"]);
 }

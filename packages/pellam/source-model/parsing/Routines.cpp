@@ -46,6 +46,24 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
     }
 }
 
+/// `[public, alias: 'Name'];` after a heading, and the directives after it. Answers false when they make the routine
+/// external, so that it has no body.
+bool PassBracketedDirectives(TPascalScanner& scanner, TMethodSignature& signature) {
+    // They tell the linker how to name it, which nothing here needs.
+    bool external = false;
+    for (int depth = 0; scanner.Token() != tk::EndOfFile;) {
+        depth += scanner.Token() == '[' ? 1 : scanner.Token() == ']' ? -1 : 0;
+        external = external || scanner.TokenIdentIs("external");
+        scanner.NextSymbol();
+        if (depth == 0)
+            break;
+    }
+    scanner.Accept(';');
+    ParseDirectiveRun(scanner);
+    signature.CodeHeaderEnd = scanner.GetTokenPos();
+    return !external;
+}
+
 /// From inside a body to the ";" after its "end", where it stays.
 bool SkipStatements(TPascalScanner& scanner, bool isAssembler) {
     if (isAssembler ? !scanner.SkipTo(tk::End, TSkip::Body) : !PassStatements(scanner, tk::End))
@@ -168,6 +186,8 @@ void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& s
 }
 
 TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature) {
+    if (scanner.Token() == '[' && !PassBracketedDirectives(scanner, signature))
+        return TBodyResult::None;
     if (!ParseLocalDeclarations(scanner, signature.NestedProcedures))
         return TBodyResult::None;
     const bool hasDeclarations = scanner.GetTokenPos() != signature.CodeHeaderEnd;
