@@ -95,7 +95,8 @@ public:
         routine->Inline = directives.Has(TProcedureDirective::Inline);
         routine->External = directives.Has(TProcedureDirective::External);
         routine->Forward = directives.Has(TProcedureDirective::Forward);
-        if (signature.IsImplemented())
+        // The heading of one without a body, external or forward, is noted as its implementation's too.
+        if (signature.ImplEnd > signature.CodePos)
             routine->Implementation = Spot(signature.CodeNamePos);
 
         TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = PlainName(method.GetIdent()), .Declared = Spot(namePos)};
@@ -128,10 +129,10 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     std::vector<TDeclared> routines;
     for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
         for (const TMethodSignature& signature : method.Signatures()) {
-            // A heading that the implementation gives first is noted as the declaration too.
-            const bool implementationOnly =
-                isUnit && signature.IsImplemented() && signature.HeaderNamePos == signature.CodeNamePos;
+            // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
             const int namePos = signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
+            const bool implementationOnly =
+                isUnit && unit.ImplementationStartPos > 0 && namePos >= unit.ImplementationStartPos;
             routines.push_back({namePos, walker.Routine(method, signature, namePos), implementationOnly});
         }
     }
