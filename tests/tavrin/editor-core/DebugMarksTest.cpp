@@ -152,6 +152,20 @@ TEST_F(DebugMarks, LinesWithCodeFollowTheTextAsItIsEdited) {
     EXPECT_THAT(code, ElementsAre(false, false, true, false));
 }
 
+// Read again at the next stop, after lines above were deleted: the last line built still has its mark.
+TEST_F(DebugMarks, LinesWithCodeReadAgainAfterLinesWereDeletedKeepTheLastOnes) {
+    TEditBuffer& buffer = Open("a\nb\nc\nd");
+    TEditView& view = *buffer.OpenNewView();
+    Debugger->CodeLines = {3, 4};
+    view.ViewAssignedToEditor();
+    Replace(buffer, 0, 4, "");
+    view.ViewAssignedToEditor();
+    std::vector<bool> code;
+    for (int line = 1; line <= 2; ++line)
+        code.push_back(view.IsBreakpointableLine(RealToFrozen(view.EkView, line)));
+    EXPECT_THAT(code, ElementsAre(true, true));
+}
+
 TEST_F(DebugMarks, TheExecutionPointGoesAsSoonAsItsProcessRunsOn) {
     TEditBuffer& buffer = Open("a\nb");
     const Ref<IInterface> stopped = New<IInterface>(), running = New<IInterface>();

@@ -99,6 +99,16 @@ std::vector<int> CodeLinesOf(std::string_view fileName) {
     return index < 0 ? std::vector<int>() : compiler->GetSrcLines({.FileIndex = index});
 }
 
+/// The lines with code are numbered as the text was when it was built: the last of those that is still there.
+int LastBuiltLine(const TEditorBuffer& text) {
+    if (!text.LinesAreFrozen())
+        return text.NLines;
+    for (int line = text.LastLine(); line >= 1; --line)
+        if (const int built = text.RealToFrozen(line); built > 0)
+            return built;
+    return 0;
+}
+
 }  // namespace
 
 void TCurrentSource::Clear() {
@@ -237,7 +247,7 @@ bool TDebugMarks::SetBreakpointables() {
     // are kept from now on, so that the marks follow what is typed.
     if (!lines.empty() && !FBuffer.GetEkView().Editor->LinesAreFrozen() && !FBuffer.GetIsModified())
         FBuffer.FreezeBuffer();
-    std::vector<bool> hasCode(lines.empty() ? 0 : FBuffer.GetEkView().Editor->NLines + 1);
+    std::vector<bool> hasCode(lines.empty() ? 0 : LastBuiltLine(*FBuffer.GetEkView().Editor) + 1);
     for (const int line : lines)
         if (line > 0 && line < std::ssize(hasCode))
             hasCode[line] = true;
