@@ -109,6 +109,11 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         ASSERT_EQ(CurrentLine(), LineOf(unit, "Label1.Caption := Edit1.Text"));
         const auto title = [] { return FromQt(MainWindow().windowTitle()); };
         EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
+        // Come to the front where the program stopped, the editor shows a value where the mouse rests, unclicked.
+        // (A property read by a method shows once Evaluate or a watch has called it: a hint calls nothing.)
+        EXPECT_THAT(Hovering::RestOn(*FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor"),
+                                     ReadFile(unit), "Label1.Caption := Edit1.Text", "Label1"),
+                    testing::AllOf(testing::StartsWith("Label1 = ("), testing::HasSubstr("FCaption: 'Name:'")));
 
         Menu("RunEvalModItem");
         WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QTest>
 #include <algorithm>
 
 #include "base/Errors.h"
@@ -71,6 +72,25 @@ struct Hovering : PascalProjects {
         WaitFor([] { return ValueWindows().empty(); });
         if (rows.size() != 1)
             throw Exception(Format("Hovering over %s shows %d rows", name, rows.size()));
+        return rows.front();
+    }
+    /// As HoverOver, by moving the mouse onto the name and resting it there, as a user does who has not clicked in
+    /// the editor since the IDE came to the front.
+    static std::string RestOn(tavrin::TEditControl& editor, std::string_view program, std::string_view place,
+                              std::string_view name) {
+        const auto [line, column] = PlaceOf(program, place);
+        const int at = column + static_cast<int>(place.find(name));
+        const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
+        QTest::mouseMove(editor.viewport(), point - QPoint(editor.CharWidth(), 0));
+        QTest::mouseMove(editor.viewport(), point);
+        WaitFor([&] { return ValueWindows().size() == 1; });
+        const TStrings rows = Rows(*ValueWindows().front());
+        tessel::CancelHint();
+        for (TVirtualTree* tree : ValueWindows())
+            tree->window()->close();
+        WaitFor([] { return ValueWindows().empty(); });
+        if (rows.size() != 1)
+            throw Exception(Format("Resting on %s shows %d rows", name, rows.size()));
         return rows.front();
     }
 };
