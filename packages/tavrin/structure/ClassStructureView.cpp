@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/structure/StructureImages.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -39,7 +41,7 @@ namespace tavrin {
 // The service
 
 TClassStructureViewServices::TClassStructureViewServices(std::function<TClassStructureViewForm*()> getForm)
-    : FGetForm(std::move(getForm)) {
+    : FGetForm(std::move(getForm)), FNodeImages(StructureNodeImages()) {
     EvProjectModuleAdded.Add(&FProjectListener, [this](TBaseProject*, TCustomFileEntry&) { ProjectChanged(); });
     EvProjectModuleRemoved.Add(&FProjectListener, [this](TBaseProject*, const std::string&) { ProjectChanged(); });
     EvProjectModuleRenamed.Add(&FProjectListener, [this](TBaseProject*, const TModuleRename&) { ProjectChanged(); });
@@ -125,15 +127,26 @@ int TClassStructureViewServices::GetSelectedDetailCount() {
 
 int TClassStructureViewServices::AddIconImage(const QIcon& icon, TOTAClassViewImages list) {
     TClassStructureViewForm* form = FGetForm();
-    if (!form)
-        return -1;
+    const auto add = [&](TImageList& kept, TImageList TClassStructureViewForm::*shown) {
+        if (form)
+            (form->*shown).Add(icon);
+        return kept.Add(icon);
+    };
     switch (list) {
-        case TOTAClassViewImages::NodeImages: return form->NodeImages.Add(icon);
-        case TOTAClassViewImages::StateImages: return form->StateImages.Add(icon);
-        case TOTAClassViewImages::DetailImages: return form->DetailImages.Add(icon);
-        case TOTAClassViewImages::DetailStateImages: return form->DetailStateImages.Add(icon);
+        case TOTAClassViewImages::NodeImages: return add(FNodeImages, &TClassStructureViewForm::NodeImages);
+        case TOTAClassViewImages::StateImages: return add(FStateImages, &TClassStructureViewForm::StateImages);
+        case TOTAClassViewImages::DetailImages: return add(FDetailImages, &TClassStructureViewForm::DetailImages);
+        case TOTAClassViewImages::DetailStateImages:
+            return add(FDetailStateImages, &TClassStructureViewForm::DetailStateImages);
     }
     return -1;
+}
+
+void TClassStructureViewServices::TakeImages(TClassStructureViewForm& form) const {
+    form.NodeImages = FNodeImages;
+    form.StateImages = FStateImages;
+    form.DetailImages = FDetailImages;
+    form.DetailStateImages = FDetailStateImages;
 }
 
 // The window
@@ -142,6 +155,8 @@ TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* se
     : TStructureViewForm(ClassStructureViewSection, "Class Structure", "Class Structure", "View Class Structure"),
       FDetailView(Named<QListWidget>("DetailView")),
       FService(service) {
+    if (TClassStructureViewServices* kept = Service())
+        kept->TakeImages(*this);
     FDetailView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FDetailView->setIconSize(QSize(16, 16));
     BodySplitter().addWidget(FDetailView);
@@ -224,20 +239,29 @@ Ref<TClassStructureViewServices> Services;
 int ExtensionIndex = -1;
 std::optional<TObject> Listener;
 
+/// The window's own command, in the View menu before the window is made: the first use makes it.
+QPointer<TAction> ViewCommand;
+
 void CreateClassStructureView() {
     Services = New<TClassStructureViewServices>([] { return Form.Find(); });
     ExtensionIndex = AddOTAExtension(Services);
-    TClassStructureViewForm& form = Form.Get();
-    SetMenuItemName(form.ViewStructureCmd, "ViewClassStructureItem");
     QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    ViewCommand = new TAction(mainMenu, {.Name = "ViewClassStructureCmd",
+                                         .Caption = "Class Structure",
+                                         .Category = "View",
+                                         .Icon = "class-structure-view",
+                                         .Hint = "View Class Structure",
+                                         .Execute = [] { Form.Get().ViewStructureCmd->Execute(); }});
+    SetMenuItemName(ViewCommand, "ViewClassStructureItem");
     for (const char* anchor : {"ViewStructureItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, form.ViewStructureCmd))
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, ViewCommand))
             return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", form.ViewStructureCmd);
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", ViewCommand);
 }
 
 void DestroyClassStructureView() {
     Form.Reset();
+    delete ViewCommand.data();
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
     Services = nullptr;
 }

@@ -12,7 +12,8 @@ class TClassStructureViewForm;
 
 /// The "Class Structure" window's service: a structure view whose selected class fills a list of its members. It
 /// talks only to class notifiers, and forgets its context when a project's modules change, until a personality sets
-/// a new one.
+/// a new one. It lives without its window, which is made when first shown: the pictures that contexts add are kept
+/// here, so that they have the same indexes in a window made later.
 class TClassStructureViewServices : public TBaseStructureViewServices, public virtual IOTAClassStructureView {
 public:
     /// `getForm` answers the window, or null while there is none.
@@ -51,6 +52,9 @@ public:
     void DetailNodeSelected(const Ref<IOTAStructureNode>& node);
     void DefaultDetailNodeAction(const Ref<IOTAStructureNode>& node);
 
+    /// Hands the pictures added so far to a window that is made now.
+    void TakeImages(TClassStructureViewForm& form) const;
+
 protected:
     void NotifyStructureChanged() override;
     TStructureViewForm* GetStructureForm() override;
@@ -62,6 +66,7 @@ private:
     /// The member list's item that the walk over the selected members handed out last.
     QListWidgetItem* FLastSelDetailItem = nullptr;
     TObject FProjectListener;
+    TImageList FNodeImages, FStateImages, FDetailImages, FDetailStateImages;
 };
 
 /// The "Class Structure" window: the classes above, the members of the selected one below.
@@ -93,8 +98,9 @@ private:
 /// The window's section in desktops.
 inline constexpr char ClassStructureViewSection[] = "ClassStructureView";
 
-/// Made when the main window is; null before and after.
+/// Made when first shown, through View > Class Structure or a desktop; null before that and after the main window.
 TClassStructureViewForm* ClassStructureViewForm();
+/// Made with the main window; null before and after.
 TClassStructureViewServices* ClassStructureViewServices();
 
 void InitClassStructureView();

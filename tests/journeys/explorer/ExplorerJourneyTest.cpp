@@ -8,6 +8,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -153,7 +154,11 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
     Run({"-NS"}, [&] {
         OpenUnit();
         WaitFor([] { return Row(Tree(), "Classes"); });
+        // Until it is first shown the window is not made, and nobody builds its classes.
+        EXPECT_FALSE(ClassStructureViewForm());
+        EXPECT_EQ(pellam::PasExplorerController()->ClassExplorer().GetRootNode(0)->GetChildCount(), 0);
         Menu("ViewClassStructureItem");
+        ASSERT_TRUE(ClassStructureViewForm());
         TClassStructureViewForm& form = *ClassStructureViewForm();
         WaitFor([&] { return form.isVisible(); });
         TVirtualTree& tree = form.Tree();

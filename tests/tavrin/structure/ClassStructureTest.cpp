@@ -1,5 +1,6 @@
 #include <QListWidget>
 #include <QTest>
+#include <memory>
 
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/structure/ClassStructureView.h"
@@ -124,6 +125,27 @@ TEST_F(ClassStructure, KeepsItsOwnImagesSectionAndRefreshes) {
     EXPECT_EQ(Row("TNew"), nullptr);
     Form->show();
     EXPECT_NE(Row("TNew"), nullptr);
+}
+
+// The window is made when first shown: pictures that a context added before keep their indexes in it.
+TEST(ClassStructureWindow, MadeLaterShowsThePicturesAddedBefore) {
+    NeedApplication();
+    TClassStructureViewForm* form = nullptr;
+    const auto service = New<TClassStructureViewServices>([&] { return form; });
+    const QIcon marked = ThemeIcon("class-structure-view");
+    ASSERT_FALSE(marked.isNull());
+    const int node = service->AddIconImage(marked, TOTAClassViewImages::NodeImages);
+    const int detail = service->AddIconImage(marked, TOTAClassViewImages::DetailImages);
+    ASSERT_GE(node, 0);
+    ASSERT_GE(detail, 0);
+
+    form = new TClassStructureViewForm(service.Get());
+    const std::unique_ptr<TClassStructureViewForm> owned(form);
+    EXPECT_EQ(form->NodeImages.Icon(node).cacheKey(), marked.cacheKey());
+    EXPECT_EQ(form->DetailImages.Icon(detail).cacheKey(), marked.cacheKey());
+    // And one added after lands at the same index in both.
+    EXPECT_EQ(service->AddIconImage(marked, TOTAClassViewImages::DetailImages), detail + 1);
+    EXPECT_EQ(form->DetailImages.Count(), detail + 2);
 }
 
 }  // namespace

@@ -405,6 +405,9 @@ void TPasExplorerController::OfferClassContext() {
         return;
     if (FClassViewNotifier < 0)
         FClassViewNotifier = view->AddNotifier(New<TClassViewListener>(*this));
+    // Nobody sees the classes of a hidden view: the listener offers them again when it shows.
+    if (!view->GetVisible())
+        return;
     auto& context = ClassExplorer();
     auto current = view->GetStructureContext();
     if (current && !context.SameContext(current))
