@@ -411,6 +411,9 @@ bool TElisionParser::ActivateModule(TEditView* view) {
 
 // The hooks
 
+/// From the end of start-up, when the main window shows with its desktop, until it is destroyed.
+bool MainFormWasShown = false;
+
 /// Follows the pages of the editor, and restarts the parser's pause at every change of a text.
 class TElisionParserEditorHooks : public INTAEditServicesNotifier {
 public:
@@ -445,7 +448,9 @@ protected:
     }
 
 private:
-    /// A file that comes to the front gets its folds at once, and its errors from the next background parse.
+    /// A file that comes to the front gets its folds at once, and its errors from the next background parse. While
+    /// the IDE starts, the files of its desktop and its command line are shown without waiting for their parse: the
+    /// parser thread finds the folds of the front one as soon as the main window is up (`ParseFront`).
     void ViewActivated(IOTAEditView& view) {
         if (!ParseThread || ParseThread->Suspended() || FActivating)
             return;
@@ -458,19 +463,26 @@ private:
             return;
         // A large source is left to the parser thread, so that showing it does not hold up the window.
         TEditBuffer* buffer = editView ? editView->GetEditBuffer() : nullptr;
-        if (changed && !(buffer && buffer->GetEditorFileSize() >= LargeSourceSize)) {
+        if (changed && MainFormWasShown && !(buffer && buffer->GetEditorFileSize() >= LargeSourceSize)) {
             TParseLock lock(ParseThread);
             FParser->ElisionParse(true);
         }
         ParseThread->ParseNow();
     }
 
+public:
+    void ParseFront() {
+        if (ParseThread && !ParseThread->Suspended())
+            ParseThread->StartTask(false, [parser = FParser](IParserTask&) { parser->ElisionParse(true); });
+    }
+
+private:
     Ref<TElisionParser> FParser;
     bool FActivating = false;
 };
 
 Ref<TElisionParserEditorHooks> Hooks;
-TEventBase::THandlerId MainFormCreatedHandler, MainFormDestroyedHandler;
+TEventBase::THandlerId MainFormCreatedHandler, MainFormShownHandler, MainFormDestroyedHandler;
 
 }  // namespace
 
@@ -513,6 +525,7 @@ void RegisterElisionParser() {
 }
 
 void UnregisterElisionParser() {
+    MainFormWasShown = false;
     if (!Hooks)
         return;
     if (const auto services = Service<IOTAEditorServices>())
@@ -522,11 +535,17 @@ void UnregisterElisionParser() {
 
 void InitElisionParser() {
     MainFormCreatedHandler = MainFormCreated().Add(RegisterElisionParser);
+    MainFormShownHandler = MainFormShown().Add([] {
+        MainFormWasShown = true;
+        if (Hooks)
+            Hooks->ParseFront();
+    });
     MainFormDestroyedHandler = MainFormDestroyed().Add(UnregisterElisionParser);
 }
 
 void DoneElisionParser() {
     MainFormCreated().Remove(MainFormCreatedHandler);
+    MainFormShown().Remove(MainFormShownHandler);
     MainFormDestroyed().Remove(MainFormDestroyedHandler);
     UnregisterElisionParser();
     DoneErrorInsite();
