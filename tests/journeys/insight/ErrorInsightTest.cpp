@@ -354,6 +354,30 @@ TEST_F(ErrorInsight, CodeThatFpcCompilesIsNotMarkedAndCodeThatItSkipsIsNotChecke
     });
 }
 
+TEST_F(ErrorInsight, TheSyntaxModeOfTheUnitDecidesWhichBranchFpcCompiles) {
+    // fpc 3.2.2 compiles this unit: {$mode objfpc} defines FPC_OBJFPC and makes Integer 32 bits wide.
+    constexpr std::string_view Source =
+        "unit Unit1;\n\n{$mode objfpc}\n\ninterface\n\nprocedure Main;\n\nimplementation\n\nprocedure Main;\nbegin\n"
+        "{$IFDEF FPC_OBJFPC}\n  WriteLn('objfpc');\n{$ELSE}\n  WriteLn('other') !!\n{$ENDIF}\n"
+        "{$IF SizeOf(Integer) = 4}\n  WriteLn('wide');\n{$ELSE}\n  WriteLn('narrow') !!\n{$ENDIF}\nend;\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_THAT(ErrorRows(), testing::IsEmpty());
+        // An error in each branch that fpc compiles is marked, and only there.
+        for (const int line : {14, 19}) {
+            Editor().GotoLine(line);
+            Press("End");
+            Type(" !!");
+            WaitFor([line] { return WavyAt(line); });
+            EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(line, testing::HasSubstr("'!'"))));
+            Press("BackSpace BackSpace BackSpace");
+            WaitFor([] { return Marks().empty(); });
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -64,6 +64,23 @@ TEST(PascalScanner, SeesWhatTheCompilerSees) {
 TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
     const TCase cases[] = {
         {"{$IF defined(LINUX)}a{$ELSE}b{$ENDIF}", "a"},
+        {"{$IF FPC_FULLVERSION>=30200}a{$ENDIF}{$IF NOT DEFINED(NOPE)}b{$ENDIF}", "a b"},
+        {"{$IF defined(UNIX) and not defined(DARWIN)}a{$ENDIF}{$IF defined(cpux86_64)}b{$ENDIF}", "a b"},
+        // The mode that fpc -Sd starts in, and those that a file names, by their symbols and their Integer and Char.
+        {"{$IFDEF FPC_DELPHI}a{$ENDIF}{$IF SizeOf(Integer) = 4}b{$ENDIF}{$IF SizeOf(Char) = 1}c{$ENDIF}", "a b c"},
+        {"{$mode objfpc}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IFDEF FPC_OBJFPC}b{$ENDIF}{$IF SizeOf(Integer) = 4}c{$ENDIF}",
+         "b c"},
+        {"{$mode fpc}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ELSE}c{$ENDIF}", "b"},
+        {"{$mode tp}{$IFDEF FPC_TP}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ENDIF}", "a b"},
+        {"{$mode iso}{$IFDEF FPC_ISO}a{$ENDIF}{$IF SizeOf(Integer) = 4}b{$ENDIF}", "a b"},
+        {"{$mode delphiunicode}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IFDEF FPC_UNICODESTRINGS}b{$ENDIF}"
+         "{$IF SizeOf(Char) = 2}c{$ENDIF}",
+         "a b c"},
+        {"{$mode objfpc}{$modeswitch unicodestrings}{$IF SizeOf(Char) = 2}a{$ENDIF}{$modeswitch unicodestrings-}"
+         "{$IFDEF FPC_UNICODESTRINGS}b{$ENDIF}",
+         "a"},
+        {"{$IF SizeOf(ShortString) = 256}a{$ENDIF}{$IF SizeOf(Real) = 8}b{$ENDIF}{$IF SizeOf(PChar) = 8}c{$ENDIF}",
+         "a b c"},
         {"{$if Defined(MSWINDOWS)}a{$else}b{$endif}", "b"},
         {"{$mode macpas}{$IF undefined MSWINDOWS and not defined CPU386}a{$ENDIF}", "a"},
         {"{$IF defined(FPC) and (FPC_FULLVERSION < 30000)}a{$ELSEIF FPC_FULLVERSION >= 30200}b{$ELSE}c{$ENDIF}", "b"},

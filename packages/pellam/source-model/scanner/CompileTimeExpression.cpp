@@ -1,5 +1,6 @@
 #include "pellam/source-model/scanner/CompileTimeExpression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <variant>
@@ -22,18 +23,25 @@ using TValue = std::variant<bool, int64_t, double, std::string, TSet>;
 /// Thrown on what the compiler would reject; the condition is then false.
 struct EInvalid {};
 
+/// The sizes of the basic types on x86_64-linux. Integer and Char depend on the syntax mode (below); "String" is a
+/// reserved word, which the compiler refuses here.
 constexpr struct {
     std::string_view Type;
     int64_t Size;
 } BasicSizes[] = {
-    {"Pointer", 8},    {"PtrInt", 8},      {"PtrUInt", 8},    {"SizeInt", 8},       {"SizeUInt", 8},   {"NativeInt", 8},
-    {"NativeUInt", 8}, {"Int64", 8},       {"QWord", 8},      {"UInt64", 8},        {"Double", 8},     {"Currency", 8},
-    {"Comp", 8},       {"LongInt", 4},     {"LongWord", 4},   {"Cardinal", 4},      {"DWord", 4},      {"Int32", 4},
-    {"UInt32", 4},     {"Single", 4},      {"SmallInt", 2},   {"Word", 2},          {"Int16", 2},      {"UInt16", 2},
-    {"WideChar", 2},   {"UnicodeChar", 2}, {"ShortInt", 1},   {"Byte", 1},          {"Int8", 1},       {"UInt8", 1},
-    {"Char", 1},       {"AnsiChar", 1},    {"Boolean", 1},    {"ByteBool", 1},      {"WordBool", 2},   {"LongBool", 4},
-    {"Extended", 10},  {"String", 8},      {"AnsiString", 8}, {"UnicodeString", 8}, {"WideString", 8},
+    {"Pointer", 8},     {"PtrInt", 8},        {"PtrUInt", 8},      {"SizeInt", 8},       {"SizeUInt", 8},
+    {"NativeInt", 8},   {"NativeUInt", 8},    {"Int64", 8},        {"QWord", 8},         {"UInt64", 8},
+    {"Double", 8},      {"Real", 8},          {"Currency", 8},     {"Comp", 8},          {"PChar", 8},
+    {"PAnsiChar", 8},   {"PWideChar", 8},     {"PUnicodeChar", 8}, {"LongInt", 4},       {"LongWord", 4},
+    {"Cardinal", 4},    {"DWord", 4},         {"Int32", 4},        {"UInt32", 4},        {"Single", 4},
+    {"SmallInt", 2},    {"Word", 2},          {"Int16", 2},        {"UInt16", 2},        {"WideChar", 2},
+    {"UnicodeChar", 2}, {"ShortInt", 1},      {"Byte", 1},         {"Int8", 1},          {"UInt8", 1},
+    {"AnsiChar", 1},    {"Boolean", 1},       {"ByteBool", 1},     {"WordBool", 2},      {"LongBool", 4},
+    {"Extended", 10},   {"ShortString", 256}, {"AnsiString", 8},   {"UnicodeString", 8}, {"WideString", 8},
 };
+
+/// The modes, by the symbols that name them, in which Integer is 32 bits wide; in the others it has 16.
+constexpr std::string_view WideIntegerModes[] = {"FPC_OBJFPC", "FPC_DELPHI", "FPC_ISO", "FPC_EXTENDEDPASCAL"};
 
 class TParser {
 public:
@@ -186,13 +194,17 @@ private:
             throw EInvalid();
         Next();
         if (SameText(token, "defined") || SameText(token, "undefined")) {
-            const bool defined = FNames.Defined && FNames.Defined(NameArgument());
+            const bool defined = IsDefined(NameArgument());
             return SameText(token, "defined") == defined;
         }
         if (SameText(token, "declared"))
             return FNames.Declared && FNames.Declared(NameArgument());
         if (SameText(token, "sizeof")) {
             const std::string type = NameArgument();
+            if (SameText(type, "Integer"))
+                return std::ranges::any_of(WideIntegerModes, [this](auto mode) { return IsDefined(mode); }) ? 4 : 2;
+            if (SameText(type, "Char"))
+                return IsDefined("FPC_UNICODESTRINGS") ? 2 : 1;
             for (const auto& [name, size] : BasicSizes)
                 if (SameText(name, type))
                     return size;
@@ -205,6 +217,8 @@ private:
             throw EInvalid();
         return TParser(*value, FNames, FDepth + 1).Whole();
     }
+
+    bool IsDefined(std::string_view symbol) const { return FNames.Defined && FNames.Defined(symbol); }
 
     /// The name in brackets after `defined` and its kind; dotted for `declared(Unit.Name)`.
     std::string NameArgument() {

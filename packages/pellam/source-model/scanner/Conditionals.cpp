@@ -55,6 +55,21 @@ std::string_view FirstWord(std::string_view text) {
     return text.substr(0, length);
 }
 
+/// The symbols by which the compiler names each syntax mode.
+constexpr std::string_view UnicodeStringsSymbol = "FPC_UNICODESTRINGS";
+constexpr struct {
+    std::string_view Mode;
+    std::string_view Symbols[2];
+} ModeSymbols[] = {
+    {"objfpc", {"FPC_OBJFPC"}},
+    {"delphi", {"FPC_DELPHI"}},
+    {"delphiunicode", {"FPC_DELPHI", UnicodeStringsSymbol}},
+    {"tp", {"FPC_TP"}},
+    {"macpas", {"FPC_MACPAS"}},
+    {"iso", {"FPC_ISO"}},
+    {"extendedpascal", {"FPC_EXTENDEDPASCAL"}},
+};
+
 }  // namespace
 
 void TConditionals::Apply(std::string_view directive, std::string_view argument) {
@@ -75,6 +90,10 @@ void TConditionals::Apply(std::string_view directive, std::string_view argument)
         NextBranch(true);
     else if (is("ENDIF") || is("IFEND") || is("ENDC"))
         Pop();
+    else if (is("MODE") && Active())
+        SetMode(symbol);
+    else if (is("MODESWITCH") && Active())
+        SetModeSwitch(argument);
     else if (is("DEFINE") && Active() && !symbol.empty())
         Define(argument);
     else if (is("UNDEF") && Active()) {
@@ -96,6 +115,28 @@ bool TConditionals::Holds(std::string_view expression) const {
         return Constant ? Constant(name) : std::nullopt;
     };
     return EvaluateCondition(expression, names).value_or(false);
+}
+
+void TConditionals::SetMode(std::string_view mode) {
+    for (const auto& [name, symbols] : ModeSymbols)
+        for (std::string_view each : symbols)
+            FCondSyms.erase(std::string(each));
+    for (const auto& [name, symbols] : ModeSymbols)
+        if (SameText(name, mode))
+            for (std::string_view each : symbols)
+                if (!each.empty())
+                    FCondSyms.emplace(each);
+}
+
+void TConditionals::SetModeSwitch(std::string_view argument) {
+    const std::string_view name = FirstWord(argument);
+    if (!SameText(name, "UNICODESTRINGS"))
+        return;
+    const std::string_view rest = TrimView(argument.substr(name.size()));
+    if (rest.starts_with('-') || StartsText(rest, "OFF"))
+        FCondSyms.erase(std::string(UnicodeStringsSymbol));
+    else
+        FCondSyms.emplace(UnicodeStringsSymbol);
 }
 
 void TConditionals::Define(std::string_view argument) {
@@ -142,6 +183,8 @@ void SetProjectDefinesFinder(TFindProjectDefines finder) {
 TTextSet DefaultCondSyms(std::string_view fileName) {
     TTextSet symbols(std::begin(ormic::TargetSymbols), std::end(ormic::TargetSymbols));
     symbols.insert({"ORMIC150", "CONDITIONALEXPRESSIONS"});
+    // The compiler runs in Delphi mode until a file names a mode of its own.
+    symbols.insert("FPC_DELPHI");
 
     const auto project = ProjectDefinesOf(std::string(fileName));
     if (SameText(project ? project->Personality : DefaultPersonality(), ManagedPersonality))

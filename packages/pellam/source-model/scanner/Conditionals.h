@@ -45,6 +45,11 @@ private:
     void NextBranch(bool condition);
     void Pop();
     void Define(std::string_view argument);
+    /// {$MODE Name}: the compiler names its syntax mode with symbols, and a mode starts without the last one's
+    /// switches.
+    void SetMode(std::string_view mode);
+    /// {$MODESWITCH Name}, with "+", "-", ON or OFF after it.
+    void SetModeSwitch(std::string_view argument);
 
     TTextSet FCondSyms;
     TTextMap<std::string> FMacros;

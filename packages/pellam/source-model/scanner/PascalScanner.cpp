@@ -400,6 +400,7 @@ void TPascalScanner::CheckDirective(TComment& comment) {
         const std::string_view mode = TextBetween(position, WordEndFrom(position));
         FFreeWords = FreeWordsOfMode(mode);
         FNestedComments = SameText(mode, "fpc") || SameText(mode, "objfpc");
+        FConditionals.Apply(directive, mode);
     } else if (SameText(directive, "MACRO"))
         FMacros = text[position] != '-' && !SameText(TextBetween(position, WordEndFrom(position)), "OFF");
     else {
