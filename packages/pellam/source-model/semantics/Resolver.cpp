@@ -418,6 +418,14 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
                 v.Args = result.Args;
             }
             v.Symbol = nullptr;
+        } else if (IsWord(src, tokens[i], "as")) {
+            // `X as TFoo` without brackets, as a `with` may have it, is a TFoo.
+            TValue cast = Evaluate(chain, i + 1, end);
+            if (!cast.TypeName)
+                return {};
+            cast.TypeName = false;
+            cast.Symbol = nullptr;
+            return cast;
         } else {
             return {};
         }
