@@ -510,6 +510,45 @@ end.
     EXPECT_FALSE(FResolver->Find("Later", int(text.find("Later.Draw"))).empty());
 }
 
+TEST_F(ResolverTest, EachNestingLevelSeesOnlyWhatIsDeclaredBeforeIt) {
+    const std::string text = std::string(Head) + R"(procedure Outer(Param: Integer);
+const First = 1;
+  procedure Middle;
+  var MiddleEarly: Integer;
+    procedure Inner;
+    begin
+      Here := 0;
+    end;
+  var MiddleLate: Integer;
+  begin
+    There := 0;
+  end;
+type TLate = Integer;
+const Last = 2;
+var OuterLate: Integer;
+  procedure Sibling;
+  begin
+    Elsewhere := 0;
+  end;
+begin
+end;
+end.
+)";
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    const auto seen = [&](std::string_view name, std::string_view at) {
+        return !FResolver->Find(name, int(text.find(at))).empty();
+    };
+    for (const char* name : {"Param", "First", "MiddleEarly", "Inner", "Middle"})
+        EXPECT_TRUE(seen(name, "Here :=")) << name;
+    for (const char* name : {"MiddleLate", "TLate", "Last", "OuterLate", "Sibling"})
+        EXPECT_FALSE(seen(name, "Here :=")) << name;
+    EXPECT_TRUE(seen("MiddleLate", "There :="));
+    EXPECT_FALSE(seen("OuterLate", "There :="));
+    for (const char* name : {"TLate", "Last", "OuterLate", "Middle", "Sibling"})
+        EXPECT_TRUE(seen(name, "Elsewhere :=")) << name;
+    EXPECT_FALSE(seen("MiddleEarly", "Elsewhere :="));
+}
+
 TEST_F(ResolverTest, ACastToAForwardDeclaredClassMeansItsFullDeclaration) {
     const std::string text = R"(unit Main;
 interface
@@ -540,9 +579,12 @@ end.
         EXPECT_THAT(names, IsSupersetOf({"Start", "Speed", "ClassName"}));
     }
     FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
-    const auto* engine = FResolver->SymbolAt(int(text.find("TEngine(Instance)")) + 2);
-    ASSERT_TRUE(engine);
-    EXPECT_EQ(engine->Declared.Line, 8) << "the body, not the forward declaration";
+    // On a cast, an as cast and a field's type declared before the body.
+    for (const std::string_view at : {"TEngine(Instance)", "TEngine).Start", "TEngine;\n  end"}) {
+        const auto* engine = FResolver->SymbolAt(int(text.find(at)) + 2);
+        ASSERT_TRUE(engine) << at;
+        EXPECT_EQ(engine->Declared.Line, 8) << at << ": the body, not the forward declaration";
+    }
     // The names in scope hold the class once, as its full declaration.
     std::string marked = text;
     marked.insert(text.find("  Car.Engine"), "‹›");
