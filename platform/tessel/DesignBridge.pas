@@ -63,8 +63,10 @@ function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextF
   cdecl;
 { What the packages' units registered, as one JSON document: per package ("package", its file name) its units
   ("key", the unit's registration symbol, and "unit") in the order they registered, each with the calls it made
-  ("call": RegisterComponents with its "page", RegisterNoIcon, or RegisterComponentEditor with its "editor";
-  "classes") and, when its Register raised, the
+  ("call": RegisterComponents with its "page", RegisterNoIcon, RegisterComponentEditor with its "editor",
+  RegisterPropertyEditor with its "type", "property" and "editor", RegisterSelectionEditor with its "editor",
+  RegisterCustomModule with its "editor", the root class's "unit" and whether the root is "visual", or RegisterPackageWizard with its "id",
+  "name", "page", "author", "comment" and "glyph"; "classes") and, when its Register raised, the
   exception's "errorClass" and "errorMessage". }
 function td_registrations(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
@@ -390,6 +392,8 @@ procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
 
 {$I DesignBridgeRequests.inc}
 
+{$I DesignBridgeEditors.inc}
+
 { The run-time library's handler, which programs install at their start. A library installs none that stays: the
   host's come back once it has started. }
 procedure SignalToRunError(Signal: LongInt; Info: PSigInfo; Context: PSigContext); cdecl;
@@ -412,6 +416,11 @@ initialization
   RegisterFindGlobalComponentProc(@FindRoot);
   RegisterNoIconProc := RegisterWithoutIcon;
   RegisterComponentEditorProc := RecordComponentEditor;
+  RegisterPropertyEditorProc := RecordPropertyEditor;
+  RegisterSelectionEditorProc := RecordSelectionEditor;
+  RegisterCustomModuleProc := RecordCustomModule;
+  RegisterPackageWizardProc := RecordPackageWizard;
+  AskIDEProc := AskIDE;
   WatchDesignEvents;
   Classes.WakeMainThread := Watcher.WakeMainThread;
 end.

@@ -9,6 +9,7 @@
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "plugin-api/Gallery.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -52,6 +53,9 @@ public:
         // The real wizard has this one's identifier; one that the package no longer registers leaves nothing to run.
         if (auto wizard = tavrin::FindWizard(FItem.IDString); wizard && !IsCachedWizard(wizard))
             wizard->Execute();
+        else if (const auto* own = dynamic_cast<const TIDEDesignPackage*>(package.Get()); own && own->IsPascal())
+            // Its code is in the design library, which is on its way: the wizard runs once that has registered it.
+            RunWizardWhenRegistered(FItem.IDString);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 
 namespace pellam {
@@ -389,53 +391,22 @@ Ref<TDesignPackage> TIDEDesignPackage::CreateCustomPackage(std::string_view file
     return List().Create<TIDEDesignPackage>(path);
 }
 
-namespace {
-
-/// The commands that a component editor written in Pascal gives a component: asked of the design library, and run
-/// there.
-class TLibraryComponentEditor : public TComponentEditor {
-public:
-    using TComponentEditor::TComponentEditor;
-
-    int GetVerbCount() override { return static_cast<int>(Verbs().size()); }
-    std::string GetVerb(int index) override {
-        const TStrings& verbs = Verbs();
-        if (index < 0 || index >= static_cast<int>(verbs.size()))
-            return TComponentEditor::GetVerb(index);
-        return verbs[index];
-    }
-    void ExecuteVerb(int index) override {
-        if (index < 0 || index >= GetVerbCount())
-            return TComponentEditor::ExecuteVerb(index);
-        GetComponent()->ExecuteLibraryVerb(index);
-    }
-
-private:
-    /// Asked once: the menu asks for the count and every verb in a row.
-    const TStrings& Verbs() {
-        if (!FVerbs)
-            FVerbs = GetComponent() ? GetComponent()->GetLibraryVerbs() : TStrings();
-        return *FVerbs;
-    }
-    std::optional<TStrings> FVerbs;
-};
-
-}  // namespace
-
-void TIDEDesignPackage::RegisterLibraryEditors(const std::vector<std::pair<std::string, std::string>>& editors) {
+void TIDEDesignPackage::RegisterLibraryEditors(const TLibraryRegistrations& registrations) {
     UnregisterDesignPackage(RegistrationKey(*this));
-    if (editors.empty())
+    // The wizards of the library before go with it.
+    for (const auto& idString : std::exchange(FLibraryWizards, {}))
+        tavrin::UnregisterWizard(idString);
+    if (registrations.Empty())
         return;
     // They belong to this package, as if its registration routines ran here.
     tavrin::TRegModule module(Name(), this);
     const TScopedValue registering(RegistrationModule, &module);
-    for (const auto& [componentClass, editorClass] : editors)
-        RegisterComponentEditor(
-            componentClass,
-            [](const Ref<IDesignComponent>& component, const Ref<IDesigner>& designer) -> Ref<IComponentEditor> {
-                return New<TLibraryComponentEditor>(component, designer);
-            },
-            editorClass);
+    if (Group == NoPackageGroup)
+        Group = ++LastGroup;
+    const TScopedValue group(CurrentGroup, Group);
+    RegisterLibraryItems(registrations, ExtractFilePath(FileName()));
+    for (const auto& wizard : registrations.Wizards)
+        FLibraryWizards.push_back(wizard.IDString);
 }
 
 void TIDEDesignPackage::UnregisterDesignItems() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -36,10 +37,10 @@ public:
     bool IsPascal() const { return FPascal; }
     /// The units of a Pascal package, which the design library holds while it is installed.
     const TStrings& PascalUnits() const { return FPascalUnits; }
-    /// The component editors that its units registered in the design library that was loaded, as pairs of the
-    /// component class and the editor class: the designer's local menu offers their commands, which run there.
-    /// Those of the library before go.
-    void RegisterLibraryEditors(const std::vector<std::pair<std::string, std::string>>& editors);
+    /// What its units registered in the design library that was loaded beside their components: the designer's
+    /// local menu offers the commands of their component and selection editors, the inspector uses their property
+    /// editors, the gallery offers their wizards, all of which run there. Those of the library before go.
+    void RegisterLibraryEditors(const TLibraryRegistrations& registrations);
     /// Null when the package cache is off.
     TProfileData* Profile() const { return FProfileData.get(); }
     void LoadRequiredDesignPackages();
@@ -58,6 +59,8 @@ private:
     void JoinDesignLibrary();
 
     std::unique_ptr<TProfileData> FProfileData;
+    /// The identifiers of the wizards that the design library in use registered for it.
+    TStrings FLibraryWizards;
     /// Written in Pascal: its units are in the design library while it is installed.
     bool FPascal = false;
     TStrings FPascalUnits;

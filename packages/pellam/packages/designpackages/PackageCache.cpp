@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 #include "base/StringList.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Experts.h"
@@ -476,6 +477,14 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
     FPackageContents.clear();
     FComponentIconReport.clear();
     FComponentCache.clear();
+    // The wizards are recorded anew from what the library registered; a stand-in that is still offered for one that
+    // it no longer registers goes.
+    for (const auto& item : FWizardCache)
+        if (const auto wizard = tavrin::FindWizard(item->IDString); wizard && IsCachedWizard(wizard))
+            tavrin::UnregisterWizard(item->IDString);
+    FWizardCache.clear();
+    FGalleryCategoryCache.clear();
+    FCustomModules.clear();
     // Its code runs in the design library, which holds every Pascal package: it is a group of its own.
     FPackageGroup = {FDesignPackage.FileName()};
     FGroupUnits = FDesignPackage.PascalUnits();
@@ -500,6 +509,7 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
             } else if (call["call"].Text() == "RegisterComponentEditor") {
                 RegisterComponentEditor(call["classes"].At(0).Text(), call["editor"].Text());
             }
+        RecordLibraryItems(*entry);
         if (entry->Find("errorClass")) {
             Disqualify(Format("Registration procedure, %s.%s in package %s raised exception class %s: %s",
                               CapitalizedUnitName(*unit), "Register", FDesignPackage.FileName(),
@@ -522,6 +532,24 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
     CheckGroup();
     if (FCanDemandLoad && !FSomethingWasRegistered)
         Disqualify("Registered no component or property/component/selection editors, or Wizards");
+}
+
+void TProfileData::RecordLibraryItems(const TJsonValue& unit) {
+    TLibraryRegistrations registered;
+    ReadLibraryRegistrations(unit, registered);
+    for (const auto& editor : registered.PropertyEditors)
+        RegisterPropertyEditor(editor.PropertyType, editor.ComponentClass, editor.PropertyName, editor.EditorClass);
+    for (const auto& editor : registered.SelectionEditors)
+        RegisterSelectionEditor(editor.ComponentClass, editor.EditorClass);
+    for (const auto& module : registered.CustomModules)
+        RegisterCustomModule(module.ComponentClass, module.ModuleClass, {}, module.UnitName);
+    for (const auto& each : registered.Wizards) {
+        FSomethingWasRegistered = true;
+        FPackageContents.push_back(Format("Registered IOTAWizard: %s", each.IDString));
+        // The one that the package registered as the library loaded, which the gallery offers.
+        if (const auto wizard = tavrin::FindWizard(each.IDString); wizard && !IsCachedWizard(wizard))
+            RecordWizard(wizard);
+    }
 }
 
 void TProfileData::Disqualify(std::string reason) {
@@ -571,9 +599,9 @@ std::string OrNil(std::string_view name) {
 }  // namespace
 
 void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, std::string_view customModuleClass,
-                                        const TValidModules& validModules) {
+                                        const TValidModules& validModules, std::string_view unitName) {
     FSomethingWasRegistered = true;
-    RequireInGroup({{std::string(componentBaseClass), {}}},
+    RequireInGroup({{std::string(componentBaseClass), std::string(unitName)}},
                    Format("Registering custom module %s for base class %s, which may reside outside the package group",
                           OrNil(customModuleClass), OrNil(componentBaseClass)));
     FCustomModules.emplace_back(std::string(componentBaseClass), validModules);

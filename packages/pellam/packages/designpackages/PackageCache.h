@@ -109,8 +109,9 @@ public:
     // What the package's registration routines do, as they reach the profile.
     void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
     void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
+    /// `unitName` declares the root class, where it is known.
     void RegisterCustomModule(std::string_view componentBaseClass, std::string_view customModuleClass,
-                              const TValidModules& validModules);
+                              const TValidModules& validModules, std::string_view unitName = {});
     /// Empty names are "any"; the editor's class name is for the report.
     void RegisterPropertyEditor(std::string_view propertyType, std::string_view componentClass,
                                 std::string_view propertyName, std::string_view editorClass);
@@ -169,6 +170,8 @@ private:
     bool DeclaredInGroupFolders(std::string_view className);
     void ReadGroupFolders();
     void Disqualify(std::string reason);
+    /// What a Pascal unit's entry of the export table registered beside its components.
+    void RecordLibraryItems(const TJsonValue& unit);
     void AddGroupMember(tavrin::TDesignPackage& package);
     void SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategoryCacheItem& item);
     /// The gallery category and the ones above it, parents first; the item of the category itself.

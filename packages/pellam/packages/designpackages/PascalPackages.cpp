@@ -15,6 +15,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
@@ -52,19 +53,19 @@ std::vector<TIDEDesignPackage*> InstalledPascalPackages() {
     return packages;
 }
 
-/// The component editors that the installed Pascal packages' units registered in the library that was loaded.
+/// What the installed Pascal packages' units registered in the library that was loaded beside their components.
 void RegisterPascalEditors(std::string_view registrations) {
     const TJsonValue document = registrations.empty() ? TJsonValue() : ParseJson(registrations);
     for (TIDEDesignPackage* package : InstalledPascalPackages()) {
-        std::vector<std::pair<std::string, std::string>> editors;
+        TLibraryRegistrations registered;
         for (const auto& table : document["packages"].Items())
             if (SameText(table["package"].Text(), package->Name()))
                 for (const auto& unit : table["units"].Items())
-                    for (const auto& call : unit["calls"].Items())
-                        if (call["call"].Text() == "RegisterComponentEditor")
-                            editors.emplace_back(call["classes"].At(0).Text(), call["editor"].Text());
-        Guarded([&] { package->RegisterLibraryEditors(editors); });
+                    ReadLibraryRegistrations(unit, registered);
+        Guarded([&] { package->RegisterLibraryEditors(registered); });
     }
+    // A wizard chosen while its package was registered from the cache runs now that its code is there.
+    RunAwaitedWizard();
 }
 
 /// Each library that loads registered the Pascal packages' components and editors anew.
@@ -129,6 +130,7 @@ void RecordPascalPackages(std::string_view registrations, IDesignClasses* classe
 }
 
 void InitPascalPackages() {
+    InitLibraryEditors();
     UnitsChangedId = DesignLibraryUnitsChanged().Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
     if (auto* manager = ComponentPaletteManager()) {
         manager->SetClassPackageEvent(PascalPackageOfClass);
@@ -140,6 +142,7 @@ void InitPascalPackages() {
 }
 
 void DonePascalPackages() {
+    DoneLibraryEditors();
     DesignLibraryUnitsChanged().Remove(std::exchange(UnitsChangedId, 0));
     UnregisterDesignNotification(WatchIndex);
     WatchIndex = -1;
