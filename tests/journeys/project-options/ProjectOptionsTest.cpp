@@ -1,3 +1,9 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+
 #include "controls/InspListBox.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
@@ -115,12 +121,28 @@ TEST_F(ProjectOptionsJourney, ThePagesTreeShowsEveryNameWhole) {
             auto& tree = Get<TVirtualTree>("trvwPageNodes");
             tree.FullExpand();
             Settle();
-            int names = 0;
-            for (TVirtualNode* node = tree.First(); node; node = tree.Next(node), ++names) {
-                const std::string name = tree.OnGetText(*node, 0);
-                EXPECT_GE(tree.CellRect(node).width(), tree.fontMetrics().horizontalAdvance(ToQt(name))) << name;
-            }
-            EXPECT_GT(names, 5);
+            const auto everyNameWhole = [&tree] {
+                int names = 0;
+                for (TVirtualNode* node = tree.First(); node; node = tree.Next(node), ++names) {
+                    const std::string name = tree.OnGetText(*node, 0);
+                    EXPECT_GE(tree.CellRect(node).width(), tree.fontMetrics().horizontalAdvance(ToQt(name))) << name;
+                }
+                EXPECT_GT(names, 5);
+            };
+            // As the dialog opens, every name shows without scrolling.
+            everyNameWhole();
+            EXPECT_FALSE(tree.horizontalScrollBar()->isVisible());
+            // The user narrows the pane as far as it goes, dragging the splitter's handle: the names scroll.
+            QSplitterHandle& handle = *Get<QSplitter>("Splitter1").handle(1);
+            const QPoint from = handle.rect().center(), to = from - QPoint(tree.width(), 0);
+            QTest::mousePress(&handle, Qt::LeftButton, {}, from);
+            QMouseEvent drag(QEvent::MouseMove, to, handle.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&handle, &drag);
+            QTest::mouseRelease(&handle, Qt::LeftButton, {}, to);
+            Settle();
+            ASSERT_EQ(tree.width(), tree.minimumWidth());
+            everyNameWhole();
+            EXPECT_TRUE(tree.horizontalScrollBar()->isVisible());
         });
         ExpectMessage("Save changes", "NoButton");
     });
