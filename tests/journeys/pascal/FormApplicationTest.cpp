@@ -38,8 +38,8 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         Menu("File|New|Application");
         EXPECT_THAT(MainSource(),
                     AllOf(HasSubstr("uses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};"),
-                          HasSubstr("Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
-                                    "  Application.Run;")));
+                          HasSubstr("Application.CreateForm(TForm1, Form1);\r\n"
+                                    "  Application.Initialize;\r\n  Application.Run;")));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TForm1 = class(TForm)"));
 
         Menu("File|New|Form");
@@ -90,7 +90,7 @@ TEST_F(FormApplications, WithoutAutoCreatedFormsOnlyTheMainFormIsCreated) {
         Menu("File|New|Application");
         Menu("File|New|Form");
         EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Form2};"),
-                                        HasSubstr("Application.CreateForm(TForm1, Form1);\r\n  Application.Run;")));
+                                        HasSubstr("Application.CreateForm(TForm1, Form1);\r\n  Application.Initialize;")));
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -10,18 +10,14 @@ public:
     TMainBlockParser(TPascalScanner& scanner, TProjectLayout& layout) : FScanner(scanner), FLayout(layout) {}
 
     bool Parse() {
-        bool seen = false;
-        // What the IDE adds goes where the first of the statements it keeps stands, so after whatever the program
-        // does first with its application, such as initializing it.
+        // What the IDE adds goes where the program first names its application, before whatever it does with it.
         std::optional<int> first;
         for (bool ran = false; !ran && FScanner.ScanFindSymbol("Application");) {
             FStatementPos = FScanner.GetTokenPos();
             if (FScanner.NextToken() != '.' || FScanner.NextToken() != tk::Ident)
                 continue;
-            seen = true;
+            first = first.value_or(FStatementPos);
             const int member = IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run"});
-            if (member >= 0)
-                first = first.value_or(FStatementPos);
             FScanner.NextToken();
             if (member == 0 || member == 1)
                 ParseAssignment(member == 0 ? FLayout.AppTitle : FLayout.AppHelpFile);
@@ -32,7 +28,7 @@ public:
         }
         if (first)
             PlaceMissingStatements(*first);
-        return seen;
+        return first.has_value();
     }
 
 private:
