@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "tavrin/editor/search/FileFind.h"
+#include "tavrin/editor/search/FileSearchPool.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
 
@@ -111,8 +112,9 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// Over the sources of fpc's own library, as installed, against grep and rg on the same files. Both read every file;
-// grep on one core, rg on all. "vs_grep" and "vs_rg" are our times over theirs.
+// Over the sources of fpc's own library, as installed, against grep and rg on the same files. Both read every file
+// but the binary ones, as we do; grep on one core, rg on as many threads as ours. "vs_grep" and "vs_rg" are our times
+// over theirs.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
@@ -144,6 +146,9 @@ void FindInFpcSources(benchmark::State& state, const TQuery& query) {
     const auto command = [&](std::string program, const TStrings& options) {
         TStrings arguments{std::move(program)};
         arguments.insert(arguments.end(), options.begin(), options.end());
+        if (arguments.front() == "rg")
+            arguments.insert(arguments.end(), {"--no-heading", "--no-ignore", "--hidden", "-j",
+                                               std::to_string(TFileSearchPool::DefaultThreads())});
         arguments.insert(arguments.end(), {"--", query.Text, FpcSources});
         return arguments;
     };
@@ -180,13 +185,11 @@ void FindInFpcSources(benchmark::State& state, const TQuery& query) {
     DoneMsgLines();
 }
 
-BENCHMARK_CAPTURE(FindInFpcSources, Literal,
-                  TQuery{"Result := nil", qvreditu::sfCase, {"-rnIF"}, {"-nF", "--no-heading", "--no-ignore"}})
+BENCHMARK_CAPTURE(FindInFpcSources, Literal, TQuery{"Result := nil", qvreditu::sfCase, {"-rnIF"}, {"-nF"}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FindInFpcSources, WordAnyCase,
-                  TQuery{"freeandnil", qvreditu::sfWord, {"-rnIiw"}, {"-niw", "--no-heading", "--no-ignore"}})
+BENCHMARK_CAPTURE(FindInFpcSources, WordAnyCase, TQuery{"freeandnil", qvreditu::sfWord, {"-rnIiw"}, {"-niw"}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -194,7 +197,7 @@ BENCHMARK_CAPTURE(FindInFpcSources, RegularExpression,
                   TQuery{"^ *(procedure|constructor) +T[A-Za-z0-9_]+\\.Create",
                          {qvreditu::sfRegExp, qvreditu::sfCase},
                          {"-rnIE"},
-                         {"-n", "--no-heading", "--no-ignore"}})
+                         {"-n"}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -65,7 +69,9 @@ TEST(FileScanner, FindsWhatTheEditorWouldShow) {
         {std::string("a\0a", 3), "a", {}, ""},
         {"a\n" + wide + "a" + wide + "\na", "a", {}, "1:1:a 2:600001:a 3:1:a"},
         // What a line must hold to match, looked for first
-        {"  procedure TA.Create;\nTA.Create\n", "^ *(procedure|constructor) +T[A-Za-z0-9_]+\\.Create", {sfRegExp, sfCase},
+        {"  procedure TA.Create;\nTA.Create\n",
+         "^ *(procedure|constructor) +T[A-Za-z0-9_]+\\.Create",
+         {sfRegExp, sfCase},
          "1:1:  procedure TA.Create"},
         {"ac\nabc\nab\n", "ab?c", sfRegExp, "1:1:ac 2:1:abc"},
         {"ad\nabcd\nx\n", "a(bc)*d", sfRegExp, "1:1:ad 2:1:abcd"},
@@ -99,6 +105,50 @@ TEST(FileScanner, ReportsPatternsThatCannotRun) {
     EXPECT_THROW(Matches(std::string(60, 'a') + "!", "^(a+)+$", sfRegExp), EEditorError);
 }
 
+/// Threads that list directories ahead of a walk, as the search's workers do.
+class THelpers {
+public:
+    explicit THelpers(int count) {
+        for (int helper = 0; helper < count; ++helper)
+            FThreads.emplace_back([this] { Help(); });
+    }
+    ~THelpers() {
+        {
+            std::scoped_lock guard(FLock);
+            FDone = true;
+        }
+        FArrived.notify_all();
+    }
+
+    /// None without helpers.
+    TListingsAhead* Listings() { return FThreads.empty() ? nullptr : &FAhead; }
+
+private:
+    void Help() {
+        std::unique_lock guard(FLock);
+        while (true) {
+            FArrived.wait(guard, [&] { return FDone || FAhead.HasWork(); });
+            if (FDone)
+                return;
+            guard.unlock();
+            while (FAhead.ListOne()) {
+            }
+            guard.lock();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FArrived;
+    bool FDone = false;
+    TListingsAhead FAhead{[this] {
+        {
+            std::scoped_lock guard(FLock);
+        }
+        FArrived.notify_all();
+    }};
+    std::vector<std::jthread> FThreads;
+};
+
 TEST(FileScanner, WalksEachDirectoryOnceInOrderAndEntersNoLinkedOne) {
     const TTempDirectory root, outside;
     for (const char* name : {"z.pas", "b/c.PAS", "b/c.txt", ".git/d.pas", "a.pas", "locked/e.pas"}) {
@@ -113,24 +163,59 @@ TEST(FileScanner, WalksEachDirectoryOnceInOrderAndEntersNoLinkedOne) {
     ASSERT_EQ(mkfifo((root / "pipe.pas").c_str(), S_IRWXU), 0);
     // Whoever runs this can read every folder.
     const bool locks = geteuid() != 0 && chmod((root / "locked").c_str(), 0) == 0;
-    const auto walk = [&](const TStrings& directories, bool recurse) {
+    // Alone, and with helpers that list ahead of the walk.
+    for (const int helpers : {0, 3}) {
+        THelpers ahead(helpers);
+        const auto walk = [&](const TStrings& directories, bool recurse) {
+            TStrings files;
+            ScanDirectories(
+                directories, {"*.pas", "a.*"}, recurse, [] { return true; },
+                [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); },
+                [&](const std::string& message) { files.push_back(message.substr(0, message.find('"'))); },
+                ahead.Listings());
+            return files;
+        };
+        TStrings all = {"a.pas", "b/c.PAS", "b/linked.pas", "z.pas"};
+        if (locks)
+            all.insert(all.begin() + 3, "Cannot read folder ");
+        else
+            all.insert(all.begin() + 3, "locked/e.pas");
+        EXPECT_EQ(walk({root.Path(), root / "b/"}, true), all) << helpers;
+        EXPECT_THAT(walk({root.Path()}, false), ElementsAre("a.pas", "z.pas")) << helpers;
+        // A folder that is named is entered, even through a link.
+        EXPECT_THAT(walk({root / "b/out"}, true), ElementsAre("b/out/o.pas")) << helpers;
+    }
+    chmod((root / "locked").c_str(), S_IRWXU);
+}
+
+TEST(FileScanner, WalksInTheSameOrderWhileOthersListAhead) {
+    const TTempDirectory root;
+    // Files beside folders, in names that sort before and after them.
+    for (const char* top : {"a", "m", "z"})
+        for (const char* middle : {"b", "n", "y"})
+            for (const char* bottom : {"c", "o", "x"})
+                for (const char* file : {"a.pas", "n.pas", "z.pas"}) {
+                    const std::string name = root / Format("%s/%s/%s/%s", top, middle, bottom, file);
+                    ForceDirectories(ExtractFileDir(name));
+                    WriteFile(name, "");
+                    WriteFile(IncludeTrailingPathDelimiter(ExtractFileDir(ExtractFileDir(name))) + file, "");
+                }
+    ASSERT_EQ(symlink((root / "m").c_str(), (root / "z/b/loop").c_str()), 0);
+    const auto walk = [&](TListingsAhead* ahead) {
         TStrings files;
         ScanDirectories(
-            directories, {"*.pas", "a.*"}, recurse, [] { return true; },
-            [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); },
-            [&](const std::string& message) { files.push_back(message.substr(0, message.find('"'))); });
+            {root / "m/n/", root.Path(), root.Path()}, {"*.pas"}, true, [] { return true; },
+            [&](const std::string& file) { files.push_back(file); }, [](const std::string&) {}, ahead);
         return files;
     };
-    TStrings all = {"a.pas", "b/c.PAS", "b/linked.pas", "z.pas"};
-    if (locks)
-        all.insert(all.begin() + 3, "Cannot read folder ");
-    else
-        all.insert(all.begin() + 3, "locked/e.pas");
-    EXPECT_EQ(walk({root.Path(), root / "b/"}, true), all);
-    EXPECT_THAT(walk({root.Path()}, false), ElementsAre("a.pas", "z.pas"));
-    // A folder that is named is entered, even through a link.
-    EXPECT_THAT(walk({root / "b/out"}, true), ElementsAre("b/out/o.pas"));
-    chmod((root / "locked").c_str(), S_IRWXU);
+    const TStrings alone = walk(nullptr);
+    // Each file once, those that were named first.
+    ASSERT_EQ(alone.size(), 3u * 3 * 3 * 3 + 3 * 3 * 3);
+    EXPECT_EQ(alone.front(), root / "m/n/a.pas");
+    for (int round = 0; round < 20; ++round) {
+        THelpers helpers(4);
+        ASSERT_EQ(walk(helpers.Listings()), alone) << round;
+    }
 }
 
 TEST(FileScanner, SaysWhyAFileCannotBeRead) {
@@ -156,11 +241,9 @@ TEST(DirectoryGroups, UnwindAGroupWithOrWithoutTheGroupsItNames) {
         bool recurse;
         const char* text;
     } cases[] = {
-        {"@one", true, "/a;/my files;/b;c;/x\"y"},
-        {"one", false, "/a;/my files;@two;@none"},
+        {"@one", true, "/a;/my files;/b;c;/x\"y"}, {"one", false, "/a;/my files;@two;@none"},
         {"two", true, "/b;c;/a;/my files;/x\"y"},  // "one" names "two" again: each group once
-        {"two", false, "/b;c;@one;/x\"y"},
-        {"none", true, ""},
+        {"two", false, "/b;c;@one;/x\"y"},         {"none", true, ""},
     };
     for (const auto& [name, recurse, text] : cases) {
         TStrings directories;

@@ -168,7 +168,7 @@ private:
         ScanDirectories(
             FDirectories, FMasks, FSearch.AdvancedSearchFlags.Has(asfIncludeSubDirs),
             std::bind_front(&TThreadSearch::GoOn, this), [this](const std::string& fileName) { FPool->Add(fileName); },
-            [this](const std::string& message) { FPool->AddMessage(message); });
+            [this](const std::string& message) { FPool->AddMessage(message); }, &FPool->Listings());
         for (const std::string& fileName : FFileList)
             if (GoOn())
                 FPool->Add(fileName);

@@ -6,14 +6,19 @@
 
 #include <strings.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <ranges>
 #include <set>
+#include <unordered_map>
 
 #include "base/Encodings.h"
-#include "base/Format.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Utf8.h"
 #include "base/forms/FormStreams.h"
@@ -32,22 +37,232 @@ constexpr char LineEnds[] = "\r\n";
 
 using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
 
+/// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
+enum class TKind { Directory, File, Other };
+
+struct TListing {
+    /// errno when the directory could not be read.
+    int Error = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    /// Sorted by name, bytewise.
+    std::vector<std::pair<std::string, TKind>> Entries;
+};
+
+TListing List(const std::string& directory) {
+    TListing result;
+    TDirectory listing(opendir(directory.c_str()), closedir);
+    struct stat status{};
+    if (!listing || fstat(dirfd(listing.get()), &status) != 0) {
+        result.Error = errno;
+        return result;
+    }
+    result.Device = status.st_dev;
+    result.Inode = status.st_ino;
+    std::vector<std::pair<std::string, TKind>> entries;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN && fstatat(dirfd(listing.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = IFTODT(status.st_mode);
+        if (type == DT_LNK)
+            type = fstatat(dirfd(listing.get()), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)
+                       ? DT_REG
+                       : DT_UNKNOWN;
+        entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
+    }
+    // A folder's names differ, so the names alone decide. Sorting their places moves no text, which counts in a
+    // tree of ten thousand files.
+    std::vector<uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+        return std::strcmp(entries[a].first.c_str(), entries[b].first.c_str()) < 0;
+    });
+    result.Entries.reserve(entries.size());
+    for (const uint32_t index : order)
+        result.Entries.push_back(std::move(entries[index]));
+    return result;
+}
+
+bool Entered(std::string_view name, TKind kind) {
+    return kind == TKind::Directory && !name.starts_with('.');
+}
+
+/// Listings held for the walk, beyond which the helpers wait for it.
+constexpr size_t MostListingsAhead = 4096;
+
+}  // namespace
+
+struct TListingsAhead::TState {
+    enum class TPhase { Asked, Listing, Done };
+    struct TEntry {
+        TPhase Phase = TPhase::Asked;
+        /// The walk waits for it.
+        bool Awaited = false;
+        TListing Listing;
+    };
+
+    /// Of the walk: when it enters subdirectories, they are listed ahead.
+    void Start(bool recurse) {
+        std::scoped_lock lock(Lock);
+        Recurse = recurse;
+    }
+
+    /// Forgets what the walk has not taken; a helper that is listing keeps its entry.
+    void Stop() {
+        std::scoped_lock lock(Lock);
+        Stack.clear();
+        std::erase_if(Entries, [](const auto& entry) { return entry.second.Phase != TPhase::Listing; });
+        Expanded.clear();
+        Held = 0;
+        Recurse = false;
+        UpdateWork();
+    }
+
+    /// Of the walk, which takes the directories in this order.
+    void Ask(const TStrings& directories) {
+        std::unique_lock lock(Lock);
+        for (const std::string& directory : directories | std::views::reverse)
+            Push(directory);
+        UpdateWork();
+        lock.unlock();
+        WorkArrived();
+    }
+
+    /// A helper's.
+    bool ListOne() {
+        std::unique_lock lock(Lock);
+        while (!Stack.empty() && Held < MostListingsAhead) {
+            const std::string directory = std::move(Stack.back());
+            Stack.pop_back();
+            // The walk may have listed it itself.
+            const auto found = Entries.find(directory);
+            if (found == Entries.end() || found->second.Phase != TPhase::Asked)
+                continue;
+            // Other entries come and go while it is listed, but it stays where it is.
+            TEntry& entry = found->second;
+            entry.Phase = TPhase::Listing;
+            UpdateWork();
+            lock.unlock();
+            TListing listing = List(directory);
+            lock.lock();
+            entry.Listing = std::move(listing);
+            entry.Phase = TPhase::Done;
+            ++Held;
+            const bool asked = AskBelow(directory, entry.Listing);
+            const bool awaited = entry.Awaited;
+            lock.unlock();
+            if (awaited)
+                Listed.notify_all();
+            if (asked)
+                WorkArrived();
+            return true;
+        }
+        UpdateWork();
+        return false;
+    }
+
+    /// Of the walk: lists it here unless a helper has begun.
+    TListing Take(const std::string& directory) {
+        std::unique_lock lock(Lock);
+        const auto found = Entries.find(directory);
+        if (found == Entries.end() || found->second.Phase == TPhase::Asked) {
+            // Its place on the stack is passed over by the helpers.
+            if (found != Entries.end())
+                Entries.erase(found);
+            lock.unlock();
+            TListing listing = List(directory);
+            lock.lock();
+            if (AskBelow(directory, listing)) {
+                lock.unlock();
+                WorkArrived();
+            }
+            return listing;
+        }
+        TEntry& entry = found->second;
+        entry.Awaited = true;
+        Listed.wait(lock, [&] { return entry.Phase == TPhase::Done; });
+        TListing listing = std::move(entry.Listing);
+        Entries.erase(directory);
+        const bool wasFull = Held-- == MostListingsAhead;
+        UpdateWork();
+        if (wasFull && WorkPending) {
+            lock.unlock();
+            WorkArrived();
+        }
+        return listing;
+    }
+
+    std::function<void()> WorkArrived;
+    std::atomic<bool> WorkPending = false;
+
+private:
+    void Push(const std::string& directory) {
+        if (Entries.try_emplace(directory).second)
+            Stack.push_back(directory);
+    }
+
+    /// The subdirectories that the walk will enter, each directory's once.
+    bool AskBelow(const std::string& directory, const TListing& listing) {
+        if (!Recurse || listing.Error != 0 || !Expanded.insert({listing.Device, listing.Inode}).second)
+            return false;
+        const std::string prefix = IncludeTrailingPathDelimiter(directory);
+        const size_t before = Stack.size();
+        for (const auto& [name, kind] : listing.Entries | std::views::reverse)
+            if (Entered(name, kind))
+                Push(prefix + name);
+        UpdateWork();
+        return Stack.size() > before;
+    }
+
+    void UpdateWork() { WorkPending = !Stack.empty() && Held < MostListingsAhead; }
+
+    std::mutex Lock;
+    std::condition_variable Listed;
+    /// The next to list on top.
+    std::vector<std::string> Stack;
+    std::unordered_map<std::string, TEntry> Entries;
+    /// The directories whose subdirectories have been asked for.
+    std::set<std::pair<dev_t, ino_t>> Expanded;
+    /// Listed and not yet taken.
+    size_t Held = 0;
+    bool Recurse = false;
+};
+
+TListingsAhead::TListingsAhead(std::function<void()> workArrived) : FState(std::make_unique<TState>()) {
+    FState->WorkArrived = std::move(workArrived);
+}
+
+TListingsAhead::~TListingsAhead() = default;
+
+bool TListingsAhead::HasWork() const {
+    return FState->WorkPending;
+}
+
+bool TListingsAhead::ListOne() {
+    return FState->ListOne();
+}
+
+namespace {
+
 class TDirectoryWalk {
 public:
     /// A directory that was named is entered even through a link.
     void Walk(const std::string& directory) {
-        TDirectory listing(opendir(directory.c_str()), closedir);
-        struct stat status{};
-        if (!listing || fstat(dirfd(listing.get()), &status) != 0)
-            return Fail(EOSError(Format("Cannot read folder \"%s\"", ExcludeTrailingPathDelimiter(directory)), errno)
-                            .Message());
-        if (!Seen.insert({status.st_dev, status.st_ino}).second)
+        const TListing listing = Ahead ? Ahead->Take(directory) : List(directory);
+        if (listing.Error != 0)
+            return Fail(
+                EOSError(Format("Cannot read folder \"%s\"", ExcludeTrailingPathDelimiter(directory)), listing.Error)
+                    .Message());
+        if (!Seen.insert({listing.Device, listing.Inode}).second)
             return;
         const std::string prefix = IncludeTrailingPathDelimiter(directory);
-        for (const auto& [name, kind] : Entries(listing.get())) {
+        for (const auto& [name, kind] : listing.Entries) {
             if (!GoOn())
                 return;
-            if (kind == TKind::Directory && Recurse && !name.starts_with('.'))
+            if (Recurse && Entered(name, kind))
                 Walk(prefix + name);
             else if (kind == TKind::File && Wanted(name))
                 Visit(prefix + name);
@@ -59,42 +274,10 @@ public:
     const TGoOn& GoOn;
     const std::function<void(const std::string&)>& Visit;
     const std::function<void(const std::string&)>& Fail;
+    TListingsAhead::TState* Ahead;
     std::set<std::pair<dev_t, ino_t>> Seen;
 
 private:
-    /// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
-    enum class TKind { Directory, File, Other };
-
-    /// Sorted by name, bytewise.
-    static std::vector<std::pair<std::string, TKind>> Entries(DIR* listing) {
-        std::vector<std::pair<std::string, TKind>> entries;
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            unsigned char type = entry->d_type;
-            struct stat status{};
-            if (type == DT_UNKNOWN && fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-                type = IFTODT(status.st_mode);
-            if (type == DT_LNK)
-                type = fstatat(dirfd(listing), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode) ? DT_REG
-                                                                                                       : DT_UNKNOWN;
-            entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
-        }
-        // A folder's names differ, so the names alone decide. Sorting their places moves no text, which counts in a
-        // tree of ten thousand files.
-        std::vector<uint32_t> order(entries.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
-            return std::strcmp(entries[a].first.c_str(), entries[b].first.c_str()) < 0;
-        });
-        std::vector<std::pair<std::string, TKind>> sorted;
-        sorted.reserve(entries.size());
-        for (const uint32_t index : order)
-            sorted.push_back(std::move(entries[index]));
-        return sorted;
-    }
-
     bool Wanted(std::string_view name) const {
         return std::ranges::any_of(Masks, [name](const std::string& mask) { return MatchesMask(name, mask); });
     }
@@ -231,7 +414,8 @@ TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags)
     }
     size_t best = SIZE_MAX;
     for (size_t index = 0; index < literal.size(); ++index)
-        if (const size_t commonness = Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
+        if (const size_t commonness =
+                Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
             commonness < best) {
             best = commonness;
             FRare = index;
@@ -273,8 +457,17 @@ size_t TLinePrefilter::FindRareByte(std::string_view text) const {
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
                      const std::function<void(const std::string&)>& visit,
-                     const std::function<void(const std::string&)>& fail) {
-    TDirectoryWalk walk{masks, recurse, goOn, visit, fail};
+                     const std::function<void(const std::string&)>& fail, TListingsAhead* ahead) {
+    TListingsAhead::TState* const state = ahead ? ahead->FState.get() : nullptr;
+    TDirectoryWalk walk{masks, recurse, goOn, visit, fail, state};
+    if (state) {
+        state->Start(recurse);
+        state->Ask(directories);
+    }
+    TFinally forget([&] {
+        if (state)
+            state->Stop();
+    });
     for (const std::string& directory : directories)
         walk.Walk(directory);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,37 @@ namespace tavrin {
 /// Is asked often; false ends the work.
 using TGoOn = std::function<bool()>;
 
+class TListingsAhead;
+
 /// Visits the regular files that match a mask, sorted by name and depth first. It enters no directory twice, no link
 /// to a directory but those named, and no subdirectory whose name starts with a dot. A directory that cannot be read
-/// is passed over, with a message to `fail`.
+/// is passed over, with a message to `fail`. With `ahead`, other threads may list the directories before the walk
+/// comes to them.
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
                      const std::function<void(const std::string& fileName)>& visit,
-                     const std::function<void(const std::string& message)>& fail);
+                     const std::function<void(const std::string& message)>& fail, TListingsAhead* ahead = nullptr);
+
+/// Lets threads that can spare the time list the directories that a walk will enter, deepest first, so that the walk,
+/// which keeps the order, seldom waits for the system. For any thread.
+class TListingsAhead {
+public:
+    /// `workArrived` is called, on any thread, when a helper would find a directory to list.
+    explicit TListingsAhead(std::function<void()> workArrived);
+    ~TListingsAhead();
+
+    bool HasWork() const;
+    /// Lists one of the directories that the walk will enter; false when there is none.
+    bool ListOne();
+
+    struct TState;
+
+private:
+    friend void ScanDirectories(const TStrings&, const TStrings&, bool, const TGoOn&,
+                                const std::function<void(const std::string&)>&,
+                                const std::function<void(const std::string&)>&, TListingsAhead*);
+
+    std::unique_ptr<TState> FState;
+};
 
 /// Finds the places in a text where a literal part of a pattern may be, so that only the lines around them need the
 /// pattern. It may find more places than there are, never fewer.

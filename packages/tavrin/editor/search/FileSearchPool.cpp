@@ -28,7 +28,14 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
       FFlags(flags),
       FSearchFile(std::move(searchFile)),
       FHandOver(std::move(handOver)),
-      FMostAhead(SlotsPerThread * std::max(threads, 1)) {
+      FMostAhead(SlotsPerThread * std::max(threads, 1)),
+      FListings([this] {
+          // A worker that has just found nothing to do is waiting, or about to test again.
+          {
+              std::scoped_lock lock(FLock);
+          }
+          FWorkArrived.notify_all();
+      }) {
     // The pattern's errors show here, before any thread starts.
     TFileScanner(pattern, flags, [] { return true; }, [](TMatchInfo) {});
     for (int number = 0; number < std::max(threads, 1); ++number)
@@ -133,9 +140,17 @@ void TFileSearchPool::Work() {
     std::vector<TOutcome> outcomes;
     std::unique_lock lock(FLock);
     while (true) {
-        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || NextUnclaimed(); });
+        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || FListings.HasWork() || NextUnclaimed(); });
         if (FClosing || FStopped)
             return;
+        // The walk waits for the listings, and the files come from it.
+        if (FListings.HasWork()) {
+            lock.unlock();
+            while (!FStopped && FListings.ListOne()) {
+            }
+            lock.lock();
+            continue;
+        }
         // A few files at a time, so that the workers seldom meet at the lock.
         const size_t waiting = FSlots.size() - FFirstUnclaimed;
         for (size_t claim = std::clamp<size_t>(waiting / FWorkers.size(), 1, ClaimedTogether); claim > 0; --claim) {

@@ -44,6 +44,8 @@ public:
     bool Stopped() const { return FStopped; }
 
     static int DefaultThreads();
+    /// Directories that a walk will enter, which the workers list before they search.
+    TListingsAhead& Listings() { return FListings; }
 
 private:
     struct TSlot {
@@ -82,6 +84,7 @@ private:
     size_t FFirstUnclaimed = 0;
     std::atomic<bool> FStopped = false;
     bool FClosing = false;
+    TListingsAhead FListings;
     std::list<TWorkerThread> FWorkers;
 };
 
