@@ -81,9 +81,60 @@ TEST(FileScanner, FindsWhatTheEditorWouldShow) {
         {"a RESULT := b\nresult:=\n", "result :=", {}, "1:3:RESULT :="},
         {"xfreeandnil FreeAndNil(\n", "freeandnil", sfWord, "1:13:FreeAndNil"},
         {"x := \xE2\x84\xAA;\n", "k;", {}, "1:6:\xE2\x84\xAA;"},
+        {"x := \xE2\x84\xAA"
+         "1;\n",
+         "k\\d", sfRegExp,
+         "1:6:\xE2\x84\xAA"
+         "1"},
+        // A word at either end of a line, between line ends of either kind
+        {"freeandnil(x);\r\nx FreeAndNil\r\nfreeandnilx\r\n", "freeandnil", sfWord, "1:1:freeandnil 2:3:FreeAndNil"},
+        {"a\r\nb\r\n\r\nab\rb\n", "b$", sfRegExp, "2:1:b 4:2:b 5:1:b"},
+        // Characters by their codes, which a literal part must not take for themselves
+        {"aAb\na41b\n", "a\\x41b", sfRegExp, "1:1:aAb"},
+        {"a\tb\n", "a\\tb", sfRegExp, "1:1:a\tb"},
     };
     for (const auto& [bytes, pattern, flags, expected] : cases)
         EXPECT_EQ(Matches(bytes, pattern, flags), expected) << bytes.substr(0, 20);
+}
+
+TEST(LinePrefilter, FindsTheFirstPlaceWhereverItLies) {
+    // The first place of the literal, found one place at a time.
+    const auto slowly = [](std::string_view text, std::string_view literal, bool matchCase) {
+        for (size_t start = 0; start + literal.size() <= text.size(); ++start)
+            if (std::ranges::equal(text.substr(start, literal.size()), literal,
+                                   [&](char a, char b) { return matchCase ? a == b : AsciiLower(a) == AsciiLower(b); }))
+                return start;
+        return std::string_view::npos;
+    };
+    const struct {
+        std::string Literal, Filler;
+    } cases[] = {
+        {"x", "abc"},
+        {"Result := nil", "Result := ni; esult := nil "},
+        {"freeandnil", "FreeAndNi; reeandnil fREEANDNIl "},
+        {"_Q(", "_q _Q ( Q( "},
+        {"zz", "z z"},
+    };
+    for (const auto& [literal, filler] : cases)
+        for (const bool matchCase : {true, false}) {
+            const TLinePrefilter prefilter(literal, matchCase ? TEdSearchFlags(sfCase) : TEdSearchFlags());
+            std::string near;
+            while (near.size() < 100)
+                near += filler;
+            for (size_t size = 0; size <= near.size(); size += 7)
+                for (size_t place = 0; place + literal.size() <= size; ++place) {
+                    std::string text = near.substr(0, size);
+                    std::string shown = literal;
+                    if (!matchCase && place % 2 == 1)
+                        std::ranges::transform(shown, shown.begin(), [](char c) {
+                            return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
+                        });
+                    text.replace(place, literal.size(), shown);
+                    EXPECT_EQ(prefilter.Find(text), slowly(text, literal, matchCase))
+                        << literal << " in \"" << text << "\" " << matchCase;
+                }
+            EXPECT_EQ(prefilter.Find(near), slowly(near, literal, matchCase)) << literal;
+        }
 }
 
 TEST(FileScanner, CountsLinesWhereverAReadEnds) {

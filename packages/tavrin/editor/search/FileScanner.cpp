@@ -4,8 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <strings.h>
-
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -323,7 +322,11 @@ std::string RequiredLiteral(std::string_view expression) {
         if (std::string_view(".^$*+?").find(c) != std::string_view::npos ||
             (c == '\\' && (rest.size() < 2 || std::string_view("<>dwstnrx").find(rest[1]) != std::string_view::npos))) {
             endRun();
+            const bool byCode = rest.starts_with("\\x");
             rest.remove_prefix(c == '\\' ? std::min<size_t>(2, rest.size()) : 1);
+            // A character by its code: its digits are no literal.
+            if (byCode && rest.size() >= 2 && IsHexDigit(rest[0]) && IsHexDigit(rest[1]))
+                rest.remove_prefix(2);
             continue;
         }
         if (c == '\\')
@@ -412,16 +415,21 @@ TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags)
         FPattern.emplace(literal, TEdSearchFlags());
         return;
     }
-    size_t best = SIZE_MAX;
-    for (size_t index = 0; index < literal.size(); ++index)
-        if (const size_t commonness =
-                Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
-            commonness < best) {
-            best = commonness;
-            FRare = index;
-        }
-    FRareCases[0] = literal[FRare];
-    FRareCases[1] = FCompared ? literal[FRare] : OtherCase(literal[FRare]);
+    if (!FCompared)
+        std::ranges::transform(FLiteral, FLiteral.begin(), AsciiLower);
+    const auto commonness = [&](size_t index) {
+        return Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
+    };
+    std::vector<size_t> order(literal.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, commonness);
+    FRare[0] = order[0];
+    FRare[1] = order[std::min<size_t>(1, order.size() - 1)];
+    for (int which = 0; which < 2; ++which) {
+        const char c = literal[FRare[which]];
+        FRareCases[which][0] = c;
+        FRareCases[which][1] = FCompared ? c : OtherCase(c);
+    }
 }
 
 size_t TLinePrefilter::Find(std::string_view text) const {
@@ -429,30 +437,49 @@ size_t TLinePrefilter::Find(std::string_view text) const {
         const std::optional<TRegexMatch> match = FPattern->Find(text);
         return match ? match->Start : text.npos;
     }
-    return FindRareByte(text);
+    return FindPair(text);
 }
 
-size_t TLinePrefilter::FindRareByte(std::string_view text) const {
-    const auto next = [&](char c, size_t from) {
-        const void* found = from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
-        return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.npos;
-    };
-    const bool twoCases = FRareCases[0] != FRareCases[1];
-    size_t first = next(FRareCases[0], FRare), second = twoCases ? next(FRareCases[1], FRare) : text.npos;
-    while (true) {
-        const size_t at = std::min(first, second);
-        if (at == text.npos)
-            return text.npos;
-        const size_t start = at - FRare;
-        if (start + FLiteral.size() <= text.size() &&
-            (FCompared ? std::memcmp(text.data() + start, FLiteral.data(), FLiteral.size())
-                       : strncasecmp(text.data() + start, FLiteral.data(), FLiteral.size())) == 0)
-            return start;
-        if (at == first)
-            first = next(FRareCases[0], at + 1);
-        else
-            second = next(FRareCases[1], at + 1);
+bool TLinePrefilter::Matches(const char* at) const {
+    if (FCompared)
+        return std::memcmp(at, FLiteral.data(), FLiteral.size()) == 0;
+    for (size_t index = 0; index < FLiteral.size(); ++index)
+        if (AsciiLower(at[index]) != FLiteral[index])
+            return false;
+    return true;
+}
+
+size_t TLinePrefilter::FindPair(std::string_view text) const {
+    using TBytes [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = char;
+    using TWords [[gnu::vector_size(32)]] = uint64_t;
+    constexpr size_t Width = sizeof(TBytes), WordBytes = sizeof(uint64_t);
+    const size_t length = FLiteral.size(), farther = std::max(FRare[0], FRare[1]);
+    if (text.size() < length)
+        return text.npos;
+    const char* const data = text.data();
+    // The places where the literal could start; a place holds both bytes, in either case, where the literal has them.
+    size_t start = 0;
+    for (; start + farther + Width <= text.size(); start += Width) {
+        const TBytes first = *reinterpret_cast<const TBytes*>(data + start + FRare[0]),
+                     second = *reinterpret_cast<const TBytes*>(data + start + FRare[1]);
+        const TWords both = reinterpret_cast<TWords>(((first == FRareCases[0][0]) | (first == FRareCases[0][1])) &
+                                                     ((second == FRareCases[1][0]) | (second == FRareCases[1][1])));
+        if ((both[0] | both[1] | both[2] | both[3]) == 0)
+            continue;
+        for (size_t word = 0; word < Width / WordBytes; ++word)
+            for (uint64_t lanes = both[word]; lanes != 0;) {
+                // A lane that holds both is all ones.
+                const int bit = std::countr_zero(lanes) & ~7;
+                lanes &= ~(uint64_t{0xFF} << bit);
+                const size_t place = start + word * WordBytes + bit / 8;
+                if (place + length <= text.size() && Matches(data + place))
+                    return place;
+            }
     }
+    for (; start + length <= text.size(); ++start)
+        if (Matches(data + start))
+            return start;
+    return text.npos;
 }
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,

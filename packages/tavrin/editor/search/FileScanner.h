@@ -61,12 +61,15 @@ public:
     size_t Find(std::string_view text) const;
 
 private:
-    size_t FindRareByte(std::string_view text) const;
+    /// Looks at two bytes of the literal, the least common ones, for many places at once.
+    size_t FindPair(std::string_view text) const;
+    bool Matches(const char* at) const;
 
+    /// Of a search without case, in lower case.
     std::string FLiteral;
-    /// Where the byte looked for first lies in the literal; it is compared in both cases.
-    size_t FRare = 0;
-    char FRareCases[2] = {};
+    /// Where the bytes looked for first lie in the literal; each is compared in both cases.
+    size_t FRare[2] = {};
+    char FRareCases[2][2] = {};
     bool FCompared;
     /// For a literal whose letters all have other forms beyond ASCII.
     mutable std::optional<qvreditu::TSearchPattern> FPattern;
