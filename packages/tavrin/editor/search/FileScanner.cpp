@@ -282,6 +282,52 @@ private:
     }
 };
 
+/// A file that is read once from start to end. Its size when it was opened tells where its end is, so that a small
+/// file takes one read; a file that the system reports no size for, as under /proc, is read until nothing comes.
+class TSearchedFile : public TStream {
+public:
+    explicit TSearchedFile(const std::string& fileName)
+        : FFileName(fileName), FHandle(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (FHandle < 0)
+            Fail("open");
+        struct stat status{};
+        if (fstat(FHandle, &status) != 0 || !S_ISREG(status.st_mode)) {
+            const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            close(FHandle);
+            Fail("open", error);
+        }
+        FSize = status.st_size;
+    }
+    ~TSearchedFile() override { close(FHandle); }
+
+    size_t Read(void* buffer, size_t count) override {
+        size_t done = 0;
+        while (done < count && (FSize == 0 || FPosition < FSize)) {
+            const ssize_t got = TEMP_FAILURE_RETRY(read(FHandle, static_cast<char*>(buffer) + done, count - done));
+            if (got < 0)
+                Fail("read");
+            if (got == 0)
+                break;
+            done += got;
+            FPosition += got;
+        }
+        return done;
+    }
+    void Write(std::string_view) override { Fail("write", EBADF); }
+    int64_t Position() const override { return FPosition; }
+    void Seek(int64_t) override { Fail("seek in", ESPIPE); }
+    int64_t Size() const override { return FSize; }
+
+private:
+    [[noreturn]] void Fail(std::string_view verb, int error = errno) const {
+        throw EOSError(Format("Cannot %s file \"%s\"", verb, FFileName), error);
+    }
+
+    const std::string& FFileName;
+    int FHandle;
+    int64_t FSize = 0, FPosition = 0;
+};
+
 /// Passes over a group in brackets, parentheses or braces, whatever it holds.
 void SkipGroup(std::string_view& rest) {
     const char opener = rest.front();
@@ -514,7 +560,7 @@ void TFileScanner::CheckPattern() const {
 }
 
 void TFileScanner::SearchFile(const std::string& fileName) {
-    std::optional<TFileStream> file(std::in_place, fileName);
+    std::optional<TSearchedFile> file(std::in_place, fileName);
     const std::string_view head(FBuffer.data(), file->Read(FBuffer.data(), FBuffer.size()));
     const auto wholeFile = [&] { return std::string(head) + file->ReadToEnd(); };
     const std::optional<TEncoding> encoding = DetectPreamble(head);
