@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <unordered_set>
 
 #include "base/Files.h"
@@ -33,6 +35,8 @@ using TClock = std::chrono::steady_clock;
 /// The main thread takes the matches in batches that are over before a key has to wait for them.
 constexpr size_t LargestBatch = 500;
 constexpr TMilliseconds BatchInterval(50);
+/// Batches on their way to the main thread, beyond which the search waits for it.
+constexpr int MostBatchesPosted = 2;
 constexpr int Niceness = 2;
 
 /// The tabs that searches have made, oldest first.
@@ -140,6 +144,10 @@ private:
     void Stop() {
         FStopped = true;
         FPool->Stop();
+        {
+            std::scoped_lock lock(FPostedLock);
+        }
+        FBatchShown.notify_all();
     }
 
     void PrepareDirectories() {
@@ -213,20 +221,34 @@ private:
         return !FStopped;
     }
 
+    /// Goes on searching while the main thread shows the batch.
     void HandOver() {
-        if (!FStopped)
-            Synchronize([this] { ShowBatch(); });
+        std::unique_lock lock(FPostedLock);
+        FBatchShown.wait(lock, [this] { return FStopped || FBatchesPosted < MostBatchesPosted; });
+        if (!FStopped) {
+            ++FBatchesPosted;
+            Post(this, [this, batch = std::move(FBatch), fileName = FCurrentFileName]() mutable {
+                ShowBatch(batch, fileName);
+                {
+                    std::scoped_lock shown(FPostedLock);
+                    --FBatchesPosted;
+                }
+                FBatchShown.notify_all();
+            });
+        }
+        lock.unlock();
         FBatch.clear();
         FNextHandOver = TClock::now() + BatchInterval;
     }
 
     // On the main thread
 
-    void ShowBatch() {
-        for (THit& hit : FBatch)
+    void ShowBatch(std::vector<THit>& batch, const std::string& fileName) {
+        for (THit& hit : batch)
             if (!FStopped)
                 AddLine(hit);
-        FProgress->SetProgress(FCurrentFileName, FSearchHits);
+        if (FProgress)
+            FProgress->SetProgress(fileName, FSearchHits);
     }
 
     void AddLine(THit& hit) {
@@ -290,6 +312,9 @@ private:
     // The worker's; the main thread reads them while the worker waits for it
     std::string FCurrentFileName;
     std::vector<THit> FBatch;
+    std::mutex FPostedLock;
+    std::condition_variable FBatchShown;
+    int FBatchesPosted = 0;
     TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
 
     // The main thread's
