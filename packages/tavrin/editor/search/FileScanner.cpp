@@ -416,7 +416,7 @@ char OtherCase(char c) {
 }
 
 /// This sees nearly every byte that is searched, so it takes many at a time.
-int CountLineEnds(std::string_view text) {
+[[gnu::target_clones("avx2", "default")]] int CountLineEnds(std::string_view text) {
     using TLanes [[gnu::vector_size(64), gnu::aligned(1), gnu::may_alias]] = signed char;
     constexpr ptrdiff_t Width = sizeof(TLanes), MostRounds = 127;
     const char* at = text.data();
@@ -495,7 +495,8 @@ bool TLinePrefilter::Matches(const char* at) const {
     return true;
 }
 
-size_t TLinePrefilter::FindPair(std::string_view text) const {
+/// Built for the wider vectors too, which the processor may have.
+[[gnu::target_clones("avx2", "default")]] size_t TLinePrefilter::FindPair(std::string_view text) const {
     using TBytes [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = char;
     using TWords [[gnu::vector_size(32)]] = uint64_t;
     constexpr size_t Width = sizeof(TBytes), WordBytes = sizeof(uint64_t);
