@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <unordered_set>
 
 #include "base/Files.h"
@@ -35,8 +33,6 @@ using TClock = std::chrono::steady_clock;
 /// The main thread takes the matches in batches that are over before a key has to wait for them.
 constexpr size_t LargestBatch = 500;
 constexpr TMilliseconds BatchInterval(50);
-/// Batches on their way to the main thread, beyond which the search waits for it.
-constexpr int MostBatchesPosted = 2;
 constexpr int Niceness = 2;
 
 /// The tabs that searches have made, oldest first.
@@ -144,10 +140,6 @@ private:
     void Stop() {
         FStopped = true;
         FPool->Stop();
-        {
-            std::scoped_lock lock(FPostedLock);
-        }
-        FBatchShown.notify_all();
     }
 
     void PrepareDirectories() {
@@ -221,34 +213,20 @@ private:
         return !FStopped;
     }
 
-    /// Goes on searching while the main thread shows the batch.
     void HandOver() {
-        std::unique_lock lock(FPostedLock);
-        FBatchShown.wait(lock, [this] { return FStopped || FBatchesPosted < MostBatchesPosted; });
-        if (!FStopped) {
-            ++FBatchesPosted;
-            Post(this, [this, batch = std::move(FBatch), fileName = FCurrentFileName]() mutable {
-                ShowBatch(batch, fileName);
-                {
-                    std::scoped_lock shown(FPostedLock);
-                    --FBatchesPosted;
-                }
-                FBatchShown.notify_all();
-            });
-        }
-        lock.unlock();
+        if (!FStopped)
+            Synchronize([this] { ShowBatch(); });
         FBatch.clear();
         FNextHandOver = TClock::now() + BatchInterval;
     }
 
     // On the main thread
 
-    void ShowBatch(std::vector<THit>& batch, const std::string& fileName) {
-        for (THit& hit : batch)
+    void ShowBatch() {
+        for (THit& hit : FBatch)
             if (!FStopped)
                 AddLine(hit);
-        if (FProgress)
-            FProgress->SetProgress(fileName, FSearchHits);
+        FProgress->SetProgress(FCurrentFileName, FSearchHits);
     }
 
     void AddLine(THit& hit) {
@@ -312,9 +290,6 @@ private:
     // The worker's; the main thread reads them while the worker waits for it
     std::string FCurrentFileName;
     std::vector<THit> FBatch;
-    std::mutex FPostedLock;
-    std::condition_variable FBatchShown;
-    int FBatchesPosted = 0;
     TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
 
     // The main thread's
