@@ -86,6 +86,8 @@ TEST(FileScanner, FindsWhatTheEditorWouldShow) {
          "k\\d", sfRegExp,
          "1:6:\xE2\x84\xAA"
          "1"},
+        {"x := \xE2\x84\xAAlass;\nRe\xC5\xBFult := nil;\n", "klass", {}, "1:6:\xE2\x84\xAAlass"},
+        {"x := \xE2\x84\xAAlass;\nRe\xC5\xBFult := nil;\n", "result := nil", {}, "2:1:Re\xC5\xBFult := nil"},
         // A word at either end of a line, between line ends of either kind
         {"freeandnil(x);\r\nx FreeAndNil\r\nfreeandnilx\r\n", "freeandnil", sfWord, "1:1:freeandnil 2:3:FreeAndNil"},
         {"a\r\nb\r\n\r\nab\rb\n", "b$", sfRegExp, "2:1:b 4:2:b 5:1:b"},
@@ -114,10 +116,12 @@ TEST(LinePrefilter, FindsTheFirstPlaceWhereverItLies) {
         {"freeandnil", "FreeAndNi; reeandnil fREEANDNIl "},
         {"_Q(", "_q _Q ( Q( "},
         {"zz", "z z"},
+        {"sks", "s k ks"},
     };
     for (const auto& [literal, filler] : cases)
         for (const bool matchCase : {true, false}) {
             const TLinePrefilter prefilter(literal, matchCase ? TEdSearchFlags(sfCase) : TEdSearchFlags());
+            const bool partly = !matchCase && literal.find_first_of("kKsS") != literal.npos;
             std::string near;
             while (near.size() < 100)
                 near += filler;
@@ -130,10 +134,17 @@ TEST(LinePrefilter, FindsTheFirstPlaceWhereverItLies) {
                             return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
                         });
                     text.replace(place, literal.size(), shown);
-                    EXPECT_EQ(prefilter.Find(text), slowly(text, literal, matchCase))
-                        << literal << " in \"" << text << "\" " << matchCase;
+                    const size_t expected = slowly(text, literal, matchCase), found = prefilter.Find(text);
+                    // Without case, only a part of a literal with a "k" or an "s" is looked for: it may be found
+                    // before, never after.
+                    if (partly) {
+                        if (expected != text.npos)
+                            EXPECT_LT(found, expected + literal.size()) << literal << " in \"" << text << "\"";
+                    } else
+                        EXPECT_EQ(found, expected) << literal << " in \"" << text << "\" " << matchCase;
                 }
-            EXPECT_EQ(prefilter.Find(near), slowly(near, literal, matchCase)) << literal;
+            if (!partly)
+                EXPECT_EQ(prefilter.Find(near), slowly(near, literal, matchCase)) << literal;
         }
 }
 

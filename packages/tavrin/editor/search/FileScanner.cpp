@@ -454,13 +454,23 @@ TMatchInfo Describe(std::string_view line, int lineNumber, const TRegexMatch& ma
 
 }  // namespace
 
-TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags)
-    : FLiteral(literal), FCompared(flags.Has(sfCase)) {
-    // Without case, a "k" or an "s" can also be a letter beyond ASCII; any other ASCII letter cannot.
-    if (!FCompared && literal.find_first_of("kKsS") != literal.npos) {
+TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags) : FCompared(flags.Has(sfCase)) {
+    // Without case, a "k" or an "s" can also be a letter beyond ASCII, of another length; any other ASCII letter
+    // cannot. Of such a literal the longest part without them is looked for: it lies on the line of the whole.
+    if (!FCompared)
+        for (size_t start = 0; start < literal.size();) {
+            const size_t end = std::min(literal.find_first_of("kKsS", start), literal.size());
+            if (end - start > FLiteral.size())
+                FLiteral = literal.substr(start, end - start);
+            start = end + 1;
+        }
+    else
+        FLiteral = literal;
+    if (FLiteral.empty()) {
         FPattern.emplace(literal, TEdSearchFlags());
         return;
     }
+    literal = FLiteral;
     if (!FCompared)
         std::ranges::transform(FLiteral, FLiteral.begin(), AsciiLower);
     const auto commonness = [&](size_t index) {

@@ -57,7 +57,7 @@ class TLinePrefilter {
 public:
     /// Of the flags, sfCase counts.
     TLinePrefilter(std::string_view literal, qvreditu::TEdSearchFlags flags);
-    /// The offset of the first place, or npos.
+    /// An offset within the first place, or npos.
     size_t Find(std::string_view text) const;
 
 private:
