@@ -14,6 +14,7 @@
 #include "base/Paths.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
+#include "tavrin/editor/search/FileSearchPool.h"
 
 namespace tavrin {
 namespace {
@@ -284,6 +285,36 @@ TEST(FileScanner, SaysWhyAFileCannotBeRead) {
     TFileScanner scanner("a", {}, [] { return true; }, [](TMatchInfo) {});
     EXPECT_THROW(scanner.SearchFile("/proc/self/mem"), EOSError);
     EXPECT_THROW(scanner.SearchFile("/no/such/file"), EOSError);
+}
+
+TEST(FileSearchPool, HandsOverEveryMatchInTheOrderOfTheFilesHoweverManyAFileHas) {
+    const TTempDirectory folder;
+    // More matches in a file than the workers keep waiting for the hand-over.
+    const int counts[] = {30'000, 1, 0, 30'000, 7};
+    TStrings files;
+    for (const int count : counts) {
+        files.push_back(folder / Format("%d.txt", files.size()));
+        std::string text;
+        for (int line = 0; line < count; ++line)
+            text += "a\n";
+        WriteFile(files.back(), text);
+    }
+    std::vector<std::pair<std::string, int>> handed;
+    TFileSearchPool pool(
+        "a", {}, [](TFileScanner& scanner, const std::string& fileName) { scanner.SearchFile(fileName); },
+        [&](TFileMatches& matches) {
+            for (const TMatchInfo& match : matches.Matches)
+                handed.emplace_back(matches.FileName, match.LineNumber);
+        },
+        2);
+    for (const std::string& file : files)
+        pool.Add(file);
+    pool.Finish();
+    std::vector<std::pair<std::string, int>> expected;
+    for (size_t file = 0; file < files.size(); ++file)
+        for (int line = 1; line <= counts[file]; ++line)
+            expected.emplace_back(files[file], line);
+    EXPECT_TRUE(handed == expected) << handed.size() << " of " << expected.size();
 }
 
 TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {

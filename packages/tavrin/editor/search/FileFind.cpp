@@ -202,8 +202,11 @@ private:
             FCurrentFileName = file.FileName;
         if (!file.Error.empty())
             FBatch.push_back({.FileName = file.FileName, .Error = std::move(file.Error)});
-        for (TMatchInfo& match : file.Matches)
+        for (TMatchInfo& match : file.Matches) {
             FBatch.push_back({file.FileName, std::move(match)});
+            if (FBatch.size() >= LargestBatch)
+                HandOver();
+        }
         GoOn();
     }
 

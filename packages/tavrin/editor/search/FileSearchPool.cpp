@@ -17,6 +17,9 @@ constexpr size_t SlotsPerThread = 256;
 constexpr int Niceness = 2;
 /// A worker passes on its matches in groups of this many, so that those of a big file show while it is searched.
 constexpr size_t PublishedTogether = 256;
+/// A file with more matches waiting for the hand-over is searched no faster than they are taken, so that they do not
+/// pile up in memory.
+constexpr size_t MostWaiting = 16 * PublishedTogether;
 /// The walk and the workers take files in groups, so that they seldom meet at the lock.
 constexpr size_t AddedTogether = 64, ClaimedTogether = 16;
 
@@ -60,6 +63,7 @@ void TFileSearchPool::Stop() {
     FStopped = true;
     FWorkArrived.notify_all();
     FSlotDone.notify_all();
+    FFrontTaken.notify_all();
 }
 
 void TFileSearchPool::Add(std::string fileName) {
@@ -110,6 +114,7 @@ void TFileSearchPool::HandOver(std::unique_lock<std::mutex>& lock, const std::fu
             throw EEditorError(front->Fatal);
         }
         TFileMatches taken{front->Result.FileName, std::exchange(front->Result.Matches, {})};
+        FFrontTaken.notify_all();
         if (front->Done) {
             taken.Error = std::move(front->Result.Error);
             FSlots.pop_front();
@@ -199,7 +204,10 @@ TFileSearchPool::TSlot* TFileSearchPool::NextUnclaimed() {
 }
 
 void TFileSearchPool::Publish(TSlot& slot, std::vector<TMatchInfo>& found) {
-    std::scoped_lock lock(FLock);
+    std::unique_lock lock(FLock);
+    // Only the first file's are taken; the files behind it wait for it anyway.
+    FFrontTaken.wait(lock,
+                     [&] { return FStopped || &slot != &FSlots.front() || slot.Result.Matches.size() < MostWaiting; });
     std::ranges::move(found, std::back_inserter(slot.Result.Matches));
     found.clear();
     if (&slot == &FSlots.front())

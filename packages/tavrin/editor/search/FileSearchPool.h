@@ -77,7 +77,8 @@ private:
     TStrings FAdded;
 
     std::mutex FLock;
-    std::condition_variable FWorkArrived, FSlotDone;
+    /// FFrontTaken: the hand-over took what the first file had so far.
+    std::condition_variable FWorkArrived, FSlotDone, FFrontTaken;
     /// In the order of adding; a worker's slot stays in place while it searches.
     std::deque<TSlot> FSlots;
     /// Files are claimed in order: those before this index have a worker.
