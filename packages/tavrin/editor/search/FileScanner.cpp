@@ -415,8 +415,18 @@ char OtherCase(char c) {
     return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
 }
 
+/// Whether the processor has the wider vectors that the functions built for them use.
+bool HasWideVectors() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 /// This sees nearly every byte that is searched, so it takes many at a time.
-[[gnu::target_clones("avx2", "default")]] int CountLineEnds(std::string_view text) {
+[[gnu::always_inline]] inline int CountLineEndsIn(std::string_view text) {
     using TLanes [[gnu::vector_size(64), gnu::aligned(1), gnu::may_alias]] = signed char;
     constexpr ptrdiff_t Width = sizeof(TLanes), MostRounds = 127;
     const char* at = text.data();
@@ -434,6 +444,20 @@ char OtherCase(char c) {
     for (; at < end; ++at)
         count += *at == '\n' || (*at == '\r' && (at + 1 == end || at[1] != '\n'));
     return count;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] int CountLineEndsWide(std::string_view text) {
+    return CountLineEndsIn(text);
+}
+#endif
+
+int CountLineEnds(std::string_view text) {
+#if defined(__x86_64__)
+    if (HasWideVectors())
+        return CountLineEndsWide(text);
+#endif
+    return CountLineEndsIn(text);
 }
 
 size_t CharStartAt(std::string_view text, size_t offset) {
@@ -505,22 +529,26 @@ bool TLinePrefilter::Matches(const char* at) const {
     return true;
 }
 
-/// Built for the wider vectors too, which the processor may have.
-[[gnu::target_clones("avx2", "default")]] size_t TLinePrefilter::FindPair(std::string_view text) const {
+namespace {
+
+/// Where a literal could start: a place holds both of its bytes, in either case, where the literal has them. Gives
+/// the first place that `matches` takes.
+template <class TMatches>
+[[gnu::always_inline]] inline size_t FindPairIn(std::string_view text, size_t length, const size_t (&offsets)[2],
+                                                const char (&cases)[2][2], const TMatches& matches) {
     using TBytes [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = char;
     using TWords [[gnu::vector_size(32)]] = uint64_t;
     constexpr size_t Width = sizeof(TBytes), WordBytes = sizeof(uint64_t);
-    const size_t length = FLiteral.size(), farther = std::max(FRare[0], FRare[1]);
+    const size_t farther = std::max(offsets[0], offsets[1]);
     if (text.size() < length)
         return text.npos;
     const char* const data = text.data();
-    // The places where the literal could start; a place holds both bytes, in either case, where the literal has them.
     size_t start = 0;
     for (; start + farther + Width <= text.size(); start += Width) {
-        const TBytes first = *reinterpret_cast<const TBytes*>(data + start + FRare[0]),
-                     second = *reinterpret_cast<const TBytes*>(data + start + FRare[1]);
-        const TWords both = reinterpret_cast<TWords>(((first == FRareCases[0][0]) | (first == FRareCases[0][1])) &
-                                                     ((second == FRareCases[1][0]) | (second == FRareCases[1][1])));
+        const TBytes first = *reinterpret_cast<const TBytes*>(data + start + offsets[0]),
+                     second = *reinterpret_cast<const TBytes*>(data + start + offsets[1]);
+        const TWords both = reinterpret_cast<TWords>(((first == cases[0][0]) | (first == cases[0][1])) &
+                                                     ((second == cases[1][0]) | (second == cases[1][1])));
         if ((both[0] | both[1] | both[2] | both[3]) == 0)
             continue;
         for (size_t word = 0; word < Width / WordBytes; ++word)
@@ -529,14 +557,33 @@ bool TLinePrefilter::Matches(const char* at) const {
                 const int bit = std::countr_zero(lanes) & ~7;
                 lanes &= ~(uint64_t{0xFF} << bit);
                 const size_t place = start + word * WordBytes + bit / 8;
-                if (place + length <= text.size() && Matches(data + place))
+                if (place + length <= text.size() && matches(data + place))
                     return place;
             }
     }
     for (; start + length <= text.size(); ++start)
-        if (Matches(data + start))
+        if (matches(data + start))
             return start;
     return text.npos;
+}
+
+#if defined(__x86_64__)
+template <class TMatches>
+[[gnu::target("avx2")]] size_t FindPairWide(std::string_view text, size_t length, const size_t (&offsets)[2],
+                                            const char (&cases)[2][2], const TMatches& matches) {
+    return FindPairIn(text, length, offsets, cases, matches);
+}
+#endif
+
+}  // namespace
+
+size_t TLinePrefilter::FindPair(std::string_view text) const {
+    const auto matches = [this](const char* at) { return Matches(at); };
+#if defined(__x86_64__)
+    if (HasWideVectors())
+        return FindPairWide(text, FLiteral.size(), FRare, FRareCases, matches);
+#endif
+    return FindPairIn(text, FLiteral.size(), FRare, FRareCases, matches);
 }
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,

@@ -62,7 +62,7 @@ public:
 
 private:
     /// Looks at two bytes of the literal, the least common ones, for many places at once.
-    [[gnu::target_clones("avx2", "default")]] size_t FindPair(std::string_view text) const;
+    size_t FindPair(std::string_view text) const;
     bool Matches(const char* at) const;
 
     /// Of a search without case, in lower case.
