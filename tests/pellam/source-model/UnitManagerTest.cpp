@@ -174,6 +174,9 @@ procedure ‹code8›Inner(A, B: Byte); begin end;
 procedure Exported; [public, alias: 'exported'];
 begin end;
 procedure Imported; [external name 'imported'];
+function Aliased: Byte; cdecl; public; alias: 'aliased'; nostackframe;
+begin end;
+procedure Called; syscall Base 30;
 procedure ‹code9›After; begin end;
 ‹end›end.)");
     const auto manager = Parsed(source);
@@ -192,7 +195,7 @@ procedure ‹code9›After; begin end;
         ASSERT_TRUE(routine) << n;
         EXPECT_EQ(routine->CodeNamePos, source["code" + n]);
     }
-    for (const char* name : {"Exported", "After"})
+    for (const char* name : {"Exported", "Aliased", "After"})
         EXPECT_TRUE(manager->FindMethodByName("", name)->Signature().IsImplementationComplete()) << name;
     EXPECT_EQ(manager->FindMethodByName("", "After")->Signature().CodeNamePos, source["code9"]);
     EXPECT_EQ(manager->FindClass("TA")->MethodCodePos, source["next"]);

@@ -1,5 +1,8 @@
 #include "pellam/source-model/parsing/Routines.h"
 
+#include <algorithm>
+#include <span>
+
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Statements.h"
 
@@ -46,21 +49,48 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
     }
 }
 
-/// `[public, alias: 'Name'];` after a heading, and the directives after it. Answers false when they make the routine
-/// external, so that it has no body.
-bool PassBracketedDirectives(TPascalScanner& scanner, TMethodSignature& signature) {
-    // They tell the linker how to name it, which nothing here needs.
+/// Directives that a heading may have besides those it records, for they tell the linker and the code generator what
+/// nothing here needs. `public` is one only where a routine has a body, outside any class.
+constexpr std::string_view OtherDirectives[] = {
+    "public",     "alias",      "nostackframe",   "interrupt",        "iocheck",    "local",
+    "noreturn",   "cppdecl",    "mwpascal",       "hardfloat",        "softfloat",  "ms_abi_default",
+    "sysv_abi_default", "vectorcall", "compilerproc", "rtlproc", "cblock", "oldfpccall",
+    "winapi",     "unimplemented", "enumerator"};
+/// Those that leave the routine without a body, as "external" does.
+constexpr std::string_view BodilessDirectives[] = {"weakexternal", "syscall"};
+
+bool AtWordOf(const TPascalScanner& scanner, std::span<const std::string_view> words) {
+    // Whatever the token's code: "public" has one of its own.
+    return std::ranges::any_of(words, [&](std::string_view word) { return scanner.TokenIdentIs(word); });
+}
+
+/// After the directives of a heading that has a body: those that they stopped at, `[public, alias: 'Name'];` among
+/// them, with what follows each. Answers false when they make the routine external, so that it has no body.
+bool PassOtherDirectives(TPascalScanner& scanner, TMethodSignature& signature) {
+    const int start = scanner.GetTokenPos();
     bool external = false;
-    for (int depth = 0; scanner.Token() != tk::EndOfFile;) {
-        depth += scanner.Token() == '[' ? 1 : scanner.Token() == ']' ? -1 : 0;
-        external = external || scanner.TokenIdentIs("external");
-        scanner.NextSymbol();
-        if (depth == 0)
+    while (true) {
+        if (scanner.Token() == '[') {
+            for (int depth = 0; scanner.Token() != tk::EndOfFile;) {
+                depth += scanner.Token() == '[' ? 1 : scanner.Token() == ']' ? -1 : 0;
+                external = external || scanner.TokenIdentIs("external");
+                scanner.NextSymbol();
+                if (depth == 0)
+                    break;
+            }
+            scanner.Accept(';');
+        } else if (AtWordOf(scanner, BodilessDirectives)) {
+            external = true;
+            scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+        } else if (AtWordOf(scanner, OtherDirectives)) {
+            scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+        } else {
             break;
+        }
+        external = ParseDirectiveRun(scanner).Has(TProcedureDirective::External) || external;
     }
-    scanner.Accept(';');
-    ParseDirectiveRun(scanner);
-    signature.CodeHeaderEnd = scanner.GetTokenPos();
+    if (scanner.GetTokenPos() != start)
+        signature.CodeHeaderEnd = scanner.GetTokenPos();
     return !external;
 }
 
@@ -186,7 +216,7 @@ void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& s
 }
 
 TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature) {
-    if (scanner.Token() == '[' && !PassBracketedDirectives(scanner, signature))
+    if (!PassOtherDirectives(scanner, signature))
         return TBodyResult::None;
     if (!ParseLocalDeclarations(scanner, signature.NestedProcedures))
         return TBodyResult::None;
