@@ -85,8 +85,8 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
             const TCodeRoutine& routine = *symbol.Routine;
             std::string params;
             for (const TCodeParam& param : routine.Params)
-                params += Format("%d %s: %s%s; ", int(param.Mode), param.Name, param.OpenArray ? "array of " : "",
-                                 TypeText(param.Type));
+                params += Format("%d %s at %s: %s%s; ", int(param.Mode), param.Name, spot(param.Declared),
+                                 param.OpenArray ? "array of " : "", TypeText(param.Type));
             lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s", part, symbol.Name,
                                             int(routine.Kind), spot(symbol.Declared), params,
                                             TypeText(routine.Result), spot(routine.Implementation)));

@@ -28,7 +28,7 @@ TParamFlags ReadModifier(TPascalScanner& scanner) {
 }
 
 /// What follows the ":" of a parameter.
-bool ReadParamType(TPascalScanner& scanner, TMethodParam& param) {
+bool ReadParamType(TPascalScanner& scanner, TMethodParam& param, TWrittenParam& written) {
     scanner.Accept('^');
     if (scanner.Accept(tk::Array)) {
         if (scanner.Token() == '[')
@@ -41,7 +41,9 @@ bool ReadParamType(TPascalScanner& scanner, TMethodParam& param) {
     // The Mac Pascal syntax mode may mark the type itself constant: "P: const UnivPtr".
     if (scanner.Token() == tk::Const && scanner.NameFollows())
         scanner.NextSymbol();
+    written.TypeStart = scanner.GetTokenPos();
     const auto name = isType ? ReadTypeName(scanner) : std::nullopt;
+    written.TypeEnd = scanner.GetSymbolPos();
     param.TypeName = CanonicalType(name.value_or(""));
     return name.has_value();
 }
@@ -69,7 +71,8 @@ bool AtReservedWordAsName(const TPascalScanner& scanner) {
 }
 
 /// The parameters that share one type.
-bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params) {
+bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params,
+                    std::vector<TWrittenParam>* written) {
     const bool generic = close == '>';
     SkipAttributes(scanner);
     TMethodParam param{.Flags = ReadModifier(scanner)};
@@ -78,8 +81,10 @@ bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodPa
         return false;
 
     TStrings names;
+    std::vector<int> namePositions;
     do {
         SkipAttributes(scanner);
+        namePositions.push_back(scanner.GetTokenPos());
         if (!generic && AtReservedWordAsName(scanner)) {
             names.push_back(scanner.GetTokenIdent());
             scanner.NextSymbol();
@@ -93,17 +98,22 @@ bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodPa
         names.push_back(*name);
     } while (scanner.Accept(','));
 
-    if (scanner.Accept(':') && !(generic ? ReadConstraints(scanner, param) : ReadParamType(scanner, param)))
+    TWrittenParam type;
+    if (scanner.Accept(':') && !(generic ? ReadConstraints(scanner, param) : ReadParamType(scanner, param, type)))
         return false;
     for (std::string& name : names)
         params.push_back({param.Flags, std::move(name), param.TypeName});
+    if (written)
+        for (const int position : namePositions)
+            written->push_back({position, type.TypeStart, type.TypeEnd});
     if (scanner.Token() == '=')
         scanner.SkipTo({';', close}, TSkip::Decl);
     return true;
 }
 
 /// Stays on a token that does not belong to a list.
-bool ReadParams(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params) {
+bool ReadParams(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params,
+                std::vector<TWrittenParam>* written = nullptr) {
     do {
         if (scanner.NextSymbol() == close)
             return true;
@@ -113,7 +123,7 @@ bool ReadParams(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>
             scanner.NextSymbol();
             continue;
         }
-        if (!ReadParamGroup(scanner, close, params))
+        if (!ReadParamGroup(scanner, close, params, written))
             return false;
     } while (scanner.Token() == ';');
     return true;
@@ -200,8 +210,9 @@ bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames
     return true;
 }
 
-std::optional<std::vector<TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close) {
-    if (std::vector<TMethodParam> params; ReadParams(scanner, close, params))
+std::optional<std::vector<TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close,
+                                                        std::vector<TWrittenParam>* written) {
+    if (std::vector<TMethodParam> params; ReadParams(scanner, close, params, written))
         return params;
     scanner.SkipTo(close, TSkip::Decl, TSkipOption::Past);
     scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
@@ -239,9 +250,10 @@ TProcedureDirectives ParseDirectiveRun(TPascalScanner& scanner) {
 std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMethodKind kind,
                                                  TFlagSet<THeadingOption> options) {
     TMethodRecord method{.Kind = kind};
+    TMethodHeading heading;
     ReadGenericArgs(scanner);
     if (scanner.Token() == '(') {
-        auto params = ParseParamList(scanner, ')');
+        auto params = ParseParamList(scanner, ')', &heading.Written);
         if (!params)
             return std::nullopt;
         method.Params = std::move(*params);
@@ -254,9 +266,11 @@ std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMetho
     if (method.HasResult() && !(isOperator && scanner.Token() != ':')) {
         scanner.Expect(':');
         const bool isType = IsNameToken(scanner.Token()) || scanner.Token() == tk::String;
+        heading.ResultStart = scanner.GetTokenPos();
         auto result = isType ? ReadTypeName(scanner) : std::nullopt;
         if (!result)
             scanner.Expected(tk::Ident);
+        heading.ResultEnd = scanner.GetSymbolPos();
         method.ResultType = std::move(*result);
     }
     // Directives may also come before the ";": "function F: PChar external 'lib' name 'F';".
@@ -273,7 +287,9 @@ std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMetho
     const bool endsWithText = options.Has(THeadingOption::AllowEnd) && scanner.Token() == tk::EndOfFile;
     const int endPos = endsWithText ? scanner.GetSourcePos() : scanner.Expect(';');
     method.Directives |= ParseDirectiveRun(scanner);
-    return TMethodHeading{std::move(method), endPos};
+    heading.Method = std::move(method);
+    heading.EndPos = endPos;
+    return heading;
 }
 
 }  // namespace pellam

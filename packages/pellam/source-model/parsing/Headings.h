@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "pellam/source-model/scanner/PascalScanner.h"
+#include "pellam/source-model/symbols/TypeSymbols.h"
 
 /// The small constructs that all parsers meet. Each function starts on the first token of its construct and leaves the
 /// scanner on the token after it, unless it says otherwise. A missing token is an EParseError.
@@ -26,8 +27,9 @@ enum class TAllowFileNames { No, Yes };
 bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames allowFileNames);
 
 /// From the opening bracket to `close`, where it stays. For a list that it cannot read it answers nothing, having
-/// skipped past the closer and the next ";".
-std::optional<std::vector<tavrin::TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close);
+/// skipped past the closer and the next ";". With `written`, it also notes there how each parameter is written.
+std::optional<std::vector<tavrin::TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close,
+                                                                std::vector<TWrittenParam>* written = nullptr);
 
 /// The kind that the current word stands for; the scanner stays on it.
 TMethodKind ParseMethodKind(TPascalScanner& scanner, bool isClassMethod);
@@ -42,6 +44,9 @@ enum class THeadingOption {
 };
 struct TMethodHeading {
     TMethodRecord Method;
+    /// How the parameters and the result type are written.
+    std::vector<TWrittenParam> Written;
+    int ResultStart = 0, ResultEnd = 0;
     /// After the ";" that precedes the directives.
     int EndPos = 0;
 };

@@ -168,6 +168,9 @@ TMethodSignature& AddSignature(TSymbolTable<TMethodSymbol>& methods, const TRout
     signature->Access = access;
     signature->TypeParams = name.TypeParams;
     signature->TypeParamsPos = name.TypeParamsPos;
+    signature->WrittenParams = std::move(heading.Written);
+    signature->ResultStart = heading.ResultStart;
+    signature->ResultEnd = heading.ResultEnd;
 
     TMethodSymbol* method = methods.FindSymbol(name.Name);
     if (!method)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace pellam::semantics {
 namespace {
 
@@ -51,6 +53,18 @@ TParamMode ParamMode(TParamFlags flags) {
     return TParamMode::Value;
 }
 
+/// A type as the text writes it, without the blanks and line breaks that a dotted or generic name may hold.
+std::string WrittenType(std::string_view text, int start, int end) {
+    std::string type;
+    if (start <= 0 || end <= start || size_t(end) > text.size())
+        return type;
+    for (const char c : text.substr(size_t(start), size_t(end - start)))
+        if (!IsBlank(c))
+            type += c;
+    // A reserved word, which completion writes as the compiler's messages do.
+    return SameText(type, "string") ? "string" : type;
+}
+
 /// A routine's name less its type parameters, which completion does not keep in it.
 std::string PlainName(std::string_view name) {
     return std::string(name.substr(0, std::min(name.find('<'), name.size())));
@@ -58,7 +72,8 @@ std::string PlainName(std::string_view name) {
 
 class TModelWalker {
 public:
-    TModelWalker(std::string_view text, const std::string& fileName) : FLines(text), FFileName(fileName) {}
+    TModelWalker(std::string_view text, const std::string& fileName)
+        : FText(text), FLines(text), FFileName(fileName) {}
 
     TSourceSpot Spot(int position) const {
         if (position <= 0)
@@ -90,6 +105,18 @@ public:
             routine->Kind = TRoutineKind::Function;
             routine->Result.Name = heading.ResultType;
         }
+        // Types as they are written, for the resolver: the heading's own are those that the designer compares.
+        if (const auto* written = dynamic_cast<const TPascalMethodSignature*>(&signature)) {
+            if (written->WrittenParams.size() == routine->Params.size()) {
+                for (size_t i = 0; i < routine->Params.size(); ++i) {
+                    const TWrittenParam& param = written->WrittenParams[i];
+                    routine->Params[i].Declared = Spot(param.NamePos);
+                    routine->Params[i].Type.Name = WrittenType(FText, param.TypeStart, param.TypeEnd);
+                }
+            }
+            if (written->ResultEnd > written->ResultStart)
+                routine->Result.Name = WrittenType(FText, written->ResultStart, written->ResultEnd);
+        }
         const TProcedureDirectives directives = heading.Directives;
         routine->Overload = directives.Has(TProcedureDirective::Overload);
         routine->Inline = directives.Has(TProcedureDirective::Inline);
@@ -105,6 +132,7 @@ public:
     }
 
 private:
+    std::string_view FText;
     TLineIndex FLines;
     const std::string& FFileName;
 };

@@ -6,6 +6,12 @@
 /// The types of a Pascal unit and their members. A position of 0 is one that was not found.
 namespace pellam {
 
+/// A parameter of a heading as the text writes it: where its name stands, and from where to where its type is written
+/// (after "array of" for an open array); the type's ends are 0 for an untyped parameter.
+struct TWrittenParam {
+    int NamePos = 0, TypeStart = 0, TypeEnd = 0;
+};
+
 struct TPascalMethodSignature : TMethodSignature {
     bool IsAbstract() const override {
         return InterfaceMethod || TypeData.Directives.Has(TProcedureDirective::Abstract);
@@ -14,6 +20,9 @@ struct TPascalMethodSignature : TMethodSignature {
 
     std::string TypeParams;
     int TypeParamsPos = 0;
+    /// The parameters of the declaration as written, one for each of `TypeData.Params`, and where its result type is.
+    std::vector<TWrittenParam> WrittenParams;
+    int ResultStart = 0, ResultEnd = 0;
 };
 
 struct TPropertySymbol : TPositionSymbol {
