@@ -155,6 +155,8 @@ type
 procedure ‹decl4›Plain(A: Byte);
 function ‹decl5›Both(A: Byte): Byte;
 function ‹decl6›Both(A, B: Byte): Byte;
+function ‹decl10›Aliasing(A: LongInt): LongInt;
+procedure ‹decl12›Freed(A: Byte); overload;
 implementation
 { TA }
 procedure Outside; cdecl external 'lib' name 'x';
@@ -171,6 +173,10 @@ function ‹code5›Both(A: Byte): Byte; begin end;
 function ‹code6›Both(A, B: Byte): Byte; begin end;
 procedure ‹code7›Inner(A: Byte); begin end;
 procedure ‹code8›Inner(A, B: Byte); begin end;
+function ‹code11›Aliasing(A: LongInt; B: Byte): LongInt; begin end;
+function ‹code10›Aliasing(A: Int32): Int32; begin end;
+procedure ‹code13›Freed(A: Word); overload; begin end;
+procedure ‹code12›Freed(A: Byte); overload; begin end;
 procedure Exported; [public, alias: 'exported'];
 begin end;
 procedure Imported; [external name 'imported'];
@@ -180,7 +186,7 @@ procedure Called; syscall Base 30;
 procedure ‹code9›After; begin end;
 ‹end›end.)");
     const auto manager = Parsed(source);
-    for (std::string n : {"0", "1", "2", "3", "4", "5", "6"}) {
+    for (std::string n : {"0", "1", "2", "3", "4", "5", "6", "10", "12"}) {
         const TMethodSignature* method = manager->FindMethod(source["decl" + n]);
         ASSERT_TRUE(method) << n;
         EXPECT_EQ(method->HeaderNamePos, source["decl" + n]);
@@ -190,7 +196,7 @@ procedure ‹code9›After; begin end;
     EXPECT_EQ(manager->FindMethodAndOwner(source["code0"]).Owner, manager->FindClass("TA.TInner<T>"));
     EXPECT_FALSE(manager->FindMethod(source["undeclared"])->IsDeclared());
     EXPECT_TRUE(manager->FindMethodByName("", "Later")->Signature().IsImplementationComplete());
-    for (std::string n : {"7", "8"}) {
+    for (std::string n : {"7", "8", "11", "13"}) {
         const TMethodSignature* routine = manager->FindMethod(source["code" + n]);
         ASSERT_TRUE(routine) << n;
         EXPECT_EQ(routine->CodeNamePos, source["code" + n]);

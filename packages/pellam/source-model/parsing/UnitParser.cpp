@@ -24,17 +24,32 @@ bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
 
 /// Reads the rest of a heading, which may or may not repeat one of the methods. A unit's routines may be overloaded
 /// without saying so: in the interface, which declares each routine once, a heading of a name that is there already
-/// is another overload, and so is one whose parameters differ from those of a routine that has its body already.
+/// is another overload. In the implementation, a heading with parameters is the routine whose parameters it repeats,
+/// else the only one of that name, still without a body, that has as many parameters, since their types may be
+/// written under other names of the same type, unless either says "overload"; else it is another overload.
 std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
                                                const TRoutineName& name, bool inInterface, bool unitRoutine) {
-    const TMethodSymbol* method = methods.FindSymbol(name.Name);
-    const bool declaresAnother = method && unitRoutine && !method->IsOverloaded() &&
-                                 (inInterface || (scanner.Token() == '(' && method->Signature().CodeBegin != 0));
-    if (method && !declaresAnother)
+    TMethodSymbol* method = methods.FindSymbol(name.Name);
+    if (method && !(unitRoutine && (inInterface || scanner.Token() == '(')))
         return ParseRepeatedHeading(scanner, *method, name.Kind);
-    if (auto heading = ParseMethodHeading(scanner, name.Kind))
-        return TRepeatedHeading{method ? method->FindSignature(heading->Method) : nullptr, std::move(*heading)};
-    return std::nullopt;
+    auto heading = ParseMethodHeading(scanner, name.Kind);
+    if (!heading)
+        return std::nullopt;
+    if (!method)
+        return TRepeatedHeading{nullptr, std::move(*heading)};
+    TMethodSignature* found = method->FindSignature(heading->Method);
+    constexpr auto Overload = TProcedureDirective::Overload;
+    if (!found && !inInterface && !heading->Method.Directives.Has(Overload)) {
+        auto alike = method->Signatures() | std::views::filter([&](const TMethodSignature& each) {
+                         return each.CodeBegin == 0 && !each.TypeData.Directives.Has(Overload) &&
+                                each.TypeData.Params.size() == heading->Method.Params.size();
+                     });
+        if (const auto first = alike.begin(); first != alike.end() && std::next(first) == alike.end())
+            found = &*first;
+    }
+    if (found && !inInterface)
+        found->ImplHeaderEnd = heading->EndPos;
+    return TRepeatedHeading{found, std::move(*heading)};
 }
 
 }  // namespace
