@@ -58,11 +58,18 @@ std::string WrittenType(std::string_view text, int start, int end) {
     std::string type;
     if (start <= 0 || end <= start || size_t(end) > text.size())
         return type;
-    for (const char c : text.substr(size_t(start), size_t(end - start)))
+    std::string_view written = text.substr(size_t(start), size_t(end - start));
+    // A generic's type arguments are read without the word that fpc's own mode puts before it.
+    if (written.size() > 10 && SameText(written.substr(0, 10), "specialize") && IsBlank(written[10]))
+        written.remove_prefix(11);
+    for (const char c : written)
         if (!IsBlank(c))
             type += c;
     // A reserved word, which completion writes as the compiler's messages do.
-    return SameText(type, "string") ? "string" : type;
+    for (const std::string_view word : {"string", "const"})
+        if (SameText(type, word))
+            return std::string(word);
+    return type;
 }
 
 /// A routine's name less its type parameters, which completion does not keep in it.
@@ -126,7 +133,17 @@ public:
         if (signature.ImplEnd > signature.CodePos)
             routine->Implementation = Spot(signature.CodeNamePos);
 
-        TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = PlainName(method.GetIdent()), .Declared = Spot(namePos)};
+        // Each overload is named as its own declaration spells it; an operator by its symbol.
+        std::string name = PlainName(method.GetIdent());
+        if (heading.Kind == TMethodKind::ClassOperator && namePos > 0) {
+            name.clear();
+            for (size_t at = size_t(namePos); at < FText.size() && FText[at] != '(' && FText[at] != ';'; ++at)
+                if (!IsBlank(FText[at]))
+                    name += FText[at];
+        } else if (namePos > 0 && size_t(namePos) + name.size() <= FText.size() &&
+            SameText(FText.substr(size_t(namePos), name.size()), name))
+            name = FText.substr(size_t(namePos), name.size());
+        TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
         symbol.Routine = std::move(routine);
         return symbol;
     }
