@@ -189,8 +189,11 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     if (std::getenv("CORPUS_VERBOSE"))
         for (const auto& [unit, difference] : result.RoutinesDiffer)
             std::cout << unit << ": routines " << difference << "\n";
-    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d\n",
-                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()));
+    const auto compiledRoutines = std::ranges::count_if(result.RoutinesDiffer, [&](const auto& each) {
+        return std::ranges::find(compiled, each.first) != compiled.end();
+    });
+    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled\n",
+                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.
