@@ -186,6 +186,14 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
     });
 }
 
+TEST_F(PascalStructure, AUnitNamedOnTheCommandLineGetsItsFoldsWithoutAPause) {
+    Run({"-NS", Path("Unit1.pas")}, [&] {
+        // No background pass comes from here on: the folds are those that the start itself asked for.
+        tavrin::ParseThread->SetDelay(std::chrono::hours(1));
+        WaitFor([] { return tavrin::IsElisionTreePresent(Editor().CurEditView()->GetEditBuffer()->GetEkView()); });
+    });
+}
+
 TEST_F(PascalStructure, ASourceTooLargeToParseSaysSoAndGetsNoFolds) {
     std::string text = "unit Large;\ninterface\nimplementation\n";
     while (std::ssize(text) <= tavrin::MaxBackgroundParseSize)
