@@ -14,6 +14,16 @@
 // read whole from their dumps' text at every start).
 // Instructions that the main thread runs until the event loop is idle, which repeat from run to run: the IDE 227
 // million, the bare window 99 million.
+// From outside, side by side in one run (launch until a typed character is saved; a debug build on 15 cores under
+// the load of other builds; 4 starts each), before and after the files of the start stopped waiting for their parse
+// and the Class Structure window stopped being made at start:
+//                     the IDE                the bare window        times (medians)   memory   the light editor's
+//     before          0.31-0.34 s (0.325)    0.08-0.09 s (0.08)     4.1               108 MB   41 MB (2.6 times)
+//     after           0.27-0.36 s (0.275)    0.06-0.09 s (0.075)    3.7               108 MB   41 MB (2.6 times)
+// The IDE's own timing log, same build: showing the unit 34 to 36 ms before, 6 to 10 ms after (its first parse,
+// 22 to 27 ms, runs on the parser thread once the window is up, and its folds arrive 80 ms later). At the window,
+// the debug build's memory is mostly its own code: Tavrin 23 MB, Pellam 10 MB; the form designer 1.2 MB and the
+// design runtime 0.25 MB; no design package, no Tessel library and no Qt Qml are mapped on a warm start.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
