@@ -2,6 +2,21 @@
 
 namespace ormic::insight {
 
+TSpotFile::TSpotFile(std::string_view name) {
+    if (name.empty())
+        return;
+    // Spots are made a unit at a time, so the last name made is nearly always the next one asked for.
+    thread_local std::shared_ptr<const std::string> last;
+    if (!last || *last != name)
+        last = std::make_shared<const std::string>(name);
+    FName = last;
+}
+
+const std::string& TSpotFile::str() const {
+    static const std::string none;
+    return FName ? *FName : none;
+}
+
 namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,8 +32,32 @@ bool SameIdent(std::string_view a, std::string_view b);
 /// The identifier in ASCII lower case, to key maps with.
 std::string IdentKey(std::string_view name);
 
+/// The name of the file that a spot lies in. Copies share one string, and a name made from the same text as the one
+/// made last on the same thread shares that one's: the thousands of spots of one unit hold its name once.
+class TSpotFile {
+public:
+    TSpotFile() = default;
+    TSpotFile(std::string_view name);
+    TSpotFile(const std::string& name) : TSpotFile(std::string_view(name)) {}
+    TSpotFile(const char* name) : TSpotFile(std::string_view(name)) {}
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return !FName || FName->empty(); }
+    size_t size() const { return str().size(); }
+
+    friend bool operator==(const TSpotFile& a, const TSpotFile& b) { return a.FName == b.FName || a.str() == b.str(); }
+    friend std::string operator+(std::string a, const TSpotFile& b) { return a.append(b.str()); }
+    friend std::string operator+(const TSpotFile& a, std::string_view b) { return std::string(a.str()).append(b); }
+    friend std::ostream& operator<<(std::ostream& out, const TSpotFile& file) { return out << file.str(); }
+
+private:
+    std::shared_ptr<const std::string> FName;
+};
+
 struct TSourceSpot {
-    std::string File;
+    TSpotFile File;
     int Line = 0, Column = 0;
     bool Known() const { return Line > 0; }
 };
@@ -112,14 +137,14 @@ struct TCodeScope;
 /// A routine's heading and, from source, where its body lies and what it declares.
 struct TCodeRoutine {
     TRoutineKind Kind = TRoutineKind::Procedure;
-    std::vector<TCodeParam> Params;
-    /// Empty for a procedure, constructor or destructor.
-    TTypeRef Result;
     TDispatch Dispatch = TDispatch::Static;
     bool Abstract = false, Overload = false, Reintroduce = false, Static = false, Inline = false;
     bool External = false, Forward = false;
     /// `class procedure`, `class function`, ... (with `Static` a static class method).
     bool ClassMethod = false;
+    std::vector<TCodeParam> Params;
+    /// Empty for a procedure, constructor or destructor.
+    TTypeRef Result;
     /// "cdecl", "stdcall", ...; empty for the default.
     std::string CallingConvention;
     /// The message of a message method, as written.
@@ -139,6 +164,8 @@ struct TCodeRoutine {
 /// One declared name.
 struct TCodeSymbol {
     TSymbolKind Kind = TSymbolKind::Variable;
+    /// A parameter's mode, when this is a parameter in a routine's locals.
+    TParamMode Mode = TParamMode::Value;
     std::string Name;
     TSourceSpot Declared;
     /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
@@ -146,25 +173,24 @@ struct TCodeSymbol {
     TVisibility Visibility = TVisibility::Default;
     /// A `class var`, a `class property`, a class method.
     bool ClassMember = false;
+    bool ResourceString = false;
+    /// `default` on an array property.
+    bool DefaultProperty = false;
 
     /// The type of a constant, variable, field, property, parameter or enumeration value; a function's is in
     /// `Routine->Result`. Empty for an untyped constant.
     TTypeRef Type;
     /// A constant's value, an enumeration value's ordinal or a parameter's default, as written.
     std::string Value;
-    bool ResourceString = false;
 
     /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
     std::shared_ptr<TCodeType> Definition;
 
-    /// A property's accessors, as written; an array property's indexes; `default` on an array property.
+    /// A property's accessors, as written; an array property's indexes.
     std::string Reader, Writer, Stored, DefaultValue;
     std::vector<TCodeParam> Indexes;
-    bool DefaultProperty = false;
 
     std::shared_ptr<TCodeRoutine> Routine;
-    /// A parameter's mode, when this is a parameter in a routine's locals.
-    TParamMode Mode = TParamMode::Value;
 
     /// Set by `TCodeUnit::Link`: the type that declares this member (null outside a type) and the unit.
     const TCodeType* Owner = nullptr;

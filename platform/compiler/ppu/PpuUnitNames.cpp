@@ -349,7 +349,7 @@ public:
     void Symbols(std::vector<TCodeSymbol>& symbols) {
         for (TCodeSymbol& symbol : symbols)
             if (symbol.Kind == TSymbolKind::Type && symbol.Definition && symbol.Definition->IsStructured() &&
-                symbol.Declared.Known() && IsAbsolutePath(symbol.Declared.File))
+                symbol.Declared.Known() && IsAbsolutePath(symbol.Declared.File.str()))
                 Move(symbol);
     }
 
