@@ -12,6 +12,29 @@ TSpotFile::TSpotFile(std::string_view name) {
     FName = last;
 }
 
+size_t TNameIndex::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+void TNameIndex::emplace(std::string_view key, size_t place) {
+    const std::pair entry{Hash(key), place};
+    FEntries.insert(std::upper_bound(FEntries.begin(), FEntries.end(), entry), entry);
+}
+
+void TNameIndex::Assign(const std::vector<std::string_view>& names) {
+    FEntries.clear();
+    FEntries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) FEntries.emplace_back(Hash(IdentKey(names[i])), i);
+    std::sort(FEntries.begin(), FEntries.end());
+    FEntries.shrink_to_fit();
+}
+
+std::vector<size_t> TNameIndex::Candidates(std::string_view key) const {
+    const size_t hash = Hash(key);
+    auto from = std::lower_bound(FEntries.begin(), FEntries.end(), std::pair{hash, size_t(0)});
+    std::vector<size_t> places;
+    for (; from != FEntries.end() && from->first == hash; ++from) places.push_back(from->second);
+    return places;
+}
+
 const std::string& TSpotFile::str() const {
     static const std::string none;
     return FName ? *FName : none;
@@ -21,8 +44,7 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-void LinkSymbols(std::vector<TCodeSymbol>& symbols, std::unordered_multimap<std::string, size_t>& index,
-                 const TCodeType* owner, const TCodeUnit* unit);
+void LinkSymbols(std::vector<TCodeSymbol>& symbols, TNameIndex& index, const TCodeType* owner, const TCodeUnit* unit);
 
 void LinkType(TCodeType& type, const TCodeSymbol* symbol, const TCodeUnit* unit);
 
@@ -45,15 +67,14 @@ void LinkType(TCodeType& type, const TCodeSymbol* symbol, const TCodeUnit* unit)
     LinkSymbols(type.Members, type.MemberIndex, &type, unit);
 }
 
-void LinkSymbols(std::vector<TCodeSymbol>& symbols, std::unordered_multimap<std::string, size_t>& index,
-                 const TCodeType* owner, const TCodeUnit* unit) {
-    index.clear();
-    index.reserve(symbols.size());
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        auto& s = symbols[i];
+void LinkSymbols(std::vector<TCodeSymbol>& symbols, TNameIndex& index, const TCodeType* owner, const TCodeUnit* unit) {
+    std::vector<std::string_view> names;
+    names.reserve(symbols.size());
+    for (const auto& s : symbols) names.push_back(s.Name);
+    index.Assign(names);
+    for (auto& s : symbols) {
         s.Owner = owner;
         s.Unit = unit;
-        index.emplace(IdentKey(s.Name), i);
         LinkRef(s.Type, unit);
         for (auto& p : s.Indexes) LinkRef(p.Type, unit);
         // A forward declaration may share its definition with the full one, which comes later and so wins.
@@ -62,17 +83,11 @@ void LinkSymbols(std::vector<TCodeSymbol>& symbols, std::unordered_multimap<std:
     }
 }
 
-/// Equal keys in a multimap come in no set order: sort them back into declaration order.
-std::vector<const TCodeSymbol*> Collect(const std::unordered_multimap<std::string, size_t>& index,
-                                        const std::vector<TCodeSymbol>& symbols, std::string_view name) {
-    std::vector<size_t> at;
-    auto [from, to] = index.equal_range(IdentKey(name));
-    for (auto it = from; it != to; ++it)
-        if (it->second < symbols.size()) at.push_back(it->second);
-    std::sort(at.begin(), at.end());
+std::vector<const TCodeSymbol*> Collect(const TNameIndex& index, const std::vector<TCodeSymbol>& symbols,
+                                        std::string_view name) {
     std::vector<const TCodeSymbol*> found;
-    found.reserve(at.size());
-    for (size_t i : at) found.push_back(&symbols[i]);
+    for (size_t i : index.Candidates(IdentKey(name)))
+        if (i < symbols.size() && SameIdent(symbols[i].Name, name)) found.push_back(&symbols[i]);
     return found;
 }
 

@@ -104,6 +104,24 @@ enum class TTypeKind {
 
 enum class TParamMode { Value, Const, Var, Out, ConstRef };
 
+/// The places of a list's symbols by name, without regard to case: a hash of each name's `IdentKey` and its place,
+/// ordered by both, so that the names of one hash come in declaration order. Sixteen bytes a symbol.
+class TNameIndex {
+public:
+    void clear() { FEntries.clear(); }
+    void reserve(size_t count) { FEntries.reserve(count); }
+    /// Keeps the order; the key is the name's `IdentKey`.
+    void emplace(std::string_view key, size_t place);
+    /// Replaces all entries with those of the names' keys, each at its place in the list.
+    void Assign(const std::vector<std::string_view>& names);
+    /// The places whose names may be the one of this key, in declaration order; a caller compares the names.
+    std::vector<size_t> Candidates(std::string_view key) const;
+
+private:
+    static size_t Hash(std::string_view key);
+    std::vector<std::pair<size_t, size_t>> FEntries;
+};
+
 struct TCodeType;
 struct TCodeRoutine;
 struct TCodeSymbol;
@@ -244,7 +262,7 @@ struct TCodeType {
     std::vector<const TCodeSymbol*> FindMembers(std::string_view name) const;
 
     /// Set by `Link`: members by `IdentKey`, in declaration order.
-    std::unordered_multimap<std::string, size_t> MemberIndex;
+    TNameIndex MemberIndex;
 };
 
 struct TUsedUnit {
@@ -265,7 +283,7 @@ struct TCodeScope {
     const TCodeSymbol* Find(std::string_view name) const;
 
     /// Set by `Link`: symbols by `IdentKey`, in declaration order.
-    std::unordered_multimap<std::string, size_t> Index;
+    TNameIndex Index;
 };
 
 enum class TUnitKind { Unit, Program, Library, Package };

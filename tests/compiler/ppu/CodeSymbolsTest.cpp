@@ -31,5 +31,27 @@ TEST(SpotFile, NoFileIsEmpty) {
     EXPECT_NE(unknown.File, TSpotFile("a.pas"));
 }
 
+TEST(CodeScope, FindsEveryDeclarationOfANameInOrderWithoutRegardToCase) {
+    TCodeUnit unit;
+    for (const char* name : {"Draw", "Count", "DRAW", "Area", "draw", "Größe"})
+        unit.Interface.Symbols.push_back({.Kind = TSymbolKind::Routine, .Name = name});
+    unit.Link();
+    const auto& scope = unit.Interface;
+
+    std::vector<std::string> found;
+    for (const TCodeSymbol* symbol : scope.FindAll("dRaW")) found.push_back(symbol->Name);
+    EXPECT_EQ(found, (std::vector<std::string>{"Draw", "DRAW", "draw"}));
+    EXPECT_EQ(scope.Find("draw"), &scope.Symbols[4]);
+    EXPECT_EQ(scope.Find("AREA"), &scope.Symbols[3]);
+    EXPECT_EQ(scope.Find("Größe"), &scope.Symbols[5]);
+    EXPECT_EQ(scope.Find("GRÖSSE"), nullptr);
+    EXPECT_EQ(scope.Find("Dra"), nullptr);
+
+    TCodeScope handler;
+    handler.Symbols.push_back({.Kind = TSymbolKind::Variable, .Name = "E"});
+    handler.Index.emplace(IdentKey("E"), 0);
+    EXPECT_EQ(handler.Find("e"), &handler.Symbols[0]);
+}
+
 }  // namespace
 }  // namespace ormic::insight
