@@ -4,7 +4,9 @@
 
 #include "base/Paths.h"
 #include "tavrin/workbench/help/HelpIndex.h"
+#include "tavrin/workbench/help/HelpServices.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/Gui.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -51,6 +53,8 @@ protected:
 
 TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     Run({"-NS", Unit}, [&] {
+        // The start does not read the reference: the first F1 does, and shows the page once it is read.
+        EXPECT_FALSE(tavrin::IDEHelpServices()->IndexAskedFor());
         Press("F1");
         WaitForPage("rtl/sysutils/inttostr.html");
         EXPECT_EQ(FromQt(Get<QTextBrowser>("Browser").documentTitle()), "IntToStr");
@@ -86,6 +90,14 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
         ExpectMessage("No Help Found.");
         Press("F1");
         WaitForDialogs();
+    });
+}
+
+TEST_F(Help, TheReferenceIsReadOnceTheIDEIsLeftAlone) {
+    Run({"-NS", Unit}, [&] {
+        EXPECT_TRUE(WaitUntil([] { return tavrin::IDEHelpServices()->IndexReady(); }, TMilliseconds(30'000)));
+        Press("F1");
+        WaitForPage("rtl/sysutils/inttostr.html");
     });
 }
 

@@ -13,8 +13,6 @@ TEST_F(PascalProjects, HelpOnACompilerErrorOpensTheCompilerMessagesOfTheUsersGui
         GTEST_SKIP() << "fpc's reference (fp-docs) is not installed";
     WriteProgram("src/Bad.spr", "Writeln(Missing);");
     Run({"-NS", Path("src/Bad.spr")}, [&] {
-        // The reference's index is read meanwhile, off the main thread.
-        WaitFor([] { return IDEHelpServices()->IndexReady(); });
         EXPECT_FALSE(Compile());
         Menu("ViewMessagesItem");
         TMessageTree& messages = MessageViewForm().CurMessageView();

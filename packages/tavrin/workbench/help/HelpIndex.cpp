@@ -226,7 +226,11 @@ std::vector<std::string> THelpIndex::Complete(std::string_view prefix, size_t li
 }
 
 std::string THelpIndex::PathOf(std::string_view page) const {
-    return JoinPath(FFolder, page.empty() ? ContentsPage : page);
+    return page.empty() ? HelpContentsPath(FFolder) : JoinPath(FFolder, page);
+}
+
+std::string HelpContentsPath(const std::string& docsFolder) {
+    return JoinPath(docsFolder, ContentsPage);
 }
 
 std::string THelpIndex::Serialize() const {

@@ -65,6 +65,9 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> FKeywords;
 };
 
+/// The full path of the reference's table of contents in that folder.
+std::string HelpContentsPath(const std::string& docsFolder);
+
 /// The reference that fp-docs installs, the newest version first; empty when none is installed.
 std::string InstalledHelpFolder();
 

@@ -1,9 +1,11 @@
 #include "tavrin/workbench/help/HelpServices.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/Environment.h"
 #include "base/Paths.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/help/HelpViewer.h"
 #include "ui/Application.h"
@@ -15,13 +17,30 @@ namespace {
 THelpServices* Current = nullptr;
 int ExtensionIndex = -1;
 Ref<THelpServices> Held;
+constexpr TMilliseconds IdleBeforeReading{5000}, LatestReading{60'000};
 
 }  // namespace
 
-THelpServices::THelpServices(std::string docsFolder, std::string cacheFile) : FFolder(std::move(docsFolder)) {
+THelpServices::THelpServices(std::string docsFolder, std::string cacheFile)
+    : FFolder(std::move(docsFolder)), FCacheFile(std::move(cacheFile)) {}
+
+THelpServices::~THelpServices() {
+    if (FIdleHandler)
+        Application().Idle.Remove(FIdleHandler);
+    FIdleWait.reset();
+    FReader.reset();
+}
+
+void THelpServices::ReadIndex() {
+    if (FIdleHandler)
+        Application().Idle.Remove(std::exchange(FIdleHandler, 0));
+    if (FIdleWait)
+        FIdleWait->Stop();
+    if (FIndex || FReader)
+        return;
     const TWeak<THelpServices> self(this);
     FReader = std::make_unique<TWorkerThread>(
-        "Help index", [self, folder = FFolder, cacheFile = std::move(cacheFile)](TWorkerThread& thread) {
+        "Help index", [self, folder = FFolder, cacheFile = FCacheFile](TWorkerThread& thread) {
             // The IDE that ends meanwhile does not wait for the whole reference.
             auto index = std::make_shared<THelpIndex>(
                 THelpIndex::Cached(folder, cacheFile, [&thread] { return thread.Terminated(); }));
@@ -32,15 +51,35 @@ THelpServices::THelpServices(std::string docsFolder, std::string cacheFile) : FF
         });
 }
 
-THelpServices::~THelpServices() {
-    FReader.reset();
+void THelpServices::ReadIndexWhenIdle() {
+    if (FIndex || FReader || FIdleHandler || !HasApplication())
+        return;
+    // Reading the reference takes a good part of a start's work: it waits until the user leaves the IDE alone, so
+    // that neither the start nor the first file shown shares the processor with it. An IDE that never rests for
+    // long reads it after a minute all the same.
+    const auto latest = std::chrono::steady_clock::now() + LatestReading;
+    if (!FIdleWait)
+        FIdleWait = std::make_unique<TTimer>([this] { ReadIndex(); });
+    FIdleWait->StartOnce(IdleBeforeReading);
+    FIdleHandler = Application().Idle.Add(this, [this, latest] {
+        if (std::chrono::steady_clock::now() >= latest)
+            return ReadIndex();
+        FIdleWait->StartOnce(IdleBeforeReading);
+    });
 }
 
 void THelpServices::Indexed(THelpIndex index) {
     FIndex = std::move(index);
+    FReader.reset();
+    if (FViewer)
+        SetKeywords();
     IndexRead.Send();
-    if (auto pending = std::exchange(FPending, std::nullopt))
-        pending->empty() ? ShowPage({}) : ShowKeywordHelp(*pending);
+    const TStrings pending = std::exchange(FPending, {});
+    const auto known = std::ranges::find_if(pending, [&](const std::string& keyword) { return UnderstandsKeyword(keyword); });
+    if (known != pending.end())
+        ShowKeywordHelp(*known);
+    else if (!pending.empty())
+        ShowKeywordHelp(pending.back());
 }
 
 void THelpServices::ShowContextHelp(int) {
@@ -49,13 +88,28 @@ void THelpServices::ShowContextHelp(int) {
 }
 
 bool THelpServices::UnderstandsKeyword(std::string_view keyword) {
+    ReadIndex();
+    if (!FIndex) {
+        // A caller that tries keywords in turn and then asks for a last one is shown, once the index is read, the
+        // first it tried that the reference knows, as it would have been with the index there.
+        if (FTried.empty()) {
+            const TWeak<THelpServices> self(this);
+            Post(this, [self] {
+                if (auto* services = self.Get())
+                    services->FTried.clear();
+            });
+        }
+        FTried.emplace_back(keyword);
+    }
     return FIndex && !FIndex->Find(keyword).empty();
 }
 
 void THelpServices::ShowKeywordHelp(std::string_view keyword) {
     if (!FIndex) {
-        FPending = std::string(keyword);
-        return;
+        // The latest keyword asked is shown once the index is read.
+        FPending = std::move(FTried);
+        FPending.emplace_back(keyword);
+        return ReadIndex();
     }
     const auto topics = FIndex->Find(keyword);
     if (topics.empty())
@@ -74,20 +128,27 @@ void THelpServices::ShowKeywordHelp(std::string_view keyword) {
 }
 
 void THelpServices::ShowPage(std::string_view page) {
-    if (!FIndex) {
-        FPending = std::string();
-        return;
-    }
+    // Only the viewer's keywords wait for the index: a page is found without it.
+    ReadIndex();
+    MakeViewer().Open(page.empty() ? HelpContentsPath(FFolder) : JoinPath(FFolder, page));
+}
+
+THelpViewer& THelpServices::MakeViewer() {
     if (!FViewer) {
         FViewer = std::make_unique<THelpViewer>(*this);
-        std::vector<std::string> keywords;
-        for (const THelpTopic& topic : FIndex->Topics())
-            keywords.push_back(topic.Title);
-        std::ranges::sort(keywords);
-        keywords.erase(std::ranges::unique(keywords).begin(), keywords.end());
-        FViewer->SetKeywords(keywords);
+        if (FIndex)
+            SetKeywords();
     }
-    FViewer->Open(FIndex->PathOf(page));
+    return *FViewer;
+}
+
+void THelpServices::SetKeywords() {
+    std::vector<std::string> keywords;
+    for (const THelpTopic& topic : FIndex->Topics())
+        keywords.push_back(topic.Title);
+    std::ranges::sort(keywords);
+    keywords.erase(std::ranges::unique(keywords).begin(), keywords.end());
+    FViewer->SetKeywords(keywords);
 }
 
 THelpServices* IDEHelpServices() {
@@ -102,12 +163,14 @@ void InitHelpServices() {
     Current = Held.Get();
     ExtensionIndex = AddOTAExtension(Held);
     Application().HelpRequested.Add(Current, [](int context) { Current->ShowContextHelp(context); });
+    MainFormShown().Add(Current, [] { Current->ReadIndexWhenIdle(); });
 }
 
 void DoneHelpServices() {
     if (!Current)
         return;
     Application().HelpRequested.Remove(Current);
+    MainFormShown().Remove(Current);
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
     Current = nullptr;
     Held = nullptr;

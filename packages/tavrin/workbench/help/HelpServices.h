@@ -12,6 +12,10 @@
 /// Help over fpc's reference: a keyword is looked up in the reference's index and its page shown in the help
 /// viewer; of several the user picks one through the help selector. What the Help buttons and F1 on a window ask
 /// opens the reference's contents.
+inline namespace tessel {
+class TTimer;
+}
+
 namespace tavrin {
 
 class THelpViewer;
@@ -20,20 +24,27 @@ inline constexpr char NoHelpFound[] = "No Help Found.";
 
 class THelpServices : public IOTAHelpServices {
 public:
-    /// Reads the reference in the folder, or finds it from the cache file, off the main thread.
+    /// The index of the reference in the folder is read, or found from the cache file, off the main thread: when help
+    /// is first asked for, or once the IDE has been idle a while after its window showed.
     THelpServices(std::string docsFolder, std::string cacheFile);
     ~THelpServices() override;
 
     void ShowContextHelp(int context) override;
-    /// False until the index is read.
+    /// False until the index is read, which asking begins.
     bool UnderstandsKeyword(std::string_view keyword) override;
-    /// Before the index is read, the latest keyword asked waits for it.
+    /// Before the index is read, the latest keyword asked waits for it, after those tried just before it.
     void ShowKeywordHelp(std::string_view keyword) override;
     Ref<IOTAHelpTrait> GetFileHelpTrait(std::string_view) override { return nullptr; }
 
-    /// The page in the viewer, or the contents for an empty one.
+    /// The page in the viewer, or the contents for an empty one, which shows at once, before the index is read.
     void ShowPage(std::string_view page);
+    /// Begins reading the index, unless it is read or being read.
+    void ReadIndex();
+    /// Reads the index once the IDE has shown its window and then been idle for a while.
+    void ReadIndexWhenIdle();
     bool IndexReady() const { return FIndex.has_value(); }
+    /// Whether the index is read or being read.
+    bool IndexAskedFor() const { return FIndex || FReader; }
     const THelpIndex* Index() const { return FIndex ? &*FIndex : nullptr; }
     THelpViewer* Viewer() const { return FViewer.get(); }
 
@@ -42,13 +53,20 @@ public:
 
 private:
     void Indexed(THelpIndex index);
+    THelpViewer& MakeViewer();
+    void SetKeywords();
 
-    std::string FFolder;
+    std::string FFolder, FCacheFile;
     std::optional<THelpIndex> FIndex;
-    /// What was asked before the index was there: a keyword, or the contents when empty.
-    std::optional<std::string> FPending;
+    /// What was asked before the index was there: the keywords tried, then the one asked for.
+    TStrings FPending;
+    /// The keywords asked about before the index was there, in what the main thread does now.
+    TStrings FTried;
     std::unique_ptr<THelpViewer> FViewer;
     std::unique_ptr<TWorkerThread> FReader;
+    /// Begun again by each Idle of the IDE, until the index is asked for.
+    std::unique_ptr<TTimer> FIdleWait;
+    TEventBase::THandlerId FIdleHandler = 0;
 };
 
 /// The help services of the IDE, or null when fpc's reference is not installed.
