@@ -13,7 +13,8 @@
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
 #   designed programs run on, is not the IDE's code.
 # - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
-#   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round.
+#   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round; a listed one that is gone
+#   fails as well, so that the list only shrinks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -53,16 +54,25 @@ order=(services projects editor-core build editor project-manager debugger desig
 declare -A rank
 for index in "${!order[@]}"; do rank[${order[$index]}]=$index; done
 remaining=cmake/tavrin-order-remaining.txt
-against=$(grep -rnoP --include='*.cpp' --include='*.h' '^#include "tavrin/\K[^"]+' packages/tavrin |
+upward=$(grep -rnoP --include='*.cpp' --include='*.h' '^#include "tavrin/\K[^"]+' packages/tavrin |
     while IFS=: read -r file _ header; do
         area=${file#packages/tavrin/} area=${area%%/*} other=${header%%/*}
         [[ -n ${rank[$area]:-} && -n ${rank[$other]:-} ]] || continue
         ((rank[$other] > rank[$area])) && echo "$file|tavrin/$header"
-    done | sort -u | grep -vxFf <(grep -v '^#' "$remaining") || true)
+    done | sort -u || true)
+listed=$(grep -vP '^(#|$)' "$remaining" || true)
+against=$(grep -vxFf <(echo "$listed") <<<"$upward" || true)
 if [[ -n $against ]]; then
     echo "$against"
     echo "An area of Tavrin includes only the areas before it: $(IFS=' '; echo "${order[*]}")." >&2
     echo "Turn the dependency round with an interface, an event or a callback in the lower area." >&2
+    broken=1
+fi
+# A line whose include is gone leaves the list, so that the list tells what remains.
+gone=$(grep -vxFf <(echo "$upward") <<<"$listed" || true)
+if [[ -n $gone ]]; then
+    echo "$gone"
+    echo "These includes no longer run against the order: take them out of $remaining." >&2
     broken=1
 fi
 exit $broken

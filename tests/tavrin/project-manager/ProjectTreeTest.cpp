@@ -1,4 +1,4 @@
-#include "tavrin/project-manager/model/ProjectBuildList.h"
+#include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Images.h"
