@@ -30,7 +30,7 @@
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"

@@ -8,6 +8,7 @@
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "plugin-api/EditHandler.h"
+#include "tavrin/projects/files/ProjectImages.h"
 
 class QWidget;
 
@@ -73,8 +74,6 @@ constexpr int ChildViewCode(int value) {
 
 /// A saved child index that leaves it to the saved identifier.
 inline constexpr int ViewSavedByIdentifier = std::numeric_limits<int>::max();
-
-inline constexpr int ReadOnlyOverlay = 15, OpenedDuringDebugOverlay = 20;
 
 /// How a page wants one panel of its window's status bar.
 struct TViewStatusPanel {

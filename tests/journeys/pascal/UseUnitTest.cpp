@@ -1,7 +1,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {

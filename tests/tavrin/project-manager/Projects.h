@@ -2,10 +2,10 @@
 
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tests/tavrin/groups/Groups.h"

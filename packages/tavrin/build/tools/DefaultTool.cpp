@@ -1,9 +1,9 @@
 #include "tavrin/build/tools/DefaultTool.h"
 
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/files/ProjectImages.h"
 
 namespace tavrin {
 namespace {

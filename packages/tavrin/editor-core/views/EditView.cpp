@@ -15,9 +15,9 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "plugin-api/PaletteAPI.h"
+#include "tavrin/projects/files/ProjectImages.h"
 
 namespace tavrin {
 

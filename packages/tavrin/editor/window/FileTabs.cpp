@@ -6,7 +6,7 @@
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/CustomEditView.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
 

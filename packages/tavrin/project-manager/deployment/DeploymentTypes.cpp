@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Services.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
 

@@ -3,8 +3,8 @@
 #include <ranges>
 
 #include "base/Paths.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 

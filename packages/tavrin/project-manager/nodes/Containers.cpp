@@ -9,11 +9,11 @@
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {

@@ -5,8 +5,8 @@
 
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/window/ProjectItem.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Connect.h"
 #include "ui/Keys.h"

@@ -3,11 +3,11 @@
 #include <QIcon>
 
 #include "base/Paths.h"
-#include "tavrin/project-manager/model/ProjectImages.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/files/ProjectImages.h"
 
 #include <QMimeDatabase>
 #include <QPainter>
@@ -6,7 +6,6 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "tavrin/editor/CustomEditView.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"

@@ -20,6 +20,8 @@ inline constexpr int piWorkspace = 0, piProject = 1, piClosedFolder = 2, piOpenF
                      piDesignPackageInst = 25, piCppWithForm = 26, piCpp = 27;
 /// These are drawn over another icon, at its full size.
 inline constexpr int piNotExistOverlay = 19, piBuildEventOverlay = 22, piLocalOptionsOverlay = 23, piCheckOverlay = 28;
+/// The editor's tabs draw these over a file's icon.
+inline constexpr int ReadOnlyOverlay = 15, OpenedDuringDebugOverlay = 20;
 
 TImageList& ProjectTreeImages();
 /// One of them with another drawn over it, unless that is -1.
