@@ -282,6 +282,26 @@ void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index)
     Library().ExecuteVerb(component.FHandle, index);
 }
 
+std::string TFormDesigner::ChangeInLibrary(std::string_view request) {
+    BeginChange();
+    const std::string before = FDesign->Save();
+    std::string answer;
+    try {
+        answer = Library().Request(request);
+    } catch (...) {
+        if (FDesign->Save() == before) {
+            ChangeFailed();
+        } else {
+            Refresh();
+            EndChange();
+        }
+        throw;
+    }
+    Refresh();
+    EndChange();
+    return answer;
+}
+
 void TFormDesigner::ImportReferencedRoot(TDesignedComponent& component, std::string_view path,
                                          std::string_view value) {
     // A reference to a component of another form reads "Form2.PopupMenu1"; the unit must see that form.

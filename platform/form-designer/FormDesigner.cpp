@@ -159,6 +159,13 @@ void TDesignedComponent::ExecuteLibraryVerb(int index) {
     designer->ExecuteLibraryVerb(*this, index);
 }
 
+std::string TDesignedComponent::ChangeInLibrary(std::string_view request) {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        throw EInvalidOperation(Format("%s is gone", FName));
+    return designer->ChangeInLibrary(request);
+}
+
 TRect TDesignedComponent::Bounds() {
     if (!IsControl() || FIsRoot)
         return {};

@@ -49,6 +49,7 @@ public:
     void RevertToInherited(std::string_view path) override;
     TStrings GetLibraryVerbs() override;
     void ExecuteLibraryVerb(int index) override;
+    std::string ChangeInLibrary(std::string_view request) override;
 
     design::THandle Handle() const { return FHandle; }
     const std::string& ParentName() const { return FParentName; }
@@ -198,6 +199,9 @@ public:
     void RenameComponent(TDesignedComponent& component, std::string_view newName);
     /// Runs a command of the component's editor in the design library as the user's change, which can be undone.
     void ExecuteLibraryVerb(TDesignedComponent& component, int index);
+    /// Asks the design library as the user's change, which can be undone; one that fails and changed nothing is
+    /// none.
+    std::string ChangeInLibrary(std::string_view request);
     /// Has the module use the form that a reference just set points to.
     void ImportReferencedRoot(TDesignedComponent& component, std::string_view path, std::string_view value);
     /// Deletes the selected components that are not inherited, with what they hold.

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/NotifierList.h"
 #include "plugin-api/EventInfo.h"
 
 inline namespace dravel {
+
+std::string IDesignComponent::ChangeInLibrary(std::string_view) {
+    throw EInvalidOperation(Format("%s is not designed in the design library", GetName()));
+}
 
 namespace {
 

@@ -145,6 +145,10 @@ struct IDesignComponent : virtual IPersistentObject {
     virtual TStrings GetLibraryVerbs() { return {}; }
     /// Runs that editor's command of that number in the design library, as a change of the designer.
     virtual void ExecuteLibraryVerb(int index) { (void)index; }
+    /// Asks the design library a question that may change the root (a property editor written in Pascal setting a
+    /// value), as a change of the designer that can be undone; a refused one changes nothing. Answers the library's
+    /// answer; throws its error, and where there is no design library.
+    virtual std::string ChangeInLibrary(std::string_view request);
 };
 using TDesignSelection = std::vector<Ref<IDesignComponent>>;
 

@@ -41,6 +41,11 @@ TEST_F(DesignEditorsTest, APropertyEditorAnswersForTheComponentsPropertyInTheLib
     EXPECT_EQ(Runtime.Library().GetProperty(Gauge, "Kind"), "gkNeedle");
     AskKind("Edit");
     EXPECT_EQ(Runtime.Library().GetProperty(Gauge, "Kind"), "gkBar");
+    // Set on several components, it sets each one's.
+    const THandle second = Runtime.Library().CreateComponent(Form->Handle(), "TGauge2");
+    Ask("PropertyEditor\nSetValue\nTGaugeKindProperty\nForm1.Gauge21,Form1.Gauge22\nKind\nDial");
+    EXPECT_EQ(Runtime.Library().GetProperty(Gauge, "Kind"), "gkDial");
+    EXPECT_EQ(Runtime.Library().GetProperty(second, "Kind"), "gkDial");
 
     // What the editor refuses, and a question that names what is not there, come back as the library's errors.
     const struct {
@@ -49,6 +54,7 @@ TEST_F(DesignEditorsTest, APropertyEditorAnswersForTheComponentsPropertyInTheLib
         {"PropertyEditor\nSetValue\nTGaugeKindProperty\nForm1.Gauge21\nKind\nSquare", "'Square' is no kind of gauge"},
         {"PropertyEditor\nValue\nTNoSuchProperty\nForm1.Gauge21\nKind\n", "There is no property editor TNoSuchProperty"},
         {"PropertyEditor\nValue\nTGaugeKindProperty\nForm1.Gauge99\nKind\n", "There is no designed component Form1.Gauge99"},
+        {"PropertyEditor\nSetValue\nTGaugeKindProperty\nForm1.Gauge21,Form1.Gauge99\nKind\nBar", "Form1.Gauge99"},
         {"PropertyEditor\nValue\nTGaugeKindProperty\nForm1.Gauge21\nSpeed\n", "Speed"},
         {"PropertyEditor\nPaint\nTGaugeKindProperty\nForm1.Gauge21\nKind\n", "no operation 'Paint'"},
         {"SelectionEditor\nExecute\nTGaugeSelection\n1\nForm1.Gauge21", "has no verb 1"},
@@ -57,7 +63,7 @@ TEST_F(DesignEditorsTest, APropertyEditorAnswersForTheComponentsPropertyInTheLib
     };
     for (const auto& [request, error] : refused)
         EXPECT_THAT([&] { Ask(request); }, testing::ThrowsMessage<EDesignError>(HasSubstr(error))) << request;
-    EXPECT_EQ(Runtime.Library().GetProperty(Gauge, "Kind"), "gkBar");
+    EXPECT_EQ(Runtime.Library().GetProperty(Gauge, "Kind"), "gkDial");
 }
 
 TEST_F(DesignEditorsTest, ASelectionEditorRunsItsCommandOnTheComponentsNamed) {

@@ -99,6 +99,11 @@ TEST_F(PascalEditors, TheInspectorShowsAPropertyThroughThePackagesEditorWithItsL
         Settle();
         EXPECT_EQ(gauge->GetPropValue("Kind"), "gkNeedle");
         EXPECT_EQ(FromQt(GoTo("Kind").text()), "Needle");
+        // Each change of the editor's is one of the designer's, which undo takes back.
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(gauge->GetPropValue("Kind"), "gkDial");
+        EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(gauge->GetPropValue("Kind"), "gkNeedle");
 
         // The selection editor's command is on the designer's local menu and runs on the selected gauges.
         QMenu menu;
@@ -108,6 +113,8 @@ TEST_F(PascalEditors, TheInspectorShowsAPropertyThroughThePackagesEditorWithItsL
         EXPECT_EQ(FromQt(verb->text()), "Fill Gauges");
         verb->trigger();
         EXPECT_EQ(gauge->GetPropValue("Progress"), "100");
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(gauge->GetPropValue("Progress"), "0");
         // And the form's unit uses what the selection editor requires.
         EXPECT_THAT(designer->GetRoot()->GetUnitsNeeded(), testing::Contains("Gauges2"));
         ExpectMessage("Save changes to project", "NoButton");

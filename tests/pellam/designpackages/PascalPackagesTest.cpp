@@ -4,12 +4,18 @@
 #include "base/Files.h"
 #include "base/Packages.h"
 #include "base/Settings.h"
+#include "base/Json.h"
+#include "base/Scope.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
+#include "plugin-api/Wizards.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/packages/ExpertReg.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
@@ -214,6 +220,38 @@ TEST_F(CachedPascalPackages, ThatFailToRegisterOrRegisterNothingAreLoadedWithThe
         Stop();
         Start();
     }
+}
+
+TEST_F(CachedPascalPackages, ThatRegisterOnlyAWizardOfferItAfterARestartBeforeTheDesignLibraryLoads) {
+    tavrin::InitExpertManager(nullptr);
+    TFinally experts([] { tavrin::DoneExpertManager(); });
+    const std::string registrations =
+        R"({"packages":[{"package":"Gauges.qpl","units":[{"key":"@Gaugereg@Register$qqrv","unit":"GaugeReg",)"
+        R"("calls":[{"call":"RegisterPackageWizard","classes":["TGaugeWizard"],"id":"Samples.GaugeUnit",)"
+        R"("name":"Gauge Unit","page":"Gauges","author":"","comment":"A gauge","glyph":""}]}]}]})";
+    auto package = LoadDesignPackage(Library());
+    // The library loaded: its wizard joins the registry, and the cache keeps it.
+    TLibraryRegistrations registered;
+    ReadLibraryRegistrations(ParseJson(registrations)["packages"].At(0)["units"].At(0), registered);
+    dynamic_cast<TIDEDesignPackage&>(*package).RegisterLibraryEditors(registered);
+    fake::TClasses classes(std::vector<TClassDescription>{});
+    RecordPascalPackages(registrations, &classes);
+    ASSERT_TRUE(tavrin::FindWizard("Samples.GaugeUnit"));
+    EXPECT_FALSE(IsCachedWizard(tavrin::FindWizard("Samples.GaugeUnit")));
+    EXPECT_TRUE(Cache.ReadBool("Package Cache\\Gauges.qpl", "Demand Load Package"));
+    EXPECT_THAT(Cache.ReadSection("Package Cache\\Gauges.qpl\\Wizards\\Names"), ElementsAre("Samples.GaugeUnit"));
+
+    Stop();
+    EXPECT_FALSE(tavrin::FindWizard("Samples.GaugeUnit"));
+    Start();
+    LoadDesignPackage(Library());
+    // A stand-in, with the wizard's name and page, until the library is there.
+    const auto cached = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Samples.GaugeUnit"));
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(IsCachedWizard(cached));
+    EXPECT_EQ(cached->GetName(), "Gauge Unit");
+    EXPECT_EQ(cached->GetPage(), "Gauges");
+    EXPECT_EQ(cached->GetComment(), "A gauge");
 }
 
 }  // namespace

@@ -410,6 +410,8 @@ void TIDEDesignPackage::RegisterLibraryEditors(const TLibraryRegistrations& regi
 }
 
 void TIDEDesignPackage::UnregisterDesignItems() {
+    for (const auto& idString : std::exchange(FLibraryWizards, {}))
+        tavrin::UnregisterWizard(idString);
     // Its Pascal units leave the design library with it.
     if (UnregisterDesignPackage(RegistrationKey(*this)))
         DesignLibraryUnitsChanged().Send(false);

@@ -8,7 +8,6 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "design-runtime/DesignRequests.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -129,27 +128,26 @@ public:
     void SetValue(std::string_view value) override {
         if (GetAttributes().Has(TPropertyAttribute::DisplayReadOnly))
             throw Exception(Format("%s cannot be changed", GetName()));
-        // What the editor refuses for one object leaves the ones before it changed, which the designer then hears of.
-        for (size_t index = 0; index < FReferences.size(); ++index)
-            try {
-                Ask("SetValue", index, value);
-            } catch (...) {
-                if (index > 0)
-                    Modified();
-                throw;
-            }
-        Modified();
+        // The editor sets the value of every object, as one change of the designer, which can be undone; one that it
+        // refuses leaves the ones before it changed.
+        Change("SetValue", Join(FReferences, ","), value);
     }
     TStrings GetValues() override { return Lines(Ask("Values", 0)); }
-    void Edit() override {
-        TFinally modified([&] { Modified(); });
-        Ask("Edit", 0);
-    }
+    void Edit() override { Change("Edit", FReferences.front()); }
 
 private:
-    std::string Ask(std::string_view operation, size_t index, std::string_view value = {}) const {
-        return AskLibrary(Concat({"PropertyEditor\n", operation, "\n", FEditorClass, "\n", FReferences[index], "\n",
-                                  GetPath(), "\n", value}));
+    std::string Request(std::string_view operation, std::string_view references, std::string_view value) const {
+        return Concat(
+            {"PropertyEditor\n", operation, "\n", FEditorClass, "\n", references, "\n", GetPath(), "\n", value});
+    }
+    std::string Ask(std::string_view operation, size_t index) const {
+        return AskLibrary(Request(operation, FReferences[index], {}));
+    }
+    void Change(std::string_view operation, std::string_view references, std::string_view value = {}) const {
+        const auto component = Supports<IDesignComponent>(GetComponent());
+        if (!component)
+            throw EInvalidOperation(Format("%s is no designed component", FReferences.front()));
+        component->ChangeInLibrary(Request(operation, references, value));
     }
 
     TStrings FReferences;
@@ -177,12 +175,11 @@ public:
         for (const auto& component : selection)
             if (std::string reference = ReferenceOf(component); !reference.empty())
                 request += "\n" + reference;
-        // The command may change the components, or make and delete some: the designer reads the form anew.
-        TFinally modified([&] {
-            if (GetDesigner())
-                GetDesigner()->Modified();
-        });
-        AskLibrary(request);
+        // The command may change the components, or make and delete some: a change of the designer, which reads the
+        // form anew and can undo it.
+        if (selection.empty())
+            throw EInvalidOperation("A selection editor's command needs a selection");
+        selection.front()->ChangeInLibrary(request);
     }
     void RequiresUnits(const TGetStrProc& proc) override {
         for (const auto& unit : Lines(AskLibrary(Concat({"SelectionEditor\nUnits\n", FEditorClass}))))
