@@ -38,6 +38,9 @@ procedure StoreSecretLater(const ConnectionName, ParamName, Secret, Shown: strin
 procedure MoveSecretsLater(const OldName, NewName: string; ParamNames: TStrings; Keep: Boolean; const Shown: string);
 { Forgets the secrets of the parameters. }
 procedure ForgetSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
+{ Puts the secrets, Name=Value lines, in place of every secret kept under the name, as a stored connection saved
+  anew has them; none forgets them all. Nothing of the old ones is remembered: they were replaced on purpose. }
+procedure ReplaceSecretsLater(const ConnectionName: string; Secrets: TStrings; const Shown: string);
 { Puts back what this process moved away or forgot of the parameters' secrets, where the store has none: a form
   read again after its connection was deleted or its login changed, by an undo or unsaved, finds them kept. }
 procedure RestoreSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
@@ -74,6 +77,8 @@ type
     BusSetUniqueName: function(Connection: PDBusConnection; Name: PAnsiChar): TDBusBool; cdecl;
     ConnectionSetExitOnDisconnect: procedure(Connection: PDBusConnection; Exit: TDBusBool); cdecl;
     ConnectionClose: procedure(Connection: PDBusConnection); cdecl;
+    ConnectionReadWrite: function(Connection: PDBusConnection; Timeout: Integer): TDBusBool; cdecl;
+    ConnectionGetIsAuthenticated: function(Connection: PDBusConnection): TDBusBool; cdecl;
     ConnectionUnref: procedure(Connection: PDBusConnection); cdecl;
     MessageNewMethodCall: function(Destination, Path, Iface, Method: PAnsiChar): PDBusMessage; cdecl;
     MessageUnref: procedure(Message: PDBusMessage); cdecl;
@@ -149,6 +154,8 @@ begin
             @BusSetUniqueName := Find('dbus_bus_set_unique_name');
             @ConnectionSetExitOnDisconnect := Find('dbus_connection_set_exit_on_disconnect');
             @ConnectionClose := Find('dbus_connection_close');
+            @ConnectionReadWrite := Find('dbus_connection_read_write');
+            @ConnectionGetIsAuthenticated := Find('dbus_connection_get_is_authenticated');
             @ConnectionUnref := Find('dbus_connection_unref');
             @MessageNewMethodCall := Find('dbus_message_new_method_call');
             @MessageUnref := Find('dbus_message_unref');
@@ -220,6 +227,9 @@ type
     { Sends the call, which it frees, and answers the reply, which the caller frees; Silent says what failed when
       no answer comes. }
     function Send(Message: PDBusMessage; const Silent: string = 'The secret service does not answer'): PDBusMessage;
+    { Says who it is to the bus and hears it agree, within the time out: libdbus's own calls wait for that as long
+      as the bus takes. }
+    procedure Authenticate;
     { Says hello to the bus, as a connection must before it calls anyone, within the time out. }
     procedure Register;
   public
@@ -303,6 +313,7 @@ begin
     raise ESecretStoreAbsent.Create('The session bus cannot be reached');
   end;
   FBus.ConnectionSetExitOnDisconnect(FConnection, False);
+  Authenticate;
   Register;
   Message := NewCall(ServicePath, ServiceInterface, 'OpenSession');
   FBus.IterInitAppend(Message, @Iter);
@@ -335,6 +346,19 @@ begin
   Result := FBus.MessageNewMethodCall(ServiceName, PAnsiChar(Path), PAnsiChar(Iface), PAnsiChar(Method));
   if Result = nil then
     raise ESecretStore.Create('A call of the secret service cannot be made');
+end;
+
+procedure TSecretService.Authenticate;
+var
+  Deadline, Now_: QWord;
+begin
+  Deadline := GetTickCount64 + QWord(FTimeout);
+  while not FBus.ConnectionGetIsAuthenticated(FConnection) do
+  begin
+    Now_ := GetTickCount64;
+    if (Now_ >= Deadline) or not FBus.ConnectionReadWrite(FConnection, Integer(Deadline - Now_)) then
+      raise ESecretStore.Create('The session bus does not answer');
+  end;
 end;
 
 procedure TSecretService.Register;
@@ -584,7 +608,7 @@ end;
 { The worker }
 
 type
-  TSecretTaskKind = (stKeep, stMove, stForget, stRestore);
+  TSecretTaskKind = (stKeep, stMove, stForget, stRestore, stReplace);
 
   TSecretTask = class
   public
@@ -696,6 +720,14 @@ begin
     stRestore:
       Failure.Text := Format('The %s of the connection %s could not be put back in the desktop''s secret ' +
         'store: %s.', [Param, Task.Shown, Why]);
+    stReplace:
+      if Param = '' then
+        Failure.Text := Format('The secrets of the stored connection %s could not be removed from the desktop''s ' +
+          'secret store: %s.', [Task.Shown, Why])
+      else
+        Failure.Text := Format('The %s of the stored connection %s was not kept in the desktop''s secret store: ' +
+          '%s. The connections file does not hold it either, so the connection will ask for it when it connects.',
+          [Param, Task.Shown, Why]);
   end;
   TThread.Queue(nil, Failure.Raise_);
 end;
@@ -766,10 +798,39 @@ begin
   end;
 end;
 
+{ Forgets every secret under the name, then keeps those of the task. }
+procedure Replace(Service: TSecretService; Task: TSecretTask);
+var
+  Attributes, Items: TStringList;
+  I: Integer;
+begin
+  Attributes := AttributesOf(Task.Key, '');
+  Items := TStringList.Create;
+  try
+    try
+      Service.Search(Attributes, Items);
+      for I := 0 to Items.Count - 1 do
+        Service.Delete(Items[I]);
+    except
+      on E: ESecretStore do Report(Task, '', E);
+    end;
+  finally
+    Items.Free;
+    Attributes.Free;
+  end;
+  for I := 0 to Task.Params.Count - 1 do
+    try
+      Keep(Service, Task.Key, Task.Params.Names[I], Task.Params.ValueFromIndex[I]);
+    except
+      on E: ESecretStore do Report(Task, Task.Params.Names[I], E);
+    end;
+end;
+
 procedure Run(Task: TSecretTask);
 var
   Service: TSecretService;
   Param, Secret, Item: string;
+  I: Integer;
 begin
   try
     Service := TSecretService.Create;
@@ -778,6 +839,13 @@ begin
     begin
       if Task.Kind = stKeep then
         Report(Task, Task.Param, E)
+      else if Task.Kind = stReplace then
+      begin
+        for I := 0 to Task.Params.Count - 1 do
+          Report(Task, Task.Params.Names[I], E);
+        if Task.Params.Count = 0 then
+          Report(Task, '', E);
+      end
       else
         for Param in Task.Params do
           Report(Task, Param, E);
@@ -792,6 +860,8 @@ begin
         except
           on E: ESecretStore do Report(Task, Task.Param, E);
         end;
+      stReplace:
+        Replace(Service, Task);
       stRestore:
         for Param in Task.Params do
           try
@@ -915,6 +985,11 @@ begin
   Hand(TSecretTask.Create(stForget, ConnectionName, Shown, ParamNames));
 end;
 
+procedure ReplaceSecretsLater(const ConnectionName: string; Secrets: TStrings; const Shown: string);
+begin
+  Hand(TSecretTask.Create(stReplace, ConnectionName, Shown, Secrets));
+end;
+
 procedure RestoreSecretsLater(const ConnectionName: string; ParamNames: TStrings; const Shown: string);
 var
   Param, Secret: string;
@@ -946,14 +1021,18 @@ begin
   until False;
 end;
 
-{ Whether a task not yet done keeps the secret, which goes to Secret; a move to the name sends the question on to
-  the name it comes from. }
-function Pending(var ConnectionName: string; const ParamName: string; out Secret: string): Boolean;
+type
+  { What the tasks not yet done make of a secret: nothing, it kept, it gone. }
+  TPending = (pdNone, pdKept, pdGone);
+
+{ What a task not yet done makes of the secret, which goes to Secret when it keeps one; a move to the name sends the
+  question on to the name it comes from. }
+function Pending(var ConnectionName: string; const ParamName: string; out Secret: string): TPending;
 var
   I: Integer;
   Task: TSecretTask;
 begin
-  Result := False;
+  Result := pdNone;
   Secret := '';
   EnterCriticalSection(Guard);
   try
@@ -963,7 +1042,14 @@ begin
       if (Task.Kind = stKeep) and (Task.Key = ConnectionName) and (Task.Param = ParamName) then
       begin
         Secret := Task.Secret;
-        Exit(True);
+        Exit(pdKept);
+      end;
+      if (Task.Kind = stReplace) and (Task.Key = ConnectionName) then
+      begin
+        if Task.Params.IndexOfName(ParamName) < 0 then
+          Exit(pdGone);
+        Secret := Task.Params.Values[ParamName];
+        Exit(pdKept);
       end;
       if (Task.Kind = stMove) and (Task.NewKey = ConnectionName) and (Task.Params.IndexOf(ParamName) >= 0) then
         ConnectionName := Task.Key;
@@ -978,8 +1064,10 @@ var
   Name: string;
 begin
   Name := ConnectionName;
-  if Pending(Name, ParamName, Secret) then
-    Exit(True);
+  case Pending(Name, ParamName, Secret) of
+    pdKept: Exit(True);
+    pdGone: Exit(False);
+  end;
   Result := LookupInStore(Name, ParamName, Secret);
   if Result then
     Exit;

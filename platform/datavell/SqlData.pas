@@ -61,6 +61,9 @@ type
     FMonitors: TList;
     FProxyStorageId: string;
     FSecretParams: TStringList;
+    { What its secrets are kept under, its own (SecretID in the form file); empty in a form written before each
+      connection had its own, whose secrets are kept under the login they open. }
+    FSecretID: string;
     { The name its secrets were last kept under, and the values it last handed to the store under it. }
     FKeptKey: string;
     FKept: TStringList;
@@ -78,13 +81,17 @@ type
     function FormSecretKey: string;
     procedure ReadSecretParams(Reader: TReader);
     procedure WriteSecretParams(Writer: TWriter);
+    procedure ReadSecretID(Reader: TReader);
+    procedure WriteSecretID(Writer: TWriter);
   protected
     procedure Loaded; override;
     procedure DefineProperties(Filer: TFiler); override;
-    { The form file never holds a password: it goes to the desktop's secret store, and the file names the
-      parameters kept apart (SecretParams). The store's work is done by a worker, so that writing never waits on
-      it. When the login (driver, user, host, port, database) changed since the secrets were kept, they follow it
-      to its new name. }
+    { The form file never holds a password: it goes to the desktop's secret store, under a name of the
+      connection's own that the file keeps (SecretID), and the file names the parameters kept apart
+      (SecretParams). Two connections never share a secret: one read in the designer while another of the process
+      has its name (a copy pasted, a form file copied) takes a name of its own when written, and its secrets along.
+      A form whose secrets are kept under their login, as older ones are, takes a name too, and a copy of them. The
+      store's work is done by a worker, so that writing never waits on it. }
     procedure WriteState(Writer: TWriter); override;
   public
     constructor Create(AOwner: TComponent); override;

@@ -134,7 +134,8 @@ type
     procedure GetSecretParams(const ConnectionName: string; List: TStrings);
     function GetDriverInfo(const DriverName: string): TDvDriverInfo;
     { Stores the properties under the connection name and writes the file. A password parameter is never written
-      there: its value goes to the desktop's secret store, when there is one. }
+      there: its value goes to the desktop's secret store, when there is one, through the store's worker, so that
+      the caller never waits on it; a store that fails is told as the worker tells it. }
     procedure SaveConnection(const ConnectionName: string; Properties: TStrings);
     procedure DeleteConnection(const ConnectionName: string);
     { A driver-level connection made of the properties, not yet open. }
@@ -535,14 +536,14 @@ procedure TConnectionFactory.SaveConnection(const ConnectionName: string; Proper
 var
   I: Integer;
   Name, Value: string;
-  Secrets: TStringList;
+  Secrets, Names: TStringList;
 begin
   Current;
   if Trim(ConnectionName) = '' then
     raise EDatavellError.Create('A connection needs a name to be stored');
   FConnections.EraseSection(ConnectionName);
-  DeleteSecrets(ConnectionName);
   Secrets := TStringList.Create;
+  Names := TStringList.Create;
   try
     for I := 0 to Properties.Count - 1 do
     begin
@@ -552,15 +553,19 @@ begin
       Value := Properties.ValueFromIndex[I];
       if IsPasswordParam(Name) and (Value <> '') then
       begin
-        StoreSecret(ConnectionName, Name, Value);
-        Secrets.Add(Name);
+        Secrets.Add(Name + '=' + Value);
+        Names.Add(Name);
         Value := '';
       end;
       FConnections.WriteString(ConnectionName, Name, Value);
     end;
-    if Secrets.Count > 0 then
-      FConnections.WriteString(ConnectionName, SecretParamsKey, Secrets.CommaText);
+    if Names.Count > 0 then
+      FConnections.WriteString(ConnectionName, SecretParamsKey, Names.CommaText);
+    // The store may take seconds to answer, or never: its worker keeps them, and a connection opened meanwhile
+    // finds them there.
+    ReplaceSecretsLater(ConnectionName, Secrets, ConnectionName);
   finally
+    Names.Free;
     Secrets.Free;
   end;
   ForceDirectories(DatavellConfigFolder);
@@ -569,10 +574,17 @@ begin
 end;
 
 procedure TConnectionFactory.DeleteConnection(const ConnectionName: string);
+var
+  None: TStringList;
 begin
   Current;
   FConnections.EraseSection(ConnectionName);
-  DeleteSecrets(ConnectionName);
+  None := TStringList.Create;
+  try
+    ReplaceSecretsLater(ConnectionName, None, ConnectionName);
+  finally
+    None.Free;
+  end;
   ForceDirectories(DatavellConfigFolder);
   FConnections.UpdateFile;
   FConnectionsAge := FileAge(ConnectionsFile);

@@ -3,9 +3,10 @@
 #include "tests/support/PascalServerCheck.h"
 
 // A stored connection's password never lies in the connections file: the desktop's secret store keeps it, and where
-// there is none, the connection asks for it when it connects. A form's connection hands its password to the store
-// without waiting for it, hears when the store fails, and takes its secret along when its login changes or it is
-// deleted.
+// there is none, the connection asks for it when it connects. A stored connection saved and a form's connection
+// written hand their passwords to the store without waiting for it, and hear when the store fails; a form's
+// connection keeps its secret under a name of its own, which no other connection shares, and takes it along when it
+// is deleted.
 namespace ormic {
 namespace {
 
@@ -399,10 +400,21 @@ begin
 end;
 type
   TComponentAccess = class(TComponent);
-{ The name a form's connection of the user keeps its secrets under: the login it opens. }
-function FormKey(const User, Database: string): string;
+{ The name that a form's connection of the user kept its secrets under before each had its own: the login it
+  opens. }
+function LoginKey(const User, Database: string): string;
 begin
   Result := 'form:Sqlite://' + User + '@:/' + Folder + Database;
+end;
+{ The name the connection that the form file holds keeps its secrets under: its own. }
+function KeyIn(const Form: string): string;
+var
+  At: Integer;
+begin
+  At := Pos('SecretID = ''', Form);
+  if At = 0 then
+    Exit('');
+  Result := 'form:' + Copy(Form, At + Length('SecretID = '''), 36);
 end;
 { The error the store's worker sends to the main thread, or empty when none comes. }
 function Reported: string;
@@ -432,13 +444,15 @@ begin
   Text := FormText(Connection);
   if Pos('slow', Text) > 0 then
     Fail('the form file holds the password', Text);
-  if Service.Kept(FormKey('', 'orders.db'), 'Password') = 'slow' then
+  if KeyIn(Text) = '' then
+    Fail('the form file names no secret of the connection''s own', Text);
+  if Service.Kept(KeyIn(Text), 'Password') = 'slow' then
     Fail('the form was written only once the store had answered', '');
   Expect('the password a form''s connection got while the store hangs', Opened(FromForm(Text), nil), 'slow');
   Service.Holding := False;
   RTLEventSetEvent(Service.Gate);
   Settle;
-  Expect('the secret kept after the store answered', Service.Kept(FormKey('', 'orders.db'), 'Password'), 'slow');
+  Expect('the secret kept after the store answered', Service.Kept(KeyIn(Text), 'Password'), 'slow');
   // The form is written again and again (each change can be undone): the store hears of the password once.
   Service.Refusing := True;
   FormText(Connection);
@@ -451,6 +465,30 @@ begin
     Fail('a password the store refused is not told', Text);
   Service.Refusing := False;
   Connection.Free;
+end;
+{ Saving a stored connection hands its password over without waiting; a failure reaches the main thread. }
+procedure CheckSaving(Service: TFakeService);
+var
+  Text: string;
+begin
+  Service.Holding := True;
+  ConnectionFactory.SaveConnection('Shop', Stored('slow'));
+  if Pos('slow', FileText(ConnectionFactory.ConnectionsFileName)) > 0 then
+    Fail('the connections file holds the password', '');
+  if Service.Kept('Shop', 'Password') = 'slow' then
+    Fail('the connection was saved only once the store had answered', '');
+  Expect('the password a stored connection got while the store hangs', Connecting(nil), 'slow');
+  Service.Holding := False;
+  RTLEventSetEvent(Service.Gate);
+  Settle;
+  Expect('the secret kept after the store answered', Service.Kept('Shop', 'Password'), 'slow');
+  Service.Refusing := True;
+  ConnectionFactory.SaveConnection('Shop', Stored('refused'));
+  Text := Reported;
+  if (Pos('The Password of the stored connection Shop was not kept in the desktop''s secret store', Text) = 0) or
+      (Pos('locked', Text) = 0) then
+    Fail('a password the store refused is not told', Text);
+  Service.Refusing := False;
 end;
 { A connection in a form of the designer, with its password kept. }
 function DesignedIn(Root: TComponent; const User, Password: string): TSQLConnection;
@@ -471,41 +509,76 @@ procedure CheckOrphans(Service: TFakeService);
 var
   Root, Other: TComponent;
   Connection, Twin: TSQLConnection;
-  Text, OldLogin: string;
+  Text, OldLogin, Key, Copied: string;
 begin
   Root := TComponent.Create(nil);
   Connection := DesignedIn(Root, 'ann', 'first');
   OldLogin := FormText(Connection);
+  Key := KeyIn(OldLogin);
   Connection.Params.Values['Password'] := '';
   Connection.Params.Values['User_Name'] := 'bob';
   Text := FormText(Connection);
   Settle;
-  Expect('the secret under the new login', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), 'first');
-  Expect('the secret under the old login', Service.Kept(FormKey('ann', 'orders.db'), 'Password'), '');
-  Expect('the password of the moved connection', Opened(FromForm(Text), nil), 'first');
+  Expect('the name of a connection whose login changed', KeyIn(Text), Key);
+  Expect('the secret of a connection whose login changed', Service.Kept(Key, 'Password'), 'first');
+  Expect('the password of the changed connection', Opened(FromForm(Text), nil), 'first');
   Connection.Free;
   Settle;
-  Expect('the secret of a deleted connection', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), '');
+  Expect('the secret of a deleted connection', Service.Kept(Key, 'Password'), '');
   // Undone, the deletion reads the connection again, which finds its secret kept once more.
   Connection := FromForm(Text);
   Settle;
-  Expect('the secret of a deletion undone', Service.Kept(FormKey('bob', 'orders.db'), 'Password'), 'first');
+  Expect('the secret of a deletion undone', Service.Kept(Key, 'Password'), 'first');
   Expect('the password of a deletion undone', Opened(Connection, nil), 'first');
-  // The login changed back, as an undo reads it: the old login's secret is there again.
   Expect('the password of a login change undone', Opened(FromForm(OldLogin), nil), 'first');
-  Settle;
-  Expect('the secret of a login change undone', Service.Kept(FormKey('ann', 'orders.db'), 'Password'), 'first');
-  // Two forms with the same login: deleting one connection leaves the other its secret.
+  // Two forms with the same login: each connection has a secret of its own, and deleting one leaves the other its
+  // secret.
   Other := TComponent.Create(nil);
-  Connection := DesignedIn(Root, 'carl', 'shared');
-  Twin := DesignedIn(Other, 'carl', 'shared');
+  Connection := DesignedIn(Root, 'carl', 'mine');
+  Twin := DesignedIn(Other, 'carl', 'theirs');
+  Twin.Params.Values['Password'] := 'changed';
+  FormText(Twin);
+  Settle;
+  Key := KeyIn(FormText(Connection));
+  Expect('the secret of a connection whose twin changed its password', Service.Kept(Key, 'Password'), 'mine');
+  Expect('the secret of the twin', Service.Kept(KeyIn(FormText(Twin)), 'Password'), 'changed');
   Connection.Free;
   Settle;
-  Expect('the secret another connection still has', Service.Kept(FormKey('carl', 'orders.db'), 'Password'), 'shared');
+  Expect('the secret another connection still has', Service.Kept(KeyIn(FormText(Twin)), 'Password'), 'changed');
+  // A copy of the twin in the designer, pasted, takes a name of its own and its secret along.
+  Text := FormText(Twin);
+  Connection := FromForm(Text);
+  TComponentAccess(Connection).SetDesigning(True);
+  Copied := FormText(Connection);
+  Settle;
+  if KeyIn(Copied) = KeyIn(Text) then
+    Fail('a pasted connection shares its secret', Copied);
+  Expect('the secret of a pasted connection', Service.Kept(KeyIn(Copied), 'Password'), 'changed');
+  Connection.Params.Values['Password'] := 'pasted';
+  FormText(Connection);
+  Settle;
+  Expect('the secret of a pasted connection''s original', Service.Kept(KeyIn(Text), 'Password'), 'changed');
+  Connection.Free;
   // Closing a form deletes nothing.
   Other.Free;
   Settle;
-  Expect('the secret of a closed form', Service.Kept(FormKey('carl', 'orders.db'), 'Password'), 'shared');
+  Expect('the secret of a closed form', Service.Kept(KeyIn(Text), 'Password'), 'changed');
+  // A form written when secrets were kept under their login still finds its own, and written again, keeps them
+  // under a name of its own, leaving them to the other forms of that login.
+  StoreSecret(LoginKey('dora', 'orders.db'), 'Password', 'older');
+  Text := FormText(DesignedIn(Root, 'dora', 'older'));
+  Settle;
+  Text := StringReplace(Text, 'SecretID = ''' + Copy(KeyIn(Text), 6, 36) + '''', '', []);
+  Expect('the password of a form whose secret is kept under its login', Opened(FromForm(Text), nil), 'older');
+  Connection := FromForm(Text);
+  TComponentAccess(Connection).SetDesigning(True);
+  Copied := FormText(Connection);
+  Settle;
+  if KeyIn(Copied) = '' then
+    Fail('a form written again names no secret of its own', Copied);
+  Expect('the secret of a form written again', Service.Kept(KeyIn(Copied), 'Password'), 'older');
+  Expect('the secret under its login', Service.Kept(LoginKey('dora', 'orders.db'), 'Password'), 'older');
+  Connection.Free;
   if Twin = nil then ;
   Root.Free;
 end;
@@ -520,6 +593,7 @@ begin
   Login := TLogin.Create;
   Properties := Stored('s3cret');
   ConnectionFactory.SaveConnection('Shop', Properties);
+  Settle;
   Text := FileText(ConnectionFactory.ConnectionsFileName);
   if (Pos('s3cret', Text) > 0) or (Pos('User_Name=ann', Text) = 0) then
     Fail('the connections file holds', Text);
@@ -555,6 +629,7 @@ begin
     Expect('a cleaned form''s password', Opened(FromForm(Text), nil), 'old');
     Settle;
     CheckWriting(Service);
+    CheckSaving(Service);
     CheckOrphans(Service);
     Service.Terminate;
     Service.WaitFor;

@@ -3,6 +3,11 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "fennick/SqlDesign.h"
 #include "plugin-api/DesignEditors.h"
@@ -41,6 +46,47 @@ protected:
             [&] { return std::chrono::steady_clock::now() > deadline; });
         return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
     }
+};
+
+/// A session bus that takes every caller and never answers, as a desktop's bus that hangs: it listens at the path
+/// and is the IDE's bus while it lasts.
+class THangingBus {
+public:
+    explicit THangingBus(const std::string& path) : FPath(path) {
+        FListener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        if (bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(FListener, 8) != 0)
+            throw Exception("The bus cannot listen at " + path);
+        if (const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            FBefore = before;
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+    }
+    ~THangingBus() {
+        if (FBefore)
+            setenv("DBUS_SESSION_BUS_ADDRESS", FBefore->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        for (const int caller : FCallers)
+            close(caller);
+        close(FListener);
+        unlink(FPath.c_str());
+    }
+    /// Whether a caller waits for the bus now: one that gave up has closed its end.
+    bool HoldsACaller() {
+        for (int caller; (caller = accept4(FListener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
+            FCallers.push_back(caller);
+        return std::ranges::any_of(FCallers, [](int caller) {
+            pollfd state{.fd = caller, .events = POLLRDHUP, .revents = 0};
+            return poll(&state, 1, 0) == 0;
+        });
+    }
+
+private:
+    std::string FPath;
+    std::optional<std::string> FBefore;
+    int FListener = -1;
+    std::vector<int> FCallers;
 };
 
 TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFieldsAndTheProgramPrintsTheRows) {
@@ -89,6 +135,45 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
                                               table->GetName(), table->GetName(), nameField, table->GetName()));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunOffscreen(), "Ann\nBob\nMaximiliane von Hohenberg-Ast\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Saving a stored connection hands its password to the desktop's secret store without waiting for it: the store
+// hangs, and the window goes on while it does; the connections file never holds the password, and the failure is
+// told once the store gives up.
+TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretStoreHangs) {
+    const std::string database = Path("shop.db");
+    THangingBus bus(Path("bus"));
+    Run({"-NS"}, [&] {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string connections = (config && *config ? std::string(config) : Path(".config")) +
+                                        "/datavell/connections.ini";
+        ForceDirectories(ExtractFileDir(connections));
+        WriteFile(connections, "[Shop]\nDriverName=Sqlite\nDatabase=" + database +
+                                   "\nCreateDatabase=True\nUser_Name=ann\nPassword=\n");
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        ASSERT_TRUE(connection);
+        Enter("ConnectionName", "Shop");
+        ASSERT_EQ(fennick::ParamValue(fennick::ParamsOf(connection), "User_Name"), "ann");
+        auto params = fennick::ParamsOf(connection);
+        fennick::SetParamValue(params, "Password", "s3cret");
+        fennick::WriteParams(connection, params);
+
+        const auto editor = designer->GetComponentEditor(connection);
+        int save = 0;
+        while (save < editor->GetVerbCount() && editor->GetVerb(save) != fennick::SSaveConnectionParams)
+            ++save;
+        ASSERT_LT(save, editor->GetVerbCount());
+        ExpectMessage("The Password of the stored connection Shop was not kept in the desktop's secret store");
+        editor->ExecuteVerb(save);
+        // The verb is done while the store has still to answer.
+        const std::string saved = ReadFile(connections);
+        EXPECT_THAT(saved, AllOf(HasSubstr("User_Name=ann"), Not(HasSubstr("s3cret"))));
+        WaitFor([&] { return bus.HoldsACaller(); });
+        WaitForDialogs();
         ExpectMessage("Save changes", "NoButton");
     });
 }
