@@ -14,6 +14,14 @@ type
     function GetApplicationTitle: string;
   end;
 
+  { What names a component that has no name of its own where a designer lists it: what it shows, such as the
+    field or the action it stands for; empty when it has nothing to say. A designer asks it through the
+    component's DesignQuery('DisplayName'). }
+  IWebGetDisplayName = interface
+    ['{CB84BC91-4C65-11D4-A48B-00C04F6BB853}']
+    function GetDisplayName: string;
+  end;
+
   IEndUserAdapter = interface
     ['{2DBBD12D-3C07-4F7E-BD11-B3A4E1E287CD}']
     function GetDisplayName: string;

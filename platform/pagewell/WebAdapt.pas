@@ -12,8 +12,9 @@ type
   TAdapterFields = class;
   TAdapterActions = class;
 
-  { A field or an action of an adapter. }
-  TAdapterItem = class(TComponent)
+  { A field or an action of an adapter. Without a name of its own, a designer names it by its field's or its
+    action's name. }
+  TAdapterItem = class(TComponent, IWebGetDisplayName)
   private
     FList: TComponent;
     FDisplayLabel: string;
@@ -33,7 +34,10 @@ type
     function Caption: string;
     { The name the page's components refer to it by: its field's or its action's name, else its own. }
     function ItemName: string;
+    function GetDisplayName: string;
   published
+    { A designer's questions: 'DisplayName'. }
+    function DesignQuery(const Request: string): string;
     property DisplayLabel: string read FDisplayLabel write FDisplayLabel;
     { Its place among its adapter's fields or actions, and that adapter. The form file keeps both as the order of the
       adapter's children, so neither is stored; a designer moves items with them. }
@@ -286,6 +290,19 @@ uses
   Variants, WebModu;
 
 { TAdapterItem }
+
+function TAdapterItem.GetDisplayName: string;
+begin
+  Result := ItemName;
+end;
+
+function TAdapterItem.DesignQuery(const Request: string): string;
+begin
+  if SameText(Request, 'DisplayName') then
+    Result := GetDisplayName
+  else
+    raise Exception.CreateFmt('%s answers no question %s', [ClassName, Request]);
+end;
 
 destructor TAdapterItem.Destroy;
 begin

@@ -6,7 +6,7 @@ unit WebComps;
 interface
 
 uses
-  SysUtils, Classes, DB, HTTPApp, WebAdapt, DBAdapt;
+  SysUtils, Classes, DB, HTTPApp, SiteComp, WebAdapt, DBAdapt;
 
 type
   TWebComponent = class;
@@ -36,7 +36,8 @@ type
     function GetWebComponents: TWebComponentList;
   end;
 
-  TWebComponent = class(TComponent)
+  { Without a name of its own, a designer names it by what it shows (GetDisplayName). }
+  TWebComponent = class(TComponent, IWebGetDisplayName)
   private
     FList: TWebComponentList;
     function GetIndex: Integer;
@@ -52,7 +53,11 @@ type
     function HasParent: Boolean; override;
     function GetParentComponent: TComponent; override;
     function Content: string; virtual; abstract;
+    { The field or action it shows; empty for one that shows none. }
+    function GetDisplayName: string; virtual;
   published
+    { A designer's questions: 'DisplayName'. }
+    function DesignQuery(const Request: string): string;
     { Its place in its container and that container; the form file keeps both as the order of the container's
       children, so neither is stored. }
     property Index: Integer read GetIndex write SetIndex stored False;
@@ -104,6 +109,8 @@ type
   TAdapterDataDisplay = class(TWebComponent)
   private
     FFieldName, FCaption: string;
+  public
+    function GetDisplayName: string; override;
   protected
     function AdapterField: TBaseAdapterField;
     function FieldCaption: string;
@@ -153,6 +160,7 @@ type
     function ActionLink(Adapter: TCustomAdapter; const Action: string): string;
   public
     function Content: string; override;
+    function GetDisplayName: string; override;
     property ActionName: string read FActionName write FActionName;
     property Caption: string read FCaption write FCaption;
   end;
@@ -182,6 +190,7 @@ type
   public
     { The heading: its label, else its field's name. }
     function Caption: string;
+    function GetDisplayName: string; override;
     { Its field's text in the current row, escaped. }
     function Content: string; override;
   published
@@ -398,6 +407,19 @@ begin
   inherited Destroy;
 end;
 
+function TWebComponent.GetDisplayName: string;
+begin
+  Result := '';
+end;
+
+function TWebComponent.DesignQuery(const Request: string): string;
+begin
+  if SameText(Request, 'DisplayName') then
+    Result := GetDisplayName
+  else
+    raise Exception.CreateFmt('%s answers no question %s', [ClassName, Request]);
+end;
+
 function TWebComponent.HasParent: Boolean;
 begin
   Result := True;
@@ -605,6 +627,11 @@ end;
 
 { TXMLDisplayField }
 
+function TXMLDisplayField.GetDisplayName: string;
+begin
+  Result := FFieldName;
+end;
+
 function TXMLDisplayField.Caption: string;
 begin
   Result := FDisplayLabel;
@@ -747,6 +774,11 @@ end;
 
 { TAdapterDataDisplay }
 
+function TAdapterDataDisplay.GetDisplayName: string;
+begin
+  Result := FFieldName;
+end;
+
 function TAdapterDataDisplay.AdapterField: TBaseAdapterField;
 var
   Adapter: TCustomAdapter;
@@ -874,6 +906,11 @@ begin
 end;
 
 { Buttons }
+
+function TCustomAdapterActionButton.GetDisplayName: string;
+begin
+  Result := FActionName;
+end;
 
 function TCustomAdapterActionButton.ActionLink(Adapter: TCustomAdapter; const Action: string): string;
 var

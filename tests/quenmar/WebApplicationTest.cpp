@@ -355,6 +355,58 @@ end.
                           "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
 }
 
+// What a designer shows for a web component or an adapter's item without a name: the field or action it stands for,
+// through the display-name interface and the question the designer asks the component.
+TEST(WebApplication, ComponentsWithoutANameGiveTheDesignerTheFieldOrActionTheyShow) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  SysUtils, Classes, SiteComp, WebAdapt, WebComps;
+type
+  TQuery = function(const Request: string): string of object;
+procedure Show(Component: TComponent);
+var
+  Named: IWebGetDisplayName;
+  Method: TMethod;
+begin
+  Method.Code := Component.MethodAddress('DesignQuery');
+  Method.Data := Component;
+  if Supports(Component, IWebGetDisplayName, Named) and (Method.Code <> nil) then
+    Write(Component.ClassName, '=', Named.GetDisplayName, '/', TQuery(Method)('DisplayName'), ' ')
+  else
+    Write(Component.ClassName, ' says nothing ');
+end;
+var
+  Column: TAdapterDisplayColumn;
+  Button: TAdapterActionButton;
+  Field: TAdapterField;
+begin
+  Write(GUIDToString(IWebGetDisplayName), ' ');
+  Column := TAdapterDisplayColumn.Create(nil);
+  Column.FieldName := 'Price';
+  Show(Column);
+  Button := TAdapterActionButton.Create(nil);
+  Button.ActionName := 'Next';
+  Show(Button);
+  Field := TAdapterField.Create(nil);
+  Field.FieldName := 'Title';
+  Show(Field);
+  Show(TAdapterErrorList.Create(nil));
+  Show(TAdapter.Create(nil));
+end.
+)");
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
+    EXPECT_EQ(run.Output, "{CB84BC91-4C65-11D4-A48B-00C04F6BB853} TAdapterDisplayColumn=Price/Price "
+                          "TAdapterActionButton=Next/Next TAdapterField=Title/Title TAdapterErrorList=/ "
+                          "TAdapter says nothing ");
+}
+
 /// A login page and a page that needs a login, in an application that keeps sessions and has two users.
 constexpr char LoginObjects[] = R"(  object LoginForm: TLoginFormAdapter
     object UserName: TAdapterUserNameField

@@ -30,6 +30,12 @@ TClassDescription FieldDisplay(std::string name, TStrings ancestors) {
     return described;
 }
 
+/// A class that names its components through the display-name interface.
+TClassDescription NamedByDisplay(TClassDescription described) {
+    described.Interfaces.push_back(*TGuid::Parse("{CB84BC91-4C65-11D4-A48B-00C04F6BB853}"));
+    return described;
+}
+
 TClassDescription XMLField() { return FieldDisplay("TXMLDisplayField", {"TWebComponent", "TComponent"}); }
 
 /// Makes components of the described classes, as the design library does.
@@ -58,6 +64,7 @@ struct WebComponentSprigs : Test {
             Web("TXMLDisplayGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
             Web("TXMLDisplayReferenceGroup", {"TWebContainerComponent", "TWebComponent", "TComponent"}, true),
             XMLField(),
+            NamedByDisplay(FieldDisplay("TAdapterDisplayColumn", {"TAdapterDataDisplay", "TWebComponent", "TComponent"})),
             Web("TSQLQuery", {"TDataSet", "TComponent"})});
         InstallDesigners(designers);
         RegisterSiteSprigs();
@@ -268,6 +275,26 @@ TEST_F(WebComponentSprigs, AFieldGroupsFieldsEditorAddsADisplayFieldForEachField
     EXPECT_EQ(made->GetPropValue("FieldName"), "Author");
     EXPECT_EQ(made->GetPropValue("Container"), "Group");
     editor.close();
+}
+
+// A web component without a name is named by what it shows, which its class says through the display-name
+// interface, asked once; one whose class says nothing, or that has a name, is named as any component.
+TEST_F(WebComponentSprigs, AWebComponentWithoutANameIsNamedByItsDisplayName) {
+    const auto group = designer.Component("Group");
+    auto column = designer.Add("", "TAdapterDisplayColumn", false, group);
+    column->Values["?DisplayName"] = "Price";
+    auto silent = designer.Add("", "TAdapterDisplayField", false, group);
+    silent->Values["?DisplayName"] = "Title";
+    root.Repopulate();
+    const auto caption = [&](const Ref<fake::TComponent>& component) {
+        return root.Find(component)->Caption();
+    };
+    EXPECT_EQ(caption(column), "Price: TAdapterDisplayColumn");
+    EXPECT_EQ(caption(silent), "<Components>: TAdapterDisplayField");
+    EXPECT_EQ(caption(designer.Component("Title")), "Title: TAdapterDisplayField");
+    const int reads = column->Reads;
+    caption(column);
+    EXPECT_EQ(column->Reads, reads);
 }
 
 TEST_F(WebComponentSprigs, AnXMLDisplayGroupIsMarkedWithoutBrokerAndAReferenceGroupWithoutDisplayComponent) {
