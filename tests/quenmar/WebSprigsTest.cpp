@@ -100,25 +100,6 @@ TEST_F(WebSprigs, DroppingAFieldOnAnotherTakesItsPlaceAndOnAnotherAdaptersListMo
     EXPECT_EQ(otherList.GetAddType(2), "Add All Fields");
 }
 
-struct TMenuItems : IOTAStructureNodeMenuItem {
-    std::string GetCaption() override { return {}; }
-    std::string GetName() override { return {}; }
-    bool GetChecked() override { return false; }
-    bool GetEnabled() override { return true; }
-    bool GetVisible() override { return true; }
-    std::string GetShortCut() override { return {}; }
-    int GetImageIndex() override { return -1; }
-    void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
-    void Invoke() override {}
-    Ref<IOTAStructureNodeMenuItem> Find(std::string_view caption) {
-        for (const auto& item : Items)
-            if (item->GetCaption() == caption)
-                return item;
-        return nullptr;
-    }
-    std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
-};
-
 TEST_F(WebSprigs, InTheStructureAListsRowDeletesNothingAndAFieldsRowRestoresThatFieldsDefaults) {
     NeedApplication();
     auto size = designer.Component("Size");
@@ -159,7 +140,7 @@ TEST_F(WebSprigs, InTheStructureAListsRowDeletesNothingAndAFieldsRowRestoresThat
     ASSERT_TRUE(sizeRow);
     sizeRow->SetSelected(true);
     context->ContextNodeSelected(sizeRow);
-    auto menu = New<TMenuItems>();
+    auto menu = New<fake::TStructureMenu>();
     context->InitPopupMenu(sizeRow, menu);
     const auto restore = menu->Find("Restore Defaults");
     ASSERT_TRUE(restore);
@@ -169,7 +150,7 @@ TEST_F(WebSprigs, InTheStructureAListsRowDeletesNothingAndAFieldsRowRestoresThat
     // The list's own row: its add list first, and Restore Defaults has no field to act on.
     sizeRow->SetSelected(false);
     context->NodeOf(size);  // the rows are made anew after the change
-    menu = New<TMenuItems>();
+    menu = New<fake::TStructureMenu>();
     for (int i = 0; i < context->NodeOf(adapters[0])->GetChildCount(); ++i)
         if (auto row = context->NodeOf(adapters[0])->GetChild(i); row->GetCaption() == "Data") {
             row->SetSelected(true);

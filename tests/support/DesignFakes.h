@@ -19,6 +19,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EventInfo.h"
 #include "plugin-api/PropInsp.h"
+#include "plugin-api/StructureView.h"
 #include "ui/Connect.h"
 
 /// Stand-ins for the form designer, for the tests of what stands on it: a designer of one root whose components keep
@@ -26,6 +27,27 @@
 /// Each keeps what it is asked in members the test reads; where tests need different behaviour, a member says which.
 /// Ownership runs one way only: a root holds its designer, the designer its components; the way back is weak or raw.
 namespace fake {
+
+/// A structure node's local menu: it keeps the items inserted into it, in order.
+struct TStructureMenu : IOTAStructureNodeMenuItem {
+    std::string GetCaption() override { return {}; }
+    std::string GetName() override { return {}; }
+    bool GetChecked() override { return false; }
+    bool GetEnabled() override { return true; }
+    bool GetVisible() override { return true; }
+    std::string GetShortCut() override { return {}; }
+    int GetImageIndex() override { return -1; }
+    void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
+    void Invoke() override {}
+    /// The item of that caption; null when there is none.
+    Ref<IOTAStructureNodeMenuItem> Find(std::string_view caption) {
+        for (const auto& item : Items)
+            if (item->GetCaption() == caption)
+                return item;
+        return nullptr;
+    }
+    std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
+};
 
 // ---------------------------------------------------------------------------------------------------------------
 // Descriptions

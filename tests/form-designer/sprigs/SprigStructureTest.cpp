@@ -102,19 +102,7 @@ TEST_F(SprigStructure, EditCommandsAndDoubleClicksGoToTheDesigner) {
 }
 
 TEST_F(SprigStructure, ARowsMenuOffersTheDesignersCommands) {
-    struct TMenu : IOTAStructureNodeMenuItem {
-        std::string GetCaption() override { return {}; }
-        std::string GetName() override { return {}; }
-        bool GetChecked() override { return false; }
-        bool GetEnabled() override { return true; }
-        bool GetVisible() override { return true; }
-        std::string GetShortCut() override { return {}; }
-        int GetImageIndex() override { return -1; }
-        void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
-        void Invoke() override {}
-        std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
-    };
-    auto menu = New<TMenu>();
+    auto menu = New<fake::TStructureMenu>();
     // As the view does on a right click: the row is selected first.
     Context->NodeOf(Button)->SetSelected(true);
     Context->ContextNodeSelected(Context->NodeOf(Button));

@@ -148,19 +148,6 @@ public:
     static inline std::string DroppedInto;
 };
 
-struct TMenuItems : IOTAStructureNodeMenuItem {
-    std::string GetCaption() override { return {}; }
-    std::string GetName() override { return {}; }
-    bool GetChecked() override { return false; }
-    bool GetEnabled() override { return true; }
-    bool GetVisible() override { return true; }
-    std::string GetShortCut() override { return {}; }
-    int GetImageIndex() override { return -1; }
-    void InsertItem(int, const Ref<IOTAStructureNodeMenuItem>& item) override { Items.push_back(item); }
-    void Invoke() override {}
-    std::vector<Ref<IOTAStructureNodeMenuItem>> Items;
-};
-
 TEST_F(SprigTypes, TheStructuresMenuOffersWhatASprigAddsAndItsCommandsAndDeleteGoesByEachSprigsStyle) {
     NeedApplication();
     RegisterSprigType("TAdapter", SprigTypeOf<TAdapterSprig>());
@@ -180,7 +167,7 @@ TEST_F(SprigTypes, TheStructuresMenuOffersWhatASprigAddsAndItsCommandsAndDeleteG
     ASSERT_TRUE(adapterRow);
     adapterRow->SetSelected(true);
     context->ContextNodeSelected(adapterRow);
-    auto menu = New<TMenuItems>();
+    auto menu = New<fake::TStructureMenu>();
     context->InitPopupMenu(adapterRow, menu);
     std::vector<std::string> captions;
     for (const auto& item : menu->Items)
