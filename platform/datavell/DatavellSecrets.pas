@@ -531,80 +531,6 @@ begin
     Result.Values['parameter'] := ParamName;
 end;
 
-function StoreSecret(const ConnectionName, ParamName, Secret: string): Boolean;
-var
-  Service: TSecretService;
-  Attributes: TStringList;
-begin
-  Result := False;
-  Attributes := AttributesOf(ConnectionName, ParamName);
-  try
-    Service := TSecretService.Create;
-    try
-      Service.CreateItem(Format('%s of the database connection %s', [ParamName, ConnectionName]), Attributes,
-        Secret);
-      Result := True;
-    finally
-      Service.Free;
-    end;
-  except
-    on ESecretStore do ;
-  end;
-  Attributes.Free;
-end;
-
-function LookupInStore(const ConnectionName, ParamName: string; out Secret: string): Boolean;
-var
-  Service: TSecretService;
-  Attributes, Items: TStringList;
-begin
-  Result := False;
-  Secret := '';
-  Attributes := AttributesOf(ConnectionName, ParamName);
-  Items := TStringList.Create;
-  try
-    Service := TSecretService.Create(LookupTimeout);
-    try
-      Service.Search(Attributes, Items);
-      if Items.Count > 0 then
-      begin
-        Secret := Service.GetSecret(Items[0]);
-        Result := True;
-      end;
-    finally
-      Service.Free;
-    end;
-  except
-    on ESecretStore do ;
-  end;
-  Items.Free;
-  Attributes.Free;
-end;
-
-procedure DeleteSecrets(const ConnectionName: string);
-var
-  Service: TSecretService;
-  Attributes, Items: TStringList;
-  I: Integer;
-begin
-  Attributes := AttributesOf(ConnectionName, '');
-  Items := TStringList.Create;
-  try
-    Service := TSecretService.Create;
-    try
-      Service.Search(Attributes, Items);
-      for I := 0 to Items.Count - 1 do
-        Service.Delete(Items[I]);
-    finally
-      Service.Free;
-    end;
-  except
-    on ESecretStore do ;
-  end;
-  Items.Free;
-  Attributes.Free;
-end;
-
 { The worker }
 
 type
@@ -766,6 +692,80 @@ begin
   end;
 end;
 
+{ Forgets every secret kept under the name. }
+procedure ForgetAll(Service: TSecretService; const ConnectionName: string);
+var
+  Attributes, Items: TStringList;
+  I: Integer;
+begin
+  Attributes := AttributesOf(ConnectionName, '');
+  Items := TStringList.Create;
+  try
+    Service.Search(Attributes, Items);
+    for I := 0 to Items.Count - 1 do
+      Service.Delete(Items[I]);
+  finally
+    Items.Free;
+    Attributes.Free;
+  end;
+end;
+
+{ The same, asked at once: for programs and threads that may wait. }
+
+function StoreSecret(const ConnectionName, ParamName, Secret: string): Boolean;
+var
+  Service: TSecretService;
+begin
+  Result := False;
+  try
+    Service := TSecretService.Create;
+    try
+      Keep(Service, ConnectionName, ParamName, Secret);
+      Result := True;
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+end;
+
+function LookupInStore(const ConnectionName, ParamName: string; out Secret: string): Boolean;
+var
+  Service: TSecretService;
+  Item: string;
+begin
+  Result := False;
+  Secret := '';
+  try
+    Service := TSecretService.Create(LookupTimeout);
+    try
+      Secret := Found(Service, ConnectionName, ParamName, Item);
+      Result := Item <> '';
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+end;
+
+procedure DeleteSecrets(const ConnectionName: string);
+var
+  Service: TSecretService;
+begin
+  try
+    Service := TSecretService.Create;
+    try
+      ForgetAll(Service, ConnectionName);
+    finally
+      Service.Free;
+    end;
+  except
+    on ESecretStore do ;
+  end;
+end;
+
 procedure Forget(const ConnectionName, ParamName: string);
 var
   Index: Integer;
@@ -801,22 +801,12 @@ end;
 { Forgets every secret under the name, then keeps those of the task. }
 procedure Replace(Service: TSecretService; Task: TSecretTask);
 var
-  Attributes, Items: TStringList;
   I: Integer;
 begin
-  Attributes := AttributesOf(Task.Key, '');
-  Items := TStringList.Create;
   try
-    try
-      Service.Search(Attributes, Items);
-      for I := 0 to Items.Count - 1 do
-        Service.Delete(Items[I]);
-    except
-      on E: ESecretStore do Report(Task, '', E);
-    end;
-  finally
-    Items.Free;
-    Attributes.Free;
+    ForgetAll(Service, Task.Key);
+  except
+    on E: ESecretStore do Report(Task, '', E);
   end;
   for I := 0 to Task.Params.Count - 1 do
     try
