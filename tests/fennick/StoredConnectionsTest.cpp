@@ -14,7 +14,7 @@ namespace {
 /// stores and connects through it; without, finds no secret store. Says "FAIL" for each fault, then "done" and their
 /// number.
 constexpr char ConnectionsProgram[] = R"(program Connections;
-uses SysUtils, Classes, dynlibs, SqlDrivers, SqlData, SqliteDriver, DatavellSecrets, ServerCheck;
+uses SysUtils, Classes, dynlibs, SqlDrivers, SqlData, SqliteDriver, DatavellSecrets, ServerCheck, FormStreams;
 type
   { The secret service's side of the bus, which the store only calls. }
   TServerCalls = record
@@ -316,40 +316,10 @@ begin
   Result.Params.Values['CreateDatabase'] := 'True';
   Result.Params.Add('Password=' + Password);
 end;
-{ The connection as a form file holds it, written as the designer writes it. }
-function FormText(Connection: TSQLConnection): string;
-var
-  Binary: TMemoryStream;
-  Text: TStringStream;
-begin
-  Binary := TMemoryStream.Create;
-  Text := TStringStream.Create('');
-  try
-    Binary.WriteComponent(Connection);
-    Binary.Position := 0;
-    ObjectBinaryToText(Binary, Text);
-    Result := Text.DataString;
-  finally
-    Binary.Free;
-    Text.Free;
-  end;
-end;
 { The connection that a form file holds, read as the program reads it. }
 function FromForm(const Form: string): TSQLConnection;
-var
-  Binary: TMemoryStream;
-  Text: TStringStream;
 begin
-  Binary := TMemoryStream.Create;
-  Text := TStringStream.Create(Form);
-  try
-    ObjectTextToBinary(Text, Binary);
-    Binary.Position := 0;
-    Result := TSQLConnection(Binary.ReadComponent(nil));
-  finally
-    Binary.Free;
-    Text.Free;
-  end;
+  Result := FromFormText(Form) as TSQLConnection;
 end;
 { The password the driver got when the connection connected, or the error it raised; frees the connection. }
 function Opened(Connection: TSQLConnection; Login: TLogin): string;

@@ -14,6 +14,7 @@
 #include "plugin-api/Personalities.h"
 #include "quenmar/SiteWiz.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/PascalFormStreams.h"
 
 namespace quenmar {
 namespace {
@@ -547,45 +548,15 @@ TEST(WebApplication, AUserListKeepsPasswordsAsSaltedHashes) {
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"(program Probe;
 uses
-  SysUtils, Classes, WebDisp;
+  SysUtils, Classes, WebDisp, FormStreams;
 var
   Users: TWebUserList;
   Ann, Bob: TWebUserItem;
   Hash, Text: string;
 
-function FormText(Users: TWebUserList): string;
-var
-  Binary: TMemoryStream;
-  Text: TStringStream;
-begin
-  Binary := TMemoryStream.Create;
-  Text := TStringStream.Create('');
-  try
-    Binary.WriteComponent(Users);
-    Binary.Position := 0;
-    ObjectBinaryToText(Binary, Text);
-    Result := Text.DataString;
-  finally
-    Binary.Free;
-    Text.Free;
-  end;
-end;
-
 function FromText(const Form: string): TWebUserList;
-var
-  Binary: TMemoryStream;
-  Text: TStringStream;
 begin
-  Binary := TMemoryStream.Create;
-  Text := TStringStream.Create(Form);
-  try
-    ObjectTextToBinary(Text, Binary);
-    Binary.Position := 0;
-    Result := TWebUserList(Binary.ReadComponent(nil));
-  finally
-    Binary.Free;
-    Text.Free;
-  end;
+  Result := FromFormText(Form) as TWebUserList;
 end;
 
 begin
@@ -620,6 +591,7 @@ begin
   WriteLn(Users.ValidateUser('bob', Hash));
 end.
 )");
+    WriteFormStreamsUnit(folder.Path());
     ForceDirectories(folder / "units");
     const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
                                                  "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),

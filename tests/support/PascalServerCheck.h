@@ -12,6 +12,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/PascalFormStreams.h"
 
 /// The Pascal unit ServerCheck, which the programs that try a server on the loopback interface stand on: faults
 /// are counted and said with the input that shows them, texts are made from pieces at random, and clients connect,
@@ -155,12 +156,13 @@ struct TServerCheck {
     std::string Output;
 };
 
-/// Compiles the program in the folder, with the unit ServerCheck beside it, against the build's units in the named
+/// Compiles the program in the folder, with the units ServerCheck and FormStreams beside it, against the build's units in the named
 /// folders of lib/; answers fpc's messages when it fails, else nothing. The program is the folder's "Check".
 inline std::optional<std::string> CompileServerCheck(const TTempDirectory& folder, std::string_view program,
                                                      const std::vector<std::string>& libraries) {
     WriteFile(folder / "Check.dpr", program);
     WriteFile(folder / "ServerCheck.pas", ServerCheckUnit);
+    WriteFormStreamsUnit(folder.Path());
     ForceDirectories(folder / "units");
     std::vector<std::string> arguments = {
         "fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Facthreads,cwstring", "-FU" + (folder / "units")};
