@@ -98,8 +98,19 @@ type
 
   TAdapterAction = class(TBaseAdapterAction);
 
+  { A part of an adapter that the adapter makes and holds itself, such as the list of its fields: it has no name of
+    its own, is named by what it is to its adapter (GetDisplayName), and goes only with its adapter. }
+  TAdapterSubComponent = class(TComponent, IWebGetDisplayName)
+  public
+    constructor Create(AOwner: TComponent); override;
+    function GetDisplayName: string; virtual; abstract;
+  published
+    { A designer's questions: 'DisplayName'. }
+    function DesignQuery(const Request: string): string;
+  end;
+
   { The fields or actions of one adapter, in their order. It does not own them: the module does. }
-  TAdapterItems = class(TComponent)
+  TAdapterItems = class(TAdapterSubComponent)
   private
     FItems: TList;
     function GetCount: Integer;
@@ -121,6 +132,8 @@ type
   protected
     function Accepts(Item: TAdapterItem): Boolean; override;
   public
+    { "Data", as its adapter holds it. }
+    function GetDisplayName: string; override;
     function FieldByName(const Name: string): TBaseAdapterField;
   end;
 
@@ -128,6 +141,8 @@ type
   protected
     function Accepts(Item: TAdapterItem): Boolean; override;
   public
+    { "Actions", as its adapter holds it. }
+    function GetDisplayName: string; override;
     function ActionByName(const Name: string): TBaseAdapterAction;
   end;
 
@@ -451,6 +466,24 @@ end;
 
 { TAdapterItems }
 
+{ TAdapterSubComponent }
+
+constructor TAdapterSubComponent.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  SetSubComponent(True);
+end;
+
+function TAdapterSubComponent.DesignQuery(const Request: string): string;
+begin
+  if SameText(Request, 'DisplayName') then
+    Result := GetDisplayName
+  else
+    raise Exception.CreateFmt('%s answers no question %s', [ClassName, Request]);
+end;
+
+{ TAdapterItems }
+
 constructor TAdapterItems.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
@@ -504,6 +537,11 @@ begin
   Result := FItems.IndexOf(Item);
 end;
 
+function TAdapterFields.GetDisplayName: string;
+begin
+  Result := 'Data';
+end;
+
 function TAdapterFields.Accepts(Item: TAdapterItem): Boolean;
 begin
   Result := Item is TBaseAdapterField;
@@ -517,6 +555,11 @@ begin
     if SameText(TBaseAdapterField(Items[I]).GetDefaultName, Name) then
       Exit(TBaseAdapterField(Items[I]));
   Result := nil;
+end;
+
+function TAdapterActions.GetDisplayName: string;
+begin
+  Result := 'Actions';
 end;
 
 function TAdapterActions.Accepts(Item: TAdapterItem): Boolean;

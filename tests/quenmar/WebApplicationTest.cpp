@@ -381,6 +381,7 @@ var
   Column: TAdapterDisplayColumn;
   Button: TAdapterActionButton;
   Field: TAdapterField;
+  Adapter: TAdapter;
 begin
   Write(GUIDToString(IWebGetDisplayName), ' ');
   Column := TAdapterDisplayColumn.Create(nil);
@@ -393,7 +394,11 @@ begin
   Field.FieldName := 'Title';
   Show(Field);
   Show(TAdapterErrorList.Create(nil));
-  Show(TAdapter.Create(nil));
+  Adapter := TAdapter.Create(nil);
+  Show(Adapter);
+  Show(Adapter.Data);
+  Show(Adapter.Actions);
+  Write(csSubComponent in Adapter.Data.ComponentStyle);
 end.
 )");
     ForceDirectories(folder / "units");
@@ -405,7 +410,7 @@ end.
     const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
     EXPECT_EQ(run.Output, "{CB84BC91-4C65-11D4-A48B-00C04F6BB853} TAdapterDisplayColumn=Price/Price "
                           "TAdapterActionButton=Next/Next TAdapterField=Title/Title TAdapterErrorList=/ "
-                          "TAdapter says nothing ");
+                          "TAdapter says nothing TAdapterDefaultFields=Data/Data TAdapterDefaultActions=Actions/Actions TRUE");
 }
 
 /// A login page and a page that needs a login, in an application that keeps sessions and has two users.
