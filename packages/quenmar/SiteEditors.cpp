@@ -78,7 +78,7 @@ Ref<IDesignComponent> FirstComponent(const TPersistentList& objects) {
 /// The helper of a list node: the tree's selection stands for the window's.
 class TSprigFieldsHelper : public TAbstractWebFieldsEditorHelper {
 public:
-    TSprigFieldsHelper(TAbstractWebComponentListSprig& sprig, TWebItemKind kind)
+    TSprigFieldsHelper(TSiteItemsComponentListSprig& sprig, TWebItemKind kind)
         : TAbstractWebFieldsEditorHelper(kind), FSprig(sprig) {}
     Ref<IDesignComponent> ChildComponent() override { return FSprig.Owner(); }
     Ref<IDesigner> GetDesigner() override { return FSprig.Designer(); }
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    TAbstractWebComponentListSprig& FSprig;
+    TSiteItemsComponentListSprig& FSprig;
 };
 
 }  // namespace
@@ -396,7 +396,7 @@ bool TWebComponentChildSprig::DragOver(const TSprig& dragged) const {
 
 void TWebComponentChildSprig::PrepareMenu(QMenu& menu) {
     // A field's or an action's commands are its list's, which act on the one selected.
-    if (auto* list = dynamic_cast<TAbstractWebComponentListSprig*>(Parent()))
+    if (auto* list = dynamic_cast<TSiteItemsComponentListSprig*>(Parent()))
         list->PrepareMenu(menu);
 }
 
@@ -475,36 +475,28 @@ bool TWebDataSetAdapterSprig::TakeDataSet(const Ref<IDesignComponent>& dataSet) 
 void TSiteDataFieldsContainerSprig::FigureChildren() {
     TComponentSprig::FigureChildren();
     for (const auto kind : {TWebItemKind::Fields, TWebItemKind::Actions})
-        AddChild(std::make_unique<TAbstractWebComponentListSprig>(Root(), Component(), kind)).FigureChildren();
+        AddChild(std::make_unique<TSiteItemsComponentListSprig>(Root(), Component(), kind)).FigureChildren();
 }
 
-TAbstractWebComponentListSprig::TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter,
-                                                               TWebItemKind kind)
-    : TAbstractCollectionSprig(root, std::move(adapter), kind == TWebItemKind::Fields ? "Data" : "Actions"),
-      FKind(kind),
-      FHelper(std::make_unique<TSprigFieldsHelper>(*this, kind)) {}
-
-TAbstractWebComponentListSprig::~TAbstractWebComponentListSprig() = default;
-
-std::string TAbstractWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
-
-void TAbstractWebComponentListSprig::PrepareMenu(QMenu& menu) {
-    if (Owner())
-        PrepareHelperMenu(menu, *FHelper, FLife);
+TSiteItemsComponentListSprig::TSiteItemsComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter,
+                                                           TWebItemKind kind)
+    : TAbstractWebComponentListSprig(root, std::move(adapter), kind == TWebItemKind::Fields ? "Data" : "Actions"),
+      FKind(kind) {
+    SetHelper(std::make_unique<TSprigFieldsHelper>(*this, kind));
 }
 
-void TAbstractWebComponentListSprig::FigureChildren() {
+void TSiteItemsComponentListSprig::FigureChildren() {
     for (const auto& item : AdapterItems(Designer(), Owner(), FKind))
         AddChild(std::make_unique<TWebComponentChildSprig>(Root(), item));
 }
 
-bool TAbstractWebComponentListSprig::DragOver(const TSprig& dragged) const {
+bool TSiteItemsComponentListSprig::DragOver(const TSprig& dragged) const {
     const auto component = dragged.Component();
     return dynamic_cast<const TWebComponentChildSprig*>(&dragged) && component &&
            ClassInheritsFrom(component->GetClassName(), ItemBaseClass(FKind));
 }
 
-bool TAbstractWebComponentListSprig::DragDrop(TSprig& dragged) {
+bool TSiteItemsComponentListSprig::DragDrop(TSprig& dragged) {
     if (!DragOver(dragged))
         return false;
     const auto moved = dragged.Component();
@@ -513,9 +505,6 @@ bool TAbstractWebComponentListSprig::DragDrop(TSprig& dragged) {
     return true;
 }
 
-int TAbstractWebComponentListSprig::AddTypeCount() const { return FHelper->GetAddItemCount(); }
-std::string TAbstractWebComponentListSprig::GetAddType(int index) const { return FHelper->GetAddItem(index); }
-void TAbstractWebComponentListSprig::AddType(int index) { FHelper->ExecuteAddItem(index); }
 
 // Registration
 

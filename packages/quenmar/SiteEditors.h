@@ -190,33 +190,18 @@ private:
     bool TakeDataSet(const Ref<IDesignComponent>& dataSet);
 };
 
-/// The fields or actions of an adapter: "<Collection.Data>", "<Collection.Actions>".
-class TAbstractWebComponentListSprig : public TAbstractCollectionSprig {
+/// The fields or actions of an adapter: "<Collection.Data>", "<Collection.Actions>". Its local menu has "Restore
+/// Defaults" of the one selected field or action below it.
+class TSiteItemsComponentListSprig : public TAbstractWebComponentListSprig {
 public:
-    TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter, TWebItemKind kind);
-    ~TAbstractWebComponentListSprig() override;
-
-    std::string Caption() const override { return PropertyName(); }
-    std::string Name() const;
+    TSiteItemsComponentListSprig(TRootSprig& root, Ref<IDesignComponent> adapter, TWebItemKind kind);
     TWebItemKind Kind() const { return FKind; }
     void FigureChildren() override;
-    bool SortsChildren() const override { return false; }
     bool DragOver(const TSprig& dragged) const override;
     bool DragDrop(TSprig& dragged) override;
-    int AddTypeCount() const override;
-    std::string GetAddType(int index) const override;
-    void AddType(int index) override;
-    /// "Restore Defaults" of the one selected field or action below it.
-    void PrepareMenu(QMenu& menu) override;
-    /// The list is its adapter's: Delete takes nothing of it.
-    TSprigDeleteStyle DeleteStyle() const override { return TSprigDeleteStyle::Custom; }
-    bool CanCustomDelete() const override { return false; }
-    bool CustomDelete() override { return false; }
 
 private:
     TWebItemKind FKind;
-    std::unique_ptr<TAbstractWebFieldsEditorHelper> FHelper;
-    std::shared_ptr<void> FLife = std::make_shared<int>(0);
 };
 
 }  // namespace quenmar

@@ -253,30 +253,39 @@ void TWebComponentListContainerSprig::FigureChildren() {
     }
 }
 
-TSimpleWebComponentListSprig::TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner,
-                                                           std::string propertyName)
-    : TAbstractCollectionSprig(root, std::move(owner), std::move(propertyName)),
-      FHelper(std::make_unique<TSprigWebComponentsHelper>(*this, [this] { return Owner(); })) {}
+TAbstractWebComponentListSprig::TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner,
+                                                               std::string propertyName)
+    : TAbstractCollectionSprig(root, std::move(owner), std::move(propertyName)) {}
 
-TSimpleWebComponentListSprig::~TSimpleWebComponentListSprig() = default;
+TAbstractWebComponentListSprig::~TAbstractWebComponentListSprig() = default;
 
-int TSimpleWebComponentListSprig::AddTypeCount() const { return Owner() ? FHelper->GetAddItemCount() : 0; }
-std::string TSimpleWebComponentListSprig::GetAddType(int index) const {
+void TAbstractWebComponentListSprig::SetHelper(std::unique_ptr<TAbstractWebNewEditorHelper> helper) {
+    FHelper = std::move(helper);
+}
+
+int TAbstractWebComponentListSprig::AddTypeCount() const { return Owner() ? FHelper->GetAddItemCount() : 0; }
+std::string TAbstractWebComponentListSprig::GetAddType(int index) const {
     if (index < 0 || index >= AddTypeCount())
         throw Exception("There is no such kind of item to add");
     return FHelper->GetAddItem(index);
 }
-void TSimpleWebComponentListSprig::AddType(int index) {
+void TAbstractWebComponentListSprig::AddType(int index) {
     GetAddType(index);
     FHelper->ExecuteAddItem(index);
 }
 
-void TSimpleWebComponentListSprig::PrepareMenu(QMenu& menu) {
+void TAbstractWebComponentListSprig::PrepareMenu(QMenu& menu) {
     if (Owner())
         PrepareHelperMenu(menu, *FHelper, FLife);
 }
 
-std::string TSimpleWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
+std::string TAbstractWebComponentListSprig::Name() const { return Format("<Collection.%s>", PropertyName()); }
+
+TSimpleWebComponentListSprig::TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner,
+                                                           std::string propertyName)
+    : TAbstractWebComponentListSprig(root, std::move(owner), std::move(propertyName)) {
+    SetHelper(std::make_unique<TSprigWebComponentsHelper>(*this, [this] { return Owner(); }));
+}
 
 void TSimpleWebComponentListSprig::FigureChildren() {
     TSprig* container = Parent();

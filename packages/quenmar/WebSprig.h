@@ -102,32 +102,41 @@ public:
     using TWebComponentListContainerSprig::TWebComponentListContainerSprig;
 };
 
-/// One list of web components of a container: "<Collection.WebPageItems>". A web component dropped on it moves
-/// into that container, at the end.
-class TSimpleWebComponentListSprig : public TAbstractCollectionSprig {
+/// One list of a component's items, "<Collection.WebPageItems>" or "<Collection.Data>", in the items' order. The list
+/// is its owner's: Delete takes nothing of it. Its add list and its local menu's commands are its helper's.
+class TAbstractWebComponentListSprig : public TAbstractCollectionSprig {
 public:
-    TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner, std::string propertyName);
-    ~TSimpleWebComponentListSprig() override;
+    TAbstractWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner, std::string propertyName);
+    ~TAbstractWebComponentListSprig() override;
     std::string Caption() const override { return PropertyName(); }
     std::string Name() const;
-    /// Takes the web components of the container that its node holds, in their order.
-    void FigureChildren() override;
     bool SortsChildren() const override { return false; }
-    bool DragOver(const TSprig& dragged) const override;
-    bool DragDrop(TSprig& dragged) override;
-    /// "New Component...": a web component at the end of the list.
     int AddTypeCount() const override;
     std::string GetAddType(int index) const override;
     void AddType(int index) override;
     void PrepareMenu(QMenu& menu) override;
-    /// The list is its container's: Delete takes nothing of it.
     TSprigDeleteStyle DeleteStyle() const override { return TSprigDeleteStyle::Custom; }
     bool CanCustomDelete() const override { return false; }
     bool CustomDelete() override { return false; }
 
+protected:
+    /// The helper that the list's commands go to, which the list of each kind makes for itself.
+    void SetHelper(std::unique_ptr<TAbstractWebNewEditorHelper> helper);
+
 private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
     std::shared_ptr<void> FLife = std::make_shared<int>(0);
+};
+
+/// One list of web components of a container: "<Collection.WebPageItems>". A web component dropped on it moves
+/// into that container, at the end; "New Component..." makes one there.
+class TSimpleWebComponentListSprig : public TAbstractWebComponentListSprig {
+public:
+    TSimpleWebComponentListSprig(TRootSprig& root, Ref<IDesignComponent> owner, std::string propertyName);
+    /// Takes the web components of the container that its node holds, in their order.
+    void FigureChildren() override;
+    bool DragOver(const TSprig& dragged) const override;
+    bool DragDrop(TSprig& dragged) override;
 };
 
 void RegisterWebSprigs();

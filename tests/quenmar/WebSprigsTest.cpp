@@ -74,7 +74,7 @@ TEST_F(WebSprigs, AnAdaptersFieldsStandBelowItsListInTheirOrderAndTheirOwnPlaceI
     root.Repopulate();
     EXPECT_THAT(Below(root, "Adapter1", "Data"), ElementsAre("Name", "Size", "Price"));
     EXPECT_THAT(Below(root, "Adapter1", "Actions"), IsEmpty());
-    EXPECT_EQ(static_cast<TAbstractWebComponentListSprig&>(Sprig(root, "Adapter1", "Data")).Name(),
+    EXPECT_EQ(static_cast<TSiteItemsComponentListSprig&>(Sprig(root, "Adapter1", "Data")).Name(),
               "<Collection.Data>");
     for (const auto& sprig : root.Children())
         if (sprig->Component()->GetName() == "Adapter1")
