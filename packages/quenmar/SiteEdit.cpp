@@ -187,6 +187,10 @@ void TAbstractWebNewEditorHelper::NewComponent() {
 }
 
 std::string TAbstractWebNewEditorHelper::UniqueName(const Ref<IDesignComponent>& component) {
+    // The designer names what it makes already, with a name that no other component has: asked again, it would
+    // count the new component too and skip a number.
+    if (std::string name = component->GetName(); !name.empty())
+        return name;
     return GetDesigner()->UniqueName(component->GetClassName());
 }
 

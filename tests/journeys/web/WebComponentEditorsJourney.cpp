@@ -1,4 +1,6 @@
 #include <QDropEvent>
+#include <QListWidget>
+#include <QMenu>
 
 #include "base/Process.h"
 #include "controls/FilterEdit.h"
@@ -83,6 +85,38 @@ struct WebComponentEditors : WebUser {
         auto& tree = Structure();
         tree.ScrollIntoView(StructureRow(caption));
         return tree.CellRect(StructureRow(caption)).center();
+    }
+    /// Selects the row, right-clicks it and chooses the item of its local menu by name.
+    static void ChooseFromRowMenu(std::string_view caption, std::string_view item) {
+        auto& tree = Structure();
+        const QPoint point = Center(caption);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, point);
+        Settle();
+        WaitFor([&] { return Structure().SelectedCount() == 1 && Structure().IsSelected(StructureRow(caption)); });
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, Center(caption));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, Center(caption),
+                                     tree.viewport()->mapToGlobal(Center(caption)));
+        QCoreApplication::sendEvent(tree.viewport(), &rightClick);
+        Settle();
+        auto& menu = Get<QMenu>("NodePopupMenu");
+        QAction* action = menu.findChild<QAction*>(ToQt(item));
+        ASSERT_TRUE(action) << "no " << item << " in the menu of " << caption;
+        EXPECT_EQ(FromQt(action->text()), "New Component...");
+        action->trigger();
+        menu.close();
+        Settle();
+    }
+    /// Announces the dialog of "New Component...", which is to choose only that class.
+    void ExpectNewComponent(std::string className) {
+        ExpectDialog("AddWebComponentDlg", [className](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("FieldList");
+            ASSERT_TRUE(list);
+            list->clearSelection();
+            const auto found = list->findItems(ToQt(className), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << className;
+            found.front()->setSelected(true);
+            Click("OKButton");
+        });
     }
     /// Clicks the row, then drags it onto the other one as the tree's own drag hands it over.
     static void DragOnto(std::string_view dragged, std::string_view target) {
@@ -234,6 +268,44 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
         EXPECT_LT(at(form), at(link)) << after;
         EXPECT_LT(at(link), at(errors)) << after;
         EXPECT_LT(at(errors), at(group)) << after;
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// In the Structure window, "New Component..." of a container's row makes the chosen web component inside it, where
+// its row shows at once under the name the designer gave it.
+TEST_F(WebComponentEditors, NewComponentOfAStructureRowMakesAWebComponentThereUnderTheNameTheDesignerGaveIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        Choose("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
+        });
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Fill("cbProducerType", "AdapterPageProducer");
+                Fill("edPageName", "Goods");
+                Click("OKButton");
+            });
+        });
+        const auto designer = Designer = ShowDesign();
+        const auto producer = designer->FindComponent("AdapterPageProducer");
+        ASSERT_TRUE(producer);
+        const auto form = Make("TAdapterForm", {{"Container", producer->GetName()}});
+        const std::string formRow = SprigCaption(*form);
+        Menu("ViewStructureItem");
+        Settle();
+        WaitFor([&] { return StructureRow(SprigCaption(*producer)) != nullptr; });
+        WaitFor([&] { return !Below(SprigCaption(*producer)).empty(); });
+        WaitFor([&] { return !Below("WebPageItems").empty(); });
+
+        ExpectNewComponent("TAdapterErrorList");
+        ChooseFromRowMenu(formRow, "AddTypeItem0");
+        WaitForDialogs();
+        WaitFor([&] { return !Below(formRow).empty(); });
+        EXPECT_THAT(Below(formRow), ElementsAre("AdapterErrorList1: TAdapterErrorList"));
+        EXPECT_EQ(designer->FindComponent("AdapterErrorList1")->GetPropValue("Container"), form->GetName());
+        Screenshot("web-new-component");
         ExpectMessage("Save changes", "NoButton");
     });
 }
