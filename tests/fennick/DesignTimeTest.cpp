@@ -25,6 +25,7 @@
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/DesignRegistries.h"
+#include "tests/support/Undo.h"
 #include "ui/QtText.h"
 
 // The package over a real design library that links the Datavell units, with a SQLite file behind the form.
@@ -237,6 +238,20 @@ TEST_F(DesignTime, TheConnectionStringVerbAddsRefreshesWithoutNestingAndRemoves)
     EXPECT_EQ(editor.GetVerb(3), SRemoveConnectionString);
     editor.ExecuteVerb(3);
     EXPECT_EQ(ParamValue(ParamsOf(Connection), "ConnectionString"), "");
+}
+
+// The IDE's environment changes after the design library was loaded: a variable that is new moves the process's
+// list of them, and the session bus named listens nowhere. Saving a connection with a password starts the secret
+// store's worker then, which finds no store and tells nothing; the password stays out of the file all the same.
+TEST_F(DesignTime, AConnectionSavedAfterTheEnvironmentChangedFindsNoStoreAndLosesNothing) {
+    const TScopedEnvironmentVariable added("FENNICK_SET_WHILE_DESIGNING", "1");
+    const TScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (Temporary / "no-bus"));
+    Connection->SetPropValue("ConnectionName", "Shop");
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + Database + "\nPassword=s3cret");
+    Ask(Connection, "SaveConnection");
+    Ask(Connection, "SaveConnection");
+    EXPECT_THAT(ReadFile(Temporary / "config/datavell/connections.ini"), testing::Not(HasSubstr("s3cret")));
+    EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "2");
 }
 
 TEST_F(DesignTime, SavedConnectionsAreListedAndReloaded) {
