@@ -255,8 +255,8 @@ type
     { Says hello to the bus, as a connection must before it calls anyone, within the time out. }
     procedure Register;
   public
-    { Each call waits at most Timeout milliseconds for its answer. }
-    constructor Create(Timeout: Integer = CallTimeout);
+    { Speaks to the session bus at the address; each call waits at most Timeout milliseconds for its answer. }
+    constructor Create(const Address: string; Timeout: Integer = CallTimeout);
     destructor Destroy; override;
     { The items whose attributes include these, unlocked ones only. }
     procedure Search(Attributes: TStrings; Items: TStrings);
@@ -312,16 +312,14 @@ begin
   Result := Value;
 end;
 
-constructor TSecretService.Create(Timeout: Integer);
+constructor TSecretService.Create(const Address: string; Timeout: Integer);
 var
   Error: TDBusError;
-  Address: string;
   Message, Reply: PDBusMessage;
   Iter, Sub: TDBusMessageIter;
 begin
   inherited Create;
   FTimeout := Timeout;
-  Address := SessionBusAddress;
   if Address = '' then
     raise ESecretStoreAbsent.Create('There is no session bus');
   FBus := DBus;
@@ -562,6 +560,9 @@ type
   public
     Kind: TSecretTaskKind;
     Key, Param, Secret, NewKey, Shown: string;
+    { The session bus's, read where the task was given: the worker never reads the environment, which the
+      program may change on its own thread meanwhile. }
+    Address: string;
     Keep: Boolean;
     Params: TStringList;
     constructor Create(AKind: TSecretTaskKind; const AKey, AShown: string; AParams: TStrings);
@@ -598,6 +599,7 @@ var
 constructor TSecretTask.Create(AKind: TSecretTaskKind; const AKey, AShown: string; AParams: TStrings);
 begin
   Kind := AKind;
+  Address := SessionBusAddress;
   Key := AKey;
   Shown := AShown;
   Params := TStringList.Create;
@@ -740,7 +742,7 @@ var
 begin
   Result := False;
   try
-    Service := TSecretService.Create;
+    Service := TSecretService.Create(SessionBusAddress);
     try
       Keep(Service, ConnectionName, ParamName, Secret);
       Result := True;
@@ -760,7 +762,7 @@ begin
   Result := False;
   Secret := '';
   try
-    Service := TSecretService.Create(LookupTimeout);
+    Service := TSecretService.Create(SessionBusAddress, LookupTimeout);
     try
       Secret := Found(Service, ConnectionName, ParamName, Item);
       Result := Item <> '';
@@ -777,7 +779,7 @@ var
   Service: TSecretService;
 begin
   try
-    Service := TSecretService.Create;
+    Service := TSecretService.Create(SessionBusAddress);
     try
       ForgetAll(Service, ConnectionName);
     finally
@@ -845,7 +847,7 @@ var
   I: Integer;
 begin
   try
-    Service := TSecretService.Create;
+    Service := TSecretService.Create(Task.Address);
   except
     on E: ESecretStore do
     begin
