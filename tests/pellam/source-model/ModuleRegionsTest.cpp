@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "MarkedSource.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
@@ -139,11 +137,12 @@ struct TRegionsParser : IParseThreadParser {
             ++Cancelled;
             throw;
         }
+        Done.Set();
     }
 
     Ref<TModuleRegions> Handler;
     std::string FileName;
-    TSignal Started;
+    TSignal Started, Done;
     std::atomic<size_t> Regions = 0, Errors = 0;
     std::atomic<int> Cancelled = 0;
 };
@@ -159,13 +158,15 @@ TEST(ModuleRegions, AParseOnTheParserThreadGivesWayToItsLockAndIsDoneAgain) {
 
     ASSERT_TRUE(parser->Started.Wait(Patience));
     {
-        const auto before = std::chrono::steady_clock::now();
         TParseLock lock(&thread);
-        // Far less than the parse takes, whatever the machine.
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+        // The lock came while the unit was being read, and cut that short rather than wait for its end.
+        EXPECT_EQ(parser->Cancelled, 1);
+        EXPECT_FALSE(parser->Done.IsSet());
+        EXPECT_EQ(parser->Regions, 0u);
     }
-    EXPECT_GE(parser->Cancelled, 1);
-    ASSERT_TRUE(thread.WaitForParse(true, Patience));
+    // Done again once the lock is gone, though nobody asks for it.
+    ASSERT_TRUE(parser->Done.Wait(Patience));
+    EXPECT_EQ(parser->Cancelled, 1);
     EXPECT_EQ(parser->Regions, 20'000u + 3);
     EXPECT_EQ(parser->Errors, 0u);
     EXPECT_FALSE(handler->Manager().HasError());
