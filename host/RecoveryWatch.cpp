@@ -42,7 +42,10 @@ std::optional<std::string> UnsavedOptions(TDocModule& module) {
     const auto options = custom ? custom->GetOptions() : nullptr;
     if (!project || !project->GetMSProjectFile() || !options || !(module.GetModified() || options->GetModified()))
         return std::nullopt;
+    // Writing them into the file in memory is no saving: the project still asks to be saved when it closes.
+    const bool modified = options->GetModified();
     options->Save();
+    options->SetModified(modified);
     return project->GetMSProjectFile()->GetXml();
 }
 

@@ -18,10 +18,12 @@
 #include "controls/InspListBox.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"
@@ -274,6 +276,18 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("RECOVERED"));
+}
+
+TEST_F(RecoverySet, OptionsCopiedForRecoveryStillAskToBeSavedAtClose) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = Read("App/App.sproj");
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        // As a wizard or a plug-in sets an option: the options change, the project's own file does not.
+        Supports<ICustomProject>(FindDocModule(Path("App/App.sproj")))->GetOptions()->SetOption("UnitDir", "lib");
+        WaitFor([] { return ContainsStr(LiveSets(), ".sproj"); });
+        ExpectMessage("Save changes to project", "NoButton");
+    });
+    EXPECT_EQ(Read("App/App.sproj"), saved);
 }
 
 TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
