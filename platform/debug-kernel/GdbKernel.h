@@ -22,6 +22,9 @@ class TSession;
 class TProc;
 class TThread;
 
+/// The text of an address for gdb: "0x…".
+std::string Hex(uint64_t value);
+
 /// A line table of one source file: code addresses and their lines, by address.
 struct TLineTable {
     struct TEntry {
@@ -411,6 +414,19 @@ private:
     void FinishStart();
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
+    /// Reads what the stop needs, its source line and that line's table, in one batch posted after the stop event,
+    /// then reports the stop from the last answer; at once where gdb has nothing to be asked.
+    void ReadForStop(const mi::TValue& results);
+    /// Tells the engine of a stop whose reading has arrived.
+    void ReportStop(const mi::TValue& results);
+    /// Takes a line table as -symbol-list-lines answers it.
+    void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
+    /// The command that asks for the source line of the one instruction at an address, which TakeInstructionLine
+    /// takes.
+    static std::string StopLineCommand(uint64_t at) {
+        return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 1";
+    }
+    void TakeInstructionLine(uint64_t at, const TReply& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
     void AnnounceThreads();
@@ -473,6 +489,8 @@ private:
     THowCreated FHow = THowCreated::Unknown;
     uint32_t FPid = 0;
     std::string FExeName;
+    /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
+    uint64_t FStopSerial = 0;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Detach was asked while the process ran: it goes at the stop that gdb reports next.
     bool FDetachWhenStopped = false;
@@ -605,8 +623,6 @@ inline TBreakpoint::TBreakpoint(TProc& proc, Ref<IBkPtClient> client)
     : FKeep(&proc), FProc(proc), FClient(std::move(client)) {}
 inline TThread::TThread(TProc& proc, uint32_t id) : FKeep(&proc), FProc(proc), FId(id) {}
 
-/// The text of an address for gdb: "0x…".
-std::string Hex(uint64_t value);
 /// A source file's name as gdb gives it, without "//", "./" or "..": the form in which all names are compared.
 std::string SourcePath(std::string_view name);
 /// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.

@@ -213,6 +213,8 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
     std::lock_guard send(FSendLock);
     if (FGone)
         return std::nullopt;
+    if (IsMainThread())
+        ++FMainThreadWaits;
     uint64_t token, outer;
     {
         std::lock_guard lock(FLock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -67,6 +68,9 @@ public:
     std::string GoneReason() const;
     int Pid() const { return FChild ? FChild->Id() : 0; }
 
+    /// How many commands the main thread has waited for, over every link: for checking that a path waits for none.
+    static uint64_t MainThreadWaits() { return FMainThreadWaits; }
+
     /// How long a command may take; evaluations that call into the program may be slow.
     static constexpr TMilliseconds AnswerTimeout{60000};
 
@@ -100,6 +104,7 @@ private:
     uint64_t FWaiting = 0;
     std::atomic<bool> FGone = false;
     std::unique_ptr<TWorkerThread> FReader;
+    static inline std::atomic<uint64_t> FMainThreadWaits = 0;
 };
 
 /// The gdb program to run: $LINTERA_GDB when set, else gdb from PATH; empty when there is none.

@@ -552,6 +552,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
     if (record.Kind == mi::TRecordKind::Exec) {
         if (record.Class == "running") {
             FRunning = true;
+            ++FStopSerial;
             ForgetInstructions();
             for (const auto& [id, thread] : FThreads) {
                 thread->Invalidate();
@@ -715,13 +716,64 @@ void TProc::OnStopped(const mi::TValue& results) {
         Ended("exited");
         return;
     }
-    uint32_t threadId = ThreadIdOf(results);
-    if (!FThreads.contains(threadId) && !FThreads.empty())
-        threadId = FThreads.begin()->first;
     for (const auto& [id, thread] : FThreads) {
         thread->Invalidate();
         thread->FStopFlags = stop::Passive;
     }
+    ReadForStop(results);
+}
+
+void TProc::ReadForStop(const mi::TValue& results) {
+    const uint64_t serial = ++FStopSerial;
+    const mi::TValue* frame = results.Find("frame");
+    const auto at = frame ? ParseNumber(frame->Get("addr")) : std::nullopt;
+    if (!at || !LinkAlive()) {
+        ReportStop(results);
+        return;
+    }
+    // Each answer goes on only while the process is there and has not moved on since; without an answer gdb has
+    // gone, which ends the process.
+    const auto still = [owner = TWeak<TProc>(this), serial](const std::optional<TReply>& reply) -> TProc* {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto withLine = [this, still, results](const std::string& fullName) {
+        if (fullName.empty() || FLineTables.contains(fullName)) {
+            ReportStop(results);
+            return;
+        }
+        Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
+             [still, fullName, results](std::optional<TReply> reply) {
+                 if (TProc* proc = still(reply)) {
+                     proc->TakeLineTable(fullName, reply);
+                     proc->ReportStop(results);
+                 }
+             });
+    };
+    if (const auto known = FInstructionLines.find(*at); known != FInstructionLines.end()) {
+        withLine(known->second.FullName.empty() ? std::string() : SourceName(known->second.FullName));
+        return;
+    }
+    Post(StopLineCommand(*at), [still, at = *at, withLine, results](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return;
+        if (!reply->Done()) {
+            // What could not be read now is asked for again by whoever needs it.
+            proc->ReportStop(results);
+            return;
+        }
+        proc->TakeInstructionLine(at, *reply);
+        const std::string& gdbName = proc->FInstructionLines.at(at).FullName;
+        withLine(gdbName.empty() ? std::string() : proc->SourceName(gdbName));
+    });
+}
+
+void TProc::ReportStop(const mi::TValue& results) {
+    const std::string reason = results.Get("reason");
+    uint32_t threadId = ThreadIdOf(results);
+    if (!FThreads.contains(threadId) && !FThreads.empty())
+        threadId = FThreads.begin()->first;
     TThread* thread = FindThread(threadId);
     if (!thread)
         return;

@@ -660,8 +660,14 @@ const TLineTable& TProc::LineTable(const std::string& fullName) {
     }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
+    TakeLineTable(fullName, Send("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName))));
+    return FLineTables[fullName];
+}
+
+void TProc::TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply) {
     TLineTable& table = FLineTables[fullName];
-    if (const auto reply = Send("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName))))
+    table.Entries.clear();
+    if (reply && reply->Done())
         if (const mi::TValue* lines = reply->Result.Results.Find("lines"))
             for (const auto& [name, entry] : lines->Items()) {
                 const auto pc = ParseNumber(entry.Get("pc"));
@@ -671,7 +677,16 @@ const TLineTable& TProc::LineTable(const std::string& fullName) {
             }
     std::stable_sort(table.Entries.begin(), table.Entries.end(),
                      [](const auto& a, const auto& b) { return a.Pc < b.Pc; });
-    return table;
+}
+
+void TProc::TakeInstructionLine(uint64_t at, const TReply& reply) {
+    const mi::TValue* lines = reply.Result.Results.Find("asm_insns");
+    TInstructionLine known;
+    if (lines && !lines->Items().empty() && lines->Items().front().first == "src_and_asm_line") {
+        const mi::TValue& line = lines->Items().front().second;
+        known = {line.Get("fullname"), static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0))};
+    }
+    FInstructionLines.insert_or_assign(at, std::move(known));
 }
 
 TCodePos TProc::PosOf(std::string_view fullName, uint32_t line) {
@@ -698,16 +713,15 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
         lineNo = known.Line;
     } else {
         TResult result;
-        const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 1", Hex(at), Hex(at + 1)),
-                                TKernelError::StepFromNoSource, &result);
+        const auto reply = Send(StopLineCommand(at), TKernelError::StepFromNoSource, &result);
         if (!reply)
             return result;
-        const mi::TValue* lines = reply->Result.Results.Find("asm_insns");
-        if (!lines || lines->Items().empty() || lines->Items().front().first != "src_and_asm_line")
+        TakeInstructionLine(at, *reply);
+        const TInstructionLine& known = FInstructionLines.at(at);
+        if (known.FullName.empty())
             return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
-        const mi::TValue& line = lines->Items().front().second;
-        gdbName = line.Get("fullname");
-        lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
+        gdbName = known.FullName;
+        lineNo = known.Line;
     }
     const std::string fullName = SourceName(gdbName);
     const auto& entries = LineTable(fullName).Entries;

@@ -6,6 +6,7 @@
 #include "Debuggee.h"
 #include "base/Environment.h"
 #include "base/Text.h"
+#include "debug-kernel/GdbLink.h"
 
 namespace vorn {
 namespace {
@@ -84,6 +85,18 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
     RunToStop([&] { return thread->StepOver(-1); });
+    {
+        // The stop comes with its source line and that line's code read: asking where it is waits for nothing.
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        TProcAddr current, lineStart;
+        uint32_t lineSize = 0;
+        TCodePos pos;
+        ASSERT_TRUE(IsOk(thread->GetCurrentAddress(current)));
+        ASSERT_TRUE(IsOk(proc->FindSourceLine(current, lineStart, lineSize, pos))) << LastError();
+        EXPECT_EQ(pos.LineNo, 40u);
+        EXPECT_GT(lineSize, 0u);
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
     EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
     {
         // Where the step ended, as gdb reported it, is where the registers say.
