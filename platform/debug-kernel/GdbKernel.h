@@ -311,6 +311,7 @@ public:
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override;
     TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
     TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
+    bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) override;
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
@@ -529,6 +530,7 @@ private:
     void ForgetInstructions() {
         FInstructions.clear();
         FInstructionLines.clear();
+        FCodeUnreadable.clear();
         FInstructionMisses = 0;
     }
     /// How often an instruction was asked for that had not been read, since the last stop. The first is asked for
@@ -536,6 +538,15 @@ private:
     int FInstructionMisses = 0;
     /// Asks gdb for the instructions from `at` on, and, with `lines`, their source lines; false when it cannot.
     bool ReadInstructions(uint64_t at, bool lines);
+    /// The command that ReadInstructions sends, and what it takes from the answer.
+    static std::string InstructionsCommand(uint64_t at, bool lines);
+    bool TakeInstructions(uint64_t at, bool lines, const TReply& reply);
+    /// Whether the instruction at an address, its source line and that line's table are all read.
+    bool CodeKnown(uint64_t at);
+    /// Who waits for code that PrepareCode asked for; while any wait, no other range is asked for.
+    std::vector<std::function<void()>> FCodeWaiters;
+    /// The addresses whose range could not be read at this stop: the reading calls ask for them alone.
+    std::set<uint64_t> FCodeUnreadable;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;

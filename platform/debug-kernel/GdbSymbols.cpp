@@ -776,11 +776,18 @@ bool TProc::ReadInstructions(uint64_t at, bool lines) {
     // A range that runs into memory that cannot be read fails whole: the caller then asks for the one instruction.
     if (!LinkAlive() || AsideElsewhere())
         return false;
-    const auto reply =
-        Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + InstructionSpan), lines ? 3 : 2));
-    if (!reply)
+    const auto reply = Send(InstructionsCommand(at, lines));
+    return reply && TakeInstructions(at, lines, *reply);
+}
+
+std::string TProc::InstructionsCommand(uint64_t at, bool lines) {
+    return Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + InstructionSpan), lines ? 3 : 2);
+}
+
+bool TProc::TakeInstructions(uint64_t at, bool lines, const TReply& reply) {
+    if (!reply.Done())
         return false;
-    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
+    const mi::TValue* instructions = reply.Result.Results.Find("asm_insns");
     if (!instructions || instructions->Items().empty())
         return false;
     const auto take = [&](const mi::TValue& instruction, const TInstructionLine* line) {
@@ -811,6 +818,71 @@ bool TProc::ReadInstructions(uint64_t at, bool lines) {
         }
     }
     return FInstructions.contains(at);
+}
+
+bool TProc::CodeKnown(uint64_t at) {
+    if (!FInstructions.contains(at))
+        return false;
+    const auto line = FInstructionLines.find(at);
+    if (line == FInstructionLines.end())
+        return false;
+    return line->second.FullName.empty() || FLineTables.contains(SourceName(line->second.FullName));
+}
+
+bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
+    // Where nothing can be read now, the reading calls answer at once, as they do for code that is known.
+    const uint64_t at = GetFlatAddr(addr);
+    if (FRunning || !LinkAlive() || AsideElsewhere() || CodeKnown(at) || FCodeUnreadable.contains(at))
+        return true;
+    FCodeWaiters.push_back(std::move(ready));
+    // One range at a time: whoever asks meanwhile, at whatever address, hears when it has come.
+    if (FCodeWaiters.size() > 1)
+        return false;
+    const auto still = [owner = TWeak<TProc>(this), serial = FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(this)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCodeWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
+    const auto known = FInstructions.contains(at) && FInstructionLines.contains(at);
+    const auto readTables = [this, still, arrived, at] {
+        // The line tables of the files that the range reaches, in one go: gdb answers them in this order.
+        std::set<std::string> files;
+        for (auto line = FInstructionLines.lower_bound(at);
+             line != FInstructionLines.end() && line->first < at + InstructionSpan; ++line)
+            if (!line->second.FullName.empty())
+                if (std::string file = SourceName(line->second.FullName); !FLineTables.contains(file))
+                    files.insert(std::move(file));
+        if (files.empty())
+            return arrived();
+        for (auto file = files.begin(); file != files.end(); ++file)
+            Post("-symbol-list-lines " + mi::Quote(GdbSpelling(*file)),
+                 [still, arrived, name = *file, last = std::next(file) == files.end()](std::optional<TReply> reply) {
+                     if (TProc* proc = still(reply))
+                         proc->TakeLineTable(name, reply);
+                     if (last)
+                         arrived();
+                 });
+    };
+    if (known) {
+        readTables();
+        return false;
+    }
+    Post(InstructionsCommand(at, true), [still, arrived, readTables, at](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return arrived();
+        if (!proc->TakeInstructions(at, true, *reply) || !proc->FInstructionLines.contains(at)) {
+            proc->FCodeUnreadable.insert(at);
+            return arrived();
+        }
+        readTables();
+    });
+    return false;
 }
 
 TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {

@@ -372,6 +372,15 @@ struct IVornProc : virtual IInterface {
     virtual TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) = 0;
     /// One instruction as text, and its size.
     virtual TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) = 0;
+    /// Whether the code from addr on (its instructions, their symbols and source lines) reads at once. If it does
+    /// not, a range of it is asked for without waiting and `ready` is called from ProcessEvents once it has come, or
+    /// could not be read: for callers that must not wait. The reading calls above ask for whatever is not there yet,
+    /// and wait for it.
+    virtual bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
+        (void)addr;
+        (void)ready;
+        return true;
+    }
 
     virtual TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) = 0;
     virtual TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) = 0;

@@ -340,6 +340,30 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
     TProcAddr at;
     TCodePos pos;
     thread->GetCallPos(1, at, pos);
+    {
+        // Prepared without waiting, a range of code then reads at once: its instructions, their symbols and lines.
+        int ready = 0;
+        ASSERT_FALSE(proc->PrepareCode(at, [&] { ++ready; }));
+        ASSERT_FALSE(proc->PrepareCode(GetNativeProcAddr(GetFlatAddr(at) + 1), [&] { ++ready; }));
+        ASSERT_TRUE(WaitFor([&] { return ready == 2; }));
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        TProcAddr next = at;
+        for (int step = 0; step < 20; ++step) {
+            ASSERT_TRUE(proc->PrepareCode(next, nullptr));
+            uint32_t size = 0, lineSize = 0;
+            ASSERT_TRUE(IsOk(proc->Disassemble(next, text, size))) << LastError();
+            std::string symbol;
+            TSymbolKind kind;
+            ASSERT_TRUE(IsOk(proc->GetSymbol(next, symbol, kind)));
+            EXPECT_FALSE(symbol.empty());
+            TProcAddr lineStart;
+            TCodePos line;
+            ASSERT_TRUE(IsOk(proc->FindSourceLine(next, lineStart, lineSize, line))) << LastError();
+            EXPECT_NE(line.LineNo, 0u);
+            next = GetNativeProcAddr(GetFlatAddr(next) + size);
+        }
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
     Ref<IVornDisassembler> decoder;
     ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
     uint64_t covered = 0;

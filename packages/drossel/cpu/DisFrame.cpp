@@ -1,6 +1,7 @@
 #include "drossel/cpu/DisFrame.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -160,6 +161,13 @@ void TDisViewFrame::SetInternalShowMSIL(bool on) {
 
 void TDisViewFrame::Repaint() { FView->viewport()->update(); }
 
+bool TDisViewFrame::CodeReady(TCpuAddress address) {
+    return Engine()->CurrentProcess()->VornProcess().PrepareCode(LProcAddr(address), [frame = QPointer(this)] {
+        if (frame)
+            frame->FView->ClearCache();
+    });
+}
+
 // What the control asks
 
 std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
@@ -171,6 +179,11 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
     }
     TProcess& process = *Engine()->CurrentProcess();
     try {
+        // Until the kernel has read the code, the line shows that it is being read.
+        if (!CodeReady(start)) {
+            address = start + 1;
+            return FormatCpuAddress(start) + " …";
+        }
         std::string text;
         uint32_t size = 0;
         const vorn::TResult result = process.VornProcess().Disassemble(LProcAddr(start), text, size);
@@ -277,6 +290,8 @@ std::optional<std::string> TDisViewFrame::Label(TCpuAddress address) {
     if (!Paused() || LayoutProcType() == TCpuProcessType::Win32Managed)
         return std::nullopt;
     try {
+        if (!CodeReady(address))
+            return std::nullopt;
         std::string name;
         vorn::TSymbolKind kind{};
         if (!vorn::IsOk(Engine()->CurrentProcess()->VornProcess().GetSymbol(LProcAddr(address), name, kind)))
@@ -295,6 +310,8 @@ std::optional<TCPUSourceLine> TDisViewFrame::FindSourceLine(TCpuAddress address)
     if (!Paused())
         return std::nullopt;
     try {
+        if (!CodeReady(address))
+            return std::nullopt;
         vorn::TProcAddr start;
         uint32_t size = 0;
         vorn::TCodePos pos;

@@ -138,6 +138,9 @@ private:
     /// Remembers the selection as the previous address and selects `address`.
     void Jump(TCpuAddress address);
     void Repaint();
+    /// Whether the kernel has the code at an address read. If not, it is asked for, and the pane lays its lines out
+    /// again once it has come.
+    bool CodeReady(TCpuAddress address);
 
     TAddressStatus* FStatus;
     TDisassemblerView* FView;

@@ -88,6 +88,30 @@ TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTh
     EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.Text.ends_with("----"); }));
 }
 
+TEST_F(TDisassemblyTest, LinesWhoseCodeIsStillBeingReadShowSoAndFillInOnceItHasCome) {
+    Code();
+    Proc().Symbols[Push] = {"main", vorn::TSymbolKind::Exact};
+    Pane.SetShowOpcodes(TDisassemblyShowOpcode::Never);
+    Proc().CodeLater = true;
+    Pane.DisassemblerView1().SetTopAddress(Push);
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const auto& line : Pane.DisassemblerView1().Lines())
+            shown.push_back(line.Text);
+        return shown;
+    };
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().front(), "00401000 …");
+    EXPECT_TRUE(std::ranges::none_of(texts(), [](const std::string& text) { return text.ends_with("push rbp"); }));
+    ASSERT_FALSE(Proc().CodeWaiters.empty());
+    Proc().CodeLater = false;
+    for (auto& ready : std::exchange(Proc().CodeWaiters, {}))
+        ready();
+    std::vector<std::string> filled = texts();
+    filled.resize(std::min<size_t>(filled.size(), 3));
+    EXPECT_THAT(filled, ElementsAre("main:", "00401000 push rbp", "00401001 mov rbp,rsp"));
+}
+
 TEST_F(TDisassemblyTest, ThePreviousInstructionIsFoundByDecodingForward) {
     Code();
     EXPECT_EQ(Pane.PrevAddress(Jz), Mov);

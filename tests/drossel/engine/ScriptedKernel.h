@@ -181,6 +181,14 @@ public:
     TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
     /// Adds an instruction at an address, with its bytes in memory.
     TInstruction& AddCode(uint64_t address, std::string text, std::vector<uint8_t> bytes);
+    /// With CodeLater, code reads only once the test has called those who wait for it.
+    bool PrepareCode(const TProcAddr&, std::function<void()> ready) override {
+        if (CodeLater)
+            CodeWaiters.push_back(std::move(ready));
+        return !CodeLater;
+    }
+    bool CodeLater = false;
+    std::vector<std::function<void()>> CodeWaiters;
     TResult GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t, std::string_view) override { return Ok; }
     TResult GetEvaluator(uint32_t, Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
