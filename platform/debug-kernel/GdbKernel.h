@@ -260,7 +260,18 @@ private:
     std::string CallName(TFrame& call, bool& withTypes);
     const std::vector<TFrame>& Frames();
     TResult Resume(std::string_view command);
+    /// The register numbers that gdb gives the registers we keep, once asked for; and what it answers for them.
+    static std::map<std::string, int, std::less<>>& RegisterNumbers();
+    std::string ContextCommand() const;
+    void TakeContext(const TReply& reply);
 
+public:
+    /// Read without waiting, for a stop that reports itself once they have come: `done` hears whether gdb answered
+    /// (false when it has gone), also where nothing was to be read.
+    void ReadContextLater(std::function<void(bool)> done);
+    void ReadFramesLater(std::function<void(bool)> done);
+
+private:
     std::optional<std::vector<TFrame>> FFrames;
     /// Who waits for the call stack that is being asked for without waiting.
     std::vector<std::function<void()>> FCallStackWaiters;
@@ -291,7 +302,10 @@ public:
     TResult Detach() override;
     /// Lets the stopped process go.
     TResult DetachStopped();
-    /// How long the session's end waits for a process that is to be detached to stop.
+    /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
+    /// runs; a program that does not stop in time is ended where its process id is given.
+    static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop);
+    /// How long the session's end lets a process that is to be detached take to stop.
     static constexpr TMilliseconds DetachStopTimeout{5000};
     TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
     TResult GetThreadIds(std::vector<uint32_t>& ids) override;

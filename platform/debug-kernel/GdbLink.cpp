@@ -124,8 +124,8 @@ void TGdbLink::Dispatch(std::string_view line) {
         }
         FAnswered.notify_all();
     }
-    if (announce && FOnEvents)
-        FOnEvents();
+    if (announce)
+        Announce();
 }
 
 void TGdbLink::MarkGone(std::string reason) {
@@ -143,8 +143,30 @@ void TGdbLink::MarkGone(std::string reason) {
         FEvents.push_back(std::move(gone));
         FAnswered.notify_all();
     }
-    if (FOnEvents)
-        FOnEvents();
+    Announce();
+}
+
+void TGdbLink::Announce() {
+    std::function<void()> onEvents;
+    {
+        std::lock_guard lock(FLock);
+        onEvents = FOnEvents;
+    }
+    if (onEvents)
+        onEvents();
+}
+
+void TGdbLink::Disown() {
+    std::map<uint64_t, TPosted> posted;
+    std::deque<std::function<void()>> arrived;
+    std::function<void()> onEvents;
+    {
+        std::lock_guard lock(FLock);
+        onEvents = std::exchange(FOnEvents, nullptr);
+        posted = std::exchange(FPosted, {});
+        arrived = std::exchange(FArrived, {});
+    }
+    // What they hold goes here, on the thread that owned them, unheard.
 }
 
 void TGdbLink::Abort() {
@@ -168,8 +190,7 @@ void TGdbLink::Post(std::string_view command, TContinuation then) {
             FArrived.push_back([then = std::move(then)] { then(std::nullopt); });
     }
     if (!token) {
-        if (FOnEvents)
-            FOnEvents();
+        Announce();
         return;
     }
     try {
@@ -244,6 +265,8 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
 }
 
 bool TGdbLink::AwaitStop(TMilliseconds timeout) {
+    if (IsMainThread())
+        ++FMainThreadWaits;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(FLock);
     for (;;) {

@@ -58,8 +58,11 @@ public:
     /// Ends gdb from any thread; a command that waits for it returns at once.
     void Abort();
     /// Waits until gdb reports that the program stopped, taking the queued records up to that one; false when gdb
-    /// has gone or the time is up. For the session's end only, which has nothing else to serve.
+    /// has gone or the time is up. For the thread that lets a program go once its session has ended.
     bool AwaitStop(TMilliseconds timeout);
+    /// From now on onEvents hears nothing, and the continuations of posted commands are let go of on the calling thread
+    /// without being called: for a link that is handed to another thread, and outlives whoever listened.
+    void Disown();
     /// The queued records, oldest first.
     std::vector<mi::TRecord> TakeEvents();
     /// Whether gdb still runs; false once it has ended or was found dead.
@@ -68,7 +71,8 @@ public:
     std::string GoneReason() const;
     int Pid() const { return FChild ? FChild->Id() : 0; }
 
-    /// How many commands the main thread has waited for, over every link: for checking that a path waits for none.
+    /// How many commands and stops the main thread has waited for, over every link: for checking that a path waits
+    /// for none.
     static uint64_t MainThreadWaits() { return FMainThreadWaits; }
 
     /// How long a command may take; evaluations that call into the program may be slow.
@@ -78,6 +82,8 @@ private:
     void ReadLoop(TWorkerThread& thread);
     void Dispatch(std::string_view line);
     void MarkGone(std::string reason);
+    /// Tells onEvents, outside the lock.
+    void Announce();
     /// Ends gdb when a posted command has waited too long for its answer.
     void CheckPostedDeadlines();
 

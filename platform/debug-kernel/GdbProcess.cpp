@@ -180,11 +180,20 @@ TResult TProc::Detach() {
     if (FGone)
         return Ok;
     if (FRunning) {
-        // gdb lets a process go only while it is stopped: it goes once gdb reports the stop.
+        // gdb lets a process go only while it is stopped: it goes once gdb reports the stop, which nobody waits for.
         FStopRequested = FDetachWhenStopped = true;
-        TResult result;
-        if (!Send("-exec-interrupt", TKernelError::InvalidRequest, &result))
+        if (!LinkAlive()) {
+            TResult result;
+            Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
             return result;
+        }
+        Post("-exec-interrupt", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+            TProc* proc = owner.Get();
+            if (proc && reply && !reply->Done()) {
+                proc->FStopRequested = proc->FDetachWhenStopped = false;
+                proc->Fail(TKernelError::InvalidRequest, reply->Error());
+            }
+        });
         return Ok;
     }
     return DetachStopped();
@@ -466,21 +475,57 @@ void TProc::Ended(std::string reason) {
 void TProc::Shutdown() {
     CancelStart();
     CancelAside();
-    // A detach that waits for the stop of a running process is finished now: the session goes, and with it gdb,
-    // which would otherwise end the program that it started. Only the session's end waits for it.
-    if (FDetachWhenStopped && !FGone && LinkAlive() && FLink->AwaitStop(DetachStopTimeout))
-        DetachStopped();
-    if (!FGone && FHow == THowCreated::Attached && LinkAlive())
-        Send("-target-detach");
-    FDetached = FDetached || FHow == THowCreated::Attached;
-    if (FPid && FHow == THowCreated::Created && !FGone)
+    // A program that is let go, at its stop if it still runs, goes with its gdb to a thread of its own, which lets it
+    // go there: the session does not wait for the stop or for gdb. A program that we started and that does not stop
+    // in time is ended, as gdb would end it.
+    const bool awaitStop = FDetachWhenStopped && !FGone && LinkAlive();
+    const bool detach = awaitStop || (!FGone && FHow == THowCreated::Attached && LinkAlive());
+    FDetached = FDetached || detach || FHow == THowCreated::Attached;
+    if (FPid && FHow == THowCreated::Created && !FGone && !FDetached)
         kill(static_cast<pid_t>(FPid), SIGKILL);
+    // Whatever gdb still does, and its own end, goes on there too.
+    if (FLink) {
+        FLink->Disown();
+        LetGo(std::move(FLink), detach, awaitStop, FHow == THowCreated::Created ? FPid : 0);
+    }
     FGone = true;
     FRunning = false;
     FLink.reset();
     FClient = nullptr;
     DropParts();
     FLater.clear();
+}
+
+namespace {
+
+/// The threads that let programs go after their session has ended; the IDE's own end waits for them.
+struct TLettingGo {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TWorkerThread>> Threads;
+};
+
+TLettingGo& LettingGo() {
+    static TLettingGo threads;
+    return threads;
+}
+
+}  // namespace
+
+void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop) {
+    TLettingGo& letting = LettingGo();
+    std::lock_guard lock(letting.Lock);
+    std::erase_if(letting.Threads, [](const auto& thread) { return thread->Finished(); });
+    letting.Threads.push_back(std::make_unique<TWorkerThread>(
+        "gdb end",
+        [link = std::shared_ptr<TGdbLink>(std::move(link)), detach, awaitStop, endWithoutStop](TWorkerThread&) mutable {
+            if (awaitStop && !link->AwaitStop(DetachStopTimeout)) {
+                if (endWithoutStop)
+                    kill(static_cast<pid_t>(endWithoutStop), SIGKILL);
+            } else if (detach) {
+                link->Command("-target-detach");
+            }
+            link.reset();
+        }));
 }
 
 void TProc::DropParts() {
@@ -727,46 +772,74 @@ void TProc::ReadForStop(const mi::TValue& results) {
     const uint64_t serial = ++FStopSerial;
     const mi::TValue* frame = results.Find("frame");
     const auto at = frame ? ParseNumber(frame->Get("addr")) : std::nullopt;
-    if (!at || !LinkAlive()) {
+    uint32_t threadId = ThreadIdOf(results);
+    if (!FThreads.contains(threadId) && !FThreads.empty())
+        threadId = FThreads.begin()->first;
+    TThread* thread = FindThread(threadId);
+    if (!at || !thread || !LinkAlive()) {
         ReportStop(results);
         return;
     }
-    // Each answer goes on only while the process is there and has not moved on since; without an answer gdb has
-    // gone, which ends the process.
-    const auto still = [owner = TWeak<TProc>(this), serial](const std::optional<TReply>& reply) -> TProc* {
-        TProc* proc = owner.Get();
-        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    // The parts are asked for together and the stop is reported once the last has come; without an answer gdb has
+    // gone, which ends the process, and nothing is reported.
+    struct TBatch {
+        int Pending = 1;
+        bool Lost = false;
     };
-    const auto withLine = [this, still, results](const std::string& fullName) {
-        if (fullName.empty() || FLineTables.contains(fullName)) {
-            ReportStop(results);
+    const auto batch = std::make_shared<TBatch>();
+    const auto partDone = [owner = TWeak<TProc>(this), serial, batch, results](bool answered) {
+        batch->Lost = batch->Lost || !answered;
+        if (--batch->Pending > 0 || batch->Lost)
             return;
-        }
+        // A stop that the program has moved on from is not reported.
+        if (TProc* proc = owner.Get(); proc && !proc->FGone && proc->FStopSerial == serial)
+            proc->ReportStop(results);
+    };
+    const auto part = [batch, partDone] {
+        ++batch->Pending;
+        return partDone;
+    };
+    const auto alive = [owner = TWeak<TProc>(this), serial]() -> TProc* {
+        TProc* proc = owner.Get();
+        return proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+
+    // Where it stopped: the source line, and that line's table.
+    const auto withLine = [this, alive, done = part()](const std::string& fullName) {
+        if (fullName.empty() || FLineTables.contains(fullName))
+            return done(true);
         Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
-             [still, fullName, results](std::optional<TReply> reply) {
-                 if (TProc* proc = still(reply)) {
+             [alive, fullName, done](std::optional<TReply> reply) {
+                 if (TProc* proc = reply ? alive() : nullptr)
                      proc->TakeLineTable(fullName, reply);
-                     proc->ReportStop(results);
-                 }
+                 done(reply.has_value());
              });
     };
-    if (const auto known = FInstructionLines.find(*at); known != FInstructionLines.end()) {
+    if (const auto known = FInstructionLines.find(*at); known != FInstructionLines.end())
         withLine(known->second.FullName.empty() ? std::string() : SourceName(known->second.FullName));
-        return;
-    }
-    Post(StopLineCommand(*at), [still, at = *at, withLine, results](std::optional<TReply> reply) {
-        TProc* proc = still(reply);
-        if (!proc)
-            return;
-        if (!reply->Done()) {
+    else
+        Post(StopLineCommand(*at), [alive, at = *at, withLine](std::optional<TReply> reply) {
+            TProc* proc = reply ? alive() : nullptr;
             // What could not be read now is asked for again by whoever needs it.
-            proc->ReportStop(results);
-            return;
-        }
-        proc->TakeInstructionLine(at, *reply);
-        const std::string& gdbName = proc->FInstructionLines.at(at).FullName;
-        withLine(gdbName.empty() ? std::string() : proc->SourceName(gdbName));
-    });
+            if (!proc || !reply->Done())
+                return withLine({});
+            proc->TakeInstructionLine(at, *reply);
+            const std::string& gdbName = proc->FInstructionLines.at(at).FullName;
+            withLine(gdbName.empty() ? std::string() : proc->SourceName(gdbName));
+        });
+
+    // What the stop's handling reads of the thread: at an exception or a fault the registers, which its details and
+    // the CPU view start from, and the call stack, which shows where it happened; at a breakpoint the call stack, in
+    // whose frames its condition and actions evaluate.
+    const std::string reason = results.Get("reason");
+    const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
+    const bool fault = reason == "signal-received" && FaultSignals.contains(results.Get("signal-name"));
+    if (exception || fault)
+        thread->ReadContextLater(part());
+    if (exception || fault || reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger"))
+        thread->ReadFramesLater(part());
+    partDone(true);
 }
 
 void TProc::ReportStop(const mi::TValue& results) {

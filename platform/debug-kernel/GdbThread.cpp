@@ -141,23 +141,13 @@ TResult TThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) {
     return FProc.GetEvaluator(1, evaluator);
 }
 
-TResult TThread::GetContext(TContext& context) {
-    if (FContext) {
-        context = *FContext;
-        return Ok;
-    }
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+std::map<std::string, int, std::less<>>& TThread::RegisterNumbers() {
     static std::map<std::string, int, std::less<>> numbers;
-    TResult result;
-    if (numbers.empty()) {
-        const auto names = FProc.Send("-data-list-register-names", TKernelError::InvalidRequest, &result);
-        if (!names)
-            return result;
-        int index = 0;
-        for (const auto& [name, value] : names->Result.Results.Find("register-names")->Items())
-            numbers[value.Text()] = index++;
-    }
+    return numbers;
+}
+
+std::string TThread::ContextCommand() const {
+    const auto& numbers = RegisterNumbers();
     std::string wanted;
     for (const auto name : GdbRegisterNames)
         if (auto found = numbers.find(name); found != numbers.end())
@@ -167,13 +157,28 @@ TResult TThread::GetContext(TContext& context) {
             wanted += Format(" %d", found->second);
     if (auto found = numbers.find("mxcsr"); found != numbers.end())
         wanted += Format(" %d", found->second);
-    const auto reply = FProc.Send(Format("-data-list-register-values %s x%s", Select(), wanted),
-                                  TKernelError::InvalidRequest, &result);
-    if (!reply)
-        return result;
+    return Format("-data-list-register-values %s x%s", Select(), wanted);
+}
+
+namespace {
+
+void TakeRegisterNames(const TReply& reply, std::map<std::string, int, std::less<>>& numbers) {
+    if (!reply.Done() || !numbers.empty())
+        return;
+    int index = 0;
+    if (const mi::TValue* names = reply.Result.Results.Find("register-names"))
+        for (const auto& [name, value] : names->Items())
+            numbers[value.Text()] = index++;
+}
+
+}  // namespace
+
+void TThread::TakeContext(const TReply& reply) {
+    const auto& numbers = RegisterNumbers();
     std::map<int, std::string> values;
-    for (const auto& [name, item] : reply->Result.Results.Find("register-values")->Items())
-        values[static_cast<int>(ParseNumber(item.Get("number")).value_or(-1))] = item.Get("value");
+    if (const mi::TValue* registers = reply.Result.Results.Find("register-values"))
+        for (const auto& [name, item] : registers->Items())
+            values[static_cast<int>(ParseNumber(item.Get("number")).value_or(-1))] = item.Get("value");
     TContext read;
     for (size_t i = 0; i < std::size(GdbRegisterNames); ++i)
         if (auto found = numbers.find(GdbRegisterNames[i]); found != numbers.end())
@@ -200,8 +205,68 @@ TResult TThread::GetContext(TContext& context) {
         read.Mxcsr = static_cast<uint32_t>(ParseNumber(values[found->second]).value_or(0));
     read.CurrAddr = GetNativeProcAddr(read[TRegister::RIP]);
     FContext = read;
-    context = read;
+}
+
+TResult TThread::GetContext(TContext& context) {
+    if (FContext) {
+        context = *FContext;
+        return Ok;
+    }
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    TResult result;
+    if (RegisterNumbers().empty()) {
+        const auto names = FProc.Send("-data-list-register-names", TKernelError::InvalidRequest, &result);
+        if (!names)
+            return result;
+        TakeRegisterNames(*names, RegisterNumbers());
+    }
+    const auto reply = FProc.Send(ContextCommand(), TKernelError::InvalidRequest, &result);
+    if (!reply)
+        return result;
+    TakeContext(*reply);
+    context = *FContext;
     return Ok;
+}
+
+void TThread::ReadContextLater(std::function<void(bool)> done) {
+    if (FContext || FProc.Running() || !FProc.LinkAlive())
+        return done(true);
+    // An answer counts only for the stop that asked for it.
+    const auto still = [owner = TWeak<TThread>(this), stop = FStops]() -> TThread* {
+        TThread* thread = owner.Get();
+        return thread && thread->FStops == stop ? thread : nullptr;
+    };
+    const auto values = [still, done] {
+        TThread* thread = still();
+        if (!thread)
+            return done(true);
+        thread->FProc.Post(thread->ContextCommand(), [still, done](std::optional<TReply> reply) {
+            if (TThread* thread = reply ? still() : nullptr; thread && reply->Done() && !thread->FContext)
+                thread->TakeContext(*reply);
+            done(reply.has_value());
+        });
+    };
+    if (!RegisterNumbers().empty())
+        return values();
+    FProc.Post("-data-list-register-names", [values, done](std::optional<TReply> reply) {
+        if (!reply)
+            return done(false);
+        TakeRegisterNames(*reply, RegisterNumbers());
+        values();
+    });
+}
+
+void TThread::ReadFramesLater(std::function<void(bool)> done) {
+    if (FFrames || FProc.Running() || !FProc.LinkAlive())
+        return done(true);
+    FProc.Post(Format("-stack-list-frames --thread %d", FId),
+               [owner = TWeak<TThread>(this), stop = FStops, done](std::optional<TReply> reply) {
+                   TThread* thread = owner.Get();
+                   if (thread && reply && reply->Done() && thread->FStops == stop && !thread->FFrames)
+                       thread->TakeFrames(*reply);
+                   done(reply.has_value());
+               });
 }
 
 TResult TThread::SetContext(const TContext& context) {

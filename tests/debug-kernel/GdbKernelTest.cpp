@@ -137,7 +137,12 @@ TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
     const uint32_t gdb = ParentOf(pid);
     ASSERT_TRUE(IsAlive(pid));
     ASSERT_TRUE(IsAlive(gdb));
+    const uint64_t waits = TGdbLink::MainThreadWaits();
     Session->EndSession();
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    // gdb ends on a thread of its own, which nobody waits for.
+    for (int round = 0; round < 100 && (IsAlive(pid) || IsAlive(gdb)); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(IsAlive(pid));
     EXPECT_FALSE(IsAlive(gdb));
 }
@@ -638,6 +643,15 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     const auto proc = Start("raiser");
     const auto thread = MainThread(*proc);
     RunToStop([&] { return proc->Run(); });
+    {
+        // The stop comes with the registers and the call stack read: asking for them waits for nothing.
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        TContext context;
+        ASSERT_TRUE(IsOk(thread->GetContext(context)));
+        EXPECT_NE(context[TRegister::RSP], 0u);
+        EXPECT_GT(thread->GetCallCount(), 1u);
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
     ASSERT_EQ(Client->Exceptions.size(), 1u);
     EXPECT_EQ(Client->Exceptions[0].ClassName, "EShapeError");
     EXPECT_EQ(Client->Exceptions[0].Message, "no corners");
@@ -725,6 +739,15 @@ TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
     RunToStop([&] { return proc->Run(); });
+    {
+        // The stop comes with the registers and the call stack read: asking for them waits for nothing.
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        TContext context;
+        ASSERT_TRUE(IsOk(thread->GetContext(context)));
+        EXPECT_NE(context[TRegister::RSP], 0u);
+        EXPECT_GT(thread->GetCallCount(), 1u);
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
     EXPECT_EQ(thread->GetStopFlags(), stop::Fault);
     EXPECT_EQ(Where(*proc, *thread), "poke.inc:3");
     EXPECT_EQ(Where(*proc, *thread, 2), "crash.pas:7");
@@ -967,6 +990,30 @@ TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_TRUE(IsAlive(pid));
     EXPECT_FALSE(IsTraced(pid));
+    EXPECT_FALSE(child.Wait(TMilliseconds(0)));
+}
+
+TEST_F(GdbKernel, TheSessionsEndLetsARunningProgramGoWithoutWaitingForItsStop) {
+    const std::string program = Compile("workers");
+    TChildProcess child({.Arguments = {program}});
+    const auto pid = static_cast<uint32_t>(child.Id());
+    uint32_t id = 0;
+    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
+    Session->EndSession();
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    // It goes once it has stopped, elsewhere.
+    for (int round = 0; round < 100 && IsTraced(pid); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(IsTraced(pid));
+    EXPECT_TRUE(IsAlive(pid));
     EXPECT_FALSE(child.Wait(TMilliseconds(0)));
 }
 
