@@ -5,13 +5,15 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "debug-kernel/KernelHolder.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
 #include "plugin-api/Exceptions.h"
-#include "ui/Dialogs.h"
 #include "plugin-api/Services.h"
+#include "ui/Dialogs.h"
 
 namespace drossel {
 namespace {
@@ -455,17 +457,29 @@ TOTAAddress TAddressBreakpoint::Address() {
 void TAddressBreakpoint::SetEnabled(bool enabled) {
     TDebugger* debugger = FOwningDebugger.Get();
     if (enabled && !FEnabled && IsDataBreakpoint() && !FDataExpr.empty() && debugger) {
-        if (!debugger->CurrentProcess())
+        if (!debugger->CurrentProcess() || FReadingAddress)
             return;
-        // What the expression names may have moved since the breakpoint was set.
-        const auto address = debugger->BkptAddressList().DataWatchAddress(FDataExpr, FLength);
-        if (!address)
-            return Changed(false);
-        if (!vorn::SameAddr(*address, FAddress)) {
-            RemoveProcessBkpts();
-            FAddress = *address;
-        }
+        // What the expression names may have moved since the breakpoint was set: its address is read again without
+        // waiting, and the breakpoint goes on once it has come.
+        FReadingAddress = true;
+        debugger->BkptAddressList().ReadDataWatchAddress(
+            FDataExpr, [self = TWeak<TAddressBreakpoint>(this)](std::optional<vorn::TProcAddr> address) {
+                TAddressBreakpoint* breakpoint = self.Get();
+                if (!breakpoint)
+                    return;
+                breakpoint->FReadingAddress = false;
+                if (!address)
+                    return breakpoint->Changed(false);
+                if (!vorn::SameAddr(*address, breakpoint->FAddress)) {
+                    breakpoint->RemoveProcessBkpts();
+                    breakpoint->FAddress = *address;
+                }
+                breakpoint->TBaseBreakpoint::SetEnabled(true);
+            });
+        return;
     }
+    if (!enabled)
+        FReadingAddress = false;
     TBaseBreakpoint::SetEnabled(enabled);
 }
 
@@ -559,6 +573,93 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
     return breakpoint;
 }
 
+namespace {
+
+/// An address as the kernel writes one: "$431DB0", or "0x431db0 <COUNTER>" where it points at a symbol.
+std::optional<vorn::TProcAddr> ReadAddress(std::string_view text) {
+    std::string number(text.substr(0, text.find(' ')));
+    if (number.starts_with("0x"))
+        number = "$" + number.substr(2);
+    try {
+        const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
+        return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+/// The address of a value, from its evaluation.
+std::optional<vorn::TProcAddr> AddressOf(const vorn::TEvalResultInfo& info) {
+    return vorn::IsActualAddr(info.Address) ? std::optional(info.Address) : ReadAddress(info.Result);
+}
+
+/// Evaluates in the thread without waiting where the kernel can: `then` hears the result, and whether it is one, once
+/// the kernel has answered; nothing where the thread has gone meanwhile.
+void EvaluateLater(TThread& thread, std::string text, std::function<void(const vorn::TEvalResultInfo&, bool)> then) {
+    // Another evaluation goes first.
+    if (!thread.WhenEvaluatorFree([self = TWeak<TThread>(&thread), text, then] {
+            if (TThread* alive = self.Get())
+                EvaluateLater(*alive, text, then);
+        }))
+        return;
+    TDebugger* debugger = thread.Process() ? thread.Process()->Debugger() : nullptr;
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result = thread.VornThread().EvaluateAside(text, "", vorn::TSideEffects::None, {}, info);
+    if (!vorn::IsDeferred(result) || !debugger || !kernel)
+        return then(info, vorn::IsOk(result) && info.ReturnCode == 0);
+    const uint16_t call = vorn::DeferredApiNum(result);
+    debugger->LockEvaluator();
+    const auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler =
+        kernel->EvApiComplete.Add([handler, call, then, owner = TWeak<TDebugger>(debugger)](vorn::TErrInfo& answer) {
+            if (answer.ErrNum != call || answer.Kind != vorn::TErrInfoKind::EvalResult)
+                return;
+            if (vorn::TDebugKernel* kernel = DebuggerKernel())
+                kernel->EvApiComplete.Remove(*handler);
+            TDebugger* debugger = owner.Get();
+            if (!debugger)
+                return;
+            debugger->UnlockEvaluator();
+            const vorn::TEvalResultInfo evaluated = answer.EvalResult;
+            then(evaluated, evaluated.ReturnCode == 0);
+        });
+}
+
+}  // namespace
+
+void TBkptAddressList::ReadDataWatchAddress(std::string expression,
+                                            std::function<void(std::optional<vorn::TProcAddr>)> then) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    TThread* thread = process ? process->CurrentThread() : nullptr;
+    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
+        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
+            debugger->OnShowError(Format("Unable to get address of '%s'", expression));
+        then(std::nullopt);
+    };
+    if (!thread)
+        return unable();
+    EvaluateLater(
+        *thread, expression,
+        [self = TWeak<TThread>(thread), expression, then, unable](const vorn::TEvalResultInfo& info, bool ok) {
+            if (!ok)
+                return unable();
+            if (const auto address = AddressOf(info))
+                return then(address);
+            TThread* thread = self.Get();
+            if (!thread)
+                return then(std::nullopt);
+            EvaluateLater(*thread, Format("@(%s)", expression),
+                          [then, unable](const vorn::TEvalResultInfo& info, bool ok) {
+                              const auto address = ok ? AddressOf(info) : std::nullopt;
+                              if (!address)
+                                  return unable();
+                              then(address);
+                          });
+        });
+}
+
 std::optional<vorn::TProcAddr> TBkptAddressList::DataWatchAddress(std::string_view expression, uint32_t length) {
     TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
     TThread* thread = process ? process->CurrentThread() : nullptr;
@@ -570,26 +671,12 @@ std::optional<vorn::TProcAddr> TBkptAddressList::DataWatchAddress(std::string_vi
         return vorn::IsOk(thread->VornThread().Evaluate(text, "", vorn::TSideEffects::None, {}, info)) &&
                info.ReturnCode == 0;
     };
-    // An address reads as "$431DB0", or as "0x431db0 <COUNTER>" where it points at a symbol.
-    const auto readAddress = [](std::string_view text) -> std::optional<vorn::TProcAddr> {
-        std::string number(text.substr(0, text.find(' ')));
-        if (number.starts_with("0x"))
-            number = "$" + number.substr(2);
-        try {
-            const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
-            return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
-        } catch (const EConvertError&) {
-            return std::nullopt;
-        }
-    };
     vorn::TEvalResultInfo info;
     if (!evaluate(expression, info))
         throw ENonAIRException(unable);
-    std::optional<vorn::TProcAddr> address;
-    if (vorn::IsActualAddr(info.Address))
-        address = info.Address;
-    else if (!(address = readAddress(info.Result)) && evaluate(Format("@(%s)", expression), info))
-        address = readAddress(info.Result);
+    std::optional<vorn::TProcAddr> address = AddressOf(info);
+    if (!address && evaluate(Format("@(%s)", expression), info))
+        address = ReadAddress(info.Result);
     if (!address) {
         if (FOwningDebugger->OnShowError)
             FOwningDebugger->OnShowError(unable);

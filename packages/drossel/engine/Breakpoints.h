@@ -188,6 +188,8 @@ private:
     vorn::TAccessType FAccess;
     /// The expression whose address a data breakpoint watches; empty for one given by its address.
     std::string FDataExpr;
+    /// Enabled, a data breakpoint waits for its expression's address, and goes on once it has come.
+    bool FReadingAddress = false;
     uint32_t FLineSize = 0, FLineOffset = 0;
     std::string FModName;
 };
@@ -216,6 +218,9 @@ public:
                                      vorn::TAccessType access = vorn::TAccessType::Write);
     /// The address that a data breakpoint's expression names now, or none when its text names none, which is shown.
     std::optional<vorn::TProcAddr> DataWatchAddress(std::string_view expression, uint32_t length);
+    /// As DataWatchAddress without waiting: `then` hears the address once the kernel has answered, or none when the
+    /// expression names none now, which is shown, or there is nobody left to ask.
+    void ReadDataWatchAddress(std::string expression, std::function<void(std::optional<vorn::TProcAddr>)> then);
     int FindDataWatch(std::string_view expression) const;
     void RemoveDataWatch(std::string_view expression);
     /// The user's breakpoints, in order: neither source locations nor module-load breakpoints.

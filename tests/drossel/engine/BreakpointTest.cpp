@@ -274,6 +274,32 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
     EXPECT_THAT(Log("Data Breakpoint"),
                 ElementsAre("Data Breakpoint at $00405000: Object at address: $00405000. Length: 4."));
 
+    // Where the kernel answers later, nobody waits: the breakpoint goes on once the address has come.
+    const auto answerAll = [&] {
+        while (!Kernel.Session->Pending.empty()) {
+            Kernel.Session->Complete(Kernel.Session->Pending.begin()->first);
+            Pump();
+        }
+    };
+    watch->SetEnabled(false);
+    Kernel.Session->Answers["Counter"].Deferred = true;
+    Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "$00406000", .Deferred = true};
+    watch->SetEnabled(true);
+    EXPECT_FALSE(watch->GetEnabled());
+    answerAll();
+    EXPECT_TRUE(watch->GetEnabled());
+    EXPECT_EQ(Proc().Breakpoints.back()->Addresses.front().Off, 0x406000u);
+    // One that names no address any more says so, and stays off.
+    watch->SetEnabled(false);
+    Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "'abc'", .Deferred = true};
+    watch->SetEnabled(true);
+    answerAll();
+    EXPECT_FALSE(watch->GetEnabled());
+    EXPECT_THAT(Errors, ElementsAre("Unable to get address of 'Counter'"));
+    Errors.clear();
+    Kernel.Session->Answers["Counter"].Deferred = false;
+    Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "$00405000"};
+
     // A watch across a boundary of its own size is asked for.
     Kernel.Session->Answers["Odd"] = {.ReturnCode = 0, .Value = "$00404002"};
     std::string question;
