@@ -305,6 +305,8 @@ public:
     /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
     /// runs; a program that does not stop in time is ended where its process id is given.
     static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop);
+    /// Lets go of gdb, whose end nobody here waits for.
+    void EndLink();
     /// How long the session's end lets a process that is to be detached take to stop.
     static constexpr TMilliseconds DetachStopTimeout{5000};
     TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;

@@ -82,7 +82,7 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
     ++FSending;
     auto reply = FLink->Command(command);
     if (--FSending == 0 && FGone) {
-        FLink.reset();
+        EndLink();
         return std::nullopt;
     }
     if (!reply) {
@@ -467,9 +467,17 @@ void TProc::Ended(std::string reason) {
     FLater.clear();
     // Threads, breakpoints and symbol tables hold the process; it no longer holds them, nor needs its gdb.
     DropParts();
-    // A command may still wait on gdb further up the stack; then gdb goes when that one returns.
+    // A command may still wait on gdb further up the stack; then gdb goes when that one returns. gdb's own end is
+    // waited for elsewhere.
     if (FSending == 0)
-        FLink.reset();
+        EndLink();
+}
+
+void TProc::EndLink() {
+    if (!FLink)
+        return;
+    FLink->Disown();
+    LetGo(std::move(FLink), false, false, 0);
 }
 
 void TProc::Shutdown() {
