@@ -201,11 +201,30 @@ TResult TProc::Detach() {
 
 TResult TProc::DetachStopped() {
     FDetachWhenStopped = false;
-    TResult result;
-    if (!Send("-target-detach", TKernelError::InvalidRequest, &result))
-        return result;
+    if (!LinkAlive()) {
+        TResult result;
+        if (!Send("-target-detach", TKernelError::InvalidRequest, &result))
+            return result;
+        FDetached = true;
+        Ended("detached");
+        return Ok;
+    }
+    // gdb lets the program go in its own time, which nobody waits for: the process goes once it has. Meanwhile the
+    // program counts as let go, so that the session's end does not end it.
     FDetached = true;
-    Ended("detached");
+    Post("-target-detach", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone || !reply)
+            return;
+        if (!reply->Done()) {
+            proc->FDetached = false;
+            proc->Fail(TKernelError::InvalidRequest, reply->Error());
+            proc->Log(
+                {.Type = TLogEventType::DebugOutput, .Text = "The program could not be let go: " + reply->Error()});
+            return;
+        }
+        proc->Ended("detached");
+    });
     return Ok;
 }
 

@@ -966,7 +966,10 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     }
     EXPECT_EQ(flags & ~stop::Passive, stop::Plain);
 
+    // Nobody waits for gdb to let it go.
+    const uint64_t waits = TGdbLink::MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_TRUE(IsAlive(pid));
     EXPECT_FALSE(IsTraced(pid));
