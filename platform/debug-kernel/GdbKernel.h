@@ -431,8 +431,9 @@ private:
     void FinishStart();
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
-    /// Reads what the stop needs, its source line and that line's table, in one batch posted after the stop event,
-    /// then reports the stop from the last answer; at once where gdb has nothing to be asked.
+    /// Reads what the stop needs in one batch posted after the stop event (the table of the line that its frame names,
+    /// where it is not known yet; at an exception or a fault the registers and the call stack), then reports the stop
+    /// from the last answer; at once where gdb has nothing to be asked.
     void ReadForStop(const mi::TValue& results);
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
@@ -440,7 +441,7 @@ private:
     void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
     /// The command that asks for the source line of the one instruction at an address, which TakeInstructionLine
     /// takes.
-    static std::string StopLineCommand(uint64_t at) {
+    static std::string InstructionLineCommand(uint64_t at) {
         return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 1";
     }
     void TakeInstructionLine(uint64_t at, const TReply& reply);

@@ -842,29 +842,23 @@ void TProc::ReadForStop(const mi::TValue& results) {
                  done(reply.has_value());
              });
     };
-    if (const auto known = FInstructionLines.find(*at); known != FInstructionLines.end())
-        withLine(known->second.FullName.empty() ? std::string() : SourceName(known->second.FullName));
-    else
-        Post(StopLineCommand(*at), [alive, at = *at, withLine](std::optional<TReply> reply) {
-            TProc* proc = reply ? alive() : nullptr;
-            // What could not be read now is asked for again by whoever needs it.
-            if (!proc || !reply->Done())
-                return withLine({});
-            proc->TakeInstructionLine(at, *reply);
-            const std::string& gdbName = proc->FInstructionLines.at(at).FullName;
-            withLine(gdbName.empty() ? std::string() : proc->SourceName(gdbName));
-        });
+    // The stop's frame tells its line: gdb is asked only for a table that is not known yet.
+    const auto line = ParseNumber(frame->Get("line"));
+    TInstructionLine stopLine;
+    if (!frame->Get("fullname").empty() && line && *line)
+        stopLine = {frame->Get("fullname"), static_cast<uint32_t>(*line)};
+    const auto& known = FInstructionLines.try_emplace(*at, std::move(stopLine)).first->second;
+    withLine(known.FullName.empty() ? std::string() : SourceName(known.FullName));
 
-    // What the stop's handling reads of the thread: at an exception or a fault the registers, which its details and
-    // the CPU view start from, and the call stack, which shows where it happened; at a breakpoint the call stack, in
-    // whose frames its condition and actions evaluate.
+    // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and
+    // the CPU view start from, and the call stack, which shows where it happened.
     const std::string reason = results.Get("reason");
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
     const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
     const bool fault = reason == "signal-received" && FaultSignals.contains(results.Get("signal-name"));
     if (exception || fault)
         thread->ReadContextLater(part());
-    if (exception || fault || reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger"))
+    if (exception || fault)
         thread->ReadFramesLater(part());
     partDone(true);
 }

@@ -713,7 +713,7 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
         lineNo = known.Line;
     } else {
         TResult result;
-        const auto reply = Send(StopLineCommand(at), TKernelError::StepFromNoSource, &result);
+        const auto reply = Send(InstructionLineCommand(at), TKernelError::StepFromNoSource, &result);
         if (!reply)
             return result;
         TakeInstructionLine(at, *reply);
