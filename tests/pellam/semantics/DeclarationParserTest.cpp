@@ -83,6 +83,15 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
     }
 }
 
+TEST(DeclarationParser, AUnitsPropertyIsDeclaredAtItsName) {
+    const auto parsed = ParseDeclarations("unit U;\ninterface\nproperty Errno: LongInt read GetErrno;\n"
+                                          "implementation\nend.\n",
+                                          "u.pas");
+    ASSERT_EQ(parsed.Unit->Interface.Symbols.size(), 1u);
+    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Line, 3);
+    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Column, 10);
+}
+
 /// Text that a condition leaves in, as one set in an include file that is not read: the declarations below it count.
 TEST(DeclarationParser, PassesOverWordsBetweenDeclarationsThatStartNone) {
     const auto parsed = ParseDeclarations(R"(unit U;

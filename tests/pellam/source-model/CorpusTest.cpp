@@ -64,10 +64,11 @@ long CountDeclarations(const std::vector<ormic::insight::TCodeSymbol>& symbols) 
     return count;
 }
 
-/// The lines of a model that the unit's own parse gives as well: the units each part uses, and the unit's routines
-/// with their headings and where they are implemented. Routines are sorted, since overloads may come in another order.
+/// The lines of a model that the unit's own parse gives as well: the units each part uses, the unit's routines with
+/// their headings and where they are implemented, and its constants and variables with their values and the names of
+/// their types. Routines are sorted, since overloads may come in another order.
 struct TSharedLines {
-    std::vector<std::string> Uses, Routines;
+    std::vector<std::string> Uses, Routines, Globals;
 };
 
 TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
@@ -80,6 +81,11 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
             if (used.Declared.Known())
                 lines.Uses.push_back(Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
         for (const TCodeSymbol& symbol : scope.Symbols) {
+            if (symbol.Kind == TSymbolKind::Constant || symbol.Kind == TSymbolKind::Variable)
+                lines.Globals.push_back(Format("%s %s kind %d at %s: %s = %s%s", part, symbol.Name, int(symbol.Kind),
+                                               spot(symbol.Declared),
+                                               symbol.Type.Inline ? "(in place)" : symbol.Type.Name, symbol.Value,
+                                               symbol.ResourceString ? " resourcestring" : ""));
             if (symbol.Kind != TSymbolKind::Routine || !symbol.Routine || !symbol.Routine->ClassPath.empty())
                 continue;
             const TCodeRoutine& routine = *symbol.Routine;
@@ -114,8 +120,8 @@ struct TCorpusResult {
     /// The declarations read in all units: types' members and routines' locals included.
     long Declarations = 0;
     /// The units where the model built from the unit's own parse differs from the declaration reader's, in the uses
-    /// clauses and in the unit's routines, with the first difference of each.
-    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer;
+    /// clauses, in the unit's routines and in its constants and variables, with the first difference of each.
+    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer, GlobalsDiffer;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -146,6 +152,8 @@ TCorpusResult ParseCorpus(const fs::path& root) {
                 result.UsesDiffer.emplace_back(unit, difference);
             if (const std::string difference = FirstLineDiffering(expected.Routines, actual.Routines); !difference.empty())
                 result.RoutinesDiffer.emplace_back(unit, difference);
+            if (const std::string difference = FirstLineDiffering(expected.Globals, actual.Globals); !difference.empty())
+                result.GlobalsDiffer.emplace_back(unit, difference);
         }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
@@ -192,8 +200,24 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     const auto compiledRoutines = std::ranges::count_if(result.RoutinesDiffer, [&](const auto& each) {
         return std::ranges::find(compiled, each.first) != compiled.end();
     });
-    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled\n",
-                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines));
+    // Nor do they differ in their constants and variables, but in three units: in the first two the word
+    // "implementation" lies in an include file, which neither reads here, so that each loses its way in its own
+    // manner; the third declares constants in a macro, which only the unit's own parse expands.
+    const std::vector<std::string> includeOrMacro{"packages/fcl-res/src/rcparser.pas", "packages/ncurses/src/ocrt.pp",
+                                                  "packages/rtl-objpas/src/inc/fmtbcd.pp"};
+    for (const auto& [unit, difference] : result.GlobalsDiffer) {
+        if (std::ranges::find(includeOrMacro, unit) == includeOrMacro.end())
+            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": globals " << difference;
+        if (std::getenv("CORPUS_VERBOSE"))
+            std::cout << unit << ": globals " << difference << "\n";
+    }
+    const auto compiledGlobals = std::ranges::count_if(result.GlobalsDiffer, [&](const auto& each) {
+        return std::ranges::find(compiled, each.first) != compiled.end();
+    });
+    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
+                        "other constants and variables in %d, %d of them compiled\n",
+                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
+                        int(result.GlobalsDiffer.size()), int(compiledGlobals));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

@@ -17,6 +17,15 @@ void FixupClasses(const TSymbolTable<TClassSymbol>& classes, int statementPos) {
     }
 }
 
+/// Whether the word ends a variable's type: it begins what the declaration says of the variable itself.
+bool AtVariableDirective(const TPascalScanner& scanner) {
+    using enum TProcedureDirective;
+    for (const std::string_view word : {"absolute", "cvar", "external", "export", "public"})
+        if (scanner.AtWord(word))
+            return true;
+    return TProcedureDirectives{Deprecated, Library, Platform, Experimental}.Has(scanner.TokenDirective());
+}
+
 bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
     const std::string_view ident = symbol.GetIdent();
     return !symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName);
@@ -127,6 +136,7 @@ bool TUnitParser::ParseStep() {
             break;
         case '[': SkipAttributes(FScanner); break;
         case tk::Label: FOpenSection = TLastSection::Unknown; break;
+        case tk::Property: ParseGlobalProperties(); break;
         case tk::Exports:
             FOpenSection = TLastSection::Unknown;
             FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
@@ -217,26 +227,74 @@ void TUnitParser::ParseGlobals(TLastSection section) {
     FScanner.NextSymbol();
     for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()) && !FScanner.AtOperatorHeading();
          SkipAttributes(FScanner))
-        ParseGlobal();
+        ParseGlobal(section);
 }
 
-void TUnitParser::ParseGlobal() {
+void TUnitParser::ParseGlobal(TLastSection section) {
+    TGlobalDecl& decl = FUnit.GlobalDecls[FScanner.GetTokenPos()];
+    decl.Section = section;
     TFieldNames names(FScanner, LocationAccess());
+    // A value runs from the token after its "=" to the end of the token before the ";".
+    // Its ends are those of its first and last tokens, or of the text where a macro stands for them.
+    auto readValue = [&] {
+        if (FScanner.Token() != '=')
+            return false;
+        const int after = FScanner.GetSourcePos();
+        FScanner.NextSymbol();
+        decl.ValueStart = FScanner.GetTokenPos() >= after ? FScanner.GetTokenPos() : after;
+        FScanner.SkipTo({';', tk::End}, TSkip::Decl, TSkipOption::RecordBodies);
+        decl.ValueEnd = FScanner.GetSymbolPos() > decl.ValueStart ? FScanner.GetSymbolPos() : FScanner.GetPrecedingEnd();
+        return true;
+    };
     if (!FScanner.Accept(':')) {
-        const bool isConstant = FScanner.Token() == '=';
+        const bool isConstant = readValue();
         SkipDeclaration(FScanner);
         if (isConstant)
             names.DeclareConstant(FUnit.Globals);
         return;
     }
     const int typePos = FScanner.GetTokenPos();
+    const bool procedural = FScanner.Token() == tk::Procedure || FScanner.Token() == tk::Function;
     std::string type = FScanner.ExpectType();
+    // The upper bound of "set of A..B" and the "of object" of a procedural type are the type's too.
+    while (FScanner.SkipTo({'=', ';', tk::End, tk::Ident}, TSkip::Decl) && FScanner.Token() == tk::Ident &&
+           !AtVariableDirective(FScanner))
+        FScanner.NextSymbol();
+    decl.TypeStart = typePos;
+    decl.TypeEnd = FScanner.GetSymbolPos();
+    readValue();
     FScanner.SkipTo({';', tk::End}, TSkip::Decl);
-    const bool ended = FScanner.Accept(';');
+    bool ended = FScanner.Accept(';');
+    // "Handler: function: Integer; cdecl = nil;": a procedural variable's value after its calling convention.
+    if (ended && procedural && FScanner.TokenDirective() != TProcedureDirective::None && FScanner.PeekText() == "=") {
+        FScanner.NextSymbol();
+        readValue();
+        ended = FScanner.Accept(';');
+    }
     ParseDirectiveRun(FScanner);
     names.Declare(FUnit.Globals, std::move(type), typePos);
     if (!ended)
         FScanner.Expected(';');
+}
+
+/// "property Name: Type read Getter write Setter;", which the unit's code reads and writes as a variable.
+void TUnitParser::ParseGlobalProperties() {
+    FOpenSection = TLastSection::Unknown;
+    FScanner.NextSymbol();
+    while (IsNameToken(FScanner.Token()) && FScanner.PeekText() == ":") {
+        TGlobalDecl& decl = FUnit.GlobalDecls[FScanner.GetTokenPos()];
+        decl.Section = TLastSection::Variable;
+        TFieldNames names(FScanner, LocationAccess());
+        FScanner.Expect(':');
+        decl.TypeStart = FScanner.GetTokenPos();
+        std::string type = FScanner.ExpectType();
+        decl.TypeEnd = FScanner.GetSymbolPos();
+        FScanner.SkipTo({';', tk::End}, TSkip::Decl);
+        const bool ended = FScanner.Accept(';');
+        names.Declare(FUnit.Globals, std::move(type), decl.TypeStart);
+        if (!ended)
+            FScanner.Expected(';');
+    }
 }
 
 /// The class of that name, or a generic one whose name is that with type parameters: in some syntax modes the methods

@@ -31,7 +31,8 @@ private:
     void ParseStatementSection();
     bool ParseUnitEnd();
     void ParseGlobals(TLastSection section);
-    void ParseGlobal();
+    void ParseGlobal(TLastSection section);
+    void ParseGlobalProperties();
     void ParseMethod();
     void SkipMethodOfUnknownClass(TMethodKind kind);
     TClassSymbol* ReadQualifiedName(TRoutineName& name);

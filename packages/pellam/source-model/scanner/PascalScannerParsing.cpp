@@ -85,7 +85,7 @@ std::string TPascalScanner::ExpectTypeIdent() {
         case tk::Number:
         case tk::StringLiteral:
         case '-':
-        case '+': SkipTo({';', tk::End}, TSkip::Decl); return "<subrange>";
+        case '+': SkipTo({';', '=', tk::End}, TSkip::Decl); return "<subrange>";
         case '(': SkipBrackets(); return "<enumeration>";
         case tk::Array:
             if (NextSymbol() == '[')

@@ -461,7 +461,7 @@ void TDeclarationParser::GlobalProperties(std::vector<TCodeSymbol>& into) {
     // Like a section, the word may stand for several. The unit's code reads and writes each as a variable.
     do {
         const int declStart = Tok().Pos;
-        auto s = Declared(TSymbolKind::Variable, Name(), Tok().Pos, declStart, TVisibility::Default);
+        auto s = Declared(TSymbolKind::Variable, Name(), declStart, declStart, TVisibility::Default);
         if (Accept(':'))
             s.Type = TypeRef({});
         SkipExpression(";");

@@ -72,6 +72,44 @@ std::string WrittenType(std::string_view text, int start, int end) {
     return type;
 }
 
+/// A value as written, each run of blanks and line breaks in it one blank.
+std::string WrittenValue(std::string_view text, int start, int end) {
+    std::string value;
+    if (start <= 0 || end <= start || size_t(end) > text.size())
+        return value;
+    bool blank = false;
+    for (const char c : text.substr(size_t(start), size_t(end - start))) {
+        if (IsBlank(c)) {
+            blank = !value.empty();
+            continue;
+        }
+        if (blank)
+            value += ' ';
+        blank = false;
+        value += c;
+    }
+    return value;
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// Whether a type as the text writes it is one named rather than one written in place.
+bool IsTypeName(std::string_view written) {
+    written = TrimView(written);
+    if (written.empty() || !(IsNameChar(written[0]) || written[0] == '&') || (written[0] >= '0' && written[0] <= '9'))
+        return false;
+    for (const std::string_view word : {"array", "set", "record", "object", "class", "packed", "file", "procedure",
+                                        "function", "reference", "type", "interface", "bitpacked"})
+        if (written.size() >= word.size() && SameText(written.substr(0, word.size()), word) &&
+            (written.size() == word.size() || !IsNameChar(written[word.size()])))
+            return false;
+    return std::ranges::all_of(written, [](char c) {
+        return IsNameChar(c) || IsBlank(c) || c == '.' || c == '<' || c == '>' || c == ',' || c == '&';
+    });
+}
+
 /// A routine's name less its type parameters, which completion does not keep in it.
 std::string PlainName(std::string_view name) {
     return std::string(name.substr(0, std::min(name.find('<'), name.size())));
@@ -148,6 +186,27 @@ public:
         return symbol;
     }
 
+    /// A constant, typed or not, a resource string or a variable of the unit.
+    TCodeSymbol Global(const TFieldSymbol& global, const TGlobalDecl& decl) const {
+        const bool constant = decl.Section == TLastSection::Const || decl.Section == TLastSection::ResourceString;
+        TCodeSymbol symbol{.Kind = constant ? TSymbolKind::Constant : TSymbolKind::Variable,
+                           .Name = global.GetIdent(),
+                           .Declared = Spot(global.IdentPos)};
+        symbol.ResourceString = decl.Section == TLastSection::ResourceString;
+        const std::string_view written = decl.TypeEnd > decl.TypeStart
+            ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
+            : std::string_view();
+        if (IsTypeName(written)) {
+            symbol.Type.Name = WrittenType(FText, decl.TypeStart, decl.TypeEnd);
+        } else if (decl.TypeEnd > decl.TypeStart) {
+            // TODO(semantics): a type written in place is not yet read into its definition, only kept as text.
+            symbol.Type.Inline = std::make_shared<TCodeType>();
+            symbol.Type.Inline->Text = WrittenValue(FText, decl.TypeStart, decl.TypeEnd);
+        }
+        symbol.Value = WrittenValue(FText, decl.ValueStart, decl.ValueEnd);
+        return symbol;
+    }
+
 private:
     std::string_view FText;
     TLineIndex FLines;
@@ -165,24 +224,32 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     walker.Uses(unit.IntfUses, model.Interface);
     walker.Uses(unit.ImplUses, isUnit ? model.Implementation : model.Interface);
 
-    // The declarations of each part in the order of the text, overloads among them.
+    // The routines, constants and variables of each part in the order of the text, overloads among them.
     struct TDeclared {
         int Position;
         TCodeSymbol Symbol;
         bool InImplementation;
     };
-    std::vector<TDeclared> routines;
+    std::vector<TDeclared> declared;
     for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
         for (const TMethodSignature& signature : method.Signatures()) {
             // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
             const int namePos = signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
             const bool implementationOnly =
                 isUnit && unit.ImplementationStartPos > 0 && namePos >= unit.ImplementationStartPos;
-            routines.push_back({namePos, walker.Routine(method, signature, namePos), implementationOnly});
+            declared.push_back({namePos, walker.Routine(method, signature, namePos), implementationOnly});
         }
     }
-    std::ranges::sort(routines, {}, &TDeclared::Position);
-    for (TDeclared& each : routines)
+    for (const TFieldSymbol& global : unit.Globals.Symbols()) {
+        const auto after = unit.GlobalDecls.upper_bound(global.IdentPos);
+        if (after == unit.GlobalDecls.begin())
+            continue;
+        const bool implementationOnly =
+            isUnit && unit.ImplementationStartPos > 0 && global.IdentPos >= unit.ImplementationStartPos;
+        declared.push_back({global.IdentPos, walker.Global(global, std::prev(after)->second), implementationOnly});
+    }
+    std::ranges::sort(declared, {}, &TDeclared::Position);
+    for (TDeclared& each : declared)
         (each.InImplementation ? model.Implementation : model.Interface).Symbols.push_back(std::move(each.Symbol));
     model.Link();
     return model;

@@ -26,6 +26,13 @@ struct TUsesClause {
 
 enum class TLastSection { Unknown, Variable, Type, Const, ResourceString, ThreadVar, Procedure };
 
+/// A declaration of a var, threadvar, const or resourcestring section as the text writes it: where its type and its
+/// value are written, from their first token to the end of their last; 0 for none.
+struct TGlobalDecl {
+    TLastSection Section = TLastSection::Unknown;
+    int TypeStart = 0, TypeEnd = 0, ValueStart = 0, ValueEnd = 0;
+};
+
 /// What one parse found in a unit, program or library. A position of 0 is one that was not found.
 struct TUnitSymbol : TBaseSymbol, TDeclaredTypes {
     using TBaseSymbol::TBaseSymbol;
@@ -33,6 +40,8 @@ struct TUnitSymbol : TBaseSymbol, TDeclaredTypes {
     /// A program or library has only the first.
     TUsesClause IntfUses, ImplUses;
     TSymbolTable<TFieldSymbol> Globals;
+    /// The declarations of `Globals` by the position of their first name.
+    std::map<int, TGlobalDecl> GlobalDecls;
     TSymbolTable<TMethodSymbol> Procedures;
     /// In the order in which they close.
     std::vector<TRegionSymbol> Regions;
