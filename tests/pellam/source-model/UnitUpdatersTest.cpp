@@ -147,6 +147,14 @@ TEST(UnitUpdater, AddsAndRenamesMembers) {
               });
 }
 
+TEST(UnitUpdater, AddsAVariableAfterAUnitsPropertyInASectionOfItsOwn) {
+    const auto module = New<TTextModule>("unit Unit1;\ninterface\nvar\n  Form1: TForm1;\n"
+                                         "property Errno: Integer read GetErrno;\nimplementation\nend.");
+    New<TUnitUpdater>(ManagerCache().GetUnitManager(module))->NewItem("", "N: Integer", TAccess::Default);
+    EXPECT_EQ(module->Text, "unit Unit1;\ninterface\nvar\n  Form1: TForm1;\n"
+                            "property Errno: Integer read GetErrno;\n\nvar\n  N: Integer;\nimplementation\nend.");
+}
+
 }  // namespace
 
 namespace {

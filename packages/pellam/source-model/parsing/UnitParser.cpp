@@ -279,7 +279,8 @@ void TUnitParser::ParseGlobal(TLastSection section) {
 
 /// "property Name: Type read Getter write Setter;", which the unit's code reads and writes as a variable.
 void TUnitParser::ParseGlobalProperties() {
-    FOpenSection = TLastSection::Unknown;
+    // A variable added after it needs a section of its own.
+    NoteSection(TLastSection::Unknown);
     FScanner.NextSymbol();
     while (IsNameToken(FScanner.Token()) && FScanner.PeekText() == ":") {
         TGlobalDecl& decl = FUnit.GlobalDecls[FScanner.GetTokenPos()];
