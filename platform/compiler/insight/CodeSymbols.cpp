@@ -35,6 +35,11 @@ std::vector<size_t> TNameIndex::Candidates(std::string_view key) const {
     return places;
 }
 
+const std::string& TSparseText::str() const {
+    static const std::string none;
+    return FText ? *FText : none;
+}
+
 const std::string& TSpotFile::str() const {
     static const std::string none;
     return FName ? *FName : none;

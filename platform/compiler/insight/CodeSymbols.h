@@ -56,6 +56,39 @@ private:
     std::shared_ptr<const std::string> FName;
 };
 
+/// A text that most symbols leave empty, such as a property's accessors: the size of a pointer while it is empty.
+class TSparseText {
+public:
+    TSparseText() = default;
+    TSparseText(std::string_view text) { Assign(text); }
+    TSparseText(const std::string& text) : TSparseText(std::string_view(text)) {}
+    TSparseText(const char* text) : TSparseText(std::string_view(text)) {}
+    TSparseText(const TSparseText& other) : TSparseText(other.str()) {}
+    TSparseText(TSparseText&&) noexcept = default;
+    TSparseText& operator=(const TSparseText& other) {
+        Assign(other.str());
+        return *this;
+    }
+    TSparseText& operator=(TSparseText&&) noexcept = default;
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return !FText; }
+    size_t size() const { return str().size(); }
+
+    friend bool operator==(const TSparseText& a, const TSparseText& b) { return a.str() == b.str(); }
+    friend std::string operator+(std::string a, const TSparseText& b) { return a.append(b.str()); }
+    friend std::string operator+(const TSparseText& a, std::string_view b) { return std::string(a.str()).append(b); }
+    friend std::ostream& operator<<(std::ostream& out, const TSparseText& text) { return out << text.str(); }
+
+private:
+    void Assign(std::string_view text) {
+        FText = text.empty() ? nullptr : std::make_unique<std::string>(text);
+    }
+    std::unique_ptr<std::string> FText;
+};
+
 struct TSourceSpot {
     TSpotFile File;
     int Line = 0, Column = 0;
@@ -205,7 +238,7 @@ struct TCodeSymbol {
     std::shared_ptr<TCodeType> Definition;
 
     /// A property's accessors, as written; an array property's indexes.
-    std::string Reader, Writer, Stored, DefaultValue;
+    TSparseText Reader, Writer, Stored, DefaultValue;
     std::vector<TCodeParam> Indexes;
 
     std::shared_ptr<TCodeRoutine> Routine;

@@ -105,7 +105,7 @@ public:
         TypeRef(s.Type);
         Text_(s.Value);
         Type(s.Definition);
-        for (const std::string* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
+        for (const TSparseText* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
             Text_(*text);
         Params(s.Indexes);
         Routine(s.Routine);
@@ -308,7 +308,7 @@ public:
         s.Type = TypeRef();
         s.Value = Text();
         s.Definition = Type();
-        for (std::string* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
+        for (TSparseText* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
             *text = Text();
         s.Indexes = Params();
         s.Routine = Routine();

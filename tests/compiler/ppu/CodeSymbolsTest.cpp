@@ -31,6 +31,19 @@ TEST(SpotFile, NoFileIsEmpty) {
     EXPECT_NE(unknown.File, TSpotFile("a.pas"));
 }
 
+TEST(SparseText, CopiesAreTheirOwnAndEmptyTextHoldsNothing) {
+    TCodeSymbol property{.Kind = TSymbolKind::Property, .Name = "Count"};
+    property.Reader = std::string("GetCount");
+    TCodeSymbol copy = property;
+    copy.Reader = "FCount";
+    EXPECT_EQ(property.Reader, "GetCount");
+    EXPECT_EQ(" read " + copy.Reader, " read FCount");
+    copy.Reader = "";
+    EXPECT_TRUE(copy.Reader.empty());
+    EXPECT_EQ(copy.Reader.str(), "");
+    EXPECT_TRUE(property.Writer.empty());
+}
+
 TEST(CodeScope, FindsEveryDeclarationOfANameInOrderWithoutRegardToCase) {
     TCodeUnit unit;
     for (const char* name : {"Draw", "Count", "DRAW", "Area", "draw", "Größe"})

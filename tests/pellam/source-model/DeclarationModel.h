@@ -42,8 +42,8 @@ private:
                    int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value,
                    s.ResourceString ? " resourcestring" : "", s.Comment));
         if (s.Kind == ormic::insight::TSymbolKind::Property)
-            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Reader, s.Writer, s.Stored, s.DefaultValue,
-                       s.DefaultProperty ? " default property" : ""));
+            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
+                       s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
         if (s.Type.Inline)
             Type(name + ":", *s.Type.Inline);
         if (s.Definition && s.Kind == ormic::insight::TSymbolKind::Type)
