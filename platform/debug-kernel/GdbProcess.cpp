@@ -168,9 +168,21 @@ TResult TProc::Terminate(int32_t) {
         return Ok;
     }
     // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
+    // gdb does not look at a stopped program: one killed under it would never be reported as ended. An evaluation
+    // under way goes first, and gdb ends the program once it has answered.
     FKilling = true;
-    if (!FRunning && Send("-interpreter-exec console kill"))
+    if (!FRunning) {
+        Post("-interpreter-exec console kill", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+            TProc* proc = owner.Get();
+            if (!proc || proc->FGone || (reply && reply->Done()))
+                return;
+            // gdb could not end it, or has gone: the system does, and nobody hears of the program again.
+            if (proc->FPid && proc->FHow == THowCreated::Created)
+                kill(static_cast<pid_t>(proc->FPid), SIGKILL);
+            proc->Ended(reply ? reply->Error() : std::string("terminated"));
+        });
         return Ok;
+    }
     if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
         return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
     return Ok;

@@ -385,6 +385,22 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
     }
 }
 
+TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEvaluationHasAnswered) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 42);
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    // A call into the program keeps gdb busy long enough for the end to be asked meanwhile.
+    TEvalResultInfo ignored;
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Bump(1)", "", TSideEffects::Allowed, {}, ignored)));
+    EXPECT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; })) << Join(Client->Events, ", ");
+    EXPECT_TRUE(Client->Gone);
+    EXPECT_FALSE(IsAlive(pid));
+}
+
 TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
