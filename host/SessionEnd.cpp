@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/DesignHooks.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -25,8 +26,6 @@
 #include "base/TextDiff.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
-#include "design-runtime/CallWatch.h"
-#include "design-runtime/DesignRuntime.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
@@ -81,8 +80,10 @@ void WatchForAStuckMainThread() {
             "copies are as the last snapshot left them\n",
             name ? name : "TERM");
         // The stall may lie in a design package's component: say which one holds the main thread.
-        if (const std::string stalled = design::StalledCall(ServeLimit); !stalled.empty())
-            note += "orvo: " + stalled + "\n";
+        char stalled[512];
+        if (const auto stalledCall = design::DesignHooks().StalledCall.load();
+            stalledCall && stalledCall(stalled, sizeof stalled, ServeLimit) > 0)
+            note += "orvo: " + std::string(stalled) + "\n";
         std::ignore = write(STDERR_FILENO, note.data(), note.size());
         _exit(128 + number);
     }
@@ -108,7 +109,8 @@ void CloseMainWindow(TMainForm& form) {
 /// Whether the windows may close now: not while the signal came into a wait for a design library that is being
 /// stopped, since the document that was being opened there would be freed under its opener.
 bool MayCloseNow() {
-    return QThread::currentThread()->loopLevel() <= 1 || !design::LibraryBuildsRunning();
+    const auto buildsRunning = design::DesignHooks().LibraryBuildsRunning.load();
+    return QThread::currentThread()->loopLevel() <= 1 || !buildsRunning || !buildsRunning();
 }
 
 /// The windows close once the dialogs that were open have ended, and the wait for a design library, whose build was
@@ -136,7 +138,8 @@ void EndSession(TMainForm& form) {
         return;
     SignalServed.Set();
     // A design library that is being built would hold up the end by seconds, for nothing that will be designed.
-    design::StopLibraryBuilds();
+    if (const auto stopBuilds = design::DesignHooks().StopLibraryBuilds.load())
+        stopBuilds();
     WriteRecoveryCopies();
     SessionEnding = true;
     CloseModalDialogs();

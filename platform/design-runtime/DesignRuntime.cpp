@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/DesignHooks.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "design-runtime/CallWatch.h"
 
 namespace design {
 namespace {
@@ -14,6 +16,17 @@ namespace {
 std::atomic<bool> BuildsStopped{false};
 /// Counted on the application's thread: from the request to the call of its end.
 int RunningBuilds = 0;
+
+/// The end of a session reaches the runtime through these, once it is loaded.
+[[maybe_unused]] const bool HooksFilled = [] {
+    TDesignHooks& hooks = DesignHooks();
+    hooks.StalledCall = [](char* buffer, size_t size, std::chrono::milliseconds after) noexcept {
+        return StalledCall(buffer, size, after);
+    };
+    hooks.StopLibraryBuilds = &StopLibraryBuilds;
+    hooks.LibraryBuildsRunning = &LibraryBuildsRunning;
+    return true;
+}();
 
 }  // namespace
 
