@@ -24,6 +24,18 @@
 // 22 to 27 ms, runs on the parser thread once the window is up, and its folds arrive 80 ms later). At the window,
 // the debug build's memory is mostly its own code: Tavrin 23 MB, Pellam 10 MB; the form designer 1.2 MB and the
 // design runtime 0.25 MB; no design package, no Tessel library and no Qt Qml are mapped on a warm start.
+// Release, one run each side by side (15 cores under a load of about 19; 7 starts each), before and after fpc's
+// reference stopped being read at start:
+//                     to the window (the bare window's, times)   memory (times)     settled (times)
+//     before  splash  212 ms (82 ms, 2.57)                        67.8 MB (2.09)     95.1 MB (2.88)
+//             none    164 ms (81 ms, 2.02)                        66.0 MB (2.05)     93.9 MB (2.85)
+//     after   splash  234 ms (103 ms, 2.27); 173 ms (74 ms, 2.32)  65.9, 64.6 MB     88.6, 88.4 MB (2.68)
+//             none    131 ms (73 ms, 1.79); 321 ms (86 ms, 3.73)   63.8, 63.1 MB     88.2, 88.3 MB (2.67)
+// Where a settled release start's 76 MB lies (offscreen, eight seconds after the start): our libraries' text 11.8 MB
+// and their data 12.4 (Tavrin's relocations and symbol tables alone some 4 MB), Qt's text 9.5 and data 6.0, the
+// other system libraries 13.0, the main heap 4.7 and the other anonymous memory 15.7, of which 9.8 are there at the
+// window and the rest is the compiled units read behind. The worker threads' malloc arenas hold live data: with a
+// single arena the start holds the same 76 MB.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
