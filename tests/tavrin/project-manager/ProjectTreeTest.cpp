@@ -1,5 +1,6 @@
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Images.h"
 
@@ -11,7 +12,13 @@ using enum TDropMode;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-struct ProjectTree : TProjectManagerTest {};
+/// The services stand before everything else and end after it, as in the IDE.
+struct TWithServices {
+    TWithServices() { InitPersonalityServices(); }
+    ~TWithServices() { DonePersonalityServices(); }
+};
+
+struct ProjectTree : TWithServices, TProjectManagerTest {};
 
 struct TListener : IGraphModelListener {
     void ModelStructureChanged(const TGraphModelEvent& event) override { Kinds.push_back(event.Kind); }
@@ -38,6 +45,26 @@ TEST_F(ProjectTree, AnUpdateAnnouncesItsChangesAsOne) {
     ProjectManager->EndUpdate();
     ProjectManager->EndUpdate();
     EXPECT_THAT(listener.Kinds, ElementsAre(ItemChanged, ItemChanged));
+    EXPECT_FALSE(ProjectManager->Updating());
+}
+
+TEST_F(ProjectTree, TheAreasBelowFindItAsAService) {
+    using enum TGraphChange;
+    auto& project = Project("P", {"sub/a.txt"});
+    const auto tree = Service<IProjectTree>();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->FindContainer(project.Path("sub/a.txt")), Node(project, "sub/a.txt"));
+    EXPECT_FALSE(tree->FindContainer(project.Path("b.txt")));
+
+    TListener listener;
+    HiddenGraphModel()->AddListener(listener);
+    {
+        TProjectTreeUpdate outer, inner;
+        tree->StructureChanged();
+        tree->StructureChanged();
+        EXPECT_TRUE(ProjectManager->PendingUpdate());
+    }
+    EXPECT_THAT(listener.Kinds, ElementsAre(Structure));
     EXPECT_FALSE(ProjectManager->Updating());
 }
 

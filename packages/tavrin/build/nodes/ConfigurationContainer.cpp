@@ -14,8 +14,8 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "ui/Dialogs.h"
 
@@ -120,7 +120,7 @@ public:
     void ItemRemoved(TConfig item, TConfig parent) override {
         if (!Concerns(parent))
             return;
-        const TProjectManagerUpdate update;
+        const TProjectTreeUpdate update;
         FNode->RemoveMatchingChild(
             [&](const TItemContainer& child) { return As<IContainerRepresentation>(child)->GetRepresents() == item; },
             [](IChildManager&) {});

@@ -6,7 +6,7 @@
 #include "tavrin/build/option-dialog/ConfigurationImages.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {

@@ -2,12 +2,33 @@
 
 #include "base/Errors.h"
 #include "tavrin/project-manager/model/GroupNode.h"
-#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
 
 Ref<THiddenRoot> Root;
+int TreeServiceIndex = -1;
+
+/// The project manager as the documents and projects below it see it.
+class TProjectTreeService : public IProjectTree {
+public:
+    Ref<IGraphLocation> FindContainer(std::string_view path, const Ref<IGraphLocation>& root) override {
+        return ProjectManager ? ProjectManager->FindContainer(path, root) : nullptr;
+    }
+    void StructureChanged() override {
+        if (ProjectManager)
+            ProjectManager->StructureChanged();
+    }
+    void BeginUpdate() override {
+        if (ProjectManager)
+            ProjectManager->BeginUpdate();
+    }
+    void EndUpdate() override {
+        if (ProjectManager)
+            ProjectManager->EndUpdate();
+    }
+};
 
 }  // namespace
 
@@ -40,16 +61,14 @@ TProjectManagerUpdate::~TProjectManagerUpdate() {
         Guarded([this] { FManager->EndUpdate(); });
 }
 
-bool ProjectsAreBusy() {
-    return GetBackgroundCompileActive();
-}
-
 void InitProjectManager() {
     Root = New<THiddenRoot>();
     ProjectManager = &Root->GroupNode();
+    TreeServiceIndex = AddOTAExtension(New<TProjectTreeService>());
 }
 
 void DoneProjectManager() {
+    RemoveOTAExtension(std::exchange(TreeServiceIndex, -1));
     GetNodeStates = nullptr;
     ProjectManager = nullptr;
     Root = nullptr;

@@ -4,6 +4,7 @@
 
 #include "base/FlagSet.h"
 #include "controls/GraphModel.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 
 /// The top of the project manager's tree: a hidden root, below it the group's node and the projects that are open
 /// outside the group.
@@ -11,18 +12,6 @@ namespace tavrin {
 
 class TBaseProject;
 struct ICustomProjectContainer;
-
-/// Where nodes report their changes.
-struct IModelContainer : virtual IInterface {
-    virtual void StructureChanged() = 0;
-    /// The group's own node has changed.
-    virtual void RootChanged() = 0;
-    virtual void ItemChanged(const Ref<IGraphLocation>& item) = 0;
-    virtual void ItemReplaced(const Ref<IGraphLocation>& item) = 0;
-    virtual void ItemClosed(const Ref<IGraphLocation>& item) = 0;
-    virtual void ItemAdded(const Ref<IGraphLocation>& item) = 0;
-    virtual void ItemRemoved(const Ref<IGraphLocation>& item) = 0;
-};
 
 struct IUpdatableNode : virtual IInterface {
     /// These nest. All changes of the structure between them are announced as one.
@@ -74,7 +63,7 @@ struct IProjectManager : virtual IModelContainer, virtual IUpdatableNode, virtua
     virtual Ref<ICustomProjectContainer> FindProjectContainer(const TBaseProject* project) = 0;
 };
 
-/// All are empty before InitProjectManager.
+/// All are empty before InitProjectManager, which also offers the tree as IProjectTree.
 extern Ref<IProjectManager> ProjectManager;
 Ref<IHiddenRoot> HiddenRoot();
 Ref<IWritableGraphModel> HiddenGraphModel();
@@ -98,9 +87,6 @@ enum class TNodeState { Expanded, Focused };
 using TNodeStates = TFlagSet<TNodeState>;
 /// Set by the window: how its tree shows the node.
 extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
-
-/// Whether a build runs in the background, during which the projects must stay as they are.
-bool ProjectsAreBusy();
 
 void InitProjectManager();
 void DoneProjectManager();

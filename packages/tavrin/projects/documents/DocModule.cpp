@@ -6,11 +6,11 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEServices.h"
@@ -268,8 +268,9 @@ void TDocModule::AttachToOwners() {
 }
 
 Ref<IInterface> TDocModule::GetContainer() {
-    if (!FContainer && ProjectManager)
-        FContainer = ProjectManager->FindContainer(GetFileName());
+    if (!FContainer)
+        if (auto tree = Service<IProjectTree>())
+            FContainer = tree->FindContainer(GetFileName());
     return FContainer.Get();
 }
 

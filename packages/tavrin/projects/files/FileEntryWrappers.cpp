@@ -1,7 +1,7 @@
 #include "tavrin/projects/files/FileEntryWrappers.h"
 
 #include "tavrin/build/tools/CustomTools.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/FileNames.h"
 
@@ -46,7 +46,7 @@ void TCustomFileEntryWrapper::SetFileName(std::string_view name) {
         return;
     // The entry may not survive the renaming.
     std::string oldName = entry->FileName();
-    TProjectManagerUpdate update;
+    TProjectTreeUpdate update;
     if (renamer->InplaceRename(oldName, name))
         FFileNameSave = QualifyPath(oldName, name);
 }

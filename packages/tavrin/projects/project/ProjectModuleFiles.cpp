@@ -3,10 +3,11 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -81,14 +82,15 @@ bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view new
     if (SameFileName(fileName, newFileName))
         return false;
     const std::string name(fileName);
-    for (const auto& project : ProjectContainers()) {
-        auto node = Supports<ICustomProjectFileItemContainer>(ProjectManager->FindContainer(name, project));
-        if (auto renamer = Supports<IInplaceRename>(node)) {
-            if (renamer->CanInplaceRename())
-                renamer->RenameFile(std::string(newFileName));
-            return node->GetFileName() != name;
+    if (const auto tree = Service<IProjectTree>())
+        for (const auto& project : ProjectContainers()) {
+            auto node = Supports<ICustomProjectFileItemContainer>(tree->FindContainer(name, project));
+            if (auto renamer = Supports<IInplaceRename>(node)) {
+                if (renamer->CanInplaceRename())
+                    renamer->RenameFile(std::string(newFileName));
+                return node->GetFileName() != name;
+            }
         }
-    }
     TDocModule* module = FileInProject(fileName) ? OpenProjectFile(fileName, false, this) : nullptr;
     if (!module)
         return false;

@@ -3,12 +3,13 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
-#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -195,11 +196,11 @@ void TBaseProject::ReloadFile() {
     }
     GetBuildEventManager().Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
-    TProjectManagerUpdate update;
+    TProjectTreeUpdate update;
     for (const auto& node : ProjectContainers())
         node->ClearChildList();
-    if (ProjectManager)
-        ProjectManager->StructureChanged();
+    if (auto tree = Service<IProjectTree>())
+        tree->StructureChanged();
     if (FSupportMSBuild)
         NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
     TDocModule::ReloadFile();
