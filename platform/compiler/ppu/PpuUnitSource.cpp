@@ -324,25 +324,27 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
     // unreaped would hold a process slot until the outermost unit is done. Its text goes to the reader as it comes
     // and is held nowhere whole: a unit's dump runs to megabytes.
     ++FDumpCount;
-    const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
     const auto start = [&](std::vector<std::string> arguments) {
         TProcessOptions options;
         options.Arguments = std::move(arguments);
         options.Directory = ExtractFileDir(path);
         return std::make_unique<TChildProcess>(options);
     };
+    // The limit is on the time spent waiting for the dumper: reading what it wrote is this side's work, which a slow
+    // machine may take long over, and a dump cut short by it would be done again at every start.
     const auto reading = [&](TChildProcess& dumper) {
-        return [&]() -> std::optional<std::string> {
+        return [&, waited = std::chrono::steady_clock::duration::zero()]() mutable -> std::optional<std::string> {
             for (;;) {
                 if (FClosing)
                     throw Exception("The compiled units are no longer wanted.");
-                const auto left =
-                    std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+                const auto left = std::chrono::duration_cast<TMilliseconds>(FOptions.TimeLimit - waited);
                 if (left <= TMilliseconds(0))
                     throw Exception(
                         Format("The unit dumper took longer than %d seconds.",
                                std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
+                const auto asked = std::chrono::steady_clock::now();
                 std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
+                waited += std::chrono::steady_clock::now() - asked;
                 if (!chunk || !chunk->empty())
                     return chunk;
             }
@@ -355,7 +357,7 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
             TCallingConventions found;
             try {
                 const std::unique_ptr<TChildProcess> text = start({FOptions.Dumper, path});
-                const auto next = reading(*text);
+                auto next = reading(*text);
                 while (std::optional<std::string> chunk = next())
                     found.Feed(*chunk);
                 found.Feed("\n");

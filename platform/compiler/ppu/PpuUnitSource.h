@@ -23,7 +23,8 @@ namespace ormic::ppu {
 struct TPpuSourceOptions {
     /// The unit dumper, looked up in PATH unless it holds a "/".
     std::string Dumper = "ppudump";
-    /// The longest that one unit may take to dump; the largest of fpc's own take about 3 s.
+    /// The longest that the dumper of one unit may keep its reader waiting; the largest of fpc's own take about 3 s
+    /// to dump. Reading what it wrote does not count, however slow the machine.
     TMilliseconds TimeLimit = std::chrono::seconds(60);
     /// The compiler, asked once for its unit folders, unless they are given.
     std::string Compiler = "fpc";
