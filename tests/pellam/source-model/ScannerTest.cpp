@@ -106,6 +106,15 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"const C = 5; S = 'lin'; B = True; {$IF C > 3}a{$ENDIF}{$IF C = 6}b{$ENDIF}{$IF S = 'lin'}c{$ENDIF}"
          "{$IF B}d{$ENDIF}",
          "[const] C = 5 ; S = 'lin' ; B = True ; a c d"},
+        // The switches, as fpc starts them in Delphi mode, as the unit sets them, and as its mode sets them.
+        {"{$IFOPT R+}a{$ELSE}b{$ENDIF}{$IFOPT I+}c{$ENDIF}{$IFOPT H+}d{$ENDIF}{$IFOPT X-}e{$ENDIF}", "b c d"},
+        {"{$R+,Q+}{$IFOPT R+}a{$ENDIF}{$IFOPT Q+}b{$ENDIF}"
+         "{$RANGECHECKS OFF}{$IFOPT R-}c{$ENDIF}{$q-}{$IFOPT Q-}d{$ENDIF}",
+         "a b c d"},
+        {"{$mode objfpc}{$IFOPT H-}a{$ENDIF}{$H+}{$IFOPT H+}b{$ENDIF}{$IFOPT V-}c{$ENDIF}{$IFOPT I+}d{$ENDIF}",
+         "a b d"},
+        // Switches set in skipped code stay as they were; a switch without its state is no condition.
+        {"{$IFDEF X}{$R+}{$ENDIF}{$IFOPT R-}a{$ENDIF}{$IFOPT R}b{$ENDIF}", "a"},
         // Nesting: a branch inside skipped code is never taken, and ELSEIF after a taken branch is skipped.
         {"{$IFDEF X}{$IF true}a{$ELSEIF true}b{$ELSE}c{$ENDIF}d{$ELSE}e{$ENDIF}", "e"},
         {"{$IF true}{$IF false}a{$ELSEIF true}b{$IFEND}c{$ELSEIF true}d{$ELSE}e{$IFEND}f", "b c f"},

@@ -70,6 +70,17 @@ constexpr struct {
     {"extendedpascal", {"FPC_EXTENDEDPASCAL"}},
 };
 
+/// The long names of the switches that have a letter too.
+constexpr struct {
+    std::string_view Name;
+    char Letter;
+} LongSwitchNames[] = {
+    {"BOOLEVAL", 'B'},     {"ASSERTIONS", 'C'},      {"DEBUGINFO", 'D'},    {"LONGSTRINGS", 'H'},
+    {"IOCHECKS", 'I'},     {"WRITEABLECONST", 'J'},  {"LOCALSYMBOLS", 'L'}, {"TYPEINFO", 'M'},
+    {"OPENSTRINGS", 'P'},  {"OVERFLOWCHECKS", 'Q'},  {"RANGECHECKS", 'R'},  {"STACKCHECKS", 'S'},
+    {"TYPEDADDRESS", 'T'}, {"VARSTRINGCHECKS", 'V'}, {"STACKFRAMES", 'W'},  {"EXTENDEDSYNTAX", 'X'},
+};
+
 }  // namespace
 
 void TConditionals::Apply(std::string_view directive, std::string_view argument) {
@@ -83,7 +94,7 @@ void TConditionals::Apply(std::string_view directive, std::string_view argument)
     else if (is("IF") || is("IFC"))
         Push(Active() && Holds(argument));
     else if (is("IFOPT"))
-        Push(true);  // The switches are not known here, so the first branch stands for both.
+        Push(SwitchIs(argument));
     else if (is("ELSEIF") || is("ELIFC"))
         NextBranch(!FCondStack.empty() && !FCondStack.back().Taken && Holds(argument));
     else if (is("ELSE") || is("ELSEC"))
@@ -99,7 +110,46 @@ void TConditionals::Apply(std::string_view directive, std::string_view argument)
     else if (is("UNDEF") && Active()) {
         FCondSyms.erase(std::string(symbol));
         FMacros.erase(std::string(symbol));
+    } else if (Active())
+        SetSwitches(directive, argument);
+}
+
+bool TConditionals::SetSwitches(std::string_view directive, std::string_view argument) {
+    if (directive.size() == 1) {
+        // {$R+,Q-}: the directive's letter, then each further letter after a comma.
+        std::string_view rest = argument;
+        char letter = AsciiUpper(directive.front());
+        for (;;) {
+            if (letter < 'A' || letter > 'Z' || rest.empty() || (rest.front() != '+' && rest.front() != '-'))
+                return false;
+            FSwitches.set(letter - 'A', rest.front() == '+');
+            rest = TrimView(rest.substr(1));
+            if (rest.size() < 3 || rest.front() != ',')
+                return true;
+            rest = TrimView(rest.substr(1));
+            letter = AsciiUpper(rest.front());
+            rest = rest.substr(1);
+        }
     }
+    const auto named =
+        std::ranges::find_if(LongSwitchNames, [&](const auto& name) { return SameText(name.Name, directive); });
+    if (named == std::end(LongSwitchNames))
+        return false;
+    const std::string_view value = FirstWord(argument);
+    if (argument.starts_with('+') || argument.starts_with('-'))
+        FSwitches.set(named->Letter - 'A', argument.front() == '+');
+    else if (SameText(value, "ON") || SameText(value, "OFF"))
+        FSwitches.set(named->Letter - 'A', SameText(value, "ON"));
+    else
+        return false;
+    return true;
+}
+
+bool TConditionals::SwitchIs(std::string_view argument) const {
+    const std::string_view text = TrimView(argument);
+    if (text.size() < 2 || !IsAsciiLetter(text[0]) || (text[1] != '+' && text[1] != '-'))
+        return false;
+    return FSwitches.test(AsciiUpper(text[0]) - 'A') == (text[1] == '+');
 }
 
 bool TConditionals::Holds(std::string_view expression) const {
@@ -118,6 +168,10 @@ bool TConditionals::Holds(std::string_view expression) const {
 }
 
 void TConditionals::SetMode(std::string_view mode) {
+    // A mode brings its own kind of string; the other switches stay as they are.
+    if (SameText(mode, "delphi") || SameText(mode, "delphiunicode") || SameText(mode, "objfpc") ||
+        SameText(mode, "fpc") || SameText(mode, "tp") || SameText(mode, "iso"))
+        FSwitches.set('H' - 'A', SameText(mode, "delphi") || SameText(mode, "delphiunicode"));
     for (const auto& [name, symbols] : ModeSymbols)
         for (std::string_view each : symbols)
             FCondSyms.erase(std::string(each));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,10 +51,23 @@ private:
     void SetMode(std::string_view mode);
     /// {$MODESWITCH Name}, with "+", "-", ON or OFF after it.
     void SetModeSwitch(std::string_view argument);
+    /// {$R+}, {$R+,Q-} or {$RANGECHECKS ON}; false for a directive that sets no switch.
+    bool SetSwitches(std::string_view directive, std::string_view argument);
+    /// {$IFOPT R+}: whether the switch is so; false for a text that names no switch.
+    bool SwitchIs(std::string_view argument) const;
+
+    static std::bitset<26> SwitchesOn(std::string_view letters) {
+        std::bitset<26> on;
+        for (char letter : letters)
+            on.set(letter - 'A');
+        return on;
+    }
 
     TTextSet FCondSyms;
     TTextMap<std::string> FMacros;
     std::vector<TLevel> FCondStack;
+    /// The one-letter switches, A to Z, that are on: those of fpc's Delphi mode at first.
+    std::bitset<26> FSwitches = SwitchesOn("GHIJVX");
     int FInactiveLevels = 0;
 };
 
