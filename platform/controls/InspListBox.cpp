@@ -47,8 +47,7 @@ std::string Shown(std::string value) {
 }
 
 std::string TooLongToEdit(const std::string& value) {
-    return Format("This value has %d characters, more than can be edited here; it stays as it is.",
-                  ToQt(value).size());
+    return Format("This value has %d characters, more than can be edited here; it stays as it is.", ToQt(value).size());
 }
 
 /// A key that would change the text of an edit field: a character, a deletion, a paste or a cut.
@@ -252,9 +251,9 @@ void TInspListBox::SetLook(const TInspectorLook& look) {
     const QColor background = ToQColor(look.Background);
     QColor grid;
     if (background.isValid())
-        grid = background.value() > 60 ? background.darker(115)
-                                       : QColor::fromHsv(background.hsvHue(), background.hsvSaturation(),
-                                                         background.value() + 60);
+        grid = background.value() > 60
+                   ? background.darker(115)
+                   : QColor::fromHsv(background.hsvHue(), background.hsvSaturation(), background.value() + 60);
     SetGridColor(grid);
     Invalidate();
 }
@@ -362,34 +361,44 @@ void TInspListBox::GetPropValue() {
     FButton->setText(attributes.Has(Dialog) ? "…" : "▾");
     FButton->setVisible(CanChange({Dialog, ValueList, TPropertyAttribute::CustomDropDown}));
 
-    const bool editorShows = !attributes.Has(FullWidthName);
-    if (hadFocus && !editorShows) {
-        TScopedValue leaving(FLeaving, true);
-        setFocus();
-    }
     PlaceEditor();
-    FEditor->setVisible(editorShows);
-    if (hadFocus && editorShows) {
+    if (hadFocus && !FEditor->isHidden()) {
         FEdit->setFocus();
         FEdit->selectAll();
     }
     Invalidate();
 }
 
+// The editor is no item editor of the view, which moves those only when it scrolls by less than a page; and a row
+// under a collapsed one has no place at all, where the editor must not stay over another row to be typed into.
 void TInspListBox::PlaceEditor() {
-    if (!FCurrent || !FocusedNode())
+    QRect cell;
+    if (FCurrent && FocusedNode() && !FCurrent->GetAttributes().Has(FullWidthName))
+        cell = visualRect(IndexOf(FocusedNode()).siblingAtColumn(ValueColumn));
+    if (cell.isEmpty()) {
+        if (ContainsFocus(FEditor)) {
+            TScopedValue leaving(FLeaving, true);
+            setFocus();
+        }
+        FEditor->hide();
         return;
-    QRect cell = visualRect(IndexOf(FocusedNode()).siblingAtColumn(ValueColumn));
+    }
     if (FCurrent->GetAttributes().Has(TPropertyAttribute::CheckBox))
         cell.setLeft(cell.left() + CheckBoxWidth());
     // A row that draws part of its value keeps that part clear of the editor.
     if (OnGetValueInset)
         cell.setLeft(cell.left() + std::clamp(OnGetValueInset(*FCurrent, cell), 0, cell.width()));
     FEditor->setGeometry(cell.adjusted(0, 0, 0, -1));
+    FEditor->show();
 }
 
 void TInspListBox::updateGeometries() {
     TVirtualTree::updateGeometries();
+    Guarded([this] { PlaceEditor(); });
+}
+
+void TInspListBox::scrollContentsBy(int dx, int dy) {
+    TVirtualTree::scrollContentsBy(dx, dy);
     Guarded([this] { PlaceEditor(); });
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <utility>
 
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -48,6 +51,29 @@ struct InspListBox : testing::Test {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+    /// Whether the editor lies on the current row's value and holds that value, as far as the row is in sight;
+    /// otherwise, names the row that the user sees it on.
+    testing::AssertionResult EditorOnCurrentRow() const {
+        TVirtualNode* current = List->FocusedNode();
+        if (!current)
+            return testing::AssertionFailure() << "no row is current";
+        const QWidget& editor = *List->Editor().parentWidget();
+        const QRect cell = List->CellRect(current, 1), place = editor.geometry();
+        const std::string name = current->As<Ref<IProperty>>()->GetName();
+        const std::string value = current->As<Ref<IProperty>>()->GetValue();
+        if (cell.isEmpty() != editor.isHidden())
+            return testing::AssertionFailure()
+                   << "the editor of " << name << " is " << (editor.isHidden() ? "hidden" : "shown") << " with its row";
+        const bool onRow = cell.isEmpty() || (cell.contains(place) && place.top() == cell.top() &&
+                                              place.right() == cell.right() && place.height() + 1 >= cell.height());
+        if (onRow && FromQt(List->Editor().text()) == value)
+            return testing::AssertionSuccess();
+        TVirtualNode* under = List->NodeAt(place.center());
+        return testing::AssertionFailure()
+               << "the editor of " << name << " holds \"" << FromQt(List->Editor().text()) << "\" on the row of "
+               << (under ? under->As<Ref<IProperty>>()->GetName() : "none");
+    }
 
     TApplication& App = NeedApplication();
     Ref<TRow> Title = New<TRow>("Title", "old"), Size = New<TRow>("Size", "Byte", ValueList);
@@ -128,6 +154,99 @@ TEST_F(InspListBox, TheRowsMadeAnewStayWhereTheUserScrolledThem) {
     EXPECT_EQ(List->GetCurItemPath(), "R50");
 }
 
+/// A list of many rows, in a window that shows only some, for the editor to follow as the rows move.
+struct InspListBoxOfManyRows : InspListBox {
+    InspListBoxOfManyRows() {
+        List->OnGetProperties = [this] { return Rows; };
+        // As the Object Inspector does: a row of the same name stays current, else the first of these there is.
+        List->OnAfterReset.Add([this] {
+            if (!List->SetSelectedPropertyPath(Current))
+                for (const char* fallback : {"Caption", "Text"})
+                    if (List->SetSelectedPropertyPath(fallback))
+                        break;
+        });
+        Show(ManyRows("Caption", 11));
+        List->SetSelectedPropertyPath("Caption");
+    }
+
+    /// 60 rows named R00 and on, one of which has a name of its own.
+    static TIPropertyArray ManyRows(const std::string& name, int at) {
+        TIPropertyArray rows;
+        for (int number = 0; number < 60; ++number)
+            rows.push_back(New<TRow>(number == at  ? name
+                                     : number < 10 ? "R0" + std::to_string(number)
+                                                   : "R" + std::to_string(number),
+                                     "value " + std::to_string(number)));
+        return rows;
+    }
+    void Show(TIPropertyArray rows) {
+        Current = List->GetCurItemPath();
+        Rows = std::move(rows);
+        List->Reset();
+    }
+    QScrollBar& ScrollBar() const { return *List->verticalScrollBar(); }
+
+    std::string Current;
+    TIPropertyArray Rows;
+};
+
+TEST_F(InspListBoxOfManyRows, TheEditorStaysOnTheCurrentRowAsTheRowsMove) {
+    const auto wheel = [this](int notches) {
+        const QPointF at = List->viewport()->rect().center();
+        QWheelEvent turn(at, List->viewport()->mapToGlobal(at), {}, {0, -120 * notches}, Qt::NoButton, {},
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(List->viewport(), &turn);
+    };
+    // The list scrolls to a row that a reset makes current, and lays itself out, once the events waiting are handled.
+    const auto settled = [] { QApplication::processEvents(); };
+    ASSERT_TRUE(EditorOnCurrentRow());
+    const struct {
+        const char* step;
+        std::function<void()> take;
+    } steps[] = {
+        {"a turn of the wheel", [&] { wheel(1); }},
+        {"a jump beyond a page", [&] { ScrollBar().setValue(40); }},
+        {"back to the top", [&] { ScrollBar().setValue(0); }},
+        {"rows of another object, the current one far down", [&] { Show(ManyRows("Text", 45)); }},
+        {"... once they settle", settled},
+        {"the wheel turned back", [&] { wheel(-2); }},
+        {"rows of the first object again", [&] { Show(ManyRows("Caption", 11)); }},
+        {"... once they settle", settled},
+        {"the same rows with more above the current one", [&] { Show(ManyRows("Caption", 30)); }},
+        {"... once they settle", settled},
+        {"scrolled to the end", [&] { ScrollBar().setValue(ScrollBar().maximum()); }},
+        {"a taller window, which shows the end further down", [&] { Window.resize(500, 900); }},
+        {"... once laid out", settled},
+        {"a narrower window", [&] { Window.resize(300, 900); }},
+        {"... once laid out", settled},
+        {"the names made wider", [&] { List->SetMiddle(150); }},
+        {"the list hidden and scrolled",
+         [&] {
+             List->hide();
+             ScrollBar().setValue(0);
+             List->show();
+         }},
+        {"... once shown", settled},
+    };
+    for (const auto& [step, take] : steps) {
+        take();
+        EXPECT_TRUE(EditorOnCurrentRow()) << "after " << step;
+    }
+}
+
+TEST_F(InspListBox, TheEditorOfARowUnderACollapsedOneHidesAndComesBackWithIt) {
+    ASSERT_TRUE(List->SetSelectedPropertyPath("a.b.Flag"));
+    TVirtualNode* heading = List->Child(nullptr, 1);
+    for (const bool expanded : {false, true}) {
+        List->SetExpanded(heading, expanded);
+        EXPECT_TRUE(EditorOnCurrentRow()) << "expanded " << expanded;
+    }
+    List->SetExpanded(heading, false);
+    Type("x");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Flag->Value, "false") << "typed into the editor of a row out of sight";
+}
+
 TEST_F(InspListBox, AValueLongerThanTheEditFieldHoldsIsRefusedToTypingAndKeptWhole) {
     const std::string whole = std::string(40'000, 'a') + "end";
     Title->Value = whole;
@@ -138,8 +257,7 @@ TEST_F(InspListBox, AValueLongerThanTheEditFieldHoldsIsRefusedToTypingAndKeptWho
     for (const auto& [key, modifiers] : edits) {
         AnswerNextMessage("OKButton", &message);
         Press(key, modifiers);
-        EXPECT_EQ(message, "This value has 40003 characters, more than can be edited here; it stays as it is.")
-            << key;
+        EXPECT_EQ(message, "This value has 40003 characters, more than can be edited here; it stays as it is.") << key;
         message.clear();
         Window.activateWindow();
         ASSERT_TRUE(WaitUntil([this] { return ContainsFocus(List); }));
