@@ -33,9 +33,10 @@
 //             none    131 ms (73 ms, 1.79); 321 ms (86 ms, 3.73)   63.8, 63.1 MB     88.2, 88.3 MB (2.67)
 // Where a settled release start's 76 MB lies (offscreen, eight seconds after the start): our libraries' text 11.8 MB
 // and their data 12.4 (Tavrin's relocations and symbol tables alone some 4 MB), Qt's text 9.5 and data 6.0, the
-// other system libraries 13.0, the main heap 4.7 and the other anonymous memory 15.7, of which 9.8 are there at the
-// window and the rest is the compiled units read behind. The worker threads' malloc arenas hold live data: with a
-// single arena the start holds the same 76 MB.
+// other system libraries 13.0, the main heap 4.7 and the other anonymous memory 15.7, of which 9.7 are there a second
+// and a half after the start (70.5 MB in all) and the rest is the compiled units read behind. The worker threads'
+// malloc arenas hold live data: with a single arena the start holds the same 76 MB. The form designer's library
+// holds 0.8 MB and the design runtime's 0.1 MB.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
