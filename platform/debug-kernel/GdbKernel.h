@@ -302,6 +302,8 @@ public:
     TResult Detach() override;
     /// Lets the stopped process go.
     TResult DetachStopped();
+    /// Has gdb end the stopped process, which gdb then reports; the system ends it where gdb cannot.
+    void EndStopped();
     /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
     /// runs; a program that does not stop in time is ended where its process id is given.
     static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop);

@@ -168,24 +168,28 @@ TResult TProc::Terminate(int32_t) {
         return Ok;
     }
     // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
-    // gdb does not look at a stopped program: one killed under it would never be reported as ended. An evaluation
-    // under way goes first, and gdb ends the program once it has answered.
     FKilling = true;
     if (!FRunning) {
-        Post("-interpreter-exec console kill", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-            TProc* proc = owner.Get();
-            if (!proc || proc->FGone || (reply && reply->Done()))
-                return;
-            // gdb could not end it, or has gone: the system does, and nobody hears of the program again.
-            if (proc->FPid && proc->FHow == THowCreated::Created)
-                kill(static_cast<pid_t>(proc->FPid), SIGKILL);
-            proc->Ended(reply ? reply->Error() : std::string("terminated"));
-        });
+        EndStopped();
         return Ok;
     }
     if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
         return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
     return Ok;
+}
+
+void TProc::EndStopped() {
+    // gdb does not look at a stopped program: one killed under it would never be reported as ended. An evaluation
+    // under way goes first, and gdb ends the program once it has answered.
+    Post("-interpreter-exec console kill", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone || (reply && reply->Done()))
+            return;
+        // gdb could not end it, or has gone: the system does, and nobody hears of the program again.
+        if (proc->FPid && proc->FHow == THowCreated::Created)
+            kill(static_cast<pid_t>(proc->FPid), SIGKILL);
+        proc->Ended(reply ? reply->Error() : std::string("terminated"));
+    });
 }
 
 TResult TProc::Detach() {
@@ -786,6 +790,11 @@ void TProc::OnStopped(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
     if (FDetachWhenStopped && !reason.starts_with("exited")) {
         DetachStopped();
+        return;
+    }
+    // The program stopped before the system's kill reached it, and gdb no longer looks at it: gdb ends it.
+    if (FKilling && !reason.starts_with("exited")) {
+        EndStopped();
         return;
     }
     if (reason.starts_with("exited")) {

@@ -381,7 +381,10 @@ void TDebugger::HandleDebugMessage(int message, const std::any& parameter) {
     const auto* weak = std::any_cast<TWeak<TObject>>(&parameter);
     TObject* object = weak ? weak->Get() : nullptr;
     auto* process = dynamic_cast<TProcess*>(object);
-    const auto live = [&] { return process && process->GetProcessState() != TProcessState::Terminated; };
+    // A process that is being ended goes no further: what its start or a breakpoint asked for is dropped quietly.
+    const auto live = [&] {
+        return process && !process->FTerminating && process->GetProcessState() != TProcessState::Terminated;
+    };
     switch (static_cast<TDebugMsg>(message)) {
     case TDebugMsg::ProcessDebugEvents:
         if (DebuggerKernel())

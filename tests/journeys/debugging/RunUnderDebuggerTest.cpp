@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -378,6 +380,38 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         EXPECT_EQ(CurrentLine(), LineOf(program, "PInteger(nil)"));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, ResetRightAfterRunEndsTheStartQuietlyAndTheNextRunWorks) {
+    const std::string program = WriteProgram("hasty/Hasty.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int second = LineOf(program, "Writeln('two')");
+        tavrin::DebugMgr->ToggleBreakpoint(program, second);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        // Reset is pressed as soon as it is offered, while the program is still being readied to run, and a little
+        // later: no error shows, and neither the program nor gdb is left.
+        auto& reset = Get<TAction>("RunResetItem");
+        for (int later = 0; later < 3; ++later) {
+            SCOPED_TRACE(later);
+            Press("F9");
+            WaitFor([&] {
+                reset.Update();
+                return reset.isEnabled();
+            });
+            for (int round = 0; round < later; ++round)
+                QApplication::processEvents();
+            Press("Ctrl+F2");
+            WaitFor([&] { return debugger.Processes().empty(); });
+            WaitFor([&] { return Children().empty(); });
+            Settle();
+        }
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        EXPECT_EQ(CurrentLine(), second);
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
     });
 }
 
