@@ -14,7 +14,6 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/projects/files/ProjectImages.h"

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "controls/GraphModel.h"
 #include "plugin-api/ProjectMenus.h"
+#include "tavrin/projects/files/ProjectImages.h"
 #include "ui/Colors.h"
 
 inline namespace tessel {
@@ -129,15 +130,6 @@ struct IAfterCompile : virtual IInterface {
 };
 
 // How it is shown
-
-struct IImageIndexNode : virtual IInterface {
-    virtual int GetIndex(bool expanded) = 0;
-};
-
-struct IOverlayIndexNode : virtual IInterface {
-    /// -1 for none.
-    virtual int GetOverlayIndex() = 0;
-};
 
 struct IProjectItemStatus : virtual IInterface {
     virtual void SetActive(bool active) = 0;

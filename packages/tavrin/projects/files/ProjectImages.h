@@ -23,6 +23,17 @@ inline constexpr int piNotExistOverlay = 19, piBuildEventOverlay = 22, piLocalOp
 /// The editor's tabs draw these over a file's icon.
 inline constexpr int ReadOnlyOverlay = 15, OpenedDuringDebugOverlay = 20;
 
+/// A node that shows one of these icons.
+struct IImageIndexNode : virtual IInterface {
+    virtual int GetIndex(bool expanded) = 0;
+};
+
+/// A node that draws one of them over its icon.
+struct IOverlayIndexNode : virtual IInterface {
+    /// -1 for none.
+    virtual int GetOverlayIndex() = 0;
+};
+
 TImageList& ProjectTreeImages();
 /// One of them with another drawn over it, unless that is -1.
 QIcon ProjectTreeIcon(int index, int overlay);
