@@ -130,6 +130,11 @@ struct TRegionsParser : IParseThreadParser {
 
     void ThreadParse() override {
         Started.Set();
+        // The first parse goes on once the main thread waits for the lock: it is in progress when the lock is asked
+        // for, whatever the machine's speed. The main thread serves these calls while it waits.
+        if (FirstParse.exchange(false))
+            for (bool asked = false; !asked;)
+                Synchronize([&] { asked = TParseThread::GetCancelState(); });
         try {
             Regions = Handler->GetRegions(FileName).size();
             Errors = Handler->GetErrors(FileName).size();
@@ -145,10 +150,11 @@ struct TRegionsParser : IParseThreadParser {
     TSignal Started, Done;
     std::atomic<size_t> Regions = 0, Errors = 0;
     std::atomic<int> Cancelled = 0;
+    std::atomic<bool> FirstParse = true;
 };
 
 TEST(ModuleRegions, AParseOnTheParserThreadGivesWayToItsLockAndIsDoneAgain) {
-    const TMarkedSource source(LargeUnit(20'000));
+    const TMarkedSource source(LargeUnit(2'000));
     auto handler = New<TModuleRegions>(source.Module);
     auto parser = New<TRegionsParser>(handler, source.Module->FileName);
     TParseThread thread;
@@ -167,7 +173,7 @@ TEST(ModuleRegions, AParseOnTheParserThreadGivesWayToItsLockAndIsDoneAgain) {
     // Done again once the lock is gone, though nobody asks for it.
     ASSERT_TRUE(parser->Done.Wait(Patience));
     EXPECT_EQ(parser->Cancelled, 1);
-    EXPECT_EQ(parser->Regions, 20'000u + 3);
+    EXPECT_EQ(parser->Regions, 2'000u + 3);
     EXPECT_EQ(parser->Errors, 0u);
     EXPECT_FALSE(handler->Manager().HasError());
 }
