@@ -79,7 +79,8 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
         for (const TUsedUnit& used : scope.Uses)
             // The unit that the syntax mode implies is not read from the text.
             if (used.Declared.Known())
-                lines.Uses.push_back(Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
+                lines.Uses.push_back(
+                    Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
         for (const TCodeSymbol& symbol : scope.Symbols) {
             if (symbol.Kind == TSymbolKind::Constant || symbol.Kind == TSymbolKind::Variable)
                 lines.Globals.push_back(Format("%s %s kind %d at %s: %s = %s%s", part, symbol.Name, int(symbol.Kind),
@@ -94,8 +95,8 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
                 params += Format("%d %s at %s: %s%s; ", int(param.Mode), param.Name, spot(param.Declared),
                                  param.OpenArray ? "array of " : "", TypeText(param.Type));
             lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s", part, symbol.Name,
-                                            int(routine.Kind), spot(symbol.Declared), params,
-                                            TypeText(routine.Result), spot(routine.Implementation)));
+                                            int(routine.Kind), spot(symbol.Declared), params, TypeText(routine.Result),
+                                            spot(routine.Implementation)));
         }
     };
     scope("interface", unit.Interface);
@@ -150,9 +151,11 @@ TCorpusResult ParseCorpus(const fs::path& root) {
             const std::string unit = fs::relative(path, root).string();
             if (const std::string difference = FirstLineDiffering(expected.Uses, actual.Uses); !difference.empty())
                 result.UsesDiffer.emplace_back(unit, difference);
-            if (const std::string difference = FirstLineDiffering(expected.Routines, actual.Routines); !difference.empty())
+            if (const std::string difference = FirstLineDiffering(expected.Routines, actual.Routines);
+                !difference.empty())
                 result.RoutinesDiffer.emplace_back(unit, difference);
-            if (const std::string difference = FirstLineDiffering(expected.Globals, actual.Globals); !difference.empty())
+            if (const std::string difference = FirstLineDiffering(expected.Globals, actual.Globals);
+                !difference.empty())
                 result.GlobalsDiffer.emplace_back(unit, difference);
         }
         result.Declarations +=
@@ -214,10 +217,11 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     const auto compiledGlobals = std::ranges::count_if(result.GlobalsDiffer, [&](const auto& each) {
         return std::ranges::find(compiled, each.first) != compiled.end();
     });
-    std::cout << Format("the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
-                        "other constants and variables in %d, %d of them compiled\n",
-                        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
-                        int(result.GlobalsDiffer.size()), int(compiledGlobals));
+    std::cout << Format(
+        "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
+        "other constants and variables in %d, %d of them compiled\n",
+        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
+        int(result.GlobalsDiffer.size()), int(compiledGlobals));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

@@ -26,7 +26,7 @@ TStrings Globals(std::string_view text) {
         for (const TCodeSymbol& s : scope.Symbols) {
             if (s.Kind != TSymbolKind::Constant && s.Kind != TSymbolKind::Variable)
                 continue;
-            const std::string type = s.Type.Inline ? "(" + s.Type.Inline->Text + ") "
+            const std::string type = s.Type.Inline         ? "(" + s.Type.Inline->Text + ") "
                                      : s.Type.Name.empty() ? std::string()
                                                            : s.Type.Name + " ";
             lines.push_back(Format("%s %s %s %d:%d %s= %s%s", part, s.Kind == TSymbolKind::Constant ? "const" : "var",
@@ -40,19 +40,19 @@ TStrings Globals(std::string_view text) {
 }
 
 TEST(UnitSymbolModel, ConstantsAndVariablesKeepTheirTypesAndValuesAsWritten) {
-    EXPECT_THAT(Globals("unit U;\n"
-                        "interface\n"
-                        "const Max = 10 * 2; Origin: TPoint = (X: 0;\n   Y: 0);\n"
-                        "resourcestring SHello = 'Hello';\n"
-                        "var A, B: Classes.TList; Flags: set of 0..7 = [1];\n"
-                        "implementation\n"
-                        "threadvar Depth: Integer;\n"
-                        "end.\n"),
-                ElementsAre("interface const Max 3:7 = 10 * 2", "interface const Origin 3:21 TPoint = (X: 0; Y: 0)",
-                            "interface const SHello 5:16 = 'Hello' resourcestring",
-                            "interface var A 6:5 Classes.TList = ", "interface var B 6:8 Classes.TList = ",
-                            "interface var Flags 6:26 (set of 0..7) = [1]",
-                            "implementation var Depth 8:11 Integer = "));
+    EXPECT_THAT(
+        Globals("unit U;\n"
+                "interface\n"
+                "const Max = 10 * 2; Origin: TPoint = (X: 0;\n   Y: 0);\n"
+                "resourcestring SHello = 'Hello';\n"
+                "var A, B: Classes.TList; Flags: set of 0..7 = [1];\n"
+                "implementation\n"
+                "threadvar Depth: Integer;\n"
+                "end.\n"),
+        ElementsAre("interface const Max 3:7 = 10 * 2", "interface const Origin 3:21 TPoint = (X: 0; Y: 0)",
+                    "interface const SHello 5:16 = 'Hello' resourcestring", "interface var A 6:5 Classes.TList = ",
+                    "interface var B 6:8 Classes.TList = ", "interface var Flags 6:26 (set of 0..7) = [1]",
+                    "implementation var Depth 8:11 Integer = "));
 }
 
 TEST(UnitSymbolModel, AVariablesDirectivesAreNotPartOfItsType) {

@@ -139,7 +139,8 @@ bool TUnitParser::ParseStep() {
         case tk::Property: ParseGlobalProperties(); break;
         case tk::Exports:
             FOpenSection = TLastSection::Unknown;
-            FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
+            FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+            break;
         case tk::Begin: ParseMainBlock(); break;
         case tk::Initialization:
         case tk::Finalization: ParseStatementSection(); break;
@@ -234,8 +235,8 @@ void TUnitParser::ParseGlobal(TLastSection section) {
     TGlobalDecl& decl = FUnit.GlobalDecls[FScanner.GetTokenPos()];
     decl.Section = section;
     TFieldNames names(FScanner, LocationAccess());
-    // A value runs from the token after its "=" to the end of the token before the ";".
-    // Its ends are those of its first and last tokens, or of the text where a macro stands for them.
+    // A value runs from the token after its "=" to the end of the token before the ";", or to where the text has
+    // them when a macro stands for them.
     auto readValue = [&] {
         if (FScanner.Token() != '=')
             return false;
@@ -243,7 +244,8 @@ void TUnitParser::ParseGlobal(TLastSection section) {
         FScanner.NextSymbol();
         decl.ValueStart = FScanner.GetTokenPos() >= after ? FScanner.GetTokenPos() : after;
         FScanner.SkipTo({';', tk::End}, TSkip::Decl, TSkipOption::RecordBodies);
-        decl.ValueEnd = FScanner.GetSymbolPos() > decl.ValueStart ? FScanner.GetSymbolPos() : FScanner.GetPrecedingEnd();
+        decl.ValueEnd =
+            FScanner.GetSymbolPos() > decl.ValueStart ? FScanner.GetSymbolPos() : FScanner.GetPrecedingEnd();
         return true;
     };
     if (!FScanner.Accept(':')) {

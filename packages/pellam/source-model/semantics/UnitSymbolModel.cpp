@@ -117,8 +117,7 @@ std::string PlainName(std::string_view name) {
 
 class TModelWalker {
 public:
-    TModelWalker(std::string_view text, const std::string& fileName)
-        : FText(text), FLines(text), FFileName(fileName) {}
+    TModelWalker(std::string_view text, const std::string& fileName) : FText(text), FLines(text), FFileName(fileName) {}
 
     TSourceSpot Spot(int position) const {
         if (position <= 0)
@@ -140,7 +139,8 @@ public:
         const TMethodRecord& heading = signature.TypeData;
         auto routine = std::make_shared<TCodeRoutine>();
         routine->Kind = RoutineKind(heading.Kind);
-        routine->ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
+        routine->ClassMethod =
+            heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
         for (const TMethodParam& param : heading.Params)
             routine->Params.push_back({.Name = param.Name,
                                        .Mode = ParamMode(param.Flags),
@@ -179,7 +179,7 @@ public:
                 if (!IsBlank(FText[at]))
                     name += FText[at];
         } else if (namePos > 0 && size_t(namePos) + name.size() <= FText.size() &&
-            SameText(FText.substr(size_t(namePos), name.size()), name))
+                   SameText(FText.substr(size_t(namePos), name.size()), name))
             name = FText.substr(size_t(namePos), name.size());
         TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
         symbol.Routine = std::move(routine);
@@ -193,9 +193,9 @@ public:
                            .Name = global.GetIdent(),
                            .Declared = Spot(global.IdentPos)};
         symbol.ResourceString = decl.Section == TLastSection::ResourceString;
-        const std::string_view written = decl.TypeEnd > decl.TypeStart
-            ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
-            : std::string_view();
+        const std::string_view written =
+            decl.TypeEnd > decl.TypeStart ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
+                                          : std::string_view();
         if (IsTypeName(written)) {
             symbol.Type.Name = WrittenType(FText, decl.TypeStart, decl.TypeEnd);
         } else if (decl.TypeEnd > decl.TypeStart) {
