@@ -65,9 +65,9 @@ function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextF
   ("key", the unit's registration symbol, and "unit") in the order they registered, each with the calls it made
   ("call": RegisterComponents with its "page", RegisterNoIcon, RegisterComponentEditor with its "editor",
   RegisterPropertyEditor with its "type", "property" and "editor", RegisterSelectionEditor with its "editor",
-  RegisterCustomModule with its "editor", the root class's "unit" and whether the root is "visual", or RegisterPackageWizard with its "id",
-  "name", "page", "author", "comment" and "glyph"; "classes") and, when its Register raised, the
-  exception's "errorClass" and "errorMessage". }
+  RegisterCustomModule with its "editor", the root class's "unit" and whether the root is "visual", GroupDescendentsWith
+  with its "group", or RegisterPackageWizard with its "id", "name", "page", "author", "comment" and "glyph";
+  "classes") and, when its Register raised, the exception's "errorClass" and "errorMessage". }
 function td_registrations(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { The local-menu commands that the component editor of the component's class (DesignEditors) gives it, one a line;
@@ -420,6 +420,7 @@ initialization
   RegisterSelectionEditorProc := RecordSelectionEditor;
   RegisterCustomModuleProc := RecordCustomModule;
   RegisterPackageWizardProc := RecordPackageWizard;
+  GroupDescendentsWithProc := RecordClassGroup;
   AskIDEProc := AskIDE;
   WatchDesignEvents;
   Classes.WakeMainThread := Watcher.WakeMainThread;

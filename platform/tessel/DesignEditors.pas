@@ -1,8 +1,8 @@
 { What a design package's units register for the form designer beside their components: component editors, which
   add commands to the local menu of a designed component; property editors, which show and edit a property in the
   Object Inspector; selection editors, which add commands for a selection and name the units it needs; custom
-  modules, which make a class a root to design; and wizards, which the gallery offers. Their code runs in the design
-  library, on the designed components themselves; in a program the registrations go nowhere. }
+  modules, which make a class a root to design; class groups; and wizards, which the gallery offers. Their code runs
+  in the design library, on the designed components themselves; in a program the registrations go nowhere. }
 unit DesignEditors;
 
 interface
@@ -124,6 +124,10 @@ procedure RegisterCustomModule(ComponentBaseClass: TComponentClass; CustomModule
 { The custom module of the nearest registered class of the ancestry of AClass; nil when none was registered. }
 function FindCustomModule(AClass: TClass): TCustomModuleClass;
 
+{ Descendants of AClass are offered together with AClassGroup's: they belong to its class group, and the IDE's lists
+  of that group's components hold them. }
+procedure GroupDescendentsWith(AClass, AClassGroup: TPersistentClass);
+
 { Offers the wizard in the gallery; it is freed with the design library. Raises when another wizard has its
   identifier. }
 procedure RegisterPackageWizard(Wizard: TPackageWizard);
@@ -144,6 +148,7 @@ var
   RegisterSelectionEditorProc: procedure(ComponentClass: TClass; EditorClass: TSelectionEditorClass);
   RegisterCustomModuleProc: procedure(ComponentBaseClass: TComponentClass; CustomModuleClass: TCustomModuleClass);
   RegisterPackageWizardProc: procedure(Wizard: TPackageWizard);
+  GroupDescendentsWithProc: procedure(AClass, AClassGroup: TPersistentClass);
   { Asks the IDE, as the design library's AskDesigner does; nil outside the design library. }
   AskIDEProc: function(const Request: string): string;
 
@@ -439,6 +444,16 @@ begin
     AClass := AClass.ClassParent;
   end;
   Result := nil;
+end;
+
+{ Class groups }
+
+procedure GroupDescendentsWith(AClass, AClassGroup: TPersistentClass);
+begin
+  if (AClass = nil) or (AClassGroup = nil) then
+    raise EArgumentException.Create('A class group needs a class and the class of its group');
+  if Assigned(GroupDescendentsWithProc) then
+    GroupDescendentsWithProc(AClass, AClassGroup);
 end;
 
 { Wizards }

@@ -114,10 +114,12 @@ TEST_F(DesignEditorsTest, ThePackagesTableKeepsWhatItsUnitRegistered) {
         if (package["package"].Text() == "Gauges.qpl")
             for (const auto& call : package["units"].At(0)["calls"].Items())
                 calls.push_back(call["call"].Text() + " " + call["classes"].At(0).Text() + " " + call["editor"].Text() +
-                                call["type"].Text() + call["unit"].Text() + call["id"].Text() + call["page"].Text());
+                                call["type"].Text() + call["unit"].Text() + call["group"].Text() + call["id"].Text() +
+                                call["page"].Text());
     EXPECT_THAT(calls, ElementsAre("RegisterComponents TGauge2 Samples", "RegisterPropertyEditor TGauge2 TGaugeKindPropertyTGaugeKind",
                                    "RegisterSelectionEditor TGauge2 TGaugeSelection",
                                    "RegisterCustomModule TGaugeModule TCustomModuleGauges2",
+                                   "GroupDescendentsWith TGauge2 TControl",
                                    "RegisterPackageWizard TGaugeWizard Samples.GaugeUnitGauges",
                                    "RegisterPackageWizard TGaugeModuleWizard Samples.GaugeModuleGauges"));
 }

@@ -9,6 +9,7 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/packages/PascalPackage.h"
@@ -117,6 +118,9 @@ TEST_F(PascalEditors, TheInspectorShowsAPropertyThroughThePackagesEditorWithItsL
         EXPECT_EQ(gauge->GetPropValue("Progress"), "0");
         // And the form's unit uses what the selection editor requires.
         EXPECT_THAT(designer->GetRoot()->GetUnitsNeeded(), testing::Contains("Gauges2"));
+        // The package grouped its gauge with the controls, so the controls' class group offers it, and only it.
+        EXPECT_THAT(tavrin::GetRegisteredComponentsUtil({"TControl"}), testing::Contains("TGauge2 [Gauges2]"));
+        EXPECT_THAT(tavrin::GetRegisteredComponentsUtil({""}), testing::Not(testing::Contains("TGauge2 [Gauges2]")));
         ExpectMessage("Save changes to project", "NoButton");
     });
 }

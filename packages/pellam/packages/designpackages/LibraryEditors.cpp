@@ -337,6 +337,8 @@ void ReadLibraryRegistrations(const TJsonValue& unit, TLibraryRegistrations& int
         else if (kind == "RegisterCustomModule")
             into.CustomModules.push_back(
                 {componentClass, call["editor"].Text(), call["unit"].Text(), call["visual"].AsBoolean()});
+        else if (kind == "GroupDescendentsWith")
+            into.ClassGroups.emplace_back(componentClass, call["group"].Text());
         else if (kind == "RegisterPackageWizard")
             into.Wizards.push_back({call["id"].Text(), call["name"].Text(), call["page"].Text(), call["author"].Text(),
                                     call["comment"].Text(), call["glyph"].Text()});
@@ -381,6 +383,8 @@ void RegisterLibraryItems(const TLibraryRegistrations& registrations, std::strin
             editor.EditorClass);
     for (const auto& module : registrations.CustomModules)
         RegisterCustomModule(module.ComponentClass, module.Visual ? sCustomModule : sDataModuleCustomModule);
+    for (const auto& [componentClass, groupClass] : registrations.ClassGroups)
+        GroupDescendentsWith(componentClass, groupClass);
     for (const auto& wizard : registrations.Wizards) {
         // Its stand-in from the package cache, or the one of the library before, makes way.
         tavrin::UnregisterWizard(wizard.IDString);

@@ -49,11 +49,13 @@ struct TLibraryRegistrations {
     std::vector<TLibraryPropertyEditor> PropertyEditors;
     std::vector<TLibrarySelectionEditor> SelectionEditors;
     std::vector<TLibraryCustomModule> CustomModules;
+    /// Component class and the group class it was grouped with.
+    std::vector<std::pair<std::string, std::string>> ClassGroups;
     std::vector<TLibraryWizard> Wizards;
 
     bool Empty() const {
         return ComponentEditors.empty() && PropertyEditors.empty() && SelectionEditors.empty() &&
-               CustomModules.empty() && Wizards.empty();
+               CustomModules.empty() && ClassGroups.empty() && Wizards.empty();
     }
 };
 

@@ -62,12 +62,19 @@ void DoneFrameworkServices() {
 
 namespace {
 
-/// The registered classes that the design library describes and whose class group is one of groups.
+/// The registered classes that the design library describes and whose class group is one of groups: those of the
+/// packages written in C++, then those that the library's own packages put on a palette page.
 std::vector<const TClassDescription*> RegisteredOfGroups(IDesignClasses& classes, const TStrings& groups) {
-    std::vector<const TClassDescription*> found;
+    std::vector<const TClassDescription*> registered;
     for (const auto& name : RegisteredComponentClasses())
-        if (const TClassDescription* description = classes.FindClass(name);
-            description && std::ranges::find(groups, ClassGroupOf(*description)) != groups.end())
+        if (const TClassDescription* description = classes.FindClass(name))
+            registered.push_back(description);
+    for (const TClassDescription& description : classes.GetClasses())
+        if (!description.Page.empty() && std::ranges::find(registered, &description) == registered.end())
+            registered.push_back(&description);
+    std::vector<const TClassDescription*> found;
+    for (const TClassDescription* description : registered)
+        if (std::ranges::find(groups, ClassGroupOf(*description)) != groups.end())
             found.push_back(description);
     return found;
 }

@@ -6,7 +6,7 @@ unit Gauges2;
 interface
 
 uses
-  Classes, SysUtils, TypInfo, DesignEditors;
+  Classes, SysUtils, TypInfo, Controls, DesignEditors;
 
 type
   TGaugeKind = (gkBar, gkDial, gkNeedle);
@@ -180,6 +180,7 @@ begin
   RegisterPropertyEditor(TypeInfo(TGaugeKind), TGauge2, '', TGaugeKindProperty);
   RegisterSelectionEditor(TGauge2, TGaugeSelection);
   RegisterCustomModule(TGaugeModule, TCustomModule);
+  GroupDescendentsWith(TGauge2, TControl);
   RegisterPackageWizard(TGaugeWizard.Create);
   RegisterPackageWizard(TGaugeModuleWizard.Create);
 end;
