@@ -187,28 +187,6 @@ end;
   library (the designer's) never had. }
 function getenv(Name: PAnsiChar): PAnsiChar; cdecl; external 'c';
 
-{ In a shared library the run-time library reads the environment (each thread that starts asks it for the locale)
-  from the list that the host handed it when it loaded the library, which is the host's own: a host that adds a
-  variable later moves its list and frees that one, and the worker, started then, read freed memory. The run-time
-  library reads a copy of its own instead, taken while the list is still the host's current one, at load time, and
-  kept as long as the process. }
-procedure OwnEnvironment;
-var
-  Count, I: Integer;
-  Copied: PPAnsiChar;
-begin
-  if envp = nil then
-    Exit;
-  Count := 0;
-  while envp[Count] <> nil do
-    Inc(Count);
-  Copied := GetMem((Count + 1) * SizeOf(PAnsiChar));
-  for I := 0 to Count - 1 do
-    Copied[I] := StrNew(envp[I]);
-  Copied[Count] := nil;
-  envp := Copied;
-end;
-
 function SessionBusAddress: string;
 var
   Runtime: string;
@@ -1092,8 +1070,6 @@ begin
 end;
 
 initialization
-  if IsLibrary then
-    OwnEnvironment;
   InitCriticalSection(Loading);
   InitCriticalSection(Guard);
   Tasks := TList.Create;

@@ -13,7 +13,8 @@ unit DesignBridge;
 interface
 
 uses
-  Generics.Collections, BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures, DesignEditors;
+  { First: the library reads its own copy of the environment before any unit could start a thread. }
+  LibraryEnvironment, Generics.Collections, BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics, Gestures, DesignEditors;
 
 const
   { Raised on every change that breaks a caller; additions keep it. }

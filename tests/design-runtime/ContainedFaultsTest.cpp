@@ -1,11 +1,14 @@
 #include <QImage>
 #include <QPushButton>
+#include <deque>
 #include <thread>
+#include <unistd.h>
 
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Faults.h"
 #include "tests/design-runtime/Fixture.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "ui/Forms.h"
 
 namespace design {
@@ -141,6 +144,31 @@ protected:
 // What a component's thread queues for the main thread runs on the IDE's, in order; a queued call that fails is
 // reported, and those after it still run.
 TEST_F(ContainedFaults, ACallQueuedByAComponentsThreadRunsOnTheIDEsThreadAndItsFailureIsReported) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle queuer = library.CreateComponent(form->Handle(), "TQueuer");
+    library.SetProperty(queuer, "Say", "hello");
+    EXPECT_TRUE(WaitUntil([&] { return library.GetProperty(queuer, "Done") == "True"; }));
+    EXPECT_THAT(Faults, ElementsAre(HasSubstr("TQueuer says hello")));
+}
+
+class ContainedFaultsOnceTheEnvironmentMoved : public ContainedFaults {
+protected:
+    // Set before the library loads, so that the list of variables it is handed is one that the C library allocated
+    // and frees when it moves.
+    const TScopedEnvironmentVariable Earlier{"CONTAINED_SET_BEFORE_LOADING", "1"};
+};
+
+// The IDE adds variables once the design library was loaded, until the C library moves their list and frees the one
+// the library was handed. A component's thread started then asks the environment for its locale as it begins: it
+// runs, and its calls reach the IDE's thread.
+TEST_F(ContainedFaultsOnceTheEnvironmentMoved, AComponentsThreadStartsAndRuns) {
+    char** const handed = environ;
+    std::deque<TScopedEnvironmentVariable> added;
+    while (environ == handed && added.size() < 10000)
+        added.emplace_back("CONTAINED_SET_WHILE_DESIGNING_" + std::to_string(added.size()), "1");
+    ASSERT_NE(environ, handed);
+
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
     const THandle queuer = library.CreateComponent(form->Handle(), "TQueuer");
