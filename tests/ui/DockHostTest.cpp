@@ -1,6 +1,7 @@
 #include "ui/docking/DockHost.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QPointer>
 
@@ -69,13 +70,14 @@ TEST_F(DockHost, RevealingAFormThatShowsArrangesNothingAndAHiddenOneComesBack) {
     TDockSite& panel = Area->Panel(TDockEdge::Left);
     tool->Dock(panel);
     ASSERT_TRUE(WaitUntil([&] { return tool->isVisible(); }));
-    int arranged = 0;
-    panel.Changed.Add(nullptr, [&arranged] { ++arranged; });
+    // The panel outlives the test's body and may still tell of changes as it goes: the count is shared with it.
+    auto arranged = std::make_shared<int>(0);
+    panel.Changed.Add(nullptr, [arranged] { ++*arranged; });
     tool->Reveal();
-    EXPECT_EQ(arranged, 0);
+    EXPECT_EQ(*arranged, 0);
     tool->hide();
     tool->Reveal();
-    EXPECT_GT(arranged, 0);
+    EXPECT_GT(*arranged, 0);
     EXPECT_TRUE(tool->isVisible());
 }
 
