@@ -456,6 +456,83 @@ implementation
               "function(const Value: TPoint; Ts: TArray<TPoint>): TPoint");
 }
 
+TEST_F(ResolverTest, GenericNamesMatchOnlyGenericsWithAsManyParameters) {
+    Units["gen"] = R"(unit Gen;
+interface
+type
+  TList<T> = class
+    function First: T;
+  end;
+  TDuo<T> = record
+    One: T;
+  end;
+  TDuo<K, V> = record
+    Key: K;
+    Value: V;
+  end;
+implementation
+end.
+)";
+    Units["oldlists"] = R"(unit OldLists;
+interface
+type
+  TList = class
+    function Get(Index: Integer): Pointer;
+  end;
+  TDuo = record
+    Plain: Integer;
+  end;
+implementation
+end.
+)";
+    // OldLists comes last, so its plain names hide those of Gen for a reference without arguments.
+    const std::string head = R"(unit Main;
+interface
+uses Gen, OldLists;
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  TShape = class
+    procedure Draw;
+  end;
+implementation
+)";
+    const TMemberCase cases[] = {
+        {"a generic passes over a plain type of its name",
+         "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"First"},
+         {"Get"}},
+        {"and is specialised", "procedure Run(L: TList<TPoint>);\nbegin\n  L.First.‹›\nend;\nend.\n", {"X"}, {}},
+        {"a plain name passes over the generic", "procedure Run(L: TList);\nbegin\n  L.‹›\nend;\nend.\n", {"Get"},
+         {"First"}},
+        {"one parameter", "procedure Run(D: TDuo<TShape>);\nbegin\n  D.‹›\nend;\nend.\n", {"One"},
+         {"Key", "Value", "Plain"}},
+        {"two parameters", "procedure Run(D: TDuo<TPoint, TShape>);\nbegin\n  D.Value.‹›\nend;\nend.\n",
+         {"Draw"}, {"X"}},
+        {"two parameters' own members", "procedure Run(D: TDuo<TPoint, TShape>);\nbegin\n  D.‹›\nend;\nend.\n",
+         {"Key", "Value"}, {"One", "Plain"}},
+        {"a qualified generic", "procedure Run(L: Gen.TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n", {"First"},
+         {"Get"}},
+        {"three parameters name nothing",
+         "procedure Run(D: TDuo<TPoint, TShape, TPoint>);\nbegin\n  D.‹›\nend;\nend.\n",
+         {},
+         {"One", "Key", "Value", "Plain"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto names = Names(Ask(head + std::string(c.Body)).Symbols);
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
+    }
+    // While the unit that declares the generic is not read yet, the generic names nothing: no plain list's members.
+    Units.erase("gen");
+    const auto unread = Names(Ask(head + "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n").Symbols);
+    EXPECT_THAT(unread, Not(Contains("Get")));
+    EXPECT_THAT(unread, Not(Contains("First")));
+}
+
 TEST_F(ResolverTest, PartialNameAndSymbolBeforeTheDot) {
     const auto answer =
         Ask(std::string(Head) + "procedure Run;\nvar List: TStringList;\nbegin\n  List.So‹›rt;\nend;\nend.\n");

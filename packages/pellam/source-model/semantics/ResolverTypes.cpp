@@ -43,6 +43,12 @@ std::vector<std::string> GenericArguments(std::string_view name) {
     return args;
 }
 
+/// Whether a symbol is what a reference with that many generic arguments names: any symbol for none, else a generic
+/// type with as many parameters.
+bool HasArity(const TCodeSymbol& symbol, size_t arity) {
+    return arity == 0 || (symbol.IsType() && symbol.Definition && symbol.Definition->GenericParams.size() == arity);
+}
+
 /// The unit that declares a type; for a type written in place, that of its members, if it has any.
 const TCodeUnit* UnitOf(const TCodeType& type) {
     if (type.Symbol)
@@ -90,11 +96,12 @@ const TCodeUnit* TResolver::FindUnit(std::string_view name) {
     return it->second.get();
 }
 
-std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own) {
+std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own,
+                                                        size_t arity) {
     std::vector<const TCodeSymbol*> found;
     auto add = [&](std::vector<const TCodeSymbol*> more) {
         for (auto* s : more)
-            if (!(s->Routine && !s->Routine->ClassPath.empty() && !s->Owner))
+            if (!(s->Routine && !s->Routine->ClassPath.empty() && !s->Owner) && HasArity(*s, arity))
                 found.push_back(s);
     };
     // Later declarations hide earlier ones, so the implementation comes first.
@@ -104,14 +111,14 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     DropForwardDeclarations(found);
     if (!found.empty())
         return found;
-    if (SameIdent(name, unit.Name))
+    if (arity == 0 && SameIdent(name, unit.Name))
         return {&unit.Symbol};
     TDepthGuard guard(FDepth);
     if (guard.Exceeded())
         return {};
     auto search = [&](const std::vector<TUsedUnit>& uses) {
         for (auto it = uses.rbegin(); it != uses.rend() && found.empty(); ++it) {
-            if (SameIdent(it->Name, name)) {
+            if (arity == 0 && SameIdent(it->Name, name)) {
                 if (const TCodeUnit* used = FindUnit(it->Name))
                     found.push_back(&used->Symbol);
                 continue;
@@ -137,6 +144,9 @@ const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* 
     const TCodeType* type = ref.Inline.get();
     if (!type && !ref.Name.empty() && context) {
         std::string_view name = BaseName(ref.Name);
+        // Only a generic with as many parameters answers `TList<T>`; while the unit that declares it is not read,
+        // the reference names nothing.
+        const size_t arity = GenericArguments(ref.Name).size();
         // "Unit.Type", "TOuter.TInner" or both.
         const TCodeType* outer = nullptr;
         const TCodeUnit* unit = context;
@@ -144,14 +154,16 @@ const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* 
         while (!name.empty()) {
             const auto dot = name.find('.');
             const std::string_view part = name.substr(0, dot);
+            const size_t partArity = dot == std::string_view::npos ? arity : 0;
             const TCodeSymbol* symbol = nullptr;
             if (outer) {
                 for (auto* m : MembersNamed(*outer, part))
-                    if (m->IsType())
+                    if (m->IsType() && HasArity(*m, partArity))
                         symbol = m;
             } else {
-                for (auto* s : first ? LookupInUnit(*unit, part, unit == context) : unit->Interface.FindAll(part))
-                    if (s->IsType() || s->Kind == TSymbolKind::Unit) {
+                for (auto* s : first ? LookupInUnit(*unit, part, unit == context, partArity)
+                                     : unit->Interface.FindAll(part))
+                    if ((s->IsType() || s->Kind == TSymbolKind::Unit) && HasArity(*s, partArity)) {
                         symbol = s;
                         break;
                     }
@@ -177,7 +189,7 @@ const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* 
                     return nullptr;
                 if (outer->Forward && symbol->Unit) {
                     // The full declaration comes later in the same section.
-                    for (auto* s : LookupInUnit(*symbol->Unit, symbol->Name, true))
+                    for (auto* s : LookupInUnit(*symbol->Unit, symbol->Name, true, partArity))
                         if (s->IsType() && s->Definition && !s->Definition->Forward) {
                             outer = s->Definition.get();
                             break;
