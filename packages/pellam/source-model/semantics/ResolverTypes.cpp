@@ -161,8 +161,8 @@ const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* 
                     if (m->IsType() && HasArity(*m, partArity))
                         symbol = m;
             } else {
-                for (auto* s : first ? LookupInUnit(*unit, part, unit == context, partArity)
-                                     : unit->Interface.FindAll(part))
+                for (auto* s :
+                     first ? LookupInUnit(*unit, part, unit == context, partArity) : unit->Interface.FindAll(part))
                     if ((s->IsType() || s->Kind == TSymbolKind::Unit) && HasArity(*s, partArity)) {
                         symbol = s;
                         break;
