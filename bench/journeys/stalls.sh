@@ -1,0 +1,85 @@
+#!/bin/bash
+# stalls.sh [PROGRAM...]: the stall meter's figures for the journeys of a release build.
+#
+#   bench/journeys/stalls.sh journeys-designer journeys-search
+#
+# Runs each journey program (all of build/release/tests when none is named; "journeys-designer" or
+# "test-journeys-designer") with its XML report, JOBS of them at once (3 when unset), and prints for each program the
+# number of journeys that measured a stall, the median and the longest of their longest stalls, and every journey whose
+# longest stall is above LIMIT ms (50 when unset) with the step it was in. BUILD names another build folder. The
+# reports and each program's output are kept in OUT (a new temporary folder when unset).
+set -euo pipefail
+root=$(dirname "$(realpath "$0")")/../..
+build=${BUILD:-$root/build/release}
+jobs=${JOBS:-3}
+limit=${LIMIT:-50}
+out=${OUT:-$(mktemp -d -t journey-stalls.XXXXXX)}
+mkdir -p "$out"
+
+programs=()
+if (($# == 0)); then
+    for program in "$build"/tests/test-journeys-*; do
+        [[ -x $program && ! -d $program ]] && programs+=("$program")
+    done
+else
+    for name in "$@"; do programs+=("$build/tests/test-${name#test-}"); done
+fi
+for program in "${programs[@]}"; do
+    [[ -x $program ]] || { echo "There is no journey program $program: build it first" >&2; exit 1; }
+done
+((${#programs[@]})) || { echo "There is no journey program in $build/tests: build them first" >&2; exit 1; }
+
+echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors; reports in $out"
+export LSAN_OPTIONS=suppressions=$root/cmake/leak-suppressions.txt:print_suppressions=0
+printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'name=$(basename "$1"); "$1" --gtest_output="xml:$2/$name.xml" >"$2/$name.log" 2>&1 ||
+     echo "$name: some journeys failed (see $2/$name.log)"' sh {} "$out"
+echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+printf '%-28s %5s %10s %10s\n' program count "median ms" "max ms"
+for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    report=$out/$name.xml
+    [[ -f $report ]] || { printf '%-28s no report\n' "${name#test-}"; continue; }
+    # A journey's figures are properties of its testcase element: attributes of it, or <property> elements under it.
+    awk -v program="${name#test-}" -v limit="$limit" '
+        function attribute(line, key,    found) {
+            if (match(line, " " key "=\"[^\"]*\"")) {
+                found = substr(line, RSTART + length(key) + 3, RLENGTH - length(key) - 4)
+                return found
+            }
+            return ""
+        }
+        function unescape(text) {
+            gsub(/&quot;/, "\"", text); gsub(/&apos;/, "'\''", text); gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text)
+            gsub(/&amp;/, "\\&", text)
+            return text
+        }
+        function finish() {
+            if (journey != "" && ms != "") {
+                values[++count] = ms + 0
+                if (ms + 0 > limit) over[++overs] = sprintf("  %8.1f ms  %s, in %s", ms, journey, unescape(step))
+            }
+            journey = ""; ms = ""; step = ""
+        }
+        /<testcase / {
+            finish()
+            journey = attribute($0, "classname") "." attribute($0, "name")
+            ms = attribute($0, "longest_stall_ms"); step = attribute($0, "longest_stall_step")
+        }
+        /<property / {
+            key = attribute($0, "name")
+            if (key == "longest_stall_ms") ms = attribute($0, "value")
+            if (key == "longest_stall_step") step = attribute($0, "value")
+        }
+        END {
+            finish()
+            if (!count) { printf "%-28s %5d\n", program, 0; exit }
+            # Sort the figures to take their median.
+            for (i = 2; i <= count; ++i)
+                for (j = i; j > 1 && values[j - 1] > values[j]; --j) { t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
+            median = count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+            printf "%-28s %5d %10.1f %10.1f\n", program, count, median, values[count]
+            for (i = 1; i <= overs; ++i) print over[i]
+        }' "$report"
+done
