@@ -37,6 +37,13 @@
 // and a half after the start (70.5 MB in all) and the rest is the compiled units read behind. The worker threads'
 // malloc arenas hold live data: with a single arena the start holds the same 76 MB. The form designer's library
 // holds 0.8 MB and the design runtime's 0.1 MB.
+// Release, one run each side by side (15 cores under a load of about 10; 7 starts each, without splash), linked as
+// now and linked by the system linker with the relative relocations packed (Debian 12's mold packs them without
+// naming the C library's version that reads them, and that loader refuses them): our libraries' and executables'
+// relocation sections 6.24 MB against 3.72 MB (Tavrin's 2.49 against 1.30); to the window 139 ms (the bare window's
+// 71, 1.95 times) against 130 ms (70, 1.85); at the window 66.5 against 63.9 MB; settled 88.5 against 84.4 MB; the
+// loader's start, three starts each, 5.06 to 5.37 million cycles against 4.20 to 5.58. The build keeps mold: so
+// linked, 8 of the 32 design package journeys failed (one could not make its package output folder).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
