@@ -296,6 +296,9 @@ public:
     TResult GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) override;
     TResult GetHostId(THostId& host) override;
     TResult Run() override;
+    /// Posts a command that runs or steps the program and answers at once: what gdb refuses reaches the client as an
+    /// ApiComplete of kind RunRefused.
+    TResult PostRun(std::string command);
     TResult RunToFirstSource() override;
     TResult Stop() override;
     TResult Terminate(int32_t exitCode) override;
@@ -511,6 +514,8 @@ private:
     std::string FExeName;
     /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
     uint64_t FStopSerial = 0;
+    /// A command that runs or steps the program is posted and not yet answered.
+    bool FRunPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Detach was asked while the process ran: it goes at the stop that gdb reports next.
     bool FDetachWhenStopped = false;

@@ -122,11 +122,38 @@ TResult TProc::GetHostId(THostId& host) {
 }
 
 TResult TProc::Run() {
-    if (FRunning)
+    return PostRun("-exec-continue");
+}
+
+TResult TProc::PostRun(std::string command) {
+    if (FRunning || FRunPosted)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    TResult result;
-    Send("-exec-continue", TKernelError::InvalidRequest, &result);
-    return result;
+    if (FStarter || AsideElsewhere() || !LinkAlive()) {
+        // Refused at once, without asking gdb.
+        TResult result;
+        Send(command, TKernelError::InvalidRequest, &result);
+        return result;
+    }
+    // The run is reported when gdb says the program runs; nobody waits for gdb to take the command meanwhile, and a
+    // refusal reaches the client as a completion of its own.
+    FRunPosted = true;
+    Post(command, [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc)
+            return;
+        proc->FRunPosted = false;
+        // A gdb that has gone is told on its own, with the program's end.
+        if (proc->FGone || !reply || reply->Done())
+            return;
+        TErrInfo info;
+        info.Kind = TErrInfoKind::RunRefused;
+        info.Text = reply->Error();
+        info.ErrVal = proc->Fail(TKernelError::InvalidRequest, info.Text);
+        info.ErrCode = static_cast<uint32_t>(TKernelError::InvalidRequest);
+        if (const auto client = proc->FSession.Client())
+            Guarded([&] { client->ApiComplete(info); });
+    });
+    return Ok;
 }
 
 TResult TProc::RunToFirstSource() {

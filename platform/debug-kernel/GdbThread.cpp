@@ -544,11 +544,7 @@ TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
 }
 
 TResult TThread::Resume(std::string_view command) {
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    TResult result;
-    FProc.Send(Format("%s --thread %d", command, FId), TKernelError::InvalidRequest, &result);
-    return result;
+    return FProc.PostRun(Format("%s --thread %d", command, FId));
 }
 
 TResult TThread::StepInto(int32_t) {
@@ -565,20 +561,11 @@ TResult TThread::InstructionStepOver() {
 }
 
 TResult TThread::RunUntilReturn() {
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    TResult result;
-    FProc.Send(Format("-exec-finish %s", Select()), TKernelError::InvalidRequest, &result);
-    return result;
+    return FProc.PostRun(Format("-exec-finish %s", Select()));
 }
 
 TResult TThread::RunToAddress(const TProcAddr& addr) {
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    TResult result;
-    FProc.Send(Format("-exec-until --thread %d *%s", FId, Hex(GetFlatAddr(addr))), TKernelError::InvalidRequest,
-               &result);
-    return result;
+    return FProc.PostRun(Format("-exec-until --thread %d *%s", FId, Hex(GetFlatAddr(addr))));
 }
 
 TResult TThread::Freeze() {

@@ -59,6 +59,8 @@ enum class TErrInfoKind : uint32_t {
     InspectResult = 5,
     InspectMember = 6,
     ModifyResult = 7,
+    /// gdb refused a command that runs or steps the program, after it was posted: Text says why.
+    RunRefused = 8,
 };
 
 struct TEvalResultInfo {

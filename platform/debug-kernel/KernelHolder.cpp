@@ -45,6 +45,7 @@ void TDebugKernel::Release() {
     FVornSession = nullptr;
     DropPreloaded();
     EvApiComplete.Clear();
+    EvRunRefused.Clear();
     EvKernelLoaded.Clear();
 }
 
@@ -247,6 +248,8 @@ void TDebugKernel::ActiveProjectChanged() {
 }
 
 void TDebugKernel::ApiComplete(TErrInfo& info) {
+    if (info.Kind == TErrInfoKind::RunRefused)
+        return EvRunRefused.Send(info);
     EvApiComplete.Send(info);
 }
 

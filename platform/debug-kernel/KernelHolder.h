@@ -86,6 +86,8 @@ public:
     TEvent<TErrInfo&> EvApiComplete;
     /// True while some call waits for its completion.
     bool EventPending() const { return EvApiComplete.HasHandlers(); }
+    /// The runs and steps that gdb refused after they had been taken; nobody waits for these.
+    TEvent<TErrInfo&> EvRunRefused;
     TEvent<TKernelLoadUnload> EvKernelLoaded;
 
     /// When FORCE_VORN_LOAD is set, makes a session of the default class now, for the first GetVornSession.

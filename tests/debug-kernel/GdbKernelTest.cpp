@@ -129,6 +129,38 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_TRUE(Client->Gone);
 }
 
+TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGdb) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    // The main program has nothing to return to: gdb refuses, after the call has answered.
+    Client->Completions.clear();
+    ASSERT_TRUE(IsOk(thread->RunUntilReturn())) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
+    EXPECT_EQ(Client->Completions.front().Kind, TErrInfoKind::RunRefused);
+    EXPECT_TRUE(IsErr(Client->Completions.front().ErrVal));
+    EXPECT_THAT(Client->Completions.front().Text, HasSubstr("outermost"));
+    EXPECT_THAT(LastError(), HasSubstr("outermost"));
+    EXPECT_EQ(Client->Runs, 0);
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+
+    // The program is where it was, and steps on; taking the steps waits for nothing.
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:29");
+    Client->Completions.clear();
+    const uint64_t waitsBefore = TGdbLink::MainThreadWaits();
+    RunToStop([&] { return thread->StepOver(-1); });
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
+    // A second step asked before gdb has taken the first is refused at once.
+    const int stops = Client->Stops;
+    ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
+    EXPECT_EQ(ErrCode(thread->StepOver(-1)), static_cast<uint16_t>(TKernelError::AlreadyRunning));
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; }));
+    EXPECT_TRUE(Client->Completions.empty());
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
+}
+
 TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
     const auto proc = Start("values");
     uint32_t pid = 0;

@@ -391,12 +391,16 @@ void TDebugger::HandleDebugMessage(int message, const std::any& parameter) {
             DebuggerKernel()->ProcessEvents();
         break;
     case TDebugMsg::Run:
-        if (live())
+        if (live()) {
+            process->HearRunRefusals();
             vorn::CheckRetVal(process->VornProcess().Run());
+        }
         break;
     case TDebugMsg::RunToFirstSource:
-        if (live())
+        if (live()) {
+            process->HearRunRefusals();
             vorn::CheckRetVal(process->VornProcess().RunToFirstSource());
+        }
         break;
     case TDebugMsg::SendModuleEvent:
     case TDebugMsg::SendLinkUnitCreatedEvent:

@@ -37,6 +37,8 @@ void TProcess::ReleaseCallback() {
     ForgetSourceFiles(FProcessId);
     if (FStartHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
+    if (FRefusalHandler && DebuggerKernel())
+        DebuggerKernel()->EvRunRefused.Remove(std::exchange(FRefusalHandler, 0));
     if (FProcessState != TOTAProcessState::Terminated)
         SetProcessState(TOTAProcessState::Terminated);
     while (!FProcessModules.empty())
@@ -87,6 +89,24 @@ void TProcess::AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)>
             HandleException();
         }
         ReleaseCallback();
+    });
+}
+
+void TProcess::HearRunRefusals() {
+    if (FRefusalHandler || FReleased || !DebuggerKernel())
+        return;
+    FRefusalHandler = DebuggerKernel()->EvRunRefused.Add(this, [this](vorn::TErrInfo& info) {
+        if (!FRunRequested)
+            return;
+        // Nothing runs: the next run or step is taken, and the refusal shows as it does when refused at once.
+        const Ref<TProcess> self = this;
+        FRunRequested = false;
+        FStepping = FInstrStepping = false;
+        try {
+            vorn::CheckRetVal(info.ErrVal);
+        } catch (...) {
+            HandleException();
+        }
     });
 }
 

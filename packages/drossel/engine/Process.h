@@ -241,6 +241,9 @@ public:
     void AwaitStart(uint16_t call, vorn::TProcessStart start);
     /// As AwaitStart, for attaching to a running program.
     void AwaitAttach(uint16_t call);
+    /// From now on, a run or step that the kernel refuses after taking it is shown, and nothing counts as asked to
+    /// run.
+    void HearRunRefusals();
     /// The kernel is still starting the program, which takes no breakpoints until its main thread is created.
     bool Starting() const { return FStartHandler != 0; }
 
@@ -297,6 +300,8 @@ private:
     bool FReleased = false;
     /// Hears how a deferred start went; 0 when none is awaited.
     TEventBase::THandlerId FStartHandler = 0;
+    /// Hears the runs and steps that the kernel refused; 0 until the first is asked for.
+    TEventBase::THandlerId FRefusalHandler = 0;
     std::optional<bool> FFullyQualifiedStack;
     /// The options as the kernel last had them; empty until first sent.
     std::optional<bool> FSentLogWindowMessages;

@@ -225,6 +225,7 @@ void TDebugger::MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLoca
     if (process.FExceptionRaised)
         process.FSkipExceptions = RunsAfterCreate(mode);
     process.ResetContext(true);
+    process.HearRunRefusals();
 
     vorn::IVornProc& proc = process.VornProcess();
     TThread* thread = process.CurrentThread();

@@ -282,6 +282,37 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
     });
 }
 
+// A command that gdb refuses once it has taken it still shows why, and the next step is taken.
+TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
+    const std::string program = WriteProgram("refused/Refused.spr", "  Writeln('first');\n  Writeln('second');");
+    Run({"-NS", program}, [&] {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto paused = [&] {
+            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+        };
+        Press("F8");
+        WaitFor(paused);
+        const int stopped = CurrentLine();
+        std::string shown;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            shown = Text(&Get("Message"));
+            Click("OKButton");
+        });
+        // The main program has nowhere to return to.
+        debugger.LaunchProject(TOTARunMode::RunUntilReturn);
+        WaitForDialogs();
+        EXPECT_THAT(shown, HasSubstr("outermost"));
+        Settle();
+        EXPECT_TRUE(paused());
+        EXPECT_EQ(CurrentLine(), stopped);
+        tavrin::DebugMgr->StepOver();
+        WaitFor([&] { return paused() && CurrentLine() != stopped; });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 /// The question that the IDE asks when the program raises an exception, answered by ticking a box (or none) and
 /// choosing a button; what it showed is kept.
 struct TExceptionQuestion {
