@@ -1,5 +1,10 @@
 #include "pellam/personality/registration/UnitSearch.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -84,17 +89,47 @@ private:
     void AddNamespaces(std::string_view list) { std::ranges::copy(SplitList(list), std::back_inserter(FNamespaces)); }
 
     std::string InPath(const std::string& name) const {
-        const std::string path = Join(FDirectories, ";");
-        if (std::string found = TranslatedFileSearch(name, path); !found.empty() || HasExtension(name, ".pas"))
+        if (std::string found = Search(name); !found.empty() || HasExtension(name, ".pas"))
             return found;
-        if (std::string found = TranslatedFileSearch(name + ".pas", path); !found.empty())
+        if (std::string found = Search(name + ".pas"); !found.empty())
             return found;
         // The compiler's own units, and many of its users', are named ".pp".
-        return HasExtension(name, ".pp") ? "" : TranslatedFileSearch(name + ".pp", path);
+        return HasExtension(name, ".pp") ? "" : Search(name + ".pp");
+    }
+
+    /// The file on the path named so in any case. Each directory is listed once for the whole search, however
+    /// many prefixes and extensions are tried: the library's folders hold thousands of files.
+    std::string Search(const std::string& name) const {
+        if (ContainsStr(name, "/"))
+            return TranslatedFileSearch(name, Join(FDirectories, ";"));
+        if (!FSearched)
+            FSearched = SplitList(InjectTranslatedDirectories(Join(FDirectories, ";")));
+        for (const auto& directory : *FSearched) {
+            if (std::string exact = JoinPath(directory, name); FileExists(exact))
+                return exact;
+            const TStrings& names = Listing(directory);
+            if (const int index = IndexText(name, names); index >= 0)
+                if (std::string path = JoinPath(directory, names[index]); FileExists(path))
+                    return path;
+        }
+        return {};
+    }
+
+    const TStrings& Listing(const std::string& directory) const {
+        auto [entry, added] = FListings.try_emplace(directory);
+        if (!added)
+            return entry->second;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+            entry->second.push_back(it->path().filename().string());
+        std::ranges::sort(entry->second);
+        return entry->second;
     }
 
     std::string FBaseDirectory;
     TStrings FDirectories, FNamespaces;
+    mutable std::optional<TStrings> FSearched;
+    mutable std::map<std::string, TStrings, std::less<>> FListings;
 };
 
 }  // namespace
