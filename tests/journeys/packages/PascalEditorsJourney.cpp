@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/DesignEditors.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/repository/GalleryCategories.h"
@@ -53,6 +54,14 @@ protected:
         Press("F11");
         WaitFor([] { return Inspector().GetActiveComponentName() == "Gauge21"; });
         return gauge;
+    }
+    /// The editors that the package's library has registered, by kind.
+    static TStrings EditorsOf(const std::string& library, TDesignRegistrationKind kind) {
+        TStrings editors;
+        for (const auto& each : DesignRegistrations(ExtractFileName(library)))
+            if (each.Kind == kind)
+                editors.push_back(each.EditorName);
+        return editors;
     }
 };
 
@@ -182,6 +191,58 @@ TEST_F(PascalEditors, ThePackagesModuleIsDesignedAsARootOfItsOwn) {
         ASSERT_TRUE(gauge);
         EXPECT_THAT(designer->GetRoot()->GetStream(true), HasSubstr("object Gauge21: TGauge2"));
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalEditors, RebuiltWithoutItsSelectionEditorTheLibraryDropsItsCommandAndKeepsThePropertyEditor) {
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        const std::string library = Project().GetTargetName();
+        Menu("FileSaveAllItem");
+        ASSERT_EQ(EditorsOf(library, TDesignRegistrationKind::SelectionEditor), TStrings{"TGaugeSelection"});
+
+        // The author takes the selection editor's registration out and builds the package again.
+        std::string unit = Read("Gauges/Gauges2.pas");
+        const std::string registration = "  RegisterSelectionEditor(TGauge2, TGaugeSelection);\n";
+        const auto at = unit.find(registration);
+        ASSERT_NE(at, std::string::npos);
+        Write("Gauges/Gauges2.pas", unit.erase(at, registration.size()));
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        WaitForDesignLibrary();
+        // The new library's editors take the place of the old one's.
+        WaitFor([&] {
+            return EditorsOf(library, TDesignRegistrationKind::SelectionEditor).empty() &&
+                   EditorsOf(library, TDesignRegistrationKind::PropertyEditor) == TStrings{"TGaugeKindProperty"};
+        });
+
+        // A gauge placed now has the property editor's names, and no command of the selection editor's.
+        Ref<IDesigner> designer;
+        PlaceGauge(designer);
+        EXPECT_EQ(FromQt(GoTo("Kind").text()), "Bar");
+        QMenu menu;
+        designer->FillLocalMenu(menu);
+        TStrings commands;
+        for (QAction* item : menu.findChildren<QAction*>())
+            commands.push_back(FromQt(item->text()));
+        EXPECT_THAT(commands, testing::Not(testing::Contains("Fill Gauges")));
+        ExpectMessage("Save changes to project", "NoButton");
+    });
+}
+
+TEST_F(PascalEditors, UntickedInInstallPackagesThePackagesEditorsLeaveWithItsComponent) {
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        const std::string library = Project().GetTargetName();
+        Menu("FileSaveAllItem");
+        EXPECT_EQ(EditorsOf(library, TDesignRegistrationKind::PropertyEditor), TStrings{"TGaugeKindProperty"});
+        EXPECT_EQ(EditorsOf(library, TDesignRegistrationKind::SelectionEditor), TStrings{"TGaugeSelection"});
+        Menu("FileCloseAllItem");
+        Settle();
+        UntickInInstallPackages(library, "OKButton");
+        Settle();
+        EXPECT_EQ(Item("TGauge2"), nullptr);
+        EXPECT_THAT(EditorsOf(library, TDesignRegistrationKind::PropertyEditor), testing::IsEmpty());
+        EXPECT_THAT(EditorsOf(library, TDesignRegistrationKind::SelectionEditor), testing::IsEmpty());
     });
 }
 
