@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 
 #include "base/Settings.h"
@@ -6,21 +7,41 @@
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
+#include "ui/QtText.h"
 
 namespace {
 
 class PascalPackage : public PascalPackageUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// The colour of the middle pixel of the component's palette icon at that size.
+    static QRgb IconColour(const char* className, pellam::TPaintIconSize size) {
+        auto* item = dynamic_cast<pellam::TPalettePageItem*>(Item(className).Get());
+        if (!item)
+            return 0;
+        const auto image = item->GetImage(size);
+        return image ? image->pixel(image->width() / 2, image->height() / 2) : 0;
+    }
 };
 
 TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPropertyWithoutARestart) {
     Write("Gauges/Gauges2.pas", GaugeUnit());
+    // The component's own pictures lie beside the package: a drawing for the medium size, pixels for the large.
+    Write("Gauges/TGauge2.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">)"
+                                R"(<rect width="24" height="24" fill="#ff0000"/></svg>)");
+    QImage large(32, 32, QImage::Format_ARGB32);
+    large.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(large.save(ToQt(Path("Gauges/TGauge232.png"))));
     std::string keptLibrary;
     Run({"-NS"}, [&] {
         // The design library is rebuilt with the package in the background.
         InstallGaugePackage();
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
+        EXPECT_EQ(IconColour("TGauge2", pellam::pisMedium), qRgb(255, 0, 0));
+        EXPECT_EQ(IconColour("TGauge2", pellam::pisLarge), qRgb(0, 0, 255));
+        // Without a small picture of its own the medium one is scaled down.
+        EXPECT_EQ(IconColour("TGauge2", pellam::pisSmall), qRgb(255, 0, 0));
         Menu("FileSaveAllItem");
         auto* environment = designer::InstalledDesignEnvironment();
         keptLibrary = environment->LibraryFolder(environment->Units());
@@ -38,6 +59,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         ASSERT_TRUE(cached);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         EXPECT_FALSE(cached->GetComponentClass());
+        EXPECT_EQ(IconColour("TGauge2", pellam::pisLarge), qRgb(0, 0, 255));
         // Asking for its class starts the build, and the IDE goes on; the class comes with the library.
         cached->EnsurePackageLoaded();
         EXPECT_TRUE(designer::InstalledDesignEnvironment()->Loading());

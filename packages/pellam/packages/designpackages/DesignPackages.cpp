@@ -12,6 +12,7 @@
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
+#include "pellam/packages/palette/PaletteIcons.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PackageGroups.h"
@@ -257,11 +258,16 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     const auto info = tavrin::TPackageInfo::Read(FileName());
     CheckInstallable(info);
     // Refuses a package whose units cannot be found before the library is rebuilt without them.
-    PascalPackageUnits(FileName());
+    const auto units = PascalPackageUnits(FileName());
     SetFlags(info.Flags);
     SetSymbolFileName(info.SymbolFileName);
     SetRequires(info.Requires);
     FPascalUnits = info.Contains;
+    // Its components' bitmaps lie beside its sources or its library, whether the components come from the cache or
+    // from the design library.
+    for (const auto& unit : units)
+        AddPaletteIconFolder(unit.Directory);
+    AddPaletteIconFolder(ExtractFilePath(FileName()));
     // Joined again after it was unloaded for a build: the library is rebuilt on its new code.
     const bool rebuilt = FPascal;
     FPascal = true;

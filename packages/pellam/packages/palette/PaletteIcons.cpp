@@ -85,6 +85,17 @@ std::vector<std::string>& PaletteIconFolders() {
     return folders;
 }
 
+void AddPaletteIconFolder(std::string_view folder) {
+    std::string path(folder);
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    if (path.empty())
+        return;
+    auto& folders = PaletteIconFolders();
+    if (std::ranges::find(folders, path) == folders.end())
+        folders.push_back(std::move(path));
+}
+
 std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact) {
     auto path = FindBitmap(ResourceName(name, size));
     if (!path && !exact && size != pisMedium)

@@ -24,6 +24,8 @@ TPaintIconSize IconSize(int buttonHeight);
 /// The folders in which palette bitmaps are looked up, in order: the IDE's own palette icons first, then those
 /// that design packages bring. A bitmap is a file named after the resource, "TButton.svg" or "TButton32.png".
 std::vector<std::string>& PaletteIconFolders();
+/// Adds a design package's folder to the end of PaletteIconFolders, once, so that its own bitmaps are found.
+void AddPaletteIconFolder(std::string_view folder);
 
 /// The bitmap resource of a palette icon: "TButton16" for small, "TButton" for medium, "TButton32" for large, in
 /// the first folder that has it. Unless exact, a small or large one that is missing is looked up by the bare name,
