@@ -106,7 +106,7 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"const C = 5; S = 'lin'; B = True; {$IF C > 3}a{$ENDIF}{$IF C = 6}b{$ENDIF}{$IF S = 'lin'}c{$ENDIF}"
          "{$IF B}d{$ENDIF}",
          "[const] C = 5 ; S = 'lin' ; B = True ; a c d"},
-        // The switches, as fpc starts them in Delphi mode, as the unit sets them, and as its mode sets them.
+        // The switches, as fpc starts them under -Sd, as the unit sets them, and as its mode sets them.
         {"{$IFOPT R+}a{$ELSE}b{$ENDIF}{$IFOPT I+}c{$ENDIF}{$IFOPT H+}d{$ENDIF}{$IFOPT X-}e{$ENDIF}", "b c d"},
         {"{$R+,Q+}{$IFOPT R+}a{$ENDIF}{$IFOPT Q+}b{$ENDIF}"
          "{$RANGECHECKS OFF}{$IFOPT R-}c{$ENDIF}{$q-}{$IFOPT Q-}d{$ENDIF}",

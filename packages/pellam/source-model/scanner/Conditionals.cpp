@@ -237,7 +237,7 @@ void SetProjectDefinesFinder(TFindProjectDefines finder) {
 TTextSet DefaultCondSyms(std::string_view fileName) {
     TTextSet symbols(std::begin(ormic::TargetSymbols), std::end(ormic::TargetSymbols));
     symbols.insert({"ORMIC150", "CONDITIONALEXPRESSIONS"});
-    // The compiler runs in Delphi mode until a file names a mode of its own.
+    // The compiler runs in the mode that the IDE's -Sd switch selects until a file names a mode of its own.
     symbols.insert("FPC_DELPHI");
 
     const auto project = ProjectDefinesOf(std::string(fileName));

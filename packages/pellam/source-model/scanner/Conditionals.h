@@ -66,7 +66,7 @@ private:
     TTextSet FCondSyms;
     TTextMap<std::string> FMacros;
     std::vector<TLevel> FCondStack;
-    /// The one-letter switches, A to Z, that are on: those of fpc's Delphi mode at first.
+    /// The one-letter switches, A to Z, that are on: those of the mode that -Sd selects, at first.
     std::bitset<26> FSwitches = SwitchesOn("GHIJVX");
     int FInactiveLevels = 0;
 };
