@@ -1,0 +1,508 @@
+#include <csignal>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Identifiers.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Process.h"
+#include "debug-kernel/Decoder.h"
+#include "debug-kernel/GdbKernel.h"
+
+namespace vorn::gdb {
+namespace {
+
+// Where fpc keeps the class name in a class's table, and the message in an exception object.
+constexpr uint64_t VmtClassNameOffset = 24, VmtParentOffset = 16, MessageOffset = 8;
+
+const std::set<std::string, std::less<>> FaultSignals = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
+
+uint32_t ThreadIdOf(const mi::TValue& results) {
+    return ParseNumber(results.Get("thread-id")).value_or(0);
+}
+
+}  // namespace
+
+void TProc::ProcessEvents() {
+    if (FGone)
+        return;
+    if (FStarter) {
+        if (!FStartDone)
+            return;
+        FinishStart();
+        if (FGone)
+            return;
+    }
+    // While an evaluation goes on aside, what gdb reports waits for its end.
+    if (FAside) {
+        if (!FAsideDone)
+            return;
+        FinishAside();
+        if (FGone)
+            return;
+    }
+    if (!FEvaluatorClient && FClient) {
+        Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(PascalEvaluator, true); });
+        if (FEvaluatorClient)
+            for (const auto& unit : FUnits)
+                Guarded([&] { unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true); });
+    }
+    // What goes on from the answers of posted commands, then what gdb reported since.
+    if (FLink)
+        FLink->RunAnswers();
+    if (FLink && !FGone)
+        for (auto& record : FLink->TakeEvents()) {
+            if (FGone)
+                break;
+            if (record.Kind == mi::TRecordKind::Other && record.Class == "gdb-gone") {
+                const std::string reason = FLink->GoneReason();
+                if (FClient)
+                    Guarded([&] { FClient->NtfyDebuggerDied(reason); });
+                Ended(Format("The debugger ended unexpectedly (%s)", reason));
+            } else
+                Guarded([&] { OnRecord(record); });
+        }
+    while (!FLater.empty() && !FGone) {
+        auto call = std::move(FLater.front());
+        FLater.pop_front();
+        Guarded(call);
+    }
+    if (!FGone && !FLog.empty() && !FLogAnnounced && FClient) {
+        FLogAnnounced = true;
+        Guarded([&] { FClient->NtfyNewEventLogData(); });
+    }
+}
+
+void TProc::OnRecord(const mi::TRecord& record) {
+    const auto& results = record.Results;
+    if (record.Kind == mi::TRecordKind::Exec) {
+        if (record.Class == "running") {
+            FRunning = true;
+            ++FStopSerial;
+            ForgetInstructions();
+            for (const auto& [id, thread] : FThreads) {
+                thread->Invalidate();
+                if (thread->FAnnounced && thread->Client)
+                    thread->Client->NtfyThread(TThreadReason::Running);
+            }
+        } else if (record.Class == "stopped") {
+            OnStopped(results);
+        }
+        return;
+    }
+    if (record.Kind == mi::TRecordKind::Target) {
+        Log({.Type = TLogEventType::DebugOutput, .Text = record.Class});
+        return;
+    }
+    if (record.Kind != mi::TRecordKind::Notify)
+        return;
+    if (record.Class == "thread-group-started") {
+        FPid = ParseNumber(results.Get("pid")).value_or(FPid);
+        TProcAddr base;
+        if (!FUnits.empty())
+            FUnits.front()->GetBaseAddress(base);
+        Log({.Type = TLogEventType::ProcessStart, .Text = FExeName, .BaseAddress = base});
+        // The program is the first module of its process; the libraries follow as gdb reports them.
+        if (!FUnits.empty())
+            Log({.Type = TLogEventType::ModuleLoad,
+                 .Text = FExeName,
+                 .HasDbgInfo = FUnits.front()->GetHasDebug(),
+                 .BaseAddress = base});
+    } else if (record.Class == "thread-created") {
+        OnThreadCreated(ParseNumber(results.Get("id")).value_or(0));
+    } else if (record.Class == "thread-exited") {
+        const uint32_t id = ParseNumber(results.Get("id")).value_or(0);
+        if (auto found = FThreads.find(id); found != FThreads.end()) {
+            const Ref<TThread> thread = found->second;
+            FThreads.erase(found);
+            Log({.Type = TLogEventType::ThreadExit, .ThreadId = thread->FOsId});
+            if (thread->FAnnounced && FClient)
+                FClient->NtfyThreadGone(id);
+        }
+    } else if (record.Class == "library-loaded") {
+        OnLibrary(results, true);
+    } else if (record.Class == "library-unloaded") {
+        OnLibrary(results, false);
+    } else if (record.Class == "breakpoint-modified") {
+        if (const mi::TValue* description = results.Find("bkpt"))
+            if (TBreakpoint* bkpt = FindBreakpoint(ParseNumber(description->Get("number")).value_or(0))) {
+                const bool wasVerified = bkpt->FVerified;
+                bkpt->Update(*description);
+                if (!wasVerified && bkpt->FVerified)
+                    bkpt->FClient->OnVerified(bkpt->FEnabled, false);
+            }
+    } else if (record.Class == "thread-group-exited" && !FGone) {
+        // Without an exit code the program did not exit: gdb killed it, or a signal that gdb does not name here.
+        const auto exitCode = ParseExitCode(results.Get("exit-code"));
+        Log({.Type = TLogEventType::ProcessExit,
+             .Text = FExeName,
+             .ExitCode = static_cast<int32_t>(exitCode.value_or(0)),
+             .ExitSignal = exitCode   ? 0
+                           : FKilling ? SIGKILL
+                                      : UnknownSignal});
+        Ended("exited");
+    }
+}
+
+void TProc::OnThreadCreated(uint32_t id) {
+    if (!id || FThreads.contains(id))
+        return;
+    auto thread = New<TThread>(*this, id);
+    FThreads[id] = thread;
+    // Until gdb tells, the first thread is the process's own.
+    if (FThreads.size() == 1)
+        thread->FOsId = FPid;
+    // The thread list tells the system's thread id: "Thread 0x… (LWP 123)" or "process 123". It is not waited for:
+    // gdb may still be reading the program's libraries, and it answers before the stop that shows the thread.
+    FLink->Post(Format("-thread-info %d", id), [owner = TWeak<TProc>(this), known = TWeak<TThread>(thread.Get())](
+                                                    std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        TThread* created = known.Get();
+        if (!proc || !created || proc->FGone)
+            return;
+        if (reply && reply->Done())
+            if (const mi::TValue* threads = reply->Result.Results.Find("threads"); threads && !threads->Items().empty()) {
+                const auto& info = threads->Items().front().second;
+                const std::string target = info.Get("target-id");
+                const size_t lwp = target.find("LWP ");
+                const size_t process = target.find("process ");
+                const size_t at = lwp != std::string::npos       ? lwp + 4
+                                  : process != std::string::npos ? process + 8
+                                                                 : target.size();
+                created->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(created->FOsId));
+                created->FName = info.Get("name");
+            }
+        proc->Log({.Type = TLogEventType::ThreadStart, .ThreadId = created->FOsId});
+    });
+    // Threads are made known at the first stop, when the program can be asked about them.
+    if (FInitialStopDone)
+        AnnounceThreads();
+}
+
+void TProc::AnnounceThreads() {
+    if (!FClient)
+        return;
+    for (const auto& [id, thread] : FThreads) {
+        if (thread->FAnnounced)
+            continue;
+        thread->FAnnounced = true;
+        thread->Client = FClient->NtfyNewThread(id);
+        if (thread->Client)
+            thread->Client->NtfyThread(TThreadReason::Created);
+    }
+}
+
+void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
+    const std::string path = results.Get("target-name", results.Get("id"));
+    ForgetInstructions();
+    if (loaded) {
+        uint64_t base = 0;
+        if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
+            base = ParseNumber(ranges->Items().front().second.Get("from")).value_or(0);
+        const bool symbols = results.Get("symbols-loaded") == "1";
+        Log({.Type = TLogEventType::ModuleLoad,
+             .Text = path,
+             .HasDbgInfo = symbols,
+             .BaseAddress = GetNativeProcAddr(base)});
+        AddUnit(path, symbols, base);
+        return;
+    }
+    Log({.Type = TLogEventType::ModuleUnload, .Text = path});
+    for (auto unit = FUnits.begin(); unit != FUnits.end(); ++unit)
+        if ((*unit)->Path() == path) {
+            const Ref<TLinkUnit> gone = *unit;
+            FUnits.erase(unit);
+            if (FEvaluatorClient)
+                FEvaluatorClient->NtfyLinkUnitDelta(gone->GetId(), false);
+            break;
+        }
+}
+
+TBreakpoint* TProc::FindBreakpoint(int number) {
+    const auto found = FBreakpoints.find(number);
+    return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+void TProc::OnStopped(const mi::TValue& results) {
+    FRunning = false;
+    const std::string reason = results.Get("reason");
+    if (FDetachWhenStopped && !reason.starts_with("exited")) {
+        DetachStopped();
+        return;
+    }
+    // The program stopped before the system's kill reached it, and gdb no longer looks at it: gdb ends it.
+    if (FKilling && !reason.starts_with("exited")) {
+        EndStopped();
+        return;
+    }
+    if (reason.starts_with("exited")) {
+        if (FGone)
+            return;
+        Log({.Type = TLogEventType::ProcessExit,
+             .Text = FExeName,
+             .ExitCode = static_cast<int32_t>(ParseExitCode(results.Get("exit-code")).value_or(0)),
+             .ExitSignal = reason == "exited-signalled" ? SignalNumber(results.Get("signal-name")) : 0});
+        if (reason == "exited-signalled")
+            Log({.Type = TLogEventType::Signal, .Text = results.Get("signal-name")});
+        Ended("exited");
+        return;
+    }
+    for (const auto& [id, thread] : FThreads) {
+        thread->Invalidate();
+        thread->FStopFlags = stop::Passive;
+    }
+    ReadForStop(results);
+}
+
+void TProc::ReadForStop(const mi::TValue& results) {
+    const uint64_t serial = ++FStopSerial;
+    const mi::TValue* frame = results.Find("frame");
+    const auto at = frame ? ParseNumber(frame->Get("addr")) : std::nullopt;
+    uint32_t threadId = ThreadIdOf(results);
+    if (!FThreads.contains(threadId) && !FThreads.empty())
+        threadId = FThreads.begin()->first;
+    TThread* thread = FindThread(threadId);
+    if (!at || !thread || !LinkAlive()) {
+        ReportStop(results);
+        return;
+    }
+    // The parts are asked for together and the stop is reported once the last has come; without an answer gdb has
+    // gone, which ends the process, and nothing is reported.
+    struct TBatch {
+        int Pending = 1;
+        bool Lost = false;
+    };
+    const auto batch = std::make_shared<TBatch>();
+    const auto partDone = [owner = TWeak<TProc>(this), serial, batch, results](bool answered) {
+        batch->Lost = batch->Lost || !answered;
+        if (--batch->Pending > 0 || batch->Lost)
+            return;
+        // A stop that the program has moved on from is not reported.
+        if (TProc* proc = owner.Get(); proc && !proc->FGone && proc->FStopSerial == serial)
+            proc->ReportStop(results);
+    };
+    const auto part = [batch, partDone] {
+        ++batch->Pending;
+        return partDone;
+    };
+    const auto alive = [owner = TWeak<TProc>(this), serial]() -> TProc* {
+        TProc* proc = owner.Get();
+        return proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+
+    // Where it stopped: the source line, and that line's table.
+    const auto withLine = [this, alive, done = part()](const std::string& fullName) {
+        if (fullName.empty() || FLineTables.contains(fullName))
+            return done(true);
+        Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
+             [alive, fullName, done](std::optional<TReply> reply) {
+                 if (TProc* proc = reply ? alive() : nullptr)
+                     proc->TakeLineTable(fullName, reply);
+                 done(reply.has_value());
+             });
+    };
+    // The stop's frame tells its line: gdb is asked only for a table that is not known yet.
+    const auto line = ParseNumber(frame->Get("line"));
+    TInstructionLine stopLine;
+    if (!frame->Get("fullname").empty() && line && *line)
+        stopLine = {frame->Get("fullname"), static_cast<uint32_t>(*line)};
+    const auto& known = FInstructionLines.try_emplace(*at, std::move(stopLine)).first->second;
+    withLine(known.FullName.empty() ? std::string() : SourceName(known.FullName));
+
+    // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and
+    // the CPU view start from, and the call stack, which shows where it happened.
+    const std::string reason = results.Get("reason");
+    const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
+    const bool fault = reason == "signal-received" && FaultSignals.contains(results.Get("signal-name"));
+    if (exception || fault)
+        thread->ReadContextLater(part());
+    if (exception || fault)
+        thread->ReadFramesLater(part());
+    partDone(true);
+}
+
+void TProc::ReportStop(const mi::TValue& results) {
+    const std::string reason = results.Get("reason");
+    uint32_t threadId = ThreadIdOf(results);
+    if (!FThreads.contains(threadId) && !FThreads.empty())
+        threadId = FThreads.begin()->first;
+    TThread* thread = FindThread(threadId);
+    if (!thread)
+        return;
+    const mi::TValue* frame = results.Find("frame");
+    const TProcAddr addr = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
+    const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    if (frame && frame->Find("addr"))
+        thread->FStopAddr = addr;
+    uint32_t flags = stop::Plain;
+
+    if (!FInitialStopDone) {
+        FInitialStopDone = true;
+        AnnounceThreads();
+        // The engine may rather have the program run on from its first stop.
+        if (FClient && !FClient->StopOnFirstAddr(addr, threadId)) {
+            Send("-exec-continue");
+            return;
+        }
+        flags = stop::Initial;
+    } else if (reason == "breakpoint-hit" && number == FExceptionBreakpoint && number) {
+        if (!HandleException(*thread))
+            return;
+        flags = stop::Exception;
+    } else if (reason == "breakpoint-hit" && FStepBreakpoints.erase(number)) {
+        flags = stop::Stepped;
+    } else if (reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger")) {
+        const mi::TValue* watch = results.Find("wpt");
+        if (!watch)
+            watch = results.Find("hw-awpt");
+        if (!watch)
+            watch = results.Find("hw-rwpt");
+        const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
+        TBreakpoint* bkpt = FindBreakpoint(hit);
+        if (!bkpt && FDroppedBreakpoints.contains(hit)) {
+            // One that was deleted while gdb placed it, and reached before its deletion did.
+            Send("-exec-continue");
+            return;
+        }
+        if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr))
+            return;
+        flags = bkpt ? stop::Breakpoint : stop::OtherBreak;
+    } else if (reason == "end-stepping-range" || reason == "function-finished" || reason == "location-reached") {
+        flags = stop::Stepped;
+    } else if (reason == "signal-received") {
+        const std::string signal = results.Get("signal-name");
+        if (signal == "SIGINT" && FStopRequested)
+            flags = stop::Plain;
+        else {
+            Log({.Type = TLogEventType::Signal,
+                 .ThreadId = thread->FOsId,
+                 .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});
+            flags = FaultSignals.contains(signal) ? stop::Fault : stop::Plain;
+            if (flags == stop::Fault)
+                thread->FException = ReadFault(*thread, signal, results.Get("signal-meaning"), addr);
+        }
+    }
+    FStopRequested = false;
+    thread->FStopFlags = flags;
+    if (thread->Client)
+        thread->Client->NtfyThread(TThreadReason::Stopped);
+}
+
+bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr) {
+    thread.FStopFlags = stop::Breakpoint;
+    const Ref<TBreakpoint> keep = &bkpt;
+    const TBkptAction action =
+        bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
+    if (action == TBkptAction::Stop || FGone)
+        return true;
+    Send("-exec-continue");
+    return false;
+}
+
+TExceptionInfo TProc::ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
+                                const TProcAddr& at) {
+    TExceptionInfo info{.ClassName = signal, .Message = meaning, .Address = at};
+    if (signal != "SIGSEGV" && signal != "SIGBUS")
+        return info;
+    // The address that could not be reached, from the signal's own information, which gdb's C reads.
+    Send("-gdb-set language c");
+    const auto reply = Send(Format("-data-evaluate-expression --thread %d %s", thread.FId,
+                                   mi::Quote("(unsigned long long)$_siginfo._sifields._sigfault.si_addr")));
+    Send("-gdb-set language auto");
+    const auto target = reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    if (!target)
+        return info;
+    // Whether the instruction wrote or read it: a write has its memory operand first, where the result goes.
+    uint8_t bytes[15];
+    uint32_t done = 0;
+    ReadMemory(at, sizeof bytes, bytes, done);
+    const auto instruction = DecodeInstruction({bytes, done}, GetFlatAddr(at), nullptr);
+    bool write = false;
+    if (instruction) {
+        const std::string_view text = instruction->Text;
+        const size_t blank = text.find(' ');
+        const std::string mnemonic(text.substr(0, blank));
+        const std::string_view first =
+            blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1, text.find(',') - blank - 1);
+        static const std::set<std::string, std::less<>> readers = {"cmp", "test", "push", "call", "jmp", "bt",
+                                                                    "comisd", "comiss", "ucomisd", "ucomiss"};
+        write = first.find('[') != std::string_view::npos && !readers.contains(mnemonic);
+    }
+    info.Message = Format("%s at address %s: %s of address %s",
+                          signal == "SIGSEGV" ? "Access violation" : "Bus error", AddrToString(at),
+                          write ? "write" : "read", AddrToString(GetNativeProcAddr(*target)));
+    return info;
+}
+
+TExceptionInfo TProc::ReadException(TThread& thread) {
+    TExceptionInfo info;
+    TContext context;
+    if (!IsOk(thread.GetContext(context)))
+        return info;
+    const auto readPointer = [this](uint64_t at) -> std::optional<uint64_t> {
+        uint64_t value = 0;
+        uint32_t done = 0;
+        if (!IsOk(ReadMemory(GetNativeProcAddr(at), sizeof value, reinterpret_cast<uint8_t*>(&value), done)) ||
+            done != sizeof value)
+            return std::nullopt;
+        return value;
+    };
+    const auto readShortString = [&](uint64_t at) {
+        uint8_t buffer[256];
+        uint32_t done = 0;
+        if (!IsOk(ReadMemory(GetNativeProcAddr(at), 1, buffer, done)) || done != 1)
+            return std::string();
+        const uint8_t length = buffer[0];
+        if (!length || !IsOk(ReadMemory(GetNativeProcAddr(at + 1), length, buffer, done)))
+            return std::string();
+        return std::string(reinterpret_cast<char*>(buffer), done);
+    };
+    const uint64_t object = context[TRegister::RDI];
+    info.Address = GetNativeProcAddr(context[TRegister::RSI]);
+    const auto vmt = readPointer(object);
+    if (!vmt)
+        return info;
+    info.Object = object;
+    if (const auto name = readPointer(*vmt + VmtClassNameOffset))
+        info.ClassName = readShortString(*name);
+    // A class's table names its parent through one more pointer. The walk is bounded, since the memory is the
+    // program's and may be damaged.
+    constexpr size_t DeepestHierarchy = 256;
+    const auto parentOf = [&](uint64_t type) {
+        const auto parent = readPointer(type + VmtParentOffset);
+        return parent && *parent ? readPointer(*parent) : std::nullopt;
+    };
+    for (auto type = parentOf(*vmt); type && *type && info.Ancestors.size() < DeepestHierarchy;
+         type = parentOf(*type)) {
+        const auto name = readPointer(*type + VmtClassNameOffset);
+        info.Ancestors.push_back(name ? readShortString(*name) : std::string());
+    }
+    // Only a descendant of Exception has a message.
+    const auto isException = [](std::string_view name) { return SameText(name, "Exception"); };
+    if (!isException(info.ClassName) && std::ranges::none_of(info.Ancestors, isException))
+        return info;
+    const auto text = readPointer(object + MessageOffset);
+    if (!text || !*text)
+        return info;
+    const auto length = readPointer(*text - 8);
+    if (!length || *length > 1 << 20)
+        return info;
+    std::string message(*length, '\0');
+    uint32_t done = 0;
+    if (IsOk(ReadMemory(GetNativeProcAddr(*text), static_cast<uint32_t>(*length),
+                        reinterpret_cast<uint8_t*>(message.data()), done)))
+        info.Message = message.substr(0, done);
+    return info;
+}
+
+bool TProc::HandleException(TThread& thread) {
+    thread.FException = ReadException(thread);
+    const bool stopHere = !thread.Client || thread.Client->Ntfy1stChanceException(*thread.FException);
+    if (stopHere || FGone)
+        return true;
+    Send("-exec-continue");
+    return false;
+}
+
+}  // namespace vorn::gdb
