@@ -32,10 +32,14 @@ std::optional<TDirective> ParseDirective(std::string_view comment) {
         return std::nullopt;
     const std::string_view body = comment.substr(2, comment.size() - 3);
     const std::string_view name(body.begin(), std::ranges::find_if_not(body, IsNameChar));
-    const TDirective directive{FindDirectiveSymbol(name), DirectiveParam(body.substr(name.size())), disabled};
-    // Only a switch with its value can be disabled: "{ Description follows }" is a comment.
+    TDirective directive{nullptr, DirectiveParam(body.substr(name.size())), disabled};
+    // Only a switch with its value can be disabled: "{ Description follows }" is a comment. Most comments are such,
+    // so the value is looked at before the name.
     const bool hasValue = IndexText(directive.Parameter, {"ON", "OFF"}) >= 0 || TryStrToInt(directive.Parameter);
-    if (!directive.Symbol || (disabled && !(directive.Symbol->ToggleChar && hasValue)))
+    if (disabled && !hasValue)
+        return std::nullopt;
+    directive.Symbol = FindDirectiveSymbol(name);
+    if (!directive.Symbol || (disabled && !directive.Symbol->ToggleChar))
         return std::nullopt;
     return directive;
 }

@@ -169,6 +169,9 @@ bool TPascalProjectCodeManager::TakeStandardDirective() {
 
 bool TPascalProjectCodeManager::TakeFileDirective() {
     const std::string_view comment = FScanner.TokenText();
+    // Every comment of a source passes here: those that can name no file are let go before the project is asked.
+    if (!StartsText(comment, "{$R ") && !comment.starts_with("{%"))
+        return false;
     const auto entry = EntryText().ReadDirective(comment);
     if (!entry && !SameText(comment, ResourceItemsDirective))
         return false;

@@ -17,13 +17,6 @@ bool HasDirective(std::string_view text) {
     return ContainsStr(text, "{$") || ContainsStr(text, "(*$");
 }
 
-int CountOf(std::string_view text, std::string_view part) {
-    int count = 0;
-    for (size_t at = 0; (at = FindText(text, part, at)) != text.npos; ++at)
-        ++count;
-    return count;
-}
-
 /// Changes a clause item by item.
 class TClauseSurgery {
 public:
@@ -99,9 +92,18 @@ bool LeavesConditionOpen(std::string_view text) {
 }
 
 void TConditionCount::Add(std::string_view piece) {
-    const int ifEnds = CountOf(piece, "$IFEND");  // These start like an opener, too.
-    FOpened += CountOf(piece, "{$IF") + CountOf(piece, "(*$IF") - ifEnds;
-    FClosed += CountOf(piece, "$ENDIF") + ifEnds;
+    // Each word counted starts at a "$", and a source's comments seldom hold one: only those places are looked at.
+    for (size_t at = piece.find('$'); at != piece.npos; at = piece.find('$', at + 1)) {
+        const std::string_view before = piece.substr(0, at), word = piece.substr(at + 1);
+        if ((before.ends_with('{') || before.ends_with("(*")) && StartsText(word, "IF"))
+            ++FOpened;
+        if (StartsText(word, "IFEND")) {  // It starts like an opener, too.
+            --FOpened;
+            ++FClosed;
+        } else if (StartsText(word, "ENDIF")) {
+            ++FClosed;
+        }
+    }
 }
 
 bool TUnitClause::Rewrite(TPascalCodeUpdater& updater, std::string_view text, std::string_view keyword,
