@@ -254,5 +254,61 @@ TEST_F(CachedPascalPackages, ThatRegisterOnlyAWizardOfferItAfterARestartBeforeTh
     EXPECT_EQ(cached->GetComment(), "A gauge");
 }
 
+TEST_F(CachedPascalPackages, ThatRegisterOnlyEditorsOrAModuleOfTheirOwnClassesWaitForTheDesignLibrary) {
+    // The design library describes the package's component and one of another unit.
+    TClassDescription gauge{.Name = "TGauge", .UnitName = "GaugeReg", .Ancestors = {"TComponent"}};
+    TClassDescription button{.Name = "TButton", .UnitName = "StdCtrls", .Ancestors = {"TComponent"}};
+    auto designers = New<fake::TDesigners>();
+    designers->Classes = New<fake::TClasses>(std::vector{gauge, button});
+    InstallDesigners(designers);
+    TFinally uninstall([] { InstallDesigners(nullptr); });
+    Cache.WriteBool("Package Cache", "Report", true);
+    Cache.WriteBool("Package Cache", "DetailedReport", true);
+    const struct {
+        const char* Call;
+        bool Waits;
+        const char* Report;
+    } cases[] = {
+        {R"("call":"RegisterPropertyEditor","type":"TGaugeKind","classes":["TGauge"],"property":"Kind",)"
+         R"("editor":"TGaugeKindProperty")",
+         true, "Registered property editor: PropEdClass: TGaugeKindProperty; PropType: TGaugeKind; PropName: Kind"},
+        {R"("call":"RegisterSelectionEditor","classes":["TGauge"],"editor":"TGaugeSelection")", true,
+         "Registered selection editor: SelEdClass: TGaugeSelection; ComponentClass: TGauge"},
+        {R"("call":"RegisterCustomModule","classes":["TGauge"],"editor":"TGaugeModule","unit":"GaugeReg",)"
+         R"("visual":false)",
+         true, "Registered custom module: CustomModuleClass: TGaugeModule; ComponentClass: TGauge"},
+        // An editor that reaches classes of other units needs the package's code at every start.
+        {R"("call":"RegisterPropertyEditor","type":"TCaption","classes":["TButton"],"property":"Caption",)"
+         R"("editor":"TCaptionProperty")",
+         false, "Registering property editor TCaptionProperty, which may apply to components outside the package group"},
+        {R"("call":"RegisterSelectionEditor","classes":["TButton"],"editor":"TButtonSelection")", false,
+         "Registering selection editor TButtonSelection, which may apply to components outside the package group"},
+    };
+    const std::string key = "Package Cache\\Gauges.qpl";
+    for (const auto& each : cases) {
+        auto package = LoadDesignPackage(Library());
+        RecordPascalPackages(Format(R"({"packages":[{"package":"Gauges.qpl","units":[{"key":"@Gaugereg@Register$qqrv",)"
+                                    R"("unit":"GaugeReg","calls":[{%s}]}]}]})",
+                                    each.Call),
+                             designers->Classes.Get());
+        EXPECT_EQ(Cache.ReadBool(key, "Demand Load Package"), each.Waits) << each.Call;
+        EXPECT_THAT(ReadFile(Path("out/Gauges.rpt")), HasSubstr(each.Report));
+        EXPECT_THAT(ReadFile(Path("out/Gauges.rpt")), Not(HasSubstr("Registered no component")));
+        EXPECT_EQ(Cache.ReadSection(key + "\\Custom Modules\\Names").size(),
+                  each.Waits && std::string_view(each.Call).find("Module") != std::string_view::npos ? 1u : 0u)
+            << each.Call;
+
+        // The next start registers it from the cache, without its code, only where it waits.
+        Stop();
+        Start();
+        package = LoadDesignPackage(Library());
+        auto* profile = dynamic_cast<TIDEDesignPackage&>(*package).Profile();
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->GetCanDemandLoad(), each.Waits) << each.Call;
+        Stop();
+        Start();
+    }
+}
+
 }  // namespace
 }  // namespace pellam
