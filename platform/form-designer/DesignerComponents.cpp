@@ -15,6 +15,7 @@
 #include "form-designer/properties/PropKinds.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "form-designer/surface/DesignSurface.h"
+#include "plugin-api/DesignEditors.h"
 
 namespace designer {
 namespace {
@@ -169,6 +170,9 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
             holder = selected.Get();
     if (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl)
         holder = FComponents.front().Get();
+    // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
+    if (const auto* rootClass = classes->FindClass(FAncestorClass); rootClass && !CustomModuleOf(*rootClass).empty())
+        Library().Request(Concat({"CustomModule\nValidate\n", FComponents.front()->FName, "\n", described->Name}));
     BeginChange();
     const auto& library = Library();
     const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)

@@ -190,6 +190,17 @@ TEST_F(PascalEditors, ThePackagesModuleIsDesignedAsARootOfItsOwn) {
         const auto gauge = designer->CreateComponent("TGauge2", nullptr, {});
         ASSERT_TRUE(gauge);
         EXPECT_THAT(designer->GetRoot()->GetStream(true), HasSubstr("object Gauge21: TGauge2"));
+        // The package's module refuses what is no gauge, with its reason, and the module is as it was.
+        const std::string before = designer->GetRoot()->GetStream(true);
+        const size_t components = designer->GetComponents().size();
+        try {
+            designer->CreateComponent("TTimer", nullptr, {});
+            ADD_FAILURE() << "a timer was placed on the gauge module";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), HasSubstr("A gauge module holds gauges only, not TTimer"));
+        }
+        EXPECT_EQ(designer->GetRoot()->GetStream(true), before);
+        EXPECT_EQ(designer->GetComponents().size(), components);
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -41,6 +41,12 @@ type
   TGaugeModule = class(TDataModule)
   end;
 
+  { Only gauges go on a gauge module. }
+  TGaugeCustomModule = class(TCustomModule)
+  public
+    class procedure ValidateComponent(AClass: TComponentClass); override;
+  end;
+
   TGaugeWizard = class(TPackageWizard)
   public
     function GetIDString: string; override;
@@ -174,12 +180,18 @@ begin
   CreateModule(TGaugeModule);
 end;
 
+class procedure TGaugeCustomModule.ValidateComponent(AClass: TComponentClass);
+begin
+  if not AClass.InheritsFrom(TGauge2) then
+    raise Exception.CreateFmt('A gauge module holds gauges only, not %s', [AClass.ClassName]);
+end;
+
 procedure Register;
 begin
   RegisterComponents('Samples', [TGauge2]);
   RegisterPropertyEditor(TypeInfo(TGaugeKind), TGauge2, '', TGaugeKindProperty);
   RegisterSelectionEditor(TGauge2, TGaugeSelection);
-  RegisterCustomModule(TGaugeModule, TCustomModule);
+  RegisterCustomModule(TGaugeModule, TGaugeCustomModule);
   GroupDescendentsWith(TGauge2, TControl);
   RegisterPackageWizard(TGaugeWizard.Create);
   RegisterPackageWizard(TGaugeModuleWizard.Create);
