@@ -6,10 +6,10 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "tavrin/build/DebugParamOptions.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/DesktopWindows.h"
 

@@ -11,7 +11,6 @@
 #include "base/Threads.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
@@ -20,6 +19,7 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "ui/Application.h"
 

@@ -7,8 +7,8 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/Desktop.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 

@@ -6,10 +6,10 @@
 #include "base/Scope.h"
 #include "base/StringList.h"
 #include "bench/compiler/GeneratedProgram.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/Gui.h"
 

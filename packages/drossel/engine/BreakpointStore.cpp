@@ -4,7 +4,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/BreakpointLines.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 
 // The debugger's own breakpoints in the desktop file, one line each.
 namespace drossel {

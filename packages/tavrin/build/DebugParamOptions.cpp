@@ -1,7 +1,7 @@
 #include "tavrin/build/DebugParamOptions.h"
 
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 #include "base/Scope.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 
 namespace tavrin {
 namespace {

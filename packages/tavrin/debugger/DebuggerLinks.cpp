@@ -2,7 +2,6 @@
 
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/DebugParamOptions.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
@@ -10,6 +9,7 @@
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 
 namespace tavrin {

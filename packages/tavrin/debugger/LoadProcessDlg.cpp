@@ -8,7 +8,7 @@
 #include "base/Paths.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 

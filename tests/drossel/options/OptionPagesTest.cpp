@@ -11,7 +11,7 @@
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/support/Gui.h"
 
 namespace drossel::test {

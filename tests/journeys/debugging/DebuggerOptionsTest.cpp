@@ -7,7 +7,7 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QPushButton>
 
 #include "tavrin/build/DebugParamOptions.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {

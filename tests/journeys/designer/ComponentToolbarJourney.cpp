@@ -5,7 +5,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/plugins/Trace.h"

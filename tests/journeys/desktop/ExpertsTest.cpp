@@ -1,9 +1,9 @@
 #include <QCheckBox>
 
 #include "plugin-api/Messages.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/messages/MessageTree.h"
 #include "tavrin/workbench/messages/MessageView.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Menus.h"

@@ -1,8 +1,8 @@
+#include <sys/wait.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
-#include <sys/wait.h>
 
 #include <unistd.h>
 #include <csignal>
@@ -18,12 +18,12 @@
 #include "controls/InspListBox.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"

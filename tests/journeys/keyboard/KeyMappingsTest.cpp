@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "controls/TabSet.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 

@@ -2,7 +2,7 @@
 #include <QComboBox>
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
 
 namespace {

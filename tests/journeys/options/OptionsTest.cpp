@@ -5,7 +5,7 @@
 #include "base/Environment.h"
 #include "base/Process.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tests/journeys/Journey.h"
 

@@ -1,4 +1,4 @@
-#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"

@@ -1,8 +1,8 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/ProjectBuilder.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/projects/project/CompileInformation.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {

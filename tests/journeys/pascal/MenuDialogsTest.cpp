@@ -2,7 +2,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Accelerators.h"
 #include "ui/Menus.h"

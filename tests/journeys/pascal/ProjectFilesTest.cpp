@@ -1,4 +1,4 @@
-#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tests/journeys/pascal/PascalProjects.h"

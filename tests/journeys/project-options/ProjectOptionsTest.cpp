@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "controls/InspListBox.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"

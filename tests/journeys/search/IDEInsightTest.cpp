@@ -9,7 +9,7 @@
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightService.h"

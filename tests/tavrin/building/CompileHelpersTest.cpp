@@ -2,9 +2,9 @@
 
 #include "Builds.h"
 #include "tavrin/build/compiling/ComInOut.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/build/compiling/MakeObjs.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
+#include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {
 namespace {

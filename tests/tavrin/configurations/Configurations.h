@@ -1,12 +1,12 @@
 #pragma once
 
 #include "plugin-api/Projects.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/options/MSBuildTask.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tests/tavrin/groups/Groups.h"
 

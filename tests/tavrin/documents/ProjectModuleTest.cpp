@@ -2,9 +2,9 @@
 
 #include "Documents.h"
 #include "base/Paths.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "ui/Forms.h"
 

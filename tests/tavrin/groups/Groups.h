@@ -2,12 +2,12 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/modules/ModuleServices.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace tavrin {

@@ -8,7 +8,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"

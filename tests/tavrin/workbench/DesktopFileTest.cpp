@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/EventInfo.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/MethodRecord.h"
 #include "tavrin/projects/code/UpdaterSymbols.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {

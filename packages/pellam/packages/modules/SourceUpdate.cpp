@@ -1,11 +1,11 @@
 #include "base/Scope.h"
 #include "pellam/packages/modules/FormValidation.h"
 #include "pellam/packages/modules/SarvikModule.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace pellam {
 

@@ -4,11 +4,11 @@
 #include <QPointer>
 
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/InstallPackagesTrait.h"

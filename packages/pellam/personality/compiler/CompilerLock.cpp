@@ -8,9 +8,9 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/Pellam.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/KibitzingMonitor.h"
 
 namespace pellam {
 namespace {

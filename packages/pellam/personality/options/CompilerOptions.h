@@ -8,7 +8,7 @@
 #include "base/Variant.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/Options.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace tavrin {
 struct IBuildConfiguration;

@@ -4,8 +4,8 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectBuilder.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "ui/Dialogs.h"
 
 /// What a package project does with its state: adding, building among the IDE's packages, and installing.

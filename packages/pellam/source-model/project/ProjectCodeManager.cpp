@@ -4,10 +4,10 @@
 #include "base/Paths.h"
 #include "pellam/source-model/PasMgr.h"
 #include "pellam/source-model/project/MainBlockParser.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {

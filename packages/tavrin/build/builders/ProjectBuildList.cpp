@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace tavrin {
 namespace {

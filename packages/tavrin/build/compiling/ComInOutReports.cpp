@@ -2,11 +2,11 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/compiling/ComInOut.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/build/compiling/MakeObjs.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/KibitzingMonitor.h"
 #include "ui/Application.h"
 
 namespace tavrin {

@@ -1,8 +1,8 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 
 #include "base/Format.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace tavrin {
 

@@ -5,10 +5,10 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace tavrin {

@@ -4,7 +4,6 @@
 #include "msbuild/Project.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/HostObjects.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/msbuild/CommonTasks.h"
 #include "tavrin/build/msbuild/MSBuild.h"
@@ -15,6 +14,7 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/services/BackgroundCompile.h"
 

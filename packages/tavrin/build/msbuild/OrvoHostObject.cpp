@@ -5,13 +5,13 @@
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/AgeCache.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace tavrin {
 namespace {

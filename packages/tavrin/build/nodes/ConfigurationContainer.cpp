@@ -5,7 +5,6 @@
 #include "base/Paths.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
@@ -17,6 +16,7 @@
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

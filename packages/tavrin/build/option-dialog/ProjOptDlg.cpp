@@ -4,7 +4,6 @@
 
 #include "base/Format.h"
 #include "base/Settings.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/option-dialog/ApplyOptionSetDlg.h"
 #include "tavrin/build/option-dialog/ConfigurationImages.h"
@@ -14,6 +13,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/PathDisplay.h"
 #include "ui/Components.h"

@@ -2,7 +2,7 @@
 
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/options/TasksIntf.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 
 namespace tavrin {
 

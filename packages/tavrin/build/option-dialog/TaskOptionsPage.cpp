@@ -5,8 +5,8 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/build/option-editors/GroupProperties.h"
 #include "tavrin/build/options/OptionManager.h"
+#include "tavrin/editor-core/options/InspectorLook.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/workbench/options/InspectorLook.h"
 
 namespace tavrin {
 namespace {

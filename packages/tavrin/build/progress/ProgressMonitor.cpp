@@ -1,8 +1,8 @@
 #include "tavrin/build/progress/ProgressMonitor.h"
 
 #include "base/Paths.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {

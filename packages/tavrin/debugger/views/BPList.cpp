@@ -22,7 +22,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"

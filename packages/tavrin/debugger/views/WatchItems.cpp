@@ -6,7 +6,7 @@
 #include "base/IniFile.h"
 #include "base/Text.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 
 namespace tavrin {
 namespace {

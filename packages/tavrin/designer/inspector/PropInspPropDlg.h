@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 
 namespace tavrin {
 

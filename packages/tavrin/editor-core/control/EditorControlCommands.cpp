@@ -10,7 +10,6 @@
 #include "plugin-api/History.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -21,6 +20,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/GotoLineDialog.h"
+#include "tavrin/services/KibitzingMonitor.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 

@@ -4,8 +4,9 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorKeyboard.h"
 #include "tavrin/editor-core/control/SearchPanel.h"
@@ -18,12 +19,11 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
+#include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/utils/UIIntf.h"
 #include "ui/Hints.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
-#include "plugin-api/PaletteAPI.h"
-#include "plugin-api/Services.h"
 
 namespace tavrin {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {
 namespace {

@@ -14,7 +14,6 @@
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -27,6 +26,7 @@
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/KibitzingMonitor.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

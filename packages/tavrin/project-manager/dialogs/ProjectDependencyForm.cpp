@@ -4,9 +4,9 @@
 
 #include "base/Paths.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Forms.h"
 

@@ -4,11 +4,11 @@
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 

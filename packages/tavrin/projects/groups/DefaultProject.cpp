@@ -4,8 +4,8 @@
 #include "base/Format.h"
 #include "base/xml/XmlIniFile.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {

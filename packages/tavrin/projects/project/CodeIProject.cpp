@@ -6,7 +6,6 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -15,6 +14,7 @@
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/BackgroundCompile.h"
 

@@ -10,9 +10,9 @@
 #include "base/xml/XmlIniFile.h"
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/ModuleServices.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
@@ -25,12 +25,12 @@
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {

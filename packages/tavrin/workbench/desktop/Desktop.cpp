@@ -5,14 +5,15 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/PersonalityTraits.h"
@@ -23,7 +24,6 @@
 #include "tavrin/workbench/desktop/DesktopLayout.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "ui/Dialogs.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/BackgroundCompile.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 
 namespace tavrin {
 namespace {

@@ -14,7 +14,7 @@
 #include "controls/PropertySheets.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "ui/Components.h"

@@ -3,7 +3,7 @@
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"

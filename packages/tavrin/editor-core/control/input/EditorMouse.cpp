@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 
 #include "base/Scope.h"
-#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -16,6 +15,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {
 namespace {

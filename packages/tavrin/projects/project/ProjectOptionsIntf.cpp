@@ -1,4 +1,4 @@
-#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 #include "tavrin/projects/project/ProjectIntf.h"
 

@@ -1,9 +1,9 @@
-#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QShortcut>
-#include <QHeaderView>
 #include <QSplitter>
 
 #include "base/Format.h"

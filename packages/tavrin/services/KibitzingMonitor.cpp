@@ -1,4 +1,4 @@
-#include "tavrin/build/compiling/KibitzingMonitor.h"
+#include "tavrin/services/KibitzingMonitor.h"
 
 #include <QCursor>
 #include <QKeyEvent>

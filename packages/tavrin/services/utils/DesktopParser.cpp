@@ -1,4 +1,4 @@
-#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/services/utils/DesktopParser.h"
 
 #include "base/Errors.h"
 #include "base/Text.h"

@@ -1,4 +1,4 @@
-#include "tavrin/workbench/options/InspectorLook.h"
+#include "tavrin/editor-core/options/InspectorLook.h"
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 
