@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "MarkedSource.h"
+#include "compiler/CompilerModes.h"
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Routines.h"
 #include "tavrin/projects/code/CodeManager.h"
@@ -60,6 +61,23 @@ TEST(PascalScanner, SeesWhatTheCompilerSees) {
         EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
 }
 
+/// The row with the compiler's own names of its modes put in, as its help gives them: %Sd% and %So% for the modes
+/// that its -Sd and -So switches select, %SdSymbol% and %SoSymbol% for the symbols that those define, %Plain% for
+/// the mode that leaves the long strings as they were.
+std::string InCompilerModes(std::string text) {
+    const ormic::TCompilerModes& modes = ormic::CompilerModes();
+    const ormic::TCompilerMode* sd = modes.SelectedBy('d');
+    const ormic::TCompilerMode* so = modes.SelectedBy('o');
+    const auto plain = std::ranges::find_if(modes.Modes(), [](const auto& mode) { return !mode.LongStrings; });
+    if (!sd || !so || plain == modes.Modes().end() || sd->Symbols.empty() || so->Symbols.empty())
+        throw Exception("The compiler's help lists no modes");
+    for (const auto& [placeholder, name] : {std::pair{"%SdSymbol%", sd->Symbols.front()},
+                                            std::pair{"%SoSymbol%", so->Symbols.front()}, std::pair{"%Sd%", sd->Name},
+                                            std::pair{"%So%", so->Name}, std::pair{"%Plain%", plain->Name}})
+        text = ReplaceStr(text, placeholder, name);
+    return text;
+}
+
 /// Each row was compiled by fpc 3.2.2 for Linux on x86-64, which compiled the branches that the row expects.
 TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
     const TCase cases[] = {
@@ -67,13 +85,13 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"{$IF FPC_FULLVERSION>=30200}a{$ENDIF}{$IF NOT DEFINED(NOPE)}b{$ENDIF}", "a b"},
         {"{$IF defined(UNIX) and not defined(DARWIN)}a{$ENDIF}{$IF defined(cpux86_64)}b{$ENDIF}", "a b"},
         // The mode that fpc -Sd starts in, and those that a file names, by their symbols and their Integer and Char.
-        {"{$IFDEF FPC_DELPHI}a{$ENDIF}{$IF SizeOf(Integer) = 4}b{$ENDIF}{$IF SizeOf(Char) = 1}c{$ENDIF}", "a b c"},
-        {"{$mode objfpc}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IFDEF FPC_OBJFPC}b{$ENDIF}{$IF SizeOf(Integer) = 4}c{$ENDIF}",
+        {"{$IFDEF %SdSymbol%}a{$ENDIF}{$IF SizeOf(Integer) = 4}b{$ENDIF}{$IF SizeOf(Char) = 1}c{$ENDIF}", "a b c"},
+        {"{$mode objfpc}{$IFDEF %SdSymbol%}a{$ENDIF}{$IFDEF FPC_OBJFPC}b{$ENDIF}{$IF SizeOf(Integer) = 4}c{$ENDIF}",
          "b c"},
-        {"{$mode fpc}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ELSE}c{$ENDIF}", "b"},
-        {"{$mode tp}{$IFDEF FPC_TP}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ENDIF}", "a b"},
+        {"{$mode fpc}{$IFDEF %SdSymbol%}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ELSE}c{$ENDIF}", "b"},
+        {"{$mode %So%}{$IFDEF %SoSymbol%}a{$ENDIF}{$IF SizeOf(Integer) = 2}b{$ENDIF}", "a b"},
         {"{$mode iso}{$IFDEF FPC_ISO}a{$ENDIF}{$IF SizeOf(Integer) = 4}b{$ENDIF}", "a b"},
-        {"{$mode delphiunicode}{$IFDEF FPC_DELPHI}a{$ENDIF}{$IFDEF FPC_UNICODESTRINGS}b{$ENDIF}"
+        {"{$mode %Sd%unicode}{$IFDEF %SdSymbol%}a{$ENDIF}{$IFDEF FPC_UNICODESTRINGS}b{$ENDIF}"
          "{$IF SizeOf(Char) = 2}c{$ENDIF}",
          "a b c"},
         {"{$mode objfpc}{$modeswitch unicodestrings}{$IF SizeOf(Char) = 2}a{$ENDIF}{$modeswitch unicodestrings-}"
@@ -82,7 +100,7 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"{$IF SizeOf(ShortString) = 256}a{$ENDIF}{$IF SizeOf(Real) = 8}b{$ENDIF}{$IF SizeOf(PChar) = 8}c{$ENDIF}",
          "a b c"},
         {"{$if Defined(MSWINDOWS)}a{$else}b{$endif}", "b"},
-        {"{$mode macpas}{$IF undefined MSWINDOWS and not defined CPU386}a{$ENDIF}", "a"},
+        {"{$mode %Plain%}{$IF undefined MSWINDOWS and not defined CPU386}a{$ENDIF}", "a"},
         {"{$IF defined(FPC) and (FPC_FULLVERSION < 30000)}a{$ELSEIF FPC_FULLVERSION >= 30200}b{$ELSE}c{$ENDIF}", "b"},
         {"{$IF FPC_VERSION = 3}a{$IFEND}{$IF FPC_RELEASE > 2}b{$IFEND}{$IF FPC_PATCH >= 2}c{$IFEND}", "a c"},
         {"{$IF FPC_VERSION >= 3.0}a{$ENDIF}{$IF FPC_FULLVERSION >= 030202}b{$ENDIF}", "a b"},
@@ -111,6 +129,7 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         {"{$R+,Q+}{$IFOPT R+}a{$ENDIF}{$IFOPT Q+}b{$ENDIF}"
          "{$RANGECHECKS OFF}{$IFOPT R-}c{$ENDIF}{$q-}{$IFOPT Q-}d{$ENDIF}",
          "a b c d"},
+        {"{$H+}{$mode extendedpascal}{$IFOPT H-}a{$ENDIF}{$H+}{$mode %Plain%}{$IFOPT H+}b{$ENDIF}", "a b"},
         {"{$mode objfpc}{$IFOPT H-}a{$ENDIF}{$H+}{$IFOPT H+}b{$ENDIF}{$IFOPT V-}c{$ENDIF}{$IFOPT I+}d{$ENDIF}",
          "a b d"},
         // Switches set in skipped code stay as they were; a switch without its state is no condition.
@@ -118,10 +137,12 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
         // Nesting: a branch inside skipped code is never taken, and ELSEIF after a taken branch is skipped.
         {"{$IFDEF X}{$IF true}a{$ELSEIF true}b{$ELSE}c{$ENDIF}d{$ELSE}e{$ENDIF}", "e"},
         {"{$IF true}{$IF false}a{$ELSEIF true}b{$IFEND}c{$ELSEIF true}d{$ELSE}e{$IFEND}f", "b c f"},
-        {"{$mode macpas}{$IFC defined(FPC)}a{$ELIFC true}b{$ELSEC}c{$ENDC}", "a"},
+        {"{$mode %Plain%}{$IFC defined(FPC)}a{$ELIFC true}b{$ELSEC}c{$ENDC}", "a"},
     };
-    for (const auto& [text, expected] : cases)
+    for (const auto& [row, expected] : cases) {
+        const std::string text = InCompilerModes(row);
         EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
+    }
 }
 
 /// Each row was compiled by fpc 3.2.2, which read the macros so.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "compiler/CompilerModes.h"
 
 namespace pellam {
 namespace {
@@ -40,8 +41,6 @@ constexpr struct {
     {"Extended", 10},   {"ShortString", 256}, {"AnsiString", 8},   {"UnicodeString", 8}, {"WideString", 8},
 };
 
-/// The modes, by the symbols that name them, in which Integer is 32 bits wide; in the others it has 16.
-constexpr std::string_view WideIntegerModes[] = {"FPC_OBJFPC", "FPC_DELPHI", "FPC_ISO", "FPC_EXTENDEDPASCAL"};
 
 class TParser {
 public:
@@ -202,7 +201,14 @@ private:
         if (SameText(token, "sizeof")) {
             const std::string type = NameArgument();
             if (SameText(type, "Integer"))
-                return std::ranges::any_of(WideIntegerModes, [this](auto mode) { return IsDefined(mode); }) ? 4 : 2;
+                // Integer has 32 bits in the modes that say so, known by the symbol each defines first.
+                return std::ranges::any_of(ormic::CompilerModes().Modes(),
+                                           [this](const ormic::TCompilerMode& mode) {
+                                               return mode.WideInteger && !mode.Symbols.empty() &&
+                                                      IsDefined(mode.Symbols.front());
+                                           })
+                           ? 4
+                           : 2;
             if (SameText(type, "Char"))
                 return IsDefined("FPC_UNICODESTRINGS") ? 2 : 1;
             for (const auto& [name, size] : BasicSizes)

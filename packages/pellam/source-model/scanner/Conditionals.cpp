@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/Threads.h"
+#include "compiler/CompilerModes.h"
 #include "compiler/TargetSymbols.h"
 #include "pellam/source-model/scanner/CompileTimeExpression.h"
 #include "plugin-api/Personalities.h"
@@ -55,20 +56,7 @@ std::string_view FirstWord(std::string_view text) {
     return text.substr(0, length);
 }
 
-/// The symbols by which the compiler names each syntax mode.
 constexpr std::string_view UnicodeStringsSymbol = "FPC_UNICODESTRINGS";
-constexpr struct {
-    std::string_view Mode;
-    std::string_view Symbols[2];
-} ModeSymbols[] = {
-    {"objfpc", {"FPC_OBJFPC"}},
-    {"delphi", {"FPC_DELPHI"}},
-    {"delphiunicode", {"FPC_DELPHI", UnicodeStringsSymbol}},
-    {"tp", {"FPC_TP"}},
-    {"macpas", {"FPC_MACPAS"}},
-    {"iso", {"FPC_ISO"}},
-    {"extendedpascal", {"FPC_EXTENDEDPASCAL"}},
-};
 
 /// The long names of the switches that have a letter too.
 constexpr struct {
@@ -168,18 +156,17 @@ bool TConditionals::Holds(std::string_view expression) const {
 }
 
 void TConditionals::SetMode(std::string_view mode) {
+    const ormic::TCompilerModes& modes = ormic::CompilerModes();
+    for (const ormic::TCompilerMode& each : modes.Modes())
+        for (const std::string& symbol : each.Symbols)
+            FCondSyms.erase(symbol);
+    const ormic::TCompilerMode* named = modes.Find(mode);
+    if (!named)
+        return;
     // A mode brings its own kind of string; the other switches stay as they are.
-    if (SameText(mode, "delphi") || SameText(mode, "delphiunicode") || SameText(mode, "objfpc") ||
-        SameText(mode, "fpc") || SameText(mode, "tp") || SameText(mode, "iso"))
-        FSwitches.set('H' - 'A', SameText(mode, "delphi") || SameText(mode, "delphiunicode"));
-    for (const auto& [name, symbols] : ModeSymbols)
-        for (std::string_view each : symbols)
-            FCondSyms.erase(std::string(each));
-    for (const auto& [name, symbols] : ModeSymbols)
-        if (SameText(name, mode))
-            for (std::string_view each : symbols)
-                if (!each.empty())
-                    FCondSyms.emplace(each);
+    if (named->LongStrings)
+        FSwitches.set('H' - 'A', *named->LongStrings);
+    FCondSyms.insert(named->Symbols.begin(), named->Symbols.end());
 }
 
 void TConditionals::SetModeSwitch(std::string_view argument) {
@@ -238,7 +225,8 @@ TTextSet DefaultCondSyms(std::string_view fileName) {
     TTextSet symbols(std::begin(ormic::TargetSymbols), std::end(ormic::TargetSymbols));
     symbols.insert({"ORMIC150", "CONDITIONALEXPRESSIONS"});
     // The compiler runs in the mode that the IDE's -Sd switch selects until a file names a mode of its own.
-    symbols.insert("FPC_DELPHI");
+    if (const ormic::TCompilerMode* mode = ormic::CompilerModes().SelectedBy('d'))
+        symbols.insert(mode->Symbols.begin(), mode->Symbols.end());
 
     const auto project = ProjectDefinesOf(std::string(fileName));
     if (SameText(project ? project->Personality : DefaultPersonality(), ManagedPersonality))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Utf8.h"
+#include "compiler/CompilerModes.h"
 #include "pellam/source-model/scanner/Directives.h"
 
 namespace pellam {
@@ -43,15 +44,19 @@ constexpr int FormSectionIndent = 2;
 /// modes named: there they may name a field or a variable.
 const TTextSet FpcModeFreeWords{"as", "class", "dispinterface", "except", "finally", "inline", "is", "on", "out",
                                 "raise", "try"};
-const TTextSet TurboModeFreeWords{"as",     "class", "dispinterface", "except", "finally", "inline",
+const TTextSet PlainModeFreeWords{"as",     "class", "dispinterface", "except", "finally", "inline",
                                   "is",     "on",    "out",           "raise",  "try",     "property"};
 
 const TTextSet* FreeWordsOfMode(std::string_view mode) {
-    if (SameText(mode, "fpc"))
+    const ormic::TCompilerMode* named = ormic::CompilerModes().Find(mode);
+    switch (named ? named->FreeWords : ormic::TFreeWords::None) {
+    case ormic::TFreeWords::OfTheDefaultMode:
         return &FpcModeFreeWords;
-    for (std::string_view turbo : {"tp", "macpas", "iso", "extendedpascal"})
-        if (SameText(mode, turbo))
-            return &TurboModeFreeWords;
+    case ormic::TFreeWords::OfThePlainModes:
+        return &PlainModeFreeWords;
+    case ormic::TFreeWords::None:
+        break;
+    }
     return nullptr;
 }
 
