@@ -23,6 +23,9 @@ struct TCompilerMode {
     bool WideInteger = false;
     bool WideChar = false;
     TFreeWords FreeWords = TFreeWords::None;
+
+    /// One of the Object Pascal modes, which reserve all of their words and use objpas before a unit's own uses.
+    bool ObjectPascal() const { return FreeWords == TFreeWords::None; }
 };
 
 /// The compiler's syntax modes, as its own help lists them (`-M<name>`), with the switches that select some of them

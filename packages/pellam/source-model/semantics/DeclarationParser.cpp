@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/CompilerModes.h"
+
 namespace pellam::semantics {
 
 std::string TDeclarationParser::TextFrom(size_t first, size_t end) const {
@@ -606,9 +608,9 @@ TParsedUnit ParseTokens(std::shared_ptr<const TSourceTokens> tokens, const std::
         unit->Name = std::string(base);
     }
     // In the modes that the IDE compiles in, the compiler uses objpas before the unit's own uses: it makes Integer
-    // a LongInt. Only the plain, Turbo, Mac and ISO modes go without it.
-    constexpr std::string_view PlainModes[] = {"fpc", "tp", "macpas", "iso", "extendedpascal"};
-    const bool objPas = std::ranges::find(PlainModes, std::string_view(tokens->Mode())) == std::end(PlainModes);
+    // a LongInt. Only the plain modes go without it.
+    const ormic::TCompilerMode* mode = ormic::CompilerModes().Find(tokens->Mode());
+    const bool objPas = !mode || mode->ObjectPascal();
     if (objPas && !SameIdent(unit->Name, "System") && !SameIdent(unit->Name, "objpas"))
         unit->Interface.Uses.insert(unit->Interface.Uses.begin(), TUsedUnit{"objpas", {}, {}});
     unit->Link();
