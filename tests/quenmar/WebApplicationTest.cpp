@@ -106,6 +106,18 @@ TProcessResult BuildSite(const std::string& folder) {
                        .Directory = folder});
 }
 
+/// Compiles the program Probe.dpr of the folder against the Pagewell units and runs it: what it wrote.
+std::string RunProbe(const TTempDirectory& folder) {
+    ForceDirectories(folder / "units");
+    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
+                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
+                                                 "-FU" + (folder / "units"), "Probe.dpr"},
+                                   .Directory = folder.Path()});
+    if (build.ExitCode != 0)
+        throw Exception("The probe does not compile:\n" + build.Output);
+    return RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()}).Output;
+}
+
 TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     InitSiteSources();
     TTempDirectory folder;
@@ -273,14 +285,7 @@ begin
   Producer.Free;
 end.
 )");
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "<p> []</p>\n|<p>Tom&#39;s &lt;b&gt;100%&lt;/b&gt; []</p>\n|<p> []</p>\n");
+    EXPECT_EQ(RunProbe(folder), "<p> []</p>\n|<p>Tom&#39;s &lt;b&gt;100%&lt;/b&gt; []</p>\n|<p> []</p>\n");
 }
 
 // What goes wrong on an adapter page is said on it, and nothing is lost: a row that is not there reaches the error
@@ -345,15 +350,8 @@ begin
   Write('|', Adapter.DataSet = nil, ' ', Adapter.AvailableFields = '');
 end.
 )");
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "<ul>\n<li>Goods has no row 7</li>\n</ul>\n2|1 b|Goods cannot be its own master|"
-                          "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
+    EXPECT_EQ(RunProbe(folder), "<ul>\n<li>Goods has no row 7</li>\n</ul>\n2|1 b|Goods cannot be its own master|"
+                                "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
 }
 
 // What a designer shows for a web component or an adapter's item without a name: the field or action it stands for,
@@ -401,16 +399,10 @@ begin
   Write(csSubComponent in Adapter.Data.ComponentStyle);
 end.
 )");
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "{CB84BC91-4C65-11D4-A48B-00C04F6BB853} TAdapterDisplayColumn=Price/Price "
-                          "TAdapterActionButton=Next/Next TAdapterField=Title/Title TAdapterErrorList=/ "
-                          "TAdapter says nothing TAdapterDefaultFields=Data/Data TAdapterDefaultActions=Actions/Actions TRUE");
+    EXPECT_EQ(RunProbe(folder), "{CB84BC91-4C65-11D4-A48B-00C04F6BB853} TAdapterDisplayColumn=Price/Price "
+                                "TAdapterActionButton=Next/Next TAdapterField=Title/Title TAdapterErrorList=/ "
+                                "TAdapter says nothing TAdapterDefaultFields=Data/Data "
+                                "TAdapterDefaultActions=Actions/Actions TRUE");
 }
 
 /// A login page and a page that needs a login, in an application that keeps sessions and has two users.
@@ -597,16 +589,9 @@ begin
 end.
 )");
     WriteFormStreamsUnit(folder.Path());
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "TRUE TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE FALSE TRUE\nTRUE TRUE TRUE\n"
-                          "The password hash of the user bob is no password hash: give the password itself as "
-                          "Password\nTRUE\n");
+    EXPECT_EQ(RunProbe(folder), "TRUE TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE FALSE TRUE\nTRUE TRUE TRUE\n"
+                                "The password hash of the user bob is no password hash: give the password itself as "
+                                "Password\nTRUE\n");
 }
 
 // An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
@@ -680,27 +665,20 @@ begin
   Write(Data.FieldByName('Price').AsFloat:0:2);
 end.
 )pas");
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
     const std::string outside = ": a page reads nothing outside its own data and style sheet|\n";
-    EXPECT_EQ(run.Output, "<html><body>none</body></html>|\n"
-                          "<ul>\n<li>Axe &amp; \"Co\"=1.5</li>\n<li>Box=</li>\n</ul>|\n"
-                          "Page: The style sheet reaches /etc/hostname" + outside +
-                          "Page: The style sheet includes other.xsl" + outside +
-                          "Page: The style sheet refers to http://127.0.0.1:9/e" + outside +
-                          "Page: The style sheet is not well-formed XML|\n"
-                          "Page: The style sheet is not a valid XSL style sheet|\n"
-                          "1 3|\n"
-                          "Broker: row 2 of the data packet: cheap is no value of the field Price 3|\n"
-                          "Broker: the data set has no field Title 3|\n"
-                          "Broker: the data packet is not well-formed XML (In 'stream:' (line 1 pos 22): "
-                          "End-tag is missing for 'ROWDATA') 3|\n"
-                          "2.25");
+    EXPECT_EQ(RunProbe(folder), "<html><body>none</body></html>|\n"
+                                "<ul>\n<li>Axe &amp; \"Co\"=1.5</li>\n<li>Box=</li>\n</ul>|\n"
+                                "Page: The style sheet reaches /etc/hostname" + outside +
+                                "Page: The style sheet includes other.xsl" + outside +
+                                "Page: The style sheet refers to http://127.0.0.1:9/e" + outside +
+                                "Page: The style sheet is not well-formed XML|\n"
+                                "Page: The style sheet is not a valid XSL style sheet|\n"
+                                "1 3|\n"
+                                "Broker: row 2 of the data packet: cheap is no value of the field Price 3|\n"
+                                "Broker: the data set has no field Title 3|\n"
+                                "Broker: the data packet is not well-formed XML (In 'stream:' (line 1 pos 22): "
+                                "End-tag is missing for 'ROWDATA') 3|\n"
+                                "2.25");
 }
 
 // An XML display group shows its broker's rows escaped, and an XML-broker producer answers the tags of the broker's
@@ -760,17 +738,11 @@ begin
   Write(Trim(Producer.Content));
 end.
 )pas");
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto run = RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()});
-    EXPECT_EQ(run.Output, "Rows shows no XML broker|<table>\n<tr><th>Name</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n"
-                          "</table>\n|Name=TXMLDisplayField\n|"
-                          "<table>\n<tr><th>Goods</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n</table>\n|"
-                          "Broker has no field Nothing|<p>Box </p>|<p> </p>");
+    EXPECT_EQ(RunProbe(folder), "Rows shows no XML broker|<table>\n<tr><th>Name</th></tr>\n"
+                                "<tr><td>&lt;Axe&gt;</td></tr>\n"
+                                "</table>\n|Name=TXMLDisplayField\n|"
+                                "<table>\n<tr><th>Goods</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n</table>\n|"
+                                "Broker has no field Nothing|<p>Box </p>|<p> </p>");
 }
 
 }  // namespace
