@@ -2,7 +2,7 @@
 #include "host/menus/Menus.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/builders/BuildHost.h"
-#include "tavrin/build/config-manager/ConfigMgr.h"
+#include "tavrin/project-manager/config-manager/ConfigMgr.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"

@@ -2,10 +2,10 @@
 
 #include "Configurations.h"
 #include "msbuild/Project.h"
-#include "tavrin/build/config-manager/ConfigOperations.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/project-manager/config-manager/ConfigOperations.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/PersonalityTraits.h"

@@ -3,14 +3,14 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskForm.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/build/config-manager/ConfigMgr.h"
-#include "tavrin/build/config-manager/ConfigOperationDlg.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
-#include "tavrin/build/nodes/ConfigurationContainer.h"
-#include "tavrin/build/nodes/PlatformContainer.h"
+#include "tavrin/project-manager/config-manager/ConfigMgr.h"
+#include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/project-manager/nodes/ConfigurationContainer.h"
+#include "tavrin/project-manager/nodes/PlatformContainer.h"
 #include "tests/tavrin/option-dialog/OptionDialogs.h"
 
 namespace tavrin {

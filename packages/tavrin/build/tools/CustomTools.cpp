@@ -6,7 +6,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/PropertyNames.h"
-#include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
@@ -16,7 +15,6 @@ namespace tavrin {
 namespace {
 
 constexpr char Section[] = "CustomTools";
-constexpr char DefaultExt[] = "DefaultExt";
 
 constexpr std::pair<const char*, std::string TCustomTool::*> Fields[] = {
     {"Name", &TCustomTool::Name},
@@ -48,10 +46,6 @@ void WriteMSBProjFile(const TCustomTools& tools) {
         group.AddProperty("CustomToolOutput", {}, xml::CDataSection(tool.Output));
     }
     file->SaveToFile(fileName);
-}
-
-std::string SectionOf(IInternalTool& tool) {
-    return JoinKey("InternalTools", As<IContainerCreator>(&tool)->GetContainerId());
 }
 
 }  // namespace
@@ -89,14 +83,6 @@ void SetCustomTools(const TCustomTools& tools) {
     for (const TCustomTool& tool : tools)
         for (auto [name, field] : Fields)
             AppIniFile().WriteString(JoinKey(Section, CustomToolKey(tool.Name)), name, tool.*field);
-}
-
-void ReadInternalTool(IInternalTool& tool) {
-    tool.SetDefaultExt(AppIniFile().ReadString(SectionOf(tool), DefaultExt));
-}
-
-void WriteInternalTool(IInternalTool& tool) {
-    AppIniFile().WriteString(SectionOf(tool), DefaultExt, tool.GetDefaultExt());
 }
 
 }  // namespace tavrin

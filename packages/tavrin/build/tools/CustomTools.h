@@ -5,8 +5,6 @@
 /// The user's own commands for project items. The settings hold them; a build reads them from "UserTools.proj".
 namespace tavrin {
 
-struct IInternalTool;
-
 struct TCustomTool {
     std::string Name, Description;
     /// One command, and one file, to a line.
@@ -25,8 +23,5 @@ TCustomTools GetCustomTools();
 /// Replaces both stored forms, or throws and leaves both: also for a blank name, and for two names with one key.
 void SetCustomTools(const TCustomTools& tools);
 
-/// The extensions that a built-in tool handles, in the settings. It must be a container creator too.
-void ReadInternalTool(IInternalTool& tool);
-void WriteInternalTool(IInternalTool& tool);
 
 }  // namespace tavrin

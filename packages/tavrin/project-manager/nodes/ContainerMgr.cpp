@@ -7,6 +7,7 @@
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/project-manager/nodes/ContainerSelector.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
 
 namespace tavrin {
 namespace {
@@ -197,6 +198,22 @@ Ref<IContainerCreator> GetEntryContainer(const TCustomFileEntry& entry) {
     auto* unit = dynamic_cast<const TUsesEntry*>(&entry);
     return unit && unit->UsesFormType != TUsesFormType::Custom ? nullptr
                                                                : ContainerManager().GetContainer(entry.ContainerId);
+}
+
+namespace {
+
+std::string InternalToolSection(IInternalTool& tool) {
+    return JoinKey("InternalTools", As<IContainerCreator>(&tool)->GetContainerId());
+}
+
+}  // namespace
+
+void ReadInternalTool(IInternalTool& tool) {
+    tool.SetDefaultExt(AppIniFile().ReadString(InternalToolSection(tool), "DefaultExt"));
+}
+
+void WriteInternalTool(IInternalTool& tool) {
+    AppIniFile().WriteString(InternalToolSection(tool), "DefaultExt", tool.GetDefaultExt());
 }
 
 void DoneContainerMgr() {

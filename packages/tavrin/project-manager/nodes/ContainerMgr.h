@@ -68,6 +68,10 @@ Ref<I> GetContainerInterface(const TCustomFileEntry& entry) {
     return Supports<I>(GetEntryContainer(entry));
 }
 
+/// The extensions that a built-in tool handles, in the settings. It must be a container creator too.
+void ReadInternalTool(IInternalTool& tool);
+void WriteInternalTool(IInternalTool& tool);
+
 void DoneContainerMgr();
 
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "tavrin/build/nodes/ConfigurationContainer.h"
+#include "tavrin/project-manager/nodes/ConfigurationContainer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tavrin/build/config-manager/ConfigMgr.h"
+#include "tavrin/project-manager/config-manager/ConfigMgr.h"
 
 #include <QHeaderView>
 #include <QMenuBar>
@@ -13,10 +13,10 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
-#include "tavrin/build/config-manager/ConfigOperationDlg.h"
-#include "tavrin/build/config-manager/ConfigOperations.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
+#include "tavrin/project-manager/config-manager/ConfigOperations.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"

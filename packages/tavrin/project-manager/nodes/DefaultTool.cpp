@@ -1,4 +1,4 @@
-#include "tavrin/build/tools/DefaultTool.h"
+#include "tavrin/project-manager/nodes/DefaultTool.h"
 
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"

@@ -1,4 +1,4 @@
-#include "tavrin/build/nodes/PlatformContainer.h"
+#include "tavrin/project-manager/nodes/PlatformContainer.h"
 
 #include "base/Format.h"
 #include "plugin-api/Services.h"

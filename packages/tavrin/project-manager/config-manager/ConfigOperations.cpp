@@ -1,4 +1,4 @@
-#include "tavrin/build/config-manager/ConfigOperations.h"
+#include "tavrin/project-manager/config-manager/ConfigOperations.h"
 
 #include "base/Format.h"
 #include "tavrin/projects/code/CodeText.h"

@@ -1,4 +1,4 @@
-#include "tavrin/build/config-manager/ConfigOperationDlg.h"
+#include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/PropertyNames.h"
-#include "tavrin/build/config-manager/ConfigOperations.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
+#include "tavrin/project-manager/config-manager/ConfigOperations.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
