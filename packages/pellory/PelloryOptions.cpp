@@ -9,7 +9,7 @@
 
 #include "base/IniFile.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"

@@ -12,7 +12,7 @@
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"

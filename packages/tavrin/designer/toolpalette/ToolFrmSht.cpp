@@ -11,7 +11,7 @@
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"

@@ -18,6 +18,7 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/PathDisplay.h"
 #include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "tavrin/workbench/options/EnvironmentOverrides.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"

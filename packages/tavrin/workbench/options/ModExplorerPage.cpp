@@ -11,7 +11,7 @@
 #include "base/Text.h"
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "ui/Connect.h"
 #include "ui/Images.h"

@@ -4,7 +4,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/services/ui/OptionAreas.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
 
