@@ -1,9 +1,9 @@
 #include "Documents.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/ClosedView.h"
 #include "tavrin/projects/history/ReopenMenu.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

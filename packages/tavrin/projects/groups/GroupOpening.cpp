@@ -8,6 +8,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -22,7 +23,6 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/workbench/desktop/Desktop.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
 namespace {

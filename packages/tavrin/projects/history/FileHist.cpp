@@ -7,12 +7,12 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/utils/StringUtils.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
 namespace {

@@ -1,9 +1,9 @@
 #include "base/Paths.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/history/ClosedView.h"
 #include "tavrin/projects/project/ProjectModule.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
 namespace {

@@ -2,11 +2,11 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/ClosedView.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/utils/StringUtils.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
 namespace {

@@ -8,6 +8,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -20,9 +21,9 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/desktop/EditWindowDesktop.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -321,10 +322,12 @@ std::string GetGroupFileName(std::string_view name) {
 
 void InitDesktop() {
     EmbeddedDesignerSwitched = SetDefaultDesktopState;
+    SetEditWindowsDesktop({.Load = LoadEditViews, .Save = SaveEditViews});
 }
 
 void DoneDesktop() {
     EmbeddedDesignerSwitched = nullptr;
+    SetEditWindowsDesktop({});
     EvDesktopLoaded.Clear();
     EvDesktopSaving.Clear();
     ClearDesktopWindowLoaders();

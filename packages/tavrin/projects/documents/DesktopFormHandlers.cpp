@@ -1,9 +1,8 @@
-#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/workbench/desktop/EditWindowDesktop.h"
 
 namespace tavrin {
 namespace {
@@ -11,13 +10,15 @@ namespace {
 std::vector<std::unique_ptr<TDesktopFormHandler>> DesktopFormHandlers;
 /// Whether a module form handler has acted in this loading or saving.
 bool EditWindowsDone = false;
+TEditWindowsDesktop EditWindows;
 
 }  // namespace
 
 void TModuleFormHandler::LoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {
     if (std::exchange(EditWindowsDone, true))
         return;
-    LoadEditViews(desktop);
+    if (EditWindows.Load)
+        EditWindows.Load(desktop);
     for (const auto& module : modules)
         if (module)
             Guarded([&] { module->LoadDesktopData(desktop); });
@@ -29,7 +30,12 @@ void TModuleFormHandler::SaveModuleForms(const TDesktopModules& modules, TCustom
     for (const auto& module : modules)
         if (module)
             module->SaveDesktopData(desktop);
-    SaveEditViews(desktop);
+    if (EditWindows.Save)
+        EditWindows.Save(desktop);
+}
+
+void SetEditWindowsDesktop(TEditWindowsDesktop windows) {
+    EditWindows = std::move(windows);
 }
 
 void RegisterDesktopFormHandler(std::unique_ptr<TDesktopFormHandler> handler) {

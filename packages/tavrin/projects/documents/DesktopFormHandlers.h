@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ public:
     void LoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) override;
     void SaveModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop, bool isProject) override;
 };
+
+/// What loads the edit windows of a desktop and saves them to it. The workbench gives it at start-up; without it a
+/// desktop keeps the documents alone.
+struct TEditWindowsDesktop {
+    std::function<void(const TCustomIniFile&)> Load;
+    std::function<void(TCustomIniFile&)> Save;
+};
+void SetEditWindowsDesktop(TEditWindowsDesktop windows);
 
 void RegisterDesktopFormHandler(std::unique_ptr<TDesktopFormHandler> handler);
 void UnregisterDesktopFormHandler(std::string_view handlerName);
