@@ -15,6 +15,18 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tests/journeys/Journey.h"
 
+// Opening a generated unit of functions and typing in it (OpenTypeAndIdle), and opening a large unit from the File
+// menu (OpenLargeUnit).
+//
+// A 1,000,000-line unit, debug build, one run each (15 cores under a load of about 6): code insight's model of the open
+// unit held, for each of its 166,666 routines, a scope of its own with copies of its parameter and its Result, though
+// none declares anything. A routine now keeps only what its body declares, and its parameters, Result and Self are
+// made from its heading where its scope is asked:
+//                                                        before     after
+//     from outside, launch until a typed key is saved    541 MB     425 MB     peak resident size; ready 0.73 / 0.71 s,
+//                                                                              key to pixel 2.6 / 2.4 ms
+//     OpenTypeAndIdle/1000000 (peak at the end)          283 MB     266 MB     ready 177 / 163 ms
+// This bench reads its figures before code insight has read the unit behind (the idle load stays near one core).
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -63,6 +75,8 @@ public:
     /// Ready, key to pixel and idle load of one run.
     std::vector<double> Measure() {
         const Clock::time_point start = Clock::now();
+        // A large unit is read behind progress.
+        Tolerate("LoadingDialog");
         Run({"-NS", FSource}, [&] {
             Type("z");
             Press("Ctrl+S");

@@ -636,6 +636,60 @@ end.
     EXPECT_FALSE(seen("MiddleEarly", "Elsewhere :="));
 }
 
+/// A routine keeps only what its body declares: its parameters, `Result` and `Self` come from its heading where its
+/// scope is asked, as they would had they been copied in.
+TEST_F(ResolverTest, ParametersResultAndSelfAreReadFromTheHeadingWhereTheScopeIsAsked) {
+    const std::string text = std::string(Head) + R"(procedure TShape.Draw(Scale: Integer; const Title: string);
+begin
+  Here := 0;
+end;
+function Sum(const Values: array of Integer; Start: Integer = 0): Integer;
+var Total: Integer;
+begin
+  There := 0;
+end;
+end.
+)";
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    const auto& bodies = FResolver->Unit().Bodies;
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_FALSE(bodies[0]->Routine->Locals) << "a routine that declares nothing holds no scope";
+    ASSERT_TRUE(bodies[1]->Routine->Locals);
+    EXPECT_THAT(Names([&] {
+                    std::vector<const TCodeSymbol*> own;
+                    for (const auto& s : bodies[1]->Routine->Locals->Symbols)
+                        own.push_back(&s);
+                    return own;
+                }()),
+                testing::ElementsAre("Total"));
+
+    const auto one = [&](std::string_view name, std::string_view at) -> const TCodeSymbol* {
+        const auto found = FResolver->Find(name, int(text.find(at)));
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+    const TCodeSymbol* self = one("Self", "Here :=");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(FResolver->TypeOf(*self), FResolver->TypeOf(*one("TShape", "Here :=")));
+    const TCodeSymbol* title = one("Title", "Here :=");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Mode, ormic::insight::TParamMode::Const);
+    EXPECT_EQ(title->Value, "'x'") << "the default of the class's declaration";
+    EXPECT_FALSE(one("Result", "Here :="));
+
+    const TCodeSymbol* values = one("Values", "There :=");
+    ASSERT_TRUE(values);
+    ASSERT_TRUE(values->Type.Inline);
+    EXPECT_EQ(values->Type.Inline->Text, "array of Integer");
+    EXPECT_EQ(one("Start", "There :=")->Value, "0");
+    const TCodeSymbol* result = one("Result", "There :=");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Type.Name, "Integer");
+    EXPECT_TRUE(one("Total", "There :="));
+    EXPECT_EQ(Names(FResolver->LocalsOf(*bodies[1])),
+              (std::vector<std::string>{"Values", "Start", "Result", "Total"}));
+    EXPECT_FALSE(one("Values", "Here :="));
+}
+
 TEST_F(ResolverTest, ACastToAForwardDeclaredClassMeansItsFullDeclaration) {
     const std::string text = R"(unit Main;
 interface

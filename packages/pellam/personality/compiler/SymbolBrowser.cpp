@@ -411,8 +411,13 @@ PSymbol TSymbolBrowser::FindSymbol(std::string_view name, PSymbol scope) {
     }
     if (scope->Kind == TSymbolKind::Unit && scope->Unit)
         return scope->Unit->Interface.Find(name);
-    if (scope->Routine && scope->Routine->Locals)
-        return scope->Routine->Locals->Find(name);
+    if (scope->Routine && scope->Routine->BodyBegin) {
+        // A later declaration hides an earlier one.
+        const auto locals = FResolver->LocalsOf(*scope);
+        const auto found =
+            std::ranges::find_if(locals.rbegin(), locals.rend(), [&](PSymbol s) { return SameIdent(s->Name, name); });
+        return found == locals.rend() ? nullptr : *found;
+    }
     if (const TCodeType* type = TypeOf(scope))
         for (auto* m : FResolver->Members(*type, type))
             if (SameIdent(m->Name, name))
@@ -465,10 +470,10 @@ TSymList TSymbolBrowser::GetSymbols(PSymbol root) {
             list.push_back(&s);
         return list;
     }
-    if (root->Routine && root->Routine->Locals) {
-        for (const auto& s : root->Routine->Locals->Symbols)
-            if (s.Kind == TSymbolKind::Parameter && !SameIdent(s.Name, "Self"))
-                list.push_back(&s);
+    if (root->Routine && root->Routine->BodyBegin && FResolver) {
+        for (PSymbol s : FResolver->LocalsOf(*root))
+            if (s->Kind == TSymbolKind::Parameter && !SameIdent(s->Name, "Self"))
+                list.push_back(s);
         return list;
     }
     if (const TCodeType* type = TypeOf(root))
@@ -528,9 +533,10 @@ TSymList TSymbolBrowser::GetOverloads(PSymbol scope, PSymbol symbol) {
         for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name))
             add(m);
     }
-    if (scope && scope->Routine && scope->Routine->Locals)
-        for (auto* m : scope->Routine->Locals->FindAll(symbol->Name))
-            add(m);
+    if (scope && scope->Routine && FResolver)
+        for (PSymbol m : FResolver->LocalsOf(*scope))
+            if (SameIdent(m->Name, symbol->Name))
+                add(m);
     // The symbol asked about first.
     if (auto it = std::ranges::find(list, symbol); it != list.end())
         std::rotate(list.begin(), it, it + 1);

@@ -200,8 +200,6 @@ private:
     bool AtDirective(bool implementation) const;
     /// A routine of a unit, program or routine: its declaration, or its implementation with what that declares.
     void Routine(TCodeScope& scope, bool interfacePart);
-    /// Parameters, `Result` and `Self` are the first names of a body's scope.
-    void AddImplicitLocals(const TCodeSymbol& declaration, const TCodeRoutine& body, const TCodeType* /*owner*/);
     static bool SameParams(const TCodeRoutine& a, const TCodeRoutine& b);
     TCodeSymbol* Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body);
     TCodeSymbol* FindDeclaration(TCodeScope& scope, const TCodeSymbol& body);

@@ -208,9 +208,12 @@ void TDeclarationParser::Routine(TCodeScope& scope, bool interfacePart) {
     routine.Locals = std::make_shared<TCodeScope>();
     Section(*routine.Locals, &routine);
     Accept(';');
+    // A routine that declares nothing keeps no scope of its own: its parameters, `Result` and `Self` are made from its
+    // heading where its scope is asked.
+    if (routine.Locals->Symbols.empty() && routine.Locals->Uses.empty())
+        routine.Locals.reset();
     // The body belongs to the declaration of the heading where there is one.
     TCodeSymbol* declared = FindDeclaration(scope, s);
-    AddImplicitLocals(declared ? *declared : s, routine, declared ? declared->Owner : nullptr);
     if (declared) {
         auto& d = *declared->Routine;
         d.Implementation = routine.Implementation;
@@ -224,51 +227,6 @@ void TDeclarationParser::Routine(TCodeScope& scope, bool interfacePart) {
         return;
     }
     scope.Symbols.push_back(std::move(s));
-}
-
-void TDeclarationParser::AddImplicitLocals(const TCodeSymbol& declaration, const TCodeRoutine& body,
-                                           const TCodeType* /*owner*/) {
-    const TCodeRoutine& heading = *declaration.Routine;
-    std::vector<TCodeSymbol> implicit;
-    const auto& params = heading.Params.empty() ? body.Params : heading.Params;
-    for (const auto& p : params) {
-        TCodeSymbol s;
-        s.Kind = TSymbolKind::Parameter;
-        s.Name = p.Name;
-        s.Declared = p.Declared;
-        s.Mode = p.Mode;
-        s.Value = p.Default;
-        if (p.OpenArray) {
-            auto array = std::make_shared<TCodeType>();
-            array->Kind = TTypeKind::Array;
-            array->Target = p.Type;
-            array->Text = "array of " + TypeText(p.Type);
-            s.Type.Inline = array;
-        } else {
-            s.Type = p.Type;
-        }
-        implicit.push_back(std::move(s));
-    }
-    const TTypeRef& result = heading.Result.Empty() ? body.Result : heading.Result;
-    if (!result.Empty()) {
-        TCodeSymbol s;
-        s.Kind = TSymbolKind::Variable;
-        s.Name = "Result";
-        s.Declared = body.Implementation;
-        s.Type = result;
-        implicit.push_back(std::move(s));
-    }
-    const std::string& path = body.ClassPath.empty() ? heading.ClassPath : body.ClassPath;
-    if (!path.empty()) {
-        TCodeSymbol s;
-        s.Kind = TSymbolKind::Parameter;
-        s.Name = "Self";
-        s.Declared = body.Implementation;
-        s.Type.Name = path;
-        implicit.push_back(std::move(s));
-    }
-    auto& locals = body.Locals->Symbols;
-    locals.insert(locals.begin(), std::make_move_iterator(implicit.begin()), std::make_move_iterator(implicit.end()));
 }
 
 bool TDeclarationParser::SameParams(const TCodeRoutine& a, const TCodeRoutine& b) {

@@ -109,9 +109,11 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         }
         // Each with scope is the type of its expression, evaluated in the scopes outside it.
         std::vector<TScopeEntry> outer;
-        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
+        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+            outer.push_back({&ImplicitLocals(**it), nullptr, &unit, true});
             if ((*it)->Routine->Locals)
                 outer.push_back({(*it)->Routine->Locals.get(), nullptr, &unit, true});
+        }
         std::vector<TScopeEntry> withScopes;
         for (const auto& w : withs) {
             if (w.Handler) {
@@ -134,6 +136,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
     int nestedAt = std::numeric_limits<int>::max();
     for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
         const auto& r = *(*it)->Routine;
+        chain.push_back({&ImplicitLocals(**it), nullptr, &unit, true});
         if (r.Locals) {
             TScopeEntry locals{r.Locals.get(), nullptr, &unit, true};
             locals.VisibleBefore = nestedAt;
@@ -151,6 +154,55 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         chain.push_back({&unit.Implementation, nullptr, &unit, true});
     chain.push_back({&unit.Interface, nullptr, &unit, true});
     return chain;
+}
+
+const TCodeScope& TResolver::ImplicitLocals(const TCodeSymbol& routine) {
+    const auto [found, added] = FImplicitLocals.try_emplace(&routine);
+    TCodeScope& scope = found->second;
+    if (!added || !routine.Routine)
+        return scope;
+    const TCodeRoutine& heading = *routine.Routine;
+    auto add = [&](TSymbolKind kind, std::string name, TSourceSpot declared) -> TCodeSymbol& {
+        TCodeSymbol& s = scope.Symbols.emplace_back();
+        s.Kind = kind;
+        s.Name = std::move(name);
+        s.Declared = std::move(declared);
+        s.Unit = routine.Unit;
+        return s;
+    };
+    for (const TCodeParam& p : heading.Params) {
+        TCodeSymbol& s = add(TSymbolKind::Parameter, p.Name, p.Declared);
+        s.Mode = p.Mode;
+        s.Value = p.Default;
+        if (p.OpenArray) {
+            auto array = std::make_shared<TCodeType>();
+            array->Kind = TTypeKind::Array;
+            array->Target = p.Type;
+            array->Text = "array of " + TypeText(p.Type);
+            s.Type.Inline = std::move(array);
+        } else {
+            s.Type = p.Type;
+        }
+    }
+    if (!heading.Result.Empty())
+        add(TSymbolKind::Variable, "Result", heading.Implementation).Type = heading.Result;
+    if (!heading.ClassPath.empty())
+        add(TSymbolKind::Parameter, "Self", heading.Implementation).Type.Name = heading.ClassPath;
+    for (size_t i = 0; i < scope.Symbols.size(); ++i)
+        scope.Index.emplace(IdentKey(scope.Symbols[i].Name), i);
+    return scope;
+}
+
+std::vector<const TCodeSymbol*> TResolver::LocalsOf(const TCodeSymbol& routine) {
+    std::vector<const TCodeSymbol*> locals;
+    if (!routine.Routine || !routine.Routine->BodyBegin)
+        return locals;
+    for (const TCodeSymbol& s : ImplicitLocals(routine).Symbols)
+        locals.push_back(&s);
+    if (routine.Routine->Locals)
+        for (const TCodeSymbol& s : routine.Routine->Locals->Symbols)
+            locals.push_back(&s);
+    return locals;
 }
 
 const TCodeScope& TResolver::HandlerScope(size_t name, size_t typeFirst, size_t typeEnd) {

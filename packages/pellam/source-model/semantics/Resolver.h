@@ -89,6 +89,12 @@ public:
     const TCodeType* ActiveHelper(const TCodeType& type);
     /// A unit by name: this one, or one found through the lookup.
     const TCodeUnit* FindUnit(std::string_view name);
+    /// The names that a routine's body has without declaring them: its parameters, `Result` for a function and `Self`
+    /// for a method, as its heading gives them. Made when first asked and kept while the resolver lives.
+    const ormic::insight::TCodeScope& ImplicitLocals(const TCodeSymbol& routine);
+    /// The names that a routine's body declares or has without declaring them, in that order: its implicit ones
+    /// first, then its own declarations. Empty for a symbol that is not a routine with a body.
+    std::vector<const TCodeSymbol*> LocalsOf(const TCodeSymbol& routine);
 
 private:
     struct TScopeEntry;
@@ -160,6 +166,8 @@ private:
     bool FHelpersCollected = false;
     /// The scopes of the exception handlers met so far; a deque, so that the chains pointing into it stay valid.
     std::deque<ormic::insight::TCodeScope> FHandlerScopes;
+    /// The implicit locals of the routines asked about, by routine.
+    std::map<const TCodeSymbol*, ormic::insight::TCodeScope> FImplicitLocals;
 };
 
 }  // namespace pellam::semantics
