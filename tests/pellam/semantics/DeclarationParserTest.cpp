@@ -196,5 +196,22 @@ TEST(SourceTokens, FindsTheTokensOfAMacroWhereItsNameIsWritten) {
     }
 }
 
+/// A token is kept in eight bytes: one longer than its length can hold keeps its kind and start, and those after it
+/// stay where they are written.
+TEST(SourceTokens, ATokenLongerThanSixteenMegabytesKeepsItsKindAndTheTokensAfterItTheirPlaces) {
+    const std::string literal = "'" + std::string(size_t{17} << 20, 'x') + "'";
+    const std::string text = "const S = " + literal + "; T = 1;";
+    const TSourceTokens tokens(text);
+    const auto& all = tokens.Tokens();
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all[3].Kind, tk::StringLiteral);
+    EXPECT_EQ(all[3].Pos, 10);
+    EXPECT_EQ(tokens.TextOf(all[3]), std::string_view(literal).substr(0, size_t(TSourceToken::LongestLength)));
+    EXPECT_EQ(all[4].Pos, int(10 + literal.size()));
+    EXPECT_EQ(tokens.TextOf(all[4]), ";");
+    EXPECT_EQ(tokens.TextOf(all[5]), "T");
+    EXPECT_EQ(all[8].End(), int(text.size()));
+}
+
 }  // namespace
 }  // namespace pellam::semantics

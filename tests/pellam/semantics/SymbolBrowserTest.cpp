@@ -443,7 +443,7 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
         auto cut = [](const semantics::TSourceTokens& tokens) {
             std::vector<std::string> cut;
             for (const auto& t : tokens.Tokens())
-                cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" + std::to_string(t.End));
+                cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" + std::to_string(t.End()));
             for (const auto& c : tokens.Comments())
                 cut.push_back(std::string(c.Text) + "@" + std::to_string(c.Start) + "-" + std::to_string(c.End) +
                               (c.Line ? "//" : ""));

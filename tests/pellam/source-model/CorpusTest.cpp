@@ -294,7 +294,7 @@ TEST(Corpus, AnEditInsideARoutineReadsAsTheWholeUnitWould) {
         if (bodies.empty() || bodies[bodies.size() / 2]->Routine->BodyEnd >= text.size())
             continue;
         const size_t begin = bodies[bodies.size() / 2]->Routine->BodyBegin;
-        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End);
+        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End());
         const std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
         ++edited;
         const auto whole = semantics::ParseDeclarations(after, path.string());

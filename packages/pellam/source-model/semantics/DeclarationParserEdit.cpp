@@ -133,7 +133,7 @@ private:
 };
 
 bool SameToken(const TSourceToken& a, const TSourceToken& b, ptrdiff_t shift) {
-    return a.Kind == b.Kind && a.Pos + shift == b.Pos && a.End + shift == b.End;
+    return a.Kind == b.Kind && a.Pos + shift == b.Pos && a.End() + shift == b.End();
 }
 
 /// The block, by the indexes of its BEGIN (or ASM) and END tokens in the old text, that holds the edit inside its
@@ -152,7 +152,7 @@ std::optional<std::pair<size_t, size_t>> BlockAround(const TParsedUnit& previous
         // Nested routines' bodies stand before their routine's own, so the first block that holds the edit is the
         // only one.
         if (last < old.size() && old[first].Pos == begin && old[last].Pos == end && old[last].Kind == tk::End &&
-            old[first].End <= int(edit.Start) && old[last].Pos >= int(edit.OldEnd))
+            old[first].End() <= int(edit.Start) && old[last].Pos >= int(edit.OldEnd))
             return std::pair{first, last};
     }
     return std::nullopt;

@@ -521,11 +521,11 @@ TPositionAnswer TResolver::At(int position) {
 
     size_t end = src.TokenAt(position);  // tokens before the position: [0, end)
     // A name that the position is inside or at the end of is the partial name.
-    if (end > 0 && IsNameToken(tokens[end - 1].Kind) && tokens[end - 1].End >= position) {
+    if (end > 0 && IsNameToken(tokens[end - 1].Kind) && tokens[end - 1].End() >= position) {
         answer.Partial =
             std::string(src.Text().substr(size_t(tokens[end - 1].Pos), size_t(position - tokens[end - 1].Pos)));
         --end;
-    } else if (end > 0 && tokens[end - 1].End > position) {
+    } else if (end > 0 && tokens[end - 1].End() > position) {
         return answer;  // inside a number or a symbol
     }
     if (AtUsedUnitName(end, answer.UnitPrefix)) {
@@ -784,7 +784,7 @@ std::vector<int> TResolver::ArgumentStarts(size_t open) const {
         if (ends(j) || tokens[j].Kind == ',') {
             const bool emptyCall = j == open + 1 && j < tokens.size() && tokens[j].Kind == ')';
             if (!emptyCall)
-                starts.push_back(tokens[j - 1].End);
+                starts.push_back(tokens[j - 1].End());
             if (j >= tokens.size() || tokens[j].Kind != ',')
                 break;
             continue;
@@ -818,7 +818,7 @@ const TCodeSymbol* TResolver::SymbolAt(int position) {
     // The name that holds the position or ends at it.
     if (i < tokens.size() && tokens[i].Pos == position && IsNameToken(tokens[i].Kind))
         ++i;
-    if (i == 0 || !IsNameToken(tokens[i - 1].Kind) || tokens[i - 1].End < position)
+    if (i == 0 || !IsNameToken(tokens[i - 1].Kind) || tokens[i - 1].End() < position)
         return nullptr;
     const size_t end = i;
     const auto chain = ScopeChain(position, end - 1);

@@ -55,9 +55,9 @@ void ReservedAfterUnfinishedLine(std::string_view text, std::vector<TSourceToken
         const auto& dot = tokens[i - 1];
         if (dot.Kind != '.' || t.Kind != tk::Ident)
             continue;
-        if (text.find('\n', size_t(dot.End)) >= size_t(t.Pos))
+        if (text.find('\n', size_t(dot.End())) >= size_t(t.Pos))
             continue;
-        const std::string_view word = text.substr(size_t(t.Pos), size_t(t.End - t.Pos));
+        const std::string_view word = text.substr(size_t(t.Pos), size_t(t.End() - t.Pos));
         if (IsPascalReservedWord(word))
             t.Kind = FindPascalSymbol(word);
     }
@@ -96,8 +96,10 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
              whole.starts_with("//")});
     };
     scanner.StartScannerString(FText);
-    // Pascal has a token every three bytes or so; the pages that the guess leaves unused are never touched.
-    FTokens.reserve(FText.size() / 5);
+    // Pascal has a token every four or five bytes; room for one every two is never outgrown by code, so the list is
+    // not copied as it grows (at a million lines that copy held both lists at once), and the pages left unused are
+    // never touched.
+    FTokens.reserve(FText.size() / 2 + 16);
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
         if (const auto use = scanner.MacroUse())
             FExpanded.emplace_back(FTokens.size(), *use);
@@ -107,7 +109,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     scanner.StopScanner();
     ReservedAfterUnfinishedLine(FText, FTokens, 1, FTokens.size());
     // A comment still open at the end runs to it: what is typed inside is no code.
-    size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End);
+    size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End());
     for (const auto& c : FComments)
         rest = std::max(rest, size_t(c.End));
     rest = std::min(FText.find_first_not_of(" \t\r\n", rest), FText.size());
@@ -122,7 +124,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     const auto& old = previous.FTokens;
     if (previous.FMacrosOn || !previous.FExpanded.empty() || last >= old.size() || first > last)
         return nullptr;
-    const int start = old[first].Pos, oldEnd = old[last].End, newEnd = int(oldEnd + shift);
+    const int start = old[first].Pos, oldEnd = old[last].End(), newEnd = int(oldEnd + shift);
     if (newEnd <= start || size_t(newEnd) > text.size())
         return nullptr;
     // The scanner's state at the block is what the directives above it made it: they are scanned in front of it.
@@ -163,8 +165,8 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     ReservedAfterUnfinishedLine(text, block, 1, block.size());
     // The block must be cut as before at both ends, its END where the edit moved it.
     if (directive || block.empty() || block.front().Kind != old[first].Kind || block.front().Pos != start ||
-        block.front().End != old[first].End || block.back().Kind != tk::End || block.back().Pos != old[last].Pos + shift ||
-        block.back().End != newEnd)
+        block.front().End() != old[first].End() || block.back().Kind != tk::End || block.back().Pos != old[last].Pos + shift ||
+        block.back().End() != newEnd)
         return nullptr;
 
     std::shared_ptr<TSourceTokens> tokens(new TSourceTokens);
@@ -176,7 +178,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     now.insert(now.end(), old.begin(), old.begin() + long(first));
     now.insert(now.end(), block.begin(), block.end());
     for (size_t i = last + 1; i < old.size(); ++i)
-        now.push_back({old[i].Kind, int(old[i].Pos + shift), int(old[i].End + shift)});
+        now.push_back({old[i].Kind, int(old[i].Pos + shift), int(old[i].End() + shift)});
     // Comments keep their text: they point into the new one.
     const std::string_view newText = tokens->FText;
     auto moved = [&](const TSourceComment& c, ptrdiff_t by) {
@@ -227,7 +229,7 @@ std::pair<int, int> TSourceTokens::WrittenAt(size_t token) const {
     const auto expanded = std::ranges::lower_bound(FExpanded, token, {}, [](const auto& e) { return e.first; });
     if (expanded != FExpanded.end() && expanded->first == token)
         return expanded->second;
-    return {FTokens[token].Pos, FTokens[token].End};
+    return {FTokens[token].Pos, FTokens[token].End()};
 }
 
 size_t TSourceTokens::TokenAt(int position) const {
@@ -253,9 +255,9 @@ bool TSourceTokens::InCommentOrString(int position) const {
     const size_t i = TokenAt(position);
     if (i > 0) {
         const auto& t = FTokens[i - 1];
-        if (t.Kind == tk::StringLiteral && position > t.Pos && position < t.End)
+        if (t.Kind == tk::StringLiteral && position > t.Pos && position < t.End())
             return true;
-        if (t.Kind == tk::StringLiteral && position == t.End) {
+        if (t.Kind == tk::StringLiteral && position == t.End()) {
             const auto literal = TextOf(t);
             if (literal.size() < 2 || literal.back() != '\'')
                 return true;

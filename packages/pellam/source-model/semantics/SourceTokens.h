@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,11 +11,25 @@
 
 namespace pellam::semantics {
 
-/// One token of the code that the compiler sees, with its reserved word's code where it has one.
+/// One token of the code that the compiler sees, with its reserved word's code where it has one. Eight bytes: a unit
+/// of a million lines has some four million. A token longer than 16 MB (a single line of that much) keeps its
+/// start and reads as its first 16 MB.
 struct TSourceToken {
+    static constexpr int LongestLength = (1 << 24) - 1;
+
+    TSourceToken() = default;
+    TSourceToken(TToken kind, int pos, int end)
+        : Pos(pos), Kind(kind), FLength(uint32_t(std::clamp(end - pos, 0, LongestLength))) {}
+
+    int End() const { return Pos + int(FLength); }
+
+    int Pos = 0;
     TToken Kind = tk::EndOfFile;
-    int Pos = 0, End = 0;
+
+private:
+    uint32_t FLength : 24 = 0;
 };
+static_assert(sizeof(TSourceToken) == 8);
 
 struct TSourceComment {
     int Start = 0, End = 0;
@@ -41,7 +57,7 @@ public:
     const std::string& Mode() const { return FMode; }
 
     std::string_view TextOf(const TSourceToken& t) const {
-        return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End - t.Pos));
+        return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End() - t.Pos));
     }
     /// 1-based line and byte column of an offset.
     int LineOf(int position) const;
