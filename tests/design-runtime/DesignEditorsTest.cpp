@@ -118,7 +118,7 @@ TEST_F(DesignEditorsTest, ThePackagesTableKeepsWhatItsUnitRegistered) {
                                 call["page"].Text());
     EXPECT_THAT(calls, ElementsAre("RegisterComponents TGauge2 Samples", "RegisterPropertyEditor TGauge2 TGaugeKindPropertyTGaugeKind",
                                    "RegisterSelectionEditor TGauge2 TGaugeSelection",
-                                   "RegisterCustomModule TGaugeModule TCustomModuleGauges2",
+                                   "RegisterCustomModule TGaugeModule TGaugeCustomModuleGauges2",
                                    "GroupDescendentsWith TGauge2 TControl",
                                    "RegisterPackageWizard TGaugeWizard Samples.GaugeUnitGauges",
                                    "RegisterPackageWizard TGaugeModuleWizard Samples.GaugeModuleGauges"));
