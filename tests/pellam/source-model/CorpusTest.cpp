@@ -66,7 +66,7 @@ long CountDeclarations(const std::vector<ormic::insight::TCodeSymbol>& symbols) 
 
 /// The lines of a model that the unit's own parse gives as well: the units each part uses, the unit's routines with
 /// their headings and where they are implemented, and its constants and variables with their values and the names of
-/// their types. Routines are sorted, since overloads may come in another order.
+/// their types (`TypeModelLines` has their types). Routines are sorted, since overloads may come in another order.
 struct TSharedLines {
     std::vector<std::string> Uses, Routines, Globals;
 };
@@ -121,8 +121,9 @@ struct TCorpusResult {
     /// The declarations read in all units: types' members and routines' locals included.
     long Declarations = 0;
     /// The units where the model built from the unit's own parse differs from the declaration reader's, in the uses
-    /// clauses, in the unit's routines and in its constants and variables, with the first difference of each.
-    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer, GlobalsDiffer;
+    /// clauses, in the unit's routines, in its constants and variables and in its types, with the first difference of
+    /// each.
+    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer, GlobalsDiffer, TypesDiffer;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -157,6 +158,9 @@ TCorpusResult ParseCorpus(const fs::path& root) {
             if (const std::string difference = FirstLineDiffering(expected.Globals, actual.Globals);
                 !difference.empty())
                 result.GlobalsDiffer.emplace_back(unit, difference);
+            if (const std::string difference = FirstLineDiffering(TypeModelLines(*parsed.Unit), TypeModelLines(model));
+                !difference.empty())
+                result.TypesDiffer.emplace_back(unit, difference);
         }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
@@ -217,11 +221,21 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     const auto compiledGlobals = std::ranges::count_if(result.GlobalsDiffer, [&](const auto& each) {
         return std::ranges::find(compiled, each.first) != compiled.end();
     });
+    // Nor in their types and their members, but in the same units.
+    for (const auto& [unit, difference] : result.TypesDiffer) {
+        if (std::ranges::find(includeOrMacro, unit) == includeOrMacro.end())
+            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": types " << difference;
+        if (std::getenv("CORPUS_VERBOSE"))
+            std::cout << unit << ": types " << difference << "\n";
+    }
+    const auto compiledTypes = std::ranges::count_if(result.TypesDiffer, [&](const auto& each) {
+        return std::ranges::find(compiled, each.first) != compiled.end();
+    });
     std::cout << Format(
         "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
-        "other constants and variables in %d, %d of them compiled\n",
+        "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled\n",
         int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
-        int(result.GlobalsDiffer.size()), int(compiledGlobals));
+        int(result.GlobalsDiffer.size()), int(compiledGlobals), int(result.TypesDiffer.size()), int(compiledTypes));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,67 @@ private:
 
     std::vector<std::string> FLines;
 };
+
+/// The types of a unit's model and what completion reads of them, one line each: their kinds, ancestors, targets,
+/// bounds and headings, and their members with their kinds, places, visibilities, types, values, accessors and
+/// headings. A hint's text, comments, parameters' defaults, where bodies lie and what they declare are left out, and so
+/// is the calling convention of a procedural type, which the declaration reader does not keep. Sorted, for overloads
+/// and enumeration values may come in another order.
+inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& unit) {
+    using namespace ormic::insight;
+    std::vector<std::string> lines;
+    auto spot = [](const TSourceSpot& at) { return Format("%d:%d", at.Line, at.Column); };
+    std::function<void(const std::string&, const TCodeType&)> type;
+    auto routine = [&](const std::string& path, const TCodeRoutine& r, bool procedural) {
+        std::string params;
+        for (const TCodeParam& param : r.Params)
+            params += Format("%d %s: %s%s; ", int(param.Mode), param.Name, param.OpenArray ? "array of " : "",
+                             TypeText(param.Type));
+        lines.push_back(Format("%s (%s): %s kind %d dispatch %d flags %d%d%d%d%d '%s'", path, params,
+                               TypeText(r.Result), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
+                               int(r.Reintroduce), int(r.Static), int(r.ClassMethod),
+                               procedural ? "" : r.CallingConvention));
+    };
+    auto symbol = [&](const std::string& path, const TCodeSymbol& s) {
+        const std::string name = path + "." + s.Name;
+        lines.push_back(Format("%s kind %d at %s visibility %d%s type '%s' value '%s'", name, int(s.Kind),
+                               spot(s.Declared), int(s.Visibility), s.ClassMember ? " class" : "", TypeText(s.Type),
+                               s.Value));
+        if (s.Kind == TSymbolKind::Property)
+            lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
+                                   s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
+        if (s.Type.Inline)
+            type(name + ":", *s.Type.Inline);
+        if (s.Definition && s.Kind == TSymbolKind::Type)
+            type(name + "=", *s.Definition);
+        if (s.Routine)
+            routine(name, *s.Routine, false);
+    };
+    type = [&](const std::string& path, const TCodeType& t) {
+        std::string generics, interfaces, ranges;
+        for (const auto& param : t.GenericParams)
+            generics += param + ",";
+        for (const auto& each : t.Interfaces)
+            interfaces += TypeText(each) + ",";
+        for (const auto& range : t.Ranges)
+            ranges += range + ",";
+        lines.push_back(Format("%s kind %d <%s> ancestor '%s' (%s) helps '%s' target '%s' [%s] %s..%s%s%s%s%s%s", path,
+                               int(t.Kind), generics, TypeText(t.Ancestor), interfaces, TypeText(t.HelperFor),
+                               TypeText(t.Target), ranges, t.Low, t.High, t.Abstract ? " abstract" : "",
+                               t.Sealed ? " sealed" : "", t.Forward ? " forward" : "", t.OfObject ? " of object" : "",
+                               t.Reference ? " reference" : ""));
+        if (t.Signature)
+            routine(path + "()", *t.Signature, true);
+        for (const auto& member : t.Members)
+            symbol(path, member);
+    };
+    for (const auto* scope : {&unit.Interface, &unit.Implementation})
+        for (const TCodeSymbol& s : scope->Symbols)
+            if (s.Kind == TSymbolKind::Type || s.Kind == TSymbolKind::EnumValue)
+                symbol(scope == &unit.Interface ? "interface" : "implementation", s);
+    std::ranges::sort(lines);
+    return lines;
+}
 
 /// The first line where two models differ, with the lines of each; empty when they are alike.
 inline std::string FirstDifference(const ormic::insight::TCodeUnit& expected, const ormic::insight::TCodeUnit& actual) {

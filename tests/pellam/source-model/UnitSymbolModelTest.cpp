@@ -2,7 +2,9 @@
 
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/semantics/DeclarationParser.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {
@@ -10,6 +12,13 @@ namespace {
 
 using namespace ormic::insight;
 using testing::ElementsAre;
+
+TCodeUnit ModelOf(std::string_view text) {
+    auto manager = New<TUnitManager>(New<TTextModule>(std::string(text), "u.pas"));
+    manager->CheckParsed();
+    const auto symbol = manager->UnitSymbol();
+    return symbol ? semantics::ModelOfUnitSymbol(*symbol, true, text, "u.pas") : TCodeUnit();
+}
 
 /// Each constant and variable of the model that the unit's own parse gives: part, kind, name, where it is declared,
 /// its type (a name, or the text of one written in place) and its value.
@@ -80,6 +89,120 @@ TEST(UnitSymbolModel, AValueIsTheTextThatAMacroStandsIn) {
                         "implementation\n"
                         "end.\n"),
                 ElementsAre("interface const Count 4:7 = Threads + 1"));
+}
+
+TEST(UnitSymbolModel, TypesAndTheirMembersAreThoseThatTheDeclarationReaderReads) {
+    const std::string text = R"(unit U;
+interface
+uses Classes;
+type
+  TEngine = class;
+  IRunner = interface;
+  TColor = (clRed, clGreen = 5, &clBlue);
+  TSmall = 0..9;
+  TNames = Low(TColor)..High(TColor);
+  TColors = set of TColor;
+  TGrid = array[0..9, Boolean] of Integer;
+  TList = array of TEngine;
+  PEngine = ^TEngine;
+  TEngineClass = class of TEngine;
+  TNotify = procedure(Sender: TObject; var Done: Boolean) of object;
+  TCompare = function(const A, B: Integer): Integer; cdecl;
+  TTask = reference to procedure(X: Integer);
+  TCount = type Integer;
+  TName = string[20];
+  TBits = bitpacked record A, B: Boolean; end;
+  IRunner = interface(IInterface)
+    ['{00000000-0000-0000-0000-000000000000}']
+    procedure Run(Times: Integer);
+    function Done: Boolean;
+    property Finished: Boolean read Done;
+  end;
+  TPair<K, V> = record
+    Key: K;
+    Value: V;
+  end;
+  TEngine = class(TComponent, IRunner)
+  private
+    FSpeed: Integer;
+    FFlags: set of (efHot, efCold);
+    FOnStop: procedure of object;
+    FItems: array of record Name: string; Size: Int64; end;
+    class var Count: Integer;
+    function GetItem(Index: Integer): string;
+  protected
+    const Limit = 10;
+    type TMode = (mdIdle, mdBusy);
+  public
+    constructor Create(AOwner: TComponent); override;
+    procedure Run(Times: Integer); virtual; abstract;
+    class function Make: TEngine; static;
+    property Items[Index: Integer]: string read GetItem; default;
+    property Speed: Integer read FSpeed write FSpeed default 3;
+    class property Total: Integer read Count;
+  published
+    property Tag stored False;
+  end;
+  TShape = packed record
+    X, Y: Single;
+    case Kind: Byte of
+      0: (Radius: Single);
+      1, 2: (Width, Height: Single; case Boolean of True: (Filled: Boolean));
+  end;
+  TEngineHelper = class helper for TEngine
+    procedure Stop;
+  end;
+  TIntHelper = type helper for Integer
+    function Twice: Integer;
+  end;
+  TOld = object(TObject)
+    Field: Integer;
+    procedure Step;
+  end;
+var
+  Mode: (mNone, mSome);
+  Place: record Left, Top: Integer end;
+implementation
+type
+  THidden = class sealed(TObject) end;
+end.
+)";
+    const TCodeUnit model = ModelOf(text);
+    const auto parsed = semantics::ParseDeclarations(text, "u.pas");
+    ASSERT_EQ(parsed.Unit->Error, "");
+    const auto expected = TypeModelLines(*parsed.Unit), actual = TypeModelLines(model);
+    for (const std::string& line : expected)
+        EXPECT_THAT(actual, testing::Contains(line));
+    for (const std::string& line : actual)
+        EXPECT_THAT(expected, testing::Contains(line));
+}
+
+/// Where the declaration reader stopped on valid code, the unit's own parse reads on: the types after such a
+/// declaration are in the model.
+TEST(UnitSymbolModel, TypesAfterDeclarationsThatStoppedTheDeclarationReaderAreRead) {
+    const TCodeUnit model = ModelOf(R"(unit U;
+interface
+type
+  TValue = record
+    class operator :=(A: Integer): TValue;
+  end;
+operator + (const A, B: TValue): TValue;
+procedure Exported; public; alias: 'EXPORTED';
+type
+  TEngine = class
+    procedure Run;
+  end;
+implementation
+procedure Exported; begin end;
+operator + (const A, B: TValue): TValue; begin end;
+end.
+)");
+    TStrings types;
+    for (const TCodeSymbol& symbol : model.Interface.Symbols)
+        if (symbol.IsType())
+            for (const TCodeSymbol& member : symbol.Definition->Members)
+                types.push_back(symbol.Name + "." + member.Name);
+    EXPECT_THAT(types, ElementsAre("TValue.:=", "TEngine.Run"));
 }
 
 }  // namespace

@@ -14,25 +14,50 @@ struct TSpecifier {
     std::string_view Word;
     std::string TPropertySymbol::* Ident;
     int TPropertySymbol::* Pos;
+    TWrittenSpan TPropertySymbol::* Written = nullptr;
 };
 
 constexpr TSpecifier Specifiers[] = {
-    {"read", &TPropertySymbol::ReadIdent, &TPropertySymbol::ReadPos},
-    {"write", &TPropertySymbol::WriteIdent, &TPropertySymbol::WritePos},
-    {"stored", &TPropertySymbol::StoredIdent, &TPropertySymbol::StoredPos},
+    {"read", &TPropertySymbol::ReadIdent, &TPropertySymbol::ReadPos, &TPropertySymbol::ReadWritten},
+    {"write", &TPropertySymbol::WriteIdent, &TPropertySymbol::WritePos, &TPropertySymbol::WriteWritten},
+    {"stored", &TPropertySymbol::StoredIdent, &TPropertySymbol::StoredPos, &TPropertySymbol::StoredWritten},
     {"add", &TPropertySymbol::AddIdent, &TPropertySymbol::AddPos},
     {"remove", &TPropertySymbol::RemoveIdent, &TPropertySymbol::RemovePos},
 };
 
+bool AtSpecifierEnd(const TPascalScanner& scanner) {
+    if (scanner.Token() == ';' || BodyEnds.Has(scanner.Token()) || IsVisibilityToken(scanner.Token()))
+        return true;
+    for (const std::string_view word : {"read", "write", "stored", "add", "remove", "index", "default", "nodefault",
+                                        "implements", "readonly", "writeonly", "dispid"})
+        if (scanner.AtWord(word))
+            return true;
+    return false;
+}
+
 void ParseSpecifiers(TPascalScanner& scanner, TPropertySymbol& property) {
     while (scanner.Token() != ';' && !BodyEnds.Has(scanner.Token()) && !IsVisibilityToken(scanner.Token())) {
+        if (scanner.AtWord("default")) {
+            scanner.NextSymbol();
+            const int start = scanner.GetTokenPos();
+            while (!AtSpecifierEnd(scanner))
+                scanner.NextSymbol();
+            property.DefaultValue = {start, std::max(start, scanner.GetSymbolPos())};
+            continue;
+        }
         const auto* specifier =
             std::ranges::find_if(Specifiers, [&](const TSpecifier& each) { return scanner.AtWord(each.Word); });
         property.Indexed |= scanner.AtWord("index");
         scanner.NextSymbol();
         if (specifier != std::end(Specifiers)) {
-            property.*specifier->Pos = scanner.GetTokenPos();
+            const int start = scanner.GetTokenPos();
+            property.*specifier->Pos = start;
             property.*specifier->Ident = ReadDottedName(scanner).value_or("");
+            if (specifier->Written) {
+                while (!AtSpecifierEnd(scanner) && scanner.Token() != tk::EndOfFile)
+                    scanner.NextSymbol();
+                property.*specifier->Written = {start, std::max(start, scanner.GetSymbolPos())};
+            }
         }
     }
 }
@@ -57,6 +82,23 @@ bool IsHint(TProcedureDirective directive) {
 bool SkipPropertyDirective(TPascalScanner& scanner) {
     scanner.NextSymbol();
     return scanner.SkipTo({';', tk::End}, TSkip::Decl) && scanner.Accept(';');
+}
+
+/// The type of a field as the designer would write it: a name, maybe behind "^" or "array of", or a record; nothing
+/// for others, which the designer's fields leave out.
+std::optional<std::string> FieldType(const TWrittenType& written, const std::string& shown, bool lenient) {
+    using enum TWrittenType::TForm;
+    const TWrittenType* type = &written;
+    if (type->Form == Pointer && lenient)
+        type = type->Element.get();
+    while (type && type->Form == Array)
+        type = type->Element.get();
+    if (!type || shown.ends_with("array of const"))
+        return std::nullopt;
+    if (type->Form == Named || type->Form == ShortString ||
+        (type->Form == Structured && !lenient && type->Body->IsRecord))
+        return shown;
+    return std::nullopt;
 }
 
 void SkipHints(TPascalScanner& scanner) {
@@ -89,7 +131,9 @@ TPropertySymbol* ParseProperty(TPascalScanner& scanner, TSymbolTable<TPropertySy
     property->Access = access;
 
     if (scanner.Token() == '[') {
-        property->Params = ParseParamList(scanner, ']').value_or(std::vector<TMethodParam>());
+        property->Params = ParseParamList(scanner, ']', &property->WrittenParams).value_or(std::vector<TMethodParam>());
+        if (property->WrittenParams.size() != property->Params.size())
+            property->WrittenParams.clear();
         scanner.Expect(']');
     }
     if (scanner.Accept(':'))
@@ -97,9 +141,14 @@ TPropertySymbol* ParseProperty(TPascalScanner& scanner, TSymbolTable<TPropertySy
     ParseSpecifiers(scanner, *property);
     property->DirectivePos = scanner.GetTokenPos();
     scanner.Expect(';');
-    while (scanner.AtWord("default") || scanner.AtWord("dispid") || IsHint(scanner.TokenDirective()))
-        if (scanner.AtDeclaredName() || !SkipPropertyDirective(scanner))
+    while (scanner.AtWord("default") || scanner.AtWord("dispid") || IsHint(scanner.TokenDirective())) {
+        if (scanner.AtDeclaredName())
             break;
+        const bool isDefault = scanner.AtWord("default") && scanner.PeekText() == ";";
+        if (!SkipPropertyDirective(scanner))
+            break;
+        property->IsDefault |= isDefault;
+    }
     property->LastPos = scanner.GetTokenPos();
     return properties.Contains(property->GetIdent()) ? nullptr : &properties.Insert(std::move(property));
 }
@@ -122,6 +171,13 @@ void TFieldNames::Declare(TSymbolTable<TFieldSymbol>& fields, std::string typeId
         fields.Add(name.Ident, name.Pos, decl->LastPos, decl);
 }
 
+std::vector<TDataDecl::TName> TFieldNames::Names() const {
+    std::vector<TDataDecl::TName> names;
+    for (const TName& name : FNames)
+        names.push_back({name.Ident, name.Pos});
+    return names;
+}
+
 void TFieldNames::DeclareConstant(TSymbolTable<TFieldSymbol>& fields) const {
     fields.Add(FNames.back().Ident, FNames.back().Pos, FScanner.GetSymbolPos(), nullptr);
 }
@@ -140,6 +196,7 @@ void TMemberParser::OpenSection(TAccess access) {
     FStage = TStage::Fields;
     FSectionIsEmpty = true;
     FInConstants = false;
+    FDataKind = TDataDecl::TKind::Field;
     FClass.FieldPos[access] = FClass.MethodPos[access] = FScanner.GetSymbolPos();
 }
 
@@ -182,12 +239,14 @@ void TMemberParser::ParseMember() {
         case tk::ThreadVar: return ParseDataWord(false);
         case tk::Property:
             Reach(TStage::Closed);
+            FDataKind = TDataDecl::TKind::Field;
             ParseProperty(FScanner, FClass.Properties, FAccess);
             return;
-        case tk::Type: Reach(TStage::Closed); return FTypes.ParseTypes(FClass.Nested, &FClass, FAccess);
-        case tk::Case:
-            if (FScanner.SkipTo(tk::End, TSkip::Decl, {TSkipOption::First, TSkipOption::RecordBodies}))
-                return;
+        case tk::Type:
+            Reach(TStage::Closed);
+            FDataKind = TDataDecl::TKind::Field;
+            return FTypes.ParseTypes(FClass.Nested, &FClass, FAccess);
+        case tk::Case: return ParseVariantPart();
     }
     FScanner.Expected(tk::End);
 }
@@ -214,6 +273,7 @@ void TMemberParser::ParseClassMember() {
     } else if (next == tk::Property) {
         FScanner.NextSymbol();
         Reach(TStage::Closed);
+        FDataKind = TDataDecl::TKind::Field;
         if (TPropertySymbol* property = ParseProperty(FScanner, FClass.Properties, FAccess))
             property->IsClassProperty = true;
     } else {
@@ -227,6 +287,9 @@ void TMemberParser::ParseDataWord(bool isClassData) {
     else if (isClassData || FScanner.Token() != tk::Var)
         Reach(TStage::OtherData);
     FInConstants = FScanner.Token() == tk::Const;
+    FDataKind = FInConstants  ? TDataDecl::TKind::Constant
+                : isClassData ? TDataDecl::TKind::ClassVar
+                              : TDataDecl::TKind::Field;
     FScanner.NextSymbol();
 }
 
@@ -238,12 +301,41 @@ void TMemberParser::ParseField() {
     if (!lenient && FScanner.Token() != ':')
         FScanner.Expected(':');
 
+    // A word that no ":" or "=" follows declares nothing, as a directive that the parser does not know.
+    TDataDecl ignored;
+    TDataDecl& decl =
+        FScanner.Token() == ':' || FScanner.Token() == '='
+            ? FClass.Data.emplace_back(TDataDecl{.Kind = FDataKind, .Access = FAccess, .Names = names.Names()})
+            : ignored;
     const bool hasType = FScanner.Accept(':');
     const int typePos = FScanner.GetTokenPos();
-    auto type = hasType ? ParseFieldType(lenient) : std::nullopt;
-    if (type && (!lenient || FScanner.Token() == ';' || FScanner.Token() == tk::End)) {
-        if (!FScanner.Accept(';') && !lenient)
+    std::optional<std::string> type;
+    if (hasType) {
+        if (!lenient)
+            CheckPublishedType();
+        TReadType read = FTypes.ReadType(TShownNames::AsFields);
+        decl.Type = read.Written->Span;
+        type = FieldType(*read.Written, read.Shown, lenient);
+        if (read.Written->Form != TWrittenType::TForm::Named)
+            decl.InPlace = std::move(read.Written);
+        if (type)
+            SkipHints(FScanner);
+    }
+    if (type && !lenient) {
+        if (!FScanner.Accept(';'))
             FScanner.Expected(';');
+        names.Declare(FClass.Fields, std::move(*type), typePos);
+        return MemberRead();
+    }
+    const bool declared = type && (FScanner.Token() == ';' || FScanner.Token() == tk::End);
+    if (FScanner.Token() == '=') {
+        FScanner.NextSymbol();
+        const int start = FScanner.GetTokenPos();
+        FScanner.SkipTo({';', tk::End}, TSkip::Decl, TSkipOption::RecordBodies);
+        decl.Value = {start, std::max(start, FScanner.GetSymbolPos())};
+    }
+    if (declared) {
+        FScanner.Accept(';');
         names.Declare(FClass.Fields, std::move(*type), typePos);
     } else {
         SkipDeclaration(FScanner);
@@ -251,41 +343,56 @@ void TMemberParser::ParseField() {
     MemberRead();
 }
 
-/// Nothing for a type that has no name.
-std::optional<std::string> TMemberParser::ParseFieldType(bool lenient) {
-    std::string prefix = lenient && FScanner.Accept('^') ? "^" : "";
-    FScanner.Accept(tk::Packed);
-    while (FScanner.Accept(tk::Array)) {
-        if (FScanner.Token() == '[')
-            FScanner.SkipBrackets();
-        FScanner.Expect(tk::Of);
-        prefix += "array of ";
-    }
-
-    // Fields of these types are passed over, in any section.
-    constexpr TTokenSet UnrecordedTypes{tk::Set, tk::File, tk::Procedure, tk::Function};
-    if (UnrecordedTypes.Has(FScanner.Token()))
-        return std::nullopt;
-
-    std::optional<std::string> name;
-    if (IsNameToken(FScanner.Token()) || FScanner.Token() == tk::String) {
-        name = ReadTypeName(FScanner);
-        if (FScanner.Token() == '[')
-            FScanner.SkipBrackets();
-    } else if (!lenient && FScanner.Token() == tk::Record) {
-        FScanner.ExpectType();
-        name = "";
-    } else if (!lenient && prefix.empty() && !(FScanner.Token() == tk::Number && FAccess == TAccess::Default)) {
+void TMemberParser::CheckPublishedType() const {
+    const TToken token = FScanner.Token();
+    constexpr TTokenSet Written{tk::String, tk::Record, tk::Packed,    tk::Array,
+                                tk::Set,    tk::File,   tk::Procedure, tk::Function};
+    if (!IsNameToken(token) && !Written.Has(token) && !(token == tk::Number && FAccess == TAccess::Default))
         FScanner.Expected(tk::Ident);
+}
+
+/// `case [Tag:] Type of Label, ...: (fields); ...` up to the record's "end".
+void TMemberParser::ParseVariantPart() {
+    auto level = FScanner.Nest();
+    FScanner.NextSymbol();
+    if (AtMemberName(FScanner) && FScanner.PeekText() == ":") {
+        ParseVariantFields();
+    } else {
+        FTypes.ReadType(TShownNames::AsFields);
     }
-    if (!name)
-        return std::nullopt;
+    FScanner.Expect(tk::Of);
+    while (!AtEnd() && FScanner.Token() != ')') {
+        FScanner.SkipTo(':', TSkip::Decl);
+        FScanner.Expect(':');
+        FScanner.Expect('(');
+        while (FScanner.Token() != ')' && !AtEnd()) {
+            if (FScanner.Token() == tk::Case)
+                ParseVariantPart();
+            else
+                ParseVariantFields();
+            FScanner.Accept(';');
+        }
+        FScanner.Expect(')');
+        FScanner.Accept(';');
+    }
+}
+
+/// One declaration of a variant part's fields, or its tag, without its ";".
+void TMemberParser::ParseVariantFields() {
+    TFieldNames names(FScanner, FAccess);
+    TDataDecl& decl =
+        FClass.Data.emplace_back(TDataDecl{.Kind = TDataDecl::TKind::Field, .Access = FAccess, .Names = names.Names()});
+    FScanner.Expect(':');
+    TReadType read = FTypes.ReadType(TShownNames::AsFields);
+    decl.Type = read.Written->Span;
+    if (read.Written->Form != TWrittenType::TForm::Named)
+        decl.InPlace = std::move(read.Written);
     SkipHints(FScanner);
-    return prefix + *name;
 }
 
 void TMemberParser::ParseMethodOrAlias() {
     Reach(TStage::Methods);
+    FDataKind = TDataDecl::TKind::Field;
     const int headerPos = FScanner.GetSymbolPos();
     const TRoutineName name = ReadRoutineName(FScanner, ReadMethodKind(FScanner));
     if (FScanner.Accept('.'))

@@ -36,7 +36,10 @@ private:
     void ParseClassMember();
     void ParseDataWord(bool isClassData);
     void ParseField();
-    std::optional<std::string> ParseFieldType(bool lenient);
+    /// Throws where the designer could not have written the type of a published field.
+    void CheckPublishedType() const;
+    void ParseVariantPart();
+    void ParseVariantFields();
     void ParseMethodOrAlias();
     void ParseAlias(int beginPos, const TRoutineName& interfaceName);
 
@@ -48,6 +51,7 @@ private:
     TStage FStage = TStage::Fields;
     bool FSectionIsEmpty = true;
     bool FInConstants = false;
+    TDataDecl::TKind FDataKind = TDataDecl::TKind::Field;
 };
 
 /// The names of one declaration of fields or variables, before its type is known.
@@ -59,6 +63,8 @@ public:
     /// Makes a symbol of each name, now that the scanner stands after the declaration.
     void Declare(TSymbolTable<TFieldSymbol>& fields, std::string typeIdent, int typePos);
     void DeclareConstant(TSymbolTable<TFieldSymbol>& fields) const;
+    /// The names as a class's data notes them.
+    std::vector<TDataDecl::TName> Names() const;
 
 private:
     struct TName {

@@ -10,6 +10,8 @@ namespace {
 struct TAncestorName {
     std::string Name;
     int Pos = 0;
+    /// With the dotted names before it.
+    std::string FullName;
 };
 
 /// The last name of a dotted one, with its type arguments.
@@ -22,17 +24,33 @@ std::optional<TAncestorName> ReadAncestorName(TPascalScanner& scanner) {
         ancestor.Pos = scanner.GetTokenPos();
         ancestor.Name = scanner.ExpectIdent();
         ancestor.Name += ReadGenericArgs(scanner);
+        ancestor.FullName += (ancestor.FullName.empty() ? "" : ".") + ancestor.Name;
     } while (scanner.Accept('.'));
     return ancestor;
 }
 
+/// Notes the name among the ancestor and interfaces.
+std::optional<TAncestorName> ReadHeritage(TPascalScanner& scanner, TStructuredTypeSymbol& symbol) {
+    auto ancestor = ReadAncestorName(scanner);
+    if (ancestor)
+        symbol.Heritage.push_back(ancestor->FullName);
+    return ancestor;
+}
+
 bool ReadAncestor(TPascalScanner& scanner, TStructuredTypeSymbol& symbol) {
-    const auto ancestor = ReadAncestorName(scanner);
+    const auto ancestor = ReadHeritage(scanner, symbol);
     if (ancestor) {
         symbol.Ancestor = ancestor->Name;
         symbol.AncestorPos = ancestor->Pos;
     }
     return ancestor.has_value();
+}
+
+/// A forward declaration keeps the word that makes it, "class" or "interface", as what it writes.
+void AddForward(TDeclaredTypes& types, std::string_view name, int namePos, TAccess access, int wordPos, int wordEnd) {
+    auto written = std::make_shared<TWrittenType>();
+    written->Span = {wordPos, wordEnd};
+    types.Forwards.Add(name, namePos, access).Written = std::move(written);
 }
 
 /// Passes the word, unless it is the name of the first field.
@@ -71,8 +89,14 @@ void TTypeParser::ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess
             continue;
         }
 
-        FScanner.Accept(tk::Packed);
+        name.Packed = FScanner.Accept(tk::Packed);
         switch (FScanner.Token()) {
+            case tk::Type:
+                if (!SameText(FScanner.PeekText(), "helper")) {
+                    ParseType(types, name);
+                    break;
+                }
+                [[fallthrough]];
             case tk::Class:
             case tk::Record:
             case tk::Object: ParseClass(types, owner, name); break;
@@ -84,7 +108,29 @@ void TTypeParser::ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess
 }
 
 void TTypeParser::ParseType(TDeclaredTypes& types, const TTypeName& name) {
-    types.Types.Add(name.Name, name.Pos, name.Access);
+    TTypeSymbol& symbol = types.Types.Add(name.Name, name.Pos, name.Access);
+    // What cannot be read as a type is passed over, as before code insight read types.
+    try {
+        std::shared_ptr<TWrittenType> written = ReadType(TShownNames::AsTypes).Written;
+        written->Packed |= name.Packed;
+        symbol.Written = std::move(written);
+    } catch (const EParseError&) {
+    }
+    SkipDeclaration(FScanner);
+}
+
+/// From the "of" of "class of".
+void TTypeParser::ParseClassReference(TDeclaredTypes& types, const TTypeName& name, int start) {
+    TTypeSymbol& symbol = types.Types.Add(name.Name, name.Pos, name.Access);
+    try {
+        auto written = std::make_shared<TWrittenType>();
+        written->Form = TWrittenType::TForm::ClassOf;
+        FScanner.NextSymbol();
+        written->Element = ReadType(TShownNames::AsTypes).Written;
+        written->Span = {start, FScanner.GetSymbolPos()};
+        symbol.Written = std::move(written);
+    } catch (const EParseError&) {
+    }
     SkipDeclaration(FScanner);
 }
 
@@ -96,16 +142,19 @@ void TTypeParser::SkipBrokenType() {
 
 void TTypeParser::ParseClass(TDeclaredTypes& types, TClassSymbol* owner, const TTypeName& name) {
     const TToken opener = FScanner.Token();
+    const int openerPos = FScanner.GetTokenPos(), openerEnd = FScanner.GetSourcePos();
     FScanner.NextSymbol();
     if (FScanner.Accept(';'))
-        return;
+        return AddForward(types, name.Name, name.Pos, name.Access, openerPos, openerEnd);
     if (FScanner.Token() == tk::Of)
-        return ParseType(types, name);
+        return ParseClassReference(types, name, openerPos);
 
     auto symbol = std::make_unique<TClassSymbol>(name.Name, name.Pos, name.Access);
     symbol->Owner = owner;
     symbol->TypeParams = name.TypeParams;
-    symbol->IsRecord = opener == tk::Record;
+    symbol->IsRecord = opener == tk::Record || opener == tk::Type;
+    symbol->IsObject = opener == tk::Object;
+    symbol->IsPacked = name.Packed;
     try {
         if (!ParseClassHeader(*symbol))
             return SkipBrokenType();
@@ -126,14 +175,16 @@ void TTypeParser::ParseClass(TDeclaredTypes& types, TClassSymbol* owner, const T
 
 bool TTypeParser::ParseClassHeader(TClassSymbol& symbol) {
     const bool isHelper = AcceptModifier(FScanner, "helper");
-    if (!AcceptModifier(FScanner, "sealed"))
-        AcceptModifier(FScanner, "abstract");
+    symbol.IsHelper = isHelper;
+    symbol.IsSealed = AcceptModifier(FScanner, "sealed");
+    if (!symbol.IsSealed)
+        symbol.IsAbstract = AcceptModifier(FScanner, "abstract");
 
     if (FScanner.Accept('(')) {
         if (!ReadAncestor(FScanner, symbol))
             return false;
         while (FScanner.Accept(',')) {
-            const auto implemented = ReadAncestorName(FScanner);
+            const auto implemented = ReadHeritage(FScanner, symbol);
             if (!implemented)
                 return false;
             symbol.Interfaces.Add(implemented->Name, implemented->Pos);
@@ -143,8 +194,10 @@ bool TTypeParser::ParseClassHeader(TClassSymbol& symbol) {
     }
     if (isHelper) {
         FScanner.Expect(tk::For);
+        const int start = FScanner.GetTokenPos();
         if (!FScanner.Accept(tk::String) && !ReadAncestorName(FScanner))
             return false;
+        symbol.HelperFor = {start, FScanner.GetSymbolPos()};
     }
     symbol.TopPos = FScanner.GetSymbolPos();
     return true;
@@ -169,7 +222,7 @@ bool TTypeParser::ParseInterfaceHeader(TInterfaceDeclSymbol& symbol) {
         if (!ReadAncestor(FScanner, symbol))
             return false;
         while (FScanner.IsDefined("CLR") && FScanner.Accept(','))
-            if (!ReadAncestorName(FScanner))
+            if (!ReadHeritage(FScanner, symbol))
                 return false;
         FScanner.Expect(')');
     }
@@ -183,9 +236,10 @@ bool TTypeParser::ParseInterfaceHeader(TInterfaceDeclSymbol& symbol) {
 }
 
 void TTypeParser::ParseInterface(TDeclaredTypes& types, const TTypeName& name) {
+    const int wordPos = FScanner.GetTokenPos(), wordEnd = FScanner.GetSourcePos();
     FScanner.NextSymbol();
     if (FScanner.Accept(';'))
-        return;
+        return AddForward(types, name.Name, name.Pos, name.Access, wordPos, wordEnd);
     auto symbol = std::make_unique<TInterfaceDeclSymbol>(name.Name, name.Pos, name.Access);
     symbol->TypeParams = name.TypeParams;
     if (!ParseInterfaceHeader(*symbol))

@@ -11,6 +11,17 @@ struct EParseError;
 
 namespace pellam {
 
+/// A type read where a declaration gives it.
+struct TReadType {
+    /// As a user is shown it.
+    std::string Shown;
+    std::unique_ptr<TWrittenType> Written;
+};
+
+/// How a read type shows the names in it: as `TPascalScanner::ExpectType` shows them, or as the fields of a class
+/// have them, which is how the designer writes them.
+enum class TShownNames { AsTypes, AsFields };
+
 /// Reads type declarations into symbols. An error inside a class is reported, and reading goes on after it.
 class TTypeParser {
 public:
@@ -26,19 +37,32 @@ public:
     bool ParseClassHeader(TClassSymbol& symbol);
     /// The members, up to the "end" or to whatever shows that it is missing. `opener` is the word that opened it.
     void ParseClassBody(TClassSymbol& symbol, TToken opener);
+    /// A type where a declaration gives it, from its first token to the token after it: a name, or a type written in
+    /// place (an enumeration, a subrange, a set, an array, a pointer, a procedural type, a file, a record or object).
+    TReadType ReadType(TShownNames names);
 
 private:
     struct TTypeName {
         std::string Name, TypeParams;
         int Pos = 0;
         TAccess Access = TAccess::Public;
+        bool Packed = false;
     };
 
     void ParseClass(TDeclaredTypes& types, TClassSymbol* owner, const TTypeName& name);
     void ParseInterface(TDeclaredTypes& types, const TTypeName& name);
     bool ParseInterfaceHeader(TInterfaceDeclSymbol& symbol);
     void ParseType(TDeclaredTypes& types, const TTypeName& name);
+    void ParseClassReference(TDeclaredTypes& types, const TTypeName& name, int start);
     void SkipBrokenType();
+    std::string ReadTypeName(TShownNames names);
+    std::string ReadFieldTypeName();
+    void ReadBound(TWrittenType& type, const TTokenSet& ends);
+    void ReadSubrange(TWrittenType& type);
+    void ReadEnumeration(TWrittenType& type);
+    void ReadArray(TWrittenType& type);
+    std::string ReadProcedural(TWrittenType& type, TShownNames names);
+    std::string ReadInPlaceRecord(TWrittenType& type, TShownNames names);
 
     TPascalScanner& FScanner;
     TOnError FOnError;

@@ -72,8 +72,9 @@ TUnitParser::TUnitParser(TPascalScanner& scanner, TUnitSymbol& unit, bool isUnit
       FInInterface(isUnit) {}
 
 void TUnitParser::ReportInClass(const EParseError& error, const TClassSymbol* inClass) {
-    FOnError(inClass ? EParseError(Format("%s in class %s", error.Message(), inClass->FullName()), error.Position)
-                     : error);
+    FOnError(inClass && !inClass->FullName().empty()
+                 ? EParseError(Format("%s in class %s", error.Message(), inClass->FullName()), error.Position)
+                 : error);
 }
 
 void TUnitParser::ParseText() {
@@ -257,7 +258,10 @@ void TUnitParser::ParseGlobal(TLastSection section) {
     }
     const int typePos = FScanner.GetTokenPos();
     const bool procedural = FScanner.Token() == tk::Procedure || FScanner.Token() == tk::Function;
-    std::string type = FScanner.ExpectType();
+    TReadType read = FTypes.ReadType(TShownNames::AsTypes);
+    std::string type = std::move(read.Shown);
+    if (read.Written->Form != TWrittenType::TForm::Named)
+        decl.InPlace = std::move(read.Written);
     // The upper bound of "set of A..B" and the "of object" of a procedural type are the type's too.
     while (FScanner.SkipTo({'=', ';', tk::End, tk::Ident}, TSkip::Decl) && FScanner.Token() == tk::Ident &&
            !AtVariableDirective(FScanner))

@@ -3,31 +3,12 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 
 namespace pellam::semantics {
 namespace {
 
 using namespace ormic::insight;
-
-/// Lines and columns of the offsets of one text, as completion counts them.
-class TLineIndex {
-public:
-    explicit TLineIndex(std::string_view text) {
-        FStarts.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                FStarts.push_back(int(i + 1));
-    }
-
-    std::pair<int, int> LineAndColumnOf(int position) const {
-        const auto after = std::ranges::upper_bound(FStarts, position);
-        const int line = int(after - FStarts.begin());
-        return {line, position - FStarts[size_t(line - 1)] + 1};
-    }
-
-private:
-    std::vector<int> FStarts;
-};
 
 TRoutineKind RoutineKind(TMethodKind kind) {
     switch (kind) {
@@ -51,44 +32,6 @@ TParamMode ParamMode(TParamFlags flags) {
     if (flags.Has(TParamFlag::Const))
         return flags.Has(TParamFlag::Reference) ? TParamMode::ConstRef : TParamMode::Const;
     return TParamMode::Value;
-}
-
-/// A type as the text writes it, without the blanks and line breaks that a dotted or generic name may hold.
-std::string WrittenType(std::string_view text, int start, int end) {
-    std::string type;
-    if (start <= 0 || end <= start || size_t(end) > text.size())
-        return type;
-    std::string_view written = text.substr(size_t(start), size_t(end - start));
-    // A generic's type arguments are read without the word that fpc's own mode puts before it.
-    if (written.size() > 10 && SameText(written.substr(0, 10), "specialize") && IsBlank(written[10]))
-        written.remove_prefix(11);
-    for (const char c : written)
-        if (!IsBlank(c))
-            type += c;
-    // A reserved word, which completion writes as the compiler's messages do.
-    for (const std::string_view word : {"string", "const"})
-        if (SameText(type, word))
-            return std::string(word);
-    return type;
-}
-
-/// A value as written, each run of blanks and line breaks in it one blank.
-std::string WrittenValue(std::string_view text, int start, int end) {
-    std::string value;
-    if (start <= 0 || end <= start || size_t(end) > text.size())
-        return value;
-    bool blank = false;
-    for (const char c : text.substr(size_t(start), size_t(end - start))) {
-        if (IsBlank(c)) {
-            blank = !value.empty();
-            continue;
-        }
-        if (blank)
-            value += ' ';
-        blank = false;
-        value += c;
-    }
-    return value;
 }
 
 bool IsNameChar(char c) {
@@ -115,105 +58,177 @@ std::string PlainName(std::string_view name) {
     return std::string(name.substr(0, std::min(name.find('<'), name.size())));
 }
 
-class TModelWalker {
-public:
-    TModelWalker(std::string_view text, const std::string& fileName) : FText(text), FLines(text), FFileName(fileName) {}
-
-    TSourceSpot Spot(int position) const {
-        if (position <= 0)
-            return {};
-        const auto [line, column] = FLines.LineAndColumnOf(position);
-        return {FFileName, line, column};
-    }
-
-    void Uses(const TUsesClause& clause, TCodeScope& into) const {
-        for (const TUsesSymbol& used : clause.Symbols.Symbols()) {
-            TUsedUnit unit{.Name = used.GetIdent(), .Declared = Spot(used.IdentPos)};
-            if (const auto file = clause.Files.find(used.IdentPos); file != clause.Files.end())
-                unit.InFile = file->second;
-            into.Uses.push_back(std::move(unit));
-        }
-    }
-
-    TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos) const {
-        const TMethodRecord& heading = signature.TypeData;
-        auto routine = std::make_shared<TCodeRoutine>();
-        routine->Kind = RoutineKind(heading.Kind);
-        routine->ClassMethod =
-            heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
-        for (const TMethodParam& param : heading.Params)
-            routine->Params.push_back({.Name = param.Name,
-                                       .Mode = ParamMode(param.Flags),
-                                       .Type = {.Name = param.TypeName},
-                                       .OpenArray = param.Flags.Has(TParamFlag::Array)});
-        if (!heading.ResultType.empty()) {
-            routine->Kind = TRoutineKind::Function;
-            routine->Result.Name = heading.ResultType;
-        }
-        // Types as they are written, for the resolver: the heading's own are those that the designer compares.
-        if (const auto* written = dynamic_cast<const TPascalMethodSignature*>(&signature)) {
-            if (written->WrittenParams.size() == routine->Params.size()) {
-                for (size_t i = 0; i < routine->Params.size(); ++i) {
-                    const TWrittenParam& param = written->WrittenParams[i];
-                    routine->Params[i].Declared = Spot(param.NamePos);
-                    routine->Params[i].Type.Name = WrittenType(FText, param.TypeStart, param.TypeEnd);
-                }
-            }
-            if (written->ResultEnd > written->ResultStart)
-                routine->Result.Name = WrittenType(FText, written->ResultStart, written->ResultEnd);
-        }
-        const TProcedureDirectives directives = heading.Directives;
-        routine->Overload = directives.Has(TProcedureDirective::Overload);
-        routine->Inline = directives.Has(TProcedureDirective::Inline);
-        routine->External = directives.Has(TProcedureDirective::External);
-        routine->Forward = directives.Has(TProcedureDirective::Forward);
-        // The heading of one without a body, external or forward, is noted as its implementation's too.
-        if (signature.ImplEnd > signature.CodePos)
-            routine->Implementation = Spot(signature.CodeNamePos);
-
-        // Each overload is named as its own declaration spells it; an operator by its symbol.
-        std::string name = PlainName(method.GetIdent());
-        if (heading.Kind == TMethodKind::ClassOperator && namePos > 0) {
-            name.clear();
-            for (size_t at = size_t(namePos); at < FText.size() && FText[at] != '(' && FText[at] != ';'; ++at)
-                if (!IsBlank(FText[at]))
-                    name += FText[at];
-        } else if (namePos > 0 && size_t(namePos) + name.size() <= FText.size() &&
-                   SameText(FText.substr(size_t(namePos), name.size()), name))
-            name = FText.substr(size_t(namePos), name.size());
-        TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
-        symbol.Routine = std::move(routine);
-        return symbol;
-    }
-
-    /// A constant, typed or not, a resource string or a variable of the unit.
-    TCodeSymbol Global(const TFieldSymbol& global, const TGlobalDecl& decl) const {
-        const bool constant = decl.Section == TLastSection::Const || decl.Section == TLastSection::ResourceString;
-        TCodeSymbol symbol{.Kind = constant ? TSymbolKind::Constant : TSymbolKind::Variable,
-                           .Name = global.GetIdent(),
-                           .Declared = Spot(global.IdentPos)};
-        symbol.ResourceString = decl.Section == TLastSection::ResourceString;
-        const std::string_view written =
-            decl.TypeEnd > decl.TypeStart ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
-                                          : std::string_view();
-        if (IsTypeName(written)) {
-            symbol.Type.Name = WrittenType(FText, decl.TypeStart, decl.TypeEnd);
-        } else if (decl.TypeEnd > decl.TypeStart) {
-            // TODO(semantics): a type written in place is not yet read into its definition, only kept as text.
-            symbol.Type.Inline = std::make_shared<TCodeType>();
-            symbol.Type.Inline->Text = WrittenValue(FText, decl.TypeStart, decl.TypeEnd);
-        }
-        symbol.Value = WrittenValue(FText, decl.ValueStart, decl.ValueEnd);
-        return symbol;
-    }
-
-private:
-    std::string_view FText;
-    TLineIndex FLines;
-    const std::string& FFileName;
-};
-
 }  // namespace
+
+std::vector<TCodeSymbol> InTextOrder(std::vector<TPlacedSymbol> placed) {
+    std::ranges::stable_sort(placed, {}, &TPlacedSymbol::Position);
+    std::vector<TCodeSymbol> symbols;
+    symbols.reserve(placed.size());
+    for (TPlacedSymbol& each : placed)
+        symbols.push_back(std::move(each.Symbol));
+    return symbols;
+}
+
+TLineIndex::TLineIndex(std::string_view text) {
+    FStarts.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            FStarts.push_back(int(i + 1));
+}
+
+std::pair<int, int> TLineIndex::LineAndColumnOf(int position) const {
+    const auto after = std::ranges::upper_bound(FStarts, position);
+    const int line = int(after - FStarts.begin());
+    return {line, position - FStarts[size_t(line - 1)] + 1};
+}
+
+std::string WrittenType(std::string_view text, int start, int end) {
+    std::string type;
+    if (start <= 0 || end <= start || size_t(end) > text.size())
+        return type;
+    std::string_view written = text.substr(size_t(start), size_t(end - start));
+    // A generic's type arguments are read without the word that fpc's own mode puts before it.
+    if (written.size() > 10 && SameText(written.substr(0, 10), "specialize") && IsBlank(written[10]))
+        written.remove_prefix(11);
+    // The type arguments of a generic are parted as the resolver reads them: "TPair<Integer, string>".
+    for (const char c : written)
+        if (c == ',')
+            type += ", ";
+        else if (!IsBlank(c))
+            type += c;
+    // A reserved word, which completion writes as the compiler's messages do.
+    for (const std::string_view word : {"string", "const"})
+        if (SameText(type, word))
+            return std::string(word);
+    return type;
+}
+
+std::string WrittenValue(std::string_view text, int start, int end) {
+    std::string value;
+    if (start <= 0 || end <= start || size_t(end) > text.size())
+        return value;
+    bool blank = false;
+    for (const char c : text.substr(size_t(start), size_t(end - start))) {
+        if (IsBlank(c)) {
+            blank = !value.empty();
+            continue;
+        }
+        if (blank)
+            value += ' ';
+        blank = false;
+        value += c;
+    }
+    return value;
+}
+
+TSourceSpot TModelWalker::Spot(int position) const {
+    if (position <= 0)
+        return {};
+    const auto [line, column] = FLines.LineAndColumnOf(position);
+    return {FFileName, line, column};
+}
+
+void TModelWalker::Uses(const TUsesClause& clause, TCodeScope& into) const {
+    for (const TUsesSymbol& used : clause.Symbols.Symbols()) {
+        TUsedUnit unit{.Name = used.GetIdent(), .Declared = Spot(used.IdentPos)};
+        if (const auto file = clause.Files.find(used.IdentPos); file != clause.Files.end())
+            unit.InFile = file->second;
+        into.Uses.push_back(std::move(unit));
+    }
+}
+
+void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& heading,
+                               const std::vector<TWrittenParam>& written, TWrittenSpan result) const {
+    routine.Kind = RoutineKind(heading.Kind);
+    routine.ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
+    for (const TMethodParam& param : heading.Params)
+        routine.Params.push_back({.Name = param.Name,
+                                  .Mode = ParamMode(param.Flags),
+                                  .Type = {.Name = param.TypeName},
+                                  .OpenArray = param.Flags.Has(TParamFlag::Array)});
+    if (!heading.ResultType.empty()) {
+        routine.Kind = TRoutineKind::Function;
+        routine.Result.Name = heading.ResultType;
+    }
+    // Types as they are written, for the resolver: the heading's own are those that the designer compares.
+    if (written.size() == routine.Params.size()) {
+        for (size_t i = 0; i < routine.Params.size(); ++i) {
+            const TWrittenParam& param = written[i];
+            routine.Params[i].Declared = Spot(param.NamePos);
+            routine.Params[i].Type.Name = WrittenType(FText, param.TypeStart, param.TypeEnd);
+        }
+    }
+    if (!result.Empty())
+        routine.Result.Name = WrittenType(FText, result.Start, result.End);
+    const TProcedureDirectives directives = heading.Directives;
+    routine.Overload = directives.Has(TProcedureDirective::Overload);
+    routine.Inline = directives.Has(TProcedureDirective::Inline);
+    routine.External = directives.Has(TProcedureDirective::External);
+    routine.Forward = directives.Has(TProcedureDirective::Forward);
+    routine.Abstract = directives.Has(TProcedureDirective::Abstract);
+    routine.Reintroduce = directives.Has(TProcedureDirective::Reintroduce);
+    routine.Static = directives.Has(TProcedureDirective::Static);
+    routine.Dispatch = directives.Has(TProcedureDirective::Override)  ? TDispatch::Override
+                       : directives.Has(TProcedureDirective::Message) ? TDispatch::Message
+                       : directives.Has(TProcedureDirective::Dynamic) ? TDispatch::Dynamic
+                       : directives.Has(TProcedureDirective::Virtual) ? TDispatch::Virtual
+                                                                      : TDispatch::Static;
+    constexpr std::pair<TProcedureDirective, const char*> Conventions[] = {
+        {TProcedureDirective::Cdecl, "cdecl"},       {TProcedureDirective::Stdcall, "stdcall"},
+        {TProcedureDirective::Safecall, "safecall"}, {TProcedureDirective::Pascal, "pascal"},
+        {TProcedureDirective::Register, "register"},
+    };
+    for (const auto& [directive, word] : Conventions)
+        if (directives.Has(directive))
+            routine.CallingConvention = word;
+}
+
+TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos) const {
+    const TMethodRecord& heading = signature.TypeData;
+    auto routine = std::make_shared<TCodeRoutine>();
+    const auto* written = dynamic_cast<const TPascalMethodSignature*>(&signature);
+    FillHeading(*routine, heading, written ? written->WrittenParams : std::vector<TWrittenParam>(),
+                written ? TWrittenSpan{written->ResultStart, written->ResultEnd} : TWrittenSpan());
+    // The heading of one without a body, external or forward, is noted as its implementation's too.
+    if (signature.ImplEnd > signature.CodePos)
+        routine->Implementation = Spot(signature.CodeNamePos);
+
+    // Each overload is named as its own declaration spells it; an operator by its symbol.
+    std::string name = PlainName(method.GetIdent());
+    if (heading.Kind == TMethodKind::ClassOperator && namePos > 0) {
+        name.clear();
+        for (size_t at = size_t(namePos); at < FText.size() && FText[at] != '(' && FText[at] != ';'; ++at)
+            if (!IsBlank(FText[at]))
+                name += FText[at];
+    } else if (namePos > 0 && size_t(namePos) + name.size() <= FText.size() &&
+               SameText(FText.substr(size_t(namePos), name.size()), name))
+        name = FText.substr(size_t(namePos), name.size());
+    TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
+    symbol.Routine = std::move(routine);
+    return symbol;
+}
+
+TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, const TGlobalDecl& decl) const {
+    const bool constant = decl.Section == TLastSection::Const || decl.Section == TLastSection::ResourceString;
+    TCodeSymbol symbol{.Kind = constant ? TSymbolKind::Constant : TSymbolKind::Variable,
+                       .Name = global.GetIdent(),
+                       .Declared = Spot(global.IdentPos)};
+    symbol.ResourceString = decl.Section == TLastSection::ResourceString;
+    const std::string_view written = decl.TypeEnd > decl.TypeStart
+                                         ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
+                                         : std::string_view();
+    if (decl.InPlace) {
+        symbol.Type = TypeRef({decl.TypeStart, decl.TypeEnd}, decl.InPlace.get());
+    } else if (IsTypeName(written)) {
+        symbol.Type.Name = WrittenType(FText, decl.TypeStart, decl.TypeEnd);
+    } else if (decl.TypeEnd > decl.TypeStart) {
+        // A type that could not be read is kept as its text.
+        symbol.Type.Inline = std::make_shared<TCodeType>();
+        symbol.Type.Inline->Text = WrittenValue(FText, decl.TypeStart, decl.TypeEnd);
+    }
+    symbol.Value = WrittenValue(FText, decl.ValueStart, decl.ValueEnd);
+    return symbol;
+}
 
 TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
     TCodeUnit model;
@@ -224,33 +239,37 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     walker.Uses(unit.IntfUses, model.Interface);
     walker.Uses(unit.ImplUses, isUnit ? model.Implementation : model.Interface);
 
-    // The routines, constants and variables of each part in the order of the text, overloads among them.
-    struct TDeclared {
-        int Position;
-        TCodeSymbol Symbol;
-        bool InImplementation;
+    // The routines, types, constants and variables of each part in the order of the text, overloads among them.
+    std::vector<TPlacedSymbol> interfacePart, implementationPart;
+    auto partOf = [&](int position) -> std::vector<TPlacedSymbol>& {
+        const bool implementationOnly =
+            isUnit && unit.ImplementationStartPos > 0 && position >= unit.ImplementationStartPos;
+        return implementationOnly ? implementationPart : interfacePart;
     };
-    std::vector<TDeclared> declared;
     for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
         for (const TMethodSignature& signature : method.Signatures()) {
             // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
             const int namePos = signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
-            const bool implementationOnly =
-                isUnit && unit.ImplementationStartPos > 0 && namePos >= unit.ImplementationStartPos;
-            declared.push_back({namePos, walker.Routine(method, signature, namePos), implementationOnly});
+            partOf(namePos).push_back({namePos, walker.Routine(method, signature, namePos)});
         }
     }
     for (const TFieldSymbol& global : unit.Globals.Symbols()) {
         const auto after = unit.GlobalDecls.upper_bound(global.IdentPos);
         if (after == unit.GlobalDecls.begin())
             continue;
-        const bool implementationOnly =
-            isUnit && unit.ImplementationStartPos > 0 && global.IdentPos >= unit.ImplementationStartPos;
-        declared.push_back({global.IdentPos, walker.Global(global, std::prev(after)->second), implementationOnly});
+        std::vector<TPlacedSymbol>& part = partOf(global.IdentPos);
+        TCodeSymbol symbol = walker.Global(global, std::prev(after)->second);
+        // The values of an enumeration written in place are the part's names too.
+        if (std::prev(after)->first == global.IdentPos)
+            walker.AddEnumValues(symbol.Type, global.IdentPos, part);
+        part.push_back({global.IdentPos, std::move(symbol)});
     }
-    std::ranges::sort(declared, {}, &TDeclared::Position);
-    for (TDeclared& each : declared)
-        (each.InImplementation ? model.Implementation : model.Interface).Symbols.push_back(std::move(each.Symbol));
+    std::vector<TPlacedSymbol> types;
+    walker.Types(unit, false, types);
+    for (TPlacedSymbol& type : types)
+        partOf(type.Position).push_back(std::move(type));
+    model.Interface.Symbols = InTextOrder(std::move(interfacePart));
+    model.Implementation.Symbols = InTextOrder(std::move(implementationPart));
     model.Link();
     return model;
 }

@@ -10,13 +10,16 @@ namespace pellam::semantics {
 
 /// Completion's model of a unit, built from what the IDE's own parse of its text (`TUnitParser`) left in `unit`: the
 /// units that each section uses; the unit's routines with their headings, where they are declared and where they are
-/// implemented; and its constants, resource strings and variables with their values and types as written. A routine
-/// declared in the interface is an interface symbol whose implementation is noted on it; one that only the
-/// implementation has is a symbol of that part. Positions become lines and columns of `text`, the text that was
-/// parsed. Until the rest is in it, completion reads the declarations with `ParseDeclarations`.
-// TODO(semantics): still missing, before completion and the class browser can leave the declaration reader: types
-// (their definitions, members, properties, enumeration values and the types written in place that are only text
-// now), comments, parameters' defaults, routines' locals and the edit path's reading of one routine.
+/// implemented; its constants, resource strings and variables with their values and types as written; and its types
+/// with their definitions: classes, objects, records, interfaces and helpers with their fields, methods, properties,
+/// constants and nested types, enumerations (whose values are names of the scope too), subranges, sets, arrays,
+/// pointers, class references and procedural types, forward declarations beside the bodies that follow them, and the
+/// types that a declaration writes in place. A routine declared in the interface is an interface symbol whose
+/// implementation is noted on it; one that only the implementation has is a symbol of that part. Positions become
+/// lines and columns of `text`, the text that was parsed. Until the rest is in it, completion reads the declarations
+/// with `ParseDeclarations`.
+// TODO(semantics): still missing, before completion and the class browser can leave the declaration reader: comments,
+// parameters' defaults, routines' bodies and locals, and the edit path's reading of one routine.
 ormic::insight::TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text,
                                             const std::string& fileName);
 

@@ -6,6 +6,14 @@
 /// The types of a Pascal unit and their members. A position of 0 is one that was not found.
 namespace pellam {
 
+/// From the first token of something written to the end of its last; 0 for nothing written.
+struct TWrittenSpan {
+    int Start = 0, End = 0;
+    bool Empty() const { return End <= Start; }
+};
+
+struct TWrittenType;
+
 /// A parameter of a heading as the text writes it: where its name stands, and from where to where its type is written
 /// (after "array of" for an open array); the type's ends are 0 for an untyped parameter.
 struct TWrittenParam {
@@ -30,14 +38,21 @@ struct TPropertySymbol : TPositionSymbol {
 
     TAccess Access = TAccess::Default;
     std::string TypeIdent;
-    /// Those of an array property.
+    /// Those of an array property, and how they are written.
     std::vector<tavrin::TMethodParam> Params;
+    std::vector<TWrittenParam> WrittenParams;
     bool Indexed = false, IsClassProperty = false;
+    /// `default;` after the ";": the array property that `Object[Index]` reads.
+    bool IsDefault = false;
+    /// The value after the word "default" among the specifiers.
+    TWrittenSpan DefaultValue;
     /// Of the word "property", of the ";" after the specifiers, and of the token after the declaration.
     int FirstPos = 0, DirectivePos = 0, LastPos = 0;
 
     std::string ReadIdent, WriteIdent, StoredIdent, AddIdent, RemoveIdent;
     int ReadPos = 0, WritePos = 0, StoredPos = 0, AddPos = 0, RemovePos = 0;
+    /// The accessors as written, up to the next specifier.
+    TWrittenSpan ReadWritten, WriteWritten, StoredWritten;
 };
 
 /// `procedure IFoo.Bar = Baz;`, under the name of the interface's method.
@@ -65,6 +80,9 @@ struct TTypeSymbol : TPositionSymbol {
         : TPositionSymbol(ident, identPos), Access(access) {}
 
     TAccess Access;
+    /// How the definition is written, for one that is not a class, record, object or interface; null when it could
+    /// not be read.
+    std::shared_ptr<const TWrittenType> Written;
 };
 
 /// What classes and interfaces have in common.
@@ -79,6 +97,8 @@ struct TStructuredTypeSymbol : TTypeSymbol {
 
     TSymbolTable<TMethodSymbol> Methods;
     TSymbolTable<TPropertySymbol> Properties;
+    /// The ancestor and the implemented interfaces, dotted names and type arguments included.
+    std::vector<std::string> Heritage;
 
     /// From the end of the header to just after the final ";".
     int TopPos = 0, BottomPos = 0;
@@ -104,6 +124,24 @@ struct TDeclaredTypes {
     TSymbolTable<TInterfaceDeclSymbol> Interfaces;
     /// All the others.
     TSymbolTable<TTypeSymbol> Types;
+    /// `TName = class;` and `TName = interface;`, whose bodies follow later.
+    TSymbolTable<TTypeSymbol> Forwards;
+};
+
+/// One declaration of fields, class variables or constants in the body of a class, record or object, as written.
+struct TDataDecl {
+    enum class TKind : uint8_t { Field, ClassVar, Constant };
+    struct TName {
+        std::string Ident;
+        int Pos = 0;
+    };
+
+    TKind Kind = TKind::Field;
+    TAccess Access = TAccess::Default;
+    std::vector<TName> Names;
+    TWrittenSpan Type, Value;
+    /// The type when it is not only named; null for a named one.
+    std::shared_ptr<const TWrittenType> InPlace;
 };
 
 /// A class, record or object.
@@ -121,7 +159,12 @@ struct TClassSymbol : TStructuredTypeSymbol {
     int MethodAddPos(std::string_view name) const;
 
     TClassSymbol* Owner = nullptr;
-    bool IsRecord = false;
+    bool IsRecord = false, IsObject = false, IsHelper = false, IsAbstract = false, IsSealed = false, IsPacked = false;
+    /// What a helper helps, as written.
+    TWrittenSpan HelperFor;
+    /// Every declaration of fields, class variables and constants in its body, variant parts included, in source
+    /// order. `Fields` holds those of them that the designer reads and writes.
+    std::vector<TDataDecl> Data;
     TSymbolTable<TInterfaceSymbol> Interfaces;
     /// Of the ")" that closes the list of ancestor and interfaces.
     int InterfacePos = 0;
@@ -156,6 +199,46 @@ struct TClassSymbol : TStructuredTypeSymbol {
     /// The first error in its body, as TPascalClassManager records it.
     int ErrorPos = 0;
     std::string ErrorMessage;
+};
+
+/// A heading of a procedural type as the text writes it.
+struct TWrittenHeading {
+    tavrin::TMethodRecord Method;
+    std::vector<TWrittenParam> Params;
+    TWrittenSpan Result;
+};
+
+/// A type as a declaration writes it where it is not only named: its form and where its parts stand.
+struct TWrittenType {
+    enum class TForm : uint8_t {
+        Named,        ///< `Span` is the name
+        Distinct,     ///< `type Element`
+        Enumeration,  ///< `Values`
+        Subrange,     ///< `Bounds` are the low and the high bound
+        Set,
+        Array,  ///< `Bounds` are the index ranges, none for a dynamic array
+        Pointer,
+        ClassOf,
+        Procedural,   ///< `Heading`
+        File,         ///< an untyped file has no `Element`
+        ShortString,  ///< `Bounds` holds the length
+        Structured,   ///< a record or object written in place: `Body`
+    };
+    struct TEnumValue {
+        TWrittenSpan Name, Value;
+    };
+
+    TForm Form = TForm::Named;
+    bool Packed = false, OfObject = false, Reference = false;
+    TWrittenSpan Span;
+    /// A named type's name as its tokens spell it, where the parse kept it.
+    std::string Name;
+    std::vector<TEnumValue> Values;
+    std::vector<TWrittenSpan> Bounds;
+    /// The element, target or ancestor type of a set, file, array, pointer, class reference or distinct type.
+    std::unique_ptr<const TWrittenType> Element;
+    std::unique_ptr<const TWrittenHeading> Heading;
+    std::unique_ptr<const TClassSymbol> Body;
 };
 
 }  // namespace pellam

@@ -31,6 +31,8 @@ enum class TLastSection { Unknown, Variable, Type, Const, ResourceString, Thread
 struct TGlobalDecl {
     TLastSection Section = TLastSection::Unknown;
     int TypeStart = 0, TypeEnd = 0, ValueStart = 0, ValueEnd = 0;
+    /// The type when it is written in place rather than named.
+    std::shared_ptr<const TWrittenType> InPlace;
 };
 
 /// What one parse found in a unit, program or library. A position of 0 is one that was not found.
