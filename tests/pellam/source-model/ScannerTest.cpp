@@ -246,6 +246,17 @@ TEST_P(ScannerLines, ReadsByLines) {
     EXPECT_FALSE(scanner.SourcePosToLineCol(source["last"] + 2));
 }
 
+TEST(PascalScanner, CountsLinesEndedByLfCrLfOrALoneCrMixed) {
+    TPascalScanner scanner;
+    scanner.StartScannerString("a\nb\r\nc\rd\r\r\ne\r");
+    const std::pair<int, TOTACharPos> places[] = {{0, {1, 0}},  {2, {2, 0}},  {4, {2, 2}},  {5, {3, 0}},
+                                                  {7, {4, 0}},  {9, {5, 0}},  {10, {5, 1}}, {11, {6, 0}},
+                                                  {12, {6, 1}}, {13, {7, 0}}};
+    for (const auto& [position, place] : places)
+        EXPECT_EQ(scanner.SourcePosToLineCol(position), place) << position;
+    EXPECT_FALSE(scanner.SourcePosToLineCol(14));
+}
+
 TEST(PascalScanner, LiteralsKeepTheirQuotes) {
     EXPECT_EQ(LiteralToString("'Bob''s'"), "Bob's");
     EXPECT_EQ(StringToLiteral("Bob's"), "'Bob''s'");

@@ -238,6 +238,21 @@ TEST_F(EditorBuffer, ReadersAndStreamsAbortRatherThanMixTwoTexts) {
     EXPECT_THROW(stream->ReadToEnd(), EAbort);
 }
 
+TEST_F(EditorBuffer, AReaderGivesTheWholeOfALargeTextAndAbortsOnceItChanged) {
+    std::string text;
+    for (int line = 0; line < 100'000; ++line)
+        text += "  Result := 'value ' + IntToStr(A * " + std::to_string(line) + ");\n";
+    TEditBuffer& buffer = Open(text);
+    const auto reader = buffer.CreateReader();
+    const Ref<IReader> whole = Supports<IReader>(reader);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->TextSize(), int64_t(text.size()));
+    EXPECT_EQ(ReadAllText(*whole), text);
+
+    Replace(buffer, 0, 1, "");
+    EXPECT_THROW(ReadAllText(*whole), EAbort);
+}
+
 TEST_F(EditorBuffer, IsEditedLineByLine) {
     TEditBuffer& buffer = Open("b\nc");
     TEditBufferStrings lines(buffer.GetEkView());

@@ -41,6 +41,14 @@ std::string TEditReader::GetText(int position, int count) {
     return text.Bytes(start, std::clamp(start + count, start, text.Size()));
 }
 
+std::optional<int64_t> TEditReader::TextSize() {
+    const std::scoped_lock engine(EkCriticalSection);
+    const auto buffer = FText.lock();
+    if (!buffer || FModificationCount != BufferModificationCount)
+        throw EAbort();
+    return buffer->Text().Size();
+}
+
 TEditWriter::TEditWriter(TEditBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}
 
 void TEditWriter::BeforeDestruction() {

@@ -16,6 +16,7 @@ public:
     explicit TEditReader(const TEkView& view);
 
     std::string GetText(int position, int count) override;
+    std::optional<int64_t> TextSize() override;
 
 private:
     std::weak_ptr<TEditorBuffer> FText;

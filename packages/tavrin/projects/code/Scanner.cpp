@@ -1,6 +1,7 @@
 #include "tavrin/projects/code/Scanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/Text.h"
 
@@ -40,15 +41,38 @@ void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
     FTokenPos = FSourcePos = 0;
     FRunning = true;
 
-    FLineSourcePositions.assign({0});
-    for (int end = LineEndFrom(0); end < TextSize(); end = LineEndFrom(FLineSourcePositions.back()))
-        FLineSourcePositions.push_back(AfterLineBreak(end));
-    FLineSourcePositions.push_back(TextSize() + 1);
+    ForgetLines();
     ScannerStarted();
 }
 
+void TScanner::ForgetLines() {
+    FLineSourcePositions.assign({0});
+    FNextCr = FNextLf = -1;
+}
+
+void TScanner::FindLinesThrough(int position) const {
+    // Only as far as asked: a scan that reads the start of a large unit, as each save does, finds its lines only
+    // there. The next CR and the next LF are each found at the C library's speed, and looked for again once passed.
+    const int size = static_cast<int>(FText.size());
+    auto next = [&](int from, char c) {
+        const void* found = std::memchr(FText.data() + from, c, size_t(size - from));
+        return found ? static_cast<int>(static_cast<const char*>(found) - FText.data()) : size;
+    };
+    while (FLineSourcePositions.back() <= position && FLineSourcePositions.back() <= size) {
+        const int at = FLineSourcePositions.back();
+        if (FNextCr < at)
+            FNextCr = next(at, '\r');
+        if (FNextLf < at)
+            FNextLf = next(at, '\n');
+        const int lineBreak = std::min(FNextCr, FNextLf);
+        if (lineBreak == size)
+            FLineSourcePositions.push_back(size + 1);
+        else
+            FLineSourcePositions.push_back(AfterLineBreak(lineBreak));
+    }
+}
+
 void TScanner::StopScanner() {
-    FText.clear();
     FSource = nullptr;
     FSourcePos = 0;
     FRunning = false;
@@ -83,6 +107,7 @@ int TScanner::ColumnOf(int position) const {
 }
 
 std::optional<TOTACharPos> TScanner::SourcePosToLineCol(int position) const {
+    FindLinesThrough(position);
     const auto next = std::ranges::upper_bound(FLineSourcePositions, position);
     if (next == FLineSourcePositions.begin() || next == FLineSourcePositions.end())
         return std::nullopt;

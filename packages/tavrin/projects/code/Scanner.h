@@ -23,8 +23,8 @@ public:
     void StartScanner(const Ref<ISource>& source);
     void StartScannerReader(IReader& reader);
     void StartScannerString(std::string text);
-    /// Empties the text, keeping its memory for the next scan. The token, its position and SourcePosToLineCol stay
-    /// valid.
+    /// Ends the scan. The text stays until the next scan starts, which reuses its memory: the token, its position and
+    /// SourcePosToLineCol stay valid.
     void StopScanner();
     bool GetIsScannerRunning() const { return FRunning; }
 
@@ -89,12 +89,18 @@ protected:
 
 private:
     void ScannerInit(std::string text, Ref<ISource> source);
+    void ForgetLines();
+    /// Until a line starts past the position, or the text has ended.
+    void FindLinesThrough(int position) const;
     void ReadText(IReader& reader);
 
     Ref<ISource> FSource;
     std::string FText;
-    /// Where each line starts, and last a position just past the end of the text.
-    std::vector<int> FLineSourcePositions;
+    /// Where each line starts as far as they have been asked for, and once the end is reached a position just past
+    /// the end of the text.
+    mutable std::vector<int> FLineSourcePositions;
+    /// Where the next CR and the next LF stand, at or after the last line start; -1 before they are looked for.
+    mutable int FNextCr = -1, FNextLf = -1;
     bool FRunning = false;
 };
 

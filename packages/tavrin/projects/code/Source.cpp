@@ -1,15 +1,20 @@
 #include "tavrin/projects/code/Source.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/Text.h"
 
 namespace tavrin {
 namespace {
 
-constexpr int ChunkSize = 16384;
+constexpr size_t ChunkSize = 16384, LargestChunk = size_t{8} << 20;
 
-/// Appends the next chunk of the text. False at its end.
+/// Appends the next chunk of the text, as large as what has been read up to 8 MB: a large text is read in a few
+/// dozen calls rather than in a thousand. False at its end.
 bool ReadMore(IReader& reader, std::string& text) {
-    const std::string chunk = reader.GetText(static_cast<int>(text.size()), ChunkSize);
+    const size_t count = std::clamp(text.size(), ChunkSize, LargestChunk);
+    const std::string chunk = reader.GetText(static_cast<int>(text.size()), static_cast<int>(count));
     text += chunk;
     return !chunk.empty();
 }
@@ -24,6 +29,12 @@ std::string ReadAllText(IReader& reader) {
 
 void ReadAllText(IReader& reader, std::string& text) {
     text.clear();
+    // A text of known size is read in one piece into memory of that size: a large one is not copied as it grows.
+    if (const auto size = reader.TextSize(); size && *size > 0 && *size <= INT_MAX) {
+        text = reader.GetText(0, static_cast<int>(*size));
+        if (static_cast<int64_t>(text.size()) < *size)
+            return;
+    }
     while (ReadMore(reader, text)) {
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,8 @@ namespace tavrin {
 struct IReader : virtual IInterface {
     /// Up to `count` bytes; empty at the end of the text.
     virtual std::string GetText(int position, int count) = 0;
+    /// The size of the whole text where it is known at once, so that it can be read in one piece.
+    virtual std::optional<int64_t> TextSize() { return std::nullopt; }
 };
 
 /// One pass over the text, from its start. Positions are those before the first change, and one that has been passed
