@@ -22,6 +22,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "ui/Connect.h"
+#include "ui/Hints.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -31,8 +32,8 @@ constexpr int DefaultWidth = 350;
 constexpr int MinimumHeight = 50;
 /// Narrower than this, a page beside the completion list goes to the list's other side.
 constexpr int LeastWidthBeside = 120;
-constexpr TMilliseconds LongestWait{250};
 constexpr TMilliseconds AskAgain{500};
+constexpr std::string_view ParsingHint = "Parsing...";
 constexpr TMilliseconds HoverHideTimeout{65535};
 constexpr std::string_view Scheme = "helpinsight";
 
@@ -47,6 +48,13 @@ QPointer<THelpInsightWindow> SharedHelpInsightWindow;
 Ref<IOTAHelpInsight> CurrentHelpInsight() {
     const auto modules = Service<IOTAModuleServices>();
     return modules ? Supports<IOTAHelpInsight>(modules->CurrentModule()) : nullptr;
+}
+
+/// The hint that still says its answer is on its way asks again, now that the answer is there.
+void AskAgainWhileParsing(QPoint at) {
+    THintWindow* hint = CurrentHintWindow();
+    if (hint && hint->isVisible() && hint->parentWidget() && Text(hint) == ParsingHint)
+        ActivateHint(hint->parentWidget(), at);
 }
 
 /// Where the symbol starts, in the control's coordinates: the top left of its first character.
@@ -291,13 +299,16 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
     if (!ParseThread) {
         value = query(line, col);
     } else {
-        // A request that is on its way is waited for, with the place that it was made for.
+        // A request that is on its way is answered when it is done, with the place that it was made for: until then
+        // the hint says so, and the answer asks for the hint again as it arrives.
         if (!PendingHelpInsightTask)
-            PendingHelpInsightTask = ParseThread->StartTask(
-                false, [query, line, col](IParserTask& task) { task.SetValue("TaskResult", query(line, col)); });
-        if (!PendingHelpInsightTask->WaitFor(LongestWait)) {
+            PendingHelpInsightTask = ParseThread->StartTask(false, [query, line, col, at = info.CursorPos](IParserTask& task) {
+                task.SetValue("TaskResult", query(line, col));
+                Post(nullptr, [at] { AskAgainWhileParsing(at); });
+            });
+        if (!PendingHelpInsightTask->IsFinished()) {
             info.ReshowTimeout = AskAgain;
-            info.HintStr = "Parsing...";
+            info.HintStr = ParsingHint;
             return true;
         }
         value = std::exchange(PendingHelpInsightTask, nullptr)->GetValue("TaskResult");
