@@ -1,3 +1,5 @@
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include "tavrin/workbench/help/HelpIndex.h"
@@ -28,6 +30,10 @@ TEST_F(PascalProjects, HelpOnACompilerErrorOpensTheCompilerMessagesOfTheUsersGui
         });
         auto& browser = Get<QTextBrowser>("Browser");
         EXPECT_THAT(FromQt(browser.toPlainText()), testing::HasSubstr("Compiler messages"));
+        // The page of most of a megabyte is scrolled to the appendix once laid out down to it.
+        WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
+        EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
+                    testing::HasSubstr("Compiler messages"));
     });
 }
 

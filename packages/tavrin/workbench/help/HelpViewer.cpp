@@ -1,11 +1,19 @@
 #include "tavrin/workbench/help/HelpViewer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCompleter>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QStringListModel>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include "tavrin/workbench/help/HelpServices.h"
@@ -14,13 +22,86 @@
 
 namespace tavrin {
 
+/// A browser that is handed the pages it goes to, read elsewhere, in place of reading them itself.
+class THelpBrowser : public QTextBrowser {
+public:
+    /// Moves with `go` (to a source, or in the history) and shows the page in place of the one it would read.
+    void GoTo(std::unique_ptr<QTextDocument> page, const std::function<void()>& go) {
+        FArriving = true;
+        go();
+        FArriving = false;
+        const QPointer<QTextDocument> before = document();
+        page->setParent(this);
+        setDocument(page.release());
+        if (before && before->parent() == this)
+            before->deleteLater();
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        // What the browser puts in until the page arrives, which it does before anything paints.
+        if (FArriving && type == QTextDocument::HtmlResource)
+            return QStringLiteral("<html></html>");
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    bool FArriving = false;
+};
+
+namespace {
+
+/// Keeps timers from an object.
+class TTimersHeld : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+};
+
+/// How long the main thread lays out a page at one go on its way to an anchor.
+constexpr qint64 LayoutSliceMs = 8;
+constexpr int FirstLayoutSlice = 10'000;
+
+QUrl WithoutAnchor(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+/// The page read from its file, with what a browser would set for it; null when the file cannot be read, so that the
+/// browser reads it itself and says so.
+std::unique_ptr<QTextDocument> ReadPage(const QUrl& url) {
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    auto page = std::make_unique<QTextDocument>();
+    page->setMetaInformation(QTextDocument::DocumentUrl, WithoutAnchor(url).toString());
+    page->setBaseUrl(url.adjusted(QUrl::RemoveFilename | QUrl::RemoveFragment));
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    page->setHtml(decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes));
+    return page;
+}
+
+/// Where the anchor's text starts, or -1.
+int AnchorPosition(const QTextDocument& page, const QString& anchor) {
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
+        for (auto part = block.begin(); !part.atEnd(); ++part)
+            if (const QTextCharFormat format = part.fragment().charFormat();
+                format.isAnchor() && format.anchorNames().contains(anchor))
+                return part.fragment().position();
+    return -1;
+}
+
+}  // namespace
+
 THelpViewer::THelpViewer(THelpServices& services)
     : TForm("Help"),
       FServices(services),
-      FBrowser(Named<QTextBrowser>("Browser")),
+      FBrowser(Named<THelpBrowser>("Browser")),
       FSearch(Edit("HelpSearchEdit")),
-      FBack(Button("HelpBackButton", "&Back", [this] { FBrowser->backward(); })),
-      FForward(Button("HelpForwardButton", "&Forward", [this] { FBrowser->forward(); })) {
+      FBack(Button("HelpBackButton", "&Back",
+                   [this] { GoOnceRead(FBrowser->historyUrl(-1), [this] { FBrowser->backward(); }); })),
+      FForward(Button("HelpForwardButton", "&Forward",
+                      [this] { GoOnceRead(FBrowser->historyUrl(1), [this] { FBrowser->forward(); }); })),
+      FLayoutHeld(std::make_unique<TTimersHeld>()) {
     SetComponentName(this, "HelpViewer");
     FSearch->setPlaceholderText(ToQt("Keyword"));
     FSearch->setClearButtonEnabled(true);
@@ -32,8 +113,18 @@ THelpViewer::THelpViewer(THelpServices& services)
     Connect(FBrowser, &QTextBrowser::forwardAvailable, this, [this](bool) { UpdateButtons(); });
     Connect(FBrowser, &QTextBrowser::sourceChanged, this,
             [this](const QUrl&) { setWindowTitle(ToQt("Help - ") + FBrowser->documentTitle()); });
+    // A link to another page is read as any page is.
+    FBrowser->setOpenLinks(false);
+    Connect(FBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        const QUrl url = FBrowser->source().resolved(link);
+        if (!url.isLocalFile())
+            return FBrowser->setSource(url);
+        GoOnceRead(url, [this, url] { FBrowser->setSource(url); });
+    });
     UpdateButtons();
 }
+
+THelpViewer::~THelpViewer() = default;
 
 void THelpViewer::Open(std::string_view path) {
     // A manual's section is an anchor inside its page.
@@ -41,7 +132,74 @@ void THelpViewer::Open(std::string_view path) {
     QUrl url = QUrl::fromLocalFile(ToQt(path.substr(0, anchor)));
     if (anchor != std::string_view::npos)
         url.setFragment(ToQt(path.substr(anchor + 1)));
-    FBrowser->setSource(url);
+    GoOnceRead(url, [this, url] { FBrowser->setSource(url); });
+}
+
+void THelpViewer::GoOnceRead(const QUrl& url, std::function<void()> go) {
+    const unsigned request = ++FRequest;
+    if (!url.isLocalFile() || WithoutAnchor(url) == WithoutAnchor(FBrowser->source())) {
+        ShowInFront();
+        return go();
+    }
+    const TWeak<THelpViewer> self(this);
+    FReaders.push_back(std::make_unique<TWorkerThread>(
+        "Help page", [self, request, url, go = std::move(go), main = QThread::currentThread()](TWorkerThread&) {
+            auto page = ReadPage(url);
+            if (page)
+                page->moveToThread(main);
+            auto arrived = std::make_shared<std::unique_ptr<QTextDocument>>(std::move(page));
+            const TWorkerThread* reader = TWorkerThread::Current();
+            Post(self.Get(), [self, request, arrived, go, reader] {
+                auto* viewer = self.Get();
+                if (!viewer)
+                    return;
+                std::erase_if(viewer->FReaders, [reader](const auto& one) { return one.get() == reader; });
+                viewer->Arrived(request, std::move(*arrived), go);
+            });
+        }));
+}
+
+void THelpViewer::Arrived(unsigned request, std::unique_ptr<QTextDocument> page, const std::function<void()>& go) {
+    if (request != FRequest)
+        return;
+    // Shown first, the browser scrolls as it moves: shown later, it would lay the whole page out to scroll then.
+    ShowInFront();
+    if (!page)
+        return go();
+    FBrowser->GoTo(std::move(page), go);
+    setWindowTitle(ToQt("Help - ") + FBrowser->documentTitle());
+    const QString anchor = FBrowser->source().fragment();
+    const int position = anchor.isEmpty() ? -1 : AnchorPosition(*FBrowser->document(), anchor);
+    // The text layout would lay a large page out by itself, in ever larger pieces: it waits until the slices end.
+    FSlicing = request;
+    FBrowser->document()->documentLayout()->installEventFilter(FLayoutHeld.get());
+    QTimer::singleShot(0, this, [this, request, position] { LayOutInSlices(request, position, 0, FirstLayoutSlice); });
+}
+
+void THelpViewer::LayOutInSlices(unsigned request, int anchor, int from, int step) {
+    QTextDocument* page = FBrowser->document();
+    // Gone elsewhere on the same page, the user has the layout go on by itself.
+    if (request != FRequest) {
+        if (request == FSlicing)
+            page->documentLayout()->removeEventFilter(FLayoutHeld.get());
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    const int end = page->characterCount() - 1, to = std::min(from + step, anchor > from ? anchor : end);
+    QAbstractTextDocumentLayout* layout = page->documentLayout();
+    layout->blockBoundingRect(page->findBlock(to));
+    if (to == anchor)
+        FBrowser->scrollToAnchor(FBrowser->source().fragment());
+    if (to >= end)
+        return layout->removeEventFilter(FLayoutHeld.get());
+    // The slices keep to a few milliseconds on any machine.
+    const qint64 ms = took.elapsed();
+    const int next = std::clamp(int(step * LayoutSliceMs / std::max<qint64>(ms, 1)), 1'000, step * 2);
+    QTimer::singleShot(0, this, [this, request, anchor, to, next] { LayOutInSlices(request, anchor, to, next); });
+}
+
+void THelpViewer::ShowInFront() {
     // Asked from a modal dialog, the viewer would be blocked by it: it stays in front of it until closed instead.
     if (QWidget* modal = QApplication::activeModalWidget(); modal != this) {
         const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
