@@ -352,8 +352,9 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
     FByName.erase(LowerCase(component.FName));
     component.FName = newName;
     FByName[LowerCase(component.FName)] = &component;
+    // A component that had no name held none: an empty parent name is no reference to it.
     for (const auto& child : FComponents)
-        if (SameText(child->FParentName, oldName))
+        if (!oldName.empty() && SameText(child->FParentName, oldName))
             child->FParentName = newName;
     EndChange();
 }
@@ -457,9 +458,10 @@ void TFormDesigner::RestoreState(const TDesignState& state) {
     FDesignClass = listed.front().ClassName;
     Refresh();
     // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
+    // One without a name has no field in the unit.
     for (const auto& component : before)
-        if (Find(component->FName) != component.Get()) {
-            if (module)
+        if (std::ranges::none_of(FComponents, [&](const auto& now) { return now == component; })) {
+            if (module && !component->FName.empty())
                 module->RenameComponent(component->FName, "", component->FClassName);
             // What still holds it learns that it is gone instead of asking the library about another.
             component->FHandle = {};
@@ -468,7 +470,7 @@ void TFormDesigner::RestoreState(const TDesignState& state) {
         }
     for (const auto& component : FComponents)
         if (std::ranges::none_of(before, [&](const auto& old) { return old == component; })) {
-            if (module)
+            if (module && !component->FName.empty())
                 module->RenameComponent("", component->FName, component->FClassName);
             Ref<IDesignComponent> came(component.Get());
             Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), came); });
@@ -506,7 +508,7 @@ void TFormDesigner::DeleteSelection() {
     const TReferrers referrers = Referrers();
     for (const auto& component : doomed)
         if (std::ranges::none_of(doomed, [&](const auto& other) {
-                return other != component && SameText(component->FParentName, other->FName);
+                return other != component && !other->FName.empty() && SameText(component->FParentName, other->FName);
             }))
             Guarded([&] { Library().Free(component->FHandle); });
     Refresh();
@@ -523,8 +525,8 @@ void TFormDesigner::DeleteSelection() {
     if (holder)
         FSelection.emplace_back(holder);
     for (const auto& component : before)
-        if (!Find(component->FName)) {
-            if (auto module = FModule.Lock())
+        if (std::ranges::none_of(FComponents, [&](const auto& now) { return now == component; })) {
+            if (auto module = FModule.Lock(); module && !component->FName.empty())
                 module->RenameComponent(component->FName, "", component->FClassName);
             component->FHandle = {};
             Ref<IDesignComponent> gone(component.Get());

@@ -578,28 +578,41 @@ void TFormDesigner::Refresh() {
     std::vector<Ref<TDesignedComponent>> kept;
     const auto listed = FDesign->Components();
     kept.reserve(listed.size());
+    // A component is known again by its name; one that has none, as a form's text may hold it, by its handle.
     std::unordered_map<std::string, Ref<TDesignedComponent>> before;
+    std::unordered_map<design::THandle, Ref<TDesignedComponent>> nameless;
     for (const auto& component : FComponents)
-        before.emplace(LowerCase(component->FName), component);
+        if (component->FName.empty())
+            nameless.emplace(component->FHandle, component);
+        else
+            before.emplace(LowerCase(component->FName), component);
     for (size_t index = 0; index < listed.size(); ++index) {
         const auto& item = listed[index];
-        auto known = before.find(LowerCase(item.Name));
-        if (known != before.end()) {
-            auto& component = *known->second;
+        Ref<TDesignedComponent> known;
+        if (item.Name.empty()) {
+            if (const auto found = nameless.find(item.Handle); found != nameless.end())
+                known = found->second;
+        } else if (const auto found = before.find(LowerCase(item.Name)); found != before.end()) {
+            known = found->second;
+        }
+        if (known) {
+            auto& component = *known;
             component.FHandle = item.Handle;
             component.FClassName = item.ClassName;
             component.FParentName = item.Parent;
             component.FInherited = item.Inherited;
             component.FBaseClass = item.BaseClass;
-            kept.push_back(known->second);
+            kept.push_back(known);
         } else {
             kept.push_back(New<TDesignedComponent>(*this, item, index == 0));
         }
     }
     FComponents = std::move(kept);
     FByName.clear();
+    // No name finds a component without one: an empty parent name is the root's.
     for (const auto& component : FComponents)
-        FByName.emplace(LowerCase(component->FName), component.Get());
+        if (!component->FName.empty())
+            FByName.emplace(LowerCase(component->FName), component.Get());
     // A root read anew shows in a new form, which the surface takes over.
     if (FSurface)
         if (QWidget* form = RootWidget(); form && form->parentWidget() != SurfaceFormHost(*FSurface))
@@ -609,7 +622,11 @@ void TFormDesigner::Refresh() {
         delete FWaitingFrame.data();
     std::erase_if(FSelection, [&](const auto& weak) {
         auto held = weak.Lock();
-        return !held || !FByName.contains(LowerCase(held->FName)) || FByName[LowerCase(held->FName)] != held.Get();
+        if (!held)
+            return true;
+        if (held->FName.empty())
+            return std::ranges::none_of(FComponents, [&](const auto& component) { return component == held; });
+        return !FByName.contains(LowerCase(held->FName)) || FByName[LowerCase(held->FName)] != held.Get();
     });
 }
 

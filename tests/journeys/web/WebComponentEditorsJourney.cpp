@@ -6,15 +6,19 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "form-designer/sprigs/Sprigs.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
 #include "ui/DragAndDrop.h"
+#include "ui/Menus.h"
 
 namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
@@ -310,4 +314,96 @@ TEST_F(WebComponentEditors, NewComponentOfAStructureRowMakesAWebComponentThereUn
     });
 }
 
+
+// A web component that its form text gives no name, as one written there by hand, shows in the Structure window
+// under the field it shows, which it says through the display-name interface; one with a name keeps its name.
+TEST_F(WebComponentEditors, AWebComponentWithoutANameInTheFormTextShowsInTheStructureUnderTheFieldItShows) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        Choose("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
+        });
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Fill("cbProducerType", "AdapterPageProducer");
+                Fill("edPageName", "Goods");
+                Click("OKButton");
+            });
+        });
+        Designer = ShowDesign();
+        const auto producer = Designer->FindComponent("AdapterPageProducer");
+        ASSERT_TRUE(producer);
+        const auto form = Make("TAdapterForm", {{"Container", producer->GetName()}});
+        const auto grid = Make("TAdapterGrid", {{"Container", form->GetName()}});
+        Make("TAdapterDisplayColumn", {{"Container", grid->GetName()}, {"FieldName", "Title"}});
+        const std::string gridRow = SprigCaption(*grid), formName = form->GetName();
+
+        // View as Text, a column without a name typed at the end of the grid, and back to the form.
+        {
+            QMenu menu;
+            Designer->FillLocalMenu(menu);
+            QAction* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
+            ASSERT_TRUE(viewAsText);
+            viewAsText->trigger();
+            Settle();
+        }
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        WaitFor([&] { return buffer.GetText().find("object " + grid->GetName()) != std::string::npos; });
+        const std::string text = buffer.GetText();
+        // The grid's last line: its column's "end", then its own.
+        const size_t column = text.find("object ", text.find("object " + grid->GetName()) + 1);
+        const size_t gridEnd = text.find("end", text.find("end", column) + 3);
+        ASSERT_NE(gridEnd, std::string::npos) << text;
+        buffer.ShowText(-1, static_cast<int>(text.rfind('\n', gridEnd) + 1));
+        buffer.ShowEditor(true);
+        Type("object TAdapterDisplayColumn\nFieldName = 'Price'\nend\n");
+        Settle();
+        {
+            // The text's local menu offers the way back.
+            auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+            editor.setFocus();
+            editor.LocalMenu();
+            Settle();
+            TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
+            local.Update();
+            local.hide();
+            QAction* viewAsForm = FindMenuItem(&local, "ecViewAsFormItem");
+            ASSERT_TRUE(viewAsForm);
+            viewAsForm->trigger();
+            Settle();
+        }
+        Designer = ShowDesign();
+        TStrings unnamed;
+        for (const auto& component : Designer->GetComponents())
+            if (component->GetName().empty())
+                unnamed.push_back(component->GetClassName() + " " + component->GetPropValue("FieldName"));
+        EXPECT_THAT(unnamed, ElementsAre("TAdapterDisplayColumn Price"));
+
+        // The form was read anew: its components are found again by their names.
+        const std::string producerRow = SprigCaption(*Designer->FindComponent("AdapterPageProducer"));
+        const std::string formRow = SprigCaption(*Designer->FindComponent(formName));
+        Menu("ViewStructureItem");
+        Settle();
+        WaitFor([&] { return StructureRow(producerRow) != nullptr; });
+        for (const std::string& row : {producerRow, std::string("WebPageItems"), formRow})
+            WaitFor([&] { return !Below(row).empty(); });
+        WaitFor([&] { return Below(gridRow).size() == 2; });
+        EXPECT_THAT(Below(gridRow),
+                    ElementsAre("AdapterDisplayColumn1: TAdapterDisplayColumn", "Price: TAdapterDisplayColumn"));
+        Screenshot("web-unnamed-column");
+
+        // Deleting the named column, and undoing that, leaves the column without a name where it was, in the form too.
+        Designer->SelectComponent(Designer->FindComponent("AdapterDisplayColumn1"));
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Delete));
+        WaitFor([&] { return Below(gridRow).size() == 1; });
+        EXPECT_THAT(Below(gridRow), ElementsAre("Price: TAdapterDisplayColumn"));
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        WaitFor([&] { return Below(gridRow).size() == 2; });
+        EXPECT_THAT(Below(gridRow),
+                    ElementsAre("AdapterDisplayColumn1: TAdapterDisplayColumn", "Price: TAdapterDisplayColumn"));
+        EXPECT_THAT(Designer->GetRoot()->GetStream(true), HasSubstr("object TAdapterDisplayColumn\r\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
 }  // namespace
