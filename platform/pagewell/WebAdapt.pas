@@ -124,6 +124,8 @@ type
     procedure Remove(Item: TAdapterItem);
     procedure Move(CurIndex, NewIndex: Integer);
     function IndexOf(Item: TAdapterItem): Integer;
+    { The item whose field or action has that name, ignoring case; nil when none has. }
+    function ItemByName(const Name: string): TAdapterItem;
     property Count: Integer read GetCount;
     property Items[Index: Integer]: TAdapterItem read GetItem; default;
   end;
@@ -537,6 +539,16 @@ begin
   Result := FItems.IndexOf(Item);
 end;
 
+function TAdapterItems.ItemByName(const Name: string): TAdapterItem;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    if SameText(Items[I].GetDefaultName, Name) then
+      Exit(Items[I]);
+  Result := nil;
+end;
+
 function TAdapterFields.GetDisplayName: string;
 begin
   Result := 'Data';
@@ -548,13 +560,8 @@ begin
 end;
 
 function TAdapterFields.FieldByName(const Name: string): TBaseAdapterField;
-var
-  I: Integer;
 begin
-  for I := 0 to Count - 1 do
-    if SameText(TBaseAdapterField(Items[I]).GetDefaultName, Name) then
-      Exit(TBaseAdapterField(Items[I]));
-  Result := nil;
+  Result := TBaseAdapterField(ItemByName(Name));
 end;
 
 function TAdapterActions.GetDisplayName: string;
@@ -568,13 +575,8 @@ begin
 end;
 
 function TAdapterActions.ActionByName(const Name: string): TBaseAdapterAction;
-var
-  I: Integer;
 begin
-  for I := 0 to Count - 1 do
-    if SameText(TBaseAdapterAction(Items[I]).GetDefaultName, Name) then
-      Exit(TBaseAdapterAction(Items[I]));
-  Result := nil;
+  Result := TBaseAdapterAction(ItemByName(Name));
 end;
 
 { TCustomAdapter }
