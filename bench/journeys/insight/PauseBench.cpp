@@ -7,11 +7,11 @@
 #include "base/Format.h"
 #include "bench/journeys/debugging/TickGaps.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/Journey.h"
 

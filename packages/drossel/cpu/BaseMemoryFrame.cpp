@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/editor-core/control/input/EditorDragDrop.h"
+#include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"

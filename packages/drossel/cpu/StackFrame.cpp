@@ -5,7 +5,7 @@
 
 #include "controls/cpu/CpuValues.h"
 #include "drossel/cpu/CpuDebugger.h"
-#include "tavrin/editor-core/control/paint/GutterPainter.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/Components.h"
 #include "ui/Menus.h"
 

@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tests/journeys/Journey.h"
 #include "ui/QtText.h"
 

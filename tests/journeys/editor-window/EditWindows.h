@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "base/Format.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"

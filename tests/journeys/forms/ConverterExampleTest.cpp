@@ -4,7 +4,7 @@
 #include "base/Files.h"
 #include "controls/VirtualTree.h"
 #include "sarvik/DeclaredNames.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/forms/WindowedPrograms.h"

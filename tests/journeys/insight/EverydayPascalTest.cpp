@@ -5,7 +5,7 @@
 #include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"

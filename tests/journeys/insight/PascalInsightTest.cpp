@@ -6,7 +6,7 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"

@@ -9,7 +9,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Hints.h"
 

@@ -11,7 +11,7 @@
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/inspector/Hovering.h"

@@ -1,7 +1,7 @@
 #include <QComboBox>
 
 #include "controls/VirtualTree.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/project-manager/dialogs/BaseNewDlg.h"
 #include "tavrin/project-manager/dialogs/BatchOptDlg.h"
 #include "tavrin/services/AppStrs.h"

@@ -1,6 +1,7 @@
-#include <QApplication>
 #include <gmock/gmock.h>
+#include <QApplication>
 
+#include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
@@ -8,12 +9,11 @@
 #include "plugin-api/DesignerCommands.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/StructureView.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/services/IDEServices.h"
-#include "base/Scope.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
 #include "tests/pellam/designer/EmbeddedFakes.h"
 #include "tests/support/DesignFakes.h"

@@ -1,5 +1,5 @@
 #include "Controls.h"
-#include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor/control/EditorStatus.h"
 
 namespace tavrin {
 namespace {

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "base/Utf8.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/EditorKeyboard.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 

@@ -1,5 +1,5 @@
 #include "Controls.h"
-#include "tavrin/editor-core/control/EditorHints.h"
+#include "tavrin/editor/control/EditorHints.h"
 
 namespace tavrin {
 namespace {

@@ -3,10 +3,10 @@
 #include <random>
 
 #include "Controls.h"
-#include "tavrin/editor-core/control/paint/BracePair.h"
-#include "tavrin/editor-core/control/paint/RunColors.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor/control/paint/BracePair.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/services/packages/PakMgr.h"

@@ -1,7 +1,7 @@
 #include "pellam/packages/designer/DesignerWatcher.h"
 
 #include "plugin-api/DesignIntf.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 
 namespace pellam {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "base/Utf8.h"
 #include "plugin-api/EditView.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/services/AppStrs.h"

@@ -4,8 +4,8 @@
 
 #include "base/Errors.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/CommandMap.h"
 #include "tavrin/editor/keyboard/CommandProcs.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/editor-core/control/EditorKeyboard.h"
+#include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/keyboard/KeyStroke.h"
 
 class QWidget;

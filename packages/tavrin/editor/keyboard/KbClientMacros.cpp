@@ -1,7 +1,7 @@
 #include "base/Scope.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/keymap/IDEKbd.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
 

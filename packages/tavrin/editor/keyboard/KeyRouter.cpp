@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
 #include "ui/Actions.h"

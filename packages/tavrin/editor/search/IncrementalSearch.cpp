@@ -2,10 +2,10 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/keymap/IDEKbd.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"

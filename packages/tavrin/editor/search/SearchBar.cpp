@@ -5,8 +5,8 @@
 
 #include "base/Format.h"
 #include "controls/PropControls.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/search/SearchForms.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/services/AppStrs.h"

@@ -7,11 +7,11 @@
 #include <QStylePainter>
 
 #include "base/Threads.h"
-#include "ui/Images.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/syncedit/SyncEditPainter.h"
+#include "ui/Images.h"
 
 namespace tavrin {
 

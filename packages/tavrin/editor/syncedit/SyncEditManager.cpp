@@ -10,10 +10,10 @@
 #include "plugin-api/EditView.h"
 
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/syncedit/SyncEditPainter.h"
 #include "tavrin/insight/completion/TokenWindow.h"

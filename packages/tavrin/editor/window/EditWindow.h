@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "plugin-api/EditorSubViews.h"
-#include "tavrin/editor-core/control/EditorStatus.h"
-#include "tavrin/editor-core/control/SearchPanel.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
+#include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"

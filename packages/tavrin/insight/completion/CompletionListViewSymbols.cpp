@@ -7,8 +7,8 @@
 
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionRow.h"

@@ -8,9 +8,9 @@
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "ui/Hints.h"
 #include "ui/Images.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/Paths.h"
 #include "edit-engine/EditorBuffer.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {

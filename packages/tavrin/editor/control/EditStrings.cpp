@@ -1,9 +1,9 @@
-#include "tavrin/editor-core/control/EditStrings.h"
+#include "tavrin/editor/control/EditStrings.h"
 
 #include "base/Streams.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 
 namespace tavrin {
 

@@ -5,14 +5,14 @@
 
 #include "base/Event.h"
 #include "plugin-api/EditorAnnotations.h"
-#include "tavrin/editor-core/control/ControlCommands.h"
-#include "tavrin/editor-core/control/EditStrings.h"
-#include "tavrin/editor-core/control/EditorScrollBars.h"
-#include "tavrin/editor-core/control/GutterLayout.h"
-#include "tavrin/editor-core/control/search/EditorSearch.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
+#include "tavrin/editor/control/ControlCommands.h"
+#include "tavrin/editor/control/EditStrings.h"
+#include "tavrin/editor/control/EditorScrollBars.h"
+#include "tavrin/editor/control/GutterLayout.h"
+#include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/services/ui/HookControls.h"
 
 class QMenu;

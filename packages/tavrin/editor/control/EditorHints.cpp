@@ -1,14 +1,14 @@
-#include "tavrin/editor-core/control/EditorHints.h"
+#include "tavrin/editor/control/EditorHints.h"
 
 #include <QScreen>
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {

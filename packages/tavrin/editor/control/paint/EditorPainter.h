@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavrin/editor-core/control/paint/CellText.h"
-#include "tavrin/editor-core/control/paint/LinePainter.h"
+#include "tavrin/editor/control/paint/CellText.h"
+#include "tavrin/editor/control/paint/LinePainter.h"
 
 class QRegion;
 

@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/ControlDebugger.h"
+#include "tavrin/editor/control/ControlDebugger.h"
 
 #include "base/Paths.h"
 

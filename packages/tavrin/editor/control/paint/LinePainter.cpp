@@ -1,12 +1,12 @@
-#include "tavrin/editor-core/control/paint/LinePainter.h"
+#include "tavrin/editor/control/paint/LinePainter.h"
 
 #include <QPainter>
 
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/paint/CellText.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/paint/CellText.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

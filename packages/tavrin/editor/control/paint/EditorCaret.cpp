@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/paint/EditorCaret.h"
+#include "tavrin/editor/control/paint/EditorCaret.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor/control/EditorStatus.h"
 
 #include "base/Format.h"
 #include "base/Settings.h"

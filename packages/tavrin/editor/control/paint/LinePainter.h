@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QRect>
 
-#include "tavrin/editor-core/control/paint/BracePair.h"
-#include "tavrin/editor-core/control/paint/RunColors.h"
+#include "tavrin/editor/control/paint/BracePair.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 
 class QPainter;
 

@@ -4,7 +4,7 @@
 #include <QIcon>
 
 #include "edit-engine/View.h"
-#include "tavrin/editor-core/control/paint/RunColors.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 
 class QPainter;
 

@@ -1,8 +1,8 @@
-#include "tavrin/editor-core/control/EditEventHandler.h"
+#include "tavrin/editor/control/EditEventHandler.h"
 
 #include "base/Streams.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/EditorHints.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"

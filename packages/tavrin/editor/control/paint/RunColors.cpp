@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/paint/RunColors.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/paint/BracePair.h"
+#include "tavrin/editor/control/paint/BracePair.h"
 
 #include "edit-engine/Queries.h"
 #include "edit-engine/search/Pairs.h"

@@ -4,7 +4,7 @@
 
 #include "base/Interfaces.h"
 #include "edit-engine/Types.h"
-#include "tavrin/editor-core/control/ControlCommands.h"
+#include "tavrin/editor/control/ControlCommands.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/control/paint/CellText.h"
+#include "tavrin/editor/control/paint/CellText.h"
 
 #include <QGlyphRun>
 #include <QPainter>

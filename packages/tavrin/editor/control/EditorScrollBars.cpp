@@ -1,11 +1,11 @@
-#include "tavrin/editor-core/control/EditorScrollBars.h"
+#include "tavrin/editor/control/EditorScrollBars.h"
 
 #include <QScrollBar>
 
 #include "base/Format.h"
 #include "base/Scope.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 

@@ -1,13 +1,13 @@
-#include "tavrin/editor-core/control/paint/GutterPainter.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 
 #include <QPainter>
 
 #include "base/Utf8.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/paint/CellText.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/paint/CellText.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 

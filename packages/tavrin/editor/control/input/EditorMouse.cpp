@@ -1,20 +1,20 @@
-#include "tavrin/editor-core/control/input/EditorMouse.h"
+#include "tavrin/editor/control/input/EditorMouse.h"
 
 #include <QDrag>
 #include <QMouseEvent>
 
 #include "base/Scope.h"
 #include "plugin-api/EditView.h"
-#include "tavrin/editor-core/control/ControlDebugger.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/input/EditorDragDrop.h"
-#include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/editor/control/ControlDebugger.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/input/EditorDragDrop.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor/control/ControlDebugger.h"
 #include "ui/Hints.h"
 
 namespace tavrin {

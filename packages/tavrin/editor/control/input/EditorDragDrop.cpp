@@ -1,10 +1,10 @@
-#include "tavrin/editor-core/control/input/EditorDragDrop.h"
+#include "tavrin/editor/control/input/EditorDragDrop.h"
 
 #include <QDropEvent>
 
 #include "base/Threads.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 

@@ -1,11 +1,11 @@
-#include "tavrin/editor-core/control/paint/EditorPainter.h"
+#include "tavrin/editor/control/paint/EditorPainter.h"
 
 #include <QPainter>
 
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

@@ -4,9 +4,9 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "edit-engine/Queries.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 
