@@ -116,8 +116,9 @@ const TCompilerMode* TCompilerModes::SelectedBy(char letter) const {
 }
 
 const TCompilerModes& CompilerModes() {
-    // The compiler proper lies beside its message files; fpc itself is only its driver.
-    static const TCompilerModes modes = [] {
+    // The compiler proper lies beside its message files; fpc itself is only its driver. Never destroyed: workers
+    // that read sources may still ask while the program ends.
+    static const TCompilerModes& modes = *new TCompilerModes([] {
         const std::string compiler = FindProgram("ppcx64");
         if (compiler.empty())
             return TCompilerModes();
@@ -127,7 +128,7 @@ const TCompilerModes& CompilerModes() {
         } catch (const std::exception&) {
             return TCompilerModes();
         }
-    }();
+    }());
     return modes;
 }
 
