@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -569,6 +570,8 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        // Whatever happens, the program goes with the journey.
+        const TFinally end([&] { running.Kill(); });
         const std::string tasks = Format("/proc/%d/task", running.Id());
         WaitFor([&] {
             return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator()) ==
@@ -580,10 +583,20 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
         });
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetThreads().size(), 2u);
-        debugger.Detach();
+        Menu("RunDetachItem");
         WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_FALSE(running.Wait(TMilliseconds(300)).has_value());  // Still running.
-        running.Kill();
+        // Let go: nothing traces it any more, and it is neither stopped nor ended.
+        const auto status = [&](std::string_view field) {
+            std::ifstream file(Format("/proc/%d/status", running.Id()));
+            for (std::string line; std::getline(file, line);)
+                if (line.starts_with(field))
+                    return std::string(TrimView(line.substr(field.size())));
+            return std::string();
+        };
+        WaitFor([&] { return status("TracerPid:") == "0"; });
+        EXPECT_FALSE(running.Wait(TMilliseconds(0)).has_value());
+        const std::string state = status("State:");
+        EXPECT_FALSE(state.starts_with("T") || state.starts_with("t")) << state;
     });
 }
 
