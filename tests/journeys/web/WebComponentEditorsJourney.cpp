@@ -39,6 +39,22 @@ struct WebComponentEditors : WebUser {
         WaitForDialogs();
     }
 
+    /// A new Pagewell application with a page module "Goods" whose producer is an adapter page producer.
+    void NewAdapterPage() {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        Choose("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
+        });
+        Choose("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                Fill("cbProducerType", "AdapterPageProducer");
+                Fill("edPageName", "Goods");
+                Click("OKButton");
+            });
+        });
+    }
+
     /// The page module's designer: the Object Inspector, once it has the focus, leaves no designer active.
     Ref<IDesigner> Designer;
 
@@ -147,18 +163,7 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
     const auto made = RunProcess({.Arguments = {"sqlite3", database, "create table goods (name text, note text)"}});
     ASSERT_EQ(made.ExitCode, 0) << made.Output;
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        Choose("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
-        });
-        Choose("Pagewell Page Module", [&] {
-            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
-                Fill("cbProducerType", "AdapterPageProducer");
-                Fill("edPageName", "Goods");
-                Click("OKButton");
-            });
-        });
+        NewAdapterPage();
         const auto designer = Designer = ShowDesign();
         const auto producer = designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
@@ -280,18 +285,7 @@ TEST_F(WebComponentEditors, EveryNameAWebComponentRefersToIsOfferedFromWhatThePa
 // its row shows at once under the name the designer gave it.
 TEST_F(WebComponentEditors, NewComponentOfAStructureRowMakesAWebComponentThereUnderTheNameTheDesignerGaveIt) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        Choose("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
-        });
-        Choose("Pagewell Page Module", [&] {
-            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
-                Fill("cbProducerType", "AdapterPageProducer");
-                Fill("edPageName", "Goods");
-                Click("OKButton");
-            });
-        });
+        NewAdapterPage();
         const auto designer = Designer = ShowDesign();
         const auto producer = designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
@@ -319,18 +313,7 @@ TEST_F(WebComponentEditors, NewComponentOfAStructureRowMakesAWebComponentThereUn
 // under the field it shows, which it says through the display-name interface; one with a name keeps its name.
 TEST_F(WebComponentEditors, AWebComponentWithoutANameInTheFormTextShowsInTheStructureUnderTheFieldItShows) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        Choose("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
-        });
-        Choose("Pagewell Page Module", [&] {
-            ExpectDialog("New Pagewell Page Module", [](QWidget&) {
-                Fill("cbProducerType", "AdapterPageProducer");
-                Fill("edPageName", "Goods");
-                Click("OKButton");
-            });
-        });
+        NewAdapterPage();
         Designer = ShowDesign();
         const auto producer = Designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
