@@ -6,7 +6,7 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "form-designer/sprigs/Sprigs.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
