@@ -1,5 +1,8 @@
 #include "tavrin/editor/EditorStream.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -31,13 +34,24 @@ Ref<TVirtualStream> Fill(TVirtualFileSystem& fileSystem, std::string_view fileNa
     return stream;
 }
 
-/// The disk's streams replace their file in one step, so the backup is a copy and the file is never missing.
+/// The old file takes the backup's name as well: once the new file has replaced it, the backup is the old file
+/// itself, neither read nor written again (a large unit's save copied it on the main thread). A file with names
+/// elsewhere, which would share the backup, or one on a file system without links, is copied.
+void KeepAsBackup(std::string_view fileName, const std::string& backup) {
+    struct stat status {};
+    if (stat(std::string(fileName).c_str(), &status) == 0 && status.st_nlink == 1 && DeleteFile(backup) &&
+        link(std::string(fileName).c_str(), backup.c_str()) == 0)
+        return;
+    CopyFile(fileName, backup, TOverwrite::Yes);
+}
+
+/// The disk's streams replace their file in one step, so the file is never missing.
 void WriteToDisk(TVirtualFileSystem& disk, std::string_view fileName, TTimeStamp age, bool keepBackup,
                  const TWriter& write) {
     auto stream = Fill(disk, fileName, age, write);
     std::string backup = keepBackup ? PrepareBackup(disk, fileName) : "";
     if (keepBackup)
-        CopyFile(fileName, backup, TOverwrite::Yes);
+        KeepAsBackup(fileName, backup);
     TFinally undo([&] {
         if (keepBackup)
             DeleteFile(backup);

@@ -1,5 +1,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
+#include <filesystem>
+#include <fstream>
 
 #include "Documents.h"
 #include "base/Paths.h"
@@ -64,6 +66,29 @@ TEST_F(DocModule, SavesLeaveNumberedCopiesAndAFailureChangesNothing) {
     EXPECT_TRUE(module->GetModified());
     EXPECT_EQ(ReadFile(Folder / "a.txt"), "two");
     EXPECT_EQ(ListDirectory(Folder / "__history").size(), 2u);
+}
+
+/// The backup is the old file itself, which nothing writes again: writing the saved file where it stands leaves the
+/// backup as it was. A file that has another name too has its backup copied, so that the other name's changes do not
+/// reach it.
+TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrToItsOtherName) {
+    auto* module = Open("a.txt");
+    module->Type("one");
+    ASSERT_TRUE(module->Save(false, true));
+    const auto appendTo = [](const std::filesystem::path& path, const char* text) {
+        std::ofstream(path, std::ios::app) << text;
+    };
+    appendTo(Folder / "a.txt", " more");
+    EXPECT_EQ(ReadFile(Folder / "__history/a.txt.~1~"), "old");
+
+    auto* linked = Open("b.txt");
+    std::filesystem::create_hard_link(Folder / "b.txt", Folder / "other.txt");
+    linked->Type("two");
+    ASSERT_TRUE(linked->Save(false, true));
+    appendTo(Folder / "other.txt", " changed");
+    EXPECT_EQ(ReadFile(Folder / "__history/b.txt.~1~"), "old");
+    EXPECT_EQ(ReadFile(Folder / "other.txt"), "old changed");
+    EXPECT_EQ(ReadFile(Folder / "b.txt"), "two");
 }
 
 TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {
