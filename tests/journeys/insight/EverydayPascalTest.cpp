@@ -226,6 +226,30 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
     });
 }
 
+/// A list asked for while a build holds the compiler opens once it lets go, where the user still is.
+TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLetsGo) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", "procedure Run; begin  end;\n");
+        TypeBefore(" end;", "Board");
+        TSignal held, release;
+        TWorkerThread build("Build", [&](TWorkerThread&) {
+            const pellam::TCompilerLock lock;
+            held.Set();
+            release.Wait();
+        });
+        held.Wait();
+        TypeAndPause(".");
+        EXPECT_FALSE(ListShown());
+        release.Set();
+        build.WaitFor();
+        EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(EverydayPascal, ANewUnitCompletesBeforeItIsEverSaved) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
         Menu("File|New|Unit");

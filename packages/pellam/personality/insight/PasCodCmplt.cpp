@@ -412,6 +412,9 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     if (!caret || !GetPascalCompiler())
         return false;
 
+    // The list shows once the compiler is free, rather than the window waiting for it.
+    if (AwaitCompiler(CodeInsightKey::Complete, *caret))
+        return false;
     const TCompilerLock lock;
     const int typed = int(str.size());
     TKibitzResult result;
@@ -475,6 +478,21 @@ bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineC
     if (!at || !BoundBrowser() || !BoundBrowser()->AwaitsCompiledUnits())
         return false;
     FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *at});
+    return true;
+}
+
+bool TPascalKibitzManager::AwaitCompiler(char32_t key, std::optional<TLineCol> at) {
+    if (!CompilerBusy())
+        return false;
+    if (!at)
+        at = CaretOf(InsightView());
+    if (!at)
+        return false;
+    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *at});
+    WhenCompilerFree([] {
+        if (TPascalKibitzManager* manager = PascalKibitzManager())
+            manager->UnitsArrived();
+    });
     return true;
 }
 

@@ -159,6 +159,10 @@ private:
     /// Keeps the request of that key at the caret, or at the place given, open while the compiled units that it
     /// missed are being read; false when the last compile missed none, or there is no caret.
     bool AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at = std::nullopt);
+    /// While a build or a read behind holds the compiler, keeps the request of that key at the caret, or at the place
+    /// given, open until it lets go, when it is asked again if the user is still there; true then. False when the
+    /// compiler is free, or there is no caret.
+    bool AwaitCompiler(char32_t key, std::optional<TLineCol> at = std::nullopt);
     void CCError(std::string_view message);
     void RemoveErrorLines();
     bool AcceptImplementation();

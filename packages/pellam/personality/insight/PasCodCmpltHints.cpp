@@ -171,6 +171,9 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     lineNum = 0;
     if (!GetPascalCompiler())
         return false;
+    // Asked at the caret, the declaration opens once the compiler is free, rather than the window waiting for it.
+    if (index == -1 && AwaitCompiler(CodeInsightKey::Browse))
+        return true;
     const TCompilerLock lock;
     TSourceSpot declared;
     PSymbol symbol = nullptr;

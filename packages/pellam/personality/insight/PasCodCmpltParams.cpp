@@ -125,15 +125,8 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         return false;
     // A build or a read behind holds the compiler: the hints are asked again once it lets go, if the caret is still
     // where they were asked, rather than holding up the window meanwhile.
-    if (CompilerBusy()) {
-        FPending = std::make_unique<TPendingRequest>(
-            TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
-        WhenCompilerFree([] {
-            if (TPascalKibitzManager* manager = PascalKibitzManager())
-                manager->UnitsArrived();
-        });
+    if (AwaitCompiler(CodeInsightKey::Parameters, TLineCol{caret.Line, caret.CharIndex + 1}))
         return false;
-    }
     const TCompilerLock lock;
     const TKibitzResult result = GetKibitzInfo(caret.CharIndex + 1, caret.Line);
     if (result.Kind == TKibitzKind::Error) {
