@@ -245,17 +245,11 @@ void TDebugInspector::AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<vo
 }
 
 bool TDebugInspector::ListenForAnswer() {
-    return FAwait.Begin(CurrentEngineDebugger(), vorn::TErrInfoKind::InspectResult, [this] {
-        if (!FAwaited)
-            return;
-        // The answer to another walk leaves this one waiting.
-        if (vorn::IsDeferred(FAwaited->GetLastResult())) {
-            if (!ListenForAnswer())
-                Post(this, EndAwait().first);
-            return;
-        }
+    // The wait hears the completion of this walk's own reading, and no other.
+    return FAwait.Begin(CurrentEngineDebugger(), *FAwaited, [this] {
         // The window goes on once the kernel has finished its notice.
-        Post(this, EndAwait().first);
+        if (FAwaited)
+            Post(this, EndAwait().first);
     });
 }
 
@@ -515,12 +509,21 @@ void TDebugInspector::ListenTo(const Ref<IOTAExpressionInspector>& inspector) {
     FHeardIndex = inspector->AddNotifier(New<TRowsArrived>([self, heard = inspector.Get()] {
         // The rows are read again once the kernel has finished its notice.
         Post(nullptr, [self, heard] {
-            if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting()) {
-                self->FillRows();
-                self->UpdateStatusBar();
-            }
+            if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting())
+                self->ShowRead();
         });
     }));
+}
+
+void TDebugInspector::ShowRead() {
+    FInstanceType = FInspector->GetTypeName();
+    if (vorn::IVornInspect* kernel = Kernel())
+        FInstanceAddr = kernel->GetAddress();
+    UpdateTabs();
+    FillRows();
+    if (FSelectAfterRead >= 0)
+        SelectRow(std::exchange(FSelectAfterRead, -1));
+    UpdateStatusBar();
 }
 
 void TDebugInspector::FillRows() {
@@ -624,8 +627,15 @@ void TDebugInspector::UpdateInspector() {
         return;
     }
     const int selected = SelectedRow();
-    if (FInspector->Refresh(true) == TOTAEvaluateResult::Error || ValueBad()) {
+    const TOTAEvaluateResult refreshed = FInspector->Refresh(true);
+    if (refreshed == TOTAEvaluateResult::Error || ValueBad()) {
         BlankLists();
+        UpdateCaption();
+        return;
+    }
+    if (refreshed == TOTAEvaluateResult::Deferred) {
+        // The rows come once the kernel has read the value again, and the row stays chosen.
+        FSelectAfterRead = selected;
         UpdateCaption();
         return;
     }
@@ -794,6 +804,13 @@ TDebugInspector* Present(TDebugInspector* window, bool created, const Ref<IOTAEx
 /// Shows the kernel's answer on an expression in the window, or in a new one without a window.
 void ShowInspection(std::string_view expression, const Ref<vorn::IVornInspect>& inspect, drossel::TThread& thread,
                     TDebugInspector* window, bool created, bool positionRelativeToEditPos) {
+    if (inspect->GetError()) {
+        ShowError(Format(ErrorInspecting, expression, inspect->GetErrorText()));
+        inspect->Close();
+        if (window && created)
+            window->CloseInspector();
+        return;
+    }
     // The inspector owns the walk from here on.
     Ref<IOTAExpressionInspector> inspector(
         TDebuggerExpressionInspector::Wrap(inspect, thread, {.GroupAncestors = false, .AnswerLater = true}));
@@ -807,6 +824,43 @@ void ShowInspection(std::string_view expression, const Ref<vorn::IVornInspect>& 
         Present(window, created, inspector, {}, 0);
     else
         CreateDebugInspector(inspector, nullptr, {}, NoPoint, 0, positionRelativeToEditPos);
+}
+
+/// Shows the walk in the window once the kernel has read it; one that is unknown at its source line is walked again
+/// where the program stands, as a walk that answers at once is.
+void AwaitInspection(std::string_view expression, const Ref<vorn::IVornInspect>& inspect, drossel::TThread& engineThread,
+                     TDebugInspector* window, bool created, bool atSourceLine) {
+    window->AwaitKernel(
+        inspect,
+        [expression = std::string(expression), inspect, thread = TWeak(&engineThread), window, created,
+         atSourceLine] {
+            drossel::TThread* alive = thread.Get();
+            if (!alive)
+                return;
+            if (inspect->GetError() && atSourceLine) {
+                inspect->Close();
+                Ref<vorn::IVornInspect> again;
+                try {
+                    alive->VornThread().Inspect(expression, {}, again);
+                } catch (const Exception& e) {
+                    ShowError(e.Message());
+                    return;
+                }
+                if (!again)
+                    return;
+                if (!vorn::IsDeferred(again->GetLastResult()))
+                    ShowInspection(expression, again, *alive, window, created, false);
+                else
+                    AwaitInspection(expression, again, *alive, window, created, false);
+                return;
+            }
+            ShowInspection(expression, inspect, *alive, window, created, false);
+        },
+        [inspect, thread = TWeak(&engineThread)] {
+            // A walk of a thread that has ended is the kernel's to drop.
+            if (thread.Get())
+                inspect->Close();
+        });
 }
 
 }  // namespace
@@ -866,17 +920,7 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
     const bool created = !window;
     if (created)
         window = NewInspectorWindow(NoPoint, positionRelativeToEditPos);
-    window->AwaitKernel(
-        inspect,
-        [expression = std::string(expression), inspect, thread = TWeak(&engineThread), window, created] {
-            if (drossel::TThread* alive = thread.Get())
-                ShowInspection(expression, inspect, *alive, window, created, false);
-        },
-        [inspect, thread = TWeak(&engineThread)] {
-            // A walk of a thread that has ended is the kernel's to drop.
-            if (thread.Get())
-                inspect->Close();
-        });
+    AwaitInspection(expression, inspect, engineThread, window, created, position.FileIndex != 0);
     window->Activate();
 }
 

@@ -115,6 +115,8 @@ private:
     /// Hears from the inspector that it shows when a member that the kernel answers later is there.
     void ListenTo(const Ref<IOTAExpressionInspector>& inspector);
     void FillRows();
+    /// Shows what the inspector read after the kernel answered later: the value's type and address and its rows.
+    void ShowRead();
     TInspectRow ReadRow(int index);
     TIPropertyArray MakeProperties();
     void UpdateCaption();
@@ -135,7 +137,7 @@ private:
     std::string RowExpression(const TInspectRow& row) const;
     void ShowHistoryMenu();
     void Free();
-    /// Hears the kernel's answers until the awaited walk has its own; false without a debugger to answer.
+    /// Hears the kernel's answer to the awaited walk's reading; false without a debugger to answer.
     bool ListenForAnswer();
     /// Stops hearing the kernel and takes the busy row away; the callbacks are handed back.
     std::pair<std::function<void()>, std::function<void()>> EndAwait();
@@ -164,6 +166,8 @@ private:
     TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
     vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }
     std::vector<TInspectRow> FRows;
+    /// The row to choose once the value read again is shown; -1 for none.
+    int FSelectAfterRead = -1;
     TMemberType FCategory = TMemberType::DataMembers;
     std::string FInstanceName, FInstanceType, FInstanceAddr;
     QPoint FMousePos;

@@ -225,7 +225,13 @@ void TDebugInspector::ChooseRange() {
     if (dialog.GetStartVal() == start && dialog.GetEndVal() == count &&
         (kernel->GetStatus() & kernel_bits::StatusRangeLimited))
         return;
-    if (!vorn::IsOk(kernel->SetRange(dialog.GetStartVal(), dialog.GetEndVal()))) {
+    const vorn::TResult set = kernel->SetRange(dialog.GetStartVal(), dialog.GetEndVal());
+    if (vorn::IsDeferred(set)) {
+        // The rows come once the kernel has read the range.
+        FInspector->Refresh(false);
+        return;
+    }
+    if (!vorn::IsOk(set)) {
         ShowError(KernelErrorText(ErrorEvaluating));
         return;
     }

@@ -57,14 +57,10 @@ int RangeCountOption() {
     return options ? options->DefaultInspectorRangeCount() : 131072;
 }
 
-/// Waits for the kernel to complete a deferred call of one kind, holding the evaluator lock meanwhile.
-bool WaitForCompletion(vorn::TErrInfoKind kind) {
-    bool completed = false;
+/// For a plug-in's synchronous request: waits for the kernel to complete the deferred call that answered `deferred`.
+bool WaitForCompletion(vorn::TErrInfoKind kind, vorn::TResult deferred) {
     TKernelWait wait;
-    if (!wait.Begin(CurrentEngineDebugger(), kind, [&completed] { completed = true; }))
-        return false;
-    WaitForKernel([&completed] { return completed; });
-    return completed;
+    return wait.Await(CurrentEngineDebugger(), kind, deferred);
 }
 
 /// Forwards the thread's end to an inspector without keeping it alive.
@@ -153,16 +149,18 @@ int TAncestorInfo::Count(TMemberType type) const {
 
 // Waiting for the kernel
 
-bool TKernelWait::Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, std::function<void()> completed) {
+bool TKernelWait::Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, vorn::TResult deferred,
+                        std::function<void()> completed) {
     Release();
     vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
-    if (!debugger || !kernel)
+    const uint16_t call = vorn::DeferredApiNum(deferred);
+    if (!debugger || !kernel || call == 0)
         return false;
     debugger->LockEvaluator();
     FDebugger = debugger;
-    FHandler = kernel->EvApiComplete.Add([this, kind, completed = std::move(completed)](vorn::TErrInfo& info) {
+    FHandler = kernel->EvApiComplete.Add([this, kind, call, completed = std::move(completed)](vorn::TErrInfo& info) {
         // Notices of other calls leave the wait as it is.
-        if (info.Kind != kind)
+        if (info.Kind != kind || static_cast<uint16_t>(info.ErrNum) != call)
             return;
         const auto call = completed;
         // The lock is free before whoever waited hears of it, so that it may ask the kernel again at once.
@@ -170,6 +168,15 @@ bool TKernelWait::Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, s
         call();
     });
     return true;
+}
+
+bool TKernelWait::Await(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, vorn::TResult deferred) {
+    bool completed = false;
+    if (!Begin(debugger, kind, deferred, [&completed] { completed = true; }))
+        return false;
+    WaitForKernel([&completed] { return completed; });
+    Release();
+    return completed;
 }
 
 void TKernelWait::Release() {
@@ -251,11 +258,12 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
         return inspector;
     }
     if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult())) {
+        const vorn::TResult deferred = vorn::IsDeferred(inspect->GetLastResult()) ? inspect->GetLastResult() : answer;
         if (options.AnswerLater) {
             // The window goes on; the member's entry hears once the walk is there.
             inspector->FVornInspect = std::move(inspect);
             inspector->AttachThread(thread);
-            inspector->FPending.Begin(CurrentEngineDebugger(), vorn::TErrInfoKind::InspectResult,
+            inspector->FPending.Begin(CurrentEngineDebugger(), vorn::TErrInfoKind::InspectResult, deferred,
                                       [raw = inspector.Get(), ready = std::move(ready)] {
                                           raw->SubInspectComplete();
                                           if (ready)
@@ -264,7 +272,7 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
             result = TOTAEvaluateResult::Deferred;
             return inspector;
         }
-        WaitForCompletion(vorn::TErrInfoKind::InspectResult);
+        WaitForCompletion(vorn::TErrInfoKind::InspectResult, deferred);
     }
     if (inspect->GetError()) {
         result = TOTAEvaluateResult::Error;
@@ -337,7 +345,9 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
     }
     FVornInspect = std::move(inspect);
     if (vorn::IsDeferred(answer) || vorn::IsDeferred(FVornInspect->GetLastResult())) {
-        FPending.Begin(debugger, vorn::TErrInfoKind::InspectResult, [this] { InspectComplete(); });
+        const vorn::TResult deferred =
+            vorn::IsDeferred(FVornInspect->GetLastResult()) ? FVornInspect->GetLastResult() : answer;
+        FPending.Begin(debugger, vorn::TErrInfoKind::InspectResult, deferred, [this] { InspectComplete(); });
         return TOTAEvaluateResult::Deferred;
     }
     FInspectorKind = FVornInspect->GetKind();
@@ -355,6 +365,14 @@ void TDebuggerExpressionInspector::NotifyAll(F call) {
 void TDebuggerExpressionInspector::InspectComplete() {
     if (FVornInspect)
         FInspectorKind = FVornInspect->GetKind();
+    // Whatever was asked while the walk read is asked again of what it read.
+    FAncestorsInitialized = false;
+    FMembersInitialized = {};
+    for (auto& members : FMembers)
+        members.clear();
+    FTypeName.clear();
+    FValue.clear();
+    FAddress = 0;
     NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.InspectComplete(self); });
 }
 
@@ -472,7 +490,8 @@ std::pair<int, int> TDebuggerExpressionInspector::GetInheritedMemberCount(TMembe
 }
 
 int TDebuggerExpressionInspector::GetMemberCount(TMemberType type) {
-    if (!FVornInspect)
+    // Until the walk has read, it has no members to count, and none are kept as counted.
+    if (!FVornInspect || vorn::IsDeferred(FVornInspect->GetLastResult()))
         return 0;
     const size_t slot = Slot(type);
     if (!FMembersInitialized[slot]) {
@@ -521,7 +540,8 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     TInspectorMember& member = FMembers[slot][position];
     if (member.VarInitialized)
         return &member;
-    if (EvaluatorBusy()) {
+    // A walk that has read answers its members from what it read, whatever else the debugger does meanwhile.
+    if (vorn::IsDeferred(FVornInspect->GetLastResult())) {
         if (result)
             *result = TOTAEvaluateResult::Busy;
         return &member;
@@ -552,7 +572,7 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
         if (FAnswerLater) {
             // Whoever reads the members hears when the kernel has this one, and asks again.
             if (!FMemberWait.Pending())
-                FMemberWait.Begin(Debugger(), vorn::TErrInfoKind::InspectMember, [this] {
+                FMemberWait.Begin(Debugger(), vorn::TErrInfoKind::InspectMember, asked, [this] {
                     NotifyAll(
                         [](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
                 });
@@ -560,7 +580,7 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
                 *result = TOTAEvaluateResult::Deferred;
             return &member;
         }
-        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember))
+        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember, asked))
             return &member;
         asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
         if (vorn::IsDeferred(asked))
@@ -672,13 +692,20 @@ TOTAEvaluateResult TDebuggerExpressionInspector::Refresh(bool refreshAllSubInspe
     drossel::TThread* thread = EngineThread();
     if (!FVornInspect || !thread || ThreadEvaluatorType(*thread) != FEvaluatorType)
         return TOTAEvaluateResult::Error;
+    if (const vorn::TResult reading = FVornInspect->GetLastResult(); vorn::IsDeferred(reading)) {
+        // The walk reads already (a range was set): the refresh is that reading's answer.
+        FDeferredRefreshAll = FDeferredRefreshAll || refreshAllSubInspectors;
+        if (!FPending.Pending())
+            FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, reading, [this] { RefreshComplete(); });
+        return TOTAEvaluateResult::Deferred;
+    }
     if (EvaluatorBusy())
         return TOTAEvaluateResult::Busy;
     if (drossel::TDebugger* debugger = Debugger(); debugger && FScope && debugger->EvaluationScope() != *FScope)
         return FollowScope();
-    if (vorn::IsDeferred(FVornInspect->Refresh())) {
+    if (const vorn::TResult refreshed = FVornInspect->Refresh(); vorn::IsDeferred(refreshed)) {
         FDeferredRefreshAll = refreshAllSubInspectors;
-        FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, [this] { RefreshComplete(); });
+        FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, refreshed, [this] { RefreshComplete(); });
         return TOTAEvaluateResult::Deferred;
     }
     return AfterRefreshComplete(refreshAllSubInspectors);
@@ -786,14 +813,14 @@ TInspectorMember* TAncestorView::FetchMember(int index) {
     if (index < 0 || index >= FCount || !FVornInspect)
         return nullptr;
     TInspectorMember& member = FMembers[index];
-    if (member.VarInitialized || ProcessBusy(FThread.Lock()))
+    if (member.VarInitialized || vorn::IsDeferred(FVornInspect->GetLastResult()))
         return &member;
     const auto list = KernelList(FMemberType);
     const auto kernelIndex = static_cast<uint32_t>(FStartIndex + index);
     vorn::TInspectMember answer;
     vorn::TResult asked = FVornInspect->GetMember(list, kernelIndex, answer);
     if (vorn::IsDeferred(asked)) {
-        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember))
+        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember, asked))
             return &member;
         asked = FVornInspect->GetMember(list, kernelIndex, answer);
         if (vorn::IsDeferred(asked))

@@ -71,8 +71,11 @@ struct TAncestorInfo {
     int Count(TMemberType type) const;
 };
 
-/// Takes the debugger's evaluator lock and a handler of the kernel's completion event, and gives both back exactly
-/// once: when the completion comes, or when its owner goes first.
+/// The one way that this package waits for the kernel: takes the debugger's evaluator lock and a handler of the
+/// kernel's completion event, and gives both back exactly once, when the completion of the one deferred call that it
+/// waits for comes (by that call's own number; the completions of other calls, of any kind, leave it waiting), or when
+/// its owner goes first. The windows go on from `completed`; a plug-in's synchronous request alone serves the kernel
+/// until then (WaitForKernel).
 class TKernelWait {
 public:
     TKernelWait() = default;
@@ -80,11 +83,19 @@ public:
     TKernelWait& operator=(const TKernelWait&) = delete;
     ~TKernelWait() { Release(); }
 
-    /// Runs `completed` once the kernel completes a call of that kind. Returns false, taking nothing, without a
-    /// debugger or kernel.
-    bool Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, std::function<void()> completed);
+    /// Runs `completed` once the kernel completes the call that answered `deferred`, a completion of that kind.
+    /// Returns false, taking nothing, without a debugger or kernel, or for an answer that is not deferred.
+    bool Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, vorn::TResult deferred,
+               std::function<void()> completed);
+    /// Runs `completed` once the walk has read what it reads now (its GetLastResult is deferred).
+    bool Begin(drossel::TDebugger* debugger, vorn::IVornInspect& walk, std::function<void()> completed) {
+        return Begin(debugger, vorn::TErrInfoKind::InspectResult, walk.GetLastResult(), std::move(completed));
+    }
     void Release();
     bool Pending() const { return FHandler != 0; }
+    /// For a plug-in's synchronous request: delivers the kernel's notices until the call has completed, or 30 s;
+    /// false when it has not.
+    bool Await(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, vorn::TResult deferred);
 
 private:
     TWeak<drossel::TDebugger> FDebugger;

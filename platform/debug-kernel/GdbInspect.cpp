@@ -1,3 +1,4 @@
+#include <atomic>
 #include <climits>
 #include <optional>
 #include <tuple>
@@ -26,58 +27,76 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
     return negative ? -static_cast<int64_t>(*value) : static_cast<int64_t>(*value);
 }
 
-/// The walk over one value of a stopped thread, or over the local variables of one of its frames.
+/// The walk over one value of a stopped thread, or over the local variables of one of its frames. gdb is asked on
+/// the process's thread aside, never on the caller's: a walk answers deferred until what it reads is there, and then
+/// completes as an inspection of its own (InspectResult, its own call number). Until then it shows nothing.
 class TInspect : public IVornInspect {
 public:
-    TInspect(TProc& proc, TThread& thread, std::string expr, uint32_t frame, bool locals)
-        : FProc(&proc), FThread(&thread), FExpr(std::move(expr)), FFrame(frame), FLocals(locals) {
-        Load();
+    /// Of an expression as gdb reads it, in a frame.
+    TInspect(TProc& proc, TThread& thread, std::string expr, uint32_t frame)
+        : FProc(&proc), FThread(&thread), FAsked(expr), FExpr(std::move(expr)), FFrame(frame), FLocals(false) {}
+    /// Of an expression as the user wrote it, in the frame that the place names, which is found aside.
+    TInspect(TProc& proc, TThread& thread, std::string_view expr, const TCodePos& place)
+        : FProc(&proc), FThread(&thread), FAsked(expr), FFrame(0), FLocals(false), FPlace(place) {}
+    /// Of the local variables of a frame, counted from 1 as the call stack counts them.
+    TInspect(TProc& proc, TThread& thread, uint32_t frame)
+        : FProc(&proc), FThread(&thread), FFrame(0), FLocals(true), FCallFrame(frame) {}
+
+    /// Reads the value aside; answers what GetLastResult answers meanwhile.
+    TResult Start() {
+        if (FLoading)
+            return FPending;
+        FLoading = true;
+        const TResult pending = FProc->Aside(
+            TErrInfoKind::InspectResult, this,
+            [this](TErrInfo& info) {
+                ReadValue();
+                info.ErrVal = FReadResult;
+            },
+            [this](bool done) { Arrived(done); });
+        if (!IsDeferred(pending)) {
+            FLoading = false;
+            FLastResult = pending;
+            return pending;
+        }
+        FPending = pending;
+        return pending;
     }
 
-    TResult GetLastResult() override { return FLastResult; }
+    TResult GetLastResult() override { return FLoading ? FPending : FLastResult; }
     uint32_t GetKind() override {
+        if (FLoading)
+            return KindPlain;
         if (!FError.empty())
             return KindFailed;
         return FLocals || FParts.Structured ? KindWithMembers : KindPlain;
     }
     uint32_t GetStatus() override {
-        if (!FError.empty() || FLocals)
+        if (FLoading || !FError.empty() || FLocals)
             return 0;
         if (FParts.Array)
             return StatusHasRange | (FRangeCount ? StatusRangeLimited : 0);
         return FParts.Structured ? 0 : StatusCanModify;
     }
-    bool GetError() override { return !FError.empty(); }
-    std::string GetExpression() override { return FExpr; }
-    std::string GetFullExpression() override { return FExpr; }
-    std::string GetTypeName() override {
-        if (FShownType.empty() && !FLocals && FError.empty())
-            FShownType = TypeOf(FExpr);
-        return FShownType;
-    }
-    std::string GetAddress() override {
-        if (FAddress.empty() && !FLocals && FError.empty()) {
-            std::string value, type, error;
-            if (IsOk(FThread->EvaluateRaw("@(" + FExpr + ")", FFrame, value, type, error)) && error.empty())
-                if (const auto address = ParseNumber(value))
-                    FAddress = AddrToString(GetNativeProcAddr(*address));
-        }
-        return FAddress;
-    }
-    std::string GetValue() override { return FValue; }
-    std::string GetErrorText() override { return FError; }
+    bool GetError() override { return !FLoading && !FError.empty(); }
+    std::string GetExpression() override { return FLoading ? FAsked : FExpr; }
+    std::string GetFullExpression() override { return GetExpression(); }
+    std::string GetTypeName() override { return FLoading ? std::string() : FShownType; }
+    std::string GetAddress() override { return FLoading ? std::string() : FAddress; }
+    std::string GetValue() override { return FLoading ? std::string() : FValue; }
+    std::string GetErrorText() override { return FLoading ? std::string() : FError; }
 
     uint32_t GetMemberCount(TMemberList list) override {
-        return list == TMemberList::Data ? static_cast<uint32_t>(FParts.Parts.size()) : 0;
+        return list == TMemberList::Data && !FLoading ? static_cast<uint32_t>(FRows.size()) : 0;
     }
-    uint32_t GetAncestorCount() override { return static_cast<uint32_t>(FParts.Ancestors.size()); }
+    uint32_t GetAncestorCount() override { return FLoading ? 0 : static_cast<uint32_t>(FParts.Ancestors.size()); }
     TResult GetAncestor(uint32_t index, TInspectAncestor& ancestor) override {
-        if (index >= FParts.Ancestors.size())
+        if (FLoading || index >= FParts.Ancestors.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no ancestor %d", index));
         ancestor = {.Name = FParts.Ancestors[index]};
         bool found = false;
-        for (size_t i = 0; i < FParts.Parts.size(); ++i)
-            if (FParts.Parts[i].Ancestor == static_cast<int>(index)) {
+        for (size_t i = 0; i < FRows.size(); ++i)
+            if (FRows[i].Part.Ancestor == static_cast<int>(index)) {
                 if (!found)
                     ancestor.MemberStart = static_cast<int32_t>(i);
                 found = true;
@@ -86,33 +105,32 @@ public:
         return Ok;
     }
     TResult GetMember(TMemberList list, uint32_t index, TInspectMember& member) override {
-        if (list != TMemberList::Data || index >= FParts.Parts.size())
+        if (list != TMemberList::Data || index >= GetMemberCount(list))
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
-        const auto& part = FParts.Parts[index];
-        member = {.Name = part.Name,
-                  .Type = TypeOf(MemberExpr(index)),
-                  .Value = part.Value,
-                  .Flags = part.Structured ? CanInspect : CanChange};
+        const TRow& row = FRows[index];
+        member = {.Name = row.Part.Name,
+                  .Type = row.Type,
+                  .Value = row.Part.Value,
+                  .Flags = row.Part.Structured ? CanInspect : CanChange};
         return Ok;
     }
-    TResult Refresh() override {
-        Load();
-        return FLastResult;
-    }
+    TResult Refresh() override { return Start(); }
     uint32_t SetDisplayFlags(uint32_t flags) override {
         const uint32_t previous = std::exchange(FDisplayFlags, flags);
-        // Back to declaration order needs the value read again.
-        if ((previous ^ flags) & SortByName)
-            Load();
+        if (!FLoading)
+            Arrange();
         return previous;
     }
     TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) override {
-        if (list != TMemberList::Data || index >= FParts.Parts.size())
+        if (list != TMemberList::Data || index >= GetMemberCount(list))
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
-        inspect = New<TInspect>(*FProc, *FThread, MemberExpr(index), FFrame, false);
-        return Ok;
+        const auto member = New<TInspect>(*FProc, *FThread, MemberExpr(FRows[index].Part.Name), FFrame);
+        inspect = member;
+        return member->Start();
     }
     TResult SetRange(int32_t start, uint32_t count) override {
+        if (FLoading)
+            return FProc->Fail(TKernelError::InvalidRequest, "The value is still being read");
         if (FLocals || !FError.empty() || !FParts.Array || count == 0)
             return FProc->Fail(TKernelError::InvalidRequest, "The value has no range of elements");
         if (FBounds && (start < FBounds->first || start > FBounds->second))
@@ -122,26 +140,34 @@ public:
         int64_t most = MaxRangeElements;
         if (FBounds)
             most = std::min(most, FBounds->second - start + 1);
-        const auto previous = std::pair(FRangeStart, FRangeCount);
+        FPreviousRange = std::pair(FRangeStart, FRangeCount);
         FRangeStart = start;
         FRangeCount = static_cast<uint32_t>(std::min<int64_t>(count, most));
-        Load();
-        if (FError.empty())
-            return FLastResult;
-        const std::string error = FError;
-        std::tie(FRangeStart, FRangeCount) = previous;
-        Load();
-        return FProc->Fail(TKernelError::EvaluateFailed, error);
+        return Start();
     }
-    int32_t GetRangeStart() override { return FRangeCount ? FRangeStart : FLow; }
+    int32_t GetRangeStart() override {
+        if (FLoading)
+            return 0;
+        return FRangeCount ? FRangeStart : FLow;
+    }
     void Close() override {
+        FClosed = true;
+        if (FLoading)
+            return;
         FParts = {};
+        FDeclared.clear();
+        FRows.clear();
         FValue.clear();
     }
 
 private:
-    std::string MemberExpr(uint32_t index) const {
-        const std::string& name = FParts.Parts[index].Name;
+    /// A member of the value, with the type that the program names it by.
+    struct TRow {
+        TValueParts::TPart Part;
+        std::string Type;
+    };
+
+    std::string MemberExpr(const std::string& name) const {
         if (FLocals)
             return name;
         if (!FParts.Array)
@@ -153,37 +179,117 @@ private:
     /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them.
     std::string TypeOf(const std::string& expr) { return FThread->Respell(FThread->TypeName(expr, FFrame), FFrame); }
 
-    void Load() {
-        ReadValue();
-        // Sorted within the fields of each class, so that each ancestor's fields stay together.
+    /// What the work aside read becomes what the walk shows, on the thread that asked; a walk whose reading was
+    /// cut short (its program or gdb ended) shows why.
+    void Arrived(bool done) {
+        FLoading = false;
+        FLastResult = FReadResult;
+        if (!done) {
+            FError = "The value was not read: the program went on or ended first";
+            FLastResult = FProc->Fail(TKernelError::AlreadyRunning, FError);
+        }
+        if (FClosed) {
+            Close();
+            return;
+        }
+        Arrange();
+    }
+
+    /// The members in the order asked for: sorted within the fields of each class, so that each ancestor's fields
+    /// stay together, or as declared.
+    void Arrange() {
+        FRows = FDeclared;
         if ((FDisplayFlags & SortByName) && !FParts.Array)
-            std::ranges::stable_sort(FParts.Parts, [](const TValueParts::TPart& a, const TValueParts::TPart& b) {
+            std::ranges::stable_sort(FRows, [](const TRow& a, const TRow& b) {
                 const auto group = [](int ancestor) { return ancestor < 0 ? INT_MAX : ancestor; };
-                if (a.Ancestor != b.Ancestor)
-                    return group(a.Ancestor) < group(b.Ancestor);
-                return CompareText(a.Name, b.Name) < 0;
+                if (a.Part.Ancestor != b.Part.Ancestor)
+                    return group(a.Part.Ancestor) < group(b.Part.Ancestor);
+                return CompareText(a.Part.Name, b.Part.Name) < 0;
             });
     }
 
+    /// On the thread aside: reads the value, with the range it was given; a range that cannot be read gives way to
+    /// the one before it, and the walk answers why.
     void ReadValue() {
+        Resolve();
+        Load();
+        if (FError.empty() || !FPreviousRange)
+            return;
+        const std::string error = FError;
+        std::tie(FRangeStart, FRangeCount) = *std::exchange(FPreviousRange, std::nullopt);
+        Load();
+        FReadResult = FProc->Fail(TKernelError::EvaluateFailed, error);
+    }
+
+    /// The frame and the expression that gdb reads, which the walk learns aside the first time it reads.
+    void Resolve() {
+        if (FPlace) {
+            FFrame = FThread->FrameAt(*FPlace);
+            FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+            FPlace.reset();
+        }
+        if (FCallFrame) {
+            const uint32_t frame = std::exchange(FCallFrame, 0);
+            if (frame > FThread->GetCallCount())
+                FNoFrame = Format("There is no call frame %d", frame);
+            else
+                FFrame = frame - 1;
+        }
+    }
+
+    void Load() {
         FError.clear();
         FAddress.clear();
-        FLastResult = Ok;
+        FShownType.clear();
+        FValue.clear();
+        FReadResult = Ok;
+        FParts = {};
+        FDeclared.clear();
         if (FProc->Running()) {
             FError = "Debug process is already running";
             return;
         }
-        if (FLocals) {
-            LoadLocals();
+        if (!FNoFrame.empty()) {
+            FError = FNoFrame;
+            FReadResult = FProc->Fail(TKernelError::InvalidRequest, FError);
             return;
         }
+        if (FLocals)
+            LoadLocals();
+        else
+            LoadValue();
+        if (!FError.empty())
+            return;
+        // What a member's row shows comes with the value: nobody asks gdb for it afterwards.
+        std::optional<std::string> elementType;
+        for (auto& part : FParts.Parts) {
+            std::string type;
+            if (FParts.Array && elementType)
+                type = *elementType;
+            else
+                type = TypeOf(MemberExpr(part.Name));
+            if (FParts.Array)
+                elementType = type;
+            FDeclared.push_back({std::move(part), std::move(type)});
+        }
+        FParts.Parts.clear();
+        if (FLocals)
+            return;
+        FShownType = TypeOf(FExpr);
+        std::string value, type, error;
+        if (IsOk(FThread->EvaluateRaw("@(" + FExpr + ")", FFrame, value, type, error)) && error.empty())
+            if (const auto address = ParseNumber(value))
+                FAddress = AddrToString(GetNativeProcAddr(*address));
+    }
+
+    void LoadValue() {
         std::string raw;
         if (!FThread->PrepareEvaluation(FExpr, TSideEffects::None, FError))
             return;
-        FLastResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
-        if (!IsOk(FLastResult) && FError.empty())
+        FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
+        if (!IsOk(FReadResult) && FError.empty())
             FError = FProc->LastErrorText();
-        if (!FError.empty() && IsOk(FLastResult)) {
+        if (!FError.empty() && IsOk(FReadResult)) {
             // A property, which gdb does not know, shows as a plain value where it can be read without a call.
             std::string propertyError;
             if (auto shown = FThread->ReadProperty(FExpr, FFrame, TSideEffects::None, propertyError)) {
@@ -221,7 +327,7 @@ private:
             const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", FThread->InC(FExpr, FFrame));
             const auto reply = FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
                                                   mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
-                                           TKernelError::EvaluateFailed, &FLastResult);
+                                           TKernelError::EvaluateFailed, &FReadResult);
             FProc->Send("-gdb-set language auto");
             if (!reply) {
                 FError = FProc->LastErrorText();
@@ -277,7 +383,7 @@ private:
         TResult result;
         const auto reply = FProc->Send(Format("-stack-list-variables %s --all-values", FThread->Select(FFrame)),
                                        TKernelError::InvalidRequest, &result);
-        FLastResult = result;
+        FReadResult = result;
         if (!reply) {
             FError = FProc->LastErrorText();
             return;
@@ -296,15 +402,31 @@ private:
 
     Ref<TProc> FProc;
     Ref<TThread> FThread;
-    std::string FExpr;
+    /// The expression as it was asked for, and as gdb reads it.
+    std::string FAsked, FExpr;
     uint32_t FFrame;
     bool FLocals;
-    TResult FLastResult = Ok;
+    /// Until the walk has read once: the place whose frame an expression is read in, or the call frame of locals.
+    std::optional<TCodePos> FPlace;
+    uint32_t FCallFrame = 0;
+    /// Why the locals of the frame asked for cannot be read.
+    std::string FNoFrame;
+    /// What the walk answered last, and while it reads aside the deferred answer of that reading.
+    TResult FLastResult = Ok, FPending = Ok;
+    /// What the reading aside answers, handed over when it is over.
+    TResult FReadResult = Ok;
+    /// Read aside, not to be touched by the thread that asked until it is over.
+    std::atomic<bool> FLoading = false;
+    bool FClosed = false;
     std::string FValue, FType, FError, FAddress;
     /// The type as the program names it.
     std::string FShownType;
+    /// The members' parts are taken into FDeclared as they are read, FRows lists them as shown.
     TValueParts FParts;
+    std::vector<TRow> FDeclared, FRows;
     uint32_t FDisplayFlags = 0;
+    /// The range before SetRange gave another, which the walk goes back to when the new one cannot be read.
+    std::optional<std::pair<int32_t, uint32_t>> FPreviousRange;
     /// The elements listed: all when the count is 0.
     int32_t FRangeStart = 0;
     uint32_t FRangeCount = 0;
@@ -318,18 +440,19 @@ private:
 TResult TThread::Inspect(std::string_view expr, const TCodePos& place, Ref<IVornInspect>& inspect) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const uint32_t frame = FrameAt(place);
-    inspect = New<TInspect>(FProc, *this, IndexDynamicArrays(GdbExpression(expr), frame), frame, false);
-    return Ok;
+    const auto walk = New<TInspect>(FProc, *this, expr, place);
+    inspect = walk;
+    return walk->Start();
 }
 
 TResult TThread::InspectLocals(const TCodePos&, uint32_t frame, Ref<IVornInspect>& inspect) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    if (frame < 1 || frame > GetCallCount())
+    if (frame < 1)
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
-    inspect = New<TInspect>(FProc, *this, std::string(), frame - 1, true);
-    return Ok;
+    const auto walk = New<TInspect>(FProc, *this, frame);
+    inspect = walk;
+    return walk->Start();
 }
 
 }  // namespace vorn::gdb

@@ -153,7 +153,10 @@ public:
                           const TCodePos& pos, TEvalResultInfo& result) override;
     TResult ModifyAside(std::string_view expr, std::string_view value, std::string& result,
                         int32_t& returnCode) override;
+    /// On the IDE's thread read aside, answering deferred (EvalConditionResult); at once on any other.
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
+    /// Reads the condition and answers it, waiting for gdb.
+    TResult ConditionNow(std::string_view expr, std::string& error, int32_t& returnCode);
     TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) override;
     TResult InspectLocals(const TCodePos& pos, uint32_t frame, Ref<IVornInspect>& inspect) override;
     TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) override;
@@ -336,7 +339,7 @@ public:
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
-    bool EvaluatorBusy() override { return FEvaluating > 0 || FAside; }
+    bool EvaluatorBusy() override { return FEvaluating > 0 || FAside || !FAsideQueue.empty(); }
     bool GetNextLogEvent(TLogEvent& event) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
@@ -355,9 +358,13 @@ public:
     /// Posted while work goes on aside, it is sent once that is over.
     void Post(std::string_view command, TGdbLink::TContinuation then);
     /// Runs work on a thread of its own and answers deferred: once it is over, ProcessEvents hands what it filled in
-    /// to ApiComplete, as the completion of kind `kind`. Meanwhile the process is busy evaluating, ProcessEvents
-    /// delivers nothing else, and a command from any other thread is refused rather than waited for.
-    TResult Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work);
+    /// to ApiComplete, as the completion of kind `kind` with the call's own number. Meanwhile the process is busy
+    /// evaluating, ProcessEvents delivers nothing else, and a command from any other thread is refused rather than
+    /// waited for. Work asked for while other work goes on aside waits for it, in order. `finished`, where given,
+    /// hears on the thread that serves the process that the work is over (true) or was cut short (false), before
+    /// the completion is told.
+    TResult Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
+                  std::function<void(bool)> finished = {});
     /// Calls `call` from ProcessEvents once the work aside is over; at once where none goes on.
     void AfterAside(std::function<void()> call);
     /// Whether work goes on aside and the calling thread is not the one that does it.
@@ -440,6 +447,13 @@ private:
     /// where it is not known yet; at an exception or a fault the registers and the call stack), then reports the stop
     /// from the last answer; at once where gdb has nothing to be asked.
     void ReadForStop(const mi::TValue& results);
+    /// At an exception or a fault reads its details from the program aside, then reports the stop; at any other stop
+    /// reports it at once.
+    void ReadDetailsThenReport(const mi::TValue& results);
+    /// What ReadDetailsThenReport read for the stop that it reports.
+    std::optional<TExceptionInfo> FStopDetails;
+    /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
+    void RunOn();
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.
@@ -500,8 +514,23 @@ private:
     std::atomic<bool> FAsideDone = false;
     std::atomic<std::thread::id> FAsideThread;
     TErrInfo FAsideAnswer;
-    /// Holds what the work aside uses, from the thread that started it.
-    Ref<IInterface> FAsideKeep;
+    /// One piece of work aside: what it answers as, what it uses and who hears that it is over.
+    struct TAsideWork {
+        TErrInfoKind Kind{};
+        uint16_t Call = 0;
+        Ref<IInterface> Keep;
+        std::function<void(TErrInfo&)> Work;
+        std::function<void(bool)> Finished;
+    };
+    /// The work that goes on aside now, and the work that waits for it, oldest first.
+    TAsideWork FAsideNow;
+    std::deque<TAsideWork> FAsideQueue;
+    void StartAside(TAsideWork work);
+    /// Starts the work that waits, where nothing goes on aside; from ProcessEvents, once what gdb reported is told.
+    void StartQueuedAside();
+    /// Lets go of the work that waits to go aside: each hears that it was cut short, and its completion comes,
+    /// failed, from ProcessEvents.
+    void DropQueuedAside();
     std::vector<std::function<void()>> FAfterAside;
     /// Hands on what the work aside answered.
     void FinishAside();

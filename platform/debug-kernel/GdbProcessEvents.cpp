@@ -71,6 +71,8 @@ void TProc::ProcessEvents() {
         FLogAnnounced = true;
         Guarded([&] { FClient->NtfyNewEventLogData(); });
     }
+    // Work that waited for the work before it goes aside now that all that came before it is told.
+    StartQueuedAside();
 }
 
 void TProc::OnRecord(const mi::TRecord& record) {
@@ -279,7 +281,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
             return;
         // A stop that the program has moved on from is not reported.
         if (TProc* proc = owner.Get(); proc && !proc->FGone && proc->FStopSerial == serial)
-            proc->ReportStop(results);
+            proc->ReadDetailsThenReport(results);
     };
     const auto part = [batch, partDone] {
         ++batch->Pending;
@@ -322,6 +324,43 @@ void TProc::ReadForStop(const mi::TValue& results) {
     partDone(true);
 }
 
+void TProc::ReadDetailsThenReport(const mi::TValue& results) {
+    const std::string reason = results.Get("reason");
+    const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    const std::string signal = results.Get("signal-name");
+    const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
+    const bool fault = reason == "signal-received" && FaultSignals.contains(signal) &&
+                       !(signal == "SIGINT" && FStopRequested);
+    TThread* thread = FindThread(ThreadIdOf(results));
+    if (!thread && !FThreads.empty())
+        thread = FThreads.begin()->second.Get();
+    if (!FInitialStopDone || (!exception && !fault) || !thread || !LinkAlive()) {
+        ReportStop(results);
+        return;
+    }
+    // The details lie in the program's memory, which is read aside: the stop is told once they have come.
+    const mi::TValue* frame = results.Find("frame");
+    const TProcAddr at = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
+    const auto details = std::make_shared<TExceptionInfo>();
+    Aside(
+        TErrInfoKind::None, thread,
+        [this, thread = Ref<TThread>(thread), exception, signal, meaning = results.Get("signal-meaning"), at,
+         details](TErrInfo&) {
+            *details = exception ? ReadException(*thread) : ReadFault(*thread, signal, meaning, at);
+        },
+        [owner = TWeak<TProc>(this), serial = FStopSerial, details, results](bool done) {
+            TProc* proc = owner.Get();
+            if (!done || !proc || proc->FGone || proc->FStopSerial != serial)
+                return;
+            proc->FStopDetails = std::move(*details);
+            proc->ReportStop(results);
+        });
+}
+
+void TProc::RunOn() {
+    PostRun("-exec-continue");
+}
+
 void TProc::ReportStop(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
     uint32_t threadId = ThreadIdOf(results);
@@ -342,7 +381,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         AnnounceThreads();
         // The engine may rather have the program run on from its first stop.
         if (FClient && !FClient->StopOnFirstAddr(addr, threadId)) {
-            Send("-exec-continue");
+            RunOn();
             return;
         }
         flags = stop::Initial;
@@ -362,7 +401,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         TBreakpoint* bkpt = FindBreakpoint(hit);
         if (!bkpt && FDroppedBreakpoints.contains(hit)) {
             // One that was deleted while gdb placed it, and reached before its deletion did.
-            Send("-exec-continue");
+            RunOn();
             return;
         }
         if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr))
@@ -380,7 +419,8 @@ void TProc::ReportStop(const mi::TValue& results) {
                  .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});
             flags = FaultSignals.contains(signal) ? stop::Fault : stop::Plain;
             if (flags == stop::Fault)
-                thread->FException = ReadFault(*thread, signal, results.Get("signal-meaning"), addr);
+                thread->FException = FStopDetails ? *std::exchange(FStopDetails, std::nullopt)
+                                                  : ReadFault(*thread, signal, results.Get("signal-meaning"), addr);
         }
     }
     FStopRequested = false;
@@ -396,7 +436,7 @@ bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcA
         bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
     if (action == TBkptAction::Stop || FGone)
         return true;
-    Send("-exec-continue");
+    RunOn();
     return false;
 }
 
@@ -497,11 +537,11 @@ TExceptionInfo TProc::ReadException(TThread& thread) {
 }
 
 bool TProc::HandleException(TThread& thread) {
-    thread.FException = ReadException(thread);
+    thread.FException = FStopDetails ? *std::exchange(FStopDetails, std::nullopt) : ReadException(thread);
     const bool stopHere = !thread.Client || thread.Client->Ntfy1stChanceException(*thread.FException);
     if (stopHere || FGone)
         return true;
-    Send("-exec-continue");
+    RunOn();
     return false;
 }
 

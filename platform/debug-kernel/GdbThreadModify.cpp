@@ -352,6 +352,22 @@ TResult TThread::ModifyAside(std::string_view expr, std::string_view value, std:
 }
 
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
+    // The IDE's thread goes on meanwhile: the condition is read aside and answers as a completion of its own.
+    if (!IsMainThread() || FProc.Running() || !FProc.LinkAlive())
+        return ConditionNow(expr, error, returnCode);
+    return FProc.Aside(TErrInfoKind::EvalConditionResult, this, [this, expr = std::string(expr)](TErrInfo& info) {
+        std::string why;
+        int32_t code = 1;
+        if (!IsOk(ConditionNow(expr, why, code))) {
+            code = 1;
+            if (why.empty())
+                why = FProc.LastErrorText();
+        }
+        info.ConditionResult = {.ReturnCode = code, .Expr = expr, .ErrStr = why};
+    });
+}
+
+TResult TThread::ConditionNow(std::string_view expr, std::string& error, int32_t& returnCode) {
     TEvalResultInfo info;
     if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
         return outcome;

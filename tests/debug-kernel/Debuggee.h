@@ -139,6 +139,20 @@ protected:
                Client->Completions.back().ErrNum == DeferredApiNum(result);
     }
 
+    /// Whether a walk has read what it was asked to: at once, or deferred until the completion of that reading, which
+    /// comes while events are processed. Nothing is waited for on this thread meanwhile.
+    bool Read(TResult answer, const Ref<IVornInspect>& walk) {
+        if (!IsDeferred(answer))
+            return IsOk(answer);
+        const auto call = DeferredApiNum(answer);
+        const auto completed = [&] {
+            return std::ranges::any_of(Client->Completions, [call](const TErrInfo& info) {
+                return info.Kind == TErrInfoKind::InspectResult && static_cast<uint16_t>(info.ErrNum) == call;
+            });
+        };
+        return WaitFor(completed) && walk && !IsDeferred(walk->GetLastResult()) && IsOk(walk->GetLastResult());
+    }
+
     /// Places a breakpoint at a line of the program's source and runs to it.
     Ref<TBreakpointClient> RunToLine(IVornProc& proc, std::string_view program, uint32_t line) {
         auto client = New<TBreakpointClient>(Source(program), line);

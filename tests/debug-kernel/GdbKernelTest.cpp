@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <csignal>
 #include <fstream>
+#include <set>
 
 #include "Debuggee.h"
 #include "base/Environment.h"
@@ -510,25 +511,25 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
 
     // The inspector walks them element by element, down into arrays of arrays and records.
     Ref<IVornInspect> grid;
-    ASSERT_TRUE(IsOk(thread->Inspect("Grid", {}, grid)));
+    ASSERT_TRUE(Read(thread->Inspect("Grid", {}, grid), grid));
     ASSERT_FALSE(grid->GetError()) << grid->GetErrorText();
     ASSERT_EQ(grid->GetMemberCount(TMemberList::Data), 2u);
     TInspectMember member;
     ASSERT_TRUE(IsOk(grid->GetMember(TMemberList::Data, 1, member)));
     EXPECT_EQ(member.Name + "=" + member.Value, "[1]=(3, 4, 5)");
     Ref<IVornInspect> row;
-    ASSERT_TRUE(IsOk(grid->Inspect(TMemberList::Data, 1, row)));
+    ASSERT_TRUE(Read(grid->Inspect(TMemberList::Data, 1, row), row));
     ASSERT_EQ(row->GetMemberCount(TMemberList::Data), 3u);
     ASSERT_TRUE(IsOk(row->GetMember(TMemberList::Data, 2, member)));
     EXPECT_EQ(member.Name + "=" + member.Value, "[2]=5");
     Ref<IVornInspect> items;
-    ASSERT_TRUE(IsOk(thread->Inspect("Items", {}, items)));
+    ASSERT_TRUE(Read(thread->Inspect("Items", {}, items), items));
     ASSERT_TRUE(IsOk(items->GetMember(TMemberList::Data, 0, member)));
     EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(Key: 1; Name: 'one')");
     // A range of them, of records or of an array's own elements.
     for (const auto& [inspect, start, listed] :
          {std::tuple(items, 1, "[1]=(Key: 2; Name: 'two')"), std::tuple(row, 2, "[2]=5")}) {
-        ASSERT_TRUE(IsOk(inspect->SetRange(start, 5))) << LastError();
+        ASSERT_TRUE(Read(inspect->SetRange(start, 5), inspect)) << LastError();
         ASSERT_EQ(inspect->GetMemberCount(TMemberList::Data), 1u) << listed;
         ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, member)));
         EXPECT_EQ(member.Name + "=" + member.Value, listed);
@@ -539,9 +540,11 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
     RunToLine(*proc, "values", 25);
+    // Each walk reads aside and answers when it has: this thread never waits for gdb.
+    const uint64_t waits = TGdbLink::MainThreadWaits();
 
     Ref<IVornInspect> shape;
-    ASSERT_TRUE(IsOk(thread->Inspect("Shape", {}, shape)));
+    ASSERT_TRUE(Read(thread->Inspect("Shape", {}, shape), shape));
     EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
     EXPECT_EQ(shape->GetKind(), 0u);
     EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
@@ -556,9 +559,9 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_EQ(member.Flags, 0x1u);
 
     Ref<IVornInspect> point;
-    ASSERT_TRUE(IsOk(thread->Inspect("Point", {}, point)));
+    ASSERT_TRUE(Read(thread->Inspect("Point", {}, point), point));
     Ref<IVornInspect> name;
-    ASSERT_TRUE(IsOk(point->Inspect(TMemberList::Data, 1, name)));
+    ASSERT_TRUE(Read(point->Inspect(TMemberList::Data, 1, name), name));
     EXPECT_EQ(name->GetExpression(), "(Point).Name");
     EXPECT_EQ(name->GetValue(), "'corner'");
     EXPECT_EQ(name->GetKind(), 1u);
@@ -571,16 +574,61 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     }
 
     Ref<IVornInspect> locals;
-    ASSERT_TRUE(IsOk(thread->InspectLocals({}, 1, locals)));
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, locals), locals));
     ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
     ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
     EXPECT_EQ(member.Name, "Step");
     EXPECT_EQ(member.Value, "1");
 
     Ref<IVornInspect> wrong;
-    ASSERT_TRUE(IsOk(thread->Inspect("NoSuchName", {}, wrong)));
+    ASSERT_TRUE(Read(thread->Inspect("NoSuchName", {}, wrong), wrong));
     EXPECT_TRUE(wrong->GetError());
     EXPECT_EQ(wrong->GetKind(), 3u);
+    Ref<IVornInspect> noFrame;
+    EXPECT_FALSE(Read(thread->InspectLocals({}, 9, noFrame), noFrame));
+    EXPECT_EQ(noFrame->GetErrorText(), "There is no call frame 9");
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+}
+
+TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 25);
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    TEvalResultInfo ignored;
+    const TResult evaluation = thread->EvaluateAside("Counter + Step", "", TSideEffects::None, {}, ignored);
+    ASSERT_TRUE(IsDeferred(evaluation)) << LastError();
+    Ref<IVornInspect> shape, locals;
+    const TResult shapeRead = thread->Inspect("Shape", {}, shape);
+    const TResult localsRead = thread->InspectLocals({}, 1, locals);
+    ASSERT_TRUE(IsDeferred(shapeRead) && IsDeferred(localsRead));
+    const std::set calls{DeferredApiNum(evaluation), DeferredApiNum(shapeRead), DeferredApiNum(localsRead)};
+    EXPECT_EQ(calls.size(), 3u);
+    // Until it has read, a walk shows nothing.
+    EXPECT_EQ(shape->GetMemberCount(TMemberList::Data), 0u);
+    EXPECT_EQ(shape->GetExpression(), "Shape");
+    ASSERT_TRUE(Read(localsRead, locals));
+    ASSERT_TRUE(Read(shapeRead, shape));
+    std::vector<uint16_t> order;
+    for (const auto& info : Client->Completions)
+        if (calls.contains(static_cast<uint16_t>(info.ErrNum)))
+            order.push_back(static_cast<uint16_t>(info.ErrNum));
+    EXPECT_EQ(order, (std::vector{DeferredApiNum(evaluation), DeferredApiNum(shapeRead), DeferredApiNum(localsRead)}));
+    EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "Step=1");
+
+    // A step asked while walks wait to be read lets them go, failed, and goes once the reading under way is over.
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter", "", TSideEffects::None, {}, ignored)));
+    Ref<IVornInspect> late;
+    const TResult lateRead = thread->Inspect("Shape", {}, late);
+    ASSERT_TRUE(IsDeferred(lateRead));
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_FALSE(Read(lateRead, late));
+    EXPECT_TRUE(late->GetError());
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:26");
 }
 
 TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
@@ -607,7 +655,7 @@ TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
     };
     for (const auto& [expr, low, start, count, listed] : cases) {
         Ref<IVornInspect> inspect;
-        ASSERT_TRUE(IsOk(thread->Inspect(expr, {}, inspect)));
+        ASSERT_TRUE(Read(thread->Inspect(expr, {}, inspect), inspect));
         ASSERT_FALSE(inspect->GetError()) << inspect->GetErrorText();
         EXPECT_EQ(inspect->GetStatus(), 0x2u) << expr;
         EXPECT_EQ(inspect->GetRangeStart(), low) << expr;
@@ -615,27 +663,27 @@ TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
         ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, first)));
         EXPECT_EQ(first.Name, Format("[%d]", low)) << expr;
 
-        ASSERT_TRUE(IsOk(inspect->SetRange(start, count))) << LastError();
+        ASSERT_TRUE(Read(inspect->SetRange(start, count), inspect)) << LastError();
         EXPECT_EQ(inspect->GetStatus(), 0x12u) << expr;
         EXPECT_EQ(inspect->GetRangeStart(), start);
         EXPECT_EQ(names(*inspect), listed) << expr;
-        ASSERT_TRUE(IsOk(inspect->Refresh()));
+        ASSERT_TRUE(Read(inspect->Refresh(), inspect));
         EXPECT_EQ(names(*inspect), listed) << expr;
         // An element is reached through its own index.
         Ref<IVornInspect> element;
-        ASSERT_TRUE(IsOk(inspect->Inspect(TMemberList::Data, 0, element)));
+        ASSERT_TRUE(Read(inspect->Inspect(TMemberList::Data, 0, element), element));
         EXPECT_EQ(element->GetValue(), listed.front().substr(listed.front().find('=') + 1)) << expr;
     }
 
     Ref<IVornInspect> fixed;
-    ASSERT_TRUE(IsOk(thread->Inspect("Fixed", {}, fixed)));
-    ASSERT_TRUE(IsOk(fixed->SetRange(10, 2)));
+    ASSERT_TRUE(Read(thread->Inspect("Fixed", {}, fixed), fixed));
+    ASSERT_TRUE(Read(fixed->SetRange(10, 2), fixed));
     // A start outside the array is refused and the range stays.
     EXPECT_FALSE(IsOk(fixed->SetRange(301, 2)));
     EXPECT_EQ(fixed->GetRangeStart(), 10);
     EXPECT_EQ(names(*fixed), (std::vector<std::string>{"[10]=20", "[11]=22"}));
     Ref<IVornInspect> plain;
-    ASSERT_TRUE(IsOk(thread->Inspect("I", {}, plain)));
+    ASSERT_TRUE(Read(thread->Inspect("I", {}, plain), plain));
     EXPECT_EQ(plain->GetStatus(), 0x8u);
     EXPECT_FALSE(IsOk(plain->SetRange(0, 1)));
 }
@@ -663,37 +711,59 @@ TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
     EXPECT_FALSE(result.empty());
 }
 
-TEST_F(GdbKernel, AConditionEvaluatedInsideTheHitDecidesWhetherToStop) {
+TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgramRunsOn) {
     const auto proc = Start("values");
     const auto bump = New<TBreakpointClient>(Source("values"), 25);
-    std::vector<std::string> seen;
+    std::vector<TResult> asked;
     bump->OnHit = [&](IVornThread& thread) {
         std::string error;
         int32_t result = 0;
-        EXPECT_TRUE(IsOk(thread.EvaluateCondition("Step = 3", error, result)));
-        seen.push_back(Evaluate(thread, "Step"));
-        return result < 0 ? TBkptAction::Stop : TBkptAction::Continue;
+        asked.push_back(thread.EvaluateCondition("Step = 3", error, result));
+        // As the engine does: the stop holds until the condition has answered.
+        return TBkptAction::Stop;
     };
     Ref<IVornSrcBkPt> bkpt;
     ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt)));
-    RunToStop([&] { return proc->Run(); });
-    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+    const auto answer = [&](TResult deferred) -> std::optional<TEvalConditionResultInfo> {
+        const auto call = DeferredApiNum(deferred);
+        const auto found = [&] {
+            return std::ranges::find_if(Client->Completions, [call](const TErrInfo& info) {
+                return info.Kind == TErrInfoKind::EvalConditionResult && static_cast<uint16_t>(info.ErrNum) == call;
+            });
+        };
+        if (!call || !WaitFor([&] { return found() != Client->Completions.end(); }))
+            return std::nullopt;
+        return found()->ConditionResult;
+    };
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    std::vector<int32_t> codes;
+    for (int hit = 0; hit < 5 && (codes.empty() || codes.back() == 0); ++hit) {
+        RunToStop([&] { return proc->Run(); });
+        ASSERT_EQ(asked.size(), codes.size() + 1);
+        const auto read = answer(asked.back());
+        ASSERT_TRUE(read) << LastError();
+        codes.push_back(read->ReturnCode);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{0, 0, -1}));
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "3");
 
     std::string error;
     int32_t result = 0;
-    MainThread(*proc)->EvaluateCondition("Step +", error, result);
-    EXPECT_GT(result, 0);
-    EXPECT_FALSE(error.empty());
+    const auto wrong = answer(MainThread(*proc)->EvaluateCondition("Step +", error, result));
+    ASSERT_TRUE(wrong);
+    EXPECT_GT(wrong->ReturnCode, 0);
+    EXPECT_FALSE(wrong->ErrStr.empty());
 }
 
 TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     const auto proc = Start("raiser");
     const auto thread = MainThread(*proc);
-    RunToStop([&] { return proc->Run(); });
     {
-        // The stop comes with the registers and the call stack read: asking for them waits for nothing.
+        // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
+        // them waits for anything.
         const uint64_t waits = TGdbLink::MainThreadWaits();
+        RunToStop([&] { return proc->Run(); });
         TContext context;
         ASSERT_TRUE(IsOk(thread->GetContext(context)));
         EXPECT_NE(context[TRegister::RSP], 0u);
@@ -786,10 +856,11 @@ TEST_F(GdbKernel, AnExceptionThatTheEngineLetsPassRunsOn) {
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
-    RunToStop([&] { return proc->Run(); });
     {
-        // The stop comes with the registers and the call stack read: asking for them waits for nothing.
+        // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
+        // them waits for anything.
         const uint64_t waits = TGdbLink::MainThreadWaits();
+        RunToStop([&] { return proc->Run(); });
         TContext context;
         ASSERT_TRUE(IsOk(thread->GetContext(context)));
         EXPECT_NE(context[TRegister::RSP], 0u);
@@ -1181,7 +1252,7 @@ protected:
     void ExpectReadsAs(IVornThread& thread, std::string_view expr, std::string_view value) {
         EXPECT_THAT(Evaluate(thread, expr), testing::MatchesRegex(Wildcard(value))) << expr;
         Ref<IVornInspect> inspect;
-        ASSERT_TRUE(IsOk(thread.Inspect(expr, {}, inspect))) << expr << ": " << LastError();
+        ASSERT_TRUE(Read(thread.Inspect(expr, {}, inspect), inspect)) << expr << ": " << LastError();
         EXPECT_FALSE(inspect->GetError()) << expr << ": " << inspect->GetErrorText();
         EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(value))) << expr;
     }

@@ -51,8 +51,9 @@ struct TFakeInspect : vorn::IVornInspect {
     std::string GetAddress() override { return "$1000"; }
     std::string GetValue() override { return Value; }
     std::string GetErrorText() override { return ErrorText; }
+    /// Until it has read, as the kernel's walks, it has no members.
     uint32_t GetMemberCount(vorn::TMemberList list) override {
-        return list == vorn::TMemberList::Data ? static_cast<uint32_t>(Data.size()) : 0;
+        return list == vorn::TMemberList::Data && !vorn::IsDeferred(Last) ? static_cast<uint32_t>(Data.size()) : 0;
     }
     uint32_t GetAncestorCount() override { return static_cast<uint32_t>(Ancestors.size()); }
     vorn::TResult GetAncestor(uint32_t index, vorn::TInspectAncestor& ancestor) override {
@@ -322,6 +323,7 @@ TEST_F(Inspector, WhenTheThreadEndsItHoldsNothingAndTheGoneThreadIsNotAskedToClo
 TEST_F(Inspector, ADeferredInspectionTellsItsNotifiersAndReleasesTheEvaluatorOnce) {
     const auto walk = New<TFakeInspect>();
     walk->Last = vorn::DeferredResult(4);
+    walk->Data = {Member("N", "1"), Member("M", "2")};
     KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
         inspect = walk;
         return vorn::DeferredResult(4);
@@ -332,16 +334,24 @@ TEST_F(Inspector, ADeferredInspectionTellsItsNotifiersAndReleasesTheEvaluatorOnc
     EXPECT_TRUE(Debugger->GetEvaluating());
     const auto notes = New<TNotes>();
     inspector->AddNotifier(notes);
+    // Members asked for while the walk reads are none, and are counted again once it has read.
+    EXPECT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 0);
 
-    vorn::TErrInfo other{.Kind = vorn::TErrInfoKind::InspectMember};
-    drossel::DebuggerKernel()->EvApiComplete.Send(other);
-    EXPECT_TRUE(Debugger->GetEvaluating());  // not its notice
+    // Neither a notice of another kind nor another call's of the same kind is its own.
+    for (vorn::TErrInfo other : {vorn::TErrInfo{.Kind = vorn::TErrInfoKind::InspectMember, .ErrNum = 4},
+                                 vorn::TErrInfo{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 9}}) {
+        drossel::DebuggerKernel()->EvApiComplete.Send(other);
+        EXPECT_TRUE(Debugger->GetEvaluating());
+        EXPECT_EQ(notes->Inspected, 0);
+    }
 
     walk->Last = vorn::Ok;
-    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult};
+    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 4};
     drossel::DebuggerKernel()->EvApiComplete.Send(done);
     EXPECT_FALSE(Debugger->GetEvaluating());
     EXPECT_EQ(notes->Inspected, 1);
+    EXPECT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 2);
+    EXPECT_EQ(inspector->GetMemberName(TMemberType::DataMembers, 1), "M");
     drossel::DebuggerKernel()->EvApiComplete.Send(done);
     EXPECT_EQ(notes->Inspected, 1);
 }
@@ -360,7 +370,7 @@ TEST_F(Inspector, AnInspectorFreedWhilePendingLetsTheEvaluatorGoAndHearsNothingM
     inspector->AddNotifier(notes);
     inspector = nullptr;
     EXPECT_FALSE(Debugger->GetEvaluating());
-    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult};
+    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 5};
     drossel::DebuggerKernel()->EvApiComplete.Send(done);
     EXPECT_EQ(notes->Inspected, 0);
 }
@@ -395,7 +405,7 @@ TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreTher
         return vorn::Ok;
     };
     const auto notice = [] {
-        vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectMember};
+        vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectMember, .ErrNum = 6};
         drossel::DebuggerKernel()->EvApiComplete.Send(info);
     };
     const auto names = [](const TDebugInspector& window) {
@@ -427,13 +437,14 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
         const auto walk = New<TFakeInspect>();
         walk->Expr = std::string(expr);
         walk->Data = {Member("N", "1")};
-        walk->Last = vorn::DeferredResult(4);
+        // Each walk's reading is a call of its own.
+        walk->Last = vorn::DeferredResult(static_cast<uint16_t>(4 + walks.size()));
         walks.push_back(walk);
         inspect = walk;
-        return vorn::DeferredResult(4);
+        return walk->Last;
     };
-    const auto notice = [](vorn::TErrInfoKind kind) {
-        vorn::TErrInfo info{.Kind = kind};
+    const auto notice = [](vorn::TErrInfoKind kind, int call) {
+        vorn::TErrInfo info{.Kind = kind, .ErrNum = call};
         drossel::DebuggerKernel()->EvApiComplete.Send(info);
     };
 
@@ -450,7 +461,8 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     // Posted calls and the kernel's notices of other calls are served, and the wait goes on.
     bool served = false;
     Post(nullptr, [&served] { served = true; });
-    notice(vorn::TErrInfoKind::InspectMember);
+    notice(vorn::TErrInfoKind::InspectMember, 4);
+    notice(vorn::TErrInfoKind::InspectResult, 40);
     Pump();
     EXPECT_TRUE(served);
     EXPECT_TRUE(window.Awaiting());
@@ -462,7 +474,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     EXPECT_FALSE(Debugger->GetEvaluating());
     EXPECT_EQ(walks[0]->Closed, 1);
     walks[0]->Last = vorn::Ok;
-    notice(vorn::TErrInfoKind::InspectResult);
+    notice(vorn::TErrInfoKind::InspectResult, 4);
     Pump();
     EXPECT_TRUE(window.Rows().empty());
 
@@ -471,7 +483,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     ASSERT_EQ(walks.size(), 2u);
     EXPECT_TRUE(window.Awaiting());
     walks[1]->Last = vorn::Ok;
-    notice(vorn::TErrInfoKind::InspectResult);
+    notice(vorn::TErrInfoKind::InspectResult, 5);
     Pump();
     EXPECT_FALSE(window.Awaiting());
     EXPECT_FALSE(Debugger->GetEvaluating());

@@ -291,7 +291,9 @@ protected:
 
 private:
     bool EvalAction();
+    /// Logs the call stack once it has been read, which is never waited for.
     void LogStackFrames(int framesToLog);
+    void WriteStackFrames(TThread& thread, int framesToLog);
     void EnableGroup(std::string_view group, bool enable);
     void EvalConditionComplete(const vorn::TErrInfo& info, uint16_t callNum);
     void EvalActionComplete(const vorn::TErrInfo& info);

@@ -259,8 +259,9 @@ bool TVornBreakpoint::EvalAction() {
         return false;
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
+    // Evaluated aside: the window goes on, and the completion decides whether the program stops.
     const vorn::TResult result =
-        thread->VornThread().Evaluate(properties.EvalExpression, "", vorn::TSideEffects::Allowed, {}, info);
+        thread->VornThread().EvaluateAside(properties.EvalExpression, "", vorn::TSideEffects::Allowed, {}, info);
     if (vorn::IsDeferred(result)) {
         FEvalEventNum = vorn::DeferredApiNum(result);
         if (FActionHandler)
@@ -312,18 +313,34 @@ void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {
 
 void TVornBreakpoint::LogStackFrames(int framesToLog) {
     TProcess& process = *FProcess;
-    TDebugger& debugger = *process.Debugger();
     TThread* thread = process.CurrentThread();
-    const int count = thread ? thread->GetCallCount() : 0;
+    // The call stack is read without waiting; the frames are logged once it is there.
+    if (thread && !thread->VornThread().PrepareCallStack(
+                      [self = TWeak<TVornBreakpoint>(this), thread = TWeak<TThread>(thread), framesToLog] {
+                          if (TVornBreakpoint* breakpoint = self.Get(); breakpoint && thread.Get())
+                              breakpoint->WriteStackFrames(*thread.Get(), framesToLog);
+                      }))
+        return;
+    if (thread)
+        WriteStackFrames(*thread, framesToLog);
+}
+
+void TVornBreakpoint::WriteStackFrames(TThread& thread, int framesToLog) {
+    TProcess* owner = FProcess.Get();
+    TDebugger* debugger = owner ? owner->Debugger() : nullptr;
+    if (!debugger)
+        return;
+    TProcess& process = *owner;
+    const int count = thread.GetCallCount();
     const int frames = framesToLog != TOTABreakpointProperties::AllStackFrames && framesToLog <= count ? framesToLog
                                                                                                        : count;
     const std::string header = framesToLog == TOTABreakpointProperties::AllStackFrames ? "Log all stack frames"
                                : framesToLog == 1 ? "Log 1 stack frame"
                                                   : Format("Log %d stack frames", framesToLog);
-    debugger.AddLogStr(Format("%s: %s", "Breakpoint Call Stack", header), TLogItemType::BreakpointMessage, &process);
+    debugger->AddLogStr(Format("%s: %s", "Breakpoint Call Stack", header), TLogItemType::BreakpointMessage, &process);
     for (int frame = 1; frame <= frames; ++frame)
-        debugger.AddLogStr(Format("    %s", thread->GetCallHeader(frame)), TLogItemType::BreakpointMessage, &process,
-                           New<TBreakpointStackDrawer>());
+        debugger->AddLogStr(Format("    %s", thread.GetCallHeader(frame)), TLogItemType::BreakpointMessage, &process,
+                            New<TBreakpointStackDrawer>());
 }
 
 void TVornBreakpoint::ShowBreakError() {

@@ -692,24 +692,26 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
                            ReadFile(program).find("begin"), 5,
                            "type\n  TPoint = record\n    X, Y: Integer;\n  end;\n\nvar\n  P: TPoint;\nbegin"));
     // What the inspector package does with an inspection: walk the value in the scope of the line.
-    TStrings members;
     std::string error = "not inspected";
-    // Set once the main window is there, in place of the inspector package's own.
+    Ref<vorn::IVornInspect> inspect;
+    // Set once the main window is there, in place of the inspector package's own. The kernel reads the walk aside
+    // and answers later.
     const auto walk = [&](drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
                           int line) {
-        Ref<vorn::IVornInspect> inspect;
         const vorn::TCodePos pos = debugger.GetCodePos(file, line);
         error = pos.FileIndex == 0 ? "no place" : "";
-        if (!vorn::IsOk(debugger.CurrentThread()->VornThread().Inspect(expression, pos, inspect)) || !inspect) {
+        const vorn::TResult asked = debugger.CurrentThread()->VornThread().Inspect(expression, pos, inspect);
+        if ((!vorn::IsOk(asked) && !vorn::IsDeferred(asked)) || !inspect)
             error = "no inspector";
-            return;
-        }
-        error += inspect->GetErrorText();
-        for (uint32_t i = 0; i < inspect->GetMemberCount(vorn::TMemberList::Data); ++i) {
+    };
+    const auto members = [&] {
+        TStrings shown;
+        for (uint32_t i = 0; inspect && i < inspect->GetMemberCount(vorn::TMemberList::Data); ++i) {
             vorn::TInspectMember member;
             if (vorn::IsOk(inspect->GetMember(vorn::TMemberList::Data, i, member)))
-                members.push_back(member.Name + "=" + member.Value);
+                shown.push_back(member.Name + "=" + member.Value);
         }
+        return shown;
     };
     struct TWalk : drossel::IDebuggerInspectors {
         explicit TWalk(decltype(walk)& walk) : Walk(walk) {}
@@ -736,8 +738,11 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
 
         ASSERT_TRUE(tavrin::DebugMgr->InspectingSupported());
         tavrin::DebugMgr->DoInspect("P", program, line);
-        EXPECT_EQ(error, "");
-        EXPECT_THAT(members, testing::ElementsAre("X=3", "Y=4"));
+        ASSERT_EQ(error, "");
+        WaitFor([&] { return !vorn::IsDeferred(inspect->GetLastResult()); });
+        EXPECT_EQ(inspect->GetErrorText(), "");
+        EXPECT_THAT(members(), testing::ElementsAre("X=3", "Y=4"));
+        inspect = nullptr;
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
