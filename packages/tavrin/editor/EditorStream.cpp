@@ -36,11 +36,11 @@ Ref<TVirtualStream> Fill(TVirtualFileSystem& fileSystem, std::string_view fileNa
 
 /// The old file takes the backup's name as well: once the new file has replaced it, the backup is the old file
 /// itself, neither read nor written again (a large unit's save copied it on the main thread). A file with names
-/// elsewhere, which would share the backup, or one on a file system without links, is copied.
+/// elsewhere, which would share the backup, a symbolic link, or a file on a file system without links, is copied.
 void KeepAsBackup(std::string_view fileName, const std::string& backup) {
-    struct stat status {};
-    if (stat(std::string(fileName).c_str(), &status) == 0 && status.st_nlink == 1 && DeleteFile(backup) &&
-        link(std::string(fileName).c_str(), backup.c_str()) == 0)
+    struct stat status{};
+    if (lstat(std::string(fileName).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        DeleteFile(backup) && link(std::string(fileName).c_str(), backup.c_str()) == 0)
         return;
     CopyFile(fileName, backup, TOverwrite::Yes);
 }

@@ -69,8 +69,8 @@ TEST_F(DocModule, SavesLeaveNumberedCopiesAndAFailureChangesNothing) {
 }
 
 /// The backup is the old file itself, which nothing writes again: writing the saved file where it stands leaves the
-/// backup as it was. A file that has another name too has its backup copied, so that the other name's changes do not
-/// reach it.
+/// backup as it was. A file that has another name too, or that is reached through a symbolic link, has its backup
+/// copied, so that changes through the other name do not reach it.
 TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrToItsOtherName) {
     auto* module = Open("a.txt");
     module->Type("one");
@@ -89,6 +89,16 @@ TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrTo
     EXPECT_EQ(ReadFile(Folder / "__history/b.txt.~1~"), "old");
     EXPECT_EQ(ReadFile(Folder / "other.txt"), "old changed");
     EXPECT_EQ(ReadFile(Folder / "b.txt"), "two");
+
+    std::filesystem::create_directory(Folder / "real");
+    std::ofstream(Folder / "real/c.txt") << "old";
+    std::filesystem::create_symlink(Folder / "real/c.txt", Folder / "c.txt");
+    auto* throughLink = NewModule<TTextDocument>(Folder / "c.txt");
+    throughLink->Type("three");
+    ASSERT_TRUE(throughLink->Save(false, true));
+    EXPECT_EQ(ReadFile(Folder / "__history/c.txt.~1~"), "old");
+    EXPECT_EQ(ReadFile(Folder / "real/c.txt"), "three");
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "c.txt"));
 }
 
 TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {
