@@ -161,6 +161,14 @@ TCorpusResult ParseCorpus(const fs::path& root) {
             if (const std::string difference = FirstLineDiffering(TypeModelLines(*parsed.Unit), TypeModelLines(model));
                 !difference.empty())
                 result.TypesDiffer.emplace_back(unit, difference);
+            // Where the declaration reader finds a method's implementation, so does the unit's own parse; it also
+            // finds those whose headings name a parameter's type otherwise than the declaration does.
+            const auto implementations = MethodImplementationLines(model);
+            for (const std::string& line : MethodImplementationLines(*parsed.Unit))
+                if (!std::ranges::binary_search(implementations, line)) {
+                    result.TypesDiffer.emplace_back(unit, "no implementation as \"" + line + "\"");
+                    break;
+                }
         }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);

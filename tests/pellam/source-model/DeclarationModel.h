@@ -152,6 +152,33 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
     return lines;
 }
 
+/// The methods of a unit's types whose implementations the model knows, one line each: with the class path that the
+/// implementation names and where its heading names it. Sorted.
+inline std::vector<std::string> MethodImplementationLines(const ormic::insight::TCodeUnit& unit) {
+    using namespace ormic::insight;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&, const TCodeType&)> type = [&](const std::string& path, const TCodeType& t) {
+        for (const TCodeSymbol& member : t.Members) {
+            if (member.Routine && member.Routine->Implementation.Known()) {
+                std::string params;
+                for (const TCodeParam& param : member.Routine->Params)
+                    params += Format("%d %s: %s; ", int(param.Mode), param.Name, TypeText(param.Type));
+                lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name,
+                                       member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath,
+                                       member.Routine->Implementation.Line, member.Routine->Implementation.Column));
+            }
+            if (member.IsType() && member.Definition)
+                type(path + "." + member.Name, *member.Definition);
+        }
+    };
+    for (const auto* scope : {&unit.Interface, &unit.Implementation})
+        for (const TCodeSymbol& s : scope->Symbols)
+            if (s.IsType() && s.Definition)
+                type(s.Name, *s.Definition);
+    std::ranges::sort(lines);
+    return lines;
+}
+
 /// The first line where two models differ, with the lines of each; empty when they are alike.
 inline std::string FirstDifference(const ormic::insight::TCodeUnit& expected, const ormic::insight::TCodeUnit& actual) {
     const auto a = TDeclarationModelLines(expected).Lines(), b = TDeclarationModelLines(actual).Lines();

@@ -165,16 +165,30 @@ var
 implementation
 type
   THidden = class sealed(TObject) end;
+constructor TEngine.Create(AOwner: TComponent);
+begin
+end;
+function TEngine.GetItem(Index: Integer): string;
+begin
+end;
+class function TEngine.Make: TEngine;
+begin
+end;
+procedure TEngineHelper.Stop;
+begin
+end;
 end.
 )";
     const TCodeUnit model = ModelOf(text);
     const auto parsed = semantics::ParseDeclarations(text, "u.pas");
     ASSERT_EQ(parsed.Unit->Error, "");
-    const auto expected = TypeModelLines(*parsed.Unit), actual = TypeModelLines(model);
-    for (const std::string& line : expected)
-        EXPECT_THAT(actual, testing::Contains(line));
-    for (const std::string& line : actual)
-        EXPECT_THAT(expected, testing::Contains(line));
+    for (const auto lines : {TypeModelLines, MethodImplementationLines}) {
+        const auto expected = lines(*parsed.Unit), actual = lines(model);
+        for (const std::string& line : expected)
+            EXPECT_THAT(actual, testing::Contains(line));
+        for (const std::string& line : actual)
+            EXPECT_THAT(expected, testing::Contains(line));
+    }
 }
 
 /// Where the declaration reader stopped on valid code, the unit's own parse reads on: the types after such a

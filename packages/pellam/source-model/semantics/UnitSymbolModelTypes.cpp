@@ -39,6 +39,10 @@ std::pair<std::string, std::vector<std::string>> SplitGenericName(std::string_vi
     return {std::string(name.substr(0, open)), std::move(params)};
 }
 
+std::string PlainTypeName(std::string_view name) {
+    return std::string(name.substr(0, std::min(name.find('<'), name.size())));
+}
+
 /// The word that starts a structured type's definition, as a hint shows it.
 std::string_view StructureWord(const TCodeType& type) {
     switch (type.Kind) {
@@ -230,12 +234,70 @@ void TModelWalker::Data(const TClassSymbol& symbol, std::vector<TPlacedSymbol>& 
     }
 }
 
+/// Where a method's name in its implementation's heading starts with the classes that it names: "TOuter.TInner.Run".
+int QualifiedNameStart(std::string_view text, int namePos) {
+    auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '&'; };
+    int start = namePos > 0 && text[size_t(namePos - 1)] == '&' ? namePos - 1 : namePos;
+    for (;;) {
+        int at = start - 1;
+        while (at >= 0 && IsBlank(text[size_t(at)]))
+            --at;
+        if (at < 0 || text[size_t(at)] != '.')
+            return start;
+        --at;
+        while (at >= 0 && IsBlank(text[size_t(at)]))
+            --at;
+        if (at >= 0 && text[size_t(at)] == '>') {  // the type parameters of a generic class
+            const size_t open = text.rfind('<', size_t(at));
+            if (open == std::string_view::npos)
+                return start;
+            at = int(open) - 1;
+        }
+        if (at < 0 || !isName(text[size_t(at)]))
+            return start;
+        while (at > 0 && isName(text[size_t(at - 1)]))
+            --at;
+        start = at;
+    }
+}
+
+/// The class path that an implementation's heading writes before the method's name, without type parameters.
+std::string ClassPathAt(std::string_view text, int start, int namePos) {
+    std::string path;
+    int depth = 0;
+    for (const char c : text.substr(size_t(start), size_t(std::max(namePos - start, 0)))) {
+        depth += c == '<' ? 1 : c == '>' ? -1 : 0;
+        if (depth == 0 && c != '>' && c != '&' && !IsBlank(c))
+            path += c;
+    }
+    while (!path.empty() && path.back() == '.')
+        path.pop_back();
+    return path;
+}
+
+/// The dotted names of a class and of those around it, without their type parameters.
+std::string ClassPathOf(const TClassSymbol& symbol) {
+    std::string path = PlainTypeName(symbol.GetIdent());
+    for (const TClassSymbol* outer = symbol.Owner; outer; outer = outer->Owner)
+        path = PlainTypeName(outer->GetIdent()) + "." + path;
+    return path;
+}
+
 void TModelWalker::Methods(const TStructuredTypeSymbol& symbol, std::vector<TPlacedSymbol>& into) const {
+    const auto* owner = dynamic_cast<const TClassSymbol*>(&symbol);
     for (const TMethodSymbol& method : symbol.Methods.Symbols()) {
         for (const TMethodSignature& signature : method.Signatures()) {
             if (signature.HeaderNamePos == 0)
                 continue;
             TCodeSymbol member = Routine(method, signature, signature.HeaderNamePos);
+            // An implemented method is known by the class path that its implementation names.
+            if (owner && member.Routine->Implementation.Known()) {
+                const int start = QualifiedNameStart(FText, signature.CodeNamePos);
+                member.Routine->ClassPath = ClassPathAt(FText, start, signature.CodeNamePos);
+                if (member.Routine->ClassPath.empty())
+                    member.Routine->ClassPath = ClassPathOf(*owner);
+                member.Routine->Implementation = Spot(start);
+            }
             member.Visibility = VisibilityOf(signature.Access);
             // An operator that a type declares belongs to the type, not to its values.
             if (signature.TypeData.Kind == TMethodKind::ClassOperator)

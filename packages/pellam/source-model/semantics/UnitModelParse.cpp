@@ -1,0 +1,121 @@
+#include "pellam/source-model/semantics/UnitModelParse.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+
+#include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam::semantics {
+namespace {
+
+using namespace ormic::insight;
+
+/// A text that is only read, as the module whose source it is.
+class TReadOnlyText : public IModule, public ISource, public IReader {
+public:
+    TReadOnlyText(std::string_view text, std::string fileName) : FText(text), FFileName(std::move(fileName)) {}
+
+    Ref<ISource> GetSource() override { return this; }
+    Ref<IReader> GetReader() override { return this; }
+    std::string GetText(int position, int count) override {
+        const size_t from = std::min(size_t(std::max(position, 0)), FText.size());
+        return std::string(FText.substr(from, size_t(std::max(count, 0))));
+    }
+    Ref<IWriter> GetWriter() override { throw EModuleError("The text that code insight reads cannot be written."); }
+    Ref<IWriter> GetUndoableWriter() override { return GetWriter(); }
+    std::string GetFileName() override { return FFileName; }
+    bool GetReadOnly() override { return true; }
+    int GetRightMargin() override { return 80; }
+    std::string Indent(int count) override { return std::string(size_t(2 * std::max(count, 0)), ' '); }
+    void SaveTo(std::string_view) override { GetWriter(); }
+    void ShowSource(int) override {}
+    void ShowText(int, int) override {}
+
+private:
+    std::string_view FText;
+    std::string FFileName;
+};
+
+TUnitKind UnitKindOf(TModuleTarget target) {
+    switch (target) {
+        case TModuleTarget::Unit: return TUnitKind::Unit;
+        case TModuleTarget::Library: return TUnitKind::Library;
+        case TModuleTarget::Package: return TUnitKind::Package;
+        default: return TUnitKind::Program;
+    }
+}
+
+void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TCodeSymbol*>& bodies) {
+    for (const TCodeSymbol& symbol : symbols) {
+        if (symbol.Routine && symbol.Routine->BodyBegin) {
+            bodies.push_back(&symbol);
+            if (symbol.Routine->Locals)
+                CollectBodies(symbol.Routine->Locals->Symbols, bodies);
+        }
+        if (symbol.Definition && symbol.IsType())
+            CollectBodies(symbol.Definition->Members, bodies);
+    }
+}
+
+}  // namespace
+
+TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
+    TParsedUnit parsed;
+    parsed.Tokens = std::make_shared<TSourceTokens>(std::move(text), fileName);
+    const std::string_view source = parsed.Tokens->Text();
+    auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
+    manager->CheckParsed();
+    auto unit = std::make_shared<TCodeUnit>();
+    const std::shared_ptr<TUnitSymbol> symbol = manager->UnitSymbol();
+    if (symbol)
+        *unit = ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit, source, fileName);
+    unit->FileName = fileName;
+    unit->Kind = UnitKindOf(manager->ModuleTarget());
+    const TModelWalker walker(source, fileName);
+    if (const TModuleHeader& header = manager->Header(); header.Valid)
+        unit->Declared = walker.Spot(header.NamePos);
+    int errorPos = manager->HasError() ? manager->ErrorPos() : 0;
+    std::string error = manager->ErrorMessage();
+    if (!manager->HasError() && !manager->SyntaxErrors().empty()) {
+        errorPos = manager->SyntaxErrors().front().Start;
+        error = manager->SyntaxErrors().front().Message;
+    }
+    if (!error.empty()) {
+        unit->Error = std::move(error);
+        unit->ErrorAt = walker.Spot(std::max(errorPos, 1));
+    }
+
+    // In the modes that the IDE compiles in, the compiler uses objpas before the unit's own uses: it makes Integer
+    // a LongInt. Only the plain, Turbo, Mac and ISO modes go without it.
+    constexpr std::string_view PlainModes[] = {"fpc", "tp", "macpas", "iso", "extendedpascal"};
+    const bool objPas = std::ranges::find(PlainModes, std::string_view(parsed.Tokens->Mode())) == std::end(PlainModes);
+    if (objPas && !SameIdent(unit->Name, "System") && !SameIdent(unit->Name, "objpas"))
+        unit->Interface.Uses.insert(unit->Interface.Uses.begin(), TUsedUnit{"objpas", {}, {}});
+    unit->Link();
+
+    CollectBodies(unit->Interface.Symbols, parsed.Bodies);
+    CollectBodies(unit->Implementation.Symbols, parsed.Bodies);
+    std::ranges::sort(parsed.Bodies, {}, [](const TCodeSymbol* body) { return body->Routine->DeclBegin; });
+    parsed.ImplementationPos = symbol && symbol->ImplementationStartPos > 0 && unit->Kind == TUnitKind::Unit
+                                   ? symbol->ImplementationStartPos
+                                   : int(source.size());
+    if (symbol && unit->Kind != TUnitKind::Unit && symbol->InitializationStartPos > 0) {
+        parsed.MainBlockBegin = symbol->InitializationStartPos;
+        // Up to the final "end", before its ".".
+        int end = symbol->UnitEndPos > 0 ? symbol->UnitEndPos - 1 : int(source.size());
+        while (end > 0 && (source[size_t(end)] == '.' || IsBlank(source[size_t(end)])))
+            --end;
+        parsed.MainBlockEnd = symbol->UnitEndPos > 0 ? std::max(end - 2, symbol->InitializationStartPos) : end;
+    }
+    parsed.Unit = std::move(unit);
+    return parsed;
+}
+
+}  // namespace pellam::semantics

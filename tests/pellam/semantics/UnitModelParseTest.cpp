@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+
+#include "base/Format.h"
+
+#include "pellam/source-model/semantics/Resolver.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
+
+namespace pellam::semantics {
+namespace {
+
+using namespace ormic::insight;
+using testing::IsSupersetOf;
+
+/// What a caller reads of a parse besides the declarations: the unit's kind, name and place, the units it uses
+/// (those the syntax mode implies among them), where its implementation and main block stand and its first error.
+std::string Outline(const TParsedUnit& parsed) {
+    const TCodeUnit& unit = *parsed.Unit;
+    std::string uses;
+    for (const TUsedUnit& used : unit.Interface.Uses)
+        uses += used.Name + (used.Declared.Known() ? "" : "?") + " ";
+    for (const TUsedUnit& used : unit.Implementation.Uses)
+        uses += "/" + used.Name + " ";
+    const std::string_view text = parsed.Tokens->Text();
+    auto word = [&](int position) {
+        return position <= 0 || size_t(position) >= text.size() ? std::string("-")
+                                                                : std::string(text.substr(size_t(position), 5));
+    };
+    return Format("%d %s %d:%d uses %simplementation '%s' main '%s'..'%s' error %s%s", int(unit.Kind), unit.Name,
+                  unit.Declared.Line, unit.Declared.Column, uses, word(parsed.ImplementationPos),
+                  word(parsed.MainBlockBegin), word(parsed.MainBlockEnd), unit.Error.empty() ? "none" : "at ",
+                  unit.Error.empty() ? "" : Format("%d", unit.ErrorAt.Line));
+}
+
+TEST(UnitModelParse, ReadsWhatCallersAskOfAParseBesideTheDeclarations) {
+    const struct {
+        std::string_view Text, Expected;
+    } cases[] = {
+        {"unit Shapes;\n{$mode objfpc}\ninterface\nuses Classes;\nimplementation\nuses Math;\nend.\n",
+         "0 Shapes 1:6 uses objpas? Classes /Math implementation '\nuses' main '-'..'-' error none"},
+        {"program Tool;\nuses SysUtils;\nvar I: Integer;\nbegin\n  I := 1;\nend.\n",
+         "1 Tool 1:9 uses objpas? SysUtils implementation '-' main 'begin'..'end.\n' error none"},
+        {"library Hooks;\n{$mode fpc}\nexports Run;\nend.\n",
+         "2 Hooks 1:9 uses implementation '-' main '-'..'-' error none"},
+        {"unit Broken;\ninterface\nimplementation\nprocedure P;\nbegin\n  if P\n    P;\nend;\nend.\n",
+         "0 Broken 1:6 uses objpas? implementation '\nproc' main '-'..'-' error at 7"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Outline(ParseUnitModel(std::string(text), "u.pas")), expected) << text;
+}
+
+/// Completion after a cast to a class that is declared forward lists the members of its full declaration, and so does
+/// an as cast, on the model that the unit's own parse gives.
+TEST(UnitModelParse, ACastToAForwardDeclaredClassListsTheMembersOfItsBody) {
+    const std::string text = R"(program Cars;
+type
+  TEngine = class;
+  TCar = class
+    Engine: TEngine;
+  end;
+  TEngine = class(TObject)
+  public
+    procedure Start;
+    Speed: Integer;
+  end;
+procedure TEngine.Start;
+begin
+end;
+var
+  Instance: TObject;
+  Car: TCar;
+begin
+  TEngine(Instance).Start;
+  (Instance as TEngine).Start;
+  Car.Engine.Start;
+end.
+)";
+    for (const std::string_view before : {"TEngine(Instance).", "(Instance as TEngine).", "Car.Engine."}) {
+        SCOPED_TRACE(before);
+        TResolver resolver(ParseUnitModel(text, "cars.pas"), [](std::string_view) { return nullptr; });
+        const auto answer = resolver.At(int(text.find(before) + before.size()));
+        std::vector<std::string> names;
+        for (const TCodeSymbol* symbol : answer.Symbols)
+            names.push_back(symbol->Name);
+        EXPECT_THAT(names, IsSupersetOf({"Start", "Speed"}));
+        ASSERT_TRUE(answer.Symbols.size() > 0 && answer.Symbols.front()->Owner &&
+                    answer.Symbols.front()->Owner->Symbol);
+        EXPECT_EQ(answer.Symbols.front()->Owner->Symbol->Declared.Line, 7) << "the body, not the forward declaration";
+    }
+}
+
+}  // namespace
+}  // namespace pellam::semantics
