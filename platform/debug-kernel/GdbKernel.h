@@ -132,6 +132,7 @@ public:
     TResult GetOsInfo(TThreadOsInfo& info) override;
     TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
     TResult GetContext(TContext& context) override;
+    bool PrepareContext(std::function<void()> ready) override;
     TResult SetContext(const TContext& context) override;
     TResult GetCurrentAddress(TProcAddr& addr) override;
     uint32_t GetCallCount() override;
@@ -282,6 +283,8 @@ private:
     /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
     uint64_t FStops = 0;
     std::optional<TContext> FContext;
+    /// Who waits for the registers that PrepareContext asked for.
+    std::vector<std::function<void()>> FContextWaiters;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
     /// What the reading methods of properties answered at this stop, per frame and expression: shown again where
@@ -336,6 +339,7 @@ public:
     TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
     TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
     bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) override;
+    bool PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) override;
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
@@ -579,13 +583,26 @@ private:
     std::map<uint64_t, TInstructionLine> FInstructionLines;
     /// How many bytes one question for instructions covers.
     static constexpr uint64_t InstructionSpan = 512;
-    /// Forgets what was disassembled: the program ran, or its code or modules changed.
+    /// Forgets what was disassembled and what was read of the memory: the program ran, or its code, memory or
+    /// modules changed.
     void ForgetInstructions() {
         FInstructions.clear();
         FInstructionLines.clear();
         FCodeUnreadable.clear();
         FInstructionMisses = 0;
+        FMemory.clear();
+        FMemoryWaiters.clear();
+        ++FMemoryEpoch;
     }
+    /// The memory read at this stop, in aligned blocks that never cross a page: each the block's bytes, or empty
+    /// where it cannot be read. A block that is being asked for has its waiters in FMemoryWaiters.
+    static constexpr uint64_t MemoryBlock = 1024;
+    std::map<uint64_t, std::vector<uint8_t>> FMemory;
+    std::map<uint64_t, std::vector<std::function<void()>>> FMemoryWaiters;
+    /// Counts the times the memory was forgotten, so that an answer asked for before is not kept.
+    uint64_t FMemoryEpoch = 0;
+    /// Reads from the blocks that are kept; false where one that the bytes need is not.
+    bool ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const;
     /// How often an instruction was asked for that had not been read, since the last stop. The first is asked for
     /// alone, as a stop reads one; a range is read only for those who walk through the code.
     int FInstructionMisses = 0;

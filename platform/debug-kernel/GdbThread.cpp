@@ -114,6 +114,7 @@ void TThread::Invalidate() {
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
     FContext.reset();
+    FContextWaiters.clear();
     FException.reset();
     FStopAddr.reset();
 }
@@ -227,6 +228,21 @@ TResult TThread::GetContext(TContext& context) {
     TakeContext(*reply);
     context = *FContext;
     return Ok;
+}
+
+bool TThread::PrepareContext(std::function<void()> ready) {
+    if (FContext || FProc.Running() || !FProc.LinkAlive())
+        return true;
+    FContextWaiters.push_back(std::move(ready));
+    if (FContextWaiters.size() > 1)
+        return false;
+    ReadContextLater([owner = TWeak<TThread>(this), stop = FStops](bool) {
+        if (TThread* thread = owner.Get(); thread && thread->FStops == stop)
+            for (auto& waiter : std::exchange(thread->FContextWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    });
+    return false;
 }
 
 void TThread::ReadContextLater(std::function<void(bool)> done) {

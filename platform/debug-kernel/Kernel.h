@@ -341,6 +341,16 @@ struct IVornProc : virtual IInterface {
     virtual TResult GetThreadIds(std::vector<uint32_t>& ids) = 0;
 
     virtual TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) = 0;
+    /// Whether ReadMemory answers at once for these bytes. If not, they are asked for without waiting and `ready` is
+    /// called from ProcessEvents once they have come, or could not be read: for callers that must not wait. What was
+    /// read is kept until the program runs or its memory is written; ReadMemory asks for what is not there, and
+    /// waits.
+    virtual bool PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) {
+        (void)addr;
+        (void)count;
+        (void)ready;
+        return true;
+    }
     virtual TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) = 0;
 
     /// A breakpoint at a file and line that the kernel asks of client (GetFn, GetLn).
@@ -404,6 +414,13 @@ struct IVornThread : virtual IInterface {
     virtual TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) = 0;
 
     virtual TResult GetContext(TContext& context) = 0;
+    /// Whether GetContext answers at once. If not, the registers are asked for without waiting and `ready` is called
+    /// from ProcessEvents once they have come, or could not be read: for callers that must not wait. GetContext asks
+    /// for them where they are not there yet, and waits.
+    virtual bool PrepareContext(std::function<void()> ready) {
+        (void)ready;
+        return true;
+    }
     virtual TResult SetContext(const TContext& context) = 0;
     /// The address of the next instruction: at a stop, without reading the other registers.
     virtual TResult GetCurrentAddress(TProcAddr& addr) = 0;

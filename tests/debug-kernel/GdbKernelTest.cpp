@@ -418,6 +418,58 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
     }
 }
 
+TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProgramChangesThem) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 42);
+    const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(counter);
+    const auto readCounter = [&](int32_t& value) {
+        uint32_t done = 0;
+        return IsOk(proc->ReadMemory(GetNativeProcAddr(*counter), sizeof value, reinterpret_cast<uint8_t*>(&value),
+                                     done)) &&
+               done == sizeof value;
+    };
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    int ready = 0;
+    ASSERT_FALSE(thread->PrepareContext([&] { ++ready; }));
+    ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), 4, [&] { ++ready; }));
+    // Bytes across two blocks, one of them asked for already; and memory that cannot be read, also at the very
+    // end of the address space.
+    ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter - 1500), 2000, [&] { ++ready; }));
+    const uint64_t top = ~uint64_t{0} - 15;
+    for (const uint64_t nowhere : {uint64_t{0x10}, top})
+        ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(nowhere), 16, [&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return ready == 5; }));
+    EXPECT_TRUE(thread->PrepareContext(nullptr));
+    EXPECT_TRUE(proc->PrepareMemory(GetNativeProcAddr(*counter - 1000), 1004, nullptr));
+    TContext context;
+    ASSERT_TRUE(IsOk(thread->GetContext(context)));
+    EXPECT_NE(context[TRegister::RSP], 0u);
+    int32_t value = 0;
+    ASSERT_TRUE(readCounter(value));
+    EXPECT_EQ(value, 15);
+    uint8_t unreadable[8];
+    uint32_t done = 0;
+    for (const uint64_t nowhere : {uint64_t{0x10}, top}) {
+        EXPECT_FALSE(IsOk(proc->ReadMemory(GetNativeProcAddr(nowhere), sizeof unreadable, unreadable, done)));
+        EXPECT_EQ(done, 0u);
+    }
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+
+    // What the program's memory holds after a write, or after it ran, is read again.
+    const int32_t written = 99;
+    ASSERT_TRUE(IsOk(proc->WriteMemory(GetNativeProcAddr(*counter), sizeof written,
+                                       reinterpret_cast<const uint8_t*>(&written), done)));
+    ASSERT_TRUE(readCounter(value));
+    EXPECT_EQ(value, 99);
+    ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), 4, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return proc->PrepareMemory(GetNativeProcAddr(*counter), 4, nullptr); }));
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), 4, nullptr));
+    EXPECT_FALSE(thread->PrepareContext(nullptr));
+}
+
 TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEvaluationHasAnswered) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);

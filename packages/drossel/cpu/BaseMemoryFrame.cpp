@@ -1,6 +1,7 @@
 #include "drossel/cpu/BaseMemoryFrame.h"
 
 #include <QMimeData>
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 
@@ -94,6 +95,12 @@ TCpuDebugger* TBaseCPUViewMemoryFrame::Cpu() const { return dynamic_cast<TCpuDeb
 
 size_t TBaseCPUViewMemoryFrame::ReadMemory(TCpuAddress address, std::span<uint8_t> buffer) {
     if (!FDumpView->isVisible() || !Debugger() || !Paused() || LayoutProcType() == TCpuProcessType::Win32Managed)
+        return 0;
+    // Until the kernel has the bytes they show as unread; the rows are read again once they have come.
+    if (TCpuDebugger* cpu = Cpu(); cpu && !cpu->MemoryReady(address, buffer.size(), [frame = QPointer(this)] {
+            if (frame)
+                frame->FDumpView->RefreshBuffer();
+        }))
         return 0;
     const std::vector<uint8_t> bytes = Debugger()->ReadMemory(address, buffer.size());
     const size_t count = std::min(bytes.size(), buffer.size());

@@ -147,10 +147,21 @@ size_t TCpuDebugger::WriteMemory(TCpuAddress address, std::span<const uint8_t> b
     }
 }
 
+bool TCpuDebugger::MemoryReady(TCpuAddress address, size_t size, std::function<void()> ready) {
+    TProcess* process = Process();
+    return !process || size == 0 || process->MemoryReady(address, size, std::move(ready));
+}
+
+bool TCpuDebugger::ContextReady(std::function<void()> ready) {
+    const auto state = ProcessState();
+    TThread* thread = Thread();
+    return !thread || !state || !IsPaused(*state) || thread->ContextReady(std::move(ready));
+}
+
 std::optional<TCpuAddress> TCpuDebugger::StackPointer() const {
     const auto state = ProcessState();
     TThread* thread = Thread();
-    if (!thread || !state || !IsPaused(*state))
+    if (!thread || !state || !IsPaused(*state) || !thread->ContextReady(nullptr))
         return std::nullopt;
     try {
         return thread->GetContext()[vorn::TRegister::RSP];

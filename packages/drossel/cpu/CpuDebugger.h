@@ -41,7 +41,13 @@ public:
     std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) override;
     /// How many bytes from the start went in; 0 when the process refused them.
     size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes);
-    /// The stack pointer of the current thread; nothing without a thread that stands still.
+    /// Whether ReadMemory answers these bytes without waiting for the kernel; if not, they are asked for and `ready`
+    /// hears once they are there.
+    bool MemoryReady(TCpuAddress address, size_t size, std::function<void()> ready);
+    /// Whether the current thread's registers read without waiting; if not, as MemoryReady.
+    bool ContextReady(std::function<void()> ready);
+    /// The stack pointer of the current thread; nothing without a thread that stands still, or while its registers
+    /// are being read.
     std::optional<TCpuAddress> StackPointer() const;
     /// Tells the other panes and the debugger's listeners that the process's memory changed.
     void MemoryChanged();

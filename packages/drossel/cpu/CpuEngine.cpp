@@ -14,11 +14,17 @@ TDebugger* BoundEngine(const TBaseCPUViewFrame& pane) {
 
 void UseTypingHistory(TBaseCPUViewFrame& pane) { pane.SetHistory(&tavrin::EnvironmentOptions().HistoryLists); }
 
-std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address) {
+std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address,
+                                                    std::function<void()> ready) {
     TThread* thread = debugger.CurrentThread();
-    if (!thread)
+    TProcess* process = debugger.CurrentProcess();
+    if (!thread || !process)
         return std::nullopt;
     try {
+        // Both are asked for at once; whoever waits may hear twice.
+        const bool registers = thread->ContextReady(ready);
+        if (!process->MemoryReady(address, LongestInstruction, std::move(ready)) || !registers)
+            return std::nullopt;
         Ref<vorn::IVornDisassembler> disassembler;
         if (!vorn::IsOk(thread->VornThread().GetDisassembler(disassembler)) || !disassembler)
             return std::nullopt;
@@ -31,11 +37,14 @@ std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAdd
     }
 }
 
-std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size_t size) {
+std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size_t size,
+                                  std::function<void()> ready) {
     TProcess* process = debugger.CurrentProcess();
     if (!process)
         return std::nullopt;
     try {
+        if (!process->MemoryReady(address, size, std::move(ready)))
+            return std::nullopt;
         const std::string bytes = process->ReadProcessMemory(address, size);
         if (bytes.size() != size)
             return std::nullopt;

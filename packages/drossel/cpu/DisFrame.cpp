@@ -198,6 +198,14 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
         if (FShowAddress)
             line = FormatCpuAddress(start) + " ";
         if (opcodes) {
+            // The instruction's bytes, too, are read without waiting.
+            if (!process.MemoryReady(start, size, [frame = QPointer(this)] {
+                    if (frame)
+                        frame->FView->ClearCache();
+                })) {
+                address = start + 1;
+                return FormatCpuAddress(start) + " …";
+            }
             const std::string bytes = process.ReadProcessMemory(start, size);
             line += OpcodeColumn({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, size) + " ";
         }
@@ -232,19 +240,27 @@ TCpuAddress TDisViewFrame::NextAddress(TCpuAddress address) {
 TCpuAddress TDisViewFrame::PrevAddress(TCpuAddress address) {
     if (!Paused())
         return address - 1;
-    vorn::IVornProc* kernel = nullptr;
-    try {
-        kernel = &Engine()->CurrentProcess()->VornProcess();
-    } catch (const std::exception&) {
+    TDebugger* engine = Engine();
+    TProcess* process = engine ? engine->CurrentProcess() : nullptr;
+    TThread* thread = engine ? engine->CurrentThread() : nullptr;
+    if (!process || !thread)
         return address - 1;
-    }
+    // The walk decodes the bytes before the address, which are read without waiting: until the kernel has them
+    // (and the registers that decoding takes) nothing decodes into the address from above.
+    const TCpuAddress earliest = address >= PrevSearchLimit ? address - PrevSearchLimit : 0;
+    const auto repaint = [frame = QPointer(this)] {
+        if (frame)
+            frame->FView->ClearCache();
+    };
+    const bool registers = thread->ContextReady(repaint);
+    if (!process->MemoryReady(earliest, address - earliest + LongestInstruction, repaint) || !registers)
+        return 0;
     // Instructions have no fixed length: decode forward from a little earlier until a chain lands on the address.
     const auto step = [&](TCpuAddress from) -> std::optional<TCpuAddress> {
-        std::string text;
-        uint32_t size = 0;
-        if (!vorn::IsOk(kernel->Disassemble(LProcAddr(from), text, size)) || size == 0)
+        const auto instruction = DecodeInstruction(*engine, from);
+        if (!instruction || instruction->Size == 0)
             return std::nullopt;
-        return from + size;
+        return from + instruction->Size;
     };
     TCpuAddress start = address >= PrevSearchStep ? address - PrevSearchStep : 0;
     TCpuAddress last = 0;

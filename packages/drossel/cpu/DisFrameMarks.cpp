@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <QPointer>
 
 #include "base/Format.h"
 #include "controls/cpu/AddressStatus.h"
@@ -75,7 +76,11 @@ void TDisViewFrame::PaintEndOfLine(TCpuAddress address, QPainter& painter, QRect
 }
 
 TBranchMark TDisViewFrame::BranchMarkAt(TCpuAddress address) {
-    const auto instruction = Engine() && Paused() ? DecodeInstruction(*Engine(), address) : std::nullopt;
+    const auto instruction = Engine() && Paused() ? DecodeInstruction(*Engine(), address, [frame = QPointer(this)] {
+        if (frame)
+            frame->Repaint();
+    })
+                                                  : std::nullopt;
     return instruction ? BranchMark(*instruction) : TBranchMark::None;
 }
 
@@ -98,10 +103,15 @@ void TDisViewFrame::AddressChanged(TCpuAddress address) {
     TAddressStatusData& data = FStatus->Data();
     if (Engine() && Paused()) {
         data.ShowEffective = data.ShowTarget = false;
-        if (const auto instruction = DecodeInstruction(*Engine(), address)) {
+        // What is not read yet is shown once the kernel has it, while the line is still the one chosen.
+        const auto again = [frame = QPointer(this), address] {
+            if (frame && frame->FView->SelectedAddress() == address)
+                frame->AddressChanged(address);
+        };
+        if (const auto instruction = DecodeInstruction(*Engine(), address, again)) {
             if (instruction->Operand && instruction->Memory) {
                 data.Effective = vorn::GetFlatAddr(*instruction->Operand);
-                const auto value = ReadValue(*Engine(), data.Effective);
+                const auto value = ReadValue(*Engine(), data.Effective, sizeof(TCpuAddress), again);
                 data.IndirectError = !value;
                 data.Indirect = value.value_or(0);
                 data.ShowEffective = true;

@@ -1,5 +1,6 @@
 #include "drossel/cpu/RegsFlagsFrame.h"
 
+#include <QPointer>
 #include <QSplitter>
 
 #include "controls/cpu/RegisterView.h"
@@ -129,9 +130,15 @@ bool TRegsFlagsViewFrame::CanChangeRegisters() const {
     return Paused() && !FRegisterView->Blocked() && LayoutProcType() != TCpuProcessType::Win32Managed;
 }
 
-void TRegsFlagsViewFrame::DoInternalUpdate(bool) {
+void TRegsFlagsViewFrame::DoInternalUpdate(bool follow) {
     TThread* thread = CurrentThread();
     if (!thread)
+        return;
+    // The registers show once the kernel has them; meanwhile the pane keeps what it showed.
+    if (!thread->ContextReady([frame = QPointer(this), follow] {
+            if (frame)
+                frame->InternalUpdate(follow);
+        }))
         return;
     const vorn::TContext context = thread->GetContext();
     FVornCPURegs.Update(context);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "controls/cpu/CpuValues.h"
 #include "drossel/cpu/CpuDebugger.h"
@@ -74,6 +75,12 @@ void TStackViewFrame::DoInternalUpdate(bool follow) {
     if (!(follow || FInitialShow) || !Paused())
         return;
     TCpuDebugger* cpu = Cpu();
+    // The stack pointer is chosen once the kernel has the registers.
+    if (cpu && !cpu->ContextReady([frame = QPointer(this), follow] {
+            if (frame)
+                frame->InternalUpdate(follow);
+        }))
+        return;
     if (const auto sp = cpu ? cpu->StackPointer() : std::nullopt) {
         FInitialShow = false;
         SelectStackPointer(*sp);

@@ -268,6 +268,20 @@ std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
     return bytes;
 }
 
+bool TProcess::MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready) {
+    if (GetProcType() == vorn::TProcessType::Win32Managed)
+        return true;
+    try {
+        return VornProcess().PrepareMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
+                                           [self = TWeak<TProcess>(this), ready = std::move(ready)] {
+                                               if (self.Get() && ready)
+                                                   ready();
+                                           });
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
 size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
     if (GetProcType() == vorn::TProcessType::Win32Managed)
         return 0;

@@ -151,6 +151,9 @@ public:
     void Terminate() override;
     void Detach() override;
     std::string ReadProcessMemory(TOTAAddress address, size_t count) override;
+    /// Whether ReadProcessMemory answers these bytes without waiting for the kernel; if not, they are asked for and
+    /// `ready` hears once they are there.
+    bool MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready);
     size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override;
     bool GetSourceIsDebuggable(std::string_view fileName) override;
     std::vector<int> GetSourceLines(std::string_view fileName) override;

@@ -70,6 +70,19 @@ vorn::TContext TThread::GetContext() {
     return FCachedContext;
 }
 
+bool TThread::ContextReady(std::function<void()> ready) {
+    if (FValidCachedContext)
+        return true;
+    try {
+        return VornThread().PrepareContext([self = TWeak<TThread>(this), ready = std::move(ready)] {
+            if (self.Get() && ready)
+                ready();
+        });
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
 vorn::TProcAddr TThread::GetCurAddr() {
     if (FValidCachedContext)
         return FCachedContext.CurrAddr;

@@ -74,6 +74,9 @@ public:
     bool FMainThread = false;
 
     vorn::TContext GetContext();
+    /// Whether GetContext answers without waiting for the kernel; if not, the registers are asked for and `ready`
+    /// hears once they are there.
+    bool ContextReady(std::function<void()> ready);
     void SetContext(const vorn::TContext& context);
     void ResetContext() { FValidCachedContext = false; }
     vorn::TProcAddr GetCurAddr();

@@ -2,6 +2,8 @@
 #include "tests/drossel/engine/Engine.h"
 
 #include "base/Process.h"
+#include "controls/cpu/RegisterView.h"
+#include "debug-kernel/GdbLink.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/cpu/DisFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
@@ -55,14 +57,25 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     registers.CurrentDebuggerChanged(cpu);
     pane.EditViewShown();
 
+    // What the panes show is asked of gdb without waiting, and shows once it is there.
+    const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
     const TCpuAddress before = pane.CurrentAddress();
     ASSERT_NE(before, 0u);
     EXPECT_EQ(pane.GetDisassemblyViewAddress(), before);
     TCpuAddress next = before;
-    const std::string text = pane.Disassemble(next);
+    std::string text;
+    // Until its bytes are read the line says so.
+    EXPECT_TRUE(WaitUntil([&] {
+        next = before;
+        text = pane.Disassemble(next);
+        return text.find("…") == std::string::npos;
+    }));
     EXPECT_NE(text.find("mov"), std::string::npos) << text;  // i := 1
     EXPECT_EQ(pane.NextAddress(before), next);
-    EXPECT_EQ(pane.PrevAddress(next), before);
+    EXPECT_TRUE(WaitUntil([&] { return pane.PrevAddress(next) == before; }));
+    registers.InternalUpdate(false);
+    EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::Rip) == before; }));
+    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
     Debugger->Run(nullptr, TOTARunMode::InstStepInto, {});
     ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000))) << text;
