@@ -211,6 +211,19 @@ bool TVornBreakpoint::EvaluateCondition() {
     std::string error;
     int32_t returnCode = 1;
     const vorn::TResult result = thread->VornThread().EvaluateCondition(condition, error, returnCode);
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    if (vorn::IsDeferred(result) && kernel) {
+        // A plug-in asks and needs the answer on return: the kernel's notices alone are served until it comes.
+        const uint16_t call = vorn::DeferredApiNum(result);
+        std::optional<int32_t> answer;
+        const auto heard = kernel->EvApiComplete.Add([&answer, call](const vorn::TErrInfo& info) {
+            if (info.Kind == vorn::TErrInfoKind::EvalConditionResult && info.ErrNum == call)
+                answer = info.ConditionResult.ReturnCode;
+        });
+        kernel->ServeUntil([&answer] { return answer.has_value(); }, TMilliseconds(30'000));
+        kernel->EvApiComplete.Remove(heard);
+        return !answer || *answer != 0;
+    }
     return !vorn::IsOk(result) || returnCode != 0;
 }
 

@@ -16,7 +16,9 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "debug-kernel/GdbLink.h"
 #include "drossel/cpu/DisViewEditView.h"
+#include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornDebugProCmd.h"
@@ -189,8 +191,19 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         Await(debugger, [&] { debugger.Run(); });
         // Passes are counted only where the condition holds: I = 5 is the first, I = 6 the second.
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "6");
+        // The condition is read at each hit without holding the IDE.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         Await(debugger, [&] { debugger.Run(); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
+        // A plug-in that asks the debugger's breakpoint for its condition hears it on return.
+        const int index = debugger.Breakpoints().Find(program, line);
+        ASSERT_GE(index, 0);
+        drossel::TBaseBreakpoint& hit = *debugger.Breakpoints().Items()[static_cast<size_t>(index)];
+        EXPECT_TRUE(hit.EvaluateExpression());
+        tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I > 9", .PassCount = 2});
+        EXPECT_FALSE(hit.EvaluateExpression());
+        tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I > 4", .PassCount = 2});
 
         tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I >"});
         ExpectMessage("Invalid breakpoint condition: I >.");
