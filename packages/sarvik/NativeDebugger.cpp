@@ -75,6 +75,9 @@ std::string TNativeThread::ExceptionObjectExpression() {
     const auto info = Exception();
     if (!info || !info->Object || info->ClassName.empty())
         return {};
+    // The kernel may have looked already, as it read the exception.
+    if (info->TypedClass)
+        return info->TypedClass->empty() ? std::string() : Format("%s($%x)^", *info->TypedClass, info->Object);
     // The run-time library's classes usually come without debug information, so the evaluator cannot cast to them.
     if (EvaluatorKnowsClass(info->ClassName))
         return Format("%s($%x)^", info->ClassName, info->Object);

@@ -17,7 +17,14 @@ const TStrings StartupCommands = {
     "set height 0", "maint set internal-error corefile no", "maint set internal-warning corefile no",
 };
 
+/// What TGdbLink::MainThreadWaits counts.
+std::atomic<uint64_t> MainThreadWaitCount = 0;
+
 }  // namespace
+
+uint64_t TGdbLink::MainThreadWaits() {
+    return MainThreadWaitCount;
+}
 
 std::string GdbProgram() {
     const std::string configured = GetEnvironmentVariable("LINTERA_GDB");
@@ -235,7 +242,7 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
     if (FGone)
         return std::nullopt;
     if (IsMainThread())
-        ++FMainThreadWaits;
+        ++MainThreadWaitCount;
     uint64_t token, outer;
     {
         std::lock_guard lock(FLock);
@@ -266,7 +273,7 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
 
 bool TGdbLink::AwaitStop(TMilliseconds timeout) {
     if (IsMainThread())
-        ++FMainThreadWaits;
+        ++MainThreadWaitCount;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(FLock);
     for (;;) {

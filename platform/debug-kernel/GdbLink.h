@@ -72,8 +72,8 @@ public:
     int Pid() const { return FChild ? FChild->Id() : 0; }
 
     /// How many commands and stops the main thread has waited for, over every link: for checking that a path waits
-    /// for none.
-    static uint64_t MainThreadWaits() { return FMainThreadWaits; }
+    /// for none. Kept in the library alone, so that a program that links it reads the one count.
+    static uint64_t MainThreadWaits();
 
     /// How long a command may take; evaluations that call into the program may be slow.
     static constexpr TMilliseconds AnswerTimeout{60000};
@@ -110,7 +110,6 @@ private:
     uint64_t FWaiting = 0;
     std::atomic<bool> FGone = false;
     std::unique_ptr<TWorkerThread> FReader;
-    static inline std::atomic<uint64_t> FMainThreadWaits = 0;
 };
 
 /// The gdb program to run: $LINTERA_GDB when set, else gdb from PATH; empty when there is none.

@@ -347,6 +347,30 @@ void TProc::ReadDetailsThenReport(const mi::TValue& results) {
         [this, thread = Ref<TThread>(thread), exception, signal, meaning = results.Get("signal-meaning"), at,
          details](TErrInfo&) {
             *details = exception ? ReadException(*thread) : ReadFault(*thread, signal, meaning, at);
+            if (!exception)
+                return;
+            // What the stop's handling asks next comes with it: the line that raised, and which class of the object
+            // an expression can name.
+            if (IsValidAddr(details->Address)) {
+                TProcAddr lineStart;
+                uint32_t lineSize = 0;
+                TCodePos pos;
+                FindSourceLine(details->Address, lineStart, lineSize, pos);
+            }
+            if (details->Object) {
+                details->TypedClass.emplace();
+                std::vector<std::string> classes{details->ClassName};
+                classes.insert(classes.end(), details->Ancestors.begin(), details->Ancestors.end());
+                for (const auto& name : classes) {
+                    TEvalResultInfo size;
+                    if (!name.empty() && IsOk(thread->Evaluate(Format("SizeOf(%s)", name), {}, TSideEffects::None, {},
+                                                               size)) &&
+                        size.ReturnCode == 0) {
+                        details->TypedClass = name;
+                        break;
+                    }
+                }
+            }
         },
         [owner = TWeak<TProc>(this), serial = FStopSerial, details, results](bool done) {
             TProc* proc = owner.Get();

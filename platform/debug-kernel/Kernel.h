@@ -230,6 +230,9 @@ struct TExceptionInfo {
     uint64_t Object = 0;
     /// The classes that the class derives from, its parent first.
     std::vector<std::string> Ancestors;
+    /// The nearest of the class and its ancestors that the program's debug information names, which an expression can
+    /// cast the object to: empty where none is named, nothing where the kernel did not look.
+    std::optional<std::string> TypedClass;
 };
 
 /// One line of the event log that the kernel recorded while the program ran.

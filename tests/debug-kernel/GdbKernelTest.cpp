@@ -825,13 +825,18 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     ASSERT_EQ(Client->Exceptions.size(), 1u);
     EXPECT_EQ(Client->Exceptions[0].ClassName, "EShapeError");
     EXPECT_EQ(Client->Exceptions[0].Message, "no corners");
+    // The class that an expression can cast the object to, as the program's debug information names it.
+    EXPECT_THAT(Client->Exceptions[0].TypedClass, testing::Optional(testing::StrCaseEq("EShapeError")));
     EXPECT_EQ(thread->GetStopFlags(), stop::Exception);
     TExceptionInfo info;
     ASSERT_TRUE(IsOk(thread->GetException(info)));
     TProcAddr lineStart;
     uint32_t size = 0;
     TCodePos pos;
+    // The raising line came with the stop too.
+    const uint64_t waits = TGdbLink::MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->FindSourceLine(info.Address, lineStart, size, pos)));
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     EXPECT_EQ(pos.LineNo, 8u);
     EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
 }

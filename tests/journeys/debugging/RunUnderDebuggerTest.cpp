@@ -390,12 +390,15 @@ end.
             Click("cbInspectXObject");
             Click("BreakButton");
         });
+        // Neither the stop, its notice, the CPU view nor the Inspect window holds the IDE for gdb.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         debugger.Run();
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         const jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         WaitFor([&] { return !window.Rows().empty(); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         TStrings rows;
         for (const auto& row : window.Rows())
             rows.push_back(row.Name + " = " + row.Value);
