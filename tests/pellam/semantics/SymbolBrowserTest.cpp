@@ -445,7 +445,7 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
             for (const auto& t : tokens.Tokens())
                 cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" + std::to_string(t.End()));
             for (const auto& c : tokens.Comments())
-                cut.push_back(std::string(c.Text) + "@" + std::to_string(c.Start) + "-" + std::to_string(c.End) +
+                cut.push_back(std::string(tokens.TextOf(c)) + "@" + std::to_string(c.Start) + "-" + std::to_string(c.End) +
                               (c.Line ? "//" : ""));
             return cut;
         };

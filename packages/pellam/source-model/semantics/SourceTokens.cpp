@@ -90,10 +90,8 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
                 FMode = ModeOf(whole.substr(whole[0] == '{' ? 2 : 3));
             return;
         }
-        FComments.push_back(
-            {c.Start, c.End,
-             std::string_view(FText).substr(size_t(c.StartText), size_t(std::max(0, c.EndText - c.StartText))),
-             whole.starts_with("//")});
+        FComments.emplace_back(c.Start, c.End, c.StartText, size_t(std::max(0, c.EndText - c.StartText)),
+                               whole.starts_with("//"));
     };
     scanner.StartScannerString(FText);
     // Pascal has a token every four or five bytes; room for one every two is never outgrown by code, so the list is
@@ -115,7 +113,8 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     rest = std::min(FText.find_first_not_of(" \t\r\n", rest), FText.size());
     if (const std::string_view open = std::string_view(FText).substr(rest);
         open.starts_with('{') || open.starts_with("(*"))
-        FComments.push_back({int(rest), int(FText.size()), open.substr(open.front() == '{' ? 1 : 2), false});
+        FComments.emplace_back(int(rest), int(FText.size()), int(rest) + (open.front() == '{' ? 1 : 2),
+                               open.size() - (open.front() == '{' ? 1 : 2), false);
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
 
@@ -144,7 +143,6 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
 
     std::vector<TSourceToken> block;
     std::vector<TSourceComment> comments;
-    std::vector<std::pair<size_t, size_t>> commentTexts;  // where each one's text stands in the new text
     bool directive = false;
     TPascalScanner scanner;
     scanner.OnComment = [&](const TComment& c) {
@@ -152,8 +150,8 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
             return;
         const std::string_view whole = std::string_view(scanned).substr(size_t(c.Start), size_t(c.End - c.Start));
         directive = directive || whole.starts_with("{$") || whole.starts_with("(*$");
-        comments.push_back({c.Start + offset, c.End + offset, {}, whole.starts_with("//")});
-        commentTexts.emplace_back(size_t(c.StartText + offset), size_t(std::max(0, c.EndText - c.StartText)));
+        comments.emplace_back(c.Start + offset, c.End + offset, c.StartText + offset,
+                              size_t(std::max(0, c.EndText - c.StartText)), whole.starts_with("//"));
     };
     scanner.StartScannerString(scanned);
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile && !directive; t = scanner.NextSymbol()) {
@@ -179,17 +177,12 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     now.insert(now.end(), block.begin(), block.end());
     for (size_t i = last + 1; i < old.size(); ++i)
         now.push_back({old[i].Kind, int(old[i].Pos + shift), int(old[i].End() + shift)});
-    // Comments keep their text: they point into the new one.
-    const std::string_view newText = tokens->FText;
-    auto moved = [&](const TSourceComment& c, ptrdiff_t by) {
-        const size_t textAt = size_t(c.Text.data() - previous.FText.data()) + size_t(by);
-        return TSourceComment{int(c.Start + by), int(c.End + by), newText.substr(textAt, c.Text.size()), c.Line};
+    auto moved = [](const TSourceComment& c, ptrdiff_t by) {
+        return TSourceComment(int(c.Start + by), int(c.End + by), int(c.TextStart + by), c.TextLength, c.Line);
     };
     for (const auto& c : previous.FComments)
         if (c.End <= start)
             tokens->FComments.push_back(moved(c, 0));
-    for (size_t i = 0; i < comments.size(); ++i)
-        comments[i].Text = newText.substr(commentTexts[i].first, commentTexts[i].second);
     tokens->FComments.insert(tokens->FComments.end(), comments.begin(), comments.end());
     for (const auto& c : previous.FComments)
         if (c.Start >= oldEnd)
@@ -287,7 +280,7 @@ std::string TSourceTokens::CommentAbove(int position) const {
         --first;
     std::string text;
     for (size_t i = first; i <= last; ++i) {
-        std::string_view part = FComments[i].Text;
+        std::string_view part = TextOf(FComments[i]);
         while (!part.empty() && (part.front() == '/' || part.front() == ' '))
             part.remove_prefix(1);
         while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))

@@ -31,11 +31,19 @@ private:
 };
 static_assert(sizeof(TSourceToken) == 8);
 
+/// A comment, with where its text stands without the marks around it. Sixteen bytes.
 struct TSourceComment {
+    TSourceComment() = default;
+    TSourceComment(int start, int end, int textStart, size_t textLength, bool line)
+        : Start(start), End(end), TextStart(textStart), TextLength(uint32_t(textLength)), Line(line) {}
+
     int Start = 0, End = 0;
-    std::string_view Text;
-    bool Line = false;
+    int TextStart = 0;
+    uint32_t TextLength : 31 = 0;
+    /// A line comment, which goes on to the end of its line.
+    uint32_t Line : 1 = false;
 };
+static_assert(sizeof(TSourceComment) == 16);
 
 /// A text cut into tokens once, for the declarations parser and for questions at a position. Conditionals are
 /// evaluated and macros expanded as the scanner does. Holds its own copy of the text.
@@ -58,6 +66,9 @@ public:
 
     std::string_view TextOf(const TSourceToken& t) const {
         return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End() - t.Pos));
+    }
+    std::string_view TextOf(const TSourceComment& c) const {
+        return std::string_view(FText).substr(size_t(c.TextStart), c.TextLength);
     }
     /// 1-based line and byte column of an offset.
     int LineOf(int position) const;
