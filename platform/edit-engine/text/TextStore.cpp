@@ -283,6 +283,8 @@ void TTextStore::Write(int64_t from, int64_t to, const TEkWriteProc& write) cons
 
 std::string TTextStore::Bytes(int64_t from, int64_t to) const {
     std::string bytes;
+    // Of its own size at once: a whole large text is not copied as it grows.
+    bytes.reserve(size_t(std::max<int64_t>(std::min(to, Size()) - std::max<int64_t>(from, 0), 0)));
     Write(from, to, [&](std::string_view piece) { bytes += piece; });
     return bytes;
 }
