@@ -155,7 +155,10 @@ TRecoverySnapshot UnsavedWork() {
     for (TEditBuffer* buffer : EditBufferList())
         if (buffer->GetIsModified())
             Guarded([&] {
-                TMemoryStream text;
+                // Into memory of the text's size, taken at once: a large unit's copy is not copied again as it grows.
+                std::string bytes;
+                bytes.reserve(static_cast<size_t>(buffer->GetEditorFileSize()));
+                TMemoryStream text(std::move(bytes));
                 buffer->WriteToStreamUTF8(text);
                 snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), text.TakeBytes()});
             });
