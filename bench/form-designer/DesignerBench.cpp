@@ -86,7 +86,9 @@ void OpeningAFormOf300ControlsOnTheDesignSurface(benchmark::State& state) {
 BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillisecond);
 
 /// From the form file to the form on the design surface, painted, for forms of 1,000 and 5,000 controls: the time
-/// grows as the controls do.
+/// grows as the controls do. Last measured (release; 15 cores under a load of about 37): 308 ms and 1,049 ms of wall
+/// time, 180 and 610 ms of the processor (3.4 times for 5 times the controls); closing them, below, 33.6 and 180 ms
+/// (20.5 and 124 ms of the processor, 6 times).
 void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));

@@ -5,6 +5,12 @@
 // The program notes the monotonic clock as its form shows, and ends there; so each figure ends at the same moment of
 // the program's life, read by no poll. The IDE's figure is also split: the build; from the build's end to the launch
 // of the program; from there to the process that gdb made; and from there to the window.
+//
+// Last measured (release; 15 cores under the load of other builds, 23 to 30; 5 runs each, the peers in the same run):
+// the key to the window 4,394 ms, against plain fpc's 2,784 ms and the bare `gdb -ex run` start's 1,495 ms, 4,279 ms
+// together: 115 ms over them, where 100 ms is the limit (1.56 times fpc and the program started by hand, which shows
+// its window in 28 ms). Of the IDE's figure: its build 2,439 ms, from the build's end to the launch 0.9 ms, from the
+// launch to gdb's process 10 ms, and from there to the window 1,123 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -164,6 +164,12 @@ BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::
 /// The first Make after the IDE starts, with nothing changed since the last run made everything, and the next Make
 /// in the same run as its peer: the first is to cost what the later ones do. Also the first Make of a run that
 /// starts without what the last one knew.
+///
+/// Last measured (release; 15 cores under a load of 20 to 40 from other builds; one run each):
+///     units     first Make after a start   the next Make   the first Make knowing nothing of the last run
+///     1,000     0.17 s                     0.13 s          2.9 s
+///     10,000    0.40 s                     0.39 s          55.9 s
+/// The knowledge that nothing changed is kept beside the compiled units, so the first Make costs what later ones do.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
