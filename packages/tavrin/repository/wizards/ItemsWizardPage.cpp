@@ -31,16 +31,50 @@ bool ContainsText(const TSelectionItem& row, const std::string& lowered) {
 
 class TItemsWizardPage;
 
+/// Scanners whose page has gone while a plug-in's list still answers them: each goes once it has ended, and nobody
+/// waits for it.
+std::vector<std::unique_ptr<TWorkerThread>>& LeftScanners() {
+    static std::vector<std::unique_ptr<TWorkerThread>> scanners;
+    return scanners;
+}
+
+void LetGo(std::unique_ptr<TWorkerThread> scanner) {
+    if (!scanner)
+        return;
+    scanner->Terminate();
+    if (!scanner->Finished())
+        LeftScanners().push_back(std::move(scanner));
+}
+
+/// The rows that a plug-in's list answers, read on the scanner's thread.
+std::vector<THolder> ReadRows(ISelectionManager& manager, const TWorkerThread& thread) {
+    std::vector<THolder> rows;
+    const auto add = [&rows](TSelectionItem values) {
+        if (!values.empty())
+            rows.push_back(std::make_shared<const TSelectionItem>(std::move(values)));
+    };
+    try {
+        if (const auto list = Supports<ISelectionList>(&manager)) {
+            for (int i = 0, count = list->Count(); i < count && !thread.Terminated(); ++i)
+                add(list->GetItems(i));
+        } else if (const auto enumerator = Supports<ISelectionEnumerator>(&manager)) {
+            enumerator->Reset();
+            while (!enumerator->AtEnd() && !thread.Terminated())
+                add(enumerator->NextItem());
+        }
+    } catch (...) {
+        // A manager that fails ends the scan; the rows read so far stay.
+    }
+    return rows;
+}
+
 /// The rows of an items page, read by a thread of their own while the page already shows.
 class TListFrame : public QWidget, public virtual TObject {
 public:
     TListFrame(QWidget* owner, TItemsWizardPage& page, Ref<ISelectionManager> manager, Ref<IWizard> wizard);
     ~TListFrame() override {
-        // The scanner's last calls to this thread are served while it is waited for.
-        if (FScanner) {
-            FScanner->Terminate();
-            FScanner.reset();
-        }
+        // A plug-in's list may take its time to answer: the window goes at once, and its rows with it.
+        LetGo(std::move(FScanner));
         ListView->Clear();
     }
 
@@ -57,9 +91,8 @@ public:
 
 private:
     static const TSelectionItem& RowOf(TVirtualNode& node) { return *node.As<THolder>(); }
-    void Scan(TWorkerThread& thread);
-    void HandOver(TSelectionItem values);
-    void FinishLoading();
+    /// Shows the rows read, before those the user added.
+    void FinishLoading(std::vector<THolder> rows);
     void Fill(const std::vector<THolder>& holders);
     void Filter(const std::string& text);
     void RowSelected();
@@ -76,7 +109,7 @@ private:
     int FColumnToSort = 0;
     bool FDescendOrder = true;
     bool FHasBeenLoaded = false;
-    // Declared last: it is stopped before what it fills goes.
+    /// Reads the rows, and hands them over in a posted call that finds this frame or not.
     std::unique_ptr<TWorkerThread> FScanner;
 };
 
@@ -205,36 +238,24 @@ void TListFrame::StartScanner() {
     setCursor(Qt::WaitCursor);
     if (const auto wizard = FWizard.Lock())
         wizard->WaitCursor(true);
-    FScanner = std::make_unique<TWorkerThread>("ItemsWizardPage Scanner Thread",
-                                               [this](TWorkerThread& thread) { Scan(thread); });
+    FItems.clear();
+    LetGo(std::move(FScanner));
+    const TWeak<TListFrame> self(this);
+    FScanner = std::make_unique<TWorkerThread>(
+        "ItemsWizardPage Scanner Thread", [self, manager = FSelectionManager](TWorkerThread& thread) {
+            auto rows = manager ? ReadRows(*manager, thread) : std::vector<THolder>{};
+            // Posted whatever becomes of the frame, so that the manager is let go on the main thread.
+            Post(nullptr, [self, manager, rows = std::move(rows), ended = &thread, terminated = thread.Terminated()] {
+                std::erase_if(LeftScanners(), [ended](const auto& scanner) { return scanner.get() == ended; });
+                if (auto* frame = self.Get(); frame && !terminated)
+                    frame->FinishLoading(rows);
+            });
+        });
 }
 
-void TListFrame::Scan(TWorkerThread& thread) {
-    Synchronize([this] { FItems.clear(); });
-    try {
-        if (const auto list = Supports<ISelectionList>(FSelectionManager)) {
-            for (int i = 0, count = list->Count(); i < count && !thread.Terminated(); ++i)
-                HandOver(list->GetItems(i));
-        } else if (const auto enumerator = Supports<ISelectionEnumerator>(FSelectionManager)) {
-            enumerator->Reset();
-            while (!enumerator->AtEnd() && !thread.Terminated())
-                HandOver(enumerator->NextItem());
-        }
-    } catch (...) {
-        // A manager that fails ends the scan; the rows read so far stay.
-    }
-    if (!thread.Terminated())
-        Synchronize([this] { FinishLoading(); });
-}
-
-void TListFrame::HandOver(TSelectionItem values) {
-    if (values.empty())
-        return;
-    auto holder = std::make_shared<const TSelectionItem>(std::move(values));
-    Synchronize([&] { FItems.push_back(holder); });
-}
-
-void TListFrame::FinishLoading() {
+void TListFrame::FinishLoading(std::vector<THolder> rows) {
+    // Rows that the user added meanwhile come after those of the list.
+    FItems.insert(FItems.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     AddButton->setEnabled(true);
     ListView->setEnabled(true);
     Fill(FItems);
@@ -320,7 +341,7 @@ void TListFrame::Add() {
     const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const THolder& h) { return SelectionRowMatches(*h, values); });
     if (!known) {
         FItems.push_back(std::make_shared<const TSelectionItem>(values));
-        FinishLoading();
+        FinishLoading({});
     }
     Select(values);
 }
