@@ -31,6 +31,8 @@ public:
         go();
         FArriving = false;
         const QPointer<QTextDocument> before = document();
+        // In the browser's own font, as a page it read itself would be.
+        page->setDefaultFont(before ? before->defaultFont() : font());
         page->setParent(this);
         setDocument(page.release());
         if (before && before->parent() == this)
