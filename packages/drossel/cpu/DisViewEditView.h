@@ -7,7 +7,7 @@
 #include "debug-kernel/ProcAddr.h"
 #include "drossel/cpu/DisView.h"
 #include "plugin-api/DebugProcess.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/Journey.h"
 

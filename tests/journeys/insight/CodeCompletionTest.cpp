@@ -3,7 +3,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "tests/tavrin/insight/FakeInsight.h"
 

@@ -10,7 +10,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"

@@ -11,8 +11,8 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Hints.h"
 

@@ -9,7 +9,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/insight/completion/SymHashList.h"
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 

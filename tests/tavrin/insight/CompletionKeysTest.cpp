@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
-#include "ui/Application.h"
 #include "tests/tavrin/insight/FakeInsight.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 namespace {

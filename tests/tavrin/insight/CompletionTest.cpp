@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -8,13 +8,13 @@
 
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/PackageGroups.h"
-#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionPoints.h"
-#include "tavrin/services/AppStrs.h"
-#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-control/Controls.h"
 #include "tests/tavrin/insight/FakeInsight.h"

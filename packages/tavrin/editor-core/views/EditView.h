@@ -3,7 +3,7 @@
 #include "base/Event.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EK.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "plugin-api/EditorServices.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 
 namespace tavrin {
 

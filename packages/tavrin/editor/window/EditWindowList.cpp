@@ -4,18 +4,14 @@
 #include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/docking/DockManager.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
 
-int BatchCount = 0;
-TEventBase::THandlerId BuildStatusHandler{};
-std::optional<TParseLock> BatchParseLock;
-std::optional<TPaletteUpdate> BatchPaletteUpdate;
+TEventBase::THandlerId BuildStatusHandler{}, BatchEndedHandler{};
 
 void ForEachWindow(const std::function<void(TEditWindow&)>& visit) {
     for (const auto& window : std::vector<TWeak<TEditWindow>>(EditWindowList().begin(), EditWindowList().end()))
@@ -104,41 +100,18 @@ void CloseMiscEditViews() {
             (*page)->Close();
 }
 
-void BeginBatchOpenClose() {
-    if (++BatchCount == 1) {
-        BatchParseLock.emplace();
-        BatchPaletteUpdate.emplace();
-    }
-}
-
-void EndBatchOpenClose() {
-    if (BatchCount == 0 || --BatchCount > 0)
-        return;
-    BatchParseLock.reset();
-    BatchPaletteUpdate.reset();
-    if (ParseThread)
-        ParseThread->Modified();
-    ForEachWindow(&TEditWindow::SelectLastBuffer);
-}
-
-bool IsInBatchOpenClose() {
-    return BatchCount > 0;
-}
-
-TBatchOpenClose::~TBatchOpenClose() {
-    Guarded(EndBatchOpenClose);
-}
-
 void InitEditWindows() {
     EditWindows = New<TEditWindows>();
     BuildStatusHandler = EvBuildStatusText.Add([](const std::string& text) {
         if (TEditWindow* window = FindTopEditWindow())
             window->StatusBar().SetSimpleText(text);
     });
+    BatchEndedHandler = BatchOpenCloseEnded.Add([] { ForEachWindow(&TEditWindow::SelectLastBuffer); });
 }
 
 void DoneEditWindows() {
     EvBuildStatusText.Remove(BuildStatusHandler);
+    BatchOpenCloseEnded.Remove(BatchEndedHandler);
     DestroyEditWindows();
     EditWindows = nullptr;
 }

@@ -5,7 +5,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/SourceEditor.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 
 inline namespace dravel {
 class TDockableForm;
@@ -33,18 +33,6 @@ void UpdateEditorCaptions();
 void CloseMiscEditViews();
 /// Every window goes to its first view tab.
 void SwitchToEditorViews();
-
-/// Between these the parser rests and windows only note which page is wanted. They nest.
-void BeginBatchOpenClose();
-void EndBatchOpenClose();
-bool IsInBatchOpenClose();
-
-class [[nodiscard]] TBatchOpenClose {
-public:
-    TBatchOpenClose() { BeginBatchOpenClose(); }
-    TBatchOpenClose(const TBatchOpenClose&) = delete;
-    ~TBatchOpenClose();
-};
 
 struct TEditWindowEvents {
     /// A window was made, or is going.

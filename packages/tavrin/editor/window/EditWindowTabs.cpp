@@ -3,14 +3,15 @@
 
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "plugin-api/PaletteAPI.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/ExpanderForm.h"
 #include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "ui/Application.h"
 #include "ui/DragAndDrop.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/TabSet.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "ui/Forms.h"
 
 namespace tavrin {

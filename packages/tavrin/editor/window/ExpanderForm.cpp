@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "controls/VirtualTree.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "tavrin/editor/window/FileTabs.h"
 
 namespace tavrin {

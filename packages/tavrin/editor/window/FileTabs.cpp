@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "tavrin/projects/files/ProjectImages.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"

@@ -22,11 +22,11 @@
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/KibitzingMonitor.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

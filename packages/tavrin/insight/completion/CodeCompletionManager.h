@@ -12,7 +12,7 @@
 #include "plugin-api/SyncEdit.h"
 #include "tavrin/insight/DeclareVariable.h"
 #include "tavrin/insight/completion/CompletionListView.h"
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 #include "ui/Application.h"
 
 class QPoint;

@@ -15,9 +15,9 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionPoints.h"
-#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/ui/TokenWindow.h"
 
 namespace tavrin {
 namespace {

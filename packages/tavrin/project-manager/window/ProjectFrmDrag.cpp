@@ -1,7 +1,7 @@
 #include "base/Files.h"
 #include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"

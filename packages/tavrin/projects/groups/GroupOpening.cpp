@@ -8,6 +8,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"

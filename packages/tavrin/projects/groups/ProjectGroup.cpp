@@ -6,9 +6,10 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/groups/BuildGroups.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/GroupFormats.h"
@@ -17,7 +18,6 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/ModalResult.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 #include "ui/Forms.h"
 
 namespace tavrin {

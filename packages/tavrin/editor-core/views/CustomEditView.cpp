@@ -1,4 +1,4 @@
-#include "tavrin/editor/CustomEditView.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
 
 #include "base/Errors.h"
 #include "tavrin/editor-core/views/ActionFlags.h"

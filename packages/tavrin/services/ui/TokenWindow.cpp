@@ -1,4 +1,4 @@
-#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/ui/TokenWindow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

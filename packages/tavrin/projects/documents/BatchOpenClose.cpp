@@ -1,0 +1,43 @@
+#include "tavrin/projects/documents/BatchOpenClose.h"
+
+#include <optional>
+
+#include "base/Errors.h"
+#include "plugin-api/PaletteAPI.h"
+#include "tavrin/projects/parser/ParserThread.h"
+
+namespace tavrin {
+namespace {
+
+int BatchCount = 0;
+std::optional<TParseLock> BatchParseLock;
+std::optional<TPaletteUpdate> BatchPaletteUpdate;
+
+}  // namespace
+
+void BeginBatchOpenClose() {
+    if (++BatchCount == 1) {
+        BatchParseLock.emplace();
+        BatchPaletteUpdate.emplace();
+    }
+}
+
+void EndBatchOpenClose() {
+    if (BatchCount == 0 || --BatchCount > 0)
+        return;
+    BatchParseLock.reset();
+    BatchPaletteUpdate.reset();
+    if (ParseThread)
+        ParseThread->Modified();
+    BatchOpenCloseEnded.Send();
+}
+
+bool IsInBatchOpenClose() {
+    return BatchCount > 0;
+}
+
+TBatchOpenClose::~TBatchOpenClose() {
+    Guarded(EndBatchOpenClose);
+}
+
+}  // namespace tavrin
