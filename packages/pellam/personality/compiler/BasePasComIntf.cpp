@@ -10,6 +10,7 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
+#include "tavrin/build/platforms/Deployment.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -17,7 +18,6 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "tavrin/services/utils/Deployment.h"
 
 namespace pellam {
 namespace {

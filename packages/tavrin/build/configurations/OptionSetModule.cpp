@@ -4,18 +4,25 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/modules/ModuleCreator.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/services/CompileEvents.h"
-#include "tavrin/services/utils/ModuleCreator.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
 namespace {
+
+/// What the editor holds, unsaved changes included. The module may be null.
+std::string ModuleText(TSourceModule* module) {
+    TEditBuffer* buffer = module ? module->GetMainSource() : nullptr;
+    return buffer ? buffer->GetText() : "";
+}
 
 class TOptionSetModuleHandler : public IUpdater, public IOTAModuleNotifier {
 public:

@@ -1,7 +1,8 @@
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 
 #include "base/Paths.h"
-#include "tavrin/projects/documents/DocModule.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
@@ -13,7 +14,8 @@ Ref<IOTADirectoryServices> DirectoryServices;
 namespace {
 
 std::string ActiveModuleDirectory() {
-    TDocModule* module = ActiveModule();
+    const auto modules = Service<IOTAModuleServices>();
+    const auto module = modules ? modules->CurrentModule() : nullptr;
     return module ? ExtractFilePath(module->GetFileName()) : "";
 }
 

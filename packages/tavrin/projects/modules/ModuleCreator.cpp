@@ -1,4 +1,4 @@
-#include "tavrin/services/utils/ModuleCreator.h"
+#include "tavrin/projects/modules/ModuleCreator.h"
 
 #include "base/Encodings.h"
 #include "base/Files.h"
@@ -8,7 +8,6 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/source/SourceModule.h"
 
 namespace tavrin {
@@ -44,11 +43,6 @@ std::string CreateSourceFromTempFile(std::string_view tempFileName, std::string_
     if (TDocModule* module = OpenFile(tempFileName, true, true))
         module->Rename(name);
     return name;
-}
-
-std::string ModuleText(TSourceModule* module) {
-    TEditBuffer* buffer = module ? module->GetMainSource() : nullptr;
-    return buffer ? buffer->GetText() : "";
 }
 
 }  // namespace tavrin

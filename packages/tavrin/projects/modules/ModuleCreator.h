@@ -8,8 +8,6 @@
 /// Shows text that is not on disk, such as a comparison's result, as an unnamed module of no project.
 namespace tavrin {
 
-class TSourceModule;
-
 class TSourceFile : public IOTAFile {
 public:
     explicit TSourceFile(std::string source) : FSource(std::move(source)) {}
@@ -36,8 +34,5 @@ private:
 /// These answer the name that the module got: "a(1).pas" when a module or file is called "a.pas" already.
 std::string CreateSourceFromText(std::string_view source, std::string_view desiredName);
 std::string CreateSourceFromTempFile(std::string_view tempFileName, std::string_view desiredName);
-
-/// What the editor holds, unsaved changes included. The module may be null.
-std::string ModuleText(TSourceModule* module);
 
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "tavrin/services/utils/Deployment.h"
+#include "tavrin/build/platforms/Deployment.h"
 
 #include "base/Format.h"
 #include "plugin-api/Messages.h"
