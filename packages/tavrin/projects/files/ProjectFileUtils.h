@@ -3,6 +3,7 @@
 #include "plugin-api/Exceptions.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
+#include "tavrin/services/PersonalityTraits.h"
 
 inline namespace dravel {
 struct IOTAModule;
@@ -17,14 +18,6 @@ struct ICustomProject;
 
 struct EProjectLoadException : ENonAIRException {
     using ENonAIRException::ENonAIRException;
-};
-
-/// A personality trait for projects in the older XML form. Both answer null when they make no module.
-struct IProjectCreationTrait : virtual IInterface {
-    virtual TDocModule* CreateProjectModule(const Ref<IInterface>& creator, std::string_view projectType,
-                                            const Ref<IXMLDocument>& doc) = 0;
-    virtual TDocModule* LoadProjectModule(std::string_view fileName, std::string_view fileSystem,
-                                          std::string_view projectType, const Ref<IXMLDocument>& doc) = 0;
 };
 
 /// The same for MSBuild projects.

@@ -15,6 +15,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/GroupFormats.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/Workspace.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -23,6 +24,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/startup/PersonalityServices.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 
 namespace tavrin {
@@ -257,6 +259,10 @@ void InitProjectGroups() {
     RegisterDesktopFormHandler(std::make_unique<TProjectGroupFormHandler>());
     RegisterOpenHandler(&OpenHandler);
     CheckForProjectGroupProc = AutoCreateProjectGroup;
+    SetProjectPersonalityOf([](std::string_view fileName) -> std::optional<std::string> {
+        const auto project = MainProjectGroup().FindProjectOfFile(fileName);
+        return project ? std::optional(project->GetPersonality()) : std::nullopt;
+    });
     ActiveProjectListener = EvActiveProjectChanged.Add([] {
         TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
         FileNotification(TOTAFileNotification::ActiveProjectChanged, active ? active->GetFileName() : "");
@@ -266,6 +272,7 @@ void InitProjectGroups() {
 void DoneProjectGroups() {
     EvActiveProjectChanged.Remove(ActiveProjectListener);
     CheckForProjectGroupProc = nullptr;
+    SetProjectPersonalityOf(nullptr);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(GroupHandlerName);
     UnregisterClosedFileType(GroupHandlerName);

@@ -3,9 +3,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
-#include "tavrin/projects/files/ProjectFileUtils.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/PersonalityTraits.h"
 
 namespace tavrin {
 namespace {
@@ -39,13 +38,17 @@ std::string_view WithoutDot(std::string_view extension) {
     return extension.substr(extension.starts_with('.') ? 1 : 0);
 }
 
-/// The personality of the open project that has an entry for the file. Other threads cannot ask projects.
+TProjectPersonalityOf ProjectPersonality;
+
 std::optional<std::string> ProjectPersonalityOf(std::string_view fileName) {
-    auto project = IsMainThread() ? MainProjectGroup().FindProjectOfFile(fileName) : nullptr;
-    return project ? std::optional(project->GetPersonality()) : std::nullopt;
+    return IsMainThread() && ProjectPersonality ? ProjectPersonality(fileName) : std::nullopt;
 }
 
 }  // namespace
+
+void SetProjectPersonalityOf(TProjectPersonalityOf answer) {
+    ProjectPersonality = std::move(answer);
+}
 
 void TPersonalityServices::TTraitTable::Add(TInterfaceId id, Ref<IInterface> trait) {
     if (Find(id))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -12,6 +13,11 @@ namespace tavrin {
 struct ICheckExtensionlessPathTrait : virtual IInterface {
     virtual bool CheckExtensionlessPath(std::string_view fileName) = 0;
 };
+
+/// The personality of the open project that has an entry for the file. The project groups answer it while they are
+/// there; it is asked on the main thread only, since other threads cannot ask projects.
+using TProjectPersonalityOf = std::function<std::optional<std::string>(std::string_view fileName)>;
+void SetProjectPersonalityOf(TProjectPersonalityOf answer);
 
 /// The registry behind IOTAPersonalityServices. Its tables hold a handful of entries each, so they are searched as
 /// they are, under one lock, and nothing is cached that a removal could leave dangling.
