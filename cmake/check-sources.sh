@@ -49,8 +49,8 @@ if [[ -n $unlisted ]]; then
 fi
 # Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
 # run against it are listed in cmake/tavrin-order-remaining.txt, which only shrinks.
-order=(services projects editor-core build editor project-manager debugger designer workbench insight structure
-    repository)
+order=(services projects editor-core build editor project-manager debugger designer repository workbench insight
+    structure)
 declare -A rank
 for index in "${!order[@]}"; do rank[${order[$index]}]=$index; done
 remaining=cmake/tavrin-order-remaining.txt
