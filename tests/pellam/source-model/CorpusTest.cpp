@@ -8,6 +8,7 @@
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
@@ -92,8 +93,8 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
             const TCodeRoutine& routine = *symbol.Routine;
             std::string params;
             for (const TCodeParam& param : routine.Params)
-                params += Format("%d %s at %s: %s%s; ", int(param.Mode), param.Name, spot(param.Declared),
-                                 param.OpenArray ? "array of " : "", TypeText(param.Type));
+                params += Format("%d %s at %s: %s%s = %s; ", int(param.Mode), param.Name, spot(param.Declared),
+                                 param.OpenArray ? "array of " : "", TypeText(param.Type), param.Default);
             lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s", part, symbol.Name,
                                             int(routine.Kind), spot(symbol.Declared), params, TypeText(routine.Result),
                                             spot(routine.Implementation)));
@@ -102,6 +103,45 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
     scope("interface", unit.Interface);
     scope("implementation", unit.Implementation);
     std::ranges::sort(lines.Routines);
+    return lines;
+}
+
+using TLocalsOf = std::function<std::shared_ptr<const ormic::insight::TCodeScope>(const ormic::insight::TCodeSymbol&)>;
+
+/// The lines of the bodies of a model's routines that the unit's own parse gives as well: where each body's
+/// declarations, statements and end stand, its constants and variables, and its nested routines with their headings
+/// and, in turn, their bodies. Types declared in a body are left out.
+std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const TLocalsOf& localsOf) {
+    using namespace ormic::insight;
+    std::vector<std::string> lines;
+    auto spot = [](const TSourceSpot& at) { return Format("%d:%d", at.Line, at.Column); };
+    std::function<void(const std::string&, const TCodeSymbol&)> body = [&](const std::string& path,
+                                                                           const TCodeSymbol& routine) {
+        const TCodeRoutine& r = *routine.Routine;
+        lines.push_back(Format("%s body %d..%d..%d", path, int(r.DeclBegin), int(r.BodyBegin), int(r.BodyEnd)));
+        static const std::vector<TCodeSymbol> none;
+        const auto locals = localsOf(routine);
+        for (const TCodeSymbol& s : locals ? locals->Symbols : none) {
+            if (s.Kind == TSymbolKind::Constant || s.Kind == TSymbolKind::Variable)
+                lines.push_back(Format("%s.%s kind %d at %s: %s = %s", path, s.Name, int(s.Kind), spot(s.Declared),
+                                       s.Type.Inline ? "(in place)" : s.Type.Name, s.Value));
+            if (s.Kind != TSymbolKind::Routine || !s.Routine)
+                continue;
+            std::string params;
+            for (const TCodeParam& param : s.Routine->Params)
+                params += Format("%d %s at %s: %s = %s; ", int(param.Mode), param.Name, spot(param.Declared),
+                                 TypeText(param.Type), param.Default);
+            lines.push_back(Format("%s.%s routine %d at %s (%s): %s", path, s.Name, int(s.Routine->Kind),
+                                   spot(s.Declared), params, TypeText(s.Routine->Result)));
+            if (s.Routine->BodyBegin)
+                body(path + "." + s.Name, s);
+        }
+    };
+    for (const TCodeScope* scope : {&unit.Interface, &unit.Implementation})
+        for (const TCodeSymbol& s : scope->Symbols)
+            if (s.Kind == TSymbolKind::Routine && s.Routine && s.Routine->BodyBegin && s.Routine->ClassPath.empty())
+                body(s.Name, s);
+    std::ranges::sort(lines);
     return lines;
 }
 
@@ -124,6 +164,8 @@ struct TCorpusResult {
     /// clauses, in the unit's routines, in its constants and variables and in its types, with the first difference of
     /// each.
     std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer, GlobalsDiffer, TypesDiffer;
+    /// And where they differ in the bodies of the unit's routines: their places and what they declare.
+    std::vector<std::pair<std::string, std::string>> BodiesDiffer;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -169,6 +211,16 @@ TCorpusResult ParseCorpus(const fs::path& root) {
                     result.TypesDiffer.emplace_back(unit, "no implementation as \"" + line + "\"");
                     break;
                 }
+            const auto kept = [](const ormic::insight::TCodeSymbol& s) {
+                return std::shared_ptr<const ormic::insight::TCodeScope>(s.Routine->Locals);
+            };
+            const auto read = [&](const ormic::insight::TCodeSymbol& s) {
+                return semantics::ReadRoutineLocals(s, *parsed.Tokens);
+            };
+            if (const std::string difference =
+                    FirstLineDiffering(BodyLines(*parsed.Unit, kept), BodyLines(model, read));
+                !difference.empty())
+                result.BodiesDiffer.emplace_back(unit, difference);
         }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
@@ -239,11 +291,26 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     const auto compiledTypes = std::ranges::count_if(result.TypesDiffer, [&](const auto& each) {
         return std::ranges::find(compiled, each.first) != compiled.end();
     });
+    // Nor in the bodies of their routines, read where their scope is asked, but in two units: the unit's own parse
+    // loses a routine with a local named "Is" in the first (its routines differ too), and the second's locals stand
+    // under conditions that ask what is declared.
+    const std::vector<std::string> bodiesAside{"packages/fv/src/stddlg.pas", "packages/rtl-objpas/src/inc/rtti.pp"};
+    for (const auto& [unit, difference] : result.BodiesDiffer) {
+        if (std::ranges::find(bodiesAside, unit) == bodiesAside.end())
+            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": bodies " << difference;
+        if (std::getenv("CORPUS_VERBOSE"))
+            std::cout << unit << ": bodies " << difference << "\n";
+    }
+    const auto compiledBodies = std::ranges::count_if(result.BodiesDiffer, [&](const auto& each) {
+        return std::ranges::find(compiled, each.first) != compiled.end();
+    });
     std::cout << Format(
         "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
-        "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled\n",
+        "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled, other "
+        "bodies in %d, %d of them compiled\n",
         int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
-        int(result.GlobalsDiffer.size()), int(compiledGlobals), int(result.TypesDiffer.size()), int(compiledTypes));
+        int(result.GlobalsDiffer.size()), int(compiledGlobals), int(result.TypesDiffer.size()), int(compiledTypes),
+        int(result.BodiesDiffer.size()), int(compiledBodies));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.

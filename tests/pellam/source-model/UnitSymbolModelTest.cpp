@@ -3,7 +3,9 @@
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
 
@@ -217,6 +219,121 @@ end.
             for (const TCodeSymbol& member : symbol.Definition->Members)
                 types.push_back(symbol.Name + "." + member.Name);
     EXPECT_THAT(types, ElementsAre("TValue.:=", "TEngine.Run"));
+}
+
+/// The model that the unit's own parse gives, the routines' locals read where they are asked.
+semantics::TParsedUnit ParsedUnitSymbol(const std::string& text) {
+    auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+    manager->CheckParsed();
+    semantics::TParsedUnit parsed;
+    parsed.Tokens = std::make_shared<semantics::TSourceTokens>(text, "u.pas");
+    auto unit = std::make_shared<TCodeUnit>(semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), true, text, "u.pas"));
+    // Its symbols point to the unit where it now stands.
+    unit->Link();
+    for (const TCodeScope* scope : {&unit->Interface, &unit->Implementation})
+        for (const TCodeSymbol& s : scope->Symbols)
+            if (s.Routine && s.Routine->BodyBegin)
+                parsed.Bodies.push_back(&s);
+    parsed.ImplementationPos = manager->UnitSymbol()->ImplementationStartPos;
+    parsed.Unit = std::move(unit);
+    parsed.ReadLocals = semantics::ReadRoutineLocals;
+    return parsed;
+}
+
+std::unique_ptr<semantics::TResolver> ResolverOfUnitSymbol(const std::string& text) {
+    return std::make_unique<semantics::TResolver>(ParsedUnitSymbol(text), [](std::string_view) { return nullptr; });
+}
+
+constexpr std::string_view NestedUnit =
+    "unit U;\n"
+    "interface\n"
+    "procedure Outer(Count: Integer);\n"
+    "implementation {$define Wide}\n"
+    "procedure Outer(Count: Integer);\n"
+    "const Limit = 10;\n"
+    "var Before: Integer;\n"
+    "  procedure Nested(Depth: Integer = 2);\n"
+    "  var Inner: Integer;\n"
+    "  begin\n"
+    "    Here := 0;\n"
+    "  end;\n"
+    "var Later: string; {$ifdef Wide} Size: Int64; {$else} Size: Integer; {$endif}\n"
+    "begin\n"
+    "  There := 0;\n"
+    "end;\n"
+    "end.\n";
+
+TEST(UnitSymbolModel, ARoutinesLocalsAreReadWhereItsScopeIsAskedAndANestedOneSeesOnlyThoseBeforeIt) {
+    const std::string text(NestedUnit);
+    const auto resolver = ResolverOfUnitSymbol(text);
+    const TCodeSymbol& outer = resolver->Unit().Unit->Interface.Symbols.front();
+    ASSERT_TRUE(outer.Routine);
+    EXPECT_FALSE(outer.Routine->Locals) << "nothing is kept of them up front";
+    EXPECT_EQ(outer.Routine->BodyBegin, text.find("begin\n  There"));
+    EXPECT_EQ(outer.Routine->BodyEnd, text.rfind("end;"));
+
+    const auto one = [&](std::string_view name, std::string_view at) -> const TCodeSymbol* {
+        const auto found = resolver->Find(name, int(text.find(at)));
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+    for (const char* name : {"Inner", "Depth", "Nested", "Before", "Limit", "Count"})
+        EXPECT_TRUE(one(name, "Here :=")) << name;
+    EXPECT_FALSE(one("Later", "Here :=")) << "an outer routine's local declared after the nested one";
+    for (const char* name : {"Later", "Before", "Nested", "Count"})
+        EXPECT_TRUE(one(name, "There :=")) << name;
+    EXPECT_FALSE(one("Inner", "There :="));
+    EXPECT_FALSE(one("Depth", "There :="));
+
+    const TCodeSymbol* inner = one("Inner", "Here :=");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(std::tuple(inner->Declared.Line, inner->Declared.Column), std::tuple(9, 7));
+    EXPECT_EQ(inner->Unit, resolver->Unit().Unit.get()) << "its types are looked for in the unit";
+    EXPECT_EQ(one("Later", "There :=")->Type.Name, "string");
+    ASSERT_TRUE(one("Size", "There :="));
+    EXPECT_EQ(one("Size", "There :=")->Type.Name, "Int64") << "as the condition above the routine has it";
+    EXPECT_EQ(one("Limit", "There :=")->Value, "10");
+    const TCodeSymbol* depth = one("Depth", "Here :=");
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->Value, "2");
+    EXPECT_EQ(std::tuple(depth->Declared.Line, depth->Declared.Column), std::tuple(8, 20));
+}
+
+/// Typing inside a nested routine's statements keeps the model, moved with the text; its locals are read from the
+/// new text. An edit of the declarations has it made again.
+TEST(UnitSymbolModel, AnEditInsideANestedRoutinesStatementsKeepsTheModel) {
+    const std::string text(NestedUnit);
+    const semantics::TParsedUnit before = ParsedUnitSymbol(text);
+    const size_t at = text.find("Here := 0;") + 10;
+    std::string typed = text.substr(0, at) + "\n    Extra := 1;" + text.substr(at);
+    const std::string after = typed;
+    semantics::TKeptAfterEdit kept = semantics::KeepAfterEdit(before, typed);
+    ASSERT_TRUE(kept.Parsed);
+    EXPECT_EQ(kept.Parsed->Unit, before.Unit);
+    EXPECT_EQ(kept.Parsed->Tokens->Text(), after);
+    EXPECT_EQ(kept.Parsed->Unit->Interface.Symbols.front().Routine->BodyBegin, after.find("begin\n  There"));
+    semantics::TResolver resolver(*kept.Parsed, [](std::string_view) { return nullptr; });
+    const auto later = resolver.Find("Later", int(after.find("There :=")));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later.front()->Declared.Line, 14);
+    EXPECT_TRUE(resolver.Find("Later", int(after.find("Extra :="))).empty());
+
+    std::string declared = text;
+    declared.insert(text.find("  var Inner"), "  var Added: Integer;\n");
+    EXPECT_FALSE(semantics::KeepAfterEdit(ParsedUnitSymbol(text), declared).Parsed);
+}
+
+TEST(UnitSymbolModel, AParametersDefaultIsKeptAsWritten) {
+    const std::string text =
+        "unit U;\ninterface\nprocedure Show(Plain: Integer; const S: string = 'a;b'; Count: Integer = 2 *\n  3;\n"
+        "  Flags: TFlags = []; P: Pointer = nil);\nimplementation\nend.\n";
+    auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+    manager->CheckParsed();
+    const TCodeUnit model = semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), true, text, "u.pas");
+    ASSERT_EQ(model.Interface.Symbols.size(), 1u);
+    std::vector<std::string> defaults;
+    for (const TCodeParam& param : model.Interface.Symbols.front().Routine->Params)
+        defaults.push_back(param.Default);
+    EXPECT_THAT(defaults, ElementsAre("", "'a;b'", "2 * 3", "[]", "nil"));
 }
 
 }  // namespace

@@ -103,11 +103,19 @@ bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodPa
         return false;
     for (std::string& name : names)
         params.push_back({param.Flags, std::move(name), param.TypeName});
+    // A default runs from the token after its "=" to the end of the token before the ";" or the bracket, or to where
+    // the text has them when a macro stands for them.
+    if (scanner.Token() == '=') {
+        const int after = scanner.GetSourcePos();
+        scanner.NextSymbol();
+        type.DefaultStart = std::max(scanner.GetTokenPos(), after);
+        scanner.SkipTo({';', close}, TSkip::Decl);
+        type.DefaultEnd =
+            scanner.GetSymbolPos() > type.DefaultStart ? scanner.GetSymbolPos() : scanner.GetPrecedingEnd();
+    }
     if (written)
         for (const int position : namePositions)
-            written->push_back({position, type.TypeStart, type.TypeEnd});
-    if (scanner.Token() == '=')
-        scanner.SkipTo({';', close}, TSkip::Decl);
+            written->push_back({position, type.TypeStart, type.TypeEnd, type.DefaultStart, type.DefaultEnd});
     return true;
 }
 

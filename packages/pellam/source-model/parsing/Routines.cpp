@@ -94,10 +94,12 @@ bool PassOtherDirectives(TPascalScanner& scanner, TMethodSignature& signature) {
     return !external;
 }
 
-/// From inside a body to the ";" after its "end", where it stays.
-bool SkipStatements(TPascalScanner& scanner, bool isAssembler) {
+/// From inside a body to the ";" after its "end", where it stays; `endPos` takes where that "end" stands.
+bool SkipStatements(TPascalScanner& scanner, bool isAssembler, int* endPos = nullptr) {
     if (isAssembler ? !scanner.SkipTo(tk::End, TSkip::Body) : !PassStatements(scanner, tk::End))
         return false;
+    if (endPos)
+        *endPos = scanner.GetTokenPos();
     return scanner.NextSymbol() == ';';
 }
 
@@ -225,6 +227,10 @@ TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signatur
         return TBodyResult::None;
     const bool hasDeclarations = scanner.GetTokenPos() != signature.CodeHeaderEnd;
 
+    // Where completion finds what the body declares and where its statements are.
+    auto* written = dynamic_cast<TPascalMethodSignature*>(&signature);
+    if (written)
+        written->BodyBeginPos = scanner.GetTokenPos(), written->BodyEndPos = 0;
     signature.BeginPos = scanner.GetNextLinePos();
     const bool isAssembler = scanner.Token() == tk::Asm;
     scanner.NextSymbol();
@@ -233,7 +239,7 @@ TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signatur
         scanner.NextSymbol();
     }
     const bool hasCode = hasDeclarations || scanner.Token() != tk::End;
-    if (!SkipStatements(scanner, isAssembler))
+    if (!SkipStatements(scanner, isAssembler, written ? &written->BodyEndPos : nullptr))
         return TBodyResult::Unfinished;
 
     signature.Empty = !hasCode && scanner.Comment().End <= signature.CodePos;

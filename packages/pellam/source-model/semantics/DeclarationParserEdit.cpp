@@ -136,13 +136,30 @@ bool SameToken(const TSourceToken& a, const TSourceToken& b, ptrdiff_t shift) {
     return a.Kind == b.Kind && a.Pos + shift == b.Pos && a.End() + shift == b.End();
 }
 
+/// Where the bodies of the routines nested in `routine` stand, those nested in them too, as the model reads them when
+/// it keeps no locals.
+void NestedBlocks(const TParsedUnit& previous, const TCodeSymbol& routine, const TTextEdit& edit,
+                  std::vector<std::pair<int, int>>& blocks) {
+    const TCodeRoutine& r = *routine.Routine;
+    if (r.Locals || !previous.ReadLocals || edit.Start < r.DeclBegin || edit.OldEnd > r.BodyBegin)
+        return;
+    if (const auto locals = previous.ReadLocals(routine, *previous.Tokens))
+        for (const TCodeSymbol& nested : locals->Symbols)
+            if (nested.Routine && nested.Routine->BodyBegin) {
+                blocks.emplace_back(int(nested.Routine->BodyBegin), int(nested.Routine->BodyEnd));
+                NestedBlocks(previous, nested, edit, blocks);
+            }
+}
+
 /// The block, by the indexes of its BEGIN (or ASM) and END tokens in the old text, that holds the edit inside its
 /// statements; nothing when the edit reaches beyond the statements of every block.
 std::optional<std::pair<size_t, size_t>> BlockAround(const TParsedUnit& previous, const TTextEdit& edit) {
     const auto& old = previous.Tokens->Tokens();
     std::vector<std::pair<int, int>> blocks;
-    for (const TCodeSymbol* body : previous.Bodies)
+    for (const TCodeSymbol* body : previous.Bodies) {
         blocks.emplace_back(int(body->Routine->BodyBegin), int(body->Routine->BodyEnd));
+        NestedBlocks(previous, *body, edit, blocks);
+    }
     if (previous.MainBlockBegin)
         blocks.emplace_back(previous.MainBlockBegin, previous.MainBlockEnd);
     for (const auto& [begin, end] : blocks) {
@@ -172,27 +189,27 @@ bool SameAroundBlock(const std::vector<TSourceToken>& old, const std::vector<TSo
 
 }  // namespace
 
-TParsedUnit ParseDeclarationsAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
-    if (!previous.Tokens || !previous.Unit || previous.Unit->FileName != fileName)
-        return ParseDeclarations(std::move(text), fileName);
+TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::string& text) {
+    if (!previous.Tokens || !previous.Unit)
+        return {};
     const TTextEdit edit = EditBetween(previous.Tokens->Text(), text);
     const auto block = BlockAround(previous, edit);
     if (!block)
-        return ParseDeclarations(std::move(text), fileName);
+        return {};
     const auto [first, last] = *block;
     const ptrdiff_t shift = ptrdiff_t(edit.NewEnd) - ptrdiff_t(edit.OldEnd);
     // Only the block is cut again where the scanner's state there is known; else the whole text is, and then what
     // stands around the block must have stayed.
     auto tokens = TSourceTokens::AfterEdit(*previous.Tokens, text, first, last, shift);
     if (!tokens) {
-        tokens = std::make_shared<TSourceTokens>(std::move(text), fileName);
+        tokens = std::make_shared<TSourceTokens>(std::move(text), previous.Unit->FileName);
         if (tokens->Mode() != previous.Tokens->Mode() ||
             !SameAroundBlock(previous.Tokens->Tokens(), tokens->Tokens(), first, last, shift))
-            return ParseTokens(std::move(tokens), fileName);
+            return {.Tokens = std::move(tokens)};
     }
     const size_t newLast = tokens->Tokens().size() - (previous.Tokens->Tokens().size() - last);
     if (BlockEnd(tokens->Tokens(), first) != newLast)
-        return ParseTokens(std::move(tokens), fileName);
+        return {.Tokens = std::move(tokens)};
     // The parse passed over the statements that changed: what it read stays, moved with the text behind the edit.
     TPositionShift moved(edit, *previous.Tokens, *tokens);
     moved.Unit(const_cast<TCodeUnit&>(*previous.Unit));
@@ -203,7 +220,16 @@ TParsedUnit ParseDeclarationsAfterEdit(const TParsedUnit& previous, std::string 
         moved.Offset(parsed.MainBlockEnd);
     }
     parsed.Tokens = std::move(tokens);
-    return parsed;
+    return {.Parsed = std::move(parsed)};
+}
+
+TParsedUnit ParseDeclarationsAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
+    if (!previous.Unit || previous.Unit->FileName != fileName)
+        return ParseDeclarations(std::move(text), fileName);
+    TKeptAfterEdit kept = KeepAfterEdit(previous, text);
+    if (kept.Parsed)
+        return std::move(*kept.Parsed);
+    return kept.Tokens ? ParseTokens(std::move(kept.Tokens), fileName) : ParseDeclarations(std::move(text), fileName);
 }
 
 }  // namespace pellam::semantics

@@ -35,18 +35,38 @@ TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(uni
 
 // Scopes at a position
 
+std::vector<const TCodeSymbol*> TResolver::BodiesAt(int position) {
+    auto holds = [position](const TCodeSymbol& b) {
+        const auto& r = *b.Routine;
+        return int(r.DeclBegin) <= position && (r.BodyEnd == 0 || position <= int(r.BodyEnd));
+    };
+    std::vector<const TCodeSymbol*> bodies;
+    for (auto* b : FUnit.Bodies)
+        if (holds(*b))
+            bodies.push_back(b);
+    // Outermost first.
+    std::ranges::stable_sort(bodies, {}, [](const TCodeSymbol* b) { return b->Routine->DeclBegin; });
+    // The nested routines that hold it, where the model reads them with their outer routine's locals.
+    while (FUnit.ReadLocals && !bodies.empty()) {
+        const TCodeScope* locals = DeclaredLocals(*bodies.back());
+        if (!locals)
+            break;
+        const TCodeSymbol* nested = nullptr;
+        for (const TCodeSymbol& s : locals->Symbols)
+            if (s.Routine && s.Routine->BodyBegin && holds(s))
+                nested = &s;
+        if (!nested)
+            break;
+        bodies.push_back(nested);
+    }
+    return bodies;
+}
+
 std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t firstToken) {
     std::vector<TScopeEntry> chain;
     const TCodeUnit& unit = *FUnit.Unit;
     const auto& tokens = FUnit.Tokens->Tokens();
-    std::vector<const TCodeSymbol*> bodies;
-    for (auto* b : FUnit.Bodies) {
-        const auto& r = *b->Routine;
-        if (int(r.DeclBegin) <= position && (r.BodyEnd == 0 || position <= int(r.BodyEnd)))
-            bodies.push_back(b);
-    }
-    // Outermost first.
-    std::ranges::stable_sort(bodies, {}, [](const TCodeSymbol* b) { return b->Routine->DeclBegin; });
+    const std::vector<const TCodeSymbol*> bodies = BodiesAt(position);
     // `with` statements of the innermost body whose statement holds the position, innermost last.
     if (!bodies.empty() && bodies.back()->Routine->BodyBegin && int(bodies.back()->Routine->BodyBegin) < position) {
         /// A `with` expression, or the exception variable of an `on E: EType do` handler (`Handler`, its name's token).
@@ -111,8 +131,8 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         std::vector<TScopeEntry> outer;
         for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
             outer.push_back({&ImplicitLocals(**it), nullptr, &unit, true});
-            if ((*it)->Routine->Locals)
-                outer.push_back({(*it)->Routine->Locals.get(), nullptr, &unit, true});
+            if (const TCodeScope* locals = DeclaredLocals(**it))
+                outer.push_back({locals, nullptr, &unit, true});
         }
         std::vector<TScopeEntry> withScopes;
         for (const auto& w : withs) {
@@ -137,8 +157,8 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
     for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
         const auto& r = *(*it)->Routine;
         chain.push_back({&ImplicitLocals(**it), nullptr, &unit, true});
-        if (r.Locals) {
-            TScopeEntry locals{r.Locals.get(), nullptr, &unit, true};
+        if (const TCodeScope* declared = DeclaredLocals(**it)) {
+            TScopeEntry locals{declared, nullptr, &unit, true};
             locals.VisibleBefore = nestedAt;
             chain.push_back(std::move(locals));
         }
@@ -199,10 +219,21 @@ std::vector<const TCodeSymbol*> TResolver::LocalsOf(const TCodeSymbol& routine) 
         return locals;
     for (const TCodeSymbol& s : ImplicitLocals(routine).Symbols)
         locals.push_back(&s);
-    if (routine.Routine->Locals)
-        for (const TCodeSymbol& s : routine.Routine->Locals->Symbols)
+    if (const TCodeScope* declared = DeclaredLocals(routine))
+        for (const TCodeSymbol& s : declared->Symbols)
             locals.push_back(&s);
     return locals;
+}
+
+const TCodeScope* TResolver::DeclaredLocals(const TCodeSymbol& routine) {
+    if (!routine.Routine)
+        return nullptr;
+    if (routine.Routine->Locals || !FUnit.ReadLocals || !routine.Routine->BodyBegin)
+        return routine.Routine->Locals.get();
+    auto [found, added] = FReadLocals.try_emplace(&routine);
+    if (added)
+        found->second = FUnit.ReadLocals(routine, *FUnit.Tokens);
+    return found->second.get();
 }
 
 const TCodeScope& TResolver::HandlerScope(size_t name, size_t typeFirst, size_t typeEnd) {
@@ -540,7 +571,7 @@ TPositionAnswer TResolver::At(int position) {
             viewer = e.Members;
 
     bool inBody = false;
-    for (auto* b : FUnit.Bodies) {
+    for (auto* b : BodiesAt(position)) {
         const auto& r = *b->Routine;
         if (r.BodyBegin && int(r.BodyBegin) < position && (r.BodyEnd == 0 || position <= int(r.BodyEnd)))
             inBody = true;

@@ -95,6 +95,9 @@ public:
     /// The names that a routine's body declares or has without declaring them, in that order: its implicit ones
     /// first, then its own declarations. Empty for a symbol that is not a routine with a body.
     std::vector<const TCodeSymbol*> LocalsOf(const TCodeSymbol& routine);
+    /// What a routine's body declares: the locals that the model keeps, or those read where they are asked. Null for
+    /// none.
+    const ormic::insight::TCodeScope* DeclaredLocals(const TCodeSymbol& routine);
 
 private:
     struct TScopeEntry;
@@ -131,6 +134,8 @@ private:
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
+    /// The routines whose declarations or body hold the position, outermost first, nested ones among them.
+    std::vector<const TCodeSymbol*> BodiesAt(int position);
     /// Whether the symbol of the entry's scope is seen where the chain was made.
     bool InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) const;
     /// The scope of an exception handler's variable (`on E: EType do`), from the tokens of its name and type.
@@ -168,6 +173,8 @@ private:
     std::deque<ormic::insight::TCodeScope> FHandlerScopes;
     /// The implicit locals of the routines asked about, by routine.
     std::map<const TCodeSymbol*, ormic::insight::TCodeScope> FImplicitLocals;
+    /// The locals read of the routines asked about, for a model that does not keep them.
+    std::map<const TCodeSymbol*, std::shared_ptr<const ormic::insight::TCodeScope>> FReadLocals;
 };
 
 }  // namespace pellam::semantics

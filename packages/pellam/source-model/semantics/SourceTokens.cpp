@@ -259,6 +259,16 @@ bool TSourceTokens::InCommentOrString(int position) const {
     return false;
 }
 
+std::string TSourceTokens::DirectivesBefore(int position) const {
+    std::string directives;
+    for (const auto& [from, to] : FDirectives) {
+        if (to > position)
+            break;
+        directives.append(std::string_view(FText).substr(size_t(from), size_t(to - from))).push_back('\n');
+    }
+    return directives;
+}
+
 std::string TSourceTokens::CommentAbove(int position) const {
     auto blanks = [&](int from, int to) {
         for (int i = from; i < to; ++i)

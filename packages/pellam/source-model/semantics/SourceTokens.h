@@ -86,6 +86,10 @@ public:
     bool InCommentOrString(int position) const;
     /// The comment right above the token (with only blanks between), or at the end of the line before the next one.
     std::string CommentAbove(int position) const;
+    /// The compiler directives that stand before the position, each followed by a line break: scanned in front of the
+    /// text from there, they give the scanner the state that it has there, but for conditions that ask what is
+    /// declared.
+    std::string DirectivesBefore(int position) const;
 
 private:
     TSourceTokens() = default;

@@ -43,6 +43,9 @@ bool IsTypeName(std::string_view written) {
     written = TrimView(written);
     if (written.empty() || !(IsNameChar(written[0]) || written[0] == '&') || (written[0] >= '0' && written[0] <= '9'))
         return false;
+    // A subrange between two constants.
+    if (written.find("..") != std::string_view::npos)
+        return false;
     for (const std::string_view word : {"array", "set", "record", "object", "class", "packed", "file", "procedure",
                                         "function", "reference", "type", "interface", "bitpacked"})
         if (written.size() >= word.size() && SameText(written.substr(0, word.size()), word) &&
@@ -156,6 +159,7 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
             const TWrittenParam& param = written[i];
             routine.Params[i].Declared = Spot(param.NamePos);
             routine.Params[i].Type.Name = WrittenType(FText, param.TypeStart, param.TypeEnd);
+            routine.Params[i].Default = WrittenValue(FText, param.DefaultStart, param.DefaultEnd);
         }
     }
     if (!result.Empty())
@@ -189,6 +193,12 @@ TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSign
     const auto* written = dynamic_cast<const TPascalMethodSignature*>(&signature);
     FillHeading(*routine, heading, written ? written->WrittenParams : std::vector<TWrittenParam>(),
                 written ? TWrittenSpan{written->ResultStart, written->ResultEnd} : TWrittenSpan());
+    // What the body declares is read where its scope is asked (`ReadRoutineLocals`).
+    if (written && written->BodyBeginPos > 0) {
+        routine->DeclBegin = size_t(signature.CodeHeaderEnd);
+        routine->BodyBegin = size_t(written->BodyBeginPos);
+        routine->BodyEnd = size_t(written->BodyEndPos > 0 ? written->BodyEndPos : int(FText.size()));
+    }
     // The heading of one without a body, external or forward, is noted as its implementation's too.
     if (signature.ImplEnd > signature.CodePos)
         routine->Implementation = Spot(signature.CodeNamePos);

@@ -14,10 +14,12 @@ struct TWrittenSpan {
 
 struct TWrittenType;
 
-/// A parameter of a heading as the text writes it: where its name stands, and from where to where its type is written
-/// (after "array of" for an open array); the type's ends are 0 for an untyped parameter.
+/// A parameter of a heading as the text writes it: where its name stands, from where to where its type is written
+/// (after "array of" for an open array) and its default value; the type's ends are 0 for an untyped parameter, the
+/// default's for none.
 struct TWrittenParam {
     int NamePos = 0, TypeStart = 0, TypeEnd = 0;
+    int DefaultStart = 0, DefaultEnd = 0;
 };
 
 struct TPascalMethodSignature : TMethodSignature {
@@ -31,6 +33,8 @@ struct TPascalMethodSignature : TMethodSignature {
     /// The parameters of the declaration as written, one for each of `TypeData.Params`, and where its result type is.
     std::vector<TWrittenParam> WrittenParams;
     int ResultStart = 0, ResultEnd = 0;
+    /// Of the implementation's BEGIN (or ASM) and of the END that closes it; 0 for one not found.
+    int BodyBeginPos = 0, BodyEndPos = 0;
 };
 
 struct TPropertySymbol : TPositionSymbol {
