@@ -84,10 +84,10 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
                     Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
         for (const TCodeSymbol& symbol : scope.Symbols) {
             if (symbol.Kind == TSymbolKind::Constant || symbol.Kind == TSymbolKind::Variable)
-                lines.Globals.push_back(Format("%s %s kind %d at %s: %s = %s%s", part, symbol.Name, int(symbol.Kind),
-                                               spot(symbol.Declared),
+                lines.Globals.push_back(Format("%s %s kind %d at %s: %s = %s%s {%s}", part, symbol.Name,
+                                               int(symbol.Kind), spot(symbol.Declared),
                                                symbol.Type.Inline ? "(in place)" : symbol.Type.Name, symbol.Value,
-                                               symbol.ResourceString ? " resourcestring" : ""));
+                                               symbol.ResourceString ? " resourcestring" : "", symbol.Comment));
             if (symbol.Kind != TSymbolKind::Routine || !symbol.Routine || !symbol.Routine->ClassPath.empty())
                 continue;
             const TCodeRoutine& routine = *symbol.Routine;
@@ -95,9 +95,9 @@ TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
             for (const TCodeParam& param : routine.Params)
                 params += Format("%d %s at %s: %s%s = %s; ", int(param.Mode), param.Name, spot(param.Declared),
                                  param.OpenArray ? "array of " : "", TypeText(param.Type), param.Default);
-            lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s", part, symbol.Name,
+            lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s {%s}", part, symbol.Name,
                                             int(routine.Kind), spot(symbol.Declared), params, TypeText(routine.Result),
-                                            spot(routine.Implementation)));
+                                            spot(routine.Implementation), symbol.Comment));
         }
     };
     scope("interface", unit.Interface);

@@ -322,6 +322,41 @@ TEST(UnitSymbolModel, AnEditInsideANestedRoutinesStatementsKeepsTheModel) {
     EXPECT_FALSE(semantics::KeepAfterEdit(ParsedUnitSymbol(text), declared).Parsed);
 }
 
+/// The comment that hints show with a declaration: the one right above it, a run of line comments as one.
+TEST(UnitSymbolModel, ADeclarationKeepsTheCommentAboveIt) {
+    const std::string text =
+        "unit U;\n"
+        "interface\n"
+        "var\n"
+        "  { The number of items. }\n"
+        "  Count: Integer;\n"
+        "/// Shows it.\n"
+        "// Twice.\n"
+        "procedure Show;\n"
+        "const (* The limit *) Limit = 10;\n"
+        "{ Not this one }\n"
+        "{$define Wide}\n"
+        "var Width: Integer;\n"
+        "const Name = 'a // b';\n"
+        "  Plain = 1;\n"
+        "  { See\n"
+        "    http://example.org }\n"
+        "  Site = 2;\n"
+        "implementation\n"
+        "procedure Show;\n"
+        "begin\n"
+        "end;\n"
+        "end.\n";
+    auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+    manager->CheckParsed();
+    const TCodeUnit model = semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), true, text, "u.pas");
+    std::vector<std::string> comments;
+    for (const TCodeSymbol& s : model.Interface.Symbols)
+        comments.push_back(s.Name + ": " + s.Comment);
+    EXPECT_THAT(comments, ElementsAre("Count: The number of items.", "Show: Shows it.\nTwice.", "Limit: The limit",
+                                      "Width: ", "Name: ", "Plain: ", "Site: See\n    http://example.org"));
+}
+
 TEST(UnitSymbolModel, AParametersDefaultIsKeptAsWritten) {
     const std::string text =
         "unit U;\ninterface\nprocedure Show(Plain: Integer; const S: string = 'a;b'; Count: Integer = 2 *\n  3;\n"

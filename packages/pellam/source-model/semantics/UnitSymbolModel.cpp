@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/source-model/semantics/UnitSymbolModelComments.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 
 namespace pellam::semantics {
@@ -214,16 +215,18 @@ TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSign
                SameText(FText.substr(size_t(namePos), name.size()), name))
         name = FText.substr(size_t(namePos), name.size());
     TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
+    symbol.Comment = CommentAboveIn(FText, signature.HeaderNamePos ? signature.HeaderPos : signature.CodePos);
     symbol.Routine = std::move(routine);
     return symbol;
 }
 
-TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, const TGlobalDecl& decl) const {
+TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, int declStart, const TGlobalDecl& decl) const {
     const bool constant = decl.Section == TLastSection::Const || decl.Section == TLastSection::ResourceString;
     TCodeSymbol symbol{.Kind = constant ? TSymbolKind::Constant : TSymbolKind::Variable,
                        .Name = global.GetIdent(),
                        .Declared = Spot(global.IdentPos)};
     symbol.ResourceString = decl.Section == TLastSection::ResourceString;
+    symbol.Comment = CommentAboveIn(FText, declStart);
     const std::string_view written = decl.TypeEnd > decl.TypeStart
                                          ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
                                          : std::string_view();
@@ -268,7 +271,7 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
         if (after == unit.GlobalDecls.begin())
             continue;
         std::vector<TPlacedSymbol>& part = partOf(global.IdentPos);
-        TCodeSymbol symbol = walker.Global(global, std::prev(after)->second);
+        TCodeSymbol symbol = walker.Global(global, std::prev(after)->first, std::prev(after)->second);
         // The values of an enumeration written in place are the part's names too.
         if (std::prev(after)->first == global.IdentPos)
             walker.AddEnumValues(symbol.Type, global.IdentPos, part);

@@ -42,7 +42,7 @@ public:
     ormic::insight::TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature,
                                         int namePos) const;
     /// A constant, typed or not, a resource string or a variable of the unit.
-    ormic::insight::TCodeSymbol Global(const TFieldSymbol& global, const TGlobalDecl& decl) const;
+    ormic::insight::TCodeSymbol Global(const TFieldSymbol& global, int declStart, const TGlobalDecl& decl) const;
 
     /// The types that a section or a type's body declares, each with its enumeration's values, which are names of
     /// that scope too. Only members of a type (`inType`) have a visibility of their own.
