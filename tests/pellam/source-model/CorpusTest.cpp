@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/SourceTokens.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -398,6 +399,79 @@ TEST(Corpus, AnEditInsideARoutineReadsAsTheWholeUnitWould) {
     }
     std::cout << Format("%d units edited, %d of them with only the routine read again\n", edited, readAlone);
     EXPECT_GT(readAlone, edited / 2);
+}
+
+/// The model that the unit's own parse gives, as completion would read it: the locals of its routines read where their
+/// scope is asked.
+semantics::TParsedUnit ModelOfOwnParse(const std::string& text, const std::string& fileName) {
+    auto manager = New<TUnitManager>(New<TTextModule>(text, fileName));
+    manager->CheckParsed();
+    semantics::TParsedUnit parsed;
+    parsed.Tokens = std::make_shared<semantics::TSourceTokens>(text, fileName);
+    const auto symbol = manager->UnitSymbol();
+    auto unit = std::make_shared<ormic::insight::TCodeUnit>(
+        semantics::ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit, text, fileName));
+    unit->Link();
+    for (const auto* scope : {&unit->Interface, &unit->Implementation})
+        for (const auto& s : scope->Symbols)
+            if (s.Routine && s.Routine->BodyBegin)
+                parsed.Bodies.push_back(&s);
+    std::ranges::sort(parsed.Bodies, {}, [](const auto* body) { return body->Routine->DeclBegin; });
+    parsed.ImplementationPos = symbol->ImplementationStartPos;
+    parsed.ReadLocals = semantics::ReadRoutineLocals;
+    parsed.Unit = std::move(unit);
+    return parsed;
+}
+
+/// The same for the model of the unit's own parse, whose locals are read where they are asked: an edit inside the
+/// statements of a routine, or of the first routine nested in it, keeps the model, and what completion then reads of
+/// it is what a model of the whole edited text gives.
+TEST(Corpus, AnEditInsideARoutineKeepsTheModelOfTheUnitsOwnParse) {
+    const fs::path root = CorpusRoot();
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "No Pascal sources at " << root;
+    int edited = 0, kept = 0, nested = 0;
+    for (const std::string& unit : ReadList("target-units.txt")) {
+        const fs::path path = root / unit;
+        if (!fs::is_regular_file(path))
+            continue;
+        const std::string text = ReadFile(path.string());
+        const auto before = ModelOfOwnParse(text, path.string());
+        const auto& bodies = before.Bodies;
+        if (bodies.empty() || bodies[bodies.size() / 2]->Routine->BodyEnd >= text.size())
+            continue;
+        const ormic::insight::TCodeSymbol* body = bodies[bodies.size() / 2];
+        static const std::vector<ormic::insight::TCodeSymbol> none;
+        const auto locals = semantics::ReadRoutineLocals(*body, *before.Tokens);
+        for (const auto& s : locals ? locals->Symbols : none)
+            if (s.Routine && s.Routine->BodyBegin && s.Routine->BodyEnd < body->Routine->BodyBegin) {
+                nested += body != &s;
+                body = &s;
+                break;
+            }
+        const size_t begin = body->Routine->BodyBegin;
+        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End);
+        std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
+        ++edited;
+        const auto whole = ModelOfOwnParse(after, path.string());
+        auto reread = semantics::KeepAfterEdit(before, after);
+        if (!reread.Parsed)
+            continue;
+        ++kept;
+        EXPECT_EQ(FirstDifference(*whole.Unit, *reread.Parsed->Unit), "") << unit;
+        const auto readFrom = [](const semantics::TParsedUnit& parsed) {
+            return [&parsed](const ormic::insight::TCodeSymbol& s) {
+                return semantics::ReadRoutineLocals(s, *parsed.Tokens);
+            };
+        };
+        EXPECT_EQ(FirstLineDiffering(BodyLines(*whole.Unit, readFrom(whole)),
+                                     BodyLines(*reread.Parsed->Unit, readFrom(*reread.Parsed))),
+                  "")
+            << unit;
+    }
+    std::cout << Format("%d units edited, %d inside a nested routine; the model kept in %d\n", edited, nested, kept);
+    EXPECT_GT(kept, edited / 2);
+    EXPECT_GT(nested, 0);
 }
 
 }  // namespace
