@@ -218,10 +218,13 @@ TCorpusResult ParseCorpus(const fs::path& root) {
             const auto read = [&](const ormic::insight::TCodeSymbol& s) {
                 return semantics::ReadRoutineLocals(s, *parsed.Tokens);
             };
-            if (const std::string difference =
+            // Only where they are to agree: reading every routine's locals again costs a third of the whole.
+            if (std::ranges::find(CompiledUnits(), unit) != CompiledUnits().end()) {
+                const std::string difference =
                     FirstLineDiffering(BodyLines(*parsed.Unit, kept), BodyLines(model, read));
-                !difference.empty())
-                result.BodiesDiffer.emplace_back(unit, difference);
+                if (!difference.empty())
+                    result.BodiesDiffer.emplace_back(unit, difference);
+            }
         }
         result.Declarations +=
             CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
@@ -302,9 +305,6 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
         if (std::getenv("CORPUS_VERBOSE"))
             std::cout << unit << ": bodies " << difference << "\n";
     }
-    const auto compiledBodies = std::ranges::count_if(result.BodiesDiffer, [&](const auto& each) {
-        return std::ranges::find(compiled, each.first) != compiled.end();
-    });
     std::cout << Format(
         "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
         "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled, other "

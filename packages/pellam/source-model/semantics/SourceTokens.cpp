@@ -73,6 +73,19 @@ bool AsksCondition(std::string_view directive) {
     return word == "if" || word == "elseif" || word == "ifc" || word == "elifc";
 }
 
+/// Whether a directive leaves the scanner as it was: one for the linker, the resource compiler, a header's writer or
+/// the user, which a unit may have by the thousand.
+bool LeavesScannerAlone(std::string_view directive) {
+    directive.remove_prefix(directive.starts_with('{') ? 2 : 3);
+    size_t length = 0;
+    while (length < directive.size() && std::isalpha(static_cast<unsigned char>(directive[length])))
+        ++length;
+    const std::string word = ormic::insight::IdentKey(directive.substr(0, length));
+    constexpr std::string_view Idle[] = {"externalsym", "hppemit", "nodefine", "noinclude", "region", "endregion",
+                                         "message",     "note",    "hint",     "warning",   "link",   "linklib"};
+    return std::ranges::find(Idle, word) != std::end(Idle);
+}
+
 }  // namespace
 
 TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
@@ -264,7 +277,9 @@ std::string TSourceTokens::DirectivesBefore(int position) const {
     for (const auto& [from, to] : FDirectives) {
         if (to > position)
             break;
-        directives.append(std::string_view(FText).substr(size_t(from), size_t(to - from))).push_back('\n');
+        const std::string_view directive = std::string_view(FText).substr(size_t(from), size_t(to - from));
+        if (!LeavesScannerAlone(directive))
+            directives.append(directive).push_back('\n');
     }
     return directives;
 }
