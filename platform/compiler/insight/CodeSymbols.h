@@ -207,7 +207,8 @@ struct TCodeRoutine {
     TSourceSpot Implementation;
     /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body.
     size_t BodyBegin = 0, BodyEnd = 0;
-    /// Source only: the offset where the routine's declarations start (after its heading) and its locals.
+    /// Source only: the offset where the routine's declarations start (after its heading), and what they declare,
+    /// null for nothing. Its parameters, `Result` and `Self` are not among them: they come from the heading.
     size_t DeclBegin = 0;
     std::shared_ptr<TCodeScope> Locals;
 };
