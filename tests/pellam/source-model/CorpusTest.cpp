@@ -308,10 +308,10 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
     std::cout << Format(
         "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
         "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled, other "
-        "bodies in %d, %d of them compiled\n",
+        "bodies in %d compiled units\n",
         int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
         int(result.GlobalsDiffer.size()), int(compiledGlobals), int(result.TypesDiffer.size()), int(compiledTypes),
-        int(result.BodiesDiffer.size()), int(compiledBodies));
+        int(result.BodiesDiffer.size()));
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.
@@ -450,7 +450,7 @@ TEST(Corpus, AnEditInsideARoutineKeepsTheModelOfTheUnitsOwnParse) {
                 break;
             }
         const size_t begin = body->Routine->BodyBegin;
-        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End);
+        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End());
         std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
         ++edited;
         const auto whole = ModelOfOwnParse(after, path.string());
