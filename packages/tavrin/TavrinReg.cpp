@@ -2,8 +2,8 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "form-designer/properties/PropCategories.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/PropInsp.h"
 #include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -48,12 +48,11 @@ void DefineEnvironmentVariables() {
 
 /// The Object Inspector's hidden categories live in the user's settings.
 void InstallHiddenCategoryHooks() {
-    auto& categories = PropertyCategoryList();
-    categories.LoadHook = [] { return AppIniFile().ReadString("PropertyInspector", "HiddenCategories"); };
-    categories.SaveHook = [](const std::string& names) {
-        AppIniFile().WriteString("PropertyInspector", "HiddenCategories", names);
+    HiddenCategoriesStore() = {
+        .Load = [] { return AppIniFile().ReadString("PropertyInspector", "HiddenCategories"); },
+        .Save =
+            [](const std::string& names) { AppIniFile().WriteString("PropertyInspector", "HiddenCategories", names); },
     };
-    categories.LoadHiddenCategories();
 }
 
 }  // namespace
@@ -81,8 +80,7 @@ void RegisterStartupServices() {
 void UnregisterStartupServices() {
     // The other packages end while all that they stand on is still there.
     Packages().Clear();
-    PropertyCategoryList().LoadHook = nullptr;
-    PropertyCategoryList().SaveHook = nullptr;
+    HiddenCategoriesStore() = {};
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
     UnregisterCodeInsightOptionsPage();

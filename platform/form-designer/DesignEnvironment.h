@@ -27,7 +27,8 @@ struct TDesignLibraryMaker {
 /// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions
 /// under a key made of what goes into it (the units, their files and Tessel's), and loaded when the first form
 /// needs it, so that a start that designs nothing maps none of it and the first form opens without a build when
-/// nothing changed. Main thread only.
+/// nothing changed. The members that the IDE's packages call are virtual: they reach the environment through the
+/// form designer's library entry. Main thread only.
 class TDesignEnvironment : public virtual TObject {
 public:
     /// `cacheDirectory` is private to the environment.
@@ -37,7 +38,7 @@ public:
     void Start();
     /// The packages changed: builds anew in the background, and the open forms move to the new library. Before any
     /// library is in use or being built, nothing is loaded or built.
-    void SetUnits(std::vector<TDesignUnit> units);
+    virtual void SetUnits(std::vector<TDesignUnit> units);
     /// The units that the library is built of, or is being built of.
     const std::vector<TDesignUnit>& Units() const { return FUnits; }
     bool Ready() const { return FRuntime.Loaded(); }
@@ -49,11 +50,11 @@ public:
     const std::string& LastError() const { return FError; }
     /// Makes sure that a library is on its way, without waiting for it: the one kept for these units loads after what
     /// the caller does now, else a build starts. Loaded follows, unless a library is in use already.
-    void Require();
+    virtual void Require();
     /// Calls `ready` once a library is in use: at once when one is, else when the library kept for these units has
     /// loaded or the build under way has ended (one is started when none is), with whether a library is in use then.
     /// Not called once the receiver has died.
-    void WhenReady(const TObject* receiver, std::function<void(bool ready)> ready);
+    virtual void WhenReady(const TObject* receiver, std::function<void(bool ready)> ready);
     /// Throws why no library is in use: the build's error, or a silent abort once the session ends.
     void CheckReady() const;
 
@@ -62,7 +63,7 @@ public:
     Ref<IDesignClasses> Classes();
     /// The class as the library in use describes it, else as the newest library kept from before that holds it was
     /// described, without loading any; nothing when none holds it.
-    std::optional<TClassDescription> KnownClass(std::string_view name);
+    virtual std::optional<TClassDescription> KnownClass(std::string_view name);
 
     /// The folder that the library for these units is kept in: the key of what goes into it.
     std::string LibraryFolder(const std::vector<TDesignUnit>& units) const;

@@ -77,8 +77,8 @@ std::vector<Ref<TFormDesigner>> OpenDesigners();
 Ref<TFormDesigner> OpenFrame(std::string_view frameClass);
 
 /// One designed form, frame or data module and its designer: the root in the design library, the components the
-/// designer knows of it, the selection, and the changes that can be taken back and made again. A dormant root keeps only its
-/// stream. Every change tells the module and every design notification. It places the project's frames inline,
+/// designer knows of it, the selection, and the changes that can be taken back and made again. A dormant root keeps
+/// only its stream. Every change tells the module and every design notification. It places the project's frames inline,
 /// whether or not they are open.
 class TFormDesigner : public IRoot, public IDesigner, public IDesignerFrames {
 public:
@@ -111,7 +111,7 @@ public:
     /// it waits for, and acts as a dormant root until then.
     bool Waiting() const { return static_cast<bool>(FOpening); }
     /// Runs `then` once the root is open: at once when it is, else after it is made or read.
-    void WhenOpen(std::function<void()> then);
+    virtual void WhenOpen(std::function<void()> then);
     /// The design library was replaced and the root moved to it: its components have new handles, and its form is
     /// a new widget that the surface takes over.
     void LibraryReplaced();

@@ -22,7 +22,7 @@ namespace {
 
 /// A class that is not among the design library's (a persistent part) knows only its own name.
 TStrings ClassChain(std::string_view className) {
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     if (const TClassDescription* description = classes ? classes->FindClass(className) : nullptr) {
         TStrings chain{description->Name};

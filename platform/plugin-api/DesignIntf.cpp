@@ -90,13 +90,48 @@ void IDesigner::Reparent(const TDesignSelection& /*controls*/, const Ref<IDesign
     throw Exception("This designer cannot move controls to another parent");
 }
 
-Ref<IComponentDesigners> Designers() { return InstalledDesigners(); }
+namespace {
 
-void InstallDesigners(Ref<IComponentDesigners> designers) { InstalledDesigners() = std::move(designers); }
+TDesignersLoader& InstalledLoader() {
+    static TDesignersLoader loader;
+    return loader;
+}
 
-void SetFormReadQuestions(Ref<IFormReadQuestions> questions) { InstalledQuestions() = std::move(questions); }
+}  // namespace
 
-Ref<IFormReadQuestions> FormReadQuestions() { return InstalledQuestions(); }
+Ref<IComponentDesigners> Designers() {
+    // The loader runs once: a designer that failed to load is not asked for again and again.
+    if (!InstalledDesigners())
+        if (auto load = std::exchange(InstalledLoader().Load, nullptr))
+            load();
+    return InstalledDesigners();
+}
+
+Ref<IComponentDesigners> LoadedDesigners() {
+    return InstalledDesigners();
+}
+
+void InstallDesigners(Ref<IComponentDesigners> designers) {
+    InstalledDesigners() = std::move(designers);
+}
+
+void SetDesignersLoader(TDesignersLoader loader) {
+    InstalledLoader() = std::move(loader);
+}
+
+TStrings DesignerExtensions() {
+    if (const auto designers = LoadedDesigners())
+        return designers->GetExtensions();
+    return InstalledLoader().Load ? InstalledLoader().Extensions : TStrings();
+}
+
+void SetFormReadQuestions(Ref<IFormReadQuestions> questions) {
+    InstalledQuestions() = std::move(questions);
+}
+
+Ref<IFormReadQuestions> FormReadQuestions() {
+    return InstalledQuestions();
+}
 
 namespace {
 
@@ -125,7 +160,7 @@ void SetAddToRepositoryCommand(TDesignerCommand command) { InstalledAddToReposit
 const TDesignerCommand& AddToRepositoryCommand() { return InstalledAddToRepository(); }
 
 Ref<IDesigner> ActiveDesigner() {
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     return designers ? designers->GetActiveDesigner() : nullptr;
 }
 

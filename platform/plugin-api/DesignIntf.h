@@ -408,10 +408,24 @@ struct IDesignerFrames : virtual IInterface {
     virtual std::string CopySelectionStream() { return {}; }
 };
 
-/// Null until the form designer is installed.
+/// The installed form designer. The first call loads it through the loader that the IDE set, so ask it only where a
+/// form is to be designed; null when there is none to load.
 Ref<IComponentDesigners> Designers();
-/// The form designer installs itself at start-up and goes with null at shut-down.
+/// The form designer when it is installed, null before it is loaded: what asks only about forms that are designed
+/// already.
+Ref<IComponentDesigners> LoadedDesigners();
+/// The form designer installs itself when it loads and goes with null at shut-down.
 void InstallDesigners(Ref<IComponentDesigners> designers);
+/// How the IDE loads the form designer when it is first needed: what the loader installs, Designers() answers. Its
+/// form-file extensions ("sfm") are known before it loads.
+struct TDesignersLoader {
+    std::function<void()> Load;
+    TStrings Extensions;
+};
+void SetDesignersLoader(TDesignersLoader loader);
+/// The form-file extensions of the designers, installed or to be loaded on demand, without loading them.
+TStrings DesignerExtensions();
+/// Null while no designer is loaded.
 Ref<IDesigner> ActiveDesigner();
 Ref<IRoot> ActiveRoot();
 

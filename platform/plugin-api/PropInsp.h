@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -187,5 +188,18 @@ struct INTAPropInspServices : virtual IInterface {
     virtual void SelectObjects(const TPersistentList& objects) = 0;
     virtual bool ObjectsSelected(const TPersistentList& objects) = 0;
 };
+
+/// Set from the Object Inspector's options. Whether read-only properties are listed at all, and whether a component
+/// reference lists the referenced component's properties as its children.
+extern bool GShowReadOnlyProps;
+extern bool GReferenceExpandable;
+
+/// Where the inspector's hidden property categories are remembered, as the names separated by ";". Set by the IDE
+/// at start-up; without it nothing is remembered.
+struct THiddenCategoriesStore {
+    std::function<std::string()> Load;
+    std::function<void(const std::string&)> Save;
+};
+THiddenCategoriesStore& HiddenCategoriesStore();
 
 }  // namespace dravel

@@ -25,5 +25,15 @@ inline void WaitForDesignLibrary(designer::TDesignEnvironment& environment) {
     environment.CheckReady();
 }
 
-/// The same for the installed form designer's library.
-inline void WaitForDesignLibrary() { WaitForDesignLibrary(*designer::InstalledDesignEnvironment()); }
+/// The same for the installed form designer's library. Asking for the designers loads the form designer, as the first
+/// form does.
+inline void WaitForDesignLibrary() {
+    Designers();
+    WaitForDesignLibrary(*designer::InstalledDesignEnvironment());
+}
+
+/// Whether the form designer is installed with a design library in use; neither loads at start-up.
+inline bool DesignLibraryInUse() {
+    const auto* environment = designer::InstalledDesignEnvironment();
+    return environment && environment->Ready();
+}

@@ -122,13 +122,13 @@ void TPropertyCategoryList::SetHiddenCategories(std::string_view names) {
 }
 
 void TPropertyCategoryList::SaveHiddenCategories() {
-    if (SaveHook)
-        SaveHook(HiddenCategories());
+    if (const auto& save = HiddenCategoriesStore().Save)
+        save(HiddenCategories());
 }
 
 void TPropertyCategoryList::LoadHiddenCategories() {
-    if (LoadHook)
-        SetHiddenCategories(LoadHook());
+    if (const auto& load = HiddenCategoriesStore().Load)
+        SetHiddenCategories(load());
 }
 
 void TPropertyCategoryList::SyncRegistered() {
@@ -145,6 +145,8 @@ void TPropertyCategoryList::SyncRegistered() {
 
 TPropertyCategoryList& PropertyCategoryList() {
     static TPropertyCategoryList list;
+    static const bool loaded = (list.LoadHiddenCategories(), true);
+    (void)loaded;
     list.SyncRegistered();
     return list;
 }

@@ -10,7 +10,8 @@
 
 /// The categories that the Object Inspector arranges properties by. Each has rules that say which properties it
 /// takes, a flag that shows or hides it, and a count of the properties it took since its matches were last cleared.
-/// Hiding a category hides it everywhere, and is remembered.
+/// Hiding a category hides it everywhere, and is remembered. The members that the IDE's packages call are virtual:
+/// they reach the list through the form designer's library entry, which loads when first needed.
 inline namespace dravel {
 
 class TPropertyCategory {
@@ -25,6 +26,7 @@ public:
         bool All = false;
     };
     TPropertyCategory(std::string name, TRules rules) : FName(std::move(name)), FRules(std::move(rules)) {}
+    virtual ~TPropertyCategory() = default;
 
     const std::string& GetName() const { return FName; }
     bool GetVisible() const { return FVisible; }
@@ -32,7 +34,7 @@ public:
     int GetMatchCount() const { return FMatchCount; }
     void ClearMatches() { FMatchCount = 0; }
     /// Whether the category takes the property; each match is counted.
-    bool Match(IProperty& property);
+    virtual bool Match(IProperty& property);
 
     /// The row that stands for the category in the inspector now; empty when none.
     TWeak<IProperty> Editor;
@@ -52,29 +54,28 @@ class TPropertyCategoryList {
 public:
     /// The standard categories, the miscellaneous one last.
     TPropertyCategoryList();
+    virtual ~TPropertyCategoryList() = default;
 
     int Count() const { return static_cast<int>(FCategories.size()); }
     TPropertyCategory& GetCategory(int index) { return *FCategories.at(index); }
     TPropertyCategory* FindCategory(std::string_view name);
     TPropertyCategory& MiscCategory() { return *FCategories.back(); }
-    void ClearMatches();
-    void ChangeVisibility(TVisibilityChange change);
+    virtual void ClearMatches();
+    virtual void ChangeVisibility(TVisibilityChange change);
     /// Adds the categories that design packages registered.
     void SyncRegistered();
 
-    /// The names of the hidden categories, separated by ";", as the hooks store them.
+    /// The names of the hidden categories, separated by ";", as HiddenCategoriesStore keeps them.
     std::string HiddenCategories() const;
     void SetHiddenCategories(std::string_view names);
-    void SaveHiddenCategories();
-    void LoadHiddenCategories();
-    /// Set by the IDE at start-up; without them nothing is remembered.
-    std::function<std::string()> LoadHook;
-    std::function<void(const std::string&)> SaveHook;
+    virtual void SaveHiddenCategories();
+    virtual void LoadHiddenCategories();
 
 private:
     std::vector<std::unique_ptr<TPropertyCategory>> FCategories;
 };
 
+/// Made with the hidden categories that the store remembers.
 TPropertyCategoryList& PropertyCategoryList();
 
 /// The name of the category that takes what no other does.

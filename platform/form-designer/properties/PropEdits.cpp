@@ -11,9 +11,6 @@
 
 inline namespace dravel {
 
-bool GShowReadOnlyProps = true;
-bool GReferenceExpandable = true;
-
 TPropertyEditor::TPropertyEditor(Ref<IDesigner> designer, TPersistentList objects, std::string path,
                                  TPropertyDescription description)
     : FDesigner(std::move(designer)),

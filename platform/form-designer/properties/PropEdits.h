@@ -19,11 +19,6 @@ inline namespace dravel {
 using TPropertyKinds = TFlagSet<TPropertyKind>;
 inline constexpr TPropertyKinds AllPropertyKinds = TPropertyKinds::FromBits((1u << 11) - 1);
 
-/// Set from the Object Inspector's options. Whether read-only properties are listed at all, and whether a component
-/// reference lists the referenced component's properties as its children.
-extern bool GShowReadOnlyProps;
-extern bool GReferenceExpandable;
-
 /// The kind of what a row edits; rows that stand for no property (a category) have none.
 struct IPropertyKind : virtual IInterface {
     virtual TPropertyKind GetKind() = 0;

@@ -38,7 +38,8 @@ protected:
     ~ISprigDesigner() = default;
 };
 
-/// One designed item in the tree. Its children are owned by it; its address stays until its root rebuilds.
+/// One designed item in the tree. Its children are owned by it; its address stays until its root rebuilds. The
+/// members that the IDE's packages call are virtual: they have the form designer's library loaded, not linked.
 /// Design packages derive their own sprigs (RegisterSprigType) from TComponentSprig, TTransientSprig or
 /// TAbstractCollectionSprig and override the virtual hooks: where the sprig hangs, what it shows, what it accepts.
 class TSprig {
@@ -82,9 +83,9 @@ public:
     virtual void FigureChildren();
 
     /// The sprig of that item, this one or one below it; with recursive false only this and its children.
-    TSprig* Find(const Ref<IInterface>& item, bool recursive = true);
+    virtual TSprig* Find(const Ref<IInterface>& item, bool recursive = true);
     /// Whether this sprig is sprig or one of its ancestors: a sprig cannot be dropped on itself or its own offspring.
-    bool Parents(const TSprig& sprig) const;
+    virtual bool Parents(const TSprig& sprig) const;
 
     /// Whether the dragged sprig may become a child of this one, and making it so; answers whether anything changed.
     /// By default the dragged sprig decides, through DragOverTo and DragDropTo.
@@ -195,7 +196,7 @@ public:
 
     /// The window that shows the tree; null when none does. Attaching rebuilds when the tree is out of date.
     ISprigDesigner* SprigDesigner() const { return FSprigDesigner; }
-    void SetSprigDesigner(ISprigDesigner* sprigDesigner);
+    virtual void SetSprigDesigner(ISprigDesigner* sprigDesigner);
 
     /// Set when the designer's items changed since the last rebuild.
     bool RepopulateNeeded() const { return FRepopulateNeeded; }
@@ -205,45 +206,45 @@ public:
     void Repopulate();
     /// The designer's items changed: with a window, or when forced, it rebuilds inside the window's bracket; else it
     /// rebuilds when a window attaches. Inside an update bracket the rebuild waits for the end.
-    void ItemsModified(bool force);
+    virtual void ItemsModified(bool force);
     /// Remembers each item's expansion, which the next rebuild applies.
-    void StoreTreeState();
+    virtual void StoreTreeState();
 
     void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
+    virtual void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
 
     /// Makes those items the designer's selection; the items that are no components are left out, and an empty
     /// list clears it. With changed, the tree is rebuilt first.
-    void SelectItems(const std::vector<Ref<IPersistentObject>>& items, bool changed);
+    virtual void SelectItems(const std::vector<Ref<IPersistentObject>>& items, bool changed);
 
     /// Whether the class can be made below the tree's root: a registered class that is no root class.
-    bool AcceptsClass(std::string_view className) const;
+    virtual bool AcceptsClass(std::string_view className) const;
 
     /// The Edit menu's commands go to the designer, whose selection the tree follows; Delete does what the
     /// selected sprigs' DeleteStyle says.
-    TEditState GetEditState();
-    bool EditAction(TEditAction action);
+    virtual TEditState GetEditState();
+    virtual bool EditAction(TEditAction action);
     /// Whether Delete takes anything of those sprigs, and taking it: the custom ones delete themselves, the
     /// designer deletes the components of the others, and those never deleted stay. Answers whether anything went.
     bool CanDeleteSprigs(const std::vector<TSprig*>& sprigs) const;
     bool DeleteSprigs(const std::vector<TSprig*>& sprigs);
 
     /// Up and Down for the one selected sprig; MoveSelected answers the sprig's index after the move.
-    bool CanMoveSelected(bool up) const;
-    int MoveSelected(bool up);
+    virtual bool CanMoveSelected(bool up) const;
+    virtual int MoveSelected(bool up);
 
     /// A sprig of the type registered for the component's class, in no place of the tree yet.
     std::unique_ptr<TSprig> MakeSprig(const Ref<IDesignComponent>& component);
 
     /// The one selected sprig; null for none or several.
-    TSprig* SelectedSprig() const;
+    virtual TSprig* SelectedSprig() const;
 
     /// Add for the one selected sprig that has add types.
-    bool CanAdd() const;
-    int SelectedAddTypeCount() const;
-    std::string SelectedAddType(int index) const;
-    void AddToSelected(int index);
+    virtual bool CanAdd() const;
+    virtual int SelectedAddTypeCount() const;
+    virtual std::string SelectedAddType(int index) const;
+    virtual void AddToSelected(int index);
 
 private:
     TSprig* SelectedAdder() const;
@@ -260,14 +261,16 @@ private:
 /// The root sprigs of all open designers, as the design notifications keep them.
 class TRootSprigList {
 public:
+    virtual ~TRootSprigList() = default;
+
     /// Null when the designer has none.
-    TRootSprig* FindRoot(const Ref<IDesigner>& designer) const;
+    virtual TRootSprig* FindRoot(const Ref<IDesigner>& designer) const;
     size_t Count() const { return FRoots.size(); }
 
-    void DesignerOpened(const Ref<IDesigner>& designer);
-    void DesignerClosed(const Ref<IDesigner>& designer);
+    virtual void DesignerOpened(const Ref<IDesigner>& designer);
+    virtual void DesignerClosed(const Ref<IDesigner>& designer);
     /// A change of the designer's items: its root rebuilds or marks itself out of date.
-    void ItemsModified(const Ref<IDesigner>& designer);
+    virtual void ItemsModified(const Ref<IDesigner>& designer);
 
 private:
     TRootSprig& RootOf(const Ref<IDesigner>& designer);

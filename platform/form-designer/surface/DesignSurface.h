@@ -49,7 +49,7 @@ public:
     /// Takes a form that the design runtime showed elsewhere.
     void AdoptForm(QWidget* form);
     /// What takes the mouse, the keys and drops from the palette: it lies over the form.
-    QWidget* Overlay() const;
+    virtual QWidget* Overlay() const;
 
     /// The components as the surface sees them now.
     const TSurfaceLayout& Layout();

@@ -321,7 +321,9 @@ TEST_F(PropEdits, EventsMakeShowAndRenameTheirHandlers) {
 }
 
 TEST(CollectionText, FindsItemsOutsideStringsAndNestedCollections) {
-    const TCollectionText items("<\n  item\n    Text = 'the end'\n  end\n  item\n    Columns = <\n      item\n      end>\n  end\n  item\n  end>");
+    const TCollectionText items(
+        "<\n  item\n    Text = 'the end'\n  end\n  item\n    Columns = <\n      item\n      end>\n  end\n  item\n  "
+        "end>");
     ASSERT_EQ(items.Items().size(), 3u);
     EXPECT_EQ(items.Caption(0, "TPanel"), "0 - Text = 'the end'");
     EXPECT_EQ(items.Caption(2, "TPanel"), "2 - TPanel");
@@ -382,11 +384,11 @@ TEST(PropCategories, MatchCountsAndTheMiscellaneousCategoryTakesTheRest) {
     EXPECT_EQ(list.MiscCategory().GetMatchCount(), 0);
 }
 
-TEST(PropCategories, HiddenCategoriesGoThroughTheHooks) {
+TEST(PropCategories, HiddenCategoriesGoThroughTheStore) {
     auto& list = PropertyCategoryList();
     std::string stored;
-    list.SaveHook = [&](const std::string& text) { stored = text; };
-    list.LoadHook = [&] { return std::string("Legacy;Layout;No such category"); };
+    HiddenCategoriesStore().Save = [&](const std::string& text) { stored = text; };
+    HiddenCategoriesStore().Load = [&] { return std::string("Legacy;Layout;No such category"); };
     list.LoadHiddenCategories();
     EXPECT_FALSE(list.FindCategory("Layout")->GetVisible());
     EXPECT_TRUE(list.FindCategory("Visual")->GetVisible());
@@ -398,8 +400,7 @@ TEST(PropCategories, HiddenCategoriesGoThroughTheHooks) {
     list.SaveHiddenCategories();
     EXPECT_EQ(stored, "Drag, Drop and Docking;Visual");
     list.ChangeVisibility(TVisibilityChange::ViewAll);
-    list.SaveHook = nullptr;
-    list.LoadHook = nullptr;
+    HiddenCategoriesStore() = {};
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <QLabel>
 
+#include "base/Files.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -41,6 +43,25 @@ TEST_F(WaitingForm, TheFirstFormShowsItsFrameWhileTheLibraryIsBuiltAndTheUnitCan
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed while the library builds }"));
         ASSERT_TRUE(ActiveDesigner()->CreateComponent("TButton", nullptr, TRect{16, 16, 75, 25}));
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// A start that designs nothing loads none of the designer, also with a unit open: the design packages answer from
+// their cache, which the first start wrote. The first form loads it, and opens as it always did.
+TEST_F(WaitingForm, NothingOfTheDesignerLoadsBeforeTheFirstForm) {
+    WriteFile(Path("Plain.pas"), "unit Plain;\n\ninterface\n\nimplementation\n\nend.\n");
+    Run({"-NS"}, [&] { Settle(); });
+    Run({"-NS", Path("Plain.pas")}, [&] {
+        Settle();
+        EXPECT_FALSE(tavrin::LoadedFormDesigner());
+        EXPECT_FALSE(LoadedDesigners());
+        EXPECT_THAT(DesignerExtensions(), ElementsAre("sfm"));
+        Menu("File|New|Application");
+        ASSERT_TRUE(tavrin::LoadedFormDesigner());
+        ASSERT_TRUE(LoadedDesigners());
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() && ActiveDesigner()->GetRootComponent(); });
+        EXPECT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form1");
     });
 }
 

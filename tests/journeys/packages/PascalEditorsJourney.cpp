@@ -10,9 +10,9 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/repository/GalleryCategories.h"
-#include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
@@ -167,7 +167,7 @@ TEST_F(PascalEditors, TheGalleryOffersThePackagesWizardAndChoosingItMakesItsUnit
     // choosing it then loads the package's code and runs it.
     ASSERT_TRUE(DeleteTree(keptLibrary));
     Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
-        EXPECT_FALSE(designer::InstalledDesignEnvironment()->Ready());
+        EXPECT_FALSE(DesignLibraryInUse());
         chooseWizard();
         WaitForDesignLibrary();
         WaitFor([] { return Page().GetEditBuffer()->GetText().find("TGauge2.Create(AOwner)") != std::string::npos; });

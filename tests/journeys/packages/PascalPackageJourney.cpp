@@ -54,7 +54,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         EXPECT_TRUE(settings.Store().Find(JoinKey(settings.BaseKey(), section), "Icon16")) << section;
     });
     Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
-        EXPECT_FALSE(designer::InstalledDesignEnvironment()->Ready());
+        EXPECT_FALSE(DesignLibraryInUse());
         auto cached = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
         ASSERT_TRUE(cached);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/ObjectSelection.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
-#include "plugin-api/Services.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Undo.h"
 
@@ -121,7 +121,7 @@ TEST_F(InspectorSelection, TheArrangeModeIsStoredAndRefillsOnlyWhenItChanges) {
 TEST_F(InspectorSelection, TheFilterListsMatchedCategoriesAndHidesThemEverywhere) {
     Arrange(TInspArrangeMode::ByName);
     std::string stored;
-    PropertyCategoryList().SaveHook = [&](const std::string& text) { stored = text; };
+    HiddenCategoriesStore().Save = [&](const std::string& text) { stored = text; };
     auto selection = New<TObjectSelection>(TPersistentList{A});
     const auto filter = selection->GetCategories();
     TStrings items;
@@ -147,7 +147,7 @@ TEST_F(InspectorSelection, TheFilterListsMatchedCategoriesAndHidesThemEverywhere
     EXPECT_EQ(filter->GetName(0), "Layout");
     EXPECT_EQ(filter->GetName(1), "Linkage");
     EXPECT_EQ(filter->GetName(filter->GetCount() - 1), "Miscellaneous");
-    PropertyCategoryList().SaveHook = nullptr;
+    HiddenCategoriesStore().Save = nullptr;
 }
 
 TEST_F(InspectorSelection, ExpandedRowsCarryOverToTheNextSelection) {

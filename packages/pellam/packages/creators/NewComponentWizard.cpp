@@ -11,10 +11,10 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/palette/CompPalMgr.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/project/PackageProject.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Personalities.h"
@@ -113,7 +113,7 @@ public:
     /// serving the user, and nothing when it is asked to stop first.
     TStrings GetRegisteredComponents() override {
         if (IsMainThread()) {
-            if (auto* environment = designer::InstalledDesignEnvironment())
+            if (auto* environment = FormDesignEnvironment())
                 environment->Require();
             return RegisteredEntries();
         }
@@ -123,7 +123,7 @@ public:
         };
         const auto answer = std::make_shared<TAnswer>();
         Synchronize([answer] {
-            auto* environment = designer::InstalledDesignEnvironment();
+            auto* environment = FormDesignEnvironment();
             if (!environment)
                 return answer->Ready.Set();
             // A library that fails to build leaves the list empty; the build says why when a form next needs it.

@@ -5,12 +5,12 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "pellam/packages/designer/DesignerStartup.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
-#include "pellam/packages/designer/DesignerStartup.h"
-#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "ui/Images.h"
 
 namespace pellam {
@@ -22,7 +22,7 @@ constexpr char UnknownName[] = "Unknown";
 int NotifierIndex = -1;
 
 bool IsFrameClass(std::string_view className) {
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     const TClassDescription* description = classes ? classes->FindClass(className) : nullptr;
     return description && description->IsRoot;

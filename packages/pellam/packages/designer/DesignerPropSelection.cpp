@@ -7,13 +7,14 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/StringList.h"
-#include "form-designer/surface/DesignSurface.h"
-#include "plugin-api/DeskUtil.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/personality/registration/TesselHelp.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace pellam {
@@ -25,6 +26,7 @@ namespace {
 
 Ref<TDesignerPropSelection> Instance;
 int NotificationIndex = -1;
+TEventBase::THandlerId TypedOnSelectionUse = 0;
 
 std::optional<TPropertyKind> KindOf(IProperty& property) {
     if (auto* kind = dynamic_cast<IPropertyKind*>(&property))
@@ -94,7 +96,7 @@ TDesignerPropSelection::~TDesignerPropSelection() {
 
 void TDesignerPropSelection::SetCurrentSubItem(const Ref<IProperty>& item) {
     if (item == FCurrentSubItem) {
-        auto* editor = dynamic_cast<TPropertyEditor*>(item.Get());
+        auto* editor = tavrin::FormDesigner().PropertyEditorOf(item.Get());
         if (!editor || !editor->HasVolatileSubProperties())
             return;
     }
@@ -164,7 +166,7 @@ void TDesignerPropSelection::InvokeHelp(const Ref<IProperty>& property) {
     THelpClassChain classes;
     if (FInstances->FActiveObject) {
         const std::string className = FInstances->FActiveObject->GetClassName();
-        const auto designers = Designers();
+        const auto designers = LoadedDesigners();
         const auto library = designers ? designers->GetClasses() : nullptr;
         const auto* description = library ? library->FindClass(className) : nullptr;
         classes.push_back({className, description ? description->UnitName : std::string()});
@@ -206,10 +208,12 @@ void TDesignerPropSelection::Rebuild() {
     FProperties.clear();
     FSubProperties.clear();
     FCurrentSubItem = nullptr;
-    auto& categories = PropertyCategoryList();
-    if (GetArrangeMode() == TInspArrangeMode::ByCategory)
+    // Before the form designer loads no category has a row.
+    if (auto* library = tavrin::LoadedFormDesigner(); library && GetArrangeMode() == TInspArrangeMode::ByCategory) {
+        auto& categories = library->PropertyCategoryList();
         for (int index = 0; index < categories.Count(); ++index)
             categories.GetCategory(index).Editor = nullptr;
+    }
 
     const auto services = PropInspServices();
     if (FSelection.empty()) {
@@ -218,10 +222,10 @@ void TDesignerPropSelection::Rebuild() {
             services->SetSelection(nullptr);
         return;
     }
-    categories.ClearMatches();
+    tavrin::FormDesigner().PropertyCategoryList().ClearMatches();
     SetActiveObject(FSelection.front());
-    GetComponentProperties(FSelection, AllPropertyKinds, FDesigner,
-                           [this](const Ref<IProperty>& property) { AddProperty(property); });
+    tavrin::FormDesigner().GetComponentProperties(FSelection, AllPropertyKinds, FDesigner,
+                                                  [this](const Ref<IProperty>& property) { AddProperty(property); });
     for (const auto& [name, row] : FCategoryRows)
         FProperties.push_back(row);
     FCategoryRows.clear();
@@ -426,11 +430,14 @@ bool EditTypedOnSelection(const Ref<IDesignComponent>& component, char32_t chara
 void InitDesignerPropSelection() {
     Instance = New<TDesignerPropSelection>();
     NotificationIndex = RegisterDesignNotification(Instance);
-    design::SetTypedOnSelection(EditTypedOnSelection);
+    TypedOnSelectionUse = tavrin::WhenFormDesignerLoads(
+        [](designer::IFormDesignerLibrary& library) { library.SetTypedOnSelection(EditTypedOnSelection); });
 }
 
 void DoneDesignerPropSelection() {
-    design::SetTypedOnSelection(nullptr);
+    tavrin::ForgetFormDesignerUse(std::exchange(TypedOnSelectionUse, 0));
+    if (auto* library = tavrin::LoadedFormDesigner())
+        library->SetTypedOnSelection(nullptr);
     UnregisterDesignNotification(std::exchange(NotificationIndex, -1));
     Instance = nullptr;
 }

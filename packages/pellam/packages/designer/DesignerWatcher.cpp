@@ -19,7 +19,7 @@ void TDesignerDeactivater::BeforeDestruction() {
 }
 
 void TDesignerDeactivater::EditorFocused() {
-    if (const auto designers = Designers(); designers && designers->GetActiveDesigner())
+    if (const auto designers = LoadedDesigners(); designers && designers->GetActiveDesigner())
         designers->Deactivate();
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
-#include "form-designer/surface/DesignSurface.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designer/DesignEnvironment.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -15,6 +15,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/designer/inspector/FrmPrint.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -155,7 +156,7 @@ void TFormEditorView::Display(const Ref<IInterface>& context, QWidget* view) {
         wrapper->DisplayDesigner(*static_cast<TEditorFormDesigner*>(view));
     } else {
         wrapper->HideDesigner();
-        if (const auto designers = Designers())
+        if (const auto designers = LoadedDesigners())
             designers->Deactivate();
     }
 }
@@ -255,7 +256,7 @@ void TRootDesignerWrapper::DisplayDesigner(TEditorFormDesigner& frame) {
     if (designer->GetSelection().empty())
         if (const auto form = designer->GetRootComponent())
             designer->SelectComponent(form);
-    design::ActivateDesigner(designer);
+    tavrin::FormDesigner().ActivateDesigner(designer);
     ActivateDesignEnvironment();
     surface->setFocus(Qt::OtherFocusReason);
 }

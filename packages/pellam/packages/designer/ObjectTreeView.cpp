@@ -4,12 +4,12 @@
 #include "pellam/packages/palette/PaletteIcons.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QToolBar>
 #include <optional>
 
@@ -18,10 +18,12 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
@@ -54,8 +56,13 @@ QIcon SprigIcon(TSprigKind kind) {
     return {};
 }
 
+/// What a row holds: its sprig.
+struct TSprigRow {
+    TSprig* Sprig = nullptr;
+};
+
 TSprig* SprigOf(TVirtualNode& row) {
-    return row.DataOr<TSprig*>();
+    return row.DataOr<TSprigRow>().Sprig;
 }
 
 /// The tool picked on the palette and the class it makes; none when no component tool is picked.
@@ -197,6 +204,13 @@ void TObjectTreeView::BindTree() {
 
 // Showing a root
 
+TRootSprigList& TObjectTreeView::RootSprigs() {
+    // Made when a designer is first there, which has the form designer loaded.
+    if (!FRootSprigs)
+        FRootSprigs = tavrin::FormDesigner().NewRootSprigList();
+    return *FRootSprigs;
+}
+
 void TObjectTreeView::SetRootSprig(TRootSprig* root) {
     ++FSelectLocks;
     TFinally unlock([this] { --FSelectLocks; });
@@ -220,7 +234,7 @@ QIcon TObjectTreeView::ClassIcon(const std::string& className) {
         return known->second;
     // The class's own icon, else the nearest ancestor's, as the palette shows it.
     TStrings names{className};
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     if (const TClassDescription* described = classes ? classes->FindClass(className) : nullptr)
         for (const auto& ancestor : described->Ancestors) {
@@ -255,7 +269,7 @@ void TObjectTreeView::Populate() {
 void TObjectTreeView::AddRows(TVirtualNode* parent, TSprig& sprig) {
     if (sprig.Hidden())
         return;
-    TVirtualNode* row = FTree->AddChild(parent, &sprig);
+    TVirtualNode* row = FTree->AddChild(parent, TSprigRow{&sprig});
     FRows[&sprig] = row;
     for (const auto& child : sprig.Children())
         AddRows(row, *child);
@@ -309,9 +323,9 @@ void TObjectTreeView::SelectionChanged(const Ref<IDesigner>& designer, const TDe
     ++FSelectLocks;
     TFinally unlock([this] { --FSelectLocks; });
     // A designer opened before this window has no root yet; one that has keeps it, rebuilt only when its items change.
-    if (designer && !FRootSprigs.FindRoot(designer))
-        FRootSprigs.DesignerOpened(designer);
-    TRootSprig* root = designer ? FRootSprigs.FindRoot(designer) : nullptr;
+    if (designer && !RootSprigs().FindRoot(designer))
+        RootSprigs().DesignerOpened(designer);
+    TRootSprig* root = designer ? RootSprigs().FindRoot(designer) : nullptr;
     if (!root) {
         SetRootSprig(nullptr);
         return;
@@ -362,27 +376,27 @@ void TObjectTreeView::SyncSelect() {
 // What the designers say
 
 void TObjectTreeView::DesignerOpened(const Ref<IDesigner>& designer, bool) {
-    FRootSprigs.DesignerOpened(designer);
+    RootSprigs().DesignerOpened(designer);
 }
 
 void TObjectTreeView::DesignerClosed(const Ref<IDesigner>& designer, bool) {
     ++FSelectLocks;
     TFinally unlock([this] { --FSelectLocks; });
-    if (FRootSprig && FRootSprig == FRootSprigs.FindRoot(designer))
+    if (FRootSprig && FRootSprig == RootSprigs().FindRoot(designer))
         SetRootSprig(nullptr);
-    FRootSprigs.DesignerClosed(designer);
+    RootSprigs().DesignerClosed(designer);
 }
 
 void TObjectTreeView::ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
-    FRootSprigs.ItemsModified(designer);
+    RootSprigs().ItemsModified(designer);
 }
 
 void TObjectTreeView::ItemsModified(const Ref<IDesigner>& designer) {
-    FRootSprigs.ItemsModified(designer);
+    RootSprigs().ItemsModified(designer);
 }
 
 void TObjectTreeView::ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
-    if (TRootSprig* root = FRootSprigs.FindRoot(designer))
+    if (TRootSprig* root = RootSprigs().FindRoot(designer))
         root->SetRepopulateNeeded();
     PostRefreshMessage(designer);
 }
@@ -707,6 +721,8 @@ void TObjectTreeView::ViewObjTreeViewCommandExecute() {
 
 namespace {
 
+TEventBase::THandlerId ImageOffsetUse = 0;
+
 /// The structure view shows a designed form's items with the tree's images.
 void HandImagesToStructureView() {
     const auto view = Service<IOTAStructureView>();
@@ -720,7 +736,9 @@ void HandImagesToStructureView() {
             return;
         offset = offset < 0 ? index : offset;
     }
-    GImageOffset = offset;
+    // The structure view's rows are the form designer's, which is told once it has loaded.
+    ImageOffsetUse = tavrin::WhenFormDesignerLoads(
+        [offset](designer::IFormDesignerLibrary& library) { library.SetStructureImageOffset(offset); });
 }
 
 /// The command lives in the main menu, so that the window is made only when it is first shown.
@@ -748,6 +766,7 @@ void OnMainFormCreated() {
 }
 
 void OnMainFormDestroyed() {
+    tavrin::ForgetFormDesignerUse(std::exchange(ImageOffsetUse, 0));
     Window.Reset();
     delete ViewCommand.data();
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     TVirtualTree& TreeView() const { return *FTree; }
     TRootSprig* GetRootSprig() const { return FRootSprig; }
     void SetRootSprig(TRootSprig* root);
-    TRootSprigList& RootSprigs() { return FRootSprigs; }
+    TRootSprigList& RootSprigs();
     /// The row of a sprig; null for a hidden sprig or one of another root.
     TVirtualNode* NodeOf(const TSprig* sprig) const;
     /// The last designer selection had items that the tree shows no row for.
@@ -93,7 +94,7 @@ private:
 
     TVirtualTree* FTree;
     TMenu* FAddPopupMenu;
-    TRootSprigList FRootSprigs;
+    std::unique_ptr<TRootSprigList> FRootSprigs;
     TRootSprig* FRootSprig = nullptr;
     std::unordered_map<const TSprig*, TVirtualNode*> FRows;
     std::map<std::string, QIcon, TLessText> FClassIcons;

@@ -1,6 +1,5 @@
 #include "pellam/packages/designer/PropInspIDEInsight.h"
 
-#include "form-designer/properties/PropEdits.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
@@ -28,8 +27,6 @@ void TPropInspIDEInsightItem::Execute() {
 }
 
 std::string TPropInspIDEInsightItem::GetDescription() {
-    if (auto* editor = dynamic_cast<TPropertyEditor*>(FProperty.Get()))
-        return editor->PropDescription().TypeName;
     if (auto typeName = Supports<IPropertyTypeName>(FProperty))
         return typeName->GetPropTypeName();
     return {};

@@ -8,16 +8,16 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/FormDesigner.h"
-#include "form-designer/SfmDesigner.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/palette/PaletteIcons.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 
@@ -30,6 +30,7 @@ using tavrin::TRegModule;
 /// The unit whose registration routine runs.
 TRegModule* RegistrationModule = nullptr;
 int LoadCount = 0;
+TEventBase::THandlerId BeforeDesignUse = 0;
 /// The last group handed to a package: what it registers goes with it when it unloads.
 int LastGroup = NoPackageGroup;
 
@@ -53,9 +54,10 @@ void RegisterStreamingClass(const std::string& className, const std::string& pac
         if (auto item = Supports<IOTAComponentPaletteItem>(services->GetBaseGroup()->FindItemByName(className, true)))
             if (const std::string owner = item->GetPackageName();
                 !owner.empty() && !TComponentPaletteManager::SamePackageName(owner, packageName))
-                throw EFilerError(Format(
-                    "Component %s can't be registered by package %s because it has already been registered by package %s",
-                    className, packageName, owner));
+                throw EFilerError(
+                    Format("Component %s can't be registered by package %s because it has already been registered by "
+                           "package %s",
+                           className, packageName, owner));
     throw EFilerError(Format("A class named %s already exists", className));
 }
 
@@ -108,7 +110,7 @@ std::string RegistrationKey(const TDesignPackage& package) {
 
 /// The classes by name, as the design library describes them; one it does not describe yet goes by its name.
 std::vector<TComponentClassRef> ClassesNamed(const TStrings& classNames) {
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     std::vector<TComponentClassRef> result;
     for (const auto& name : classNames) {
@@ -175,9 +177,8 @@ private:
     /// Every designer designs a root of any class.
     static TValidModules ValidModules() {
         TValidModules modules;
-        if (const auto designers = Designers())
-            for (const auto& extension : designers->GetExtensions())
-                modules.emplace_back(extension, true);
+        for (const auto& extension : DesignerExtensions())
+            modules.emplace_back(extension, true);
         return modules;
     }
 };
@@ -199,11 +200,14 @@ void InitDesignPackages() {
         if (auto* profile = TProfileData::Active())
             profile->EnableDemandLoadReport(detailed);
     };
-    designer::SetBeforeDesign(LoadPendingDesignPackages);
+    BeforeDesignUse = tavrin::WhenFormDesignerLoads(
+        [](designer::IFormDesignerLibrary& library) { library.SetBeforeDesign(LoadPendingDesignPackages); });
 }
 
 void DoneDesignPackages() {
-    designer::SetBeforeDesign(nullptr);
+    tavrin::ForgetFormDesignerUse(std::exchange(BeforeDesignUse, 0));
+    if (auto* library = tavrin::LoadedFormDesigner())
+        library->SetBeforeDesign(nullptr);
     ForceDemandLoadStateProc = nullptr;
     EnableDemandLoadReportProc = nullptr;
     InstallDesignRegistrationHost(nullptr);
@@ -292,7 +296,7 @@ void TIDEDesignPackage::Load() {
             return JoinDesignLibrary();
         // Registered from the cache: what is used of it needs its code, which the design library holds. It is on its
         // way; the cache answers for the package until it is in use, and the forms open when it is.
-        if (auto* environment = designer::InstalledDesignEnvironment())
+        if (auto* environment = FormDesignEnvironment())
             environment->Require();
         return;
     }
@@ -344,7 +348,7 @@ void TIDEDesignPackage::DelayLoad() {
     if (!FProfileData || !FProfileData->GetCanDemandLoad())
         return Load();
     // While a form is designed its editors are needed at once.
-    if (!IsPascalFile() && !designer::OpenDesigners().empty())
+    if (auto* library = tavrin::LoadedFormDesigner(); !IsPascalFile() && library && !library->OpenDesigners().empty())
         return Load();
     FProfileData->RegisterComponentCache();
     if (IsPascalFile()) {

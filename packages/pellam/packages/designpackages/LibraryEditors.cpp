@@ -8,19 +8,17 @@
 #include "base/Format.h"
 #include "base/Json.h"
 #include "base/Paths.h"
-#include "design-runtime/DesignRequests.h"
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
-#include "form-designer/properties/PropEdits.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/ModuleServices.h"
-#include "plugin-api/Projects.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/Wizards.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/packages/ExpertReg.h"
 
 namespace pellam {
@@ -28,10 +26,10 @@ namespace {
 
 /// Asks the design library in use; throws when none is.
 std::string AskLibrary(std::string_view request) {
-    auto* environment = designer::InstalledDesignEnvironment();
-    if (!environment || !environment->Ready())
+    auto* library = tavrin::LoadedFormDesigner();
+    if (!library)
         throw EInvalidOperation("The design library that holds the package's code is not loaded");
-    return environment->Runtime().Library().Request(request);
+    return library->AskDesignLibrary(request);
 }
 
 /// How the library names a designed component: "Form1.Gauge1", the root's name alone for the root. Empty for an
@@ -81,79 +79,6 @@ private:
         return *FVerbs;
     }
     std::optional<TStrings> FVerbs;
-};
-
-/// A property editor written in Pascal: each question is asked of the editor in the library, about each object.
-class TLibraryPropertyRow : public TPropertyEditor {
-public:
-    TLibraryPropertyRow(const TPropertyEditorSite& site, TStrings references, std::string editorClass)
-        : TPropertyEditor(site.Designer, site.Objects, site.Path, site.Description),
-          FReferences(std::move(references)),
-          FEditorClass(std::move(editorClass)) {}
-
-    TPropertyAttributes GetAttributes() override {
-        if (!FAttributes) {
-            FAttributes.emplace();
-            FMultiSelect = false;
-            for (const auto& name : SplitList(Ask("Attributes", 0), ',')) {
-                static const std::pair<const char*, TPropertyAttribute> known[] = {
-                    {"ValueList", TPropertyAttribute::ValueList},
-                    {"SortList", TPropertyAttribute::SortList},
-                    {"Dialog", TPropertyAttribute::Dialog},
-                    {"ReadOnly", TPropertyAttribute::ReadOnly},
-                    {"DisplayReadOnly", TPropertyAttribute::DisplayReadOnly},
-                };
-                for (const auto& [text, attribute] : known)
-                    if (name == text)
-                        FAttributes->Set(attribute);
-                FMultiSelect = FMultiSelect || name == "MultiSelect";
-            }
-        }
-        return *FAttributes;
-    }
-    bool AllowsMultiSelect() override {
-        GetAttributes();
-        return FMultiSelect;
-    }
-    std::optional<std::string> GetEditValue() override {
-        std::optional<std::string> common;
-        for (size_t index = 0; index < FReferences.size(); ++index) {
-            std::string value = Ask("Value", index);
-            if (common && *common != value)
-                return std::nullopt;
-            common = std::move(value);
-        }
-        return common;
-    }
-    void SetValue(std::string_view value) override {
-        if (GetAttributes().Has(TPropertyAttribute::DisplayReadOnly))
-            throw Exception(Format("%s cannot be changed", GetName()));
-        // The editor sets the value of every object, as one change of the designer, which can be undone; one that it
-        // refuses leaves the ones before it changed.
-        Change("SetValue", Join(FReferences, ","), value);
-    }
-    TStrings GetValues() override { return Lines(Ask("Values", 0)); }
-    void Edit() override { Change("Edit", FReferences.front()); }
-
-private:
-    std::string Request(std::string_view operation, std::string_view references, std::string_view value) const {
-        return Concat(
-            {"PropertyEditor\n", operation, "\n", FEditorClass, "\n", references, "\n", GetPath(), "\n", value});
-    }
-    std::string Ask(std::string_view operation, size_t index) const {
-        return AskLibrary(Request(operation, FReferences[index], {}));
-    }
-    void Change(std::string_view operation, std::string_view references, std::string_view value = {}) const {
-        const auto component = Supports<IDesignComponent>(GetComponent());
-        if (!component)
-            throw EInvalidOperation(Format("%s is no designed component", FReferences.front()));
-        component->ChangeInLibrary(Request(operation, references, value));
-    }
-
-    TStrings FReferences;
-    std::string FEditorClass;
-    std::optional<TPropertyAttributes> FAttributes;
-    bool FMultiSelect = false;
 };
 
 /// A selection editor written in Pascal: its commands are asked of the library and run there.
@@ -319,6 +244,7 @@ std::string ServeWizard(std::string_view operation, const TStrings& args) {
 }
 
 int WizardRequests = 0;
+TEventBase::THandlerId WizardRequestsUse = 0;
 std::string AwaitedWizard;
 
 }  // namespace
@@ -371,7 +297,8 @@ void RegisterLibraryItems(const TLibraryRegistrations& registrations, std::strin
                 }
                 if (references.empty())
                     return nullptr;
-                return New<TLibraryPropertyRow>(site, std::move(references), editorClass);
+                // Rows are asked for while a form is designed, so the form designer is there.
+                return tavrin::FormDesigner().NewLibraryPropertyEditor(site, std::move(references), editorClass);
             },
             editor.EditorClass);
     for (const auto& editor : registrations.SelectionEditors)
@@ -407,11 +334,16 @@ void RunAwaitedWizard() {
 }
 
 void InitLibraryEditors() {
-    WizardRequests = design::ServeDesignRequests("Wizard", ServeWizard);
+    // The design library asks only once the form designer has loaded it.
+    WizardRequestsUse = tavrin::WhenFormDesignerLoads([](designer::IFormDesignerLibrary& library) {
+        WizardRequests = library.ServeDesignRequests("Wizard", ServeWizard);
+    });
 }
 
 void DoneLibraryEditors() {
-    design::StopServingDesignRequests(std::exchange(WizardRequests, 0));
+    tavrin::ForgetFormDesignerUse(std::exchange(WizardRequestsUse, 0));
+    if (auto* library = tavrin::LoadedFormDesigner(); library && WizardRequests != 0)
+        library->StopServingDesignRequests(std::exchange(WizardRequests, 0));
     AwaitedWizard.clear();
 }
 

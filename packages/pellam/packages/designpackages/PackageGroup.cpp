@@ -8,9 +8,9 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 
@@ -21,11 +21,11 @@ namespace {
 /// The unit that declares the class in the design library in use, else in one kept from before as it was
 /// described: a package registers before any library loads.
 std::string KnownUnitOf(std::string_view className) {
-    if (const auto designers = Designers(); designers && designers->GetClasses()) {
+    if (const auto designers = LoadedDesigners(); designers && designers->GetClasses()) {
         const auto* described = designers->GetClasses()->FindClass(className);
         return described ? described->UnitName : std::string();
     }
-    auto* environment = designer::InstalledDesignEnvironment();
+    auto* environment = FormDesignEnvironment();
     const auto described = environment ? environment->KnownClass(className) : std::nullopt;
     return described ? described->UnitName : std::string();
 }

@@ -12,15 +12,16 @@
 #include "base/Settings.h"
 #include "base/StringList.h"
 #include "compiler/SourceSet.h"
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -72,9 +73,8 @@ void RegisterPascalEditors(std::string_view registrations) {
 class TLibraryWatch : public IDesignNotification {
 public:
     void ClassesChanged(const Ref<IDesignClasses>& classes) override {
-        auto* environment = designer::InstalledDesignEnvironment();
-        const std::string registrations =
-            environment && environment->Ready() ? environment->Runtime().Library().Registrations() : std::string();
+        auto* library = tavrin::LoadedFormDesigner();
+        const std::string registrations = library ? library->DesignLibraryRegistrations() : std::string();
         if (classes)
             RegisterPascalEditors(registrations);
         if (!classes || !tavrin::PackageCacheEnabled())
@@ -134,7 +134,7 @@ void InitPascalPackages() {
     UnitsChangedId = DesignLibraryUnitsChanged().Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
     if (auto* manager = ComponentPaletteManager()) {
         manager->SetClassPackageEvent(PascalPackageOfClass);
-        if (auto designers = Designers(); designers && designers->GetClasses())
+        if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
             manager->RegisterClasses(designers->GetClasses()->GetClasses());
     }
     // After the palette's own watch, so that the components are on it when the cache is written.
@@ -218,7 +218,8 @@ void UpdateDesignLibrary(bool rebuilt) {
         PendingRebuilt = PendingRebuilt || rebuilt;
         return;
     }
-    auto* environment = designer::InstalledDesignEnvironment();
+    // Until the form designer loads there is no library to build anew: it is built of the units installed then.
+    auto* environment = LoadedFormDesignEnvironment();
     if (!environment)
         return;
     auto units = InstalledPascalUnits();

@@ -5,12 +5,11 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "base/Threads.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormTree.h"
-#include "form-designer/FormDesigner.h"
-#include "form-designer/FormText.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
@@ -19,6 +18,7 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -101,17 +101,17 @@ std::string PrepareReadAheadForm(const std::string& fileName) {
         std::rethrow_exception(read->FormError);
     std::string className = FormClassName(*read->Form);
     const auto format = TestStreamFormat(std::string_view(read->Bytes).substr(0, 256));
-    designer::PrepareForm(fileName, {.Binary = std::move(*read->Form),
-                                     .IsText = format == TStreamOriginalFormat::Text ||
-                                               format == TStreamOriginalFormat::Utf8Text});
+    tavrin::FormDesigner().PrepareForm(
+        fileName, {.Binary = std::move(*read->Form),
+                   .IsText = format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text});
     return className;
 }
 
 /// The form files that a unit opens with, one for each kind of form there is.
 TStrings FormsOfUnit(std::string_view fileName) {
     TStrings forms;
-    if (const auto designers = Designers(); designers && IsPascalUnitFile(fileName))
-        for (const std::string& extension : designers->GetExtensions())
+    if (IsPascalUnitFile(fileName))
+        for (const std::string& extension : DesignerExtensions())
             forms.push_back(ChangeFileExt(fileName, "." + extension));
     return forms;
 }
@@ -247,7 +247,8 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
 
 void TPascalCodeMgrModHandler::WhenRootOpen(std::function<void()> then) {
     // Called by the root itself, which it outlives; the module goes with its root.
-    if (auto* designer = dynamic_cast<designer::TFormDesigner*>(FRoot.Get()); designer && designer->Waiting())
+    auto* library = tavrin::LoadedFormDesigner();
+    if (auto* designer = library ? library->FormDesignerOf(FRoot.Get()) : nullptr; designer && designer->Waiting())
         designer->WhenOpen([self = TWeak<TPascalCodeMgrModHandler>(this), then = std::move(then)] {
             if (self.Get())
                 then();
@@ -267,19 +268,25 @@ void TPascalCodeMgrModHandler::FormModified() {
 }
 
 Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& formExtension) {
-    const auto designers = Designers();
-    if (!designers)
+    // The form designer loads with the first unit that has a form.
+    const TStrings extensions = DesignerExtensions();
+    if (extensions.empty())
         return {};
-    formExtension = FUpdater->HasForm(designers->GetExtensions());
-    if (!formExtension.empty())
-        return designers->Find(formExtension);
+    formExtension = FUpdater->HasForm(extensions);
+    if (!formExtension.empty()) {
+        const auto designers = Designers();
+        return designers ? designers->Find(formExtension) : nullptr;
+    }
     const auto project = MainProjectGroup().FindProjectOfFile(FSourceBuffer->FileName());
     const auto affinity =
         project ? PersonalityServices()->FindTrait<IDesignerAfinityTrait>(project->GetPersonality()) : nullptr;
     if (!affinity)
         return {};
     formExtension = FUpdater->HasForm(affinity->GetFormExtensions());
-    return formExtension.empty() ? nullptr : designers->Find(affinity->GetDesignerExtension());
+    if (formExtension.empty())
+        return nullptr;
+    const auto designers = Designers();
+    return designers ? designers->Find(affinity->GetDesignerExtension()) : nullptr;
 }
 
 namespace {
@@ -301,7 +308,7 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         // While it reads, the designer asks whether the form's handlers exist and what its ancestor is: the class
         // that the form file names answers for the unit until the form's own name is known.
         // Whatever the designer leaves of a form made ahead goes when it has loaded.
-        TFinally unprepared([&] { designer::TakePreparedForm(formFile); });
+        TFinally unprepared([&] { tavrin::FormDesigner().TakePreparedForm(formFile); });
         std::string stored;
         if (!creator.Any && module.GetFileSystemId().empty())
             stored = PrepareReadAheadForm(formFile);
@@ -493,8 +500,7 @@ bool TPascalCodeMgrModHandler::HasForm() {
     if (FFormChecked || !FUpdater)
         return false;
     FFormChecked = true;
-    const auto designers = Designers();
-    return designers && !FUpdater->HasForm(designers->GetExtensions()).empty();
+    return !FUpdater->HasForm(DesignerExtensions()).empty();
 }
 
 std::string TPascalCodeMgrModHandler::GetFormFileName() {
@@ -578,9 +584,8 @@ void TPascalCodeMgrModHandler::SwapSourceVisualView() {
 std::string TPascalCodeMgrModHandler::GetSaveFilter() {
     if (const auto other = Supports<IOverrideInternalModuleInfo>(FSourceModule.Get()))
         return other->GetSaveFilter();
-    const auto designers = Designers();
     TStrings masks;
-    for (const std::string& extension : designers ? designers->GetExtensions() : TStrings{})
+    for (const std::string& extension : DesignerExtensions())
         masks.push_back(Concat({"*.", extension}));
     // Without a form designer the module's own filter serves.
     if (masks.empty())

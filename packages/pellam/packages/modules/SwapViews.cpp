@@ -155,10 +155,11 @@ void CheckFileDates(TSourceModule& module) {
 std::string TPascalCodeMgrModHandler::GetDesignerExt() {
     if (FDesigner)
         return FDesigner->GetFormExtension();
-    const auto designers = Designers();
     const std::string ext = FSourceModule ? ExtractFileExt(FSourceModule->GetFileName()) : std::string();
-    const auto designer = designers && ext.size() > 1 ? designers->Find(ext.substr(1)) : nullptr;
-    return designer ? designer->GetFormExtension() : DefaultFormExt;
+    for (const std::string& extension : DesignerExtensions())
+        if (ext.size() > 1 && SameText(extension, std::string_view(ext).substr(1)))
+            return extension;
+    return DefaultFormExt;
 }
 
 bool TPascalCodeMgrModHandler::GetUnitSourceExists(std::string& ext) {

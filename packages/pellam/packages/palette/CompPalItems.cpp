@@ -439,7 +439,7 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
     // The project's forms that are frames, by the designer's own test where it has one, else by the class that
     // the project names for the form.
     auto test = Supports<IDesignerFrames>(designer);
-    auto designers = Designers();
+    auto designers = LoadedDesigners();
     auto classes = designers ? designers->GetClasses() : nullptr;
     const auto isFrame = [&](const tavrin::TUsesEntry& entry) {
         if (test)

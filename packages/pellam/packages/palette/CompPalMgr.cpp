@@ -79,7 +79,7 @@ public:
     void DesignerActivated(const Ref<IDesigner>& designer) override {
         if (!Manager)
             return;
-        if (auto designers = Designers(); designers && designers->GetClasses() != FClasses.Lock())
+        if (auto designers = LoadedDesigners(); designers && designers->GetClasses() != FClasses.Lock())
             ClassesChanged(designers->GetClasses());
         Manager->RootActivatedEvent(designer);
     }
@@ -150,7 +150,7 @@ std::string DesignerName(const Ref<IDesigner>& designer) {
 
 bool DesignerShowsControls(const Ref<IDesigner>& designer) {
     auto root = designer ? designer->GetRoot() : nullptr;
-    auto designers = Designers();
+    auto designers = LoadedDesigners();
     auto classes = designers ? designers->GetClasses() : nullptr;
     const TClassDescription* rootClass = root && classes ? classes->FindClass(root->GetAncestorClassName()) : nullptr;
     return !rootClass || rootClass->IsControl;
@@ -591,7 +591,7 @@ bool TComponentPaletteManager::PaintClassIcon(QPainter& painter, std::string_vie
         return false;
     const auto size = static_cast<TPaintIconSize>(iconSize);
     TStrings names{std::string(className)};
-    const auto designers = Designers();
+    const auto designers = LoadedDesigners();
     const auto classes = designers ? designers->GetClasses() : nullptr;
     if (const TClassDescription* described = classes ? classes->FindClass(className) : nullptr)
         for (const auto& ancestor : described->Ancestors) {
@@ -624,7 +624,7 @@ void InitCompPalMgr() {
     SetComponentIconPainter([](QPainter& painter, std::string_view className, int x, int y, int iconSize) {
         return Manager && Manager->PaintClassIcon(painter, className, x, y, iconSize);
     });
-    if (auto designers = Designers(); designers && designers->GetClasses())
+    if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
         listener->ClassesChanged(designers->GetClasses());
 }
 

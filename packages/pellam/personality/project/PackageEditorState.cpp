@@ -3,13 +3,13 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/packagedialogs/AddContainsRequires.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
 #include "pellam/personality/project/ProjectBuilder.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -59,7 +59,7 @@ TStrings TPackageEditorState::RegisteredComponents() {
 }
 
 void TPackageEditorState::AfterRegistration(std::function<void()> then) {
-    auto* environment = designer::InstalledDesignEnvironment();
+    auto* environment = LoadedFormDesignEnvironment();
     if (!environment || !environment->Loading())
         return then();
     // The palette refills from the new library before its load is announced.

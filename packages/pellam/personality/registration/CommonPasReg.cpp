@@ -1,16 +1,15 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "compiler/DesignLibrary.h"
-#include "form-designer/DesignEnvironment.h"
-#include "form-designer/SfmDesigner.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/creators/PasCrtrs.h"
-#include "pellam/packages/designpackages/PascalPackages.h"
-#include "pellam/packages/designpackages/ProjectPackages.h"
-#include "tavrin/services/packages/PakMgr.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/CommonOptions.h"
 #include "pellam/personality/compiler/PasBrowserCompiler.h"
@@ -32,6 +31,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/DeclareVariable.h"
@@ -39,12 +39,36 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
 
 namespace pellam {
 namespace {
 
 constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
 constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl;.inc;.par";
+
+/// Where the design libraries are kept between sessions, with the name of a component's call that did not return
+/// when the session before was ended.
+std::string DesignCacheDirectory() {
+    return JoinPath(CacheDirectory(), "Olvanta/design");
+}
+
+/// The form designer, over a design library of the installed design packages' units, when a form is first designed
+/// or a design package's code is first asked for.
+void InstallFormDesigner() {
+    tavrin::FormDesigner().InstallFormDesigner(
+        DesignCacheDirectory(), InstalledPascalUnits(),
+        {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary});
+}
+
+/// A session that ended while a component's code did not return left its name, which the form designer tells.
+void TellStalledDesignCall() {
+    if (!FileExists(JoinPath(DesignCacheDirectory(), "stalled-call")))
+        return;
+    Designers();
+    if (auto* library = tavrin::LoadedFormDesigner())
+        library->TellStalledDesignCall();
+}
 
 /// A local variable of the routine around the offset, in the source of the top view.
 void DeclareVariableInTopView(int64_t offset, const std::string& name, const std::string& typeName) {
@@ -125,7 +149,9 @@ void TProductStartup::BeforeDestruction() {
     FreeDesignerWatcher();
     InternalUnRegister();
     tavrin::MainFormShown().Remove(this);
-    designer::UninstallFormDesigner();
+    SetDesignersLoader({});
+    if (auto* library = tavrin::LoadedFormDesigner())
+        library->UninstallFormDesigner();
     UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
     FreePMMUninstall();
@@ -149,10 +175,9 @@ void TProductStartup::SarvikPostCreate() {
     InitSarvikCommands();
     RegisterHandler();
     RegisterTemplateEngine();
-    // The design library loads or builds after the main window is up, so that the first form opens fast.
-    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"), InstalledPascalUnits(),
-                                  {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary});
-    tavrin::MainFormShown().Add(this, [] { designer::TellStalledDesignCall(); });
+    // Nothing of the designer loads before a form needs it; the package cache answers for the design packages.
+    SetDesignersLoader({.Load = InstallFormDesigner, .Extensions = {std::string(FormExt).substr(1)}});
+    tavrin::MainFormShown().Add(this, [] { TellStalledDesignCall(); });
     CreateDesignerWatcher();
 }
 
@@ -207,6 +232,16 @@ void CommonUnregister(std::string_view personality) {
 
 void DoneCommonPasReg() {
     EndStartup();
+}
+
+designer::TDesignEnvironment* FormDesignEnvironment() {
+    Designers();
+    return LoadedFormDesignEnvironment();
+}
+
+designer::TDesignEnvironment* LoadedFormDesignEnvironment() {
+    auto* library = tavrin::LoadedFormDesigner();
+    return library ? library->InstalledDesignEnvironment() : nullptr;
 }
 
 }  // namespace pellam

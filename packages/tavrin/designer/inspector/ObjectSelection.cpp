@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "form-designer/FormDesignerLibrary.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
+
+namespace {
+
+/// The property editors and their categories are the form designer's, which loads with the first selection shown.
+TPropertyCategoryList& Categories() {
+    return FormDesigner().PropertyCategoryList();
+}
+
+}  // namespace
 
 TInspArrangeMode StoredArrangeMode() {
     return EnvironmentOptions().ObjInspArrangeMode.Value() == 0 ? TInspArrangeMode::ByCategory
@@ -40,7 +51,7 @@ TPropInspCategories::TPropInspCategories(std::function<void()> onChange) {
 
 void TPropInspCategories::Initialize() {
     FEntries.clear();
-    auto& list = PropertyCategoryList();
+    auto& list = Categories();
     for (int index = 0; index < list.Count(); ++index)
         if (auto& category = list.GetCategory(index); category.GetMatchCount() > 0)
             FEntries.push_back(&category);
@@ -63,16 +74,16 @@ void TPropInspCategories::SetItem(int index, std::string_view value) {
     if (visible == category.GetVisible())
         return;
     category.SetVisible(visible);
-    PropertyCategoryList().SaveHiddenCategories();
+    Categories().SaveHiddenCategories();
     Changed();
 }
 
 void TPropInspCategories::ChangeAll(TVisibilityChange change) {
-    PropertyCategoryList().ChangeVisibility(change);
+    Categories().ChangeVisibility(change);
     // The owner fills anew first, so that the list below counts what that fill matched.
     Changed();
     Initialize();
-    PropertyCategoryList().SaveHiddenCategories();
+    Categories().SaveHiddenCategories();
 }
 
 void TPropInspCategories::Changed() {
@@ -158,7 +169,7 @@ void TCustomPropInspSelection::FillPropertyList() {
 void TCustomPropInspSelection::ClearPropertyList() {
     FProperties.clear();
     SetCurrentSubItem(nullptr);
-    auto& list = PropertyCategoryList();
+    auto& list = Categories();
     if (FArrangeMode == TInspArrangeMode::ByCategory)
         for (int index = 0; index < list.Count(); ++index)
             list.GetCategory(index).Editor = nullptr;
@@ -166,7 +177,7 @@ void TCustomPropInspSelection::ClearPropertyList() {
 }
 
 bool PlaceInCategories(IProperty& property, const std::function<void(TPropertyCategory&)>& place) {
-    auto& list = PropertyCategoryList();
+    auto& list = Categories();
     bool placed = false, matched = false;
     auto offer = [&](TPropertyCategory& category) {
         matched = true;
@@ -219,8 +230,8 @@ bool TObjectSelection::ObjectsSelected(const TPersistentList& objects) {
 
 void TObjectSelection::FillPropertyList() {
     ClearPropertyList();
-    GetComponentProperties(FObjects, AllPropertyKinds, nullptr,
-                           [this](const Ref<IProperty>& property) { AddProperty(property); });
+    FormDesigner().GetComponentProperties(FObjects, AllPropertyKinds, nullptr,
+                                          [this](const Ref<IProperty>& property) { AddProperty(property); });
     TCustomPropInspSelection::FillPropertyList();
 }
 

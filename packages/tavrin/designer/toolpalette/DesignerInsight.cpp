@@ -2,15 +2,16 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "controls/CategoryButtons.h"
-#include "form-designer/surface/DesignSurface.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "plugin-api/Services.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/PaletteLoader.h"
@@ -353,6 +354,7 @@ private:
 };
 
 std::unique_ptr<TDesignerInsightOpener> Opener;
+TEventBase::THandlerId KeyHookUse = 0;
 
 }  // namespace
 
@@ -362,12 +364,17 @@ TDesignerInsightPopup* DesignerInsight() {
 
 void InitDesignerInsight() {
     Opener = std::make_unique<TDesignerInsightOpener>();
-    design::SetSurfaceKeyHook(
-        [](design::TDesignSurface& surface, const QKeyEvent& event) { return Opener && Opener->Key(surface, event); });
+    KeyHookUse = WhenFormDesignerLoads([](designer::IFormDesignerLibrary& library) {
+        library.SetSurfaceKeyHook([](design::TDesignSurface& surface, const QKeyEvent& event) {
+            return Opener && Opener->Key(surface, event);
+        });
+    });
 }
 
 void DoneDesignerInsight() {
-    design::SetSurfaceKeyHook(nullptr);
+    ForgetFormDesignerUse(std::exchange(KeyHookUse, 0));
+    if (auto* library = LoadedFormDesigner())
+        library->SetSurfaceKeyHook(nullptr);
     Opener.reset();
 }
 

@@ -77,8 +77,7 @@ bool IsFormFile(std::string_view fileName) {
         fileName.remove_suffix(extension.size());
     if (HasExtension(fileName, FormExt))
         return true;
-    const auto designers = Designers();
-    return designers && std::ranges::any_of(designers->GetExtensions(), [&](const std::string& extension) {
+    return std::ranges::any_of(DesignerExtensions(), [&](const std::string& extension) {
         return HasExtension(fileName, Concat({".", extension}));
     });
 }
