@@ -1,3 +1,26 @@
+// The IDE on a generated unit, from its start until a typed key is saved. From outside, side by side in one run
+// with two other editors on a private X server (launch until a typed character is saved, key to the screen's
+// change, peak memory; 3 runs each), a unit of 1,000,000 lines is to be ready within 0.3 times the larger editor's
+// time, a key within 0.6 times its time, and memory within 0.35 times the light editor's. Each run ends with
+// SIGKILL, so the IDE's recovery folder is removed before each start: else the next start stops at the recovery
+// dialog and the run fails.
+// Measured on 15 cores under a load of 12 to 43 from other builds, so that keys vary most; each line one run:
+//                         the IDE: ready   key      memory   the larger editor: ready   key      the light editor
+//     debug, before       0.98 s           4.7 ms   536 MB   1.69 s                     5.3 ms   289 MB
+//     debug, after        0.57 s           2.5 ms   513 MB   1.34 s                     3.9 ms   289 MB
+//                         0.60 s           7.1 ms   504 MB   1.44 s                     7.8 ms   288 MB
+//     release, after      0.61 s           4.0 ms   501 MB   1.59 s                     9.4 ms   289 MB
+//                         0.35 s (0.25)    1.4 ms   486 MB   1.38 s                     4.2 ms   289 MB (1.68)
+// The memory limit, some 100 MB, is far off: most of it is code insight's model of the unit (below).
+// Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
+// 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
+// copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
+// code manager's scanner, which keeps its memory for the next parse); the comments 3 MB, the line starts 4 MB. A save
+// parses the unit's start on the main thread: it no longer finds every line's start (1,000,000 lines scanned byte
+// by byte), reads the buffer in one piece rather than in 16 kB ones, and keeps the backup as a second name of the
+// old file rather than a copy, which was read, written and synced again. The copy of unsaved text kept for recovery,
+// taken on the main thread a few seconds after typing, takes a quarter of the time it took (about 150 against 620
+// samples of the main thread over the typing of 40 keys, debug): its memory no longer grows as it is written.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
