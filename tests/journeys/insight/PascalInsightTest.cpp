@@ -147,6 +147,16 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
         EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
         Press("Escape");
         EXPECT_FALSE(HintsShown());
+        // The same after text of characters of several bytes on the line.
+        Type("0);");
+        Press("Enter");
+        Type("{ Größe } S := Format(");
+        WaitFor(HintsShown);
+        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
+        Type("'%d', ");
+        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
+        Press("Escape");
+        EXPECT_FALSE(HintsShown());
 
         // A static class method shows every parameter it declares, and so do the questions about them.
         Type("0);");

@@ -58,10 +58,6 @@ TOTACharPos ToOTA(TCharPos position) {
     return {position.LineNum, position.Index};
 }
 
-TOTAEditPos ToOTA(TEdPos position) {
-    return {position.Col, position.LineNum};
-}
-
 class TNTAEditWindow : public INTAEditWindow {
 public:
     explicit TNTAEditWindow(TEditWindow* window) : FEditWindow(window) {}
@@ -99,6 +95,10 @@ public:
 
     // Positions
 
+    TOTAEditPos ToCells(TEdPos position) {
+        return {Control() ? Control()->IndexPosToCurPos(position.Col, position.LineNum) : position.Col,
+                position.LineNum};
+    }
     TOTAEditPos GetCursorPos() override {
         const auto [col, line] = Ek().Cursor;
         return {Control() ? Control()->IndexPosToCurPos(col, line) : col, line};
@@ -115,13 +115,18 @@ public:
     TOTAEditPos GetViewSize() override { return {Ek().WinWidth, Ek().WinLength}; }
     TOTAEditPos GetLastEditPos() override {
         const TCharPos position = GetMarkerPos(Ek(), PrevPosMarker);
-        return position.LineNum < 1 ? TOTAEditPos{} : ToOTA(CharPosToEdPos(Ek(), position));
+        return position.LineNum < 1 ? TOTAEditPos{} : ToCells(CharPosToEdPos(Ek(), position));
     }
 
     TOTACharPos PosToCharPos(int64_t offset) override { return ToOTA(ConvertPosToCharPos(Ek(), offset)); }
     int64_t CharPosToPos(TOTACharPos at) override { return ConvertCharPosToPos(Ek(), {at.CharIndex, at.Line}); }
-    TOTACharPos ConvertPos(TOTAEditPos at) override { return ToOTA(EdPosToCharPos(Ek(), {at.Col, at.Line})); }
-    TOTAEditPos ConvertPos(TOTACharPos at) override { return ToOTA(CharPosToEdPos(Ek(), {at.CharIndex, at.Line})); }
+    // An edit position counts the cells that the line shows, as the cursor's does; a character of several bytes
+    // takes one column of them.
+    TOTACharPos ConvertPos(TOTAEditPos at) override {
+        const int col = Control() ? Control()->CurPosToIndexPos(std::max(at.Col, 1), at.Line) : at.Col;
+        return ToOTA(EdPosToCharPos(Ek(), {col, at.Line}));
+    }
+    TOTAEditPos ConvertPos(TOTACharPos at) override { return ToCells(CharPosToEdPos(Ek(), {at.CharIndex, at.Line})); }
     std::pair<int, int> GetAttributeAtPos(TOTAEditPos at, bool includeMargin) override {
         const auto [element, line] = tavrin::GetAttributeAtPos(Ek(), {at.Col, at.Line}, true, includeMargin, false);
         return {element, line};
