@@ -2,7 +2,7 @@
 
 #include "controls/PropertySheets.h"
 #include "tavrin/build/option-editors/OptionEditors.h"
-#include "tavrin/workbench/options/OptionPageScanner.h"
+#include "tavrin/services/ui/PageScanner.h"
 
 inline namespace kiriv {
 class TInspListBox;
