@@ -4,9 +4,13 @@
 #include "base/NotifierList.h"
 #include "plugin-api/CompileServices.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/build/Compiler.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
@@ -69,13 +73,32 @@ private:
 
 int ExtensionIndex = -1;
 
+/// What the active project's last build knows of the file's lines, unless a build runs or the project has changed since.
+std::vector<int> BuiltCodeLines(std::string_view fileName) {
+    using enum TProjectState;
+    auto project = MainProjectGroup().GetActiveProject();
+    if (!project || GetBackgroundCompileActive() ||
+        (project->GetProjectState() & TProjectStates{Compiled, CacheCleared, Debugging}) != Compiled)
+        return {};
+    auto compiler = Compiler(project->GetPersonality(), project->GetCurrentPlatform());
+    if (!compiler)
+        return {};
+    // The project that was built last need not be the active one.
+    if (!BuildInProgress())
+        compiler->SetCompState(project->GetCompState());
+    const int index = compiler->GetFileIndex(fileName);
+    return index < 0 ? std::vector<int>() : compiler->GetSrcLines({.FileIndex = index});
+}
+
 }  // namespace
 
 void InitCompileServices() {
     ExtensionIndex = AddOTAExtension(New<TCompileServices>());
+    SetBuiltCodeLines(BuiltCodeLines);
 }
 
 void DoneCompileServices() {
+    SetBuiltCodeLines(nullptr);
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
 }
 

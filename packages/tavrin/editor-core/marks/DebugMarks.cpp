@@ -5,14 +5,11 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/build/Compiler.h"
-#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectEvents.h"
-#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 
@@ -20,6 +17,8 @@ TCurrentSource* CurCPU = nullptr;
 TCurrentSource CurError;
 
 namespace {
+
+TBuiltCodeLines BuiltCodeLines;
 
 /// Where each debugged process stands.
 class TProcessCPUList : public virtual TObject {
@@ -83,20 +82,7 @@ uint16_t FlagsOf(const Ref<IOTASourceBreakpoint>& breakpoint) {
 std::vector<int> CodeLinesOf(std::string_view fileName) {
     if (auto lines = EditorDebugger ? EditorDebugger->GetSourceLines(fileName) : std::nullopt)
         return std::move(*lines);
-
-    using enum TProjectState;
-    auto project = MainProjectGroup().GetActiveProject();
-    if (!project || GetBackgroundCompileActive() ||
-        (project->GetProjectState() & TProjectStates{Compiled, CacheCleared, Debugging}) != Compiled)
-        return {};
-    auto compiler = Compiler(project->GetPersonality(), project->GetCurrentPlatform());
-    if (!compiler)
-        return {};
-    // The project that was built last need not be the active one.
-    if (!BuildInProgress())
-        compiler->SetCompState(project->GetCompState());
-    const int index = compiler->GetFileIndex(fileName);
-    return index < 0 ? std::vector<int>() : compiler->GetSrcLines({.FileIndex = index});
+    return BuiltCodeLines ? BuiltCodeLines(fileName) : std::vector<int>();
 }
 
 /// The lines with code are numbered as the text was when it was built: the last of those that is still there.
@@ -110,6 +96,10 @@ int LastBuiltLine(const TEditorBuffer& text) {
 }
 
 }  // namespace
+
+void SetBuiltCodeLines(TBuiltCodeLines lines) {
+    BuiltCodeLines = std::move(lines);
+}
 
 void TCurrentSource::Clear() {
     for (TEditBuffer* buffer : EditBufferList())

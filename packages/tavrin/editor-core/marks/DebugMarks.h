@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -96,6 +98,11 @@ private:
     /// Set while this changes a breakpoint itself, and so need not hear of it.
     bool FChangingBreakpoint = false;
 };
+
+/// The lines with code of a file as the last build knows them, numbered as the text was when it was built; none when
+/// it knows of none. The build answers it once it is there; until the debugger knows the lines, they come from it.
+using TBuiltCodeLines = std::function<std::vector<int>(std::string_view fileName)>;
+void SetBuiltCodeLines(TBuiltCodeLines lines);
 
 void InitDebugMarks();
 void DoneDebugMarks();
