@@ -7,9 +7,9 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/Desktop.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 
 using namespace tavrin;

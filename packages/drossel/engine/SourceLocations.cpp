@@ -7,8 +7,8 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "drossel/engine/VornDebugOpts.h"
-#include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 

@@ -1,13 +1,14 @@
 #include "tavrin/debugger/DebuggerLinks.h"
 
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
@@ -38,6 +39,10 @@ public:
         });
         manager.EvProcessModuleCreated.Add(this, stateChanged);
         manager.EvProcessModuleDestroyed.Add(this, stateChanged);
+        manager.GetProcessEvent(TOTAProcessState::Terminated).Add(this, [&] {
+            if (manager.GetAutoCloseViewOption(ImplicitlyOpenedFilesView) && manager.GetProcessCount() == 1)
+                editor.DebuggingFilesDone.Send();
+        });
     }
 
     std::vector<TBreakpoint> GetSourceBreakpoints() override { return FManager.Breakpoints.Items(); }

@@ -6,7 +6,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/Options.h"
-#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 
 inline namespace tessel {
 class TCustomIniFile;

@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 

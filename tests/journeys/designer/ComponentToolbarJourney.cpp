@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "tavrin/services/ui/BaseOptionsForm.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
+#include "tavrin/services/ui/WorkForm.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Sanitized.h"

@@ -7,7 +7,7 @@
 #include "plugin-api/DockForm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
+#include "tavrin/services/ui/WorkForm.h"
 #include "tests/journeys/Journey.h"
 #include "ui/docking/DockChrome.h"
 

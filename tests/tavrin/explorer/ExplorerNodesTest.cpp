@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Text.h"
-#include "tavrin/insight/explorer/ExplorerIntf.h"
+#include "tavrin/editor-core/views/ExplorerIntf.h"
 #include "tavrin/insight/explorer/SymbolNodes.h"
 #include "tavrin/projects/code/Updaters.h"
 

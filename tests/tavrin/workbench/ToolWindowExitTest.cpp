@@ -8,8 +8,8 @@
 #include "base/Files.h"
 #include "base/Packages.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/messages/MessageView.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 
 namespace tavrin {

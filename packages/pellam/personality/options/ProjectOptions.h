@@ -4,8 +4,8 @@
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/ProjectOptions.h"
-#include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {

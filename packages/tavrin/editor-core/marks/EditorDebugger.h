@@ -50,6 +50,8 @@ struct TEditorDebuggerEvents {
     TEvent<> ProcessStateChanged;
     /// A process runs on: the place where it stood is no longer where it is.
     TEvent<const Ref<IInterface>&> ProcessRunning;
+    /// The last process has ended, and the options ask that the files opened for debugging close with it.
+    TEvent<> DebuggingFilesDone;
 };
 
 inline TEditorDebuggerEvents EditorDebuggerEvents;

@@ -8,17 +8,17 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
-#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor-core/views/ExplorerIntf.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/search/SearchBar.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/editor/window/MacroBar.h"
-#include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/parser/ParserThread.h"
@@ -131,8 +131,7 @@ void TEditWindow::Subscribe() {
     });
     EvModuleModified.Add(this, &TEditWindow::UpdateModifiedMarks);
     EvModuleSaved.Add(this, &TEditWindow::UpdateModifiedMarks);
-    if (DebugMgr)
-        DebugMgr->GetProcessEvent(TOTAProcessState::Terminated).Add(this, &TEditWindow::ProcessTerminated);
+    EditorDebuggerEvents.DebuggingFilesDone.Add(this, [this] { CloseDebuggingPages(false); });
 }
 
 /// The change may come from another window.
@@ -140,11 +139,6 @@ void TEditWindow::UpdateModifiedMarks() {
     RepaintTabs();
     if (FEditControl && FEditControl->EkView())
         FStatus.SetModified(FEditControl->GetModified());
-}
-
-void TEditWindow::ProcessTerminated() {
-    if (DebugMgr->GetAutoCloseViewOption(ImplicitlyOpenedFilesView) && DebugMgr->GetProcessCount() == 1)
-        CloseDebuggingPages(false);
 }
 
 void TEditWindow::Renumber() {

@@ -3,14 +3,14 @@
 #include <QPointer>
 
 #include "plugin-api/EditorSubViews.h"
+#include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
-#include "tavrin/workbench/desktop/DesktopEditWindows.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
+#include "tavrin/services/ui/WorkForm.h"
 
 class QStackedWidget;
 
@@ -185,7 +185,6 @@ private:
     void BuildForm();
     void Subscribe();
     void UpdateModifiedMarks();
-    void ProcessTerminated();
     void Renumber();
     void Leave();
     void WindowClosed();

@@ -144,15 +144,6 @@ void TModuleExplorer::CompleteClass(const Ref<IExplorerEditor>& editor) {
         });
 }
 
-void MoveEditor(ISource& source, const TEditorPosition& position) {
-    if (position.Caret == 0)
-        return;
-    if (position.Top != 0)
-        source.ShowText(position.Top, position.Caret);
-    else
-        source.ShowSource(position.Caret);
-}
-
 bool FindSourcePosition(const Ref<IGraphLocation>& location, int& top, int& position) {
     top = position = 0;
     if (!location)

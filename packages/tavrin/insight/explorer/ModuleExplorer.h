@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plugin-api/StructureView.h"
-#include "tavrin/insight/explorer/ExplorerIntf.h"
+#include "tavrin/editor-core/views/ExplorerIntf.h"
 
 /// The framework through which a personality shows the structure of open modules: a controller that pairs every open
 /// editor with its explorer model and parses the models on the parser thread, and the base of the contexts of the
@@ -61,8 +61,6 @@ private:
     std::atomic<bool> FParsing = false;
 };
 
-/// Moves the editor's caret, and its top line when the position has one; a position without a caret does nothing.
-void MoveEditor(ISource& source, const TEditorPosition& position);
 /// The node's source place, or its nearest ancestor's; the top line comes from up the chain when the node has none.
 /// False when nobody has a place.
 bool FindSourcePosition(const Ref<IGraphLocation>& location, int& top, int& position);

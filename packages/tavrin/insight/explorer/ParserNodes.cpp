@@ -5,7 +5,7 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "plugin-api/Services.h"
-#include "tavrin/insight/explorer/ExplorerIntf.h"
+#include "tavrin/editor-core/views/ExplorerIntf.h"
 #include "tavrin/projects/code/Updaters.h"
 
 namespace tavrin {

@@ -4,8 +4,8 @@
 #include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/desktop/EditWindowDesktop.h"
-#include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/docking/DockHost.h"
 
 namespace tavrin {

@@ -5,9 +5,9 @@
 #include "base/Scope.h"
 #include "plugin-api/DeskForm.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
+#include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
 #include "ui/docking/DockHost.h"
 

@@ -1,4 +1,4 @@
-#include "tavrin/workbench/workarea/WorkForm.h"
+#include "tavrin/services/ui/WorkForm.h"
 
 #include <QPainter>
 

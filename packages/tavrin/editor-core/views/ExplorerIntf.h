@@ -97,6 +97,9 @@ struct IModuleExplorer : virtual IInterface {
     virtual Ref<IGraphLocation> NewItem(const Ref<IGraphLocation>& node) = 0;
 };
 
+/// Moves the editor's caret, and its top line when the position has one; a position without a caret does nothing.
+void MoveEditor(ISource& source, const TEditorPosition& position);
+
 /// A model that a background parse keeps up to date.
 struct IParsedExplorer : virtual IInterface {
     /// Reads the module's symbols anew. Runs on the parser thread, under its lock.
@@ -104,6 +107,5 @@ struct IParsedExplorer : virtual IInterface {
     /// The module's text or its project changed. Main thread.
     virtual void Modified() = 0;
 };
-
 
 }  // namespace tavrin

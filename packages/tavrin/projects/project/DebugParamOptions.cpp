@@ -1,4 +1,4 @@
-#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
 
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"

@@ -1,0 +1,16 @@
+#include "tavrin/editor-core/views/ExplorerIntf.h"
+
+#include "tavrin/projects/code/Source.h"
+
+namespace tavrin {
+
+void MoveEditor(ISource& source, const TEditorPosition& position) {
+    if (position.Caret == 0)
+        return;
+    if (position.Top != 0)
+        source.ShowText(position.Top, position.Caret);
+    else
+        source.ShowSource(position.Caret);
+}
+
+}  // namespace tavrin
