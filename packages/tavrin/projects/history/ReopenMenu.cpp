@@ -5,8 +5,8 @@
 
 #include "base/Format.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/services/files/PathDisplay.h"
-#include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

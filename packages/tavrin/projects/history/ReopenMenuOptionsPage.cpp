@@ -1,4 +1,4 @@
-#include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
+#include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
