@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Interfaces.h"
 #include "base/Object.h"
 
 inline namespace tessel {
@@ -59,6 +60,17 @@ void UnregisterDesktopFormHandler(std::string_view handlerName);
 TDesktopFormHandler* FindHandlerByName(std::string_view handlerName);
 /// The one registered last that takes the module.
 TDesktopFormHandler* FindHandlerForModule(TDocModule& module);
+
+/// What projects and groups ask of the desktops, which the workbench offers as a service while it exists:
+/// `Service<IProjectDesktops>()`.
+struct IProjectDesktops : virtual IInterface {
+    /// Whether the project or group has a desktop file.
+    virtual bool HasDesktop(TDocModule& module) = 0;
+    /// Opens what the desktop of the project or group holds.
+    virtual void LoadDesktop(TDocModule& module) = 0;
+    /// Before they close, if the options ask for it: saves the open group's desktop, or else its project's.
+    virtual void AutoSave() = 0;
+};
 
 /// These call every handler.
 void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop);

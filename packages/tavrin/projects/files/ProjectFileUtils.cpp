@@ -5,9 +5,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -15,9 +18,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Dialogs.h"
-#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -193,12 +194,11 @@ Ref<IInterface> GetDefaultModuleCreator(std::string_view creatorType, const Ref<
 bool ShowProject(TDocModule* module, bool show, bool forceDesktop) {
     if (!module || !show)
         return false;
-    if (!HasDesktop(*module) || (!forceDesktop && MainProjectGroup().GetItemCount() != 1))
+    const auto desktops = Service<IProjectDesktops>();
+    if (!desktops || !desktops->HasDesktop(*module) || (!forceDesktop && MainProjectGroup().GetItemCount() != 1))
         As<ICustomProject>(module)->DisplayProject();
-    else if (module->GetIsProjectGroup())
-        LoadProjectGroupDesktop(module);
     else
-        LoadProjectDesktop(module);
+        desktops->LoadDesktop(*module);
     return true;
 }
 

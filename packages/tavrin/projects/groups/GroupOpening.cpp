@@ -25,7 +25,6 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/startup/PersonalityServices.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 
 namespace tavrin {
 namespace {
@@ -207,7 +206,8 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
         return false;
     if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveModules()))
         return false;
-    AutoSaveProjectDesktop();
+    if (const auto desktops = Service<IProjectDesktops>())
+        desktops->AutoSave();
     if (beforeClosing)
         beforeClosing();
     TBatchOpenClose batch;

@@ -320,14 +320,34 @@ std::string GetGroupFileName(std::string_view name) {
     return std::string(name);
 }
 
+namespace {
+
+class TProjectDesktops : public IProjectDesktops {
+public:
+    bool HasDesktop(TDocModule& module) override { return tavrin::HasDesktop(module); }
+    void LoadDesktop(TDocModule& module) override {
+        if (module.GetIsProjectGroup())
+            LoadProjectGroupDesktop(&module);
+        else
+            LoadProjectDesktop(&module);
+    }
+    void AutoSave() override { AutoSaveProjectDesktop(); }
+};
+
+int ProjectDesktopsIndex = -1;
+
+}  // namespace
+
 void InitDesktop() {
     EmbeddedDesignerSwitched = SetDefaultDesktopState;
     SetEditWindowsDesktop({.Load = LoadEditViews, .Save = SaveEditViews});
+    ProjectDesktopsIndex = AddOTAExtension(New<TProjectDesktops>());
 }
 
 void DoneDesktop() {
     EmbeddedDesignerSwitched = nullptr;
     SetEditWindowsDesktop({});
+    RemoveOTAExtension(std::exchange(ProjectDesktopsIndex, -1));
     EvDesktopLoaded.Clear();
     EvDesktopSaving.Clear();
     ClearDesktopWindowLoaders();
