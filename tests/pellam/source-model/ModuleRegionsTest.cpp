@@ -81,6 +81,18 @@ TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
     }
 }
 
+TEST(ModuleErrors, AnEndOnTheLineAfterADotStillClosesItsBlock) {
+    // The member after "S." is not typed yet; the END below is the block's, not a member named like it.
+    const TMarkedSource source(
+        "unit U;\ninterface\nimplementation\nprocedure P;\nbegin\n  S.\nend;\n"
+        "procedure Q;\nbegin\nend;\nend.\n");
+    auto handler = New<TModuleRegions>(source.Module);
+    for (const TMark& mark : MarksOf(handler->GetErrors(source.Module->FileName)))
+        EXPECT_LT(std::get<0>(mark), 8) << std::get<3>(mark);
+    EXPECT_FALSE(handler->Manager().HasError()) << handler->Manager().ErrorMessage();
+    EXPECT_NE(handler->Manager().FindMethodByName("", "Q"), nullptr);
+}
+
 TEST(ModuleErrors, CheckTheMainBlockAndTheSectionsOfAUnit) {
     const struct {
         std::string_view Source;
