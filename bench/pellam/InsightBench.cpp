@@ -11,7 +11,7 @@
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 
 namespace pellam {
 namespace {
@@ -31,7 +31,7 @@ public:
         classes.replace(classes.find("type\n") + 5, 0, "  TPersistent = class\n  end;\n");
         Rename(classes, "TItem", "TClassItem");
         for (const auto& text : {sysUtils, classes}) {
-            auto unit = semantics::ParseDeclarations(text, "/usr/lib/fpc/units/" + text.substr(5, text.find(';') - 5));
+            auto unit = semantics::ParseUnitModel(text, "/usr/lib/fpc/units/" + text.substr(5, text.find(';') - 5));
             FUnits[ormic::insight::IdentKey(unit.Unit->Name)] = unit.Unit;
         }
     }

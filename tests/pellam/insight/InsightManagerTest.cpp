@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "pellam/personality/insight/PasCodCmplt.h"
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Undo.h"
@@ -108,7 +108,7 @@ TEST_F(InsightManager, SyncEditParametersTakeAsManyLinesAsTheCallHas) {
 }
 
 TEST_F(InsightManager, ParameterLinesShowModesTypesAndDefaults) {
-    const auto parsed = semantics::ParseDeclarations(R"(unit U;
+    const auto parsed = semantics::ParseUnitModel(R"(unit U;
 interface
 type
   TMaker = class
@@ -117,7 +117,7 @@ type
 implementation
 end.
 )",
-                                                     "/p/U.pas");
+                                                  "/p/U.pas");
     const auto* maker = parsed.Unit->Interface.Find("TMaker");
     ASSERT_TRUE(maker && maker->Definition);
     const auto make = maker->Definition->FindMembers("Make");

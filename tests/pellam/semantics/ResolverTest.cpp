@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "pellam/source-model/semantics/Resolver.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 
 namespace pellam::semantics {
 namespace {
@@ -79,7 +80,7 @@ protected:
             auto it = Units.find(ormic::insight::IdentKey(name));
             if (it == Units.end())
                 return nullptr;
-            return ParseDeclarations(it->second, it->first + ".pas").Unit;
+            return ParseUnitModel(it->second, it->first + ".pas").Unit;
         };
     }
 
@@ -87,7 +88,7 @@ protected:
         const auto at = marked.find("‹›");
         std::string text(marked);
         text.erase(at, std::string_view("‹›").size());
-        FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+        FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
         return FResolver->At(int(at));
     }
 
@@ -590,7 +591,7 @@ begin
 end;
 end.
 )";
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     EXPECT_TRUE(FResolver->Find("Later", int(text.find("Later := 1"))).empty());
     EXPECT_FALSE(FResolver->Find("Before", int(text.find("Later := 1"))).empty());
     EXPECT_FALSE(FResolver->Find("Nested", int(text.find("Later := 1"))).empty()) << "a nested routine may recurse";
@@ -621,7 +622,7 @@ begin
 end;
 end.
 )";
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     const auto seen = [&](std::string_view name, std::string_view at) {
         return !FResolver->Find(name, int(text.find(at))).empty();
     };
@@ -650,14 +651,15 @@ begin
 end;
 end.
 )";
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     const auto& bodies = FResolver->Unit().Bodies;
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_FALSE(bodies[0]->Routine->Locals) << "a routine that declares nothing holds no scope";
-    ASSERT_TRUE(bodies[1]->Routine->Locals);
+    EXPECT_FALSE(FResolver->DeclaredLocals(*bodies[0])) << "a routine that declares nothing holds no scope";
+    const ormic::insight::TCodeScope* declared = FResolver->DeclaredLocals(*bodies[1]);
+    ASSERT_TRUE(declared);
     EXPECT_THAT(Names([&] {
                     std::vector<const TCodeSymbol*> own;
-                    for (const auto& s : bodies[1]->Routine->Locals->Symbols)
+                    for (const auto& s : declared->Symbols)
                         own.push_back(&s);
                     return own;
                 }()),
@@ -685,8 +687,7 @@ end.
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Type.Name, "Integer");
     EXPECT_TRUE(one("Total", "There :="));
-    EXPECT_EQ(Names(FResolver->LocalsOf(*bodies[1])),
-              (std::vector<std::string>{"Values", "Start", "Result", "Total"}));
+    EXPECT_EQ(Names(FResolver->LocalsOf(*bodies[1])), (std::vector<std::string>{"Values", "Start", "Result", "Total"}));
     EXPECT_FALSE(one("Values", "Here :="));
 }
 
@@ -719,7 +720,7 @@ end.
         const auto names = Names(Ask(marked).Symbols);
         EXPECT_THAT(names, IsSupersetOf({"Start", "Speed", "ClassName"}));
     }
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     // On a cast, an as cast and a field's type declared before the body.
     for (const std::string_view at : {"TEngine(Instance)", "TEngine).Start", "TEngine;\n  end"}) {
         const auto* engine = FResolver->SymbolAt(int(text.find(at)) + 2);
@@ -794,7 +795,7 @@ TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
     }
     // Arguments after the caret count too; brackets inside an argument do not split it.
     const std::string text = std::string(Head) + "procedure Run;\nbegin\n  Format('%d', [1, 2], 3);\nend;\nend.\n";
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     const size_t call = text.find("Format(");
     const auto answer = FResolver->At(int(call) + 7);
     EXPECT_EQ(answer.ParamStarts,
@@ -840,13 +841,15 @@ TEST_F(ResolverTest, KindOfThePosition) {
             "  TP = record\n    X: Integer;\n  end;\nimplementation\nprocedure ‹›\nend.\n");
     EXPECT_THAT(Names(heading.Symbols), testing::ElementsAre("TA"));
     // Then, after the type and its dot, the routines it declares; in the interface a dot there is a member's.
-    const std::string_view methods = "unit U;\ninterface\ntype\n  TA = class\n    FCount: Integer;\n    procedure Go;\n"
-                                     "    function Twice(N: Integer): Integer;\n  end;\n";
+    const std::string_view methods =
+        "unit U;\ninterface\ntype\n  TA = class\n    FCount: Integer;\n    procedure Go;\n"
+        "    function Twice(N: Integer): Integer;\n  end;\n";
     const auto named = Ask(std::string(methods) + "implementation\nfunction TA.Tw‹›\nend.\n");
     EXPECT_EQ(named.Kind, TPositionKind::ProcDecl);
     EXPECT_THAT(Names(named.Symbols), testing::ElementsAre("Go", "Twice"));
     EXPECT_EQ(Ask(std::string(methods) + "procedure TA.‹›\nimplementation\nend.\n").Kind, TPositionKind::Member);
-    const auto inProgram = Ask("program P;\ntype\n  TA = class\n    procedure Go;\n  end;\nprocedure TA.‹›\nbegin\nend.\n");
+    const auto inProgram =
+        Ask("program P;\ntype\n  TA = class\n    procedure Go;\n  end;\nprocedure TA.‹›\nbegin\nend.\n");
     EXPECT_EQ(inProgram.Kind, TPositionKind::ProcDecl);
     EXPECT_THAT(Names(inProgram.Symbols), testing::ElementsAre("Go"));
     // A program's own statements, and an expression in them, see its routines and variables.
@@ -984,10 +987,10 @@ end.
 )";
     for (size_t length = 0; length <= text.size(); length += 3) {
         const std::string typed = text.substr(0, length);
-        TResolver resolver(ParseDeclarations(typed, "main.pas"), Lookup());
+        TResolver resolver(ParseUnitModel(typed, "main.pas"), Lookup());
         EXPECT_NO_THROW(resolver.At(int(typed.size()))) << typed;
     }
-    TResolver whole(ParseDeclarations(text, "main.pas"), Lookup());
+    TResolver whole(ParseUnitModel(text, "main.pas"), Lookup());
     for (int at = -1; at <= int(text.size()) + 1; ++at) {
         EXPECT_NO_THROW(whole.At(at)) << at;
         EXPECT_NO_THROW(whole.SymbolAt(at)) << at;
@@ -996,7 +999,7 @@ end.
 
 TEST_F(ResolverTest, DeclarationOfANameAtAPosition) {
     const std::string text = std::string(Head) + "procedure Run(S: TShape);\nbegin\n  S.Draw(1);\nend;\nend.\n";
-    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
     const auto* draw = FResolver->SymbolAt(int(text.find("Draw(1")) + 2);
     ASSERT_TRUE(draw);
     EXPECT_EQ(draw->Kind, ormic::insight::TSymbolKind::Routine);

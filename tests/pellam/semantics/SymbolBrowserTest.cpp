@@ -10,7 +10,7 @@
 #include "base/Files.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 
 namespace pellam {
 namespace {
@@ -31,7 +31,7 @@ public:
         auto it = Sources.find(ormic::insight::IdentKey(unitName));
         if (it == Sources.end())
             return nullptr;
-        return semantics::ParseDeclarations(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
+        return semantics::ParseUnitModel(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
     }
 
     /// The units read ahead, from the browser's thread.
@@ -392,8 +392,9 @@ end.
     ExpectCompletesAsAWholeReading(unit, "  Done;", cases);
 
     // A program's main block is read again alone too.
-    const std::string program = "program Run;\nuses Shapes;\nvar\n  S: TShape;\n\nprocedure Done;\nbegin\nend;\n\n"
-                                "begin\n  Done;\n  S.‹›\nend.\n";
+    const std::string program =
+        "program Run;\nuses Shapes;\nvar\n  S: TShape;\n\nprocedure Done;\nbegin\nend;\n\n"
+        "begin\n  Done;\n  S.‹›\nend.\n";
     const TEdit inProgram[] = {
         {"inside the main block", "  Done;\n", "  Done;\n  S.Move(1, 2);\n", true},
         {"the main block left open", "  Done;\n", "  Done;\n  begin\n", false},
@@ -432,10 +433,10 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
         for (const auto& request : {atCaret, below})
             EXPECT_EQ(Listed(*incremental, request), Listed(*whole, request));
 
-        const auto before = semantics::ParseDeclarations(strip(unit), Request.FileName);
-        const auto after = semantics::ParseDeclarationsAfterEdit(before, text, Request.FileName);
+        const auto before = semantics::ParseUnitModel(strip(unit), Request.FileName);
+        const auto after = semantics::ParseUnitModelAfterEdit(before, text, Request.FileName);
         EXPECT_EQ(after.Unit == before.Unit, kept);
-        const auto wholeParse = semantics::ParseDeclarations(text, Request.FileName);
+        const auto wholeParse = semantics::ParseUnitModel(text, Request.FileName);
         EXPECT_EQ(std::tuple(after.ImplementationPos, after.MainBlockBegin, after.MainBlockEnd),
                   std::tuple(wholeParse.ImplementationPos, wholeParse.MainBlockBegin, wholeParse.MainBlockEnd));
         // The tokens and comments, though cut again only in part, are those of the whole text.

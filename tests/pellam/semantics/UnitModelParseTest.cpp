@@ -41,8 +41,8 @@ TEST(UnitModelParse, ReadsWhatCallersAskOfAParseBesideTheDeclarations) {
          "1 Tool 1:9 uses objpas? SysUtils implementation '-' main 'begin'..'end.\n' error none"},
         {"library Hooks;\n{$mode fpc}\nexports Run;\nend.\n",
          "2 Hooks 1:9 uses implementation '-' main '-'..'-' error none"},
-        {"unit Broken;\ninterface\nimplementation\nprocedure P;\nbegin\n  if P\n    P;\nend;\nend.\n",
-         "0 Broken 1:6 uses objpas? implementation '\nproc' main '-'..'-' error at 7"},
+        {"unit Broken;\ninterface\nimplementation\nprocedure P(: Integer);\nbegin\nend;\nend.\n",
+         "0 Broken 1:6 uses objpas? implementation '\nproc' main '-'..'-' error at 4"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(Outline(ParseUnitModel(std::string(text), "u.pas")), expected) << text;

@@ -5,11 +5,12 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/Threads.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/source-model/semantics/Resolver.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
@@ -137,8 +138,8 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     // After an edit only what it touched is read again. The symbols of the earlier parse may move with the text:
     // they are read only under the compiler lock, as this runs.
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-        cached ? semantics::ParseDeclarationsAfterEdit(*cached->Parsed, std::move(*text), fileName)
-               : semantics::ParseDeclarations(std::move(*text), fileName));
+        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(*text), fileName)
+               : semantics::ParseUnitModel(std::move(*text), fileName));
     cached = entry;
     return entry->Parsed;
 }
@@ -302,7 +303,7 @@ void TSymbolBrowser::ReadBehind(const std::string& fileName, std::optional<std::
             entry->Hash = std::hash<std::string>{}(*text);
             entry->Size = text->size();
             entry->Parsed =
-                std::make_shared<semantics::TParsedUnit>(semantics::ParseDeclarations(std::move(*text), fileName));
+                std::make_shared<semantics::TParsedUnit>(semantics::ParseUnitModel(std::move(*text), fileName));
             std::lock_guard lock(FLock);
             // A request that came first has read the file itself, perhaps edited since.
             if (!worker.Terminated() && generation == FReaderGeneration && !FCache.contains(fileName))

@@ -6,6 +6,7 @@
 
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -64,11 +65,10 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
     }
 }
 
-}  // namespace
-
-TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
+/// The model of a text already cut into tokens.
+TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName) {
     TParsedUnit parsed;
-    parsed.Tokens = std::make_shared<TSourceTokens>(std::move(text), fileName);
+    parsed.Tokens = std::move(tokens);
     const std::string_view source = parsed.Tokens->Text();
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
     manager->CheckParsed();
@@ -81,12 +81,9 @@ TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
     const TModelWalker walker(source, fileName);
     if (const TModuleHeader& header = manager->Header(); header.Valid)
         unit->Declared = walker.Spot(header.NamePos);
-    int errorPos = manager->HasError() ? manager->ErrorPos() : 0;
+    // The first error in the declarations; those that the statements' check finds are the editor's to show.
+    const int errorPos = manager->ErrorPos();
     std::string error = manager->ErrorMessage();
-    if (!manager->HasError() && !manager->SyntaxErrors().empty()) {
-        errorPos = manager->SyntaxErrors().front().Start;
-        error = manager->SyntaxErrors().front().Message;
-    }
     if (!error.empty()) {
         unit->Error = std::move(error);
         unit->ErrorAt = walker.Spot(std::max(errorPos, 1));
@@ -115,7 +112,23 @@ TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
         parsed.MainBlockEnd = symbol->UnitEndPos > 0 ? std::max(end - 2, symbol->InitializationStartPos) : end;
     }
     parsed.Unit = std::move(unit);
+    parsed.ReadLocals = ReadRoutineLocals;
     return parsed;
+}
+
+}  // namespace
+
+TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
+    return ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName);
+}
+
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
+    if (!previous.Unit || previous.Unit->FileName != fileName)
+        return ParseUnitModel(std::move(text), fileName);
+    TKeptAfterEdit kept = KeepAfterEdit(previous, text);
+    if (kept.Parsed)
+        return std::move(*kept.Parsed);
+    return kept.Tokens ? ModelOfTokens(std::move(kept.Tokens), fileName) : ParseUnitModel(std::move(text), fileName);
 }
 
 }  // namespace pellam::semantics

@@ -12,4 +12,9 @@ namespace pellam::semantics {
 /// but for lack of memory.
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName);
 
+/// Reads a unit again after an edit of the text that `previous` was read from, as `ParseUnitModel` would: where the
+/// edit stays inside the statements of one body, the model is kept, moved with the text (`KeepAfterEdit`), so that
+/// nobody may read `previous.Unit` while this runs; any other edit has the whole text read again.
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName);
+
 }  // namespace pellam::semantics

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/source-model/semantics/UnitSymbolModelComments.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 
 namespace pellam::semantics {
@@ -105,6 +106,7 @@ std::shared_ptr<TCodeType> TModelWalker::Definition(const TWrittenType& written)
                 TCodeSymbol symbol{
                     .Kind = TSymbolKind::EnumValue, .Name = std::move(name), .Declared = Spot(value.Name.Start)};
                 symbol.Value = value.Value.Empty() ? std::to_string(ordinal) : Text(value.Value);
+                symbol.Comment = CommentAboveIn(FText, value.Name.Start);
                 ++ordinal;
                 type->Members.push_back(std::move(symbol));
             }
@@ -218,11 +220,13 @@ void TModelWalker::Data(const TClassSymbol& symbol, std::vector<TPlacedSymbol>& 
     for (const TDataDecl& decl : symbol.Data) {
         const TTypeRef type = decl.Type.Empty() ? TTypeRef() : TypeRef(decl.Type, decl.InPlace.get());
         const std::string value = Text(decl.Value);
+        const std::string comment = decl.Names.empty() ? std::string() : CommentAboveIn(FText, decl.Names.front().Pos);
         for (const TDataDecl::TName& name : decl.Names) {
             TCodeSymbol member{
                 .Kind = decl.Kind == TDataDecl::TKind::Constant ? TSymbolKind::Constant : TSymbolKind::Field,
                 .Name = name.Ident,
                 .Declared = Spot(name.Pos),
+                .Comment = comment,
                 .Visibility = VisibilityOf(decl.Access),
                 .ClassMember = decl.Kind == TDataDecl::TKind::ClassVar,
                 .Type = type,
@@ -232,6 +236,26 @@ void TModelWalker::Data(const TClassSymbol& symbol, std::vector<TPlacedSymbol>& 
             into.push_back({name.Pos, std::move(member)});
         }
     }
+}
+
+/// Where the code after a position starts, past blanks and comments: a method's heading, after the end of what
+/// precedes it.
+int CodeStartAfter(std::string_view text, int position) {
+    size_t at = size_t(std::max(position, 0));
+    while (at < text.size()) {
+        const std::string_view rest = text.substr(at);
+        if (IsBlank(rest[0]))
+            ++at;
+        else if (rest.starts_with("{") && !rest.starts_with("{$"))
+            at = std::min(text.find('}', at), text.size() - 1) + 1;
+        else if (rest.starts_with("(*") && !rest.starts_with("(*$"))
+            at = std::min(text.find("*)", at + 2), text.size() - 2) + 2;
+        else if (rest.starts_with("//"))
+            at = std::min(text.find('\n', at), text.size() - 1) + 1;
+        else
+            break;
+    }
+    return int(at);
 }
 
 /// Where a method's name in its implementation's heading starts with the classes that it names: "TOuter.TInner.Run".
@@ -290,6 +314,7 @@ void TModelWalker::Methods(const TStructuredTypeSymbol& symbol, std::vector<TPla
             if (signature.HeaderNamePos == 0)
                 continue;
             TCodeSymbol member = Routine(method, signature, signature.HeaderNamePos);
+            member.Comment = CommentAboveIn(FText, CodeStartAfter(FText, signature.HeaderPos));
             // An implemented method is known by the class path that its implementation names.
             if (owner && member.Routine->Implementation.Known()) {
                 const int start = QualifiedNameStart(FText, signature.CodeNamePos);
@@ -313,6 +338,7 @@ void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<T
         TCodeSymbol member{.Kind = TSymbolKind::Property,
                            .Name = property.GetIdent(),
                            .Declared = Spot(property.IdentPos),
+                           .Comment = CommentAboveIn(FText, property.FirstPos),
                            .Visibility = VisibilityOf(property.Access),
                            .ClassMember = property.IsClassProperty,
                            .DefaultProperty = property.IsDefault};
@@ -354,6 +380,7 @@ void TModelWalker::AddType(std::string_view name, int namePos, TAccess access, s
     TCodeSymbol symbol{.Kind = TSymbolKind::Type,
                        .Name = std::move(plainName),
                        .Declared = Spot(namePos),
+                       .Comment = CommentAboveIn(FText, namePos),
                        .Visibility = inType ? VisibilityOf(access) : TVisibility::Default};
     symbol.Definition = std::move(type);
     into.push_back({namePos, std::move(symbol)});
