@@ -1,5 +1,7 @@
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "base/Text.h"
@@ -119,7 +121,14 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
 }  // namespace
 
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
-    return ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName);
+    const size_t size = text.size();
+    auto parsed = ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName);
+    // The parse that the model was made from held as much again as the model, and a large unit's leaves the memory
+    // it freed to the process: a unit of 1,000,000 lines kept 140 MB that nothing used.
+    constexpr size_t LargeUnit = 4 << 20;
+    if (size > LargeUnit)
+        malloc_trim(0);
+    return parsed;
 }
 
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
