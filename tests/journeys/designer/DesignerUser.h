@@ -13,7 +13,10 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 /// What a user does to design a form: the Design tab, the Tool Palette, the surface and the Object Inspector,
@@ -30,6 +33,21 @@ protected:
                 return;
             }
         FAIL() << "no view tab " << caption;
+    }
+
+    /// An item of the code editor's local menu, as a right click in the text opens it.
+    static QAction& EditorMenuItem(std::string_view name) {
+        auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        editor.setFocus();
+        editor.LocalMenu();
+        Settle();
+        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
+        local.Update();
+        local.hide();
+        QAction* item = FindMenuItem(&local, name);
+        if (!item)
+            throw Exception(Format("The editor's local menu has no %s", name));
+        return *item;
     }
 
     /// The Design tab of the unit in front, with its designer ready.

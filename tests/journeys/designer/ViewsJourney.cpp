@@ -19,7 +19,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 #include "ui/Menus.h"
 
@@ -28,7 +28,7 @@ namespace {
 using testing::AllOf;
 
 /// A user who moves between a form and its text, makes frames and inherits forms.
-class Views : public PascalProjects {
+class Views : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
@@ -54,31 +54,6 @@ protected:
     static Ref<IRoot> FormRoot(std::string_view formName) {
         auto* module = tavrin::FindFormModule(formName);
         return module ? Supports<IRoot>(module) : nullptr;
-    }
-    /// Clicks a tab of the edit window's views, such as "Design".
-    static void ClickViewTab(std::string_view caption) {
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (tabs.tabText(index).toStdString() == caption) {
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
-                Settle();
-                return;
-            }
-        FAIL() << "no view tab " << caption;
-    }
-    /// An item of the code editor's local menu, as a right click in the text opens it.
-    static QAction& EditorMenuItem(std::string_view name) {
-        auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
-        editor.setFocus();
-        editor.LocalMenu();
-        Settle();
-        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
-        local.Update();
-        local.hide();
-        QAction* item = FindMenuItem(&local, name);
-        if (!item)
-            throw Exception(Format("The editor's local menu has no %s", name));
-        return *item;
     }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {

@@ -6,8 +6,6 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "form-designer/sprigs/Sprigs.h"
-#include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
@@ -342,20 +340,9 @@ TEST_F(WebComponentEditors, AWebComponentWithoutANameInTheFormTextShowsInTheStru
         buffer.ShowEditor(true);
         Type("object TAdapterDisplayColumn\nFieldName = 'Price'\nend\n");
         Settle();
-        {
-            // The text's local menu offers the way back.
-            auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
-            editor.setFocus();
-            editor.LocalMenu();
-            Settle();
-            TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
-            local.Update();
-            local.hide();
-            QAction* viewAsForm = FindMenuItem(&local, "ecViewAsFormItem");
-            ASSERT_TRUE(viewAsForm);
-            viewAsForm->trigger();
-            Settle();
-        }
+        // The text's local menu offers the way back.
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
         Designer = ShowDesign();
         TStrings unnamed;
         for (const auto& component : Designer->GetComponents())
