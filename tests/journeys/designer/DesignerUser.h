@@ -13,7 +13,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
-#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Menus.h"
