@@ -128,6 +128,8 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        // The rows come once gdb has answered; the window does not wait for it.
+        WaitFor([&] { return !window.Rows().empty(); });
         EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
         EXPECT_THAT(RowTexts(window), Contains("Name = 'box'"));
         Screenshot("inspector");
@@ -135,6 +137,7 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         window.SelectRow(RowOf(window, "Origin"));
         ASSERT_TRUE(window.CanInspectSelected());
         window.DescendSelected();
+        WaitFor([&] { return RowTexts(window).size() == 2; });
         EXPECT_THAT(window.HeaderText(), HasSubstr("Origin"));
         EXPECT_THAT(RowTexts(window), ElementsAre("X = 1", "Y = 0"));
         EXPECT_THAT(window.History(), ElementsAre("Shape"));
@@ -166,7 +169,7 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         tavrin::DebugMgr->DoInspect("Squares");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        ASSERT_EQ(window.Rows().size(), 50u);
+        WaitFor([&] { return window.Rows().size() == 50u; });
         EXPECT_EQ(RowTexts(window).front(), "[1] = 1");
 
         ExpectDialog("Range", [](QWidget&) {
@@ -176,6 +179,7 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         });
         ASSERT_TRUE(Get<TAction>("RangeItem").Execute());
         WaitForDialogs();
+        WaitFor([&] { return RowTexts(window).size() == 3; });
         EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
         Screenshot("inspector-range");
         tavrin::DebugMgr->Reset();
@@ -251,6 +255,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return !window.Rows().empty(); });
         EXPECT_THAT(RowTexts(window), Contains("Origin = <1, 0>"));
         window.SelectRow(RowOf(window, "Origin"));
         TakeTrace();
@@ -280,6 +285,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         // An inspector window on the point has the plug-in's rows too.
         tavrin::DebugMgr->DoInspect("P");
         WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        WaitFor([] { return !jostrin::InspectorWindows().front()->Rows().empty(); });
         EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), ElementsAre("Across = 21", "Down = 2"));
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
