@@ -1,9 +1,16 @@
 #include <gmock/gmock.h>
 
 #include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 
 namespace pellam::semantics {
 namespace {
+
+/// Both readers of declarations: the second reader, and the model of the unit's own parse that completion reads.
+constexpr std::pair<const char*, TParsedUnit (*)(std::string, const std::string&)> Readers[] = {
+    {"the declaration reader", ParseDeclarations},
+    {"the unit's own parse", ParseUnitModel},
+};
 
 bool Declares(const ormic::insight::TCodeScope& scope, std::string_view name) {
     return std::ranges::any_of(scope.Symbols, [&](const auto& s) { return ormic::insight::SameIdent(s.Name, name); });
@@ -71,25 +78,28 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
          "  end;\nvar After: Integer;",
          ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
-                                 "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
-        const auto parsed = ParseDeclarations(text, "u.pas");
-        EXPECT_EQ(parsed.Unit->Error, "");
-        EXPECT_TRUE(Declares(parsed.Unit->Interface, "After"));
-        if (!c.Implementation.empty())
-            EXPECT_TRUE(Declares(parsed.Unit->Implementation, "Later"));
-    }
+    for (const auto& [reader, parse] : Readers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(reader) + ": " + std::string(c.Name));
+            const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
+                                     "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
+            const auto parsed = parse(text, "u.pas");
+            EXPECT_EQ(parsed.Unit->Error, "");
+            EXPECT_TRUE(Declares(parsed.Unit->Interface, "After"));
+            if (!c.Implementation.empty())
+                EXPECT_TRUE(Declares(parsed.Unit->Implementation, "Later"));
+        }
 }
 
 TEST(DeclarationParser, AUnitsPropertyIsDeclaredAtItsName) {
-    const auto parsed = ParseDeclarations("unit U;\ninterface\nproperty Errno: LongInt read GetErrno;\n"
-                                          "implementation\nend.\n",
-                                          "u.pas");
-    ASSERT_EQ(parsed.Unit->Interface.Symbols.size(), 1u);
-    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Line, 3);
-    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Column, 10);
+    for (const auto& [reader, parse] : Readers) {
+        SCOPED_TRACE(reader);
+        const auto parsed =
+            parse("unit U;\ninterface\nproperty Errno: LongInt read GetErrno;\nimplementation\nend.\n", "u.pas");
+        ASSERT_EQ(parsed.Unit->Interface.Symbols.size(), 1u);
+        EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Line, 3);
+        EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Column, 10);
+    }
 }
 
 /// Text that a condition leaves in, as one set in an include file that is not read: the declarations below it count.

@@ -217,8 +217,26 @@ void TMemberParser::Recover(int start) {
         FScanner.NextSymbol();
 }
 
+namespace {
+
+/// "deprecated 'Use Other';", "platform;" or "static;" after a field's or class variable's ";".
+bool SkipDataDirective(TPascalScanner& scanner) {
+    const bool hint = IsHint(scanner.TokenDirective()) || scanner.TokenDirective() == TProcedureDirective::Static;
+    const std::string_view next = scanner.PeekText();
+    if (!hint || scanner.AtDeclaredName() || !(next == ";" || next.starts_with('\'')))
+        return false;
+    scanner.NextSymbol();
+    scanner.Accept(tk::StringLiteral);
+    scanner.Accept(';');
+    return true;
+}
+
+}  // namespace
+
 void TMemberParser::ParseMember() {
     SkipAttributes(FScanner);
+    if (SkipDataDirective(FScanner))
+        return;
     // A generic method: "generic function Get<T>: T;".
     if (FScanner.AtWord("generic") && !FScanner.AtDeclaredName())
         FScanner.NextSymbol();
