@@ -1,49 +1,24 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; a machine of 15 cores under a load of 19 to 34, so times vary; each the mean of 7 starts):
-//                     to the window   the bare window   times       memory   the bare window's   settled
-//     with splash     271 to 374 ms   99 to 114 ms      2.7-3.3     68-70 MB 32-33 MB            90 MB
-//     without splash  261 to 448 ms   98 to 138 ms      2.7-3.2     72 MB    30-31 MB            89 MB
-// Earlier, under a load of about 20: 105 to 119 ms with splash (1.93 times), 89 to 96 without, 56 to 58 MB.
-// Of the main thread's work before its window shows (release, no file): the core package, the services and the work
-// area 24 to 78 ms, the events of the main form's creation 35 to 60 ms, the menus 2 to 6 ms, the toolbars under 3 ms;
-// the first frame then draws 47 icons from their pictures in 12 to 13 ms, of which the toolbars' are about a third.
-// A debug build, on the same machine under a load of about 20, without splash: to the window 475 ms against the bare
-// window's 101 ms (4.7 times), 86 MB at the window, 110 MB three seconds later (114 MB while the compiled units were
-// read whole from their dumps' text at every start).
-// Instructions that the main thread runs until the event loop is idle, which repeat from run to run: the IDE 227
-// million, the bare window 99 million.
-// From outside, side by side in one run (launch until a typed character is saved; a debug build on 15 cores under
-// the load of other builds; 4 starts each), before and after the files of the start stopped waiting for their parse
-// and the Class Structure window stopped being made at start:
-//                     the IDE                the bare window        times (medians)   memory   the light editor's
-//     before          0.31-0.34 s (0.325)    0.08-0.09 s (0.08)     4.1               108 MB   41 MB (2.6 times)
-//     after           0.27-0.36 s (0.275)    0.06-0.09 s (0.075)    3.7               108 MB   41 MB (2.6 times)
-// The IDE's own timing log, same build: showing the unit 34 to 36 ms before, 6 to 10 ms after (its first parse,
-// 22 to 27 ms, runs on the parser thread once the window is up, and its folds arrive 80 ms later). At the window,
-// the debug build's memory is mostly its own code: Tavrin 23 MB, Pellam 10 MB; the form designer 1.2 MB and the
-// design runtime 0.25 MB; no design package, no Tessel library and no Qt Qml are mapped on a warm start.
-// Release, one run each side by side (15 cores under a load of about 19; 7 starts each), before and after fpc's
-// reference stopped being read at start:
-//                     to the window (the bare window's, times)   memory (times)     settled (times)
-//     before  splash  212 ms (82 ms, 2.57)                        67.8 MB (2.09)     95.1 MB (2.88)
-//             none    164 ms (81 ms, 2.02)                        66.0 MB (2.05)     93.9 MB (2.85)
-//     after   splash  234 ms (103 ms, 2.27); 173 ms (74 ms, 2.32)  65.9, 64.6 MB     88.6, 88.4 MB (2.68)
-//             none    131 ms (73 ms, 1.79); 321 ms (86 ms, 3.73)   63.8, 63.1 MB     88.2, 88.3 MB (2.67)
-// Where a settled release start's 76 MB lies (offscreen, eight seconds after the start): our libraries' text 11.8 MB
-// and their data 12.4 (Tavrin's relocations and symbol tables alone some 4 MB), Qt's text 9.5 and data 6.0, the
-// other system libraries 13.0, the main heap 4.7 and the other anonymous memory 15.7, of which 9.7 are there a second
-// and a half after the start (70.5 MB in all) and the rest is the compiled units read behind. The worker threads'
-// malloc arenas hold live data: with a single arena the start holds the same 76 MB. The form designer's library
-// holds 0.8 MB and the design runtime's 0.1 MB.
-// Release, one run each side by side (15 cores under a load of about 10; 7 starts each, without splash), linked as
-// now and linked by the system linker with the relative relocations packed (Debian 12's mold packs them without
-// naming the C library's version that reads them, and that loader refuses them): our libraries' and executables'
-// relocation sections 6.24 MB against 3.72 MB (Tavrin's 2.49 against 1.30); to the window 139 ms (the bare window's
-// 71, 1.95 times) against 130 ms (70, 1.85); at the window 66.5 against 63.9 MB; settled 88.5 against 84.4 MB; the
-// loader's start, three starts each, 5.06 to 5.37 million cycles against 4.20 to 5.58. The build keeps mold: so
-// linked, 8 of the 32 design package journeys failed (one could not make its package output folder).
+// Last measured (release; 15 cores under a load of 13 to 22, so times vary; each the mean of 7 starts without splash,
+// two runs interleaved), before and after the IDE's own packages stopped linking the form designer, which now loads
+// with the first form (on a warm start no design package, design runtime, form designer, Tessel or Qt Qml is mapped):
+//                 to the window (the bare window's, times)        at the window      settled
+//     before      264, 243 ms (94, 109 ms; 2.81, 2.23)             66.4, 63.1 MB      86.0, 86.5 MB
+//     after       277, 191 ms (109, 90 ms; 2.53, 2.12)             62.0, 61.1 MB      85.9, 86.5 MB
+// From outside, side by side in one run (launch until a typed character is saved, 5 starts each; each start is
+// killed, so the recovery folder that the kill leaves is removed before the next): ready 0.21 -> 0.19 s against the
+// bare window's 0.07 s and Geany's 0.40 s (2.7 times; limit 1.3), peak memory 76 -> 75 MB against Geany's 41 MB (1.83
+// times; limit 1.2).
+// Resident at the window (offscreen, two seconds after the start, 65.3 MB): Tavrin's text 5.9 MB, which is all of it,
+// and its read-only data 5.8 (symbols, relocations and the tables they fill); Pellam's 2.6 and 3.6; Qt's text 9.0 and
+// data 5.2; other anonymous memory 7.3 and the heap 4.7. The form designer's and design runtime's libraries held 0.96 MB of it before. Grouping the libraries'
+// static initializers apart (-z keep-text-section-prefix) left Tavrin's text as resident: its pages come in as large
+// page-cache folios, not as the initializers touch them.
+// Packed relative relocations would cut our relocation sections 6.24 -> 3.72 MB and settled memory by 4 MB, but the
+// build keeps mold, which writes them without naming the C library's version that reads them (the loader refuses
+// them), and linked by the system linker 8 of the 32 design package journeys failed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
