@@ -91,6 +91,11 @@ TEST(ModuleErrors, AnEndOnTheLineAfterADotStillClosesItsBlock) {
         EXPECT_LT(std::get<0>(mark), 8) << std::get<3>(mark);
     EXPECT_FALSE(handler->Manager().HasError()) << handler->Manager().ErrorMessage();
     EXPECT_NE(handler->Manager().FindMethodByName("", "Q"), nullptr);
+    // A field may still be named so behind an "&".
+    const TMarkedSource field(
+        "unit U;\ninterface\ntype\n  TRange = record\n    Start: Integer;\n    &End: Integer;\n"
+        "  end;\nimplementation\nend.\n");
+    EXPECT_THAT(MarksOf(New<TModuleRegions>(field.Module)->GetErrors(field.Module->FileName)), testing::IsEmpty());
 }
 
 TEST(ModuleErrors, CheckTheMainBlockAndTheSectionsOfAUnit) {

@@ -458,9 +458,9 @@ TToken TPascalScanner::NextTokenComment() {
 TToken TPascalScanner::NextSymbol() {
     NextToken();
     // After a name and a dot whose member is not typed yet, an END on a later line still closes the block.
-    const bool member =
-        FReservedState == TReservedState::IdentDotIdent &&
-        !(TokenIdentEq("end") && TextBetween(FSymbolPos, FTokenPos).find('\n') != std::string_view::npos);
+    const bool member = FReservedState == TReservedState::IdentDotIdent &&
+                        !(TokenIdentEq("end") && GetNameStartPos() == FTokenPos &&
+                          TextBetween(FSymbolPos, FTokenPos).find('\n') != std::string_view::npos);
     return member ? FToken : TokenToSymbol();
 }
 

@@ -15,14 +15,12 @@ namespace pellam::semantics {
 /// constants and nested types, enumerations (whose values are names of the scope too), subranges, sets, arrays,
 /// pointers, class references and procedural types, forward declarations beside the bodies that follow them, and the
 /// types that a declaration writes in place. A routine declared in the interface is an interface symbol whose
-/// implementation is noted on it; one that only the implementation has is a symbol of that part. Routines, constants
-/// and variables keep the comment above them, and a routine's parameters their defaults; where a routine has a body,
+/// implementation is noted on it; one that only the implementation has is a symbol of that part. Each declaration
+/// keeps the comment above it, and a routine's parameters their defaults; where a routine has a body,
 /// the model notes where its declarations, statements and end stand, and what the body declares is read where its
 /// scope is asked (`ReadRoutineLocals`). After an edit inside a body's statements `KeepAfterEdit` keeps the model.
-/// Positions become lines and columns of `text`, the text that was parsed. Until the callers move to it, completion
-/// reads the declarations with `ParseDeclarations`.
-// TODO(semantics): still missing, before completion and the class browser can leave the declaration reader: the
-// comments of types and their members.
+/// Positions become lines and columns of `text`, the text that was parsed. Completion and the class browser read it
+/// through `ParseUnitModel`.
 ormic::insight::TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text,
                                             const std::string& fileName);
 
