@@ -26,8 +26,9 @@ std::optional<uint64_t> ParseNumber(std::string_view text) {
     if (text.empty())
         return std::nullopt;
     uint64_t value = 0;
-    const bool hex = text.starts_with("0x");
-    const std::string_view digits = hex ? text.substr(2) : text;
+    // gdb writes hexadecimal as "0x1f", Pascal as "$1F".
+    const bool hex = text.starts_with("0x") || text.starts_with("$");
+    const std::string_view digits = hex ? text.substr(text.front() == '$' ? 1 : 2) : text;
     if (digits.empty())
         return std::nullopt;
     for (const char c : digits) {

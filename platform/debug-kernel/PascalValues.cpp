@@ -315,6 +315,19 @@ std::string CurrencyText(int64_t scaled) {
 
 namespace {
 
+/// An address as Pascal writes it: gdb's "0x7fffe040" is "$7FFFE040", "0x0" is nil; what gdb writes after it (a
+/// symbol's name) stays.
+std::string PascalAddress(const std::string& atom) {
+    size_t end = 2;
+    while (end < atom.size() && IsHexDigit(atom[end]))
+        ++end;
+    if (end == 2 || (end < atom.size() && atom[end] != ' '))
+        return atom;
+    if (end == atom.size() && atom.find_first_not_of('0', 2) == std::string::npos)
+        return "nil";
+    return "$" + UpperCase(atom.substr(2, end - 2)) + atom.substr(end);
+}
+
 std::string PascalAtom(std::string atom) {
     atom = std::string(TrimView(atom));
     if (IsRealText(atom))
@@ -343,6 +356,7 @@ std::string PascalAtom(std::string atom) {
             }
             return text + "'";
         }
+        return PascalAddress(atom);
     }
     return atom;
 }

@@ -503,9 +503,9 @@ TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAtAndAnInterfaceItsObje
     EXPECT_EQ(Evaluate(*thread, "NoShape"), "nil");
     EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
     EXPECT_EQ(Evaluate(*thread, "Empty"), "nil");
-    EXPECT_EQ(Evaluate(*thread, "Bad"), "0x10 (cannot be read)");
-    // An untyped pointer has nothing to show but its address.
-    EXPECT_TRUE(Evaluate(*thread, "Untyped").starts_with("0x")) << Evaluate(*thread, "Untyped");
+    EXPECT_EQ(Evaluate(*thread, "Bad"), "$10 (cannot be read)");
+    // An untyped pointer has nothing to show but its address, as Pascal writes it.
+    EXPECT_THAT(Evaluate(*thread, "Untyped"), testing::MatchesRegex("\\$[0-9A-F]+"));
 }
 
 TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
@@ -1356,7 +1356,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         {"Colors", "[Red, Blue]"},
         {"Color", "Green"},
         {"Anything", "42"},
-        {"Cursor", "0x*"},
+        {"Cursor", "$*"},
         {"Short", "'short'"},
         {"Wide", "'wide'"},
         {"Uni", "'uni'"},
@@ -1432,10 +1432,10 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
         {"Most", "18446744073709551615"},
         {"Notify", "kinds.Announce"},
         {"NoNotify", "nil"},
-        {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: 0x*)"},
+        {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: $*)"},
         {"NoEvent", "nil"},
         {"Kind", "TButton"},
-        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: 0x*); Handler: kinds.Announce; Price: 1.25)"},
+        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: $*); Handler: kinds.Announce; Price: 1.25)"},
         {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1; Paid: 2.5; Done: True)"},
         {"Text", "'hello'"},
         {"Wide", "'wïde'"},

@@ -175,8 +175,12 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         {"{<TBASE> = {<TOBJECT> = {_vptr$TOBJECT = 0x1}, A = 1}, B = true}", "(A: 1; B: True)"},
         {"{7, 8, 9}", "(7, 8, 9)"},
         {"{{1, 2}, {3, 4}}", "((1, 2), (3, 4))"},
-        {"{P = {X = 1, Y = 2}, S = 0x0}", "(P: (X: 1; Y: 2); S: 0x0)"},
-        {"0x401000 <main>", "0x401000 <main>"},
+        // Addresses in Pascal's notation.
+        {"{P = {X = 1, Y = 2}, S = 0x0}", "(P: (X: 1; Y: 2); S: nil)"},
+        {"0x401000 <main>", "$401000 <main>"},
+        {"0x7ffff2e7a0c0", "$7FFFF2E7A0C0"},
+        {"{SENDER = 0x7ffff2e7a0c0, N = 0x10 (cannot be read)}", "(SENDER: $7FFFF2E7A0C0; N: $10 (cannot be read))"},
+        {"0x1fz", "0x1fz"},
         {"-3", "-3"},
         {"{}", "()"},
         // Floating-point numbers: the shortest text that reads back the same Double or Single.

@@ -1,11 +1,15 @@
 #include <QLabel>
 
 #include "base/forms/FormStreams.h"
+#include "controls/VirtualTree.h"
+#include "sarvik/DeclaredNames.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
 
 namespace {
 
 using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
 
 /// A program whose form comes from its form file: one button counts the clicks into a file beside the program,
 /// another raises an exception.
@@ -148,6 +152,40 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         WaitFor(Ended);
         AwaitNoWindow("Form1");
         EXPECT_EQ(Events(), "click 1\nclick 2\n");
+    });
+}
+
+TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPascalValues) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Counter/Unit1.pas");
+        OpenAt(unit, "Inc(Clicks)");
+        Press("F5");
+        Press("F9");
+        const std::string window = AwaitWindow("Form1");
+        Desktop.Click(window, CountX, CountY);
+        WaitFor(Stopped);
+
+        // The calls that led to the handler: the user's own, then the class library's, as their sources declare
+        // them, with values as Pascal writes them.
+        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return calls.RootNodeCount() > 5 && !calls.OnGetText(*calls.Child(nullptr, 5), 0).empty(); });
+        TStrings headers;
+        for (int row = 0; row < 6; ++row)
+            headers.push_back(calls.OnGetText(*calls.Child(nullptr, row), 0));
+        const std::string all = Join(headers, "\n");
+        EXPECT_THAT(headers.front(), MatchesRegex(R"(Unit1\.TForm1\.Button1Click\(\$[0-9A-F]+\), line [0-9]+)")) << all;
+        EXPECT_THAT(all, HasSubstr("Controls.TControl.Click")) << all;
+        EXPECT_THAT(all, HasSubstr("StdCtrls.TCustomButton.Click")) << all;
+        EXPECT_THAT(all, Not(HasSubstr("CONTROLS."))) << all;
+        EXPECT_THAT(all, Not(HasSubstr("0x"))) << all;
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
     });
 }
 
