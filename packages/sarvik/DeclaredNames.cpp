@@ -131,7 +131,9 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
             if (scanner.NextToken() != tk::Ident)
                 return;
             unit = scanner.GetTokenIdent();
-            Note(spellings, {}, unit);
+            // Alone, another unit's field or constant of that name may have come first ("CONTROLS" of a board's
+            // registers); qualified by itself, the name is the unit's.
+            Note(spellings, unit, unit);
             continue;
         }
         if (isUnit && !inInterface) {
@@ -218,7 +220,9 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
 /// The tree's folder and time, which a kept copy must match, and what the reading notes: a copy of an older reading
 /// that noted less is read again.
 std::string TreeKey(const std::string& tree) {
-    constexpr int Reading = 2;  // fields, variables and properties too; a class library's implementation routines
+    // 2: fields, variables and properties too; a class library's implementation routines. 3: a unit's name qualified
+    // by itself.
+    constexpr int Reading = 3;
     std::error_code error;
     const auto time = fs::last_write_time(tree, error);
     return Format("%s\t%d\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()), Reading);

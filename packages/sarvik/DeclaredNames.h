@@ -11,8 +11,8 @@
 
 namespace sarvik {
 
-/// The names by the compiler's upper case: "SYSUTILS.INTTOSTR" and "INTTOSTR" give "IntToStr", "SYSUTILS" gives
-/// "SysUtils".
+/// The names by the compiler's upper case: "SYSUTILS.INTTOSTR" and "INTTOSTR" give "IntToStr", "SYSUTILS" and
+/// "SYSUTILS.SYSUTILS" give "SysUtils".
 using TDeclaredSpellings = std::unordered_map<std::string, std::string>;
 
 /// Where a tree keeps its Pascal files: the compiler's sources in "rtl" and "packages", a class library's in its own

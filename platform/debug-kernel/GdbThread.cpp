@@ -526,7 +526,7 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
             name = Join(classes, ".") + "." + name;
         }
         if (FProc.QualifiesMethods())
-            name = spell(linker->Unit) + "." + name;
+            name = spell(linker->Unit, linker->Unit) + "." + name;
         // Without debug information gdb knows no values of the arguments, only the types that the name holds.
         if (call.FullName.empty()) {
             withTypes = true;

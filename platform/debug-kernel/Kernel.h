@@ -137,8 +137,9 @@ struct TProcessStart {
     TStrings UnitFolders;
     /// How the sources of the run-time library and the packages declare a routine or unit that the program holds
     /// without debug information, asked with the compiler's upper-case name, qualified by its unit
-    /// ("SYSUTILS.INTTOSTR") or alone ("FPC_RAISEEXCEPTION", "SYSUTILS"); empty where that is not known, or not
-    /// yet. Asked on the thread that asks for call headers; never waits.
+    /// ("SYSUTILS.INTTOSTR") or alone ("FPC_RAISEEXCEPTION", "SYSUTILS"); a unit's own name is asked first qualified
+    /// by itself ("SYSUTILS.SYSUTILS"), as it is not mistaken for another unit's field of that name. Empty where that
+    /// is not known, or not yet. Asked on the thread that asks for call headers; never waits.
     std::function<std::string(std::string_view)> DeclaredSpelling;
 };
 

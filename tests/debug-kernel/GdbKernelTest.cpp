@@ -12,7 +12,10 @@
 namespace vorn {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 /// The parent of a process, from what the system tells of it.
 uint32_t ParentOf(uint32_t pid) {
@@ -865,6 +868,31 @@ TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclare
     EXPECT_EQ(headers.front().substr(0, 18), "fpc_RaiseException") << Join(headers, " / ");
     // Without a spelling, gdb's name stays; the program's own frame reads as its source names it.
     EXPECT_EQ(headers.back(), "raiser, line 8") << Join(headers, " / ");
+}
+
+TEST_F(GdbKernel, AUnitWithoutDebugInformationIsNamedAsItDeclaresItselfNotAsAFieldOfThatName) {
+    // Another unit's field CUSTAPP is read before the unit CustApp.
+    const std::map<std::string, std::string, std::less<>> declared = {{"CUSTAPP", "CUSTAPP"},
+                                                                      {"CUSTAPP.CUSTAPP", "CustApp"},
+                                                                      {"CUSTAPP.TCUSTOMAPPLICATION", "TCustomApplication"},
+                                                                      {"CUSTAPP.RUN", "Run"}};
+    const auto proc = Start("runner", {}, {}, [&](std::string_view upper) {
+        const auto found = declared.find(upper);
+        return found == declared.end() ? std::string() : found->second;
+    });
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "runner", 16);
+    int ready = 0;
+    if (!thread->PrepareCallStack([&] { ++ready; }))
+        ASSERT_TRUE(WaitFor([&] { return ready == 1; }));
+    TStrings headers;
+    for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
+        std::string header;
+        ASSERT_TRUE(IsOk(thread->GetCallHeader(frame, header)));
+        headers.push_back(header);
+    }
+    EXPECT_THAT(headers, Contains("CustApp.TCustomApplication.Run")) << Join(headers, " / ");
+    EXPECT_THAT(Join(headers, " / "), Not(HasSubstr("CUSTAPP."))) << Join(headers, " / ");
 }
 
 TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {

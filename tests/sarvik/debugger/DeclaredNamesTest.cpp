@@ -27,6 +27,10 @@ void MakeTree(const std::string& tree, std::string_view routine) {
                                                 "HiddenHelper; begin end;\nend.\n");
     Write(tree + "/rtl/objpas/sysutils/sysstrh.inc", "function StrToInt(const S: string): LongInt;\n");
     Write(tree + "/rtl/objpas/sysutils/sysstr.inc", "function StrToIntDef(const S: string): LongInt;\n");
+    Write(tree + "/rtl/embedded/arm/board.pp",
+          "unit Board;\ninterface\ntype TTimer = record\n  CONTROLS: array[0..7] of LongWord;\nend;\n"
+          "implementation\nend.\n");
+    Write(tree + "/packages/univint/src/Controls.pas", "unit Controls;\ninterface\nimplementation\nend.\n");
     Write(tree + "/rtl/inc/compproc.inc",
           "procedure fpc_RaiseException(Obj: TObject); compilerproc;\n"
           "// procedure fpc_Commented;\n");
@@ -42,6 +46,10 @@ TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
         return found == names.end() ? std::string("-") : found->second;
     };
     EXPECT_EQ(spelling("SYSUTILS"), "SysUtils");
+    EXPECT_EQ(spelling("SYSUTILS.SYSUTILS"), "SysUtils");
+    // A field of a board's registers is read before the unit of that name; the unit's own name is the unit's.
+    EXPECT_EQ(spelling("CONTROLS"), "CONTROLS");
+    EXPECT_EQ(spelling("CONTROLS.CONTROLS"), "Controls");
     EXPECT_EQ(spelling("SYSUTILS.INTTOSTR"), "IntToStr");
     EXPECT_EQ(spelling("INTTOSTR"), "IntToStr");
     EXPECT_EQ(spelling("SYSUTILS.TREPLACEFLAGS"), "TReplaceFlags");
@@ -142,6 +150,7 @@ TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
     // This system's unit, as it is declared, not another system's.
     EXPECT_EQ(spelling("SYSUTILS"), "sysutils");
     EXPECT_EQ(spelling("BASEUNIX"), "BaseUnix");
+    EXPECT_EQ(spelling("CLASSES.CLASSES"), "Classes");
     EXPECT_EQ(spelling("CLASSES.TSTRINGLIST"), "TStringList");
     EXPECT_EQ(spelling("CLASSES.FOBSERVERS"), "FObservers");
     EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_Raiseexception");
