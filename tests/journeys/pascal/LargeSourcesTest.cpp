@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "pellam/source-model/PasMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
 #include "ui/Application.h"
@@ -40,11 +41,17 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             Menu("File|Open Project...");
             EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
 
+            // Each parse of such a source holds the window for a tenth of a second: the check that ends the opening
+            // takes the parse that the steps before it made rather than reading the source once more.
+            int parses = 0;
+            const auto counting = pellam::PascalProjectParsed.Add([&](auto&) { ++parses; });
+            TFinally stopCounting([&] { pellam::PascalProjectParsed.Remove(counting); });
             ExpectFileDialog({Path(name)});
             Tolerate("LoadingDialog");
             Menu("File|Open Project...");
             Application().Activated.Send();
             WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+            EXPECT_LE(parses, 3) << name;
             EXPECT_TRUE(MainSource().starts_with(mark)) << name;
             EXPECT_EQ(MainSource().size(), source.size()) << name;
         });

@@ -165,9 +165,10 @@ void TBaseSarvikProject::AfterConstruction() {
     if (FProjectCreator && GetIsValid())
         FinishCreated();
     AddCleanupExtensions({".exe", ".dll", ".qpl"});
-    // A source with an error is still opened, or it could never be mended.
+    // A source with an error is still opened, or it could never be mended. A parse that the steps above made and
+    // that nothing has changed since is good: a large source is not read once more only to find the same.
     if (const auto source = Supports<IInternalValidate>(this))
-        Guarded([&] { source->Validate(); });
+        Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
     AttachToModules();
     EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {

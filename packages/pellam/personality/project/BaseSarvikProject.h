@@ -47,6 +47,8 @@ struct IInternalProject : virtual IInterface {
 struct IInternalValidate : virtual IInterface {
     /// Parses the main source anew.
     virtual void Validate() = 0;
+    /// Parses the main source unless its last parse is still good, so that an error it holds is shown.
+    virtual void CheckValid() = 0;
 };
 
 /// Offered by a project that supplies its main source itself, and neither saves nor lists it.

@@ -92,6 +92,11 @@ void TSarvikProjectModuleHandler::Validate() {
         FUpdater->Validate();
 }
 
+void TSarvikProjectModuleHandler::CheckValid() {
+    if (FUpdater)
+        FUpdater->Validate();
+}
+
 void TSarvikProjectModuleHandler::ReloadFile() {
     FResources->Forget();
     if (FOptions && !FProject->GetSupportMSBuild())

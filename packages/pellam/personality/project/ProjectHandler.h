@@ -34,6 +34,7 @@ public:
     void Modified() override;
     void Destroyed() override;
     void Validate() override;
+    void CheckValid() override;
     Ref<IOTAEditor> GetActiveEditor() override;
     void ReloadFile() override;
     TStrings RequiredImports() override { return FProject->GetImports(); }

@@ -1,5 +1,7 @@
 #include "pellam/source-model/project/ProjectCodeManager.h"
 
+#include <limits>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "pellam/source-model/PasMgr.h"
@@ -71,7 +73,11 @@ void TPascalProjectCodeManager::Destroyed() {
 }
 
 void TPascalProjectCodeManager::BeginParse() {
-    FLayout = {.Text = ReadAllText(*Source()->GetReader())};
+    // The scanner has just read the source: its text is copied into the memory of the last parse's, rather than read
+    // once more into new memory, which a large source pays for page by page.
+    std::string text = std::move(FLayout.Text);
+    text.assign(FScanner.TextBetween(0, std::numeric_limits<int>::max()));
+    FLayout = {.Text = std::move(text)};
     FConditions = {};
     FUsesList.Assign({});
     Uses = {};
