@@ -3,6 +3,7 @@
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/VisualizerList.h"
 
 namespace tavrin {
 
@@ -99,7 +100,8 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
     // Refreshing the inspector that the watch has keeps its members' inspectors, and so what is expanded.
     if (inspector && inspector->GetThread() == thread)
         result = inspector->Refresh(true);
-    if (result == TOTAEvaluateResult::Error) {
+    const bool made = result == TOTAEvaluateResult::Error;
+    if (made) {
         inspector = nullptr;
         const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger());
         if (!debugger)
@@ -114,7 +116,8 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
             RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
-            FPending = TPending{watch, thread, inspector->AddNotifier(Ref<IOTAInspectorNotifier>(this)), inspector};
+            FPending =
+                TPending{watch, thread, inspector->AddNotifier(Ref<IOTAInspectorNotifier>(this)), inspector, made};
             FView.SetWaiting(true);
             return false;
         default:
@@ -143,8 +146,21 @@ void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspect
     if (!FPending || FPending->Inspector != inspector)
         return;
     const PWatchItem watch = FPending->Watch.lock();
+    const Ref<IOTAThread> thread = FPending->Thread.Lock();
+    const bool made = FPending->Made;
     EndWait();
     if (watch && watch->ExpressionInspector == inspector) {
+        // Only now is the value's type known, and so whether a plug-in's inspector shows it in place of this one.
+        TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+        if (made)
+            watch->ExpressionInspector =
+                UseCustomInspector(DebugMgr->DebuggerVisualizers, watch->Expr, inspector, result);
+        if (result == TOTAEvaluateResult::Deferred && thread) {
+            const Ref<IOTAExpressionInspector>& own = watch->ExpressionInspector;
+            FPending = TPending{watch, thread, own->AddNotifier(Ref<IOTAInspectorNotifier>(this)), own};
+            FView.SetWaiting(true);
+            return;
+        }
         Inspected(watch);
         FView.Repaint(watch);
     }

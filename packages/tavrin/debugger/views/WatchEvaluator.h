@@ -59,6 +59,8 @@ private:
         int NotifierIndex;
         /// When it is an inspection that is awaited, and not an evaluation.
         Ref<IOTAExpressionInspector> Inspector;
+        /// The debugger's inspector is being made, so a plug-in's may yet take its place.
+        bool Made = false;
     };
 
     /// Answers false when the step must wait.
