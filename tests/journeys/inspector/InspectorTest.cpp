@@ -277,6 +277,12 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         TVirtualTree& value = *ValueWindows().front();
         TVirtualNode* root = value.Child(nullptr, 0);
         ASSERT_FALSE(value.OnGetImage(*root, 1).isNull());
+        // Its members, beside it, are the plug-in's rows.
+        ASSERT_TRUE(root->HasChildren());
+        const QRect button = value.CellRect(root);
+        QCursor::setPos(value.viewport()->mapToGlobal(QPoint(button.left() / 2, button.center().y())));
+        WaitFor([] { return ValueWindows().size() == 2; });
+        EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("Across = 21", "Down = 2"));
         const QRect cell = value.CellRect(root, 1);
         QCursor::setPos(value.viewport()->mapToGlobal(cell.center()));
         QTest::mouseClick(value.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));

@@ -15,6 +15,7 @@
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ExternalViewers.h"
+#include "tavrin/debugger/VisualizerList.h"
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -232,6 +233,15 @@ public:
     }
     void InspectComplete() {
         StopWaiting();
+        // Only now is the value's type known, and so whether a plug-in's inspector shows it in place of this one.
+        if (DebugMgr && !std::exchange(FCustomAsked, true)) {
+            TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+            FInspector = UseCustomInspector(DebugMgr->DebuggerVisualizers, FExpression, FInspector, result);
+            if (result == TOTAEvaluateResult::Deferred) {
+                FNotifierIndex = FInspector->AddNotifier(New<TInspectWaiter>(this));
+                return;
+            }
+        }
         FDisplayValue =
             DebugMgr ? DebugMgr->GetReplacerValue({FExpression, FInspector->GetTypeName(), FValue}) : FValue;
         if (TVirtualNode* root = FTree->Child(nullptr, 0))
@@ -390,6 +400,8 @@ private:
     TVirtualNode* FSubInspectedNode = nullptr;
     TVirtualNode* FCollapsedNode = nullptr;
     int FNotifierIndex = -1;
+    /// Whether a plug-in's inspector was asked for, once the debugger's had read the value.
+    bool FCustomAsked = false;
     QPoint FPosition;
     bool FShowRawValues = false;
     /// The value shows on several lines.
