@@ -144,9 +144,11 @@ void TProjOptsManager::LoadFromDefault() {
     }
     if (node && !node->FindChild("Project")) {
         EnsureConfiguration(sDebug);  // So that it is listed first.
-        SetBaseOptions();
         SetReleaseOptions();
         SetDebugOptions();
+        // The base options ask the source what it makes, which takes a parse: once the active configuration is
+        // chosen, so that the parse that reads its defines is the one that the project's opening goes on with.
+        SetBaseOptions();
     }
     ImportOldOptionsFile();  // Last, or the defaults would replace what it says.
 }
