@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "pellam/packages/modules/DesignedComponents.h"
+#include "pellam/packages/modules/EventHandlers.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "tavrin/build/compiling/AgeCache.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -20,12 +21,6 @@
 #include "tavrin/services/files/FileUtils.h"
 
 namespace pellam {
-namespace {
-
-constexpr int IncompatibleMethodHelp = 5185;
-
-}  // namespace
-
 /// The form as the source model sees it. Its RenameMethod follows a rename that the source has already made, so it
 /// cannot be the handler's own, which makes that rename.
 class TPascalCodeMgrModHandler::TFormFace : public IForm {
@@ -88,40 +83,46 @@ Ref<IDesigner> TPascalCodeMgrModHandler::RootDesigner() {
     return FRoot ? FRoot->GetDesigner() : nullptr;
 }
 
-// Requests that the form updater answers
+// The form's event handlers
+
+TEventHandlers TPascalCodeMgrModHandler::EventHandlers() const {
+    return TEventHandlers(FFormUpdater.Get());
+}
 
 TStrings TPascalCodeMgrModHandler::GetMethods(const Ref<IEventInfo>& event) {
-    return FFormUpdater && event ? FFormUpdater->GetMethods(*event) : TStrings{};
+    return EventHandlers().Compatible(event);
 }
 
 std::string TPascalCodeMgrModHandler::GetMethod(std::string_view name) {
-    return FFormUpdater ? FFormUpdater->GetMethod(name) : "";
+    return EventHandlers().Text(name);
 }
 
 bool TPascalCodeMgrModHandler::MethodExists(std::string_view name) {
-    return FFormUpdater && FFormUpdater->MethodExists(name);
+    return EventHandlers().Exists(name);
+}
+
+std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
+    return EventHandlers().Create(name, event);
 }
 
 void TPascalCodeMgrModHandler::RenameMethod(std::string_view oldName, std::string_view newName) {
-    if (FFormUpdater)
-        FFormUpdater->RenameMethod(oldName, newName);
+    EventHandlers().Rename(oldName, newName);
 }
 
 void TPascalCodeMgrModHandler::ShowMethod(std::string_view name) {
-    if (FFormUpdater)
-        FFormUpdater->ShowMethod(name);
+    EventHandlers().Show(name);
 }
 
 TStrings TPascalCodeMgrModHandler::AddMethods(std::string_view text) {
-    TStringList replacements;
-    return FFormUpdater ? FFormUpdater->AddMethods(text, replacements) : TStrings{};
+    return EventHandlers().Add(text);
 }
 
 void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::string_view instanceName,
                                          std::string_view instanceMethod, const Ref<IEventInfo>& event) {
-    if (FFormUpdater && event)
-        FFormUpdater->InsertCall(methodName, instanceName, instanceMethod, *event);
+    EventHandlers().ChainCall(methodName, instanceName, instanceMethod, event);
 }
+
+// Requests that the form updater answers
 
 TStrings TPascalCodeMgrModHandler::GetImportedRoots() {
     return FFormUpdater ? FFormUpdater->GetImportedForms() : TStrings{};
@@ -157,17 +158,6 @@ void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::st
         componentClass = component->GetClassName();
     TDesignedCompInfo info(component, componentClass);
     FFormUpdater->RenameComponent(info, oldName, newName);
-}
-
-std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
-    if (!FFormUpdater || !event)
-        return {};
-    if (!FFormUpdater->FindMethod(name))
-        FFormUpdater->InsertMethod(name, *event);
-    const TMethodSymbol* method = FFormUpdater->FindMethod(name);
-    if (!method || !method->IsCompatibleWith(EventInfoToTypeData(*event)))
-        throw EModuleError(Format("Property and method %s are not compatible", name), IncompatibleMethodHelp);
-    return std::string(name);
 }
 
 // The form

@@ -39,6 +39,7 @@ inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 inline constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
 class TPascalCodeMgrModHandler;
+class TEventHandlers;
 
 /// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
 struct ISarvikModHandler : virtual IInterface {
@@ -327,6 +328,8 @@ private:
     void SyncFormFileBuffer();
     void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
     Ref<IDesigner> RootDesigner();
+    /// The form's event handlers, as the form updater has them now.
+    TEventHandlers EventHandlers() const;
 
     /// A sub-view's state that travels with a form viewed as text; the data's name is the file it is stored in.
     struct TEditorViewData {
