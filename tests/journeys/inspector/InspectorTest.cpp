@@ -319,7 +319,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             {"  Colors: TColors;", "Colors", "Colors = [Red, Blue]"},
             {"  Color: TColor;", "Color", "Color = Green"},
             {"  Anything: Variant;", "Anything", "Anything = 42"},
-            {"  Cursor: PInteger;", "Cursor", "Cursor = 0x"},
+            {"  Cursor: PInteger;", "Cursor", "Cursor = $"},
             {"  Short: ShortString;", "Short", "Short = 'short'"},
             {"  Wide: WideString;", "Wide", "Wide = 'wide'"},
             {"  Uni: UnicodeString;", "Uni", "Uni = 'uni'"},
