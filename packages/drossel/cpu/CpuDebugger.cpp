@@ -125,14 +125,10 @@ TTokenValue TCpuDebugger::EvaluateToken(std::string_view token) {
 
 std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) {
     TProcess* process = Process();
-    if (!process || size == 0)
+    if (!process)
         return {};
-    try {
-        const std::string bytes = process->ReadProcessMemory(address, size);
-        return {bytes.begin(), bytes.end()};
-    } catch (const std::exception&) {
-        return {};
-    }
+    const auto bytes = process->ReadableMemory(address, size);
+    return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 
 size_t TCpuDebugger::WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) {

@@ -114,13 +114,18 @@ Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
     return New<TThread>(threadId, *this);
 }
 
-vorn::IVornProc& TProcess::VornProcess() {
+vorn::IVornProc* TProcess::KernelProcess() {
     // Once let go, the kernel's process is not taken back: it would hold this one in turn.
     if (!FProcess && !FReleased && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
         DebuggerKernel()->GetVornSession()->GetProcess(FProcessId, FProcess);
-    if (!FProcess)
+    return FProcess.Get();
+}
+
+vorn::IVornProc& TProcess::VornProcess() {
+    vorn::IVornProc* process = KernelProcess();
+    if (!process)
         throw vorn::EVornError(Format("Invalid Process ID: %d", FProcessId));
-    return *FProcess;
+    return *process;
 }
 
 bool TProcess::EvaluatorBusy() {
@@ -264,6 +269,24 @@ std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
     uint32_t done = 0;
     vorn::CheckRetVal(VornProcess().ReadMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
                                                reinterpret_cast<uint8_t*>(bytes.data()), done));
+    bytes.resize(std::min<size_t>(done, count));
+    return bytes;
+}
+
+std::optional<std::string> TProcess::ReadableMemory(TOTAAddress address, size_t count) {
+    vorn::IVornProc* process = KernelProcess();
+    if (!process || count == 0)
+        return std::nullopt;
+    if (!FProcessInfoFetched)
+        FProcessInfoFetched = vorn::IsOk(process->GetProcessInfo(FProcType, FHowCreate, FDebugAs));
+    if (FProcType == vorn::TProcessType::Win32Managed)
+        return std::nullopt;
+    std::string bytes(count, '\0');
+    uint32_t done = 0;
+    if (!vorn::IsOk(process->ReadMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
+                                        reinterpret_cast<uint8_t*>(bytes.data()), done)) ||
+        done == 0)
+        return std::nullopt;
     bytes.resize(std::min<size_t>(done, count));
     return bytes;
 }

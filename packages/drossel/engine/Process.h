@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "drossel/engine/Debugger.h"
 
@@ -151,6 +152,9 @@ public:
     void Terminate() override;
     void Detach() override;
     std::string ReadProcessMemory(TOTAAddress address, size_t count) override;
+    /// The bytes from `address` on that can be read, at most `count`; none where the first cannot be read, the
+    /// process is managed or gone. Unlike ReadProcessMemory this never throws: a pane asks it for every row it shows.
+    std::optional<std::string> ReadableMemory(TOTAAddress address, size_t count);
     /// Whether ReadProcessMemory answers these bytes without waiting for the kernel; if not, they are asked for and
     /// `ready` hears once they are there.
     bool MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready);
@@ -175,6 +179,8 @@ public:
 
     /// Throws "Invalid Process ID: %d" when the kernel has none.
     vorn::IVornProc& VornProcess();
+    /// The kernel's process; none when it has none.
+    vorn::IVornProc* KernelProcess();
     bool EvaluatorBusy();
     TDebugger* Debugger() const { return FDebugger.Get(); }
     vorn::THowCreated GetHowCreate();
