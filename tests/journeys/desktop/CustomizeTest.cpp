@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -112,6 +113,75 @@ TEST_F(DesktopJourney, CustomizedToolbarsStayUntilReset) {
         EXPECT_EQ(buttons.front(), "EditUndoButton");
         EXPECT_THAT(buttons, Contains("EditCutButton"));
         EXPECT_THAT(buttons, Not(Contains("FileExitButton")));
+    });
+}
+
+TEST_F(DesktopJourney, CustomizeMovesTheDesktopPickerAsAButtonAndAResetPutsItBack) {
+    auto pickerOn = [](const QToolBar& toolbar) -> QAction* {
+        for (QAction* item : toolbar.actions())
+            if (ComponentName(toolbar.widgetForAction(item)) == "cbDesktop")
+                return item;
+        return nullptr;
+    };
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Customize...");
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        auto& edit = Get<QToolBar>("EditToolBar");
+        auto& desktop = Get<QToolBar>("DesktopToolBar");
+        ASSERT_NE(pickerOn(desktop), nullptr);
+        // Onto the left half of the first button of another toolbar: the picker goes before it.
+        const QRect first = edit.actionGeometry(edit.actions().front());
+        ASSERT_TRUE(DropOn(edit, TCustomizeDlg::ItemData(desktop, *pickerOn(desktop)),
+                           first.center() - QPoint(first.width() / 4, 0)));
+        EXPECT_EQ(ButtonsOf(edit).front(), "cbDesktop");
+        EXPECT_EQ(pickerOn(desktop), nullptr);
+        Settle();  // The toolbar lays its items out when it next may.
+        EXPECT_TRUE(Get("cbDesktop").isVisible());
+        EXPECT_TRUE(dialog.ToolbarModified(RowOf(dialog, "DesktopToolBar")));
+        Click("CloseButton");
+        WaitFor([] { return CustomizeDialog() == nullptr; });
+    });
+    Run({"-NS"}, [&] {
+        ASSERT_EQ(ButtonsOf(Get<QToolBar>("EditToolBar")).front(), "cbDesktop");
+        EXPECT_EQ(pickerOn(Get<QToolBar>("DesktopToolBar")), nullptr);
+
+        // Putting its own toolbar back takes it from the other, which is then changed too.
+        Menu("View|Toolbars|Customize...");
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        Get<QListWidget>("ToolbarList").item(RowOf(dialog, "DesktopToolBar"))->setSelected(true);
+        ExpectMessage("reset the changes made to the 'Desktop' toolbar", "YesButton");
+        Click("ResetButton");
+        WaitForDialogs();
+        EXPECT_NE(pickerOn(Get<QToolBar>("DesktopToolBar")), nullptr);
+        EXPECT_EQ(pickerOn(Get<QToolBar>("EditToolBar")), nullptr);
+        EXPECT_TRUE(Get("cbDesktop").isVisible());
+        EXPECT_TRUE(dialog.ToolbarModified(RowOf(dialog, "EditToolBar")));
+        Service<INTAServices>()->CloseCustomize();
+    });
+    Run({"-NS"}, [&] {
+        auto& desktop = Get<QToolBar>("DesktopToolBar");
+        ASSERT_NE(pickerOn(desktop), nullptr);
+        EXPECT_EQ(pickerOn(Get<QToolBar>("EditToolBar")), nullptr);
+
+        Menu("View|Toolbars|Customize...");
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        // Pressed and dragged off, and let go over the window: the picker leaves every toolbar.
+        auto& picker = Get<QComboBox>("cbDesktop");
+        QTest::mousePress(&picker, Qt::LeftButton, {}, picker.rect().center());
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QTest::mouseRelease(dialog.windowHandle(), Qt::LeftButton, {}, dialog.rect().center());
+        });
+        QTest::mouseMove(&picker, picker.rect().center() + QPoint(0, 3 * QApplication::startDragDistance()));
+        Settle();
+        EXPECT_EQ(pickerOn(desktop), nullptr);
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_FALSE(picker.view()->isVisible());  // Pressing it while customizing opens no list.
+        Click("CloseButton");
+        WaitFor([] { return CustomizeDialog() == nullptr; });
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_EQ(pickerOn(Get<QToolBar>("DesktopToolBar")), nullptr);
+        EXPECT_FALSE(Get("cbDesktop").isVisible());
     });
 }
 

@@ -171,8 +171,11 @@ bool TCustomizeDlg::Customizable(const QToolBar& toolbar) {
 }
 
 TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>& toolbars,
-                             Ref<INTAToolbarNotifier> notifier)
-    : TForm("Customize", Application().MainForm()), FActions(actions), FNotifier(std::move(notifier)) {
+                             Ref<INTAToolbarNotifier> notifier, bool dockAllControls)
+    : TForm("Customize", Application().MainForm()),
+      FActions(actions),
+      FNotifier(std::move(notifier)),
+      FDockAllControls(dockAllControls) {
     SetComponentName(this, "CustomizeDlg");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
@@ -326,7 +329,7 @@ void TCustomizeDlg::MakeDraggable(QToolBar& toolbar) {
     // The window hears the events of every widget; these only need to take drops.
     toolbar.setAcceptDrops(true);
     for (QAction* item : toolbar.actions())
-        if (QWidget* button = toolbar.widgetForAction(item); button && IsPlainToolItem(*item))
+        if (QWidget* button = toolbar.widgetForAction(item); button && Draggable(*item))
             button->setAcceptDrops(true);
 }
 
@@ -337,13 +340,27 @@ void TCustomizeDlg::ReleaseToolbar(QToolBar& toolbar) {
             button->setAcceptDrops(false);
 }
 
-QAction* TCustomizeDlg::PlainItemOf(const QWidget& button) const {
-    auto* toolbar = qobject_cast<QToolBar*>(button.parent());
-    if (!toolbar || IndexOf(toolbar) < 0)
+bool TCustomizeDlg::Draggable(const QAction& item) const {
+    return FDockAllControls || IsPlainToolItem(item);
+}
+
+QAction* TCustomizeDlg::DraggableItemOf(const QWidget& widget, QWidget*& shown) const {
+    // A control's own parts, such as the field of a combo box, belong to it; a button has none.
+    for (const QWidget* part = &widget; part && !part->isWindow(); part = part->parentWidget()) {
+        auto* toolbar = qobject_cast<QToolBar*>(part->parentWidget());
+        if (!toolbar)
+            continue;
+        if (IndexOf(toolbar) < 0)
+            return nullptr;
+        for (QAction* item : toolbar->actions())
+            if (toolbar->widgetForAction(item) == part) {
+                if (!Draggable(*item) || (part != &widget && IsPlainToolItem(*item)))
+                    return nullptr;
+                shown = const_cast<QWidget*>(part);
+                return item;
+            }
         return nullptr;
-    for (QAction* item : toolbar->actions())
-        if (toolbar->widgetForAction(item) == &button)
-            return IsPlainToolItem(*item) ? item : nullptr;
+    }
     return nullptr;
 }
 
@@ -365,6 +382,12 @@ QMimeData* TCustomizeDlg::CommandData(TAction* command) const {
     return data;
 }
 
+QMimeData* TCustomizeDlg::ItemData(QToolBar& toolbar, QAction& item) {
+    auto* data = new TControlDataObject(*toolbar.widgetForAction(&item));
+    data->setData(ItemMime, {});
+    return data;
+}
+
 QWidget& TCustomizeDlg::DropCommand(TAction* command, QToolBar& target, QAction* before) {
     const std::string base = command ? ButtonBase(command->Name()) : "Divider";
     if (command && target.actions().contains(command))
@@ -382,9 +405,12 @@ void TCustomizeDlg::MoveItem(QToolBar& from, QAction& item, QToolBar& target, QA
     if (&item == before)
         return;
     const std::string name = ComponentName(from.widgetForAction(&item));
-    SetComponentName(from.widgetForAction(&item), {});  // Qt deletes the old button only later.
+    const bool control = !IsPlainToolItem(item);
+    if (!control)
+        SetComponentName(from.widgetForAction(&item), {});  // Qt deletes the old button only later.
     from.removeAction(&item);
-    if (item.isSeparator() && item.parent() == &from)
+    // A divider and a control belong to the toolbar that shows them, where the stored layout looks for a control.
+    if ((item.isSeparator() || control) && item.parent() == &from)
         item.setParent(&target);
     InsertToolButton(target, name, &item, before);
     MarkModified(&from);
@@ -393,8 +419,9 @@ void TCustomizeDlg::MoveItem(QToolBar& from, QAction& item, QToolBar& target, QA
 }
 
 void TCustomizeDlg::RemoveItem(QToolBar& from, QAction& item) {
-    SetComponentName(from.widgetForAction(&item), {});
-    from.removeAction(&item);
+    if (IsPlainToolItem(item))
+        SetComponentName(from.widgetForAction(&item), {});
+    from.removeAction(&item);  // A control stays with the toolbar, hidden, by its name.
     if (item.isSeparator() && item.parent() == &from)
         item.deleteLater();
     MarkModified(&from);
@@ -412,6 +439,11 @@ void TCustomizeDlg::ResetToolbars(const std::vector<int>& indexes) {
         return;
     const int currentRow = FToolbarList->currentRow();
     QPointer<QToolBar> current = currentRow >= 0 ? FToolbars[currentRow] : nullptr;
+    // A toolbar put back may take a control from another, which then shows less than it stored.
+    std::vector<std::pair<QPointer<QToolBar>, QList<QAction*>>> before;
+    for (const auto& toolbar : FToolbars)
+        if (toolbar)
+            before.emplace_back(toolbar, toolbar->actions());
     // Entries are found anew before each reset, as one that the notifier removed moves those below it up.
     for (const auto& toolbar : chosen) {
         const int index = IndexOf(toolbar);
@@ -428,6 +460,9 @@ void TCustomizeDlg::ResetToolbars(const std::vector<int>& indexes) {
                 current = replacement;
         }
     }
+    for (const auto& [toolbar, items] : before)
+        if (toolbar && std::ranges::find(chosen, toolbar) == chosen.end() && toolbar->actions() != items)
+            MarkModified(toolbar);
     if (const int row = IndexOf(current); row >= 0)
         FToolbarList->setCurrentRow(row, QItemSelectionModel::NoUpdate);
     SyncTicks();
@@ -463,7 +498,8 @@ bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop:
             if (auto* toolbar = qobject_cast<QToolBar*>(watched); toolbar && IndexOf(toolbar) >= 0)
                 return DropEvent(*toolbar, event);
-            if (auto* toolbar = qobject_cast<QToolBar*>(watched->parent()); toolbar && IndexOf(toolbar) >= 0) {
+            if (auto* toolbar = qobject_cast<QToolBar*>(watched->parent());
+                toolbar && IndexOf(toolbar) >= 0 && watched->isWidgetType()) {
                 // Over a button: the toolbar decides, in its own coordinates.
                 auto* button = static_cast<QWidget*>(watched);
                 auto* drop = static_cast<QDropEvent*>(event);
@@ -484,9 +520,11 @@ bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         default:
-            if (auto* button = qobject_cast<QWidget*>(watched))
-                if (QAction* item = PlainItemOf(*button))
-                    return ItemEvent(*button, *item, event);
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                QWidget* shown = nullptr;
+                if (QAction* item = DraggableItemOf(*widget, shown))
+                    return ItemEvent(*shown, *item, event);
+            }
             return false;
     }
 }
@@ -510,17 +548,11 @@ bool TCustomizeDlg::ItemEvent(QWidget& button, QAction& item, QEvent* event) {
 void TCustomizeDlg::DragItem(QToolBar& toolbar, QAction& item) {
     QPointer<QToolBar> from = &toolbar;
     QPointer<QAction> dragged = &item;
-    auto* data = new TControlDataObject(*toolbar.widgetForAction(&item));
-    data->setData(ItemMime, {});
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(ItemData(toolbar, item));
     drag->setPixmap(toolbar.widgetForAction(&item)->grab());
     ShowDropCursors(*drag, false);
-    FDragFrom = from;
-    FDragItem = dragged;
     const Qt::DropAction done = drag->exec(Qt::MoveAction);
-    FDragFrom = nullptr;
-    FDragItem = nullptr;
     // Dropped anywhere but on a toolbar of the window: the button goes.
     if (done == Qt::IgnoreAction && from && dragged && from->actions().contains(dragged))
         RemoveItem(*from, *dragged);
@@ -529,8 +561,11 @@ void TCustomizeDlg::DragItem(QToolBar& toolbar, QAction& item) {
 bool TCustomizeDlg::DropEvent(QToolBar& toolbar, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData& data = *drop->mimeData();
-    const bool ours = (data.hasFormat(CommandMime) && DraggedControl(data) == FCommandList) ||
-                      (data.hasFormat(ItemMime) && FDragItem);
+    // An item is dragged only while it is on one of the toolbars.
+    QWidget* shown = nullptr;
+    QWidget* dragged = data.hasFormat(ItemMime) ? DraggedControl(data) : nullptr;
+    QAction* item = dragged ? DraggableItemOf(*dragged, shown) : nullptr;
+    const bool ours = (data.hasFormat(CommandMime) && DraggedControl(data) == FCommandList) || item;
     if (!ours)
         return false;
     if (event->type() != QEvent::Drop) {
@@ -549,20 +584,21 @@ bool TCustomizeDlg::DropEvent(QToolBar& toolbar, QEvent* event) {
     if (data.hasFormat(CommandMime)) {
         const std::string name = FromQt(QString::fromUtf8(data.data(CommandMime)));
         DropCommand(name.empty() ? nullptr : FActions.Find(name), toolbar, before);
-    } else if (FDragFrom) {
-        MoveItem(*FDragFrom, *FDragItem, toolbar, before);
+    } else {
+        MoveItem(*static_cast<QToolBar*>(shown->parentWidget()), *item, toolbar, before);
     }
     drop->setDropAction(data.hasFormat(CommandMime) ? Qt::CopyAction : Qt::MoveAction);
     drop->accept();
     return true;
 }
 
-TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) {
+TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier,
+                         bool dockAllControls) {
     if (Instance || !QuorvelIDE || !QuorvelIDE->GetActionList())
         return nullptr;
     if (!notifier)
         notifier = New<INTAToolbarNotifier>();
-    Instance = new TCustomizeDlg(*QuorvelIDE->GetActionList(), toolbars, std::move(notifier));
+    Instance = new TCustomizeDlg(*QuorvelIDE->GetActionList(), toolbars, std::move(notifier), dockAllControls);
     Instance->Show();
     return Instance;
 }

@@ -37,11 +37,14 @@ struct TCommandChoice {
 std::string ResetQuestion(const TStrings& captions);
 
 /// The one window in which the user rearranges the buttons of toolbars while the IDE runs: commands are dragged onto a
-/// toolbar, buttons within and between toolbars, and off them to remove them. Every change is live; the notifier hears
-/// of each changed toolbar once, when the window goes. While it is open, no other command of the IDE runs.
+/// toolbar, buttons within and between toolbars, and off them to remove them. When it docks all controls, the other
+/// controls of a toolbar, such as a combo box, are dragged as buttons are; one dragged off stays with its toolbar, out
+/// of sight, for a reset to put back. Every change is live; the notifier hears of each changed toolbar once, when the
+/// window goes. While it is open, no other command of the IDE runs.
 class TCustomizeDlg : public TForm {
 public:
-    TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier);
+    TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier,
+                  bool dockAllControls = false);
     ~TCustomizeDlg() override;
 
     /// Those that it lets the user change, in the order of its list.
@@ -50,6 +53,8 @@ public:
 
     /// What a command dragged from its list carries.
     QMimeData* CommandData(TAction* command) const;
+    /// What a button, divider or control dragged from one of the toolbars carries.
+    static QMimeData* ItemData(QToolBar& toolbar, QAction& item);
 
     /// What the drags do. A null command is a divider; a null `before` is the end.
     QWidget& DropCommand(TAction* command, QToolBar& target, QAction* before);
@@ -75,8 +80,11 @@ private:
     static void ReleaseToolbar(QToolBar& toolbar);
     int IndexOf(const QObject* toolbar) const;
     void MarkModified(const QObject* toolbar);
-    /// The button or divider that the widget shows on one of the toolbars, or null.
-    QAction* PlainItemOf(const QWidget& button) const;
+    /// Whether the user may drag the item: a button or a divider, or with all controls docked anything.
+    bool Draggable(const QAction& item) const;
+    /// The item that the widget, or the control that it is part of, shows on one of the toolbars, when the user may
+    /// drag it; otherwise null.
+    QAction* DraggableItemOf(const QWidget& widget, QWidget*& shown) const;
     bool ItemEvent(QWidget& button, QAction& item, QEvent* event);
     bool DropEvent(QToolBar& toolbar, QEvent* event);
     void DragItem(QToolBar& toolbar, QAction& item);
@@ -85,19 +93,18 @@ private:
     Ref<INTAToolbarNotifier> FNotifier;
     std::vector<QPointer<QToolBar>> FToolbars;
     std::vector<bool> FModified;
+    bool FDockAllControls;
     QListWidget* FToolbarList;
     QListWidget* FCategoryList;
     QListWidget* FCommandList;
     QTabWidget* FPages;
     QPoint FPressedAt;
-    /// The button being dragged.
-    QPointer<QToolBar> FDragFrom;
-    QPointer<QAction> FDragItem;
     bool FSyncing = false;
 };
 
 /// Opens the window; null, and nothing else, while it is open already.
-TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier);
+TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier,
+                         bool dockAllControls = false);
 void CloseCustomize();
 /// Null while there is none.
 TCustomizeDlg* CustomizeDialog();

@@ -147,7 +147,7 @@ public:
     }
     void ToolbarModified(QToolBar& toolbar) override { tavrin::ToolbarModified(toolbar); }
     QWidget* CustomizeToolbar(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) override {
-        return Customize(toolbars, std::move(notifier));
+        return Customize(toolbars, std::move(notifier), true);  // Every control of the IDE's toolbars moves.
     }
     void CloseCustomize() override { tavrin::CloseCustomize(); }
     int RegisterToolbarNotifier(Ref<INTAToolbarNotifier> notifier) override {

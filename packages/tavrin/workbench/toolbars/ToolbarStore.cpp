@@ -61,16 +61,26 @@ void SetToolItems(QToolBar& toolbar, const TStrings& items) {
         if (item->isSeparator() && item->parent() == &toolbar)
             delete item;
     }
-    const auto controls = toolbar.findChildren<QWidgetAction*>(Qt::FindDirectChildrenOnly);
+    // A control that the user moved here from another toolbar of the window is taken from that one.
+    auto controls = toolbar.findChildren<QWidgetAction*>(Qt::FindDirectChildrenOnly);
+    if (QWidget* window = toolbar.parentWidget())
+        for (const QToolBar* other : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (other != &toolbar)
+                controls += other->findChildren<QWidgetAction*>(Qt::FindDirectChildrenOnly);
     for (const auto& item : items) {
         const TStrings parts = Split(item, "=");
         auto kept = std::ranges::find_if(controls, [&](QWidgetAction* control) {
             return control->defaultWidget() && SameText(ComponentName(control->defaultWidget()), parts.front());
         });
-        if (kept != controls.end())
-            toolbar.addAction(*kept);
-        else
+        if (kept == controls.end()) {
             RestoreItem(toolbar, parts.front(), parts.back());
+            continue;
+        }
+        if (auto* other = qobject_cast<QToolBar*>((*kept)->parent()); other && other != &toolbar) {
+            other->removeAction(*kept);
+            (*kept)->setParent(&toolbar);
+        }
+        toolbar.addAction(*kept);
     }
 }
 
