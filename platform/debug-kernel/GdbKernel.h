@@ -398,6 +398,8 @@ public:
     std::string SpellingNear(const std::string& fullName, std::string_view name);
     /// The name that follows "program" in the source file, as it is spelt there.
     std::optional<std::string> ProgramName(const std::string& fullName);
+    /// A source file's text as the IDE has it, else as on disk; throws where neither has it.
+    std::string SourceText(const std::string& fullName);
     const TSourceWords& SourceWords(const std::string& fullName);
     /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
     /// of the program's modules; empty where none is there.
@@ -628,6 +630,7 @@ private:
     std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
     std::unique_ptr<TWorkerThread> FInterfaceReader;
     std::function<std::string(std::string_view)> FDeclaredSpelling;
+    std::function<std::optional<std::string>(const std::string&)> FSourceText;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -29,7 +29,7 @@ const std::string& TProc::UnitSource(std::string_view unitName) {
             if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
                 continue;
             try {
-                found->second = ReadFile(GdbSpelling(file));
+                found->second = SourceText(file);
                 return found->second;
             } catch (const Exception&) {
                 // Another file of the name may be there.

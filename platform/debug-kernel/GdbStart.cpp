@@ -60,6 +60,7 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     FStartCall = callNumber;
     ReadUnitInterfaces(start.UnitFolders);
     FDeclaredSpelling = start.DeclaredSpelling;
+    FSourceText = start.SourceText;
     FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
         StartInBackground(start, commands);
     });

@@ -618,11 +618,19 @@ std::string TProc::GdbSpelling(std::string_view fileName) {
     return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
 }
 
+std::string TProc::SourceText(const std::string& fullName) {
+    // A unit of a project that was never saved is nowhere on disk: the IDE still has its text.
+    if (FSourceText)
+        if (auto text = FSourceText(SourcePath(fullName)))
+            return std::move(*text);
+    return ReadFile(GdbSpelling(fullName));
+}
+
 const TSourceWords& TProc::SourceWords(const std::string& fullName) {
     auto [found, added] = FSourceWords.try_emplace(fullName);
     if (added)
         try {
-            found->second = IndexSourceWords(ReadFile(GdbSpelling(fullName)));
+            found->second = IndexSourceWords(SourceText(fullName));
         } catch (const Exception&) {
             // Without its source a name keeps the compiler's spelling.
         }

@@ -141,6 +141,10 @@ struct TProcessStart {
     /// by itself ("SYSUTILS.SYSUTILS"), as it is not mistaken for another unit's field of that name. Empty where that
     /// is not known, or not yet. Asked on the thread that asks for call headers; never waits.
     std::function<std::string(std::string_view)> DeclaredSpelling;
+    /// The text of a source file as the IDE has it, asked with the file's full name: an open editor's, which may be
+    /// unsaved or have never been saved, so that nothing on disk is there. Nothing where the IDE holds no such text:
+    /// the file on disk is read then. Asked on any thread; never waits.
+    std::function<std::optional<std::string>(const std::string&)> SourceText;
 };
 
 /// A running program of a host, as the attach list shows it.

@@ -21,6 +21,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
@@ -293,6 +294,16 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         kernelStart.DebugAs = DoGetDebugAs();
         kernelStart.UnitFolders = DoGetUnitFolders();
         kernelStart.DeclaredSpelling = DoGetDeclaredSpelling();
+        kernelStart.SourceText = [](const std::string& fileName) -> std::optional<std::string> {
+            // An editor's text, which a unit of a project that was never saved has nowhere else.
+            try {
+                if (auto buffer = tavrin::LockEditBuffer(fileName))
+                    return buffer->GetText();
+            } catch (const std::exception&) {
+                // Changed while it was read: the file on disk serves.
+            }
+            return std::nullopt;
+        };
         KernelSession();  // A kernel that cannot start is told before anything else.
         if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)
             kernelStart.Terminal = console->Begin();

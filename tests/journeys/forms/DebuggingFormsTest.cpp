@@ -189,6 +189,53 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
     });
 }
 
+/// A new application, designed and debugged before it was ever saved: nothing of it is on disk but what the build
+/// makes.
+using NewApplications = WindowedPrograms;
+
+TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNamesItAsDeclared) {
+    Run({"-NS"}, [&] {
+        OnTheDesktop();
+        Menu("File|New|Application");
+        ShowDesign();
+        Place("TEdit", {40, 24});
+        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
+        ASSERT_TRUE(button);
+        const auto at = [&](std::string_view property) { return std::stoi(button->GetPropValue(property)); };
+        const int x = at("Left") + at("Width") / 2, y = at("Top") + at("Height") / 2;
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Settle();
+        TEditBuffer& unit = *Page().GetEditBuffer();
+        WaitFor([&] { return ContainsStr(unit.GetText(), "procedure TForm1.Button1Click(Sender: TObject);"); });
+        Type("Caption := Edit1.Text;");
+        ASSERT_FALSE(FileExists(unit.FileName())) << unit.FileName();
+        const TStrings lines = SplitLines(unit.GetText());
+        const auto handler = std::ranges::find_if(lines, [](const std::string& line) {
+            return ContainsStr(line, "Caption := Edit1.Text;");
+        });
+        ASSERT_NE(handler, lines.end());
+        Press("F5");
+        Press("F9");
+        const std::string window = AwaitWindow("Form1");
+        Desktop.Click(window, x, y);
+        WaitFor(Stopped);
+        EXPECT_EQ(CurrentLine(), handler - lines.begin() + 1);
+
+        // The unit is named as it declares itself, from the text the IDE has of it.
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        const auto top = [&] { return calls.RootNodeCount() > 0 ? calls.OnGetText(*calls.Child(nullptr, 0), 0) : ""; };
+        WaitFor([&] { return ContainsText(top(), "Button1Click"); });
+        EXPECT_THAT(top(),
+                    MatchesRegex(R"(Unit1\.TForm1\.Button1Click\(\$[0-9A-F]+\), line [0-9]+)"));
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(FormPrograms, SteppingOverTheEventLoopLeavesTheIdeFreeUntilTheWindowCloses) {
     Run({"-NS", Program}, [&] {
         OnTheDesktop();

@@ -4,11 +4,12 @@
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/forms/Desktop.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
-/// A user who builds, runs and debugs programs with windows in the IDE; the programs show on a desktop of their own.
-class WindowedPrograms : public PascalProjects {
+/// A user who designs, builds, runs and debugs programs with windows in the IDE; the programs show on a desktop of
+/// their own.
+class WindowedPrograms : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
