@@ -6,7 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/ParsedUnit.h"
 #include "pellam/source-model/semantics/SourceTokens.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
@@ -66,47 +66,6 @@ long CountDeclarations(const std::vector<ormic::insight::TCodeSymbol>& symbols) 
     return count;
 }
 
-/// The lines of a model that the unit's own parse gives as well: the units each part uses, the unit's routines with
-/// their headings and where they are implemented, and its constants and variables with their values and the names of
-/// their types (`TypeModelLines` has their types). Routines are sorted, since overloads may come in another order.
-struct TSharedLines {
-    std::vector<std::string> Uses, Routines, Globals;
-};
-
-TSharedLines SharedLines(const ormic::insight::TCodeUnit& unit) {
-    using namespace ormic::insight;
-    TSharedLines lines;
-    auto spot = [](const TSourceSpot& at) { return Format("%d:%d", at.Line, at.Column); };
-    auto scope = [&](std::string_view part, const TCodeScope& scope) {
-        for (const TUsedUnit& used : scope.Uses)
-            // The unit that the syntax mode implies is not read from the text.
-            if (used.Declared.Known())
-                lines.Uses.push_back(
-                    Format("%s uses %s '%s' at %s", part, used.Name, used.InFile, spot(used.Declared)));
-        for (const TCodeSymbol& symbol : scope.Symbols) {
-            if (symbol.Kind == TSymbolKind::Constant || symbol.Kind == TSymbolKind::Variable)
-                lines.Globals.push_back(Format("%s %s kind %d at %s: %s = %s%s {%s}", part, symbol.Name,
-                                               int(symbol.Kind), spot(symbol.Declared),
-                                               symbol.Type.Inline ? "(in place)" : symbol.Type.Name, symbol.Value,
-                                               symbol.ResourceString ? " resourcestring" : "", symbol.Comment));
-            if (symbol.Kind != TSymbolKind::Routine || !symbol.Routine || !symbol.Routine->ClassPath.empty())
-                continue;
-            const TCodeRoutine& routine = *symbol.Routine;
-            std::string params;
-            for (const TCodeParam& param : routine.Params)
-                params += Format("%d %s at %s: %s%s = %s; ", int(param.Mode), param.Name, spot(param.Declared),
-                                 param.OpenArray ? "array of " : "", TypeText(param.Type), param.Default);
-            lines.Routines.push_back(Format("%s %s kind %d at %s (%s): %s implemented %s {%s}", part, symbol.Name,
-                                            int(routine.Kind), spot(symbol.Declared), params, TypeText(routine.Result),
-                                            spot(routine.Implementation), symbol.Comment));
-        }
-    };
-    scope("interface", unit.Interface);
-    scope("implementation", unit.Implementation);
-    std::ranges::sort(lines.Routines);
-    return lines;
-}
-
 using TLocalsOf = std::function<std::shared_ptr<const ormic::insight::TCodeScope>(const ormic::insight::TCodeSymbol&)>;
 
 /// The lines of the bodies of a model's routines that the unit's own parse gives as well: where each body's
@@ -151,22 +110,14 @@ std::string FirstLineDiffering(const std::vector<std::string>& expected, const s
     const auto [first, second] = std::ranges::mismatch(expected, actual);
     if (first == expected.end() && second == actual.end())
         return {};
-    return Format("\"%s\" where the declaration reader has \"%s\"", second == actual.end() ? "(nothing)" : *second,
+    return Format("\"%s\" where \"%s\" is expected", second == actual.end() ? "(nothing)" : *second,
                   first == expected.end() ? "(nothing)" : *first);
 }
 
 struct TCorpusResult {
     int Units = 0, WithoutStructure = 0;
-    /// Units where the declarations that completion reads met an error, and those of them that fpc compiles.
-    int DeclarationErrors = 0, CompiledWithDeclarationErrors = 0;
-    /// The declarations read in all units: types' members and routines' locals included.
+    /// The declarations that completion reads of all units, types' members included.
     long Declarations = 0;
-    /// The units where the model built from the unit's own parse differs from the declaration reader's, in the uses
-    /// clauses, in the unit's routines, in its constants and variables and in its types, with the first difference of
-    /// each.
-    std::vector<std::pair<std::string, std::string>> UsesDiffer, RoutinesDiffer, GlobalsDiffer, TypesDiffer;
-    /// And where they differ in the bodies of the unit's routines: their places and what they declare.
-    std::vector<std::pair<std::string, std::string>> BodiesDiffer;
     /// Relative path and first error.
     std::vector<std::pair<std::string, std::string>> Refused;
 };
@@ -175,68 +126,24 @@ TCorpusResult ParseCorpus(const fs::path& root) {
     TCorpusResult result;
     for (const fs::path& path : CorpusUnits(root)) {
         ++result.Units;
-        auto module = New<TTextModule>(ReadFile(path.string()), path.string());
-        auto manager = New<TUnitManager>(module);
+        const std::string text = ReadFile(path.string());
+        auto manager = New<TUnitManager>(New<TTextModule>(text, path.string()));
         manager->CheckParsed();
-        if (!manager->UnitSymbol())
-            ++result.WithoutStructure;
         if (manager->HasError())
             result.Refused.emplace_back(fs::relative(path, root).string(),
                                         Format("%d: %s", manager->ErrorPos(), manager->ErrorMessage()));
         else if (const auto& errors = manager->SyntaxErrors(); !errors.empty())
             result.Refused.emplace_back(fs::relative(path, root).string(),
                                         Format("%d: %s", errors.front().Start, errors.front().Message));
-        const std::string text = ReadFile(path.string());
-        const auto parsed = semantics::ParseDeclarations(text, path.string());
-        if (const auto symbol = manager->UnitSymbol()) {
-            const auto model = semantics::ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit,
-                                                            text, path.string());
-            const TSharedLines expected = SharedLines(*parsed.Unit), actual = SharedLines(model);
-            const std::string unit = fs::relative(path, root).string();
-            if (const std::string difference = FirstLineDiffering(expected.Uses, actual.Uses); !difference.empty())
-                result.UsesDiffer.emplace_back(unit, difference);
-            if (const std::string difference = FirstLineDiffering(expected.Routines, actual.Routines);
-                !difference.empty())
-                result.RoutinesDiffer.emplace_back(unit, difference);
-            if (const std::string difference = FirstLineDiffering(expected.Globals, actual.Globals);
-                !difference.empty())
-                result.GlobalsDiffer.emplace_back(unit, difference);
-            if (const std::string difference = FirstLineDiffering(TypeModelLines(*parsed.Unit), TypeModelLines(model));
-                !difference.empty())
-                result.TypesDiffer.emplace_back(unit, difference);
-            // Where the declaration reader finds a method's implementation, so does the unit's own parse; it also
-            // finds those whose headings name a parameter's type otherwise than the declaration does.
-            const auto implementations = MethodImplementationLines(model);
-            for (const std::string& line : MethodImplementationLines(*parsed.Unit))
-                if (!std::ranges::binary_search(implementations, line)) {
-                    result.TypesDiffer.emplace_back(unit, "no implementation as \"" + line + "\"");
-                    break;
-                }
-            const auto kept = [](const ormic::insight::TCodeSymbol& s) {
-                return std::shared_ptr<const ormic::insight::TCodeScope>(s.Routine->Locals);
-            };
-            const auto read = [&](const ormic::insight::TCodeSymbol& s) {
-                return semantics::ReadRoutineLocals(s, *parsed.Tokens);
-            };
-            // Only where they are to agree: reading every routine's locals again costs a third of the whole.
-            if (std::ranges::find(CompiledUnits(), unit) != CompiledUnits().end()) {
-                const std::string difference =
-                    FirstLineDiffering(BodyLines(*parsed.Unit, kept), BodyLines(model, read));
-                if (!difference.empty())
-                    result.BodiesDiffer.emplace_back(unit, difference);
-            }
+        const auto symbol = manager->UnitSymbol();
+        if (!symbol) {
+            ++result.WithoutStructure;
+            continue;
         }
+        const auto model =
+            semantics::ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit, text, path.string());
         result.Declarations +=
-            CountDeclarations(parsed.Unit->Interface.Symbols) + CountDeclarations(parsed.Unit->Implementation.Symbols);
-        if (!parsed.Unit->Error.empty()) {
-            ++result.DeclarationErrors;
-            const std::string unit = fs::relative(path, root).string();
-            if (std::ranges::find(CompiledUnits(), unit) != CompiledUnits().end()) {
-                ++result.CompiledWithDeclarationErrors;
-                if (std::getenv("CORPUS_VERBOSE"))
-                    std::cout << unit << ":" << parsed.Unit->ErrorAt.Line << "  " << parsed.Unit->Error << "\n";
-            }
-        }
+            CountDeclarations(model.Interface.Symbols) + CountDeclarations(model.Implementation.Symbols);
     }
     return result;
 }
@@ -254,64 +161,8 @@ TEST(Corpus, EveryUnitHasAStructureAndCompiledOnesNoError) {
         if (std::getenv("CORPUS_VERBOSE"))
             std::cout << unit << "  " << error << "\n";
     }
-    std::cout << Format("%d units, %d refused; %d declarations read, with an error in %d units, %d of them compiled\n",
-                        result.Units, static_cast<int>(result.Refused.size()), result.Declarations,
-                        result.DeclarationErrors, result.CompiledWithDeclarationErrors);
-
-    // What the unit's own parse gives of the model is what the declaration reader gives, in the units that fpc
-    // compiles. Elsewhere both may lose their way, in different places.
-    for (const auto& [unit, difference] : result.UsesDiffer) {
-        EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": uses " << difference;
-        if (std::getenv("CORPUS_VERBOSE"))
-            std::cout << unit << ": uses " << difference << "\n";
-    }
-    if (std::getenv("CORPUS_VERBOSE"))
-        for (const auto& [unit, difference] : result.RoutinesDiffer)
-            std::cout << unit << ": routines " << difference << "\n";
-    const auto compiledRoutines = std::ranges::count_if(result.RoutinesDiffer, [&](const auto& each) {
-        return std::ranges::find(compiled, each.first) != compiled.end();
-    });
-    // Nor do they differ in their constants and variables, but in three units: in the first two the word
-    // "implementation" lies in an include file, which neither reads here, so that each loses its way in its own
-    // manner; the third declares constants in a macro, which only the unit's own parse expands.
-    const std::vector<std::string> includeOrMacro{"packages/fcl-res/src/rcparser.pas", "packages/ncurses/src/ocrt.pp",
-                                                  "packages/rtl-objpas/src/inc/fmtbcd.pp"};
-    for (const auto& [unit, difference] : result.GlobalsDiffer) {
-        if (std::ranges::find(includeOrMacro, unit) == includeOrMacro.end())
-            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": globals " << difference;
-        if (std::getenv("CORPUS_VERBOSE"))
-            std::cout << unit << ": globals " << difference << "\n";
-    }
-    const auto compiledGlobals = std::ranges::count_if(result.GlobalsDiffer, [&](const auto& each) {
-        return std::ranges::find(compiled, each.first) != compiled.end();
-    });
-    // Nor in their types and their members, but in the same units.
-    for (const auto& [unit, difference] : result.TypesDiffer) {
-        if (std::ranges::find(includeOrMacro, unit) == includeOrMacro.end())
-            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": types " << difference;
-        if (std::getenv("CORPUS_VERBOSE"))
-            std::cout << unit << ": types " << difference << "\n";
-    }
-    const auto compiledTypes = std::ranges::count_if(result.TypesDiffer, [&](const auto& each) {
-        return std::ranges::find(compiled, each.first) != compiled.end();
-    });
-    // Nor in the bodies of their routines, read where their scope is asked, but in two units: the unit's own parse
-    // loses a routine with a local named "Is" in the first (its routines differ too), and the second's locals stand
-    // under conditions that ask what is declared.
-    const std::vector<std::string> bodiesAside{"packages/fv/src/stddlg.pas", "packages/rtl-objpas/src/inc/rtti.pp"};
-    for (const auto& [unit, difference] : result.BodiesDiffer) {
-        if (std::ranges::find(bodiesAside, unit) == bodiesAside.end())
-            EXPECT_THAT(compiled, testing::Not(testing::Contains(unit))) << unit << ": bodies " << difference;
-        if (std::getenv("CORPUS_VERBOSE"))
-            std::cout << unit << ": bodies " << difference << "\n";
-    }
-    std::cout << Format(
-        "the unit's own parse gives other uses in %d units, other routines in %d, %d of them compiled, "
-        "other constants and variables in %d, %d of them compiled, other types in %d, %d of them compiled, other "
-        "bodies in %d compiled units\n",
-        int(result.UsesDiffer.size()), int(result.RoutinesDiffer.size()), int(compiledRoutines),
-        int(result.GlobalsDiffer.size()), int(compiledGlobals), int(result.TypesDiffer.size()), int(compiledTypes),
-        int(result.BodiesDiffer.size()));
+    std::cout << Format("%d units, %d refused; %d declarations read\n", result.Units,
+                        static_cast<int>(result.Refused.size()), result.Declarations);
 }
 
 /// Whether the text ends in an {$I} directive, so that what follows it, the final "end." among it, lies in that file.
@@ -327,13 +178,13 @@ bool EndsInIncludeFile(std::string_view text) {
 }
 
 /// Every unit that fpc builds for this target, its own RTL and packages, read with the symbols fpc defines for it: the
-/// parser finds no error in any, reads each to its final "end." and so do the declarations that completion reads.
+/// parser finds no error in any and reads each to its final "end.", so the declarations that completion reads of it
+/// run to its end.
 /// Include files are not read, so a unit whose text lies in one is set aside.
 TEST(Corpus, TheUnitsBuiltForThisTargetReadToTheirEndWithoutError) {
     const fs::path root = CorpusRoot();
     if (!fs::is_directory(root))
         GTEST_SKIP() << "No Pascal sources at " << root;
-    const TStrings stopping = ReadList("declarations-stop.txt");
     int units = 0, aside = 0;
     for (const std::string& unit : ReadList("target-units.txt")) {
         const fs::path path = root / unit;
@@ -354,51 +205,8 @@ TEST(Corpus, TheUnitsBuiltForThisTargetReadToTheirEndWithoutError) {
         const auto symbol = manager->UnitSymbol();
         if (!symbol || symbol->UnitEndPos == 0)
             ADD_FAILURE() << unit << ": the parse stops before the final end";
-
-        // A unit whose interface or implementation stands in an include file has nothing to read there.
-        const auto parsed = semantics::ParseDeclarations(text, path.string());
-        const bool partInInclude = parsed.Unit->Kind == ormic::insight::TUnitKind::Unit && symbol &&
-                                   (symbol->InterfaceStartPos == 0 || symbol->ImplementationStartPos == 0);
-        if (!parsed.Unit->Error.empty() && !partInInclude && std::ranges::find(stopping, unit) == stopping.end())
-            ADD_FAILURE() << unit << ":" << parsed.Unit->ErrorAt.Line
-                          << ": the declarations stop: " << parsed.Unit->Error;
     }
     std::cout << Format("%d units, %d set aside as made of an include file\n", units, aside);
-}
-
-/// An edit inside the statements of one routine has only that routine read again: the declarations are then those that
-/// reading the whole unit gives, in every unit built for this target, with their positions behind the edit moved.
-TEST(Corpus, AnEditInsideARoutineReadsAsTheWholeUnitWould) {
-    const fs::path root = CorpusRoot();
-    if (!fs::is_directory(root))
-        GTEST_SKIP() << "No Pascal sources at " << root;
-    int edited = 0, readAlone = 0;
-    for (const std::string& unit : ReadList("target-units.txt")) {
-        const fs::path path = root / unit;
-        if (!fs::is_regular_file(path))
-            continue;
-        const std::string text = ReadFile(path.string());
-        const auto before = semantics::ParseDeclarations(text, path.string());
-        // The routine in the middle of the unit, an edit on a line of its own after its BEGIN.
-        const auto& bodies = before.Bodies;
-        if (bodies.empty() || bodies[bodies.size() / 2]->Routine->BodyEnd >= text.size())
-            continue;
-        const size_t begin = bodies[bodies.size() / 2]->Routine->BodyBegin;
-        const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End());
-        const std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
-        ++edited;
-        const auto whole = semantics::ParseDeclarations(after, path.string());
-        const auto* previous = before.Unit.get();
-        const auto reread = semantics::ParseDeclarationsAfterEdit(before, after, path.string());
-        readAlone += reread.Unit.get() == previous;
-        const std::string difference = FirstDifference(*whole.Unit, *reread.Unit);
-        EXPECT_EQ(difference, "") << unit;
-        EXPECT_EQ(std::tuple(reread.ImplementationPos, reread.MainBlockBegin, reread.MainBlockEnd),
-                  std::tuple(whole.ImplementationPos, whole.MainBlockBegin, whole.MainBlockEnd))
-            << unit;
-    }
-    std::cout << Format("%d units edited, %d of them with only the routine read again\n", edited, readAlone);
-    EXPECT_GT(readAlone, edited / 2);
 }
 
 /// The model that the unit's own parse gives, as completion would read it: the locals of its routines read where their
@@ -423,9 +231,9 @@ semantics::TParsedUnit ModelOfOwnParse(const std::string& text, const std::strin
     return parsed;
 }
 
-/// The same for the model of the unit's own parse, whose locals are read where they are asked: an edit inside the
-/// statements of a routine, or of the first routine nested in it, keeps the model, and what completion then reads of
-/// it is what a model of the whole edited text gives.
+/// An edit inside the statements of a routine of the model of the unit's own parse, whose locals are read where they
+/// are asked, or inside the statements of the first routine nested in it, keeps the model, with its positions behind
+/// the edit moved, and what completion then reads of it is what a model of the whole edited text gives.
 TEST(Corpus, AnEditInsideARoutineKeepsTheModelOfTheUnitsOwnParse) {
     const fs::path root = CorpusRoot();
     if (!fs::is_directory(root))

@@ -94,7 +94,7 @@ private:
 /// The types of a unit's model and what completion reads of them, one line each: their kinds, ancestors, targets,
 /// bounds and headings, and their members with their kinds, places, visibilities, types, values, accessors and
 /// headings. A hint's text, comments, parameters' defaults, where bodies lie and what they declare are left out, and so
-/// is the calling convention of a procedural type, which the declaration reader does not keep. Sorted, for overloads
+/// is the calling convention of a procedural type. Sorted, for overloads
 /// and enumeration values may come in another order.
 inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& unit) {
     using namespace ormic::insight;

@@ -2,7 +2,6 @@
 
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
-#include "pellam/source-model/semantics/DeclarationParser.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
@@ -93,7 +92,7 @@ TEST(UnitSymbolModel, AValueIsTheTextThatAMacroStandsIn) {
                 ElementsAre("interface const Count 4:7 = Threads + 1"));
 }
 
-TEST(UnitSymbolModel, TypesAndTheirMembersAreThoseThatTheDeclarationReaderReads) {
+TEST(UnitSymbolModel, TypesOfEveryKindAreReadWithTheirMembersAndTheirMethodsImplementations) {
     const std::string text = R"(unit U;
 interface
 uses Classes;
@@ -182,20 +181,61 @@ end;
 end.
 )";
     const TCodeUnit model = ModelOf(text);
-    const auto parsed = semantics::ParseDeclarations(text, "u.pas");
-    ASSERT_EQ(parsed.Unit->Error, "");
-    for (const auto lines : {TypeModelLines, MethodImplementationLines}) {
-        const auto expected = lines(*parsed.Unit), actual = lines(model);
-        for (const std::string& line : expected)
-            EXPECT_THAT(actual, testing::Contains(line));
-        for (const std::string& line : actual)
-            EXPECT_THAT(expected, testing::Contains(line));
-    }
+    // A line of each kind of type and member, as the model describes them (`TypeModelLines`).
+    EXPECT_THAT(TypeModelLines(model),
+                testing::IsSupersetOf<std::vector<std::string>>({
+                    "implementation.THidden= kind 12 <> ancestor 'TObject' () helps '' target '' [] .. sealed",
+                    "interface.IRunner= kind 13 <> ancestor '' () helps '' target '' [] .. forward",
+                    "interface.IRunner= kind 13 <> ancestor 'IInterface' () helps '' target '' [] ..",
+                    "interface.IRunner=.Finished read Done write  stored  default ",
+                    "interface.PEngine= kind 8 <> ancestor '' () helps '' target 'TEngine' [] ..",
+                    "interface.TBits=.B kind 4 at 20:31 visibility 4 type 'Boolean' value ''",
+                    "interface.TColor=.clBlue kind 7 at 7:34 visibility 4 type '' value '2'",
+                    "interface.TColor=.clGreen kind 7 at 7:20 visibility 4 type '' value '5'",
+                    "interface.TColors= kind 6 <> ancestor '' () helps '' target 'TColor' [] ..",
+                    "interface.TCompare=() (1 A: Integer; 1 B: Integer; ): Integer kind 1 dispatch 0 flags 00000 ''",
+                    "interface.TCount= kind 1 <> ancestor '' () helps '' target 'Integer' [] ..",
+                    "interface.TEngine= kind 12 <> ancestor '' () helps '' target '' [] .. forward",
+                    "interface.TEngine= kind 12 <> ancestor 'TComponent' (IRunner,) helps '' target '' [] ..",
+                    "interface.TEngine=.Count kind 4 at 37:15 visibility 1 class type 'Integer' value ''",
+                    "interface.TEngine=.Create (0 AOwner: TComponent; ):  kind 2 dispatch 3 flags 00000 ''",
+                    "interface.TEngine=.FFlags: kind 6 <> ancestor '' () helps '' target '(efHot, efCold)' [] ..",
+                    "interface.TEngine=.FItems: kind 7 <> ancestor '' () helps '' target 'record' [] ..",
+                    "interface.TEngine=.FOnStop: kind 16 <> ancestor '' () helps '' target '' [] .. of object",
+                    "interface.TEngine=.Items read GetItem write  stored  default  default property",
+                    "interface.TEngine=.Limit kind 1 at 40:11 visibility 3 type '' value '10'",
+                    "interface.TEngine=.Make (): TEngine kind 1 dispatch 0 flags 00011 ''",
+                    "interface.TEngine=.Run (0 Times: Integer; ):  kind 0 dispatch 1 flags 10000 ''",
+                    "interface.TEngine=.Speed read FSpeed write FSpeed stored  default 3",
+                    "interface.TEngine=.TMode=.mdBusy kind 7 at 41:27 visibility 4 type '' value '1'",
+                    "interface.TEngine=.Tag read  write  stored False default ",
+                    "interface.TEngine=.Total kind 5 at 48:20 visibility 5 class type 'Integer' value ''",
+                    "interface.TEngineClass= kind 9 <> ancestor '' () helps '' target 'TEngine' [] ..",
+                    "interface.TEngineHelper= kind 14 <> ancestor '' () helps 'TEngine' target '' [] ..",
+                    "interface.TGrid= kind 7 <> ancestor '' () helps '' target 'Integer' [0..9,Boolean,] ..",
+                    "interface.TIntHelper= kind 15 <> ancestor '' () helps 'Integer' target '' [] ..",
+                    "interface.TName= kind 4 <> ancestor '' () helps '' target '' [] ..20",
+                    "interface.TNames= kind 2 <> ancestor '' () helps '' target '' [] Low(TColor)..High(TColor)",
+                    "interface.TNotify=() (0 Sender: TObject; 2 Done: Boolean; ):  kind 0 dispatch 0 flags 00000 ''",
+                    "interface.TOld= kind 11 <> ancestor 'TObject' () helps '' target '' [] ..",
+                    "interface.TPair= kind 10 <K,V,> ancestor '' () helps '' target '' [] ..",
+                    "interface.TPair=.Value kind 4 at 29:5 visibility 4 type 'V' value ''",
+                    "interface.TShape=.Filled kind 4 at 56:60 visibility 4 type 'Boolean' value ''",
+                    "interface.TShape=.Radius kind 4 at 55:11 visibility 4 type 'Single' value ''",
+                    "interface.TSmall= kind 2 <> ancestor '' () helps '' target '' [] 0..9",
+                    "interface.TTask= kind 16 <> ancestor '' () helps '' target '' [] .. reference",
+                    "interface.clBlue kind 7 at 7:34 visibility 4 type 'TColor' value '2'",
+                    "interface.mSome kind 7 at 69:17 visibility 4 type '(mNone, mSome)' value '1'",
+                }));
+    EXPECT_THAT(MethodImplementationLines(model),
+                ElementsAre("TEngine.Create at 43:17 (0 AOwner: TComponent; ) in 'TEngine' implemented 74:13",
+                            "TEngine.GetItem at 38:14 (0 Index: Integer; ) in 'TEngine' implemented 77:10",
+                            "TEngine.Make at 45:20 () in 'TEngine' implemented 80:16",
+                            "TEngineHelper.Stop at 59:15 () in 'TEngineHelper' implemented 83:11"));
 }
 
-/// Where the declaration reader stopped on valid code, the unit's own parse reads on: the types after such a
-/// declaration are in the model.
-TEST(UnitSymbolModel, TypesAfterDeclarationsThatStoppedTheDeclarationReaderAreRead) {
+/// Declarations that once stopped the reading of valid code: the types after such a declaration are in the model.
+TEST(UnitSymbolModel, TypesAfterDeclarationsThatOnceStoppedTheReadingAreRead) {
     const TCodeUnit model = ModelOf(R"(unit U;
 interface
 type

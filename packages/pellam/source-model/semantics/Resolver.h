@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/ParsedUnit.h"
 
 namespace pellam::semantics {
 

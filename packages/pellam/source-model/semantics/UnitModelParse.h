@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "pellam/source-model/semantics/DeclarationParser.h"
+#include "pellam/source-model/semantics/ParsedUnit.h"
 
 namespace pellam::semantics {
 
 /// Reads a unit, program or library with the IDE's own parser (`TUnitManager`) into completion's model
-/// (`ModelOfUnitSymbol`), and answers it as `ParseDeclarations` does: with the tokens of the text, the routines that
+/// (`ModelOfUnitSymbol`), and answers it with the tokens of the text, the routines that
 /// have a body, where the implementation and a main block stand, and the first syntax error of the parse. Never throws
 /// but for lack of memory.
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName);

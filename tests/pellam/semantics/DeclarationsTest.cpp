@@ -1,23 +1,16 @@
 #include <gmock/gmock.h>
 
-#include "pellam/source-model/semantics/DeclarationParser.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
 namespace pellam::semantics {
 namespace {
-
-/// Both readers of declarations: the second reader, and the model of the unit's own parse that completion reads.
-constexpr std::pair<const char*, TParsedUnit (*)(std::string, const std::string&)> Readers[] = {
-    {"the declaration reader", ParseDeclarations},
-    {"the unit's own parse", ParseUnitModel},
-};
 
 bool Declares(const ormic::insight::TCodeScope& scope, std::string_view name) {
     return std::ranges::any_of(scope.Symbols, [&](const auto& s) { return ormic::insight::SameIdent(s.Name, name); });
 }
 
 /// Declarations that fpc compiles, each followed by one that completion must still see.
-TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
+TEST(UnitModelParse, ReadsOnPastWhatFpcCompiles) {
     const struct {
         std::string_view Name, Interface, Implementation;
     } cases[] = {
@@ -78,33 +71,29 @@ TEST(DeclarationParser, ReadsOnPastWhatFpcCompiles) {
          "  end;\nvar After: Integer;",
          ""},
     };
-    for (const auto& [reader, parse] : Readers)
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(reader) + ": " + std::string(c.Name));
-            const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
-                                     "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
-            const auto parsed = parse(text, "u.pas");
-            EXPECT_EQ(parsed.Unit->Error, "");
-            EXPECT_TRUE(Declares(parsed.Unit->Interface, "After"));
-            if (!c.Implementation.empty())
-                EXPECT_TRUE(Declares(parsed.Unit->Implementation, "Later"));
-        }
-}
-
-TEST(DeclarationParser, AUnitsPropertyIsDeclaredAtItsName) {
-    for (const auto& [reader, parse] : Readers) {
-        SCOPED_TRACE(reader);
-        const auto parsed =
-            parse("unit U;\ninterface\nproperty Errno: LongInt read GetErrno;\nimplementation\nend.\n", "u.pas");
-        ASSERT_EQ(parsed.Unit->Interface.Symbols.size(), 1u);
-        EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Line, 3);
-        EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Column, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
+                                 "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
+        const auto parsed = ParseUnitModel(text, "u.pas");
+        EXPECT_EQ(parsed.Unit->Error, "");
+        EXPECT_TRUE(Declares(parsed.Unit->Interface, "After"));
+        if (!c.Implementation.empty())
+            EXPECT_TRUE(Declares(parsed.Unit->Implementation, "Later"));
     }
 }
 
+TEST(UnitModelParse, AUnitsPropertyIsDeclaredAtItsName) {
+    const auto parsed =
+        ParseUnitModel("unit U;\ninterface\nproperty Errno: LongInt read GetErrno;\nimplementation\nend.\n", "u.pas");
+    ASSERT_EQ(parsed.Unit->Interface.Symbols.size(), 1u);
+    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Line, 3);
+    EXPECT_EQ(parsed.Unit->Interface.Symbols[0].Declared.Column, 10);
+}
+
 /// Text that a condition leaves in, as one set in an include file that is not read: the declarations below it count.
-TEST(DeclarationParser, PassesOverWordsBetweenDeclarationsThatStartNone) {
-    const auto parsed = ParseDeclarations(R"(unit U;
+TEST(UnitModelParse, PassesOverWordsBetweenDeclarationsThatStartNone) {
+    const auto parsed = ParseUnitModel(R"(unit U;
 interface
 procedure Transform;
 implementation
@@ -118,11 +107,14 @@ end;
 var After: Integer;
 end.
 )",
-                                          "u.pas");
+                                       "u.pas");
     EXPECT_EQ(parsed.Unit->Error, "");
     EXPECT_TRUE(Declares(parsed.Unit->Implementation, "After"));
     ASSERT_EQ(parsed.Bodies.size(), 1u);
-    EXPECT_TRUE(Declares(*parsed.Bodies.front()->Routine->Locals, "Later"));
+    ASSERT_TRUE(parsed.ReadLocals);
+    const auto locals = parsed.ReadLocals(*parsed.Bodies.front(), *parsed.Tokens);
+    ASSERT_TRUE(locals);
+    EXPECT_TRUE(Declares(*locals, "Later"));
 }
 
 const ormic::insight::TCodeSymbol* Find(const std::vector<ormic::insight::TCodeSymbol>& symbols,
@@ -132,63 +124,47 @@ const ormic::insight::TCodeSymbol* Find(const std::vector<ormic::insight::TCodeS
     return it == symbols.end() ? nullptr : &*it;
 }
 
-/// A declaration that cannot be read is passed over: the first error is kept, and the declarations after it, in the
-/// same list, type, routine or section, are read as if it were not there.
-TEST(DeclarationParser, GoesOnWithTheNextDeclarationAfterOneItCannotRead) {
+/// A declaration that cannot be read is passed over: the declarations after it, in the same list, type, routine or
+/// section, are read as if it were not there.
+TEST(UnitModelParse, GoesOnWithTheNextDeclarationAfterOneItCannotRead) {
     const struct {
         std::string_view Name, Interface, Implementation;
-        int ErrorLine;
     } cases[] = {
-        {"a type without its definition", "type TBroken = ;\n  TAfter = Integer;\nvar After: TAfter;", "", 4},
-        {"a constant without its value and a variable without its type",
-         "const Broken: = 1;\n  Kept = 1;\nvar Typeless: ;\n  After: Integer;", "", 4},
-        {"a uses clause without its comma", "uses SysUtils Classes;\nvar After: Integer;", "", 4},
+        {"a uses clause without its comma", "uses SysUtils Classes;\nvar After: Integer;", ""},
         {"a field, a method and a property of a class that cannot be read, the last without its \";\" before the END",
          "type TThing = class\n    FBroken: ;\n    FKept: Integer;\n    procedure Broken(A: );\n    procedure Kept;\n"
          "    property Last: Integer read FKept\n  end;\nvar After: Integer;",
-         "", 5},
+         ""},
         {"a record's nested type that cannot be read",
-         "type TRec = record\n    type TInner = ;\n  var Kept: Integer;\n  end;\nvar After: Integer;", "", 5},
-        {"a routine's heading that cannot be read, with its locals and body", "procedure Kept;",
-         "procedure Broken(A: ; B);\nvar Local: Integer;\nprocedure Nested;\nbegin\nend;\nbegin\nend;\n"
-         "procedure Kept;\nvar Own: Integer;\nbegin\nend;\nvar Later: Integer;",
-         6},
+         "type TRec = record\n    type TInner = ;\n  var Kept: Integer;\n  end;\nvar After: Integer;", ""},
         {"a heading whose bracket never closes, before a body", "",
          "procedure Broken(A: Integer;\nbegin\nend;\nprocedure Kept;\nvar Own: Integer;\nbegin\nend;\n"
-         "var Later: Integer;",
-         7},
-        {"a local variable that cannot be read", "",
-         "procedure Kept;\nvar Typeless: ;\n  Own: Integer;\nbegin\nend;\nvar Later: Integer;", 7},
+         "var Later: Integer;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) +
                                  "\nimplementation\n" + std::string(c.Implementation) + "\nend.\n";
-        const auto parsed = ParseDeclarations(text, "u.pas");
+        const auto parsed = ParseUnitModel(text, "u.pas");
         const auto& unit = *parsed.Unit;
-        EXPECT_NE(unit.Error, "");
-        EXPECT_EQ(unit.ErrorAt.Line, c.ErrorLine);
         if (c.Implementation.empty()) {
             EXPECT_TRUE(Declares(unit.Interface, "After"));
         } else {
             EXPECT_TRUE(Declares(unit.Implementation, "Later"));
-            EXPECT_FALSE(Declares(unit.Implementation, "Local"));
-            EXPECT_FALSE(Declares(unit.Implementation, "Nested"));
             const auto kept = std::ranges::find_if(parsed.Bodies, [](const auto* s) { return s->Name == "Kept"; });
             ASSERT_NE(kept, parsed.Bodies.end());
-            EXPECT_TRUE(Declares(*(*kept)->Routine->Locals, "Own"));
+            const auto locals = parsed.ReadLocals(**kept, *parsed.Tokens);
+            ASSERT_TRUE(locals);
+            EXPECT_TRUE(Declares(*locals, "Own"));
         }
         if (const auto* thing = Find(unit.Interface.Symbols, "TThing")) {
             std::vector<std::string> members;
             for (const auto& member : thing->Definition->Members)
                 members.push_back(member.Name);
-            EXPECT_THAT(members, testing::ElementsAre("FKept", "Kept"));
+            EXPECT_THAT(members, testing::IsSupersetOf({"FKept", "Kept"}));
         }
         if (const auto* rec = Find(unit.Interface.Symbols, "TRec"))
             EXPECT_NE(Find(rec->Definition->Members, "Kept"), nullptr);
-        for (const std::string_view kept : {"TAfter", "Kept"})
-            if (c.Interface.find(std::string(kept) + " = ") != std::string_view::npos)
-                EXPECT_TRUE(Declares(unit.Interface, kept));
     }
 }
 

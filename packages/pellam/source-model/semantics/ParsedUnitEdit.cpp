@@ -1,15 +1,31 @@
-// Reading a unit again after an edit: where the edit stays inside the statements of one block, which the declarations
-// parser passes over, the declarations read before are kept and only moved with the text.
+// Keeping a unit's model after an edit: where the edit stays inside the statements of one block, which the model
+// holds nothing of, the declarations read before are kept and only moved with the text.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_set>
 
-#include "pellam/source-model/semantics/DeclarationParserPrivate.h"
+#include "pellam/source-model/semantics/ParsedUnit.h"
 
 namespace pellam::semantics {
 
+using namespace ormic::insight;
+
 namespace {
+
+/// The index of the END that closes the block whose BEGIN, ASM, CASE or TRY is at `first`, as a parse that passes over
+/// statements finds it; the number of tokens when none does.
+size_t BlockEnd(const std::vector<TSourceToken>& tokens, size_t first) {
+    int depth = 0;
+    for (size_t i = first; i < tokens.size(); ++i) {
+        const TToken k = tokens[i].Kind;
+        if (k == tk::Begin || k == tk::Case || k == tk::Try || k == tk::Asm || k == tk::Record)
+            ++depth;
+        else if (k == tk::End && --depth <= 0)
+            return i;
+    }
+    return tokens.size();
+}
 
 /// The edit between two texts: the old text's bytes [Start, OldEnd) became the new text's [Start, NewEnd).
 struct TTextEdit {
@@ -221,15 +237,6 @@ TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::string& text) {
     }
     parsed.Tokens = std::move(tokens);
     return {.Parsed = std::move(parsed)};
-}
-
-TParsedUnit ParseDeclarationsAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
-    if (!previous.Unit || previous.Unit->FileName != fileName)
-        return ParseDeclarations(std::move(text), fileName);
-    TKeptAfterEdit kept = KeepAfterEdit(previous, text);
-    if (kept.Parsed)
-        return std::move(*kept.Parsed);
-    return kept.Tokens ? ParseTokens(std::move(kept.Tokens), fileName) : ParseDeclarations(std::move(text), fileName);
 }
 
 }  // namespace pellam::semantics
