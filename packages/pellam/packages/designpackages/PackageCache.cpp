@@ -375,8 +375,7 @@ void TProfileData::BeginProfile() {
     FPackageGroup.clear();
     FGroupUnits.clear();
     FGroupFolders.clear();
-    FGroupSources.clear();
-    FGroupCompiled.clear();
+    FGroupDeclared.Clear();
     FGroupSourcesRead = FGroupFilesRead = false;
     FGroupChecks.clear();
     FDesignUnits.clear();
@@ -490,8 +489,7 @@ void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* 
     FGroupUnits = FDesignPackage.PascalUnits();
     FGroupChecks.clear();
     FGroupFolders.clear();
-    FGroupSources.clear();
-    FGroupCompiled.clear();
+    FGroupDeclared.Clear();
     FGroupSourcesRead = FGroupFilesRead = false;
     FPackageContents.push_back("Packages in group");
     FPackageContents.push_back("  " + FDesignPackage.FileName());

@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "pellam/packages/designpackages/CachedMenuItems.h"
+#include "pellam/packages/designpackages/DeclaredClasses.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/DesignEditors.h"
 #include "tavrin/services/packages/PakLoad.h"
@@ -204,10 +205,8 @@ private:
     /// The units whose sources or compiled units lie in the group folders, listed once per load.
     TStrings FGroupFolderUnits;
     bool FGroupSourcesRead = false;
-    /// The group folders' Pascal sources in lower case, and their compiled units as they are and in lower case, read
-    /// once per load.
-    std::vector<std::string> FGroupSources;
-    std::vector<std::pair<std::string, std::string>> FGroupCompiled;
+    /// What the group folders' Pascal sources and compiled units declare, read once per load.
+    TDeclaredClasses FGroupDeclared;
     bool FGroupFilesRead = false;
     std::vector<TDesignUnit> FDesignUnits;
     std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, std::string>> FGroupChecks;

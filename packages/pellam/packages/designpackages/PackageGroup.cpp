@@ -1,7 +1,6 @@
 // Which classes belong to the package group whose load is profiled: those of the units its packages contain, and
 // those of the Pascal units they link into the design library, as the cache decides whether a package can wait.
 #include <algorithm>
-#include <cctype>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -30,55 +29,6 @@ std::string KnownUnitOf(std::string_view className) {
     return described ? described->UnitName : std::string();
 }
 
-bool IsIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-/// Whether the lower-case source declares the lower-case class name: "name = class", with any blanks between.
-bool DeclaresClass(std::string_view source, std::string_view name) {
-    for (size_t at = source.find(name); at != std::string_view::npos; at = source.find(name, at + 1)) {
-        if (at > 0 && IsIdentChar(source[at - 1]))
-            continue;
-        size_t next = at + name.size();
-        const auto skipBlanks = [&] {
-            while (next < source.size() && std::isspace(static_cast<unsigned char>(source[next])))
-                ++next;
-        };
-        skipBlanks();
-        if (next >= source.size() || source[next] != '=')
-            continue;
-        ++next;
-        skipBlanks();
-        if (source.substr(next, 5) == "class" && (next + 5 >= source.size() || !IsIdentChar(source[next + 5])))
-            return true;
-    }
-    return false;
-}
-
-/// Bytes in lower case, the letters of ASCII only: a compiled unit is no text.
-std::string AsciiLower(std::string bytes) {
-    for (char& c : bytes)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return bytes;
-}
-
-/// Whether the compiled unit declares the class: a compiled unit keeps the names it declares as they are spelt,
-/// after a byte of their length, and refers to the names of other units in capitals. `lower` is the unit in lower
-/// case, and `name` too.
-bool CompiledUnitDeclares(std::string_view compiled, std::string_view lower, std::string_view name) {
-    if (name.empty() || name.size() > 255)
-        return false;
-    for (size_t at = lower.find(name); at != std::string_view::npos; at = lower.find(name, at + 1)) {
-        if (at == 0 || static_cast<unsigned char>(compiled[at - 1]) != name.size())
-            continue;
-        const std::string_view spelt = compiled.substr(at, name.size());
-        if (std::ranges::any_of(spelt, [](char c) { return std::islower(static_cast<unsigned char>(c)); }) ||
-            std::ranges::none_of(spelt, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void TProfileData::ReadGroupFolders() {
@@ -101,20 +51,11 @@ bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
         for (const std::string& folder : FGroupFolders)
             for (const auto& file : ListDirectory(folder))
                 if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp"}) >= 0)
-                    Guarded([&] { FGroupSources.push_back(LowerCase(ReadFile(JoinPath(folder, file.Name)))); });
+                    Guarded([&] { FGroupDeclared.AddSource(LowerCase(ReadFile(JoinPath(folder, file.Name)))); });
                 else if (file.IsRegular && SameText(ExtractFileExt(file.Name), ".ppu"))
-                    Guarded([&] {
-                        std::string compiled = ReadFile(JoinPath(folder, file.Name));
-                        std::string lower = AsciiLower(compiled);
-                        FGroupCompiled.emplace_back(std::move(compiled), std::move(lower));
-                    });
+                    Guarded([&] { FGroupDeclared.AddCompiled(ReadFile(JoinPath(folder, file.Name))); });
     }
-    const std::string name = AsciiLower(std::string(className));
-    return std::ranges::any_of(FGroupSources, [&](const std::string& source) { return DeclaresClass(source, name); }) ||
-           std::ranges::any_of(FGroupCompiled,
-                               [&](const auto& compiled) {
-                                   return CompiledUnitDeclares(compiled.first, compiled.second, name);
-                               });
+    return FGroupDeclared.Declares(className);
 }
 
 void TProfileData::RequireInGroup(std::vector<std::pair<std::string, std::string>> classes, std::string reason) {
@@ -142,8 +83,7 @@ bool TProfileData::InGroup(std::string_view className, std::string_view unitName
 void TProfileData::RegisterDesignUnits(std::string_view directory, const TStrings& units) {
     FGroupFolders.push_back(std::string(directory));
     FGroupSourcesRead = FGroupFilesRead = false;
-    FGroupSources.clear();
-    FGroupCompiled.clear();
+    FGroupDeclared.Clear();
     const auto registered = RegisteredDesignUnits();
     for (const std::string& name : units) {
         FGroupUnits.push_back(name);

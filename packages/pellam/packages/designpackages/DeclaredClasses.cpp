@@ -1,0 +1,125 @@
+// Which classes the Pascal units of a package group declare, as the cache asks for each class that no library
+// describes.
+#include "pellam/packages/designpackages/DeclaredClasses.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pellam {
+
+namespace {
+
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsIdentifier(std::string_view name) {
+    return !name.empty() && std::ranges::all_of(name, IsIdentChar);
+}
+
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c));
+}
+
+/// Bytes in lower case, the letters of ASCII only: a compiled unit is no text.
+std::string AsciiLower(std::string bytes) {
+    for (char& c : bytes)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return bytes;
+}
+
+/// Whether what follows a name at `next` makes it a class's declaration: blanks, "=", blanks and the word "class".
+bool ClassFollows(std::string_view source, size_t next) {
+    const auto skipBlanks = [&] {
+        while (next < source.size() && IsBlank(source[next]))
+            ++next;
+    };
+    skipBlanks();
+    if (next >= source.size() || source[next] != '=')
+        return false;
+    ++next;
+    skipBlanks();
+    return source.substr(next, 5) == "class" && (next + 5 >= source.size() || !IsIdentChar(source[next + 5]));
+}
+
+/// Whether a name spelt so in a compiled unit is one that the unit declares rather than one it refers to.
+bool SpeltAsDeclared(std::string_view spelt) {
+    return std::ranges::any_of(spelt, [](char c) { return std::islower(static_cast<unsigned char>(c)); }) ||
+           std::ranges::none_of(spelt, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+/// Whether the lower-case source declares the lower-case name, which need not be an identifier.
+bool SourceDeclares(std::string_view source, std::string_view name) {
+    for (size_t at = source.find(name); at != std::string_view::npos; at = source.find(name, at + 1))
+        if ((at == 0 || !IsIdentChar(source[at - 1])) && ClassFollows(source, at + name.size()))
+            return true;
+    return false;
+}
+
+/// Whether the compiled unit declares the lower-case name, which need not be an identifier; `lower` is the unit in
+/// lower case.
+bool CompiledDeclares(std::string_view compiled, std::string_view lower, std::string_view name) {
+    if (name.empty() || name.size() > 255)
+        return false;
+    for (size_t at = lower.find(name); at != std::string_view::npos; at = lower.find(name, at + 1))
+        if (at > 0 && static_cast<unsigned char>(compiled[at - 1]) == name.size() &&
+            SpeltAsDeclared(compiled.substr(at, name.size())))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TDeclaredClasses::AddSource(std::string lowerSource) {
+    const std::string_view source = lowerSource;
+    for (size_t at = 0; at < source.size();) {
+        if (!IsIdentChar(source[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < source.size() && IsIdentChar(source[end]))
+            ++end;
+        if (ClassFollows(source, end))
+            FSourceNames.emplace(source.substr(at, end - at));
+        at = end;
+    }
+    FSources.push_back(std::move(lowerSource));
+}
+
+void TDeclaredClasses::AddCompiled(std::string compiled) {
+    std::string lower = AsciiLower(compiled);
+    const std::string_view bytes = compiled, lowered = lower;
+    // Where the run of identifier characters that holds a place ends; it only moves on.
+    size_t runEnd = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+        const size_t length = static_cast<unsigned char>(bytes[at]);
+        if (length == 0 || at + 1 + length > bytes.size())
+            continue;
+        if (runEnd <= at + 1)
+            for (runEnd = at + 1; runEnd < lowered.size() && IsIdentChar(lowered[runEnd]);)
+                ++runEnd;
+        if (runEnd - (at + 1) >= length && SpeltAsDeclared(bytes.substr(at + 1, length)))
+            FCompiledNames.emplace(lowered.substr(at + 1, length));
+    }
+    FCompiled.emplace_back(std::move(compiled), std::move(lower));
+}
+
+bool TDeclaredClasses::Declares(std::string_view className) const {
+    const std::string name = AsciiLower(std::string(className));
+    if (IsIdentifier(name))
+        return FSourceNames.contains(name) || FCompiledNames.contains(name);
+    return std::ranges::any_of(FSources, [&](const std::string& source) { return SourceDeclares(source, name); }) ||
+           std::ranges::any_of(FCompiled, [&](const auto& unit) {
+               return CompiledDeclares(unit.first, unit.second, name);
+           });
+}
+
+void TDeclaredClasses::Clear() {
+    FSourceNames.clear();
+    FCompiledNames.clear();
+    FSources.clear();
+    FCompiled.clear();
+}
+
+}  // namespace pellam
