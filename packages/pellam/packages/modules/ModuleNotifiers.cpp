@@ -1,3 +1,4 @@
+#include "plugin-api/ModuleNotifiers.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -6,7 +7,6 @@
 #include "base/Scope.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/DeskUtil.h"
-#include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -80,24 +80,20 @@ TStrings TPascalCodeMgrModHandler::AdditionalProjectFiles() {
 
 // Reloading a form changed outside the IDE
 
-bool TPascalCodeMgrModHandler::FormFileUnchanged() {
-    return FRoot && FileAge(FRoot->GetFileName()) == FRecordedFormAge;
-}
-
 bool TPascalCodeMgrModHandler::CheckFileDate() {
-    return FSourceModule && !FSourceModule->IsUnnamed && FRoot && !FormFileUnchanged();
+    return FSourceModule && !FSourceModule->IsUnnamed && FRoot && !FFormFile.Unchanged(FRoot.Get());
 }
 
 bool TPascalCodeMgrModHandler::CanReloadFile() {
     if (!FRoot || FSourceModule->GetCanFree())
         return true;
-    if (FormFileUnchanged())
+    if (FFormFile.Unchanged(FRoot.Get()))
         return false;
     throw EModuleError(Format(LinkedModulesError, FSourceModule->GetFileName(), "reload"));
 }
 
 void TPascalCodeMgrModHandler::ReloadFile() {
-    if (!FRoot || FormFileUnchanged() || !FSourceModule->GetCanFree())
+    if (!FRoot || FFormFile.Unchanged(FRoot.Get()) || !FSourceModule->GetCanFree())
         return;
     FReloading = true;
     FLoadModified = false;
@@ -110,7 +106,7 @@ void TPascalCodeMgrModHandler::ReloadFile() {
     FSourceModule->ShowEditorName(FSourceModule->GetFileName(), false);
     DropRoot();
     FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
-    RecordFormFileAge();
+    FFormFile.Record(FRoot.Get());
     if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
         FRoot->Show();
     if (!wasActive)
@@ -120,10 +116,6 @@ void TPascalCodeMgrModHandler::ReloadFile() {
         FModified = true;
         FSourceModule->Modified();
     }
-}
-
-void TPascalCodeMgrModHandler::RecordFormFileAge() {
-    FRecordedFormAge = FRoot ? FileAge(FRoot->GetFileName()) : NoTime;
 }
 
 // Dormant forms
@@ -241,18 +233,16 @@ bool TPascalCodeMgrModHandler::CheckLinks() {
             : Format("Modules %s link to module %s. Delete links to %1:s before removing it from the project?",
                      Join(names, ", "), unitName);
     switch (MessageDlg(question, TMsgDlgType::Information, TButtons{Yes, No, Cancel})) {
-    case Yes: {
-        // The other forms' links point here: those are the ones to go.
-        const std::string formName = FRoot->GetName();
-        for (TDocModule* module : dependents)
-            if (const auto* other = PascalHandlerOf(module); other && other->GetRoot())
-                other->GetRoot()->RemoveLinksTo(formName);
-        return true;
-    }
-    case No:
-        return true;
-    default:
-        return false;
+        case Yes: {
+            // The other forms' links point here: those are the ones to go.
+            const std::string formName = FRoot->GetName();
+            for (TDocModule* module : dependents)
+                if (const auto* other = PascalHandlerOf(module); other && other->GetRoot())
+                    other->GetRoot()->RemoveLinksTo(formName);
+            return true;
+        }
+        case No: return true;
+        default: return false;
     }
 }
 

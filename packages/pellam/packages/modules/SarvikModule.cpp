@@ -81,9 +81,7 @@ std::string StoredFormClassName(const std::string& fileName) {
     switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
         case TStreamOriginalFormat::Binary: return FormClassName(stream);
         case TStreamOriginalFormat::Text:
-        case TStreamOriginalFormat::Utf8Text:
-            try {
-                return forms::ReadFormHeader(stream).ClassName;
+        case TStreamOriginalFormat::Utf8Text: try { return forms::ReadFormHeader(stream).ClassName;
             } catch (const EFormError&) {
                 return {};  // reading the form says why
             }
@@ -181,7 +179,7 @@ void TPascalCodeMgrModHandler::AfterConstruction() {
         FModified = true;
         FSourceModule->Modified();
     }
-    RecordFormFileAge();
+    FFormFile.Record(FRoot.Get());
     FNotifiers.WatchModule(FSourceModule.Get());
 }
 
@@ -326,10 +324,10 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
             // file to the designer says what the form starts with.
             if (FRoot->GetDesigner()) {
                 std::string text;
-                if (TEditBuffer* written = FormFileBuffer())
+                if (TEditBuffer* written = TFormFile::Buffer(FRoot.Get(), FSourceModule.Get(), FSourceBuffer.Get()))
                     text = written->GetText();
-                else if (const auto file = creator.Plugin ? creator.Plugin->NewFormFile(FRoot->GetName(), ancestorName)
-                                                          : nullptr)
+                else if (const auto file =
+                             creator.Plugin ? creator.Plugin->NewFormFile(FRoot->GetName(), ancestorName) : nullptr)
                     text = file->GetSource();
                 // A form that comes with components of its own is read whole; one without them gives the root its
                 // properties only. A root that waits for the design library takes them once it is made.
@@ -390,19 +388,6 @@ void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
     if (creator.Tool && FRoot)
         creator.Tool->FormCreated(GetFormEditor());
     FMainFormPending = FRoot && creator.Plugin && creator.Plugin->GetMainForm();
-}
-
-TEditBuffer* TPascalCodeMgrModHandler::FormFileBuffer() const {
-    TEditBuffer* buffer = FRoot && FSourceModule ? FSourceModule->GetEditorBuffer(FRoot->GetFileName()) : nullptr;
-    return buffer != FSourceBuffer.Get() ? buffer : nullptr;
-}
-
-void TPascalCodeMgrModHandler::SyncFormFileBuffer() {
-    TEditBuffer* buffer = FormFileBuffer();
-    if (!buffer || FRoot->GetIsDormant())
-        return;
-    if (std::string text = FRoot->GetStream(true); text != buffer->GetText())
-        buffer->SetText(text);
 }
 
 void TPascalCodeMgrModHandler::DropRoot() {

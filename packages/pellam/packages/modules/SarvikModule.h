@@ -7,6 +7,7 @@
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "pellam/Pellam.h"
+#include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
@@ -296,9 +297,6 @@ protected:
     void InitFormData();
     /// The further files that the project lists for the unit.
     TStrings AdditionalProjectFiles();
-    /// Whether the form file on disk is the one that was last read or written.
-    bool FormFileUnchanged();
-    void RecordFormFileAge();
     /// The unit and interface files of a form file opened by itself, as they are on disk.
     void ReadUnitSources();
     /// The new module that shows the form as text.
@@ -322,10 +320,6 @@ private:
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
     void ForgetFormEditor();
-    /// The module's buffer of the form file, when it holds one beside the designer's form.
-    TEditBuffer* FormFileBuffer() const;
-    /// Makes that buffer say what the designer's form is, for those that read the file through the module.
-    void SyncFormFileBuffer();
     void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
     Ref<IDesigner> RootDesigner();
     /// The form's event handlers, as the form updater has them now.
@@ -348,8 +342,8 @@ private:
     std::optional<TEventBase::THandlerId> FMainFormShownHandler;
     /// The ancestor form's stream that the form last followed.
     std::string FAncestorStream;
-    /// The form file's age when it was last read or written.
-    TTimeStamp FRecordedFormAge = NoTime;
+    /// The form file as it was last read or written.
+    TFormFile FFormFile;
     TWeak<TEditBuffer> FSourceBuffer;
     Ref<IComponentDesigner> FDesigner;
     bool FFormChecked = false;

@@ -19,7 +19,7 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
         if (!ValidateFields() || !ValidateMethods())
             return false;
         UpdateSource();
-        SyncFormFileBuffer();
+        TFormFile::Sync(FRoot.Get(), FSourceModule.Get(), FSourceBuffer.Get());
     }
     if (FUpdater)
         if (const auto project = Supports<IProject>(ActiveProjectModule()))

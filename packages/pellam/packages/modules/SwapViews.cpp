@@ -246,13 +246,12 @@ TDocModule* TPascalCodeMgrModHandler::SwapToText() {
     // The text keeps the stored form's own format, so that saving it writes the form file as it was.
     const std::string formFile = ChangeFileExt(main->FileName(), Concat({".", GetDesignerExt()}));
     const bool storedAsText =
-        FileExists(formFile) && TestStreamFormat(ReadFile(formFile).substr(0, 256)) !=
-                                    TStreamOriginalFormat::Binary;
+        FileExists(formFile) && TestStreamFormat(ReadFile(formFile).substr(0, 256)) != TStreamOriginalFormat::Binary;
     const TTimeStamp formAge = FileAge(formFile);
     auto form = StringToFileAge(formFile, FRoot->GetStream(storedAsText), formAge, Filtered);
 
-    TSwapViewsCreator::TContents contents{.Source = form, .FileSystem = old.GetFileSystemId(),
-                                          .Unnamed = old.IsUnnamed};
+    TSwapViewsCreator::TContents contents{
+        .Source = form, .FileSystem = old.GetFileSystemId(), .Unnamed = old.IsUnnamed};
     TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
     auto* textModule = dynamic_cast<TSourceModule*>(made.Get());
     TPascalCodeMgrModHandler* text = PascalHandlerOf(textModule);
@@ -347,7 +346,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
     MoveViews(*main, *unitModule->GetMainSource(), EnvironmentOptions().InternalEmbeddedDesigner.Value());
     CarryModifiedState(textModule, *unitModule);
     if (!unitModule->IsUnnamed) {
-        formView->RecordFormFileAge();
+        formView->FFormFile.Record(formView->FRoot.Get());
         CheckFileDates(*unitModule);
     }
     unitModule->Show();
@@ -368,7 +367,7 @@ Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileN
 void TPascalCodeMgrModHandler::SaveFile() {
     if (FRoot) {
         FRoot->Save();
-        RecordFormFileAge();
+        FFormFile.Record(FRoot.Get());
     }
     TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr;
     for (const auto& file : FSwapSources) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/DateTime.h"
+#include "pellam/Pellam.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace tavrin {
+class TEditBuffer;
+class TSourceModule;
+}  // namespace tavrin
+
+namespace pellam {
+
+/// The form's file, as it is on disk and among the module's buffers: whether it changed outside the IDE since it was
+/// last read or written, and the buffer that a module may hold of it beside the designer's form.
+class TFormFile {
+public:
+    /// Notes the age of the root's file as the one last read or written; without a root there is none.
+    void Record(IRoot* root);
+    /// Whether the root's file on disk is the one that was last read or written; false without a root.
+    bool Unchanged(IRoot* root) const;
+
+    /// The module's buffer of the root's file, when it holds one that is not the unit's own source.
+    static TEditBuffer* Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source);
+    /// Makes that buffer say what the designer's form is, for those that read the file through the module. A
+    /// dormant form has nothing to say.
+    static void Sync(IRoot* root, TSourceModule* module, const TEditBuffer* source);
+
+private:
+    TTimeStamp FAge = NoTime;
+};
+
+}  // namespace pellam
