@@ -96,10 +96,15 @@ TCpuDebugger* TBaseCPUViewMemoryFrame::Cpu() const { return dynamic_cast<TCpuDeb
 size_t TBaseCPUViewMemoryFrame::ReadMemory(TCpuAddress address, std::span<uint8_t> buffer) {
     if (!FDumpView->isVisible() || !Debugger() || !Paused() || LayoutProcType() == TCpuProcessType::Win32Managed)
         return 0;
-    // Until the kernel has the bytes they show as unread; the rows are read again once they have come.
-    if (TCpuDebugger* cpu = Cpu(); cpu && !cpu->MemoryReady(address, buffer.size(), [frame = QPointer(this)] {
-            if (frame)
+    // Until the kernel has the bytes they show as unread; the rows are read again once they have come. The rows of
+    // one block hear of it together: the first reads them all again, and the others find that a reading came after
+    // they asked (a row still unread then asked again, and hears at its turn).
+    if (TCpuDebugger* cpu = Cpu(); cpu && !cpu->MemoryReady(address, buffer.size(), [frame = QPointer(this),
+                                                                                       asked = FReadings] {
+            if (frame && frame->FReadings == asked) {
+                ++frame->FReadings;
                 frame->FDumpView->RefreshBuffer();
+            }
         }))
         return 0;
     const std::vector<uint8_t> bytes = Debugger()->ReadMemory(address, buffer.size());

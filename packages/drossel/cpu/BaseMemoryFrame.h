@@ -56,6 +56,8 @@ private:
     TDumpView* FDumpView;
     TMenu* FMenu;
     TMenu* FDisplayAs;
+    /// How many times the rows were read again once memory they waited for had come.
+    uint64_t FReadings = 0;
 };
 
 }  // namespace drossel

@@ -107,6 +107,24 @@ TEST_F(TDumpPaneTest, MemoryThatCannotBeReadIsAnAnswerNotAnError) {
     EXPECT_EQ(Pane.DumpView().RowText(0), "00501000 00 00 00 00 00 00 00 00  ........");
 }
 
+TEST_F(TDumpPaneTest, RowsThatWaitedForOneAnswerAreReadOnceWhenItComes) {
+    Show();
+    Poke(Data, {0x41, 0x42, 0x43});
+    Proc().MemoryLater = true;
+    Pane.DumpView().SetTopOffset(Data);
+    const size_t rows = Pane.DumpView().RowAddresses().size();
+    ASSERT_GT(rows, 2u);
+    EXPECT_EQ(Pane.DumpView().RowText(0), "00500000 00 00 00 00 00 00 00 00  ........") << "unread until it comes";
+    EXPECT_EQ(Proc().MemoryWaiters.size(), rows);
+
+    Proc().MemoryLater = false;
+    const int reads = Proc().MemoryReads;
+    for (const auto& ready : std::exchange(Proc().MemoryWaiters, {}))
+        ready();
+    EXPECT_EQ(Pane.DumpView().RowText(0), "00500000 41 42 43 00 00 00 00 00  ABC.....");
+    EXPECT_EQ(Proc().MemoryReads - reads, static_cast<int>(rows)) << "each row once, not once for every row";
+}
+
 TEST_F(TDumpPaneTest, AChangedValueGoesIntoMemoryAndTheOtherPanesReadAgain) {
     Show();
     Kernel.Session->Answers["$2A"] = {0, "42"};

@@ -268,6 +268,7 @@ TResult TScriptedThread::GetDisassembler(Ref<IVornDisassembler>& disassembler) {
 
 TResult TScriptedProc::ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) {
     done = 0;
+    ++MemoryReads;
     for (uint32_t i = 0; i < count; ++i) {
         const auto found = Memory.find(addr.Off + i);
         if (found == Memory.end())

@@ -188,6 +188,16 @@ public:
         return !CodeLater;
     }
     bool CodeLater = false;
+    /// With MemoryLater, memory reads only once the test has called those who wait for it, as gdb answers one block.
+    bool PrepareMemory(const TProcAddr&, uint32_t, std::function<void()> ready) override {
+        if (MemoryLater)
+            MemoryWaiters.push_back(std::move(ready));
+        return !MemoryLater;
+    }
+    bool MemoryLater = false;
+    std::vector<std::function<void()>> MemoryWaiters;
+    /// How many times memory was read.
+    int MemoryReads = 0;
     std::vector<std::function<void()>> CodeWaiters;
     TResult GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t, std::string_view) override { return Ok; }
