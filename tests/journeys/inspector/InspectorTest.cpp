@@ -150,7 +150,13 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         window.ChangeSelected();
         WaitForDialogs();
         WaitFor([&] { return RowTexts(window).front() == "X = 5"; });
-        EXPECT_EQ(tavrin::DebugMgr->GetCurrentThread()->Evaluate({.Expression = "Shape.Origin.X"}).Text, "5");
+        // The window may still be reading aside; until then the evaluator answers that it is busy.
+        TOTAEvaluation evaluation;
+        WaitFor([&] {
+            evaluation = tavrin::DebugMgr->GetCurrentThread()->Evaluate({.Expression = "Shape.Origin.X"});
+            return evaluation.Result != TOTAEvaluateResult::Busy;
+        });
+        EXPECT_EQ(evaluation.Text, "5");
 
         tavrin::DebugMgr->ToggleBreakpoint(program, PrintLine);
         Debugger().Run();
