@@ -124,23 +124,6 @@ void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::strin
 
 // Requests that the form updater answers
 
-TStrings TPascalCodeMgrModHandler::GetImportedRoots() {
-    return FFormUpdater ? FFormUpdater->GetImportedForms() : TStrings{};
-}
-
-void TPascalCodeMgrModHandler::ImportRoot(std::string_view rootName) {
-    if (!FFormUpdater || SameText(rootName, FFormUpdater->GetFormName()))
-        return;
-    tavrin::TDocModule* other = tavrin::FindFormModule(rootName);
-    if (!other || other == FSourceModule.Get())
-        return;
-    const std::string unit = other->GetModuleName();
-    if (unit.empty() || SameText(unit, GetModuleName()) || FFormUpdater->Imports(unit))
-        return;
-    // The implementation's uses, where a unit that uses this one back does not make a circle the compiler refuses.
-    FFormUpdater->ImportUnit(unit, false);
-}
-
 void TPascalCodeMgrModHandler::ValidateEdit() {
     if (FFormUpdater)
         FFormUpdater->ValidateFormEdit();

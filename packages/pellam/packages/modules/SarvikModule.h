@@ -261,7 +261,6 @@ public:
     bool ValidateMethods();
     /// Makes the uses clause name every unit that the form's components need.
     void UpdateSource();
-    void AddUnitName(std::string_view name);
 
     // Saving, for the view swap
     void SetSaveFileName(std::string_view fileName) { FSaveFileName = fileName; }
@@ -357,8 +356,6 @@ private:
     std::string FFormName;
     std::string FFormClassName;
     std::string FAncestorClassName;
-    /// Only while the uses clause is updated.
-    TStrings* FUnitNames = nullptr;
     std::recursive_mutex FQueryLock;
     bool FInQueryInterface = false;
     Ref<IRoot> FRoot;

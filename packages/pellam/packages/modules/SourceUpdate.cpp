@@ -1,4 +1,4 @@
-#include "base/Scope.h"
+#include "pellam/packages/modules/FormUses.h"
 #include "pellam/packages/modules/FormValidation.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -40,22 +40,15 @@ bool TPascalCodeMgrModHandler::ValidateMethods() {
 }
 
 void TPascalCodeMgrModHandler::UpdateSource() {
-    TStrings units;
-    const TScopedValue collecting(FUnitNames, &units);
-    if (TDocModule* ancestor = FAncestorModule.Get())
-        AddUnitName(ExtractModuleName(ancestor->GetFileName()));
-    // A dormant form brought its units into the source as it went to sleep, and has no components to ask.
-    if (FRoot && !FRoot->GetIsDormant())
-        for (const std::string& unit : FRoot->GetUnitsNeeded())
-            AddUnitName(unit);
-    if (FFormUpdater && !units.empty())
-        FFormUpdater->EnsureUnitsUsed(units);
+    TFormUses(FFormUpdater.Get()).UpdateSource(FAncestorModule.Get(), FRoot.Get());
 }
 
-void TPascalCodeMgrModHandler::AddUnitName(std::string_view name) {
-    if (FUnitNames && !name.empty() &&
-        std::ranges::none_of(*FUnitNames, [&](const std::string& unit) { return SameText(unit, name); }))
-        FUnitNames->emplace_back(name);
+TStrings TPascalCodeMgrModHandler::GetImportedRoots() {
+    return TFormUses(FFormUpdater.Get()).Imported();
+}
+
+void TPascalCodeMgrModHandler::ImportRoot(std::string_view rootName) {
+    TFormUses(FFormUpdater.Get()).Import(rootName, FSourceModule.Get(), GetModuleName());
 }
 
 void TPascalCodeMgrModHandler::UpdateAncestor() {
