@@ -1,8 +1,10 @@
 #include "tavrin/workbench/toolbars/CustomizeDialog.h"
 
 #include <gmock/gmock.h>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMimeData>
 
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
@@ -110,6 +112,44 @@ TEST(Customize, AResetMayHandBackAnotherToolbarOrNone) {
     EXPECT_EQ(list->currentRow(), 1);  // "Third" stays the current entry.
     EXPECT_TRUE(dialog.Toolbars()[0]->acceptDrops());
     EXPECT_TRUE(list->selectedItems().empty());
+}
+
+TEST(Customize, MovesAControlOnlyWhenItDocksAllControls) {
+    NeedApplication();
+    for (const bool dockAll : {false, true}) {
+        SCOPED_TRACE(dockAll);
+        TActionList actions;
+        QMainWindow window;
+        QToolBar& from = *window.addToolBar("From");
+        QToolBar& to = *window.addToolBar("To");
+        QToolBar& other = *window.addToolBar("Other");
+        auto* picker = new QComboBox;
+        SetComponentName(picker, "Picker");
+        QAction* control = from.addWidget(picker);
+        QAction* stranger = other.addWidget(new QComboBox);
+        to.addAction("Button");
+        TCustomizeDlg dialog(actions, {&from, &to}, New<INTAToolbarNotifier>(), dockAll);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+
+        auto drop = [&to](QMimeData* data) {
+            std::unique_ptr<QMimeData> owned(data);
+            QDragEnterEvent enter(QPoint(1, 1), Qt::MoveAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(&to, &enter);
+            QDropEvent drop(QPointF(1, 1), Qt::MoveAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(&to, &drop);
+            return enter.isAccepted() && drop.isAccepted();
+        };
+        // One of a toolbar that the window was not given stays where it is.
+        EXPECT_FALSE(drop(TCustomizeDlg::ItemData(other, *stranger)));
+        EXPECT_EQ(drop(TCustomizeDlg::ItemData(from, *control)), dockAll);
+        EXPECT_EQ(to.actions().contains(control), dockAll);
+        EXPECT_EQ(from.actions().contains(control), !dockAll);
+        EXPECT_EQ(dialog.ToolbarModified(0), dockAll);
+        if (dockAll) {
+            EXPECT_EQ(control->parent(), &to);  // Where the stored layout looks for it.
+            EXPECT_EQ(ComponentName(to.widgetForAction(control)), "Picker");
+        }
+    }
 }
 
 TEST(Customize, WhileOpenNoCommandButItsOwnRunsOrUpdates) {
