@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "tests/support/TextModule.h"
 
 namespace pellam::semantics {
 namespace {
@@ -165,6 +168,125 @@ TEST(UnitModelParse, GoesOnWithTheNextDeclarationAfterOneItCannotRead) {
         }
         if (const auto* rec = Find(unit.Interface.Symbols, "TRec"))
             EXPECT_NE(Find(rec->Definition->Members, "Kept"), nullptr);
+    }
+}
+
+std::vector<std::string> NamesOf(const std::vector<ormic::insight::TCodeSymbol>& symbols) {
+    std::vector<std::string> names;
+    for (const auto& symbol : symbols)
+        names.push_back(symbol.Name);
+    return names;
+}
+
+/// A declaration that cannot be read is reported where it stands and passed over: the declarations after it in its
+/// section, the sections after it and the routines after it are read as if it were not there, a routine's locals stay
+/// its own, and error insight marks that line alone. Each case's broken line starts with "»"; the unit ends with a
+/// routine whose locals completion offers at the caret.
+TEST(UnitModelParse, ReadsOnAfterABrokenDeclarationAndMarksItsLineAlone) {
+    const struct {
+        std::string_view Name, Interface, Implementation;
+        std::vector<std::string> Declared;
+        /// A routine's name and the locals it declares.
+        std::vector<std::pair<std::string, std::vector<std::string>>> Locals;
+        std::string_view NotInImplementation;
+    } cases[] = {
+        {"a type without its definition",
+         "type\n»  TBroken = ;\n  TAfter = Integer;\nvar\n  NextSection: Integer;",
+         "",
+         {"TAfter", "NextSection"}},
+        {"a typed constant without its type",
+         "const\n»  Broken: = 1;\n  After = 2;\nvar\n  NextSection: Integer;",
+         "",
+         {"After", "NextSection"}},
+        {"a constant without its value",
+         "const\n»  Broken = ;\n  After = 2;\nvar\n  NextSection: Integer;",
+         "",
+         {"After", "NextSection"}},
+        {"a variable without its type",
+         "var\n»  Broken: ;\n  After: Integer;\ntype\n  NextSection = Integer;",
+         "",
+         {"After", "NextSection"}},
+        {"a class's field without its type",
+         "type\n  TThing = class\n»    FBroken: ;\n    FKept: Integer;\n  end;\nvar\n  NextSection: Integer;",
+         "",
+         {"TThing", "NextSection"}},
+        {"a routine's heading in the interface",
+         "»procedure Broken(A: );\nvar\n  NextSection: Integer;",
+         "",
+         {"NextSection"}},
+        {"a routine's heading before its locals and body",
+         "var\n  NextSection: Integer;",
+         "»procedure Broken(A: );\nvar\n  Inner: Integer;\nbegin\nend;\n",
+         {"NextSection"},
+         {},
+         "Inner"},
+        {"a new method's heading before its locals and body",
+         "type\n  TThing = class\n    procedure Run;\n  end;\nvar\n  NextSection: Integer;",
+         "»procedure TThing.Walk(A: );\nvar\n  Inner: Integer;\nbegin\nend;\n",
+         {"TThing", "NextSection"},
+         {},
+         "Inner"},
+        {"a heading without the colon before its result",
+         "var\n  NextSection: Integer;",
+         "»function Broken(A: Integer) Integer;\nvar\n  Inner: Integer;\nbegin\nend;\n",
+         {"NextSection"},
+         {},
+         "Inner"},
+        {"a local variable without its type",
+         "var\n  NextSection: Integer;",
+         "procedure First;\nvar\n»  Broken: ;\n  Mine: Integer;\nbegin\nend;\n",
+         {"NextSection"},
+         {{"First", {"Mine"}}}},
+        {"a local type and a local constant that cannot be read",
+         "var\n  NextSection: Integer;",
+         "procedure First;\ntype\n»  TBroken = ; TMine = Integer;\nconst\n  Mine = 1;\nbegin\nend;\n",
+         {"NextSection"},
+         {{"First", {"TMine", "Mine"}}}},
+        {"a nested routine's heading",
+         "var\n  NextSection: Integer;",
+         "procedure First;\n»  procedure Broken(A: );\n  begin\n  end;\nvar\n  Mine: Integer;\nbegin\nend;\n",
+         {"NextSection"},
+         {{"First", {"Mine"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = "unit U;\n{$mode objfpc}\ninterface\n" + std::string(c.Interface) + "\nimplementation\n" +
+                           std::string(c.Implementation) +
+                           "procedure Later;\nvar\n  Own: Integer;\nbegin\n  O‹\nend;\nvar\n  Last: Integer;\nend.\n";
+        const size_t marker = text.find("»");
+        const int brokenLine = int(std::count(text.begin(), text.begin() + long(marker), '\n')) + 1;
+        text.erase(marker, std::string_view("»").size());
+        const size_t caret = text.find("‹");
+        text.erase(caret, std::string_view("‹").size());
+
+        const auto parsed = ParseUnitModel(text, "u.pas");
+        const auto& unit = *parsed.Unit;
+        EXPECT_THAT(NamesOf(unit.Interface.Symbols), testing::IsSupersetOf(c.Declared));
+        EXPECT_THAT(NamesOf(unit.Implementation.Symbols), testing::IsSupersetOf({"Later", "Last"}));
+        if (!c.NotInImplementation.empty())
+            EXPECT_THAT(NamesOf(unit.Implementation.Symbols), testing::Not(testing::Contains(c.NotInImplementation)));
+        auto locals = c.Locals;
+        locals.emplace_back("Later", std::vector<std::string>{"Own"});
+        for (const auto& [routine, names] : locals) {
+            SCOPED_TRACE(routine);
+            const auto body = std::ranges::find_if(parsed.Bodies, [&](const auto* s) { return s->Name == routine; });
+            const auto read = body == parsed.Bodies.end() ? nullptr : parsed.ReadLocals(**body, *parsed.Tokens);
+            EXPECT_THAT(read ? NamesOf(read->Symbols) : std::vector<std::string>{}, testing::IsSupersetOf(names));
+        }
+        EXPECT_NE(unit.Error, "");
+        EXPECT_EQ(unit.ErrorAt.Line, brokenLine) << unit.Error;
+
+        TResolver resolver(parsed, [](std::string_view) { return nullptr; });
+        std::vector<std::string> offered;
+        for (const auto* symbol : resolver.At(int(caret)).Symbols)
+            offered.push_back(symbol->Name);
+        EXPECT_THAT(offered, testing::IsSupersetOf({"Own", "NextSection"}));
+
+        auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+        const TOTAErrors errors = manager->GetErrors();
+        EXPECT_FALSE(errors.empty());
+        for (const TOTAError& error : errors)
+            EXPECT_EQ(error.Start.Line, brokenLine) << error.Text;
     }
 }
 

@@ -283,7 +283,7 @@ TEST(UnitManager, RefusesABrokenSourceButStillReadsTheRest) {
         {"type TA = class type TB = class A ‹›B; C D; end; end;",
          "Expected ':' but an identifier found in class TA.TB"},
         {"type TA = class(TB ‹›private A: B; end;", "Expected ')' but PRIVATE found"},
-        {"procedure P(A: 1); ‹›", "Invalid procedure header"},
+        {"procedure ‹›P(A: 1); ", "Invalid procedure header"},
     };
     for (const auto& [declarations, message] : cases) {
         const TMarkedSource source(Concat({"unit U; interface ", declarations, "var Last: Byte; implementation end."}));

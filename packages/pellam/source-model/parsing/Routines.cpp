@@ -5,6 +5,7 @@
 
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Statements.h"
+#include "tavrin/projects/code/CodeManager.h"
 
 namespace pellam {
 namespace {
@@ -23,16 +24,43 @@ TMethodHeading SkipHeading(TPascalScanner& scanner) {
     return heading;
 }
 
-void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines);
+/// Reads a nested routine's heading from its name, as `ParseMethodHeading` does, and reports one that cannot be read;
+/// after that the scanner stands where `SkipHeading` would leave it.
+TMethodHeading ReadNestedHeading(TPascalScanner& scanner, TMethodKind kind, const TLocalDeclarations& declarations) {
+    const int namePos = scanner.GetTokenPos();
+    try {
+        if (!IsNameToken(scanner.Token()))
+            scanner.Expected(tk::Ident);
+        scanner.NextSymbol();
+        if (auto heading = ParseMethodHeading(scanner, kind))
+            return std::move(*heading);
+        // The parameters were passed over, with the ";" after them.
+        declarations.OnError(EParseError("Invalid procedure header", namePos));
+        TMethodHeading heading{.EndPos = scanner.GetSymbolPos()};
+        heading.Method.Directives = ParseDirectiveRun(scanner);
+        return heading;
+    } catch (const EParseError& error) {
+        declarations.OnError(error);
+        return SkipHeading(scanner);
+    }
+}
+
+void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines,
+                        const TLocalDeclarations* declarations);
 
 /// Answers whether a body follows them, and stays on its first word.
-bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines) {
+bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines,
+                            const TLocalDeclarations* declarations) {
     while (true) {
         switch (scanner.Token()) {
             case tk::Type:
             case tk::Var:
             case tk::Const:
             case tk::ResourceString:
+                if (declarations) {
+                    declarations->ReadSection();
+                    break;
+                }
                 scanner.NextSymbol();
                 while (IsNameToken(scanner.Token()) || scanner.Token() == '[')
                     if (!scanner.SkipTo(';', TSkip::Decl, {TSkipOption::Past, TSkipOption::RecordBodies}))
@@ -43,7 +71,7 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
                     return false;
                 break;
             case tk::Procedure:
-            case tk::Function: ParseNestedRoutine(scanner, routines); break;
+            case tk::Function: ParseNestedRoutine(scanner, routines, declarations); break;
             default: return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
         }
     }
@@ -52,10 +80,10 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
 /// Directives that a heading may have besides those it records, for they tell the linker and the code generator what
 /// nothing here needs. `public` is one only where a routine has a body, outside any class.
 constexpr std::string_view OtherDirectives[] = {
-    "public",     "alias",      "nostackframe",   "interrupt",        "iocheck",    "local",
-    "noreturn",   "cppdecl",    "mwpascal",       "hardfloat",        "softfloat",  "ms_abi_default",
-    "sysv_abi_default", "vectorcall", "compilerproc", "rtlproc", "cblock", "oldfpccall",
-    "winapi",     "unimplemented", "enumerator"};
+    "public",           "alias",         "nostackframe", "interrupt", "iocheck",   "local",
+    "noreturn",         "cppdecl",       "mwpascal",     "hardfloat", "softfloat", "ms_abi_default",
+    "sysv_abi_default", "vectorcall",    "compilerproc", "rtlproc",   "cblock",    "oldfpccall",
+    "winapi",           "unimplemented", "enumerator"};
 /// Those that leave the routine without a body, as "external" does.
 constexpr std::string_view BodilessDirectives[] = {"weakexternal", "syscall"};
 
@@ -103,14 +131,17 @@ bool SkipStatements(TPascalScanner& scanner, bool isAssembler, int* endPos = nul
     return scanner.NextSymbol() == ';';
 }
 
-void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines) {
+void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines,
+                        const TLocalDeclarations* declarations) {
     auto level = scanner.Nest();
+    const TMethodKind kind = scanner.Token() == tk::Function ? TMethodKind::Function : TMethodKind::Procedure;
     scanner.NextSymbol();
     TNestedProcSymbol& routine = routines.Add(scanner.TokenText());
-    const TMethodHeading heading = SkipHeading(scanner);
+    const TMethodHeading heading =
+        declarations ? ReadNestedHeading(scanner, kind, *declarations) : SkipHeading(scanner);
     routine.ImplHeaderEnd = heading.EndPos;
     if (heading.Method.Directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}) ||
-        !ParseLocalDeclarations(scanner, routine.NestedProcedures))
+        !ParseLocalDeclarations(scanner, routine.NestedProcedures, declarations))
         return;
 
     routine.BeginPos = scanner.GetNextLinePos();
@@ -220,10 +251,11 @@ void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& s
     signature.Empty = false;
 }
 
-TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature) {
+TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature,
+                             const TLocalDeclarations* declarations) {
     if (!PassOtherDirectives(scanner, signature))
         return TBodyResult::None;
-    if (!ParseLocalDeclarations(scanner, signature.NestedProcedures))
+    if (!ParseLocalDeclarations(scanner, signature.NestedProcedures, declarations))
         return TBodyResult::None;
     const bool hasDeclarations = scanner.GetTokenPos() != signature.CodeHeaderEnd;
 

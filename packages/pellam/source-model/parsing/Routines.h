@@ -42,8 +42,18 @@ std::optional<TRepeatedHeading> ParseRepeatedHeading(TPascalScanner& scanner, co
 /// Records a heading that started at `start` and has just been read as that of the implementation.
 void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& signature, int start, int namePos);
 
+/// How the declarations of a body are read where they are checked rather than passed over. `ReadSection` starts on the
+/// word of a section ("type", "var", "const", "resourcestring"), reads it to the word after it and reports what it
+/// cannot read; `OnError` is told of a nested routine's heading that cannot be read.
+struct TLocalDeclarations {
+    std::function<void()> ReadSection;
+    std::function<void(const EParseError& error)> OnError;
+};
+
 enum class TBodyResult { None, Unfinished, Complete };
-/// Reads the local declarations and the body after such a heading.
-TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature);
+/// Reads the local declarations and the body after such a heading. Without `declarations` only the nested routines
+/// and where each part ends are read.
+TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature,
+                             const TLocalDeclarations* declarations = nullptr);
 
 }  // namespace pellam

@@ -109,12 +109,13 @@ void TTypeParser::ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess
 
 void TTypeParser::ParseType(TDeclaredTypes& types, const TTypeName& name) {
     TTypeSymbol& symbol = types.Types.Add(name.Name, name.Pos, name.Access);
-    // What cannot be read as a type is passed over, as before code insight read types.
+    // What cannot be read as a type is reported, and the type is declared without it.
     try {
         std::shared_ptr<TWrittenType> written = ReadType(TShownNames::AsTypes).Written;
         written->Packed |= name.Packed;
         symbol.Written = std::move(written);
-    } catch (const EParseError&) {
+    } catch (const EParseError& error) {
+        FOnError(error, nullptr);
     }
     SkipDeclaration(FScanner);
 }
@@ -129,7 +130,8 @@ void TTypeParser::ParseClassReference(TDeclaredTypes& types, const TTypeName& na
         written->Element = ReadType(TShownNames::AsTypes).Written;
         written->Span = {start, FScanner.GetSymbolPos()};
         symbol.Written = std::move(written);
-    } catch (const EParseError&) {
+    } catch (const EParseError& error) {
+        FOnError(error, nullptr);
     }
     SkipDeclaration(FScanner);
 }

@@ -69,6 +69,7 @@ TUnitParser::TUnitParser(TPascalScanner& scanner, TUnitSymbol& unit, bool isUnit
       FIsUnit(isUnit),
       FOnError(std::move(onError)),
       FTypes(scanner, std::bind_front(&TUnitParser::ReportInClass, this)),
+      FLocals{[this] { ParseLocalSection(); }, [this](const EParseError& error) { FOnError(error); }},
       FInInterface(isUnit) {}
 
 void TUnitParser::ReportInClass(const EParseError& error, const TClassSymbol* inClass) {
@@ -228,8 +229,16 @@ void TUnitParser::ParseGlobals(TLastSection section) {
     NoteSection(section);
     FScanner.NextSymbol();
     for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()) && !FScanner.AtOperatorHeading();
-         SkipAttributes(FScanner))
-        ParseGlobal(section);
+         SkipAttributes(FScanner)) {
+        try {
+            ParseGlobal(section);
+        } catch (const EParseError& error) {
+            // The declarations after one that cannot be read are read as if it were not there.
+            FOnError(error);
+            if (!FScanner.AtDeclaredName())
+                SkipDeclaration(FScanner);
+        }
+    }
 }
 
 void TUnitParser::ParseGlobal(TLastSection section) {
@@ -242,7 +251,10 @@ void TUnitParser::ParseGlobal(TLastSection section) {
         if (FScanner.Token() != '=')
             return false;
         const int after = FScanner.GetSourcePos();
-        FScanner.NextSymbol();
+        // A directive may stand for the value, as "{$I %DATE%}" does.
+        if ((FScanner.NextSymbol() == ';' || FScanner.Token() == tk::End) && FScanner.GetPrecedingEnd() <= after)
+            throw EParseError(Format("Expected an expression but %s found", FScanner.TokenName(FScanner.Token())),
+                              FScanner.GetTokenPos());
         decl.ValueStart = FScanner.GetTokenPos() >= after ? FScanner.GetTokenPos() : after;
         FScanner.SkipTo({';', tk::End}, TSkip::Decl, TSkipOption::RecordBodies);
         decl.ValueEnd =
@@ -361,7 +373,35 @@ void TUnitParser::SkipMethodOfUnknownClass(TMethodKind kind) {
         return;
     TPascalMethodSignature ignored;
     ignored.CodeHeaderEnd = FScanner.GetTokenPos();
-    ParseRoutineBody(FScanner, ignored);
+    ParseRoutineBody(FScanner, ignored, &FLocals);
+}
+
+/// After a heading that could not be read, in the implementation: the declarations and statements of a body that
+/// follows are passed over as that routine's, so that they are not taken for the unit's.
+void TUnitParser::SkipBodyAfterBrokenHeading() {
+    const TProcedureDirectives directives = ParseDirectiveRun(FScanner);
+    constexpr TTokenSet BodyStarts{tk::Type, tk::Var, tk::Const, tk::ResourceString, tk::Label, tk::Begin, tk::Asm};
+    if (FInInterface || directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}) ||
+        !BodyStarts.Has(FScanner.Token()))
+        return;
+    TPascalMethodSignature ignored;
+    ignored.CodeHeaderEnd = FScanner.GetTokenPos();
+    ParseRoutineBody(FScanner, ignored, &FLocals);
+}
+
+/// A section of a body's declarations, read as a unit's would be into a unit of its own that is then dropped: the
+/// model reads a body's declarations again where its scope is asked.
+void TUnitParser::ParseLocalSection() {
+    TUnitSymbol declared("");
+    TUnitParser local(FScanner, declared, false, FOnError);
+    const int start = FScanner.GetTokenPos();
+    try {
+        local.ParseStep();
+    } catch (const EParseError& error) {
+        FOnError(error);
+    }
+    if (FScanner.GetTokenPos() == start)
+        FScanner.NextSymbol();
 }
 
 void TUnitParser::ParseMethod() {
@@ -377,11 +417,22 @@ void TUnitParser::ParseMethod() {
 
     auto& methods = owner ? owner->Methods : FUnit.Procedures;
     const bool isNew = !methods.Contains(name.Name);
-    auto parsed = ParseHeadingIn(FScanner, methods, name, FInInterface, !owner);
-    if (!parsed && owner && isNew)
-        return;
-    if (!parsed)
-        throw EParseError("Invalid procedure header", FScanner.GetTokenPos());
+    std::optional<TRepeatedHeading> parsed;
+    try {
+        parsed = ParseHeadingIn(FScanner, methods, name, FInInterface, !owner);
+    } catch (const EParseError& error) {
+        FOnError(error);
+        constexpr TTokenSet Declarations{tk::Type,  tk::Var, tk::Const,     tk::ResourceString, tk::Label,
+                                         tk::Begin, tk::Asm, tk::Procedure, tk::Function,       tk::Implementation};
+        if (!Declarations.Has(FScanner.Token()))
+            FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+        return SkipBodyAfterBrokenHeading();
+    }
+    if (!parsed) {
+        // The parameters were passed over, with the ";" after them.
+        FOnError(EParseError("Invalid procedure header", name.NamePos));
+        return SkipBodyAfterBrokenHeading();
+    }
 
     const TProcedureDirectives directives = parsed->Heading.Method.Directives;
     TMethodSignature& signature = parsed->Signature
@@ -399,7 +450,7 @@ void TUnitParser::ParseMethod() {
 
     if (FInInterface || directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
         return;
-    if (ParseRoutineBody(FScanner, signature) == TBodyResult::Unfinished)
+    if (ParseRoutineBody(FScanner, signature, &FLocals) == TBodyResult::Unfinished)
         signature.ImplEnd = signature.CodeEnd = FScanner.GetTokenPos();
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "pellam/source-model/parsing/Routines.h"
 #include "pellam/source-model/parsing/TypeParser.h"
 #include "pellam/source-model/symbols/UnitSymbol.h"
 
 namespace pellam {
-
-struct TRoutineName;
 
 /// Reads what follows the header of a unit, program or library. It reports each error and goes on after it.
 class TUnitParser {
@@ -34,6 +33,8 @@ private:
     void ParseGlobal(TLastSection section);
     void ParseGlobalProperties();
     void ParseMethod();
+    void SkipBodyAfterBrokenHeading();
+    void ParseLocalSection();
     void SkipMethodOfUnknownClass(TMethodKind kind);
     TClassSymbol* ReadQualifiedName(TRoutineName& name);
     TClassSymbol* FindClassNamed(TClassSymbol* owner, std::string_view name);
@@ -43,6 +44,8 @@ private:
     const bool FIsUnit;
     TOnError FOnError;
     TTypeParser FTypes;
+    /// Reads the declarations of the bodies, so that what they cannot read is reported.
+    TLocalDeclarations FLocals;
     bool FInInterface;
     /// The kind of declaration section that the last word opened, in either part.
     TLastSection FOpenSection = TLastSection::Unknown;
