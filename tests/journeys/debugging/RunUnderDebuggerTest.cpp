@@ -411,21 +411,26 @@ end.
 }
 
 TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
-    const std::string program = WriteProgram("fault/Fault.spr", "  Writeln('before');\n  PInteger(nil)^ := 1;");
+    const std::string program = WriteProgram("fault/Fault.spr", "  Writeln('before');\n  Box.Count := 1;");
+    WriteFile(program,
+              std::string(ReadFile(program))
+                  .replace(ReadFile(program).find("begin"), 5,
+                           "type\n  TBox = class\n    Count: Integer;\n  end;\n\nvar\n  Box: TBox = nil;\n\nbegin"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        // The notification says what happened: a write through nil, at the faulting instruction.
+        // The notification says what happened: a write into a field of a nil object, at the faulting instruction.
         ExpectDialog("MessageDialog", [&](QWidget&) {
-            EXPECT_THAT(Text(&Get("Message")),
-                        testing::ContainsRegex("faulted with message: 'Access violation at address \\$[0-9A-F]{8,16}: "
-                                               "write of address \\$00000000'"));
+            EXPECT_THAT(
+                Text(&Get("Message")),
+                testing::ContainsRegex("^Project Fault faulted with message: 'Access violation at address "
+                                       "\\$[0-9A-F]{8,16}: write of address \\$00000008'\\. Process Stopped\\."));
             Click("OKButton");
         });
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, [&] { Press("F9"); });
         WaitForDialogs();
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
-        EXPECT_EQ(CurrentLine(), LineOf(program, "PInteger(nil)"));
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
