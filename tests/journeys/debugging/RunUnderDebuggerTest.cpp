@@ -23,6 +23,7 @@
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornDebugProCmd.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
@@ -527,6 +528,49 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
         TypeBefore("Writeln('three')", "{ again } ");
         Await(debugger, [&] { tavrin::DebugMgr->StepOver(); });  // no second question
         EXPECT_EQ(CurrentLine(), first + 2);
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// The gutter marks the lines that hold code beside those lines, as the build saw them before a run and as the debugger
+// sees them at a stop, however many lines are typed between them since.
+TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAboveThem) {
+    const std::string program = WriteProgram("marked/Marked.spr", "  Writeln('one');\n\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        // The line of the text as the editor has it now, from 1.
+        const auto at = [](std::string_view part) {
+            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
+            return static_cast<int>(
+                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
+                       lines.begin()) +
+                   1;
+        };
+        // From "Writeln('one')" to "Writeln('two')": whether each line is marked.
+        const auto marks = [&] {
+            std::vector<bool> marked;
+            for (int line = at("Writeln('one')"); line <= at("Writeln('two')"); ++line)
+                marked.push_back(Page().IsBreakpointableLine(RealToFrozen(Page().EkView, line)));
+            return marked;
+        };
+        TypeBefore("  Writeln('one')", "");
+        WaitFor([&] { return marks() == std::vector{true, false, true}; });
+        TypeBefore("  Writeln('one')", "\n\n");
+        EXPECT_THAT(marks(), ElementsAre(true, false, true));
+        TypeBefore("  Writeln('two')", "\n");
+        EXPECT_THAT(marks(), ElementsAre(true, false, false, true));
+
+        // F9 builds the edited text again and stops; the debugger's lines, numbered as the program was built, then take
+        // their places in the text as it is edited further.
+        tavrin::DebugMgr->ToggleBreakpoint(program, at("Writeln('one')"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Press("F9");
+        WaitFor([&] { return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState()); });
+        EXPECT_EQ(CurrentLine(), at("Writeln('one')"));
+        TypeBefore("  Writeln('two')", "\n\n");
+        EXPECT_THAT(marks(), ElementsAre(true, false, false, false, false, true));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
         ExpectMessage("Save changes", "NoButton");

@@ -32,6 +32,9 @@ public:
                  info.Success ? TCompileResult::Succeeded : TCompileResult::Failed);
         });
         EvProjectGroupCompileFinished.Add(this, [this](TCompileResult result, const TBuildControl&) {
+            // The project's state changed while the compile thread still held the compiler, which could not tell
+            // the lines then.
+            BuiltCodeLinesChanged();
             Tell(&N::ProjectGroupCompileFinished, result);
         });
         EvIDEServicesDestroying().Add(this, [this] {

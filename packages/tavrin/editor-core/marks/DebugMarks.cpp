@@ -101,6 +101,11 @@ void SetBuiltCodeLines(TBuiltCodeLines lines) {
     BuiltCodeLines = std::move(lines);
 }
 
+void BuiltCodeLinesChanged() {
+    for (TEditBuffer* buffer : EditBufferList())
+        buffer->DebugMarks().CodeChanged();
+}
+
 void TCurrentSource::Clear() {
     for (TEditBuffer* buffer : EditBufferList())
         if (buffer->DebugMarks().ClearMark(*this))

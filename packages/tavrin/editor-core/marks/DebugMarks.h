@@ -66,6 +66,8 @@ public:
     bool IsBreakpointableLine(int line) const;
     /// Asks again which lines have code. Answers whether that changed anything.
     bool SetBreakpointables();
+    /// Marks the breakpoints and, where the text shows, the lines with code anew.
+    void CodeChanged();
 
     /// Marks the place, which must be in this buffer, as its error line or as a process's execution point.
     void SetMark(TCurrentSource& place);
@@ -83,7 +85,6 @@ private:
     void BreakpointChanged(const TBreakpoint& breakpoint, bool exists);
     void BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved);
     void PlaceMoved(int newLine, TCurrentSource& place);
-    void CodeChanged();
     void ClearFlags(int line, uint16_t flags);
     void SetFlags(int line, uint16_t flags);
 
@@ -103,6 +104,8 @@ private:
 /// it knows of none. The build answers it once it is there; until the debugger knows the lines, they come from it.
 using TBuiltCodeLines = std::function<std::vector<int>(std::string_view fileName)>;
 void SetBuiltCodeLines(TBuiltCodeLines lines);
+/// A build has ended: the lines with code that it knows are marked in the texts that show.
+void BuiltCodeLinesChanged();
 
 void InitDebugMarks();
 void DoneDebugMarks();
