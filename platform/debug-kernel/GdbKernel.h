@@ -181,6 +181,9 @@ public:
     std::string InC(std::string_view text, uint32_t frame);
     /// A value that PascalValue wrote, with its names spelt as the program's sources declare them.
     std::string Respell(std::string_view value, uint32_t frame);
+    /// The bytes that the value of an expression takes in memory, and as many values after it as count asks, in
+    /// hexadecimal; error set where the expression names no memory.
+    std::string MemoryDump(const std::string& text, uint32_t frame, int count, std::string& error);
     /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
     std::string AssignString(const std::string& target, const std::string& chars);
     /// Why gdb cannot call a routine of the program here; empty where it can. Asked once a process.

@@ -53,7 +53,15 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     size_t digits = 0;
     while (digits < formats.size() && IsDigit(formats[digits]))
         ++digits;
-    if (const int count = digits ? std::stoi(std::string(formats.substr(0, digits))) : 0; count > 1) {
+    const int count = digits ? std::stoi(std::string(formats.substr(0, digits))) : 0;
+    if (formats.substr(digits).find_first_of("Mm") != std::string_view::npos) {
+        result.Result = MemoryDump(text, frame, std::max(count, 1), error);
+        result.ReturnCode = error.empty() ? 0 : 1;
+        if (!error.empty())
+            result.Result = error;
+        return Ok;
+    }
+    if (count > 1) {
         if (!IsSafeInC(text)) {
             result.ReturnCode = 1;
             result.Result = Format("%s cannot be repeated: it reads otherwise in C", expr);
@@ -98,6 +106,42 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.ReturnCode = 0;
     result.CanModify = true;
     return Ok;
+}
+
+std::string TThread::MemoryDump(const std::string& text, uint32_t frame, int count, std::string& error) {
+    if (!IsSafeInC(text)) {
+        error = Format("%s cannot be shown as memory: it reads otherwise in C", text);
+        return {};
+    }
+    FProc.Send("-gdb-set language c");
+    const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+    const std::string inC = InC(text, frame);
+    const auto number = [&](const std::string& expr) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)),
+                                      TKernelError::EvaluateFailed);
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    const auto address = number(Format("(unsigned long long)&(%s)", inC));
+    const auto size = number(Format("(unsigned long long)sizeof(%s)", inC));
+    if (!address || !size || !*size) {
+        error = FProc.LastErrorText();
+        if (error.empty())
+            error = Format("%s is not held in memory", text);
+        return {};
+    }
+    // A dump longer than a screen's rows tells nothing more.
+    constexpr uint64_t LongestDump = 1024;
+    std::vector<uint8_t> bytes(std::min(*size * static_cast<uint64_t>(count), LongestDump));
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(*address), static_cast<uint32_t>(bytes.size()), bytes.data(), done);
+    if (done == 0) {
+        error = Format("The memory of %s at %s cannot be read", text, AddrToString(GetNativeProcAddr(*address)));
+        return {};
+    }
+    std::string dump;
+    for (uint32_t at = 0; at < done; ++at)
+        dump += (at ? " " : "") + IntToHex(bytes[at], 2);
+    return dump;
 }
 
 namespace {

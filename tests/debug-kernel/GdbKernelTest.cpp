@@ -238,6 +238,8 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         {"Numbers[0]", "2", "(7, 8)"},  // a repeat count
         {"Numbers[1]", "2H", "($8, $9)"},
         {"1.0 / 3", "F4", "0.3333"},  // digits
+        {"Counter", "M", "0F 00 00 00"},  // a memory dump, of as many values as a repeat count asks
+        {"Numbers[1]", "2M", "08 00 00 00 09 00 00 00"},
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
         {"Counter + $10", "", "31"},
         {"Counter := 3", "", "error: An expression that changes the program cannot be shown here"},
@@ -246,6 +248,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Evaluate(*thread, c.expr, c.formats), c.value) << c.expr;
+    EXPECT_THAT(Evaluate(*thread, "Counter + 1", "M"), testing::StartsWith("error: "));  // no memory holds it
 
     std::string result;
     int32_t code = 0;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include "controls/TabSet.h"
@@ -217,6 +218,59 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
         WaitFor([&] { return rows().size() == 3 && rows()[2] == "Length(Result) = 4"; });
         EXPECT_THAT(rows(), ElementsAre("Result = (0, 1, 4, 9)", "Result[Count - 1] = 9", "Length(Result) = 4"));
         Screenshot("dynamic-array-watches");
+        EndProcess();
+    });
+}
+
+// Each format of Watch Properties, with a repeat count and digits, shapes the watch's value as the user chose it.
+TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShaped) {
+    const std::string program =
+        Write("shaped/Shaped.spr",
+              "program Shaped;\n\nvar\n  Counter: Integer;\n  Numbers: array[0..2] of Integer;\n"
+              "  Ratio: Double;\n\nbegin\n  Counter := 65;\n  Numbers[0] := 7;\n"
+              "  Numbers[1] := 8;\n  Numbers[2] := 9;\n  Ratio := 1 / 3;\n"
+              "  Writeln(Counter);\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Counter)"));
+        RunToBreakpoint();
+        const struct {
+            const char *expr, *format, *repeat, *digits;
+        } watches[] = {
+            {"Counter", "rbDefault", "0", "0"},
+            {"Counter", "rbHex", "0", "0"},
+            {"Counter", "rbCharacter", "0", "0"},
+            {"Counter", "rbMemoryDump", "0", "0"},
+            {"Numbers[0]", "rbDecimal", "2", "0"},
+            {"Numbers[1]", "rbHex", "2", "0"},
+            {"Numbers[0]", "rbMemoryDump", "2", "0"},
+            {"Ratio", "rbFloatingPoint", "0", "4"},
+            {"Numbers", "rbRecordStructureUnion", "0", "0"},
+        };
+        Menu("DebugWatchesCommand");
+        for (const auto& watch : watches) {
+            ExpectDialog("Watch Properties", [&](QWidget&) {
+                Fill("edExpression", watch.expr);
+                Fill("edRepeatCount", watch.repeat);
+                Fill("edDigits", watch.digits);
+                Get<QRadioButton>(watch.format).click();
+                Click("OKButton");
+            });
+            WaitFor([] {
+                Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+                return Get<TAction>("AddWatchItem").isEnabled();
+            });
+            ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
+            WaitForDialogs();
+        }
+        const auto rows = WatchRows;
+        WaitFor([&] {
+            return rows().size() == std::size(watches) &&
+                   std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
+        });
+        EXPECT_THAT(rows(),
+                    ElementsAre("Counter = 65", "Counter = $41", "Counter = 'A'", "Counter = 41 00 00 00",
+                                "Numbers[0] = (7, 8)", "Numbers[1] = ($8, $9)", "Numbers[0] = 07 00 00 00 08 00 00 00",
+                                "Ratio = 0.3333", "Numbers = (7, 8, 9)"));
         EndProcess();
     });
 }
