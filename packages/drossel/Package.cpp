@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "drossel/cpu/AdrBP.h"
+#include "drossel/cpu/DataBP.h"
 #include "drossel/cpu/VornDebugCmds.h"
 #include "drossel/engine/ConsoleView.h"
 #include "drossel/engine/DebugFindFile.h"
@@ -25,6 +26,7 @@ constexpr TUnit Units[] = {
     {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
     {"ConsoleView", InitConsoleView, DoneConsoleView},
     {"AdrBP", InitAdrBP, DoneAdrBP},
+    {"DataBP", InitDataBP, DoneDataBP},
     {"VornDebuggerOptions", InitVornDebuggerOptions, DoneVornDebuggerOptions},
     {"DebuggerLanguageExceptOptions", InitDebuggerLanguageExceptOptions, DoneDebuggerLanguageExceptOptions},
     {"VornDebugCmds", InitVornDebugCmds, DoneVornDebugCmds},

@@ -1,6 +1,7 @@
 #include "drossel/cpu/AdrBP.h"
 
 #include "base/Errors.h"
+#include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
@@ -115,11 +116,24 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
     Apply(breakpoint, answer->Data.Properties);
 }
 
+void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) {
+    TDebugger* debugger = breakpoint.OwningDebugger();
+    TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
+    if (!process)
+        return;
+    const vorn::TProcAddr address = breakpoint.AddressInProcess(*process);
+    if (breakpoint.IsDataBreakpoint())
+        return ShowDumpView(vorn::GetFlatAddr(address), form);
+    ShowDisassemblyView(address, form, TShowDisassemblyStyle::Explicit);
+}
+
 void InitAdrBP() {
     OnEditAddressBreakpoint = EditAddressBreakpoint;
+    OnViewAddressBreakpoint = ViewAddressBreakpoint;
 }
 void DoneAdrBP() {
     OnEditAddressBreakpoint = nullptr;
+    OnViewAddressBreakpoint = nullptr;
 }
 
 }  // namespace drossel

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace drossel {
 
 class TAddressBreakpoint;
@@ -12,7 +14,10 @@ void AddAddressBreakpoint(TDebugger& debugger);
 /// the address stays as it is.
 void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges);
 
-/// Makes the address breakpoints' Edit open the properties dialog, and undoes that.
+/// Shows a code breakpoint's address in the disassembly, a data breakpoint's in the memory dump.
+void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form);
+
+/// Makes the address breakpoints' Edit open the properties dialog and their view show them, and undoes that.
 void InitAdrBP();
 void DoneAdrBP();
 

@@ -7,6 +7,7 @@
 #include "controls/cpu/DisassemblerView.h"
 #include "controls/cpu/RegisterView.h"
 #include "drossel/cpu/AdrBP.h"
+#include "drossel/cpu/DataBP.h"
 #include "drossel/cpu/CPUPaneHost.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/cpu/DisViewEditView.h"
@@ -120,6 +121,11 @@ void ViewMemoryWindow(int number) {
 void AddAddressBreakpointCommand() {
     if (TCpuDebugger* cpu = CurrentCpuDebugger(); cpu && cpu->Process())
         AddAddressBreakpoint(*cpu->Engine());
+}
+
+void AddDataBreakpointCommand() {
+    if (TCpuDebugger* cpu = CurrentCpuDebugger(); cpu && cpu->Process())
+        AddDataBreakpoint(*cpu->Engine());
 }
 
 void ToggleNotifyLanguageExceptions() {
@@ -318,6 +324,18 @@ void AddRunAndSearchItems(TActionList& list, QMenuBar* mainMenu) {
     if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddSourceBreakpointItem", addAddress))
         addBreak->addAction(addAddress);
     tavrin::DebugMgr->RegisterAddBreakpointItem(*addAddress);
+    TAction* addData = AddCommand(list,
+                                  {.Name = "RunAddDataBreakpointCommand",
+                                   .Caption = "&Data Breakpoint...",
+                                   .Category = "Run",
+                                   .Hint = "Add Data Breakpoint",
+                                   .Execute = AddDataBreakpointCommand,
+                                   .Enabled = CurrentPaused,
+                                   .Visible = visible},
+                                  "RunAddDataBreakpointItem");
+    if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddAddressBreakpointItem", addData))
+        addBreak->addAction(addData);
+    tavrin::DebugMgr->RegisterAddBreakpointItem(*addData);
 
     TAction* gotoAddress = AddCommand(list,
                                       {.Name = "SearchGotoAddressCommand",

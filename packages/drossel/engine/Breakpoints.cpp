@@ -13,6 +13,7 @@
 #include "plugin-api/DebuggerServices.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Services.h"
+#include "tavrin/debugger/BreakpointMgr.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -355,11 +356,108 @@ TAddressBreakpoint::TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKi
                                        TProcess* process)
     : TBaseBreakpoint(debugger, process), FKind(kind), FAddress(address), FLength(length), FAccess(access) {}
 
-std::function<void(TAddressBreakpoint&, bool)> OnEditAddressBreakpoint;
+std::function<void(TAddressBreakpoint&, bool)> OnEditAddressBreakpoint, OnEditDataBreakpoint;
+std::function<void(TAddressBreakpoint&, QWidget*)> OnViewAddressBreakpoint;
 
 void TAddressBreakpoint::Edit(bool allowKeyChanges) {
-    if (OnEditAddressBreakpoint && FKind == TAddressBreakpointKind::User)
-        OnEditAddressBreakpoint(*this, allowKeyChanges);
+    if (FKind != TAddressBreakpointKind::User)
+        return;
+    if (const auto& edit = IsDataBreakpoint() ? OnEditDataBreakpoint : OnEditAddressBreakpoint)
+        edit(*this, allowKeyChanges);
+}
+
+void TAddressBreakpoint::SetLength(uint32_t length) {
+    if (length == 0 || length == FLength)
+        return;
+    RemoveProcessBkpts();
+    FLength = length;
+    SetProcessBkpts();
+    Changed(true);
+}
+
+std::string TAddressBreakpoint::GetAddressString() const {
+    if (vorn::IsValidAddr(FAddress) || FProcessBkpts.empty())
+        return vorn::AddrToString(FAddress);
+    const auto* placed = dynamic_cast<const TVornAddrBreakpoint*>(FProcessBkpts.front().Get());
+    return vorn::AddrToString(placed ? placed->Address() : FAddress);
+}
+
+namespace {
+
+/// How the breakpoint list shows one of the user's address breakpoints: a code breakpoint by its line and offset or its
+/// address, a data breakpoint by its expression or address and its length.
+class TAddressBreakpointRow : public IOTAGenericBreakpoint {
+public:
+    explicit TAddressBreakpointRow(TAddressBreakpoint& breakpoint) : FBreakpoint(&breakpoint) {}
+
+    void Deleted() override {
+        if (TDebugger* debugger = FBreakpoint->OwningDebugger())
+            debugger->BkptAddressList().Remove(*FBreakpoint);
+    }
+    bool Edit(bool allowKeyChanges) override {
+        FBreakpoint->Edit(allowKeyChanges);
+        return true;
+    }
+    void EditViewSource(QWidget* form) override {
+        if (OnViewAddressBreakpoint)
+            OnViewAddressBreakpoint(*FBreakpoint, form);
+    }
+    TCommands GetBreakpointCommands() override {
+        using enum TCommand;
+        TDebugger* debugger = FBreakpoint->OwningDebugger();
+        if (debugger && debugger->CurrentProcess())
+            return {Properties, Enable, EditSource, ViewSource};
+        // Without a program a data breakpoint has nothing to watch, and its expression nothing to name.
+        return FBreakpoint->IsDataBreakpoint() ? TCommands{} : TCommands{Enable};
+    }
+    std::string GetFileNameString() override {
+        if (FBreakpoint->IsLineBased())
+            return ExtractFileName(FBreakpoint->GetFileName());
+        if (!FBreakpoint->GetDataExpr().empty())
+            return FBreakpoint->GetDataExpr();
+        return FBreakpoint->GetAddressString();
+    }
+    std::string GetLineString() override {
+        if (FBreakpoint->IsLineBased())
+            return Format("%d + $%x", FBreakpoint->GetLineNumber(), FBreakpoint->GetLineOffset());
+        return FBreakpoint->IsDataBreakpoint() ? std::to_string(FBreakpoint->Length()) : std::string();
+    }
+    std::string GetConditionString() override { return FBreakpoint->Properties().Expression; }
+    std::string GetThreadString() override { return FBreakpoint->Properties().ThreadCondition; }
+    std::string GetActionString() override { return Join(tavrin::BreakpointActions(FBreakpoint->Properties()), ", "); }
+    std::string GetPassCountString() override {
+        const int passes = FBreakpoint->Properties().PassCount;
+        return passes == 0 ? std::string("0") : Format("%d of %d", FBreakpoint->GetCurPassCount(), passes);
+    }
+    std::string GetGroupString() override { return FBreakpoint->Properties().GroupName; }
+    bool GetEnabled() override { return FBreakpoint->GetEnabled(); }
+    void SetEnabled(bool enabled) override { FBreakpoint->SetEnabled(enabled); }
+    void SetConditionString(std::string_view condition) override {
+        TOTABreakpointProperties properties = FBreakpoint->GetProperties();
+        properties.Expression = std::string(condition);
+        FBreakpoint->SetProperties(std::move(properties));
+    }
+    void SetGroupString(std::string_view group) override {
+        TOTABreakpointProperties properties = FBreakpoint->GetProperties();
+        properties.GroupName = std::string(group);
+        FBreakpoint->SetProperties(std::move(properties));
+    }
+    void SetPassCount(int count) override {
+        TOTABreakpointProperties properties = FBreakpoint->GetProperties();
+        properties.PassCount = count;
+        FBreakpoint->SetProperties(std::move(properties));
+    }
+
+private:
+    Ref<TAddressBreakpoint> FBreakpoint;
+};
+
+}  // namespace
+
+bool TAddressBreakpoint::QueryDelegates(TInterfaceQuery& query) {
+    if (FKind != TAddressBreakpointKind::User || !query.Wants<IOTAGenericBreakpoint>())
+        return false;
+    return query.Ask(New<TAddressBreakpointRow>(*this));
 }
 
 void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
@@ -660,59 +758,40 @@ void TBkptAddressList::ReadDataWatchAddress(std::string expression,
         });
 }
 
-std::optional<vorn::TProcAddr> TBkptAddressList::DataWatchAddress(std::string_view expression, uint32_t length) {
-    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
-    TThread* thread = process ? process->CurrentThread() : nullptr;
-    const std::string unable = Format("Unable to get address of '%s'", expression);
-    if (!thread)
-        throw ENonAIRException(unable);
-    const auto evaluate = [&](std::string_view text, vorn::TEvalResultInfo& info) {
-        info.ReturnCode = 1;
-        return vorn::IsOk(thread->VornThread().Evaluate(text, "", vorn::TSideEffects::None, {}, info)) &&
-               info.ReturnCode == 0;
-    };
-    vorn::TEvalResultInfo info;
-    if (!evaluate(expression, info))
-        throw ENonAIRException(unable);
-    std::optional<vorn::TProcAddr> address = AddressOf(info);
-    if (!address && evaluate(Format("@(%s)", expression), info))
-        address = ReadAddress(info.Result);
-    if (!address) {
-        if (FOwningDebugger->OnShowError)
-            FOwningDebugger->OnShowError(unable);
-        return std::nullopt;
-    }
+void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vorn::TAccessType access,
+                                    std::function<void(TAddressBreakpoint*)> then) {
     if (length == 0)
         throw ENonAIRException(Format("Unable to determine size of '%s'", expression));
-    return address;
-}
-
-TAddressBreakpoint* TBkptAddressList::AddDataWatch(std::string_view expression, uint32_t length,
-                                                   vorn::TAccessType access) {
-    const auto address = DataWatchAddress(expression, length);
-    if (!address)
-        return nullptr;
-    const uint64_t at = vorn::GetFlatAddr(*address);
-    TThread* thread = FOwningDebugger->CurrentThread();
-    const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
-    const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
-    const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
-    if (base != 0 && limit <= at && at < base &&
-        MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
-                   "unstable. Set breakpoint anyway?",
-                   TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
-        return nullptr;
-    if ((length == 2 || length == 4) && at % length != 0 &&
-        MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may not "
-                          "work correctly.  Set breakpoint anyway?",
-                          length),
-                   TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
-        return nullptr;
-    RemoveDataWatch(expression);
-    TAddressBreakpoint* breakpoint = AddUser(*address, length, access);
-    if (breakpoint)
-        breakpoint->FDataExpr = std::string(expression);
-    return breakpoint;
+    ReadDataWatchAddress(expression, [self = TWeak<TDebugger>(FOwningDebugger.Get()), expression, length, access,
+                                      then](std::optional<vorn::TProcAddr> address) {
+        TDebugger* debugger = self.Get();
+        if (!address || !debugger)
+            return then(nullptr);
+        const uint64_t at = vorn::GetFlatAddr(*address);
+        TThread* thread = debugger->CurrentThread();
+        const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
+        const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
+        const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
+        if (base != 0 && limit <= at && at < base &&
+            MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
+                       "unstable. Set breakpoint anyway?",
+                       TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
+            return then(nullptr);
+        if ((length == 2 || length == 4) && at % length != 0 &&
+            MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may "
+                              "not work correctly.  Set breakpoint anyway?",
+                              length),
+                       TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
+            return then(nullptr);
+        TBkptAddressList& list = debugger->BkptAddressList();
+        list.RemoveDataWatch(expression);
+        TAddressBreakpoint* breakpoint = list.AddUser(*address, length, access);
+        if (breakpoint) {
+            breakpoint->FDataExpr = expression;
+            breakpoint->Changed(false);
+        }
+        then(breakpoint);
+    });
 }
 
 int TBkptAddressList::FindDataWatch(std::string_view expression) const {

@@ -2,6 +2,8 @@
 
 #include "drossel/engine/Debugger.h"
 
+class QWidget;
+
 namespace drossel {
 
 class TVornBreakpoint;
@@ -139,8 +141,10 @@ public:
     void DoAddToProcess(TProcess& process) override;
     void Changed(bool keyChanged) override;
     bool IsModuleLoadBreakpoint() const override { return FKind == TAddressBreakpointKind::ModuleLoad; }
-    /// Through OnEditAddressBreakpoint.
+    /// Through OnEditAddressBreakpoint, or OnEditDataBreakpoint for a data breakpoint.
     void Edit(bool allowKeyChanges) override;
+    /// The breakpoint list's view of it (IOTAGenericBreakpoint), made when asked for.
+    bool QueryDelegates(TInterfaceQuery& query) override;
     /// A data breakpoint given by an expression takes the expression's address again when it is enabled.
     void SetEnabled(bool enabled) override;
 
@@ -166,12 +170,16 @@ public:
     vorn::TProcAddr AddressInProcess(TProcess& process);
     const vorn::TProcAddr& ProcAddress() const { return FAddress; }
     uint32_t Length() const { return FLength; }
+    /// Watches this many bytes from now on: placed again where it is placed.
+    void SetLength(uint32_t length);
     vorn::TAccessType Access() const { return FAccess; }
     bool IsDataBreakpoint() const { return FAccess != vorn::TAccessType::Execute; }
     /// Neither a source breakpoint's location nor a module-load breakpoint: one of the user's own.
     bool IsUnique() const { return FKind == TAddressBreakpointKind::User; }
     const std::string& GetDataExpr() const { return FDataExpr; }
     void SetDataExpr(std::string expression) { FDataExpr = std::move(expression); }
+    /// Its address as text; for one kept by its line, where the line put it first.
+    std::string GetAddressString() const;
     /// For a module-load breakpoint.
     std::string FModuleName;
     /// For a source location: the kernel breakpoint that resolved to it.
@@ -194,8 +202,13 @@ private:
     std::string FModName;
 };
 
-/// Shows the properties dialog of an address breakpoint; set by the unit that has the dialog.
+/// Show the properties dialog of a code or a data breakpoint at an address; set by the units that have the dialogs.
+/// Without one, Edit does nothing.
 extern std::function<void(TAddressBreakpoint&, bool allowKeyChanges)> OnEditAddressBreakpoint;
+extern std::function<void(TAddressBreakpoint&, bool allowKeyChanges)> OnEditDataBreakpoint;
+/// Shows where an address breakpoint stands: a code breakpoint in the disassembly, a data breakpoint in the memory
+/// dump; behind `form` where one is given.
+extern std::function<void(TAddressBreakpoint&, QWidget* form)> OnViewAddressBreakpoint;
 
 /// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
 class TBkptAddressList {
@@ -213,13 +226,14 @@ public:
     /// A code breakpoint kept by its line, placed wherever a module of that name has the line at that size.
     TAddressBreakpoint& AddLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset,
                                 std::string moduleName);
-    /// A data breakpoint on what the expression names, in the current thread; throws when it names no address.
-    TAddressBreakpoint* AddDataWatch(std::string_view expression, uint32_t length,
-                                     vorn::TAccessType access = vorn::TAccessType::Write);
-    /// The address that a data breakpoint's expression names now, or none when its text names none, which is shown.
-    std::optional<vorn::TProcAddr> DataWatchAddress(std::string_view expression, uint32_t length);
-    /// As DataWatchAddress without waiting: `then` hears the address once the kernel has answered, or none when the
-    /// expression names none now, which is shown, or there is nobody left to ask.
+    /// A data breakpoint on what the expression names in the current thread, made once the kernel has answered, which
+    /// is not waited for: `then` hears it, or none where the expression names no address now (which is shown), the
+    /// user declined to watch where it lies, or nobody is left to ask. It takes the place of one on the same
+    /// expression. Throws at once when the length is 0.
+    void AddDataWatch(std::string expression, uint32_t length, vorn::TAccessType access,
+                      std::function<void(TAddressBreakpoint*)> then);
+    /// The address that a data breakpoint's expression names now, without waiting: `then` hears it once the kernel has
+    /// answered, or none when the expression names none now, which is shown, or there is nobody left to ask.
     void ReadDataWatchAddress(std::string expression, std::function<void(std::optional<vorn::TProcAddr>)> then);
     int FindDataWatch(std::string_view expression) const;
     void RemoveDataWatch(std::string_view expression);

@@ -68,13 +68,18 @@ public:
     }
 };
 
+/// What the dialog's key is: a file and line, a code address, or the memory of a data breakpoint.
+enum class TBreakpointKind { Source, Address, Data };
+
 class TBreakpointDialog : public TDialog {
 public:
-    /// With `validAddress` the breakpoint is at an address, not at a file and line.
+    /// With `validAddress` the breakpoint is at a code address; with `length` it watches memory; else it is at a file
+    /// and line.
     TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode,
-                      const TAddressValidator* validAddress = nullptr);
+                      const TAddressValidator* validAddress = nullptr, std::optional<uint32_t> length = {});
 
     std::string AddressText() const { return FAddress ? TextOf(FAddress) : std::string(); }
+    uint32_t Length() const { return FLength ? static_cast<uint32_t>(IntegerOf(FLength)) : 1; }
 
     TBreakpointData Data() const;
     TBreakpointDialogResult Result() const {
@@ -91,8 +96,10 @@ private:
     void EnableControls();
 
     TBreakpointDialogMode FMode;
+    TBreakpointKind FKind;
     const TAddressValidator* FValidAddress;
     QComboBox* FAddress = nullptr;
+    QComboBox* FLength = nullptr;
     QComboBox *FFileName, *FLine, *FCondition, *FPassCount, *FGroup, *FLogMessage, *FEvalExpression, *FEnableGroup,
         *FDisableGroup, *FFrames;
     QComboBox* FThread = new TThreadBox;
@@ -110,34 +117,50 @@ private:
 
 namespace {
 
-std::string_view DialogCaption(TBreakpointDialogMode mode, bool address) {
-    if (mode == TBreakpointDialogMode::Add)
-        return address ? "Add Address Breakpoint" : "Add Source Breakpoint";
-    return address ? "Address Breakpoint Properties" : "Source Breakpoint Properties";
+std::string_view DialogCaption(TBreakpointDialogMode mode, TBreakpointKind kind) {
+    const bool adding = mode == TBreakpointDialogMode::Add;
+    switch (kind) {
+    case TBreakpointKind::Address: return adding ? "Add Address Breakpoint" : "Address Breakpoint Properties";
+    case TBreakpointKind::Data: return adding ? "Add Data Breakpoint" : "Data Breakpoint Properties";
+    case TBreakpointKind::Source: break;
+    }
+    return adding ? "Add Source Breakpoint" : "Source Breakpoint Properties";
 }
 
-int DialogHelpContext(TBreakpointDialogMode mode, bool address) {
-    if (address)
+/// A data breakpoint has the help of the address breakpoints, whose dialog it extends by a length.
+int DialogHelpContext(TBreakpointDialogMode mode, TBreakpointKind kind) {
+    if (kind != TBreakpointKind::Source)
         return mode == TBreakpointDialogMode::Add ? 5610 : mode == TBreakpointDialogMode::Modify ? 5615 : 5611;
     return mode == TBreakpointDialogMode::Add ? 1560 : mode == TBreakpointDialogMode::Modify ? 1565 : 1561;
+}
+
+std::string_view DialogName(TBreakpointDialogMode mode, TBreakpointKind kind) {
+    const bool modify = mode == TBreakpointDialogMode::Modify;
+    switch (kind) {
+    case TBreakpointKind::Address: return modify ? "ModifyAdrBP" : "AddAdrBP";
+    case TBreakpointKind::Data: return modify ? "ModifyDataBP" : "AddDataBP";
+    case TBreakpointKind::Source: break;
+    }
+    return modify ? "ModifyBP" : "AddBP";
 }
 
 }  // namespace
 
 TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode,
-                                     const TAddressValidator* validAddress)
-    : TDialog(DialogCaption(mode, validAddress), DialogHelpContext(mode, validAddress)),
+                                     const TAddressValidator* validAddress, std::optional<uint32_t> length)
+    : TDialog(DialogCaption(mode, length      ? TBreakpointKind::Data
+                                  : validAddress ? TBreakpointKind::Address
+                                                 : TBreakpointKind::Source),
+              DialogHelpContext(mode, length || validAddress ? TBreakpointKind::Address : TBreakpointKind::Source)),
       FMode(mode),
+      FKind(length ? TBreakpointKind::Data : validAddress ? TBreakpointKind::Address : TBreakpointKind::Source),
       FValidAddress(validAddress) {
-    if (validAddress)
-        SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyAdrBP" : "AddAdrBP");
-    else
-        SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyBP" : "AddBP");
+    SetComponentName(this, DialogName(mode, FKind));
     const TOTABreakpointProperties& p = data.Properties;
     FFileName = HistoryBox("edFileName", "hlBPFileName", data.FileName);
     FLine = HistoryBox("edLineNo", "hlBPLineNumber", std::to_string(data.Line));
     // The two dialogs grew apart and name their common entries differently.
-    const bool address = validAddress != nullptr;
+    const bool address = FKind != TBreakpointKind::Source;
     FCondition = HistoryBox(address ? "ConditionEdit" : "edCondition", "hlBPCondition", p.Expression);
     FThread->setObjectName(address ? "ThreadEdit" : "edThread");
     FThread->setEditText(ToQt(p.ThreadCondition));
@@ -166,15 +189,18 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
                                           FLogCallStack,
                                           Indent(Row{FEntireStack, FPartialStack, Stretch()}),
                                           Indent(Form{{"Number &of frames:", FFrames}})});
-    if (validAddress) {
+    if (length)
+        FLength = HistoryBox("LengthEdit", "hlBPLength", std::to_string(*length));
+    if (address) {
         FAddress = HistoryBox("AddressEdit", "hlBPAddress", data.FileName);
         for (QComboBox* unused : {FFileName, FLine}) {
             unused->setParent(this);
             unused->hide();
         }
     }
-    const TLayoutItem key = validAddress ? TLayoutItem(Form{{"Addre&ss:", FAddress}})
-                                         : TLayoutItem(Form{{"&Filename:", FFileName}, {"&Line number:", FLine}});
+    const TLayoutItem key = FLength    ? TLayoutItem(Form{{"Addre&ss:", FAddress}, {"&Length:", FLength}})
+                            : address ? TLayoutItem(Form{{"Addre&ss:", FAddress}})
+                                      : TLayoutItem(Form{{"&Filename:", FFileName}, {"&Line number:", FLine}});
     SetBody(Column{key,
                    Form{{"&Condition:", FCondition},
                         {"T&hread:", FThread},
@@ -187,8 +213,9 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
     if (mode == TBreakpointDialogMode::Locked) {
         FFileName->setEnabled(false);
         FLine->setEnabled(false);
-        if (FAddress)
-            FAddress->setEnabled(false);
+        for (QComboBox* key : {FAddress, FLength})
+            if (key)
+                key->setEnabled(false);
         FCondition->setFocus();
     }
     OnChange({FEvalExpression, FLogCallStack, FEntireStack, FPartialStack}, [this] { EnableControls(); });
@@ -217,7 +244,17 @@ void TBreakpointDialog::EnableControls() {
 }
 
 bool TBreakpointDialog::ValidContents() {
-    if (FValidAddress) {
+    if (FKind == TBreakpointKind::Data) {
+        // What the text names is read once the dialog has closed, so that nothing waits for the program here.
+        if (FAddress->isEnabled() && Trim(TextOf(FAddress)).empty()) {
+            ShowError("Invalid address");
+            FAddress->setFocus();
+            return false;
+        }
+        FLength->setEditText(ToQt(Trim(TextOf(FLength))));
+        if (FLength->isEnabled() && !VerifyIntInEdit(FLength, 1, INT32_MAX, "&Length:", TVerifyMsg::IntGTZero))
+            return false;
+    } else if (FValidAddress) {
         if (FAddress->isEnabled() && !(*FValidAddress)(Trim(TextOf(FAddress)))) {
             FAddress->setFocus();
             return false;
@@ -228,7 +265,7 @@ bool TBreakpointDialog::ValidContents() {
         return false;
     }
     FPassCount->setEditText(ToQt(Trim(TextOf(FPassCount))));
-    if (!FValidAddress && !VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
+    if (FKind == TBreakpointKind::Source && !VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
         return false;
     if (!VerifyIntInEdit(FPassCount, 0, INT32_MAX, "&Pass count:", TVerifyMsg::IntRange))
         return false;
@@ -237,6 +274,8 @@ bool TBreakpointDialog::ValidContents() {
 }
 
 void TBreakpointDialog::RecordHistory() {
+    if (FLength)
+        History().UpdateHistoryList("hlBPLength", TextOf(FLength));
     if (FAddress)
         History().UpdateHistoryList("hlBPAddress", TextOf(FAddress));
     else
@@ -289,6 +328,14 @@ std::optional<TAddressBreakpointAnswer> ShowAddressBreakpointDialog(const TAddre
     if (!dialog.Execute())
         return std::nullopt;
     return TAddressBreakpointAnswer{dialog.Result(), {dialog.AddressText(), dialog.Data().Properties}};
+}
+
+std::optional<TDataBreakpointAnswer> ShowDataBreakpointDialog(const TDataBreakpointData& data,
+                                                              TBreakpointDialogMode mode) {
+    TBreakpointDialog dialog({data.Address, 0, data.Properties}, mode, nullptr, data.Length);
+    if (!dialog.Execute())
+        return std::nullopt;
+    return TDataBreakpointAnswer{dialog.Result(), {Trim(dialog.AddressText()), dialog.Length(), dialog.Data().Properties}};
 }
 
 void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges) {

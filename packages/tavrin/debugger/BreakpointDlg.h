@@ -55,6 +55,22 @@ std::optional<TAddressBreakpointAnswer> ShowAddressBreakpointDialog(const TAddre
                                                                     TBreakpointDialogMode mode,
                                                                     const TAddressValidator& validAddress);
 
+/// A data breakpoint on the memory that an expression names, or on an address, over a number of bytes.
+struct TDataBreakpointData {
+    std::string Address;
+    uint32_t Length = 4;
+    TOTABreakpointProperties Properties;
+    bool operator==(const TDataBreakpointData&) const = default;
+};
+struct TDataBreakpointAnswer {
+    TBreakpointDialogResult Result;
+    TDataBreakpointData Data;
+};
+/// "Add Data Breakpoint", or the properties of one that is set. Nothing when cancelled. The dialog asks only for an
+/// address text and a length of at least one byte: what the text names is for the debugger to read afterwards.
+std::optional<TDataBreakpointAnswer> ShowDataBreakpointDialog(const TDataBreakpointData& data,
+                                                              TBreakpointDialogMode mode);
+
 /// The actions are shown from the start when any of them differs from what a new breakpoint does.
 bool ShowsActionsAtFirst(const TOTABreakpointProperties& properties);
 

@@ -23,6 +23,14 @@ struct TStartedTest : TEngineTest {
 };
 using Conditions = TStartedTest;
 
+/// The data breakpoint that the list makes once the kernel has answered.
+TAddressBreakpoint* AddWatch(TBkptAddressList& list, std::string expression, uint32_t length) {
+    TAddressBreakpoint* made = nullptr;
+    list.AddDataWatch(std::move(expression), length, vorn::TAccessType::Write,
+                      [&made](TAddressBreakpoint* breakpoint) { made = breakpoint; });
+    return made;
+}
+
 TEST_F(Conditions, APassCountStopsAtItsPassAndThenCountsAgain) {
     const auto breakpoint = Break(4, {.PassCount = 3});
     Start();
@@ -252,7 +260,7 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
     int changes = 0;
     const auto handler = list.EvDataWatchesChanged.Add(nullptr, [&] { ++changes; });
     const TFinally done([&] { list.EvDataWatchesChanged.Remove(handler); });
-    TAddressBreakpoint* watch = list.AddDataWatch("Counter", 4);
+    TAddressBreakpoint* watch = AddWatch(list, "Counter", 4);
     ASSERT_TRUE(watch);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(list.FindDataWatch("counter"), 0);
@@ -304,18 +312,18 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
     Kernel.Session->Answers["Odd"] = {.ReturnCode = 0, .Value = "$00404002"};
     std::string question;
     AnswerNextMessage("NoButton", &question);
-    EXPECT_FALSE(list.AddDataWatch("Odd", 4));
+    EXPECT_FALSE(AddWatch(list, "Odd", 4));
     EXPECT_THAT(question, testing::HasSubstr("misaligned with respect to its 4 byte length"));
     AnswerNextMessage("YesButton");
-    EXPECT_TRUE(list.AddDataWatch("Odd", 4));
-    EXPECT_TRUE(list.AddDataWatch("Odd", 1));  // one byte is never misaligned
+    EXPECT_TRUE(AddWatch(list, "Odd", 4));
+    EXPECT_TRUE(AddWatch(list, "Odd", 1));  // one byte is never misaligned
     list.RemoveDataWatch("Odd");
 
-    EXPECT_THROW(list.AddDataWatch("Nothing", 4), ENonAIRException);
+    EXPECT_FALSE(AddWatch(list, "Nothing", 4));
     Kernel.Session->Answers["Text"] = {.ReturnCode = 0, .Value = "'abc'"};
-    EXPECT_FALSE(list.AddDataWatch("Text", 4));
-    EXPECT_THAT(Errors, ElementsAre("Unable to get address of 'Text'"));
-    EXPECT_THROW(list.AddDataWatch("Counter", 0), ENonAIRException);
+    EXPECT_FALSE(AddWatch(list, "Text", 4));
+    EXPECT_THAT(Errors, ElementsAre("Unable to get address of 'Nothing'", "Unable to get address of 'Text'"));
+    EXPECT_THROW(AddWatch(list, "Counter", 0), ENonAIRException);
     EXPECT_EQ(list.UniqueBreakpoints().size(), 1u);
 }
 

@@ -299,12 +299,13 @@ TResult TScriptedProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVorn
     return Ok;
 }
 
-TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t,
+TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
                                             TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
     const auto breakpoint = New<TScriptedBkPt>();
     breakpoint->Client = client;
     breakpoint->Addresses.push_back(addr);
     breakpoint->Access = access;
+    breakpoint->Length = length;
     Breakpoints.push_back(breakpoint);
     bkpt = breakpoint;
     return Ok;

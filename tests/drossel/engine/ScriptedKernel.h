@@ -118,6 +118,7 @@ public:
     Ref<IBkPtClient> Client;
     std::vector<TProcAddr> Addresses;
     TAccessType Access = TAccessType::Execute;
+    uint32_t Length = 1;
     bool Enabled = false;
 
     TResult Enable(bool enabled) override { return Enabled = enabled, Ok; }

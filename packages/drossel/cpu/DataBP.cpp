@@ -1,0 +1,100 @@
+#include "drossel/cpu/DataBP.h"
+
+#include "base/Errors.h"
+#include "drossel/engine/Breakpoints.h"
+#include "tavrin/debugger/BreakpointDlg.h"
+#include "ui/Dialogs.h"
+
+namespace drossel {
+namespace {
+
+/// The text as an address where it is written as one ("$404000", "0x404000"); an expression otherwise.
+std::optional<vorn::TProcAddr> PlainAddress(std::string_view text) {
+    std::string number(text);
+    if (number.starts_with("0x") || number.starts_with("0X"))
+        number = "$" + number.substr(2);
+    if (!number.starts_with('$'))
+        return std::nullopt;
+    try {
+        const vorn::TProcAddr address = vorn::StringToAddr(number);
+        return vorn::IsValidAddr(address) ? std::optional(address) : std::nullopt;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+void Apply(TAddressBreakpoint& breakpoint, const TOTABreakpointProperties& properties, bool enabled) {
+    breakpoint.BeginUpdate();
+    breakpoint.SetProperties(properties);
+    breakpoint.EndUpdate();
+    if (!enabled)
+        breakpoint.SetEnabled(false);
+}
+
+/// A data breakpoint as the dialog gives it, on an address at once or on an expression once the debugger has read
+/// its address; `made` hears it, or nothing where none was made.
+void Place(TDebugger& debugger, const tavrin::TDataBreakpointData& data, bool enabled,
+           std::function<void(TAddressBreakpoint&)> made = {}) {
+    const auto then = [properties = data.Properties, enabled, made](TAddressBreakpoint* breakpoint) {
+        if (!breakpoint)
+            return;
+        Apply(*breakpoint, properties, enabled);
+        if (made)
+            made(*breakpoint);
+    };
+    if (const auto address = PlainAddress(data.Address))
+        return then(debugger.BkptAddressList().AddUser(*address, data.Length, vorn::TAccessType::Write));
+    debugger.BkptAddressList().AddDataWatch(data.Address, data.Length, vorn::TAccessType::Write, then);
+}
+
+}  // namespace
+
+void AddDataBreakpoint(TDebugger& debugger) {
+    TOTABreakpointProperties defaults;
+    defaults.DoBreak = true;
+    const auto answer = tavrin::ShowDataBreakpointDialog({"", 4, defaults}, tavrin::TBreakpointDialogMode::Add);
+    if (answer && answer->Result == tavrin::TBreakpointDialogResult::Add)
+        Place(debugger, answer->Data, true);
+}
+
+void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
+    TDebugger* debugger = breakpoint.OwningDebugger();
+    if (!debugger)
+        return;
+    const std::string& expression = breakpoint.GetDataExpr();
+    const tavrin::TDataBreakpointData before{expression.empty() ? breakpoint.GetAddressString() : expression,
+                                             breakpoint.Length(), breakpoint.GetProperties()};
+    const auto answer = tavrin::ShowDataBreakpointDialog(
+        before, allowKeyChanges ? tavrin::TBreakpointDialogMode::Modify : tavrin::TBreakpointDialogMode::Locked);
+    if (!answer)
+        return;
+    const tavrin::TDataBreakpointData& after = answer->Data;
+    if (answer->Result == tavrin::TBreakpointDialogResult::Add)
+        return Place(*debugger, after, true);
+    if (after == before)
+        return;
+    if (allowKeyChanges && after.Address != before.Address) {
+        // Another place to watch is another breakpoint; the old one goes once the new one is there, and stays where
+        // the new text names nothing.
+        Place(*debugger, after, breakpoint.GetEnabled(),
+              [old = TWeak<TAddressBreakpoint>(&breakpoint)](TAddressBreakpoint& made) {
+                  TAddressBreakpoint* breakpoint = old.Get();
+                  if (TDebugger* debugger = breakpoint ? breakpoint->OwningDebugger() : nullptr;
+                      debugger && breakpoint != &made)
+                      debugger->BkptAddressList().Remove(*breakpoint);
+              });
+        return;
+    }
+    if (allowKeyChanges)
+        breakpoint.SetLength(after.Length);
+    Apply(breakpoint, after.Properties, breakpoint.GetEnabled());
+}
+
+void InitDataBP() {
+    OnEditDataBreakpoint = EditDataBreakpoint;
+}
+void DoneDataBP() {
+    OnEditDataBreakpoint = nullptr;
+}
+
+}  // namespace drossel
