@@ -147,6 +147,13 @@ std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {
     return controls;
 }
 
+void TFormDesigner::ValidateComponent(std::string_view className) {
+    CheckOpen();
+    auto classes = Classes();
+    if (const auto* rootClass = classes->FindClass(FAncestorClass); rootClass && !CustomModuleOf(*rootClass).empty())
+        Library().Request(Concat({"CustomModule\nValidate\n", FComponents.front()->FName, "\n", className}));
+}
+
 Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                                      const std::optional<TRect>& rect) {
     CheckOpen();
@@ -171,8 +178,7 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     if (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl)
         holder = FComponents.front().Get();
     // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
-    if (const auto* rootClass = classes->FindClass(FAncestorClass); rootClass && !CustomModuleOf(*rootClass).empty())
-        Library().Request(Concat({"CustomModule\nValidate\n", FComponents.front()->FName, "\n", described->Name}));
+    ValidateComponent(described->Name);
     BeginChange();
     const auto& library = Library();
     const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)

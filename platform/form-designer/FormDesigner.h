@@ -153,6 +153,7 @@ public:
     void SetSelection(const TDesignSelection& selection) override;
     void SelectComponent(const Ref<IDesignComponent>& component) override;
     void ClearSelection() override { SetSelection({}); }
+    void ValidateComponent(std::string_view className) override;
     Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                           const std::optional<TRect>& rect) override;
     void Modified() override;

@@ -196,6 +196,9 @@ struct IDesigner : virtual IInterface {
     virtual void SelectComponent(const Ref<IDesignComponent>& component) = 0;
     virtual void ClearSelection() = 0;
 
+    /// Throws, with its reason, when the custom module of the root refuses components of that class; a root without
+    /// a custom module of its own takes any.
+    virtual void ValidateComponent(std::string_view /*className*/) {}
     /// Makes a component of a registered class; without rect at the default place. The new one is selected.
     virtual Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                                   const std::optional<TRect>& rect) = 0;

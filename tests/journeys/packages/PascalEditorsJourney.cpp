@@ -4,11 +4,13 @@
 #include <QToolButton>
 
 #include "base/Files.h"
+#include "controls/CategoryButtons.h"
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
@@ -54,6 +56,13 @@ protected:
         Press("F11");
         WaitFor([] { return Inspector().GetActiveComponentName() == "Gauge21"; });
         return gauge;
+    }
+    static bool HasButton(const TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption)
+                    return true;
+        return false;
     }
     /// The editors that the package's library has registered, by kind.
     static TStrings EditorsOf(const std::string& library, TDesignRegistrationKind kind) {
@@ -201,6 +210,17 @@ TEST_F(PascalEditors, ThePackagesModuleIsDesignedAsARootOfItsOwn) {
         }
         EXPECT_EQ(designer->GetRoot()->GetStream(true), before);
         EXPECT_EQ(designer->GetComponents().size(), components);
+
+        // The palette offers only what the module takes, and everything again once a form is in front.
+        Menu("ViewToolPaletteItem");
+        TCategoryButtons& palette = tavrin::ToolForm()->Palette();
+        WaitFor([&] { return palette.isVisible() && HasButton(palette, "TGauge2"); });
+        EXPECT_FALSE(HasButton(palette, "TTimer"));
+        EXPECT_FALSE(HasButton(palette, "TButton"));
+        Menu("File|New|Form");
+        WaitFor([&] { return ActiveDesigner() != designer && HasButton(palette, "TTimer"); });
+        EXPECT_TRUE(HasButton(palette, "TButton"));
+        EXPECT_TRUE(HasButton(palette, "TGauge2"));
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -61,13 +61,15 @@ struct IInternalComponentItem : virtual IInternalBaseComponentItem {
 
 /// The kind of designer: its form extension, "sfm".
 std::string DesignerName(const Ref<IDesigner>& designer);
-/// The name under which items record where they are valid: the designer's name, and for a root that shows no
-/// controls, such as a data module, "sfm:nonvisual", since what such a root accepts differs from a form's.
+/// The name under which items record where they are valid: the designer's name, for a root whose class has a
+/// custom module of its own that name and the module's ("sfm:TGaugeCustomModule"), and for another root that shows
+/// no controls, such as a data module, "sfm:nonvisual", since what such roots accept differs from a form's.
 std::string CustomModuleName(const Ref<IDesigner>& designer);
 /// Whether the designer's root shows controls: a form or a frame, not a data module. A root of a class that the
 /// design library does not describe counts as one.
 bool DesignerShowsControls(const Ref<IDesigner>& designer);
-/// Whether a component of the class can be placed on the designer's root: a control needs a root that is one.
+/// Whether a component of the class can be placed on the designer's root: a control needs a root that is one, and
+/// the custom module registered for the root's class may refuse it.
 bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass);
 
 inline constexpr char sFrames[] = "Frames";
