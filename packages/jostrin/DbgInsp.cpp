@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -31,6 +32,7 @@
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
+#include "ui/Images.h"
 #include "ui/DragAndDrop.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -80,6 +82,7 @@ public:
             FEdit();
     }
     std::string GetDescription() override { return FRow.Type; }
+    int ViewerCount() const { return FRow.VisualizerCount; }
 
 private:
     TInspectRow FRow;
@@ -101,6 +104,19 @@ protected:
 private:
     QPoint& FPlace;
 };
+
+constexpr int ValueColumn = 1;
+
+int ViewerCount(IProperty& row) {
+    const auto* ours = dynamic_cast<TInspectProperty*>(&row);
+    return ours ? ours->ViewerCount() : 0;
+}
+
+/// The width at the left of a value that the viewers' glyph takes, as the list lays out a cell's image.
+int ViewerGlyphWidth(const QWidget& list) {
+    return list.style()->pixelMetric(QStyle::PM_SmallIconSize) +
+           2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+}
 
 bool IsStoppedState(TOTAProcessState state) {
     using enum TOTAProcessState;
@@ -161,6 +177,23 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             if (hit.Node && CanInspectSelected())
                 InspectSelected();
         });
+        // A value that external viewers can show has their glyph at its left; a click on it opens them.
+        list->OnGetImage = [base = list->OnGetImage](TVirtualNode& node, int column) {
+            if (column == ValueColumn)
+                if (const int viewers = ViewerCount(*node.As<Ref<IProperty>>()))
+                    return ThemeIcon(viewers == 1 ? "view-preview" : "view-list-details");
+            return base ? base(node, column) : QIcon();
+        };
+        list->OnGetValueInset = [list](IProperty& row, const QRect&) {
+            return ViewerCount(row) ? ViewerGlyphWidth(*list) : 0;
+        };
+        list->OnValueMouse = [this, list](const Ref<IProperty>& row, QMouseEvent& event, const QRect& cell) {
+            if (event.type() != QEvent::MouseButtonRelease || event.button() != Qt::LeftButton ||
+                !ViewerCount(*row) || event.pos().x() >= cell.left() + ViewerGlyphWidth(*list))
+                return false;
+            ViewVisualizerItem();
+            return true;
+        };
         list->viewport()->installEventFilter(FDrop);
         list->viewport()->installEventFilter(presses);
         list->viewport()->setAcceptDrops(true);
@@ -383,6 +416,8 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
         ShowError(Format(ErrorInspecting, kernel->GetFullExpression(), kernel->GetErrorText()));
         return false;
     }
+    if (FInspector != inspector)
+        FBound = FBindingHeard = false;
     FInspector = std::move(inspector);
     ListenTo(FInspector);
     SetKernelOptions();
@@ -399,6 +434,7 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
 }
 
 bool TDebugInspector::SetForeignData(Ref<IOTAExpressionInspector> inspector, std::string_view name) {
+    FBound = FBindingHeard = false;
     if (!FThread.Get()) {
         drossel::TDebugger* debugger = CurrentEngineDebugger();
         drossel::TThread* thread =
@@ -516,6 +552,12 @@ void TDebugInspector::ListenTo(const Ref<IOTAExpressionInspector>& inspector) {
 }
 
 void TDebugInspector::ShowRead() {
+    if (std::exchange(FBindingHeard, false)) {
+        vorn::IVornInspect* kernel = Kernel();
+        FBound = kernel && vorn::IsOk(kernel->GetLastResult());
+        if (!FBound)
+            ShowError(UnableToBind);
+    }
     FInstanceType = FInspector->GetTypeName();
     if (vorn::IVornInspect* kernel = Kernel())
         FInstanceAddr = kernel->GetAddress();
@@ -582,9 +624,9 @@ void TDebugInspector::SelectRow(int index) {
 }
 
 std::string TDebugInspector::HeaderText() const {
-    if (FInstanceType.empty())
-        return FInstanceName;
-    return Trim(Format("%s: %s %s", FInstanceName, FInstanceType, FInstanceAddr));
+    std::string text = FInstanceType.empty() ? FInstanceName
+                                             : Trim(Format("%s: %s %s", FInstanceName, FInstanceType, FInstanceAddr));
+    return FBound ? text + " (Bound)" : text;
 }
 
 void TDebugInspector::UpdateCaption() {

@@ -16,6 +16,10 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
+inline namespace tessel {
+class TMenu;
+}
+
 namespace vorn {
 class TDebugKernel;
 }
@@ -32,6 +36,7 @@ class TInspListBox;
 namespace jostrin {
 
 inline constexpr char ErrorEvaluating[] = "Error evaluating expression";
+inline constexpr char UnableToBind[] = "Unable to bind the inspector to its current object";
 inline constexpr char ErrorInspecting[] = "Error inspecting '%s': %s";
 
 /// Leaves a new window where the editor's caret is, or in the middle of the screen.
@@ -72,7 +77,8 @@ public:
     void SelectRow(int index);
     const std::vector<std::string>& History() const { return FHistory; }
     void UpdateInstanceList(std::string_view name);
-    bool Bound() const { return false; }
+    /// Whether it keeps to the object it showed when bound, wherever its expression would lead now.
+    bool Bound() const { return FBound; }
 
     // The commands of its local menu, on the selected row.
     void ChangeSelected();
@@ -81,11 +87,14 @@ public:
     void DescendSelected() { SubInspect(true); }
     void NewExpression();
     void TypeCast();
+    void BindToObject();
     void WatchSelected();
     void EvaluateSelected();
     void ToggleShowInherited();
     void ToggleFullyQualifiedNames();
     void SetSortByName(bool byName);
+    /// Opens the external viewer of the selected row at once when it has one, else a menu of its viewers.
+    void ViewVisualizerItem();
     bool CanInspectSelected();
     bool CanChangeSelected();
 
@@ -151,6 +160,7 @@ private:
     QLabel* FStatusBar;
     QObject* FDrop;
     QWidget* FBusyRow;
+    TMenu* FVisualizerPopupMenu = nullptr;
 
     /// The wait for the kernel's answer.
     Ref<vorn::IVornInspect> FAwaited;
@@ -174,6 +184,8 @@ private:
     bool FLocked = false, FLockedBecauseRunning = false;
     bool FShowInherited = true, FShowFullyQualifiedNames = false, FAlphaSorted = false;
     bool FWantToClose = false, FFreed = false;
+    /// FBindingHeard: the answer to a bind is awaited with the rows.
+    bool FBound = false, FBindingHeard = false;
     TWeak<drossel::TThread> FThread;
     uint32_t FEvalType = 4;
     TWeak<drossel::TDebugger> FDebugger;

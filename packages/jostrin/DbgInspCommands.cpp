@@ -154,6 +154,15 @@ void TDebugInspector::BuildMenu() {
                  return ProcessStopped() && !FLocked && !ValueBad() && FInspector && Kernel() &&
                         Kernel()->GetKind() != KindDataOnly;
              }});
+    menu->Opening.Add(this, [this] {
+        // The Pascal evaluator binds as the evaluators that the command was made for do.
+        if (QAction* bind = FindMenuItem(LocalMenu(), "BindToLocationItem"))
+            bind->setVisible(FEvalType == 7 || FEvalType == 8 || FEvalType == vorn::PascalEvaluator);
+    });
+    add({.Name = "BindToLocationItem",
+         .Caption = "&Bind to Object",
+         .Execute = [this] { BindToObject(); },
+         .Enabled = [this] { return ProcessStopped() && !FLocked && !ValueBad() && !FBound && Kernel(); }});
     DockActionList->Add({.Name = "HistoryItem", .Caption = "History", .Shortcut = "Ctrl+Down", .Execute = [this] {
                              ShowHistoryMenu();
                          }});
@@ -163,6 +172,7 @@ void TDebugInspector::BuildMenu() {
                  InspectSelected();
          }});
     SetLocalMenu(menu);
+    FVisualizerPopupMenu = new TMenu("VisualizerPopupMenu", {}, this);
 }
 
 void TDebugInspector::ToggleShowInherited() {
@@ -196,6 +206,23 @@ bool TDebugInspector::CanChangeSelected() {
     if (!ProcessStopped() || FLocked || row < 0)
         return false;
     return FRows[row].Flags.Has(TExpressionInspectorMemberFlag::Modifiable);
+}
+
+void TDebugInspector::ViewVisualizerItem() {
+    const int row = SelectedRow();
+    TInspListBox* list = ActiveList();
+    TVirtualNode* node = list->FocusedNode();
+    if (row < 0 || !node || !tavrin::DebugMgr)
+        return;
+    FVisualizerPopupMenu->Clear();
+    const QPoint place = list->viewport()->mapToGlobal(QPoint(list->Middle(), list->CellRect(node).bottom()));
+    tavrin::PopulateMenuWithExternalViewers(
+        *FVisualizerPopupMenu, {{RowExpression(FRows[row]), FRows[row].Type, FRows[row].Value}, place.x(), place.y()});
+    const QList<QAction*> viewers = FVisualizerPopupMenu->actions();
+    if (viewers.size() == 1)
+        viewers.front()->trigger();
+    else if (!viewers.empty())
+        FVisualizerPopupMenu->Popup(place);
 }
 
 std::string TDebugInspector::RowExpression(const TInspectRow& row) const {
@@ -236,6 +263,24 @@ void TDebugInspector::ChooseRange() {
         return;
     }
     UpdateInspector();
+}
+
+void TDebugInspector::BindToObject() {
+    TDebuggerExpressionInspector* ours = FInspector ? Ours() : nullptr;
+    if (!ours || FBound)
+        return;
+    const TOTAEvaluateResult bound = ours->BindToObject();
+    if (bound == TOTAEvaluateResult::Deferred) {
+        // The answer comes with the rows read again.
+        FBindingHeard = true;
+        return;
+    }
+    if (bound != TOTAEvaluateResult::Ok) {
+        ShowError(UnableToBind);
+        return;
+    }
+    FBound = true;
+    ShowRead();
 }
 
 void TDebugInspector::ChangeSelected() {

@@ -388,7 +388,27 @@ void TDebuggerExpressionInspector::SubInspectComplete() {
     InspectComplete();
 }
 
+TOTAEvaluateResult TDebuggerExpressionInspector::BindToObject() {
+    if (!FVornInspect || vorn::IsDeferred(FVornInspect->GetLastResult()))
+        return TOTAEvaluateResult::Error;
+    if (EvaluatorBusy())
+        return TOTAEvaluateResult::Busy;
+    const vorn::TResult bound = FVornInspect->Bind();
+    if (vorn::IsDeferred(bound)) {
+        FBinding = true;
+        FDeferredRefreshAll = true;
+        FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, bound, [this] { RefreshComplete(); });
+        return TOTAEvaluateResult::Deferred;
+    }
+    if (!vorn::IsOk(bound))
+        return TOTAEvaluateResult::Error;
+    FScope.reset();
+    return AfterRefreshComplete(true);
+}
+
 void TDebuggerExpressionInspector::RefreshComplete() {
+    if (std::exchange(FBinding, false) && FVornInspect && vorn::IsOk(FVornInspect->GetLastResult()))
+        FScope.reset();
     AfterRefreshComplete(FDeferredRefreshAll);
     NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
 }

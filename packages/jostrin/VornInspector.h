@@ -135,6 +135,10 @@ public:
     vorn::IVornInspect* VornInspect() const { return FVornInspect.Get(); }
     drossel::TThread* EngineThread() const;
     bool IsLocal() const { return FIsLocal; }
+    /// Keeps to the object that the value is now, wherever the expression would lead later (the kernel's Bind), and
+    /// reads it again; answers as Refresh does. Once bound, the value no longer follows the frame that the editor
+    /// shows.
+    TOTAEvaluateResult BindToObject();
 
     // IOTAExpressionInspector
     int AddNotifier(Ref<IOTAInspectorNotifier> notifier) override { return FNotifyList.Add(std::move(notifier)); }
@@ -222,6 +226,8 @@ private:
     int FFrameNumber;
     bool FIsLocal;
     bool FDeferredRefreshAll = false;
+    /// The kernel's reading binds the walk.
+    bool FBinding = false;
     std::string FTypeName, FValue;
     TOTAAddress FAddress = 0;
     bool FUseVisualizer;

@@ -145,6 +145,14 @@ public:
         FRangeCount = static_cast<uint32_t>(std::min<int64_t>(count, most));
         return Start();
     }
+    TResult Bind() override {
+        if (FLoading)
+            return FProc->Fail(TKernelError::InvalidRequest, "The value is still being read");
+        if (FLocals || !FError.empty() || FAddress.empty())
+            return FProc->Fail(TKernelError::InvalidRequest, "The value is no object in memory");
+        FBinding = true;
+        return Start();
+    }
     int32_t GetRangeStart() override {
         if (FLoading)
             return 0;
@@ -212,6 +220,12 @@ private:
     /// the one before it, and the walk answers why.
     void ReadValue() {
         Resolve();
+        if (std::exchange(FBinding, false))
+            if (std::string error = BindHere(); !error.empty()) {
+                Load();
+                FReadResult = FProc->Fail(TKernelError::EvaluateFailed, error);
+                return;
+            }
         Load();
         if (FError.empty() || !FPreviousRange)
             return;
@@ -219,6 +233,30 @@ private:
         std::tie(FRangeStart, FRangeCount) = *std::exchange(FPreviousRange, std::nullopt);
         Load();
         FReadResult = FProc->Fail(TKernelError::EvaluateFailed, error);
+    }
+
+    /// On the thread aside: keeps where the value's object is now in a variable of gdb's own, which the walk reads
+    /// from now on in place of its expression; such a variable outlives the frame and every stop of the session. An
+    /// object reference keeps its object, anything else its own memory. Answers why it cannot.
+    std::string BindHere() {
+        static std::atomic<int> bound = 0;
+        const std::string variable = Format("$bound%d", ++bound);
+        FProc->Send("-gdb-set language c");
+        const std::string expr = FThread->InC(FExpr, FFrame);
+        // An object reference is a pointer to its class's structure. gdb's C cannot print a Pascal class's methods.
+        const auto shape = FProc->Send(Format("-interpreter-exec %s console %s", FThread->Select(FFrame),
+                                              mi::Quote("ptype/m " + expr)));
+        const bool reference = shape && !FParts.Array && TrimView(shape->Console).ends_with('*');
+        const auto reply = FProc->Send(
+            Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
+                   mi::Quote(Format(reference ? "%s = (%s)" : "%s = &(%s)", variable, expr))));
+        FProc->Send("-gdb-set language auto");
+        if (!reply)
+            return FProc->LastErrorText();
+        FExpr = reference ? variable : Format("(%s)^", variable);
+        FAsked = FExpr;
+        FFrame = 0;
+        return {};
     }
 
     /// The frame and the expression that gdb reads, which the walk learns aside the first time it reads.
@@ -418,6 +456,8 @@ private:
     /// Read aside, not to be touched by the thread that asked until it is over.
     std::atomic<bool> FLoading = false;
     bool FClosed = false;
+    /// The next reading binds the walk first.
+    bool FBinding = false;
     std::string FValue, FType, FError, FAddress;
     /// The type as the program names it.
     std::string FShownType;

@@ -574,6 +574,11 @@ struct IVornInspect : virtual IInterface {
     virtual TResult SetRange(int32_t start, uint32_t count) = 0;
     /// The index of the first element listed: the array's low bound until a range is set.
     virtual int32_t GetRangeStart() = 0;
+    /// From now on reads the object that the value is now, wherever its expression would lead later: an object
+    /// reference's object, or the memory of any other value. Reads the value again, as Refresh does; fails, keeping
+    /// the walk as it was, for the locals, for a value that has not been read or could not be, and for one that lies
+    /// nowhere in memory.
+    virtual TResult Bind() = 0;
     virtual void Close() = 0;
 };
 

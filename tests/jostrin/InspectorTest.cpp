@@ -72,6 +72,7 @@ struct TFakeInspect : vorn::IVornInspect {
         ++Refreshes;
         return Last;
     }
+    vorn::TResult Bind() override { return vorn::ErrorResult(9); }
     uint32_t SetDisplayFlags(uint32_t) override { return 0; }
     vorn::TResult Inspect(vorn::TMemberList, uint32_t index, Ref<vorn::IVornInspect>& inspect) override {
         const auto found = Children.find(index);

@@ -73,6 +73,33 @@ end.
 )";
 constexpr int SquaresPrintLine = 10;
 
+constexpr char ItemsProgram[] = R"(program Items;
+
+type
+  TItem = class
+    Value: Integer;
+  end;
+
+var
+  Items: array[1..2] of TItem;
+  Current: TItem;
+  I: Integer;
+
+begin
+  Items[1] := TItem.Create;
+  Items[1].Value := 1;
+  Items[2] := TItem.Create;
+  Items[2].Value := 2;
+  for I := 1 to 2 do
+  begin
+    Current := Items[I];
+    Items[1].Value := Items[1].Value + 10;
+    Writeln(Current.Value);
+  end;
+end.
+)";
+constexpr int ItemsPrintLine = 22;
+
 /// A user who looks into the values of a stopped program.
 struct Inspecting : Hovering {
     static drossel::TDebugger& Debugger() {
@@ -109,6 +136,9 @@ struct Inspecting : Hovering {
         for (const auto& row : window.Rows())
             texts.push_back(row.Name + " = " + row.Value);
         return texts;
+    }
+    static bool Shows(const jostrin::TDebugInspector& window, std::string_view row) {
+        return std::ranges::count(RowTexts(window), row) == 1;
     }
     static TStrings Children(TVirtualTree& tree, TVirtualNode* node) {
         TStrings texts;
@@ -188,6 +218,39 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         WaitFor([&] { return RowTexts(window).size() == 3; });
         EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
         Screenshot("inspector-range");
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
+TEST_F(Inspecting, ABoundInspectorKeepsToItsObjectWhenTheExpressionLeadsToAnother) {
+    const std::string program = Write("items/Items.spr", ItemsProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, ItemsPrintLine);
+        tavrin::DebugMgr->DoInspect("Current");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return Shows(window, "Value = 11"); });
+        window.LocalMenu()->Update();
+        QAction* bind = FindMenuItem(window.LocalMenu(), "BindToLocationItem");
+        ASSERT_NE(bind, nullptr);
+        ASSERT_TRUE(bind->isVisible() && bind->isEnabled());
+        bind->trigger();
+        WaitFor([&] { return window.Bound(); });
+        EXPECT_THAT(window.HeaderText(), testing::StartsWith("Current: "));
+        EXPECT_THAT(window.HeaderText(), testing::EndsWith(" (Bound)"));
+        window.LocalMenu()->Update();
+        EXPECT_FALSE(bind->isEnabled());
+
+        // Current is the second item now; the window still shows the first, as it is at this stop.
+        Continue();
+        WaitFor([&] { return Shows(window, "Value = 21"); });
+        EXPECT_TRUE(window.Bound());
+        tavrin::DebugMgr->DoInspect("Current");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        WaitFor([] { return Shows(*jostrin::InspectorWindows().front(), "Value = 2"); });
+        EXPECT_FALSE(jostrin::InspectorWindows().front()->Bound());
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
     });
@@ -273,6 +336,15 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         EXPECT_EQ(FromQt(visualizers.actions().front()->text()), "Show Point");
         visualizers.actions().front()->trigger();
         EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).Origin"));
+        // The row has the viewer's glyph at the left of its value; a click on it opens the one viewer at once.
+        auto& rows = *FindComponent<TInspListBox>(&window, "DataPropList");
+        TVirtualNode* origin = rows.FocusedNode();
+        ASSERT_NE(origin, nullptr);
+        EXPECT_FALSE(rows.OnGetImage(*origin, 1).isNull());
+        const QRect glyph = rows.CellRect(origin, 1);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, QPoint(glyph.left() + 4, glyph.center().y()));
+        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).Origin"));
+        EXPECT_EQ(window.SelectedRow(), RowOf(window, "Origin"));
 
         // The value under the mouse has the viewer's glyph, and a click on it opens the one viewer at once.
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
