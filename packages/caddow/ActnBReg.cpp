@@ -80,6 +80,8 @@ void Register() {
     RegisterComponentEditor<TCustomActionManagerEditor>("TCustomActionManager");
     RegisterActionBandSprigs();
     RegisterDragObject(New<TActionDragObject>());
+    RegisterDragObject(New<TCategoryDragObject>());
+    RegisterDragObject(New<TActionItemDragObject>());
     RegisterPropertyEditor<TValueListProperty>("TStrings", "TCustomActionManager", "PrioritySchedule");
     RegisterPropertyEditor<TActionBarStyleProperty>("TActionBarStyle", "TCustomActionManager", "Style");
     RegisterPropertyEditor<TPopupActionBarStyleProperty>("TActionBarStyle", "TPopupActionBar", "Style");

@@ -277,11 +277,43 @@ void TBarItems::InsertActions(int index, const TStrings& actionNames) {
     Write(items);
 }
 
+void TBarItems::InsertMenu(int index, std::string_view caption, const TStrings& actionNames) {
+    for (const auto& name : actionNames)
+        if (!IsValidIdent(name, true))
+            throw EConvertError(Format("'%s' names no action", name));
+    // As the form file writes an item's own items, one level further in.
+    std::string menu = "\n    Items = <";
+    for (const auto& name : actionNames)
+        menu += "\n      item\n        Action = " + name + "\n      end";
+    menu += ">";
+    auto items = Read();
+    index = std::clamp(index, 0, static_cast<int>(items.Items.size()));
+    items.Items.insert(items.Items.begin() + index, "\n    Caption = " + QuotedStr(caption) + menu);
+    Write(items);
+}
+
 void TBarItems::Delete(int index) {
     auto items = Read();
     if (index < 0 || index >= static_cast<int>(items.Items.size()))
         return;
     items.Items.erase(items.Items.begin() + index);
+    Write(items);
+}
+
+std::string TBarItems::Take(int index) {
+    auto items = Read();
+    if (index < 0 || index >= static_cast<int>(items.Items.size()))
+        return {};
+    std::string taken = std::move(items.Items[index]);
+    items.Items.erase(items.Items.begin() + index);
+    Write(items);
+    return taken;
+}
+
+void TBarItems::InsertItem(int index, std::string text) {
+    auto items = Read();
+    index = std::clamp(index, 0, static_cast<int>(items.Items.size()));
+    items.Items.insert(items.Items.begin() + index, std::move(text));
     Write(items);
 }
 

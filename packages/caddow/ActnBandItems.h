@@ -56,7 +56,14 @@ public:
     void Add(std::string_view actionName);
     /// New items of those actions at index (before the one there), or at the end; one change of the form.
     void InsertActions(int index, const TStrings& actionNames);
+    /// A new item at index (or at the end) that shows the caption and whose own items are of those actions, as a
+    /// menu bar's item opens a menu of them; one change of the form.
+    void InsertMenu(int index, std::string_view caption, const TStrings& actionNames);
     void Delete(int index);
+    /// Takes the item out and answers its text, with its values and its own items; empty when there is none.
+    std::string Take(int index);
+    /// An item of that text, as Take answered it, at index (before the one there), or at the end.
+    void InsertItem(int index, std::string text);
 
 private:
     TCollectionItems Read() const;

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Text.h"
+#include "caddow/ActnBandDrag.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "plugin-api/DesignEditors.h"
@@ -29,6 +31,7 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"
+#include "ui/Components.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
@@ -37,6 +40,18 @@
 #include "ui/QtText.h"
 
 namespace caddow {
+
+class TCustomizeActnEditDesigner::TBarItemsList : public QListWidget {
+public:
+    explicit TBarItemsList(std::function<std::string()> barName) : FBarName(std::move(barName)) {}
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+
+private:
+    std::function<std::string()> FBarName;
+};
+
 namespace {
 
 constexpr char EditorClassName[] = "TCustomizeActnEditDesigner";
@@ -191,6 +206,8 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
 
     FCategories = ListBox("CatList");
     FCategories->setAcceptDrops(true);
+    // A category dragged onto a bar on the form brings its actions.
+    FCategories->setDragEnabled(true);
     FCategories->viewport()->installEventFilter(this);
     FActions = ListBox("ActionsList");
     FActions->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -223,8 +240,14 @@ void TCustomizeActnEditDesigner::BuildToolbarsPage(QWidget* page) {
     FBarList = ListBox("ActionBarList");
     FBarList->setAcceptDrops(true);
     FBarList->viewport()->installEventFilter(this);
-    FBarItems = ListBox("BarItemsList");
+    FBarItems = new TBarItemsList([this] {
+        const int bar = FBarList->currentRow();
+        return bar >= 0 && bar < static_cast<int>(FBars.size()) && FBars[bar] ? FBars[bar]->GetName() : std::string();
+    });
+    SetComponentName(FBarItems, "BarItemsList");
     FBarItems->setAcceptDrops(true);
+    // An item dragged onto a bar on the form moves there.
+    FBarItems->setDragEnabled(true);
     FBarItems->viewport()->installEventFilter(this);
     FBarItems->installEventFilter(this);
     FNewBar = Button("NewActn", "&New...", [this] { NewToolBar(); });
@@ -520,6 +543,13 @@ void TCustomizeActnEditDesigner::Release() {
         FNotification->FEditor = nullptr;
     close();
     deleteLater();
+}
+
+QMimeData* TCustomizeActnEditDesigner::TBarItemsList::mimeData(const QList<QListWidgetItem*>& items) const {
+    QMimeData* data = QListWidget::mimeData(items);
+    if (const std::string bar = FBarName(); data && items.size() == 1 && !bar.empty())
+        SetDraggedBarItem(*data, bar, row(items.front()));
+    return data;
 }
 
 bool TCustomizeActnEditDesigner::FromActionList(const QDropEvent& drag) const {

@@ -104,6 +104,8 @@ private:
     TActionManagerModel FModel;
     std::vector<TActionRow> FRows;
     std::vector<Ref<IDesignComponent>> FBars;
+    /// The items of the chosen bar, each dragged as that bar's item.
+    class TBarItemsList;
     std::string FCommonActionClass = "TAction";
     /// The actions last handed to the designer as its selection.
     std::vector<Ref<IDesignComponent>> FItemIDList;

@@ -296,6 +296,99 @@ TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeThe
     FocusedItem().Clear();
 }
 
+TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMenuOfThem) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    designer->FindComponent("Open1")->SetPropValue("Category", "File");
+    designer->FindComponent("Print1")->SetPropValue("Category", "File");
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    const auto bar = model.NewToolBar();
+    TBarItems items(designer, bar);
+    items.Add("Find1");
+    const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+    menu->SetPropValue("ActionManager", "ActionManager1");
+    TBarItems menuItems(designer, menu);
+    // A row as the editor's category list drags it.
+    const auto drag = [](const char* row) {
+        QListWidget list;
+        list.addItem(row);
+        return std::unique_ptr<QMimeData>(list.model()->mimeData({list.model()->index(0, 0)}));
+    };
+    TCategoryDragObject dragObject;
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag(sActionCategoryAll)));
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Edit")));  // no action has it
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Save1")));  // an action, which goes as one
+    EXPECT_FALSE(dragObject.DragOver(designer, designer->GetRootComponent(), 5, 5, *drag("File")));
+    ASSERT_TRUE(dragObject.DragOver(designer, bar, 5, 5, *drag("file")));
+
+    // On a tool bar: its actions, the manager's first and then the linked list's, before the item dropped on.
+    QPoint onFind;
+    for (const QWidget* control : bar->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->objectName().startsWith("qt_"))
+            onFind = control->geometry().center();
+    dragObject.DragDrop(designer, bar, onFind.x(), onFind.y(), *drag("File"));
+    EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Print1", "Find1"));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    // The none row stands for the actions without a category.
+    dragObject.DragDrop(designer, bar, bar->GetWidget()->width() - 2, 2, *drag(sActionCategoryNone));
+    EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Print1", "Find1", "Save1", "Find1", "Next1"));
+
+    // On a menu bar: one item named as the category, whose menu holds its actions.
+    dragObject.DragDrop(designer, menu, 2, 2, *drag("File"));
+    EXPECT_THAT(menuItems.Captions(), ElementsAre("File"));
+    const std::string menuText = designer->FindComponent("ActionManager1")->GetPropValue(menuItems.ItemsPath());
+    const auto menuItem = TCollectionItems::Parse(menuText).Items.front();
+    EXPECT_EQ(TCollectionItems::ValueOf(menuItem, "Caption"), "File");
+    const size_t from = menuItem.find('<'), to = menuItem.rfind("end>");
+    ASSERT_LT(from, to) << menuText;
+    EXPECT_EQ(CollectionCount(menuItem.substr(from, to + 4 - from)), 2) << menuText;
+    EXPECT_THAT(menuItem, HasSubstr("Action = Print1"));
+    FocusedItem().Clear();
+}
+
+TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
+    const auto first = model.NewToolBar(), second = model.NewToolBar();
+    TBarItems from(designer, first), to(designer, second);
+    for (const char* action : {"Open1", "Save1", "Find1"})
+        from.Add(action);
+    from.SetValue(0, "Caption", "'Open it'");
+    to.Add("Print1");
+    // As the editor's list of the first bar's items drags its first row, which shows its action's name.
+    QListWidget list;
+    list.addItem("Open1");
+    const std::unique_ptr<QMimeData> open(list.model()->mimeData({list.model()->index(0, 0)}));
+    SetDraggedBarItem(*open, first->GetName(), 0);
+    EXPECT_FALSE(TActionDragObject().DragOver(designer, second, 5, 5, *open));
+    designer->FindComponent("Open1")->SetPropValue("Category", "Open1");
+    EXPECT_FALSE(TCategoryDragObject().DragOver(designer, second, 5, 5, *open));
+    TActionItemDragObject dragObject;
+    EXPECT_FALSE(dragObject.DragOver(designer, designer->GetRootComponent(), 5, 5, *open));
+    QMimeData gone;
+    SetDraggedBarItem(gone, first->GetName(), 3);
+    EXPECT_FALSE(dragObject.DragOver(designer, second, 5, 5, gone));
+    ASSERT_TRUE(dragObject.DragOver(designer, second, 5, 5, *open));
+
+    // Beside the items of its own bar: it goes last.
+    dragObject.DragDrop(designer, first, first->GetWidget()->width() - 2, 2, *open);
+    EXPECT_THAT(from.Captions(), ElementsAre("Save1", "Find1", "Open it"));
+    EXPECT_EQ(FocusedItem().Index, 2);
+    // Onto the other bar's item: before it, and gone from its own bar, its caption along.
+    QMimeData last;
+    SetDraggedBarItem(last, first->GetName(), 2);
+    QPoint onPrint;
+    for (const QWidget* control : second->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->objectName().startsWith("qt_"))
+            onPrint = control->geometry().center();
+    dragObject.DragDrop(designer, second, onPrint.x(), onPrint.y(), last);
+    EXPECT_THAT(from.Captions(), ElementsAre("Save1", "Find1"));
+    EXPECT_THAT(to.Captions(), ElementsAre("Open it", "Print1"));
+    EXPECT_EQ(to.ActionOf(0), "Open1");
+    FocusedItem().Clear();
+}
+
 TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTheOrderInTheFile) {
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();

@@ -204,6 +204,66 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
     });
 }
 
+TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBarBecomeItsItems) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDesignLibrary();
+        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
+        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const auto designer = root->GetDesigner();
+        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
+        ASSERT_TRUE(manager && menu);
+        menu->SetPropValue("ActionManager", "ActionManager1");
+        designer->GetComponentEditor(manager)->Edit();
+        auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
+        for (int i = 0; i < 3; ++i)
+            Trigger(editor, "NewAction");
+        for (const char* filed : {"Action1", "Action2"})
+            designer->FindComponent(filed)->SetPropValue("Category", "File");
+        designer->Modified();
+        Settle();
+
+        // The File row, picked with the mouse, dragged onto the menu bar on the form: a menu of its two actions.
+        auto& categories = Get<QListWidget>("CatList");
+        const auto rows = categories.findItems("File", Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        ClickRow(categories, categories.row(rows.front()));
+        const std::unique_ptr<QMimeData> file(
+            categories.model()->mimeData(categories.selectionModel()->selectedIndexes()));
+        auto& surface = Get<design::TDesignSurface>("DesignSurface");
+        const design::TSurfaceItem* placed = surface.Layout().Find(menu);
+        ASSERT_TRUE(placed);
+        const QPoint onMenu(placed->Bounds.Left + placed->Bounds.Width - 4, placed->Bounds.Top + 4);
+        DragOver(*surface.Overlay(), onMenu, *file, true);
+        caddow::TBarItems items(designer, menu);
+        EXPECT_EQ(items.Captions(), TStrings{"File"});
+        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        const std::string form = root->GetStream(true);
+        EXPECT_THAT(form, HasSubstr("Caption = 'File'")) << form;
+        EXPECT_LT(form.find("Action = Action1"), form.find("Action = Action2")) << form;
+
+        // On the tool bars' page, the menu bar's item is dragged along its own bar, after a new one.
+        items.Add("Action3");
+        auto& tabs = *editor.findChild<QTabWidget*>("Tabs");
+        QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, Qt::NoModifier, tabs.tabBar()->tabRect(0).center());
+        auto& bars = Get<QListWidget>("ActionBarList");
+        WaitFor([&] { return bars.count() == 1; });
+        ClickRow(bars, 0);
+        auto& barItems = Get<QListWidget>("BarItemsList");
+        WaitFor([&] { return barItems.count() == 2; });
+        ClickRow(barItems, 0);
+        const std::unique_ptr<QMimeData> item(barItems.model()->mimeData(barItems.selectionModel()->selectedIndexes()));
+        DragOver(*surface.Overlay(), onMenu, *item, true);
+        EXPECT_EQ(items.Captions(), (TStrings{"Action3", "File"}));
+        EXPECT_EQ(caddow::FocusedItem().Index, 1);
+        caddow::FocusedItem().Clear();
+        editor.close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
