@@ -10,7 +10,9 @@
 #include "base/Files.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
+#include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "tests/support/TextModule.h"
 
 namespace pellam {
 namespace {
@@ -444,10 +446,11 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
         auto cut = [](const semantics::TSourceTokens& tokens) {
             std::vector<std::string> cut;
             for (const auto& t : tokens.Tokens())
-                cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" + std::to_string(t.End()));
+                cut.push_back(std::to_string(int(t.Kind)) + "@" + std::to_string(t.Pos) + "-" +
+                              std::to_string(t.End()));
             for (const auto& c : tokens.Comments())
-                cut.push_back(std::string(tokens.TextOf(c)) + "@" + std::to_string(c.Start) + "-" + std::to_string(c.End) +
-                              (c.Line ? "//" : ""));
+                cut.push_back(std::string(tokens.TextOf(c)) + "@" + std::to_string(c.Start) + "-" +
+                              std::to_string(c.End) + (c.Line ? "//" : ""));
             return cut;
         };
         EXPECT_EQ(after.Tokens->Text(), text);
@@ -458,6 +461,46 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
 
 // A file too large to be read as it opens has its declarations read behind; the first request then lists from them
 // as from any reading, and one that comes first reads the file itself.
+/// A text that the editor has parsed already is not parsed again: its model is made from the editor's parse, whether
+/// a request reads it or it is read behind as it opens. Here the editor's parse is of a text that differs in one
+/// name, so that the list shows which parse it came from.
+TEST_F(SymbolBrowserTest, TheModelOfATextTheEditorHasParsedIsMadeFromThatParse) {
+    std::string unit = std::string(Main) + "var Kept: Integer;\nprocedure Run;\nbegin\n  ‹›\nend;\n";
+    for (int i = 0; unit.size() <= size_t{1} << 20; ++i)
+        unit += "procedure Step" + std::to_string(i) + "(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
+    unit += "end.\n";
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "read behind" : "read by a request");
+        TSymbolBrowser browser;
+        browser.SetCompiledUnits(Compiled);
+        browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+            auto it = Files.find(file);
+            return it == Files.end() ? std::nullopt : std::optional(it->second);
+        });
+        std::vector<std::string> asked;
+        browser.SetParseFinder([&](const std::string& file, std::string_view text) -> std::optional<TUnitParse> {
+            if (file != Request.FileName)
+                return std::nullopt;
+            asked.emplace_back(text);
+            std::string editors(text);
+            editors.replace(editors.find("Kept"), 4, "Keps");
+            auto manager = New<TUnitManager>(New<TTextModule>(editors, file));
+            manager->CheckParsed();
+            return manager->LastParseOf(editors);
+        });
+        KibitzAt(unit);
+        if (behind) {
+            browser.ReadAhead(Request);
+            while (browser.ReadingAhead())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto names = Names(browser.GetValidSymbols(browser.Kibitz(Request)));
+        EXPECT_THAT(names, Contains("Keps"));
+        EXPECT_THAT(names, Not(Contains("Kept")));
+        EXPECT_THAT(asked, testing::ElementsAre(Files[Request.FileName]));
+    }
+}
+
 TEST_F(SymbolBrowserTest, ALargeFileIsReadBehindAsItOpens) {
     std::string unit = std::string(Main);
     for (int i = 0; unit.size() <= size_t{1} << 20; ++i)

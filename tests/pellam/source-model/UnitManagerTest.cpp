@@ -1,4 +1,6 @@
+#include <future>
 #include <random>
+#include <thread>
 
 #include "MarkedSource.h"
 #include "pellam/source-model/managers/UnitManager.h"
@@ -307,6 +309,42 @@ TEST(UnitManager, KeepsTheOldUnitForItsHoldersAndWhenAParseFails) {
     manager->OnNewUnitSymbol.Remove(failing);
     manager->Validate();
     EXPECT_EQ(manager->UnitSymbol()->GetIdent() + old->GetIdent(), "NewOld");
+}
+
+/// Another reader of the same text is given the last parse, and only where that read exactly its text: not after a
+/// change that is still to be read, nor for another text, nor while another thread holds the manager.
+TEST(UnitManager, GivesItsLastParseToAReaderOfTheSameText) {
+    const TMarkedSource source("unit Shared; interface var A: Integer; implementation end.");
+    const auto manager = Parsed(source);
+    const std::string text = source.Module->Text;
+    const auto parse = manager->LastParseOf(text);
+    ASSERT_TRUE(parse);
+    EXPECT_EQ(parse->Unit, manager->UnitSymbol());
+    EXPECT_EQ(parse->Header.Name, "Shared");
+    EXPECT_EQ(parse->Target, TModuleTarget::Unit);
+    EXPECT_EQ(parse->ErrorMessage, "");
+    EXPECT_FALSE(manager->LastParseOf(text + " "));
+
+    std::promise<void> held, asked;
+    std::thread holder([&] {
+        const auto lock = manager->Lock();
+        held.set_value();
+        asked.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_FALSE(manager->LastParseOf(text));
+    asked.set_value();
+    holder.join();
+
+    source.Module->Text = "unit Shared; interface var A: ; implementation end.";
+    manager->Modified();
+    EXPECT_FALSE(manager->LastParseOf(text));
+    EXPECT_FALSE(manager->LastParseOf(source.Module->Text)) << "not parsed yet";
+    manager->CheckParsed();
+    const auto broken = manager->LastParseOf(source.Module->Text);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->ErrorPos, int(source.Module->Text.find(';', 27)));
+    EXPECT_NE(broken->ErrorMessage, "");
 }
 
 void ParseBothWays(const std::string& text) {

@@ -9,6 +9,8 @@
 #include "base/Threads.h"
 #include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
+#include "pellam/source-model/managers/ModuleRegions.h"
+#include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "plugin-api/ModuleServices.h"
@@ -43,6 +45,15 @@ std::optional<std::string> ReadSource(const std::string& fileName) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+/// What the parse of an open module's buffer that folding and error insight read found, where it read that text.
+std::optional<TUnitParse> EditorParseOf(const std::string& fileName, std::string_view text) {
+    const auto module = OpenModule(fileName);
+    const auto own = module ? Supports<IModule>(dynamic_cast<TObject*>(module.Get())) : nullptr;
+    const auto regions = own ? Supports<IOTAModuleRegions>(own) : nullptr;
+    const auto* handler = dynamic_cast<const TModuleRegions*>(regions.Get());
+    return handler ? handler->Manager().LastParseOf(text) : std::nullopt;
 }
 
 /// The folders that "-Fu" options name, in their order.
@@ -98,7 +109,7 @@ struct TSymbolBrowser::TCachedUnit {
     std::shared_ptr<const semantics::TParsedUnit> Parsed;
 };
 
-TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource) {}
+TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource), FParseFinder(EditorParseOf) {}
 
 TSymbolBrowser::~TSymbolBrowser() {
     if (!FReadAheadWorker)
@@ -115,6 +126,11 @@ void TSymbolBrowser::SetCompiledUnits(std::shared_ptr<ICompiledUnitSource> sourc
     std::lock_guard lock(FLock);
     FCompiled = std::move(source);
     FCompiledSet = true;
+}
+
+void TSymbolBrowser::SetParseFinder(TParseFinder finder) {
+    std::lock_guard lock(FLock);
+    FParseFinder = std::move(finder);
 }
 
 void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
@@ -137,9 +153,11 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     entry->Size = text->size();
     // After an edit only what it touched is read again. The symbols of the earlier parse may move with the text:
     // they are read only under the compiler lock, as this runs.
+    const std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
+    const TUnitParse* parse = editors ? &*editors : nullptr;
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(*text), fileName)
-               : semantics::ParseUnitModel(std::move(*text), fileName));
+        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(*text), fileName, parse)
+               : semantics::ParseUnitModel(std::move(*text), fileName, parse));
     cached = entry;
     return entry->Parsed;
 }
@@ -296,14 +314,16 @@ void TSymbolBrowser::ReadBehind(const std::string& fileName, std::optional<std::
     // The text is taken where its buffer may be read; only the parse runs behind, without the lock.
     if (!text || FCache.contains(fileName))
         return;
+    // Where the editor has parsed this text already, only the model is made from its parse.
+    std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
     FReadingAhead.push_back(std::make_unique<TWorkerThread>(
-        "Declarations", [this, fileName, generation = FReaderGeneration,
+        "Declarations", [this, fileName, generation = FReaderGeneration, editors = std::move(editors),
                          text = std::make_shared<std::string>(std::move(*text))](TWorkerThread& worker) {
             auto entry = std::make_shared<TCachedUnit>();
             entry->Hash = std::hash<std::string>{}(*text);
             entry->Size = text->size();
-            entry->Parsed =
-                std::make_shared<semantics::TParsedUnit>(semantics::ParseUnitModel(std::move(*text), fileName));
+            entry->Parsed = std::make_shared<semantics::TParsedUnit>(
+                semantics::ParseUnitModel(std::move(*text), fileName, editors ? &*editors : nullptr));
             std::lock_guard lock(FLock);
             // A request that came first has read the file itself, perhaps edited since.
             if (!worker.Terminated() && generation == FReaderGeneration && !FCache.contains(fileName))

@@ -22,6 +22,8 @@ class TWorkerThread;
 
 namespace pellam {
 
+struct TUnitParse;
+
 namespace semantics {
 class TResolver;
 struct TParsedUnit;
@@ -111,6 +113,10 @@ public:
     /// Gives the text of a source: that of its buffer when it is open, else of its file; nothing when neither is.
     using TSourceReader = std::function<std::optional<std::string>(const std::string& fileName)>;
 
+    /// Gives what the editor's own parse of a source found, where that parse read exactly this text; nothing
+    /// otherwise. Asked where the text is taken, so that a source that both read is parsed once.
+    using TParseFinder = std::function<std::optional<TUnitParse>(const std::string& fileName, std::string_view text)>;
+
     TSymbolBrowser();
     ~TSymbolBrowser();
 
@@ -118,6 +124,8 @@ public:
     /// (`ormic::insight::SetDefaultCompiledUnitSource`); null finds none of them.
     void SetCompiledUnits(std::shared_ptr<ormic::insight::ICompiledUnitSource> source);
     void SetSourceReader(TSourceReader reader);
+    /// Null finds none.
+    void SetParseFinder(TParseFinder finder);
     /// The provider in use; null for none.
     std::shared_ptr<ormic::insight::ICompiledUnitSource> CompiledUnits();
     /// Whether the last compile missed compiled units that are still being read, so that its answer may change
@@ -195,6 +203,7 @@ private:
     std::shared_ptr<ormic::insight::ICompiledUnitSource> FCompiled;
     bool FCompiledSet = false;
     TSourceReader FReader;
+    TParseFinder FParseFinder;
     /// Parses by file name, kept while their text stays the same.
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
     /// The last compile's resolver, which holds the units its symbols belong to.

@@ -100,6 +100,13 @@ void TUnitManager::Validate() {
     throw EModuleError(ErrorMessage());
 }
 
+std::optional<TUnitParse> TUnitManager::LastParseOf(std::string_view text) const {
+    const auto lock = TryLock();
+    if (!lock.owns_lock() || !IsParsed() || !FUnit || FScanner.ScannedText() != text)
+        return std::nullopt;
+    return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos()};
+}
+
 std::shared_ptr<TUnitSymbol> TUnitManager::UnitSymbol() const {
     auto lock = Lock();
     return FUnit;
@@ -154,7 +161,8 @@ TOTARegions TUnitManager::GetRegions() {
     std::vector<TFoldRange> ranges = FoldRangesOf(*FUnit);
     for (const TFoldRange& comment : FComments) {
         // Only a comment whose last character lies on a later line than its first folds.
-        const auto first = FScanner.SourcePosToLineCol(comment.Start), last = FScanner.SourcePosToLineCol(comment.End - 1);
+        const auto first = FScanner.SourcePosToLineCol(comment.Start),
+                   last = FScanner.SourcePosToLineCol(comment.End - 1);
         if (first && last && last->Line > first->Line)
             ranges.push_back(comment);
     }

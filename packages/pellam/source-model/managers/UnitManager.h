@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "pellam/source-model/managers/PascalClassManager.h"
 #include "pellam/source-model/symbols/UnitRegions.h"
@@ -9,6 +10,16 @@
 namespace pellam {
 
 enum class TSourcePositionType { None, InterfaceUses, ImplementationUses, Initialization, Finalization };
+
+/// What a parse of a text found, for a reader of the same text who would otherwise parse it again.
+struct TUnitParse {
+    std::shared_ptr<const TUnitSymbol> Unit;
+    TModuleTarget Target;
+    TModuleHeader Header;
+    /// The first error and where it lies; empty for none.
+    std::string ErrorMessage;
+    int ErrorPos = 0;
+};
 
 /// Reads a whole unit, program or library into a TUnitSymbol, which takes the place of all that its base classes find.
 /// An error in the source is recorded and parsing goes on; only Validate throws it.
@@ -22,6 +33,9 @@ public:
     std::shared_ptr<TUnitSymbol> UnitSymbol() const;
     /// Shows the user the first error, and throws it as an EModuleError.
     void Validate() override;
+    /// What the last parse found, if it read exactly that text and the source has not changed since. Nothing
+    /// otherwise, and while another thread holds the manager, so that the caller never waits for a parse.
+    std::optional<TUnitParse> LastParseOf(std::string_view text) const;
 
     /// The name of a nested class is dotted.
     TClassSymbol* FindClass(std::string_view className);

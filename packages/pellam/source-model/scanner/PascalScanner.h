@@ -145,6 +145,8 @@ public:
     /// Asked every few hundred tokens whether to stop.
     std::function<bool()> Cancelled;
 
+    /// The text of the last scan, which stays after it ends.
+    std::string_view ScannedText() const { return Text(); }
     bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
     /// The statements inside {$REGION 'Form section'}, as far as it has been scanned; -1 for a bound not found.
     int FormSectionStartPos() const { return FFormSectionStartPos; }

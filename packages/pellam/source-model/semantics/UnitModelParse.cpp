@@ -67,28 +67,35 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
     }
 }
 
-/// The model of a text already cut into tokens.
-TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName) {
+/// What the IDE's own parser finds in the text.
+TUnitParse ParseOf(std::string_view source, const std::string& fileName) {
+    auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
+    manager->CheckParsed();
+    return {manager->UnitSymbol(), manager->ModuleTarget(), manager->Header(), manager->ErrorMessage(),
+            manager->ErrorPos()};
+}
+
+/// The model of a text already cut into tokens, from `given`, a parse of that text, or else from a parse of its own.
+TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName,
+                          const TUnitParse* given) {
     TParsedUnit parsed;
     parsed.Tokens = std::move(tokens);
     const std::string_view source = parsed.Tokens->Text();
-    auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
-    manager->CheckParsed();
+    std::optional<TUnitParse> own;
+    const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName));
     auto unit = std::make_shared<TCodeUnit>();
-    const std::shared_ptr<TUnitSymbol> symbol = manager->UnitSymbol();
+    const std::shared_ptr<const TUnitSymbol>& symbol = parse.Unit;
     if (symbol)
-        *unit = ModelOfUnitSymbol(*symbol, manager->ModuleTarget() == TModuleTarget::Unit, source, fileName);
+        *unit = ModelOfUnitSymbol(*symbol, parse.Target == TModuleTarget::Unit, source, fileName);
     unit->FileName = fileName;
-    unit->Kind = UnitKindOf(manager->ModuleTarget());
+    unit->Kind = UnitKindOf(parse.Target);
     const TModelWalker walker(source, fileName);
-    if (const TModuleHeader& header = manager->Header(); header.Valid)
-        unit->Declared = walker.Spot(header.NamePos);
+    if (parse.Header.Valid)
+        unit->Declared = walker.Spot(parse.Header.NamePos);
     // The first error in the declarations; those that the statements' check finds are the editor's to show.
-    const int errorPos = manager->ErrorPos();
-    std::string error = manager->ErrorMessage();
-    if (!error.empty()) {
-        unit->Error = std::move(error);
-        unit->ErrorAt = walker.Spot(std::max(errorPos, 1));
+    if (!parse.ErrorMessage.empty()) {
+        unit->Error = parse.ErrorMessage;
+        unit->ErrorAt = walker.Spot(std::max(parse.ErrorPos, 1));
     }
 
     // In the modes that the IDE compiles in, the compiler uses objpas before the unit's own uses: it makes Integer
@@ -120,9 +127,9 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
 
 }  // namespace
 
-TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
+TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const TUnitParse* parse) {
     const size_t size = text.size();
-    auto parsed = ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName);
+    auto parsed = ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName, parse);
     // The parse that the model was made from held as much again as the model, and a large unit's leaves the memory
     // it freed to the process: a unit of 1,000,000 lines kept 140 MB that nothing used.
     constexpr size_t LargeUnit = 4 << 20;
@@ -131,13 +138,15 @@ TParsedUnit ParseUnitModel(std::string text, const std::string& fileName) {
     return parsed;
 }
 
-TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName) {
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
+                                    const TUnitParse* parse) {
     if (!previous.Unit || previous.Unit->FileName != fileName)
-        return ParseUnitModel(std::move(text), fileName);
+        return ParseUnitModel(std::move(text), fileName, parse);
     TKeptAfterEdit kept = KeepAfterEdit(previous, text);
     if (kept.Parsed)
         return std::move(*kept.Parsed);
-    return kept.Tokens ? ModelOfTokens(std::move(kept.Tokens), fileName) : ParseUnitModel(std::move(text), fileName);
+    return kept.Tokens ? ModelOfTokens(std::move(kept.Tokens), fileName, parse)
+                       : ParseUnitModel(std::move(text), fileName, parse);
 }
 
 }  // namespace pellam::semantics

@@ -32,6 +32,8 @@ public:
     /// Empty once the module is gone.
     Ref<IModule> Module() const;
     [[nodiscard]] std::unique_lock<TServingMutex> Lock() const { return std::unique_lock(FLock); }
+    /// The lock if nobody else holds it; one that `owns_lock` says is not held otherwise.
+    [[nodiscard]] std::unique_lock<TServingMutex> TryLock() const { return std::unique_lock(FLock, std::try_to_lock); }
 
     /// Parses unless the last parse is still good. Called from within a parse it does nothing.
     void CheckParsed();
