@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -37,6 +38,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/Gui.h"
 
 // Opening a generated unit of functions and typing in it (OpenTypeAndIdle), and opening a large unit from the File
 // menu (OpenLargeUnit).
@@ -159,6 +161,14 @@ std::string LargeUnit(int64_t bytes) {
     return text + "end.\n";
 }
 
+/// Whether a thread of that name runs in this process.
+bool ThreadRuns(std::string_view name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (TrimView(ReadFile((task.path() / "comm").string())) == name)
+            return true;
+    return false;
+}
+
 /// The IDE opening a large unit from the File menu, while a timer notes the longest time between its ticks.
 class TLargeFileOpener : Journey {
 public:
@@ -192,6 +202,9 @@ public:
             // The folds, error marks and structure that follow are part of what opening costs.
             if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
                 throw Exception("The parse did not end");
+            // So do the declarations that code insight reads behind once the IDE is idle, where it has not yet.
+            WaitUntil([] { return ThreadRuns("Declarations"); }, TMilliseconds(5'000));
+            WaitUntil([] { return !ThreadRuns("Declarations"); }, TMilliseconds(300'000));
             Settle();
             Write("figures", Format("%s %s %s %s", FloatToStr(opened), FloatToStr(Seconds(stillest)),
                                     FloatToStr(openedPeak), FloatToStr(Megabytes("VmHWM:") - before)));
@@ -219,6 +232,14 @@ void OpenLargeUnit(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OpenLargeUnit)->Arg(20)->Arg(40)->Arg(200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 12 MB is about 1,000,000 lines, within what the parser thread reads for folding and error insight.
+BENCHMARK(OpenLargeUnit)
+    ->Arg(12)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(200)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
