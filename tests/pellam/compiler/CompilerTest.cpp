@@ -114,11 +114,13 @@ TEST_F(OptStr, RendersTheOptionsAsDirectives) {
     TCompilerOptions options(Module->Options->Set->GetBaseConfiguration());
     options.Set(opt::MaxStackSize, 65535);
     options.SetPasCompilerWarning(0, TWarningLevel::Error);
+    options.SetPasCompilerWarning(56, TWarningLevel::Off);
     const TStrings lines = Split(CompilerOptions(options), "\r");
     ASSERT_THAT(lines, SizeIs(79));
     EXPECT_THAT(lines[0], AllOf(StartsWith("{$A8,B-,C+,"), EndsWith(",Y+,Z1}")));
     EXPECT_THAT(std::span(lines).subspan(2, 4), ElementsAre("{$MAXSTACKSIZE $0000FFFF}", "{$IMAGEBASE $00400000}",
                                                             "{$APPTYPE GUI}", "{$WARN SYMBOL_DEPRECATED ERROR}"));
+    EXPECT_EQ(lines[5 + 56], "{$WARN RESLINK_WARNING OFF}");  // each warning by the compiler's name, in code order
     options.SetToggle('A', 0);
     EXPECT_THAT(CompilerOptions(options), StartsWith("{$A-,"));
 }

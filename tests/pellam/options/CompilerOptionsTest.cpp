@@ -58,7 +58,8 @@ TEST_F(CompilerOptions, SplitsDefinesOutsideQuotes) {
 TEST_F(CompilerOptions, ReadsAnOldOptionsFileAndWritesItsForm) {
     TMemIniFile old;
     old.SetText(
-        "[Compiler]\nA=1\nR=1\nO=junk\nUnitPlatform=0\nUnsafeCast=0\nUnsafeType=1\n[Linker]\nConsoleApp=0\nStackSize=2048\nMinStackSize=4096\n"
+        "[Compiler]\nA=1\nR=1\nO=junk\nUnitPlatform=0\nUnsafeCast=0\nUnsafeType=1\nResLinkWarning=0\n"
+        "[Linker]\nConsoleApp=0\nStackSize=2048\nMinStackSize=4096\n"
         "ImageBase=65536\n[Directories]\nSearchPath=lib\nConditionals=X;Y\n[Version "
         "Info]\nIncludeVerInfo=1\nMajorVer=3\n");
     ModernizeOptionsFile(old);
@@ -76,6 +77,7 @@ TEST_F(CompilerOptions, ReadsAnOldOptionsFileAndWritesItsForm) {
                                                                   {"ORMIC_UNIT_PLATFORM", "false"},
                                                                   {"ORMIC_UNSAFE_CAST", "false"},
                                                                   {"ORMIC_UNSAFE_TYPE", "true"},
+                                                                  {"ORMIC_RESLINK_WARNING", "false"},
                                                                   {"ORMIC_ConsoleTarget", "true"},
                                                                   {"ORMIC_MinStackSize", "4096"},
                                                                   {"ORMIC_ImageBase", "00010000"},
