@@ -169,4 +169,35 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
     });
 }
 
+// A click whose handler writes into a field of an object that was never made stops at that line, and the notice says
+// what happened: an access violation, where it struck and which address it wrote.
+TEST_F(FormProperties, AHandlerThatWritesThroughANilObjectStopsThereAndTellsTheAccessViolation) {
+    std::string unit = UnitText;
+    const std::string_view copy = "  Label1.Caption := Edit1.Text;", globals = "var\n  Form1: TForm1;\n";
+    unit.replace(unit.find(copy), copy.size(), "  Box.Count := Length(Edit1.Text);");
+    unit.replace(unit.find(globals), globals.size(),
+                 "  TBox = class\n    Count: Integer;\n  end;\n\nvar\n  Form1: TForm1;\n  Box: TBox;\n");
+    const std::string unitFile = Write("Namer/Unit1.pas", unit);
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Press("F9");
+        const std::string window = AwaitWindow("Namer");
+        std::string told;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            told = Text(&Get("Message"));
+            Click("OKButton");
+        });
+        Desktop.Click(window, CopyX, CopyY);
+        WaitForDialogs();
+        WaitFor(Stopped);
+        EXPECT_THAT(told, testing::MatchesRegex("Project Namer faulted with message: 'Access violation at address "
+                                                "\\$[0-9A-F]{8,16}: write of address \\$00000008'\\. Process "
+                                                "Stopped\\. Use Step or Run to continue\\."));
+        EXPECT_EQ(CurrentLine(), LineOf(unitFile, "Box.Count :="));
+        Menu("RunResetItem");
+        WaitFor(Ended);
+    });
+}
+
 }  // namespace
