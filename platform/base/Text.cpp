@@ -120,6 +120,38 @@ int CompareText(std::string_view a, std::string_view b) {
     return (inA < a.size()) - (inB < b.size());
 }
 
+int CompareNames(std::string_view a, std::string_view b) {
+    const auto number = [](std::string_view text, size_t& at) {
+        const size_t start = at;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        std::string_view digits = text.substr(start, at - start);
+        digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+        return digits;
+    };
+    size_t inA = 0, inB = 0;
+    int tie = 0;
+    while (inA < a.size() && inB < b.size()) {
+        if (IsDigit(a[inA]) && IsDigit(b[inB])) {
+            const size_t startA = inA, startB = inB;
+            const std::string_view x = number(a, inA), y = number(b, inB);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int order = x.compare(y))
+                return order < 0 ? -1 : 1;
+            if (!tie && inA - startA != inB - startB)
+                tie = inA - startA < inB - startB ? -1 : 1;
+            continue;
+        }
+        const char32_t left = NextFolded(a, inA), right = NextFolded(b, inB);
+        if (left != right)
+            return left < right ? -1 : 1;
+    }
+    if (const int longer = (inA < a.size()) - (inB < b.size()))
+        return longer;
+    return tie;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
     return CompareText(a, b) == 0;
 }

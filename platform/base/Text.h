@@ -27,6 +27,9 @@ std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 
 int CompareText(std::string_view a, std::string_view b);
+/// As CompareText, except that a run of digits counts as its number, as a user reads names: "Button2" before
+/// "Button10", and "Button1: TButton" before "Button10: TButton". Leading zeros only break a tie.
+int CompareNames(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view text, std::string_view prefix);
 bool EndsText(std::string_view text, std::string_view suffix);

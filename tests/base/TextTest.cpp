@@ -21,6 +21,26 @@ TEST(Text, CaseIsIgnoredInEveryScriptButInvalidBytesDiffer) {
     EXPECT_EQ(ReplaceText("xÄaäA", "äa", "-"), "x--");
 }
 
+TEST(Text, NamesCompareTheirNumbersAsNumbers) {
+    const struct {
+        std::string_view a, b;
+        int expected;
+    } cases[] = {
+        {"Button1: TButton", "Button10: TButton", -1},  // not by the colon's code
+        {"Button2", "Button10", -1},
+        {"button10", "Button2", 1},  // case-blind
+        {"Edit1", "Button10", 1},
+        {"Label007", "Label7", 1},  // equal numbers: the leading zeros decide last
+        {"Label7", "label7", 0},
+        {"Panel", "Panel1", -1},
+        {"Ärger2", "ärger10", -1},
+    };
+    for (const auto& [a, b, expected] : cases) {
+        EXPECT_EQ(CompareNames(a, b), expected) << a << " " << b;
+        EXPECT_EQ(CompareNames(b, a), -expected) << b << " " << a;
+    }
+}
+
 TEST(Text, SplitsLinesAndQuotes) {
     EXPECT_EQ(SplitLines("a\r\n\nb\rc\n"), (TStrings{"a", "", "b", "c"}));
     EXPECT_EQ(AdjustLineBreaks("a\r\n\nb\r", "|"), "a||b|");

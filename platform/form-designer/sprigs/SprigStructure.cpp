@@ -289,7 +289,7 @@ Ref<TSprigStructureNode> TSprigStructureContext::MakeNode(TSprigStructureNode* p
     // Rows sort as the Object TreeView sorts them; a collection keeps its items' order.
     if (sprig.SortsChildren())
         std::ranges::stable_sort(children, [](const TSprig* first, const TSprig* second) {
-            return CompareText(first->Caption(), second->Caption()) < 0;
+            return CompareNames(first->Caption(), second->Caption()) < 0;
         });
     for (const TSprig* child : children)
         node->Add(MakeNode(node.Get(), *child));

@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QMenu>
 #include <QTest>
 
 #include "controls/CategoryButtons.h"
 #include "controls/FilterEdit.h"
+#include "controls/InspListBox.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -15,6 +18,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
 #include "ui/DragAndDrop.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -141,11 +145,33 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         EXPECT_EQ(Selected(), "Button1");
         EXPECT_TRUE(tree.IsSelected(Row(tree, "Button1: TButton")));
 
+        // A second button, renamed Button10 in the Object Inspector.
+        Place("TButton", {161, 201});
+        WaitFor([] { return Component("Button2") != nullptr; });
+        const TRect second = Surface().Layout().Find(Component("Button2"))->Bounds;
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, {second.Left + second.Width / 2, second.Top + 4});
+        Settle();
+        ASSERT_EQ(Selected(), "Button2");
+        Press("F11");
+        WaitFor([] { return tavrin::PropertyInspector()->GetActiveComponentName() == "Button2"; });
+        TInspListBox& rows = tavrin::PropertyInspector()->PropList();
+        WaitFor([&] { return rows.SetSelectedPropertyPath("Name"); });
+        rows.EditFocus();
+        rows.Editor().selectAll();
+        Type("Button10");
+        Press("Return");
+        WaitFor([] { return Component("Button10") != nullptr; });
+
         // The Structure window shows the form while its Design tab is in front, and selects in it too.
         Menu("ViewStructureItem");
         auto& structure = Get<TVirtualTree>("VirtualStringTree1");
         WaitFor([&] { return Row(structure, "Panel1: TPanel") != nullptr; });
-        EXPECT_TRUE(structure.IsSelected(Row(structure, "Button1: TButton")));
+        Screenshot("structure-renamed");
+        WaitFor([&] { return Row(structure, "Button10: TButton") != nullptr; });
+        EXPECT_TRUE(structure.IsSelected(Row(structure, "Button10: TButton")));
+        // Its components sort as their names read: Button1 before Button10.
+        EXPECT_EQ(Row(structure, "Button1: TButton")->Parent(), Row(structure, "Button10: TButton")->Parent());
+        EXPECT_LT(Row(structure, "Button1: TButton")->Index(), Row(structure, "Button10: TButton")->Index());
         ClickRow(structure, "Panel1: TPanel");
         EXPECT_EQ(Selected(), "Panel1");
         WaitFor([&] { return tree.IsSelected(Row(tree, "Panel1: TPanel")); });
@@ -162,6 +188,24 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
             ASSERT_TRUE(found) << item;
             EXPECT_TRUE(found->isEnabled()) << item;
         }
+        // Its Edit submenu, opened as the mouse rests on it, copies the panel.
+        QAction* edit = nullptr;
+        for (QAction* each : nodeMenu.actions())
+            if (each->text() == "&Edit")
+                edit = each;
+        ASSERT_TRUE(edit && edit->menu());
+        edit->menu()->popup(nodeMenu.mapToGlobal(nodeMenu.actionGeometry(edit).topRight()));
+        Settle();
+        for (const char* item : {"EditCutItem", "EditCopyItem", "EditDeleteItem"}) {
+            QAction* found = edit->menu()->findChild<QAction*>(item);
+            ASSERT_TRUE(found) << item;
+            EXPECT_TRUE(found->isEnabled()) << item;
+        }
+        QGuiApplication::clipboard()->clear();
+        edit->menu()->findChild<QAction*>("EditCopyItem")->trigger();
+        Settle();
+        EXPECT_THAT(FromQt(QGuiApplication::clipboard()->text()), HasSubstr("object Panel1: TPanel"));
+        edit->menu()->close();
         nodeMenu.close();
 
         // The button dragged onto the panel in the tree lies on the panel.

@@ -275,7 +275,7 @@ void TObjectTreeView::AddRows(TVirtualNode* parent, TSprig& sprig) {
         AddRows(row, *child);
     if (sprig.SortsChildren())
         FTree->Sort(row, [](TVirtualNode& first, TVirtualNode& second) {
-            return CompareText(SprigOf(first)->Caption(), SprigOf(second)->Caption()) < 0;
+            return CompareNames(SprigOf(first)->Caption(), SprigOf(second)->Caption()) < 0;
         }, false);
     if (sprig.Expanded() || !parent)
         FTree->SetExpanded(row, true);
