@@ -86,6 +86,23 @@ TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt)
         ExpectBoxesApartInsideTheForm({"MainMenu", "OpenDialog", "ClockTimer"});
         Screenshot("classic-converter-form");
 
+        // A timer from the palette goes where it is dropped, beside the others, and away again with Delete.
+        {
+            const design::TPoint client = Surface().Layout().ClientOrigin(0);
+            const auto timer = Place("TTimer", QPoint(client.X + 290, client.Y + 48));
+            ASSERT_TRUE(timer);
+            EXPECT_NEAR(Int(timer->GetName(), "Left"), 290, 8);
+            EXPECT_NEAR(Int(timer->GetName(), "Top"), 48, 8);
+            const TRect& place = Item(timer->GetName()).Bounds;
+            const TRect dropped = design::NonVisualFootprint({place.Left, place.Top});
+            for (const char* other : {"MainMenu", "OpenDialog", "ClockTimer"}) {
+                const TRect& box = Item(other).Bounds;
+                EXPECT_FALSE(design::Intersects(dropped, design::NonVisualFootprint({box.Left, box.Top}))) << other;
+            }
+            Press("Delete");
+            WaitFor([&] { return !designer->FindComponent(timer->GetName()); });
+        }
+
         // Resting the mouse on a control tells what it is and where.
         QTest::mouseMove(&Overlay(), Middle("ValueEdit"));
         WaitFor([] { return QToolTip::isVisible(); });

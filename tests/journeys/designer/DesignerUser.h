@@ -145,7 +145,7 @@ protected:
         Settle();
     }
 
-private:
+    /// The palette's button of that caption, in any category; null while there is none.
     static TButtonItem* Button(const TCategoryButtons& palette, std::string_view caption) {
         for (int index = 0; index < palette.CategoryCount(); ++index)
             for (const auto& button : palette.Category(index).Items)

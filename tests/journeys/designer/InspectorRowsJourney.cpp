@@ -38,6 +38,32 @@ protected:
         QApplication::sendEvent(&rows, &turn);
         Settle();
     }
+    static TVirtualNode* Row(std::string_view name) {
+        for (TVirtualNode* node = List().First(); node; node = List().Next(node))
+            if (List().OnGetText(*node, 0) == name)
+                return node;
+        return nullptr;
+    }
+    /// The name of the row at the top of the list, as the user sees it.
+    static std::string TopRow() {
+        Settle();
+        TVirtualNode* top = List().NodeAt({1, 1});
+        return top ? List().OnGetText(*top, 0) : "";
+    }
+    /// Clicks the value of a row with the mouse, as a user coming from the form does.
+    static void ClickValue(std::string_view name) {
+        TVirtualNode* row = Row(name);
+        ASSERT_TRUE(row) << name;
+        List().ScrollIntoView(row);
+        Settle();
+        // The click goes to what lies on top there: the value's editor on the current row, the row itself on another.
+        const QPoint at = List().CellRect(row, 1).center();
+        QWidget* top = List().viewport()->childAt(at);
+        QWidget* target = top ? top : List().viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(List().viewport(), at));
+        Settle();
+    }
+
     /// The editor is on the current row, or out of sight with it.
     static void ExpectEditorOnCurrentRow(std::string_view when) {
         const std::string under = RowUnderEditor();
@@ -100,6 +126,52 @@ TEST_F(InspectorRowsJourney, TheValueEditorStaysOnItsRowFromOneComponentToAnothe
         ExpectEditorOnCurrentRow("Button1 selected again");
         EXPECT_EQ(FromQt(List().Editor().text()), button->GetPropValue(List().GetCurItemPath()));
         Screenshot("inspector-button-again");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A user of classic designers at the Object Inspector: it opens at its first rows, a value clicked into from the form
+/// is replaced by what is typed, a white control says so, and the rows stay where the user scrolled them while the
+/// form changes.
+TEST_F(InspectorRowsJourney, AValueClickedFromTheFormIsReplacedAndTheRowsStayWhereTheUserPutThem) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
+        EXPECT_EQ(TopRow(), List().OnGetText(*List().First(), 0)) << "the rows open at the first";
+        EXPECT_TRUE(InSight("Left"));
+
+        // The caption's value is made current, the user goes to the form and comes back to type a new one.
+        ClickValue("Caption");
+        ASSERT_EQ(List().GetCurItemPath(), "Caption");
+        ClickForm({300, 200});
+        ClickValue("Caption");
+        Type("Copier");
+        Press("Return");
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("Caption"), "Copier");
+
+        // An edit is drawn white, and its Color says so.
+        const auto edit = Place("TEdit", {40, 40});
+        ASSERT_TRUE(edit);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        TVirtualNode* color = Row("Color");
+        ASSERT_TRUE(color);
+        EXPECT_EQ(List().OnGetText(*color, 1), "clWindow");
+
+        // Scrolled down, the rows stay there while the edit is moved on the form by the mouse and the keys.
+        const std::string first = TopRow();
+        Wheel(2);
+        const std::string top = TopRow();
+        ASSERT_NE(top, first);
+        ClickForm(Where(edit));
+        const int left = std::stoi(edit->GetPropValue("Left"));
+        Press("Right");
+        WaitFor([&] { return std::stoi(edit->GetPropValue("Left")) == left + 1; });
+        EXPECT_EQ(TopRow(), top);
+        Press("Shift+Down");
+        Settle();
+        EXPECT_EQ(TopRow(), top);
         ExpectMessage("Save changes", "NoButton");
     });
 }

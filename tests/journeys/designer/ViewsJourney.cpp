@@ -66,22 +66,18 @@ protected:
 };
 
 /// A form unit opened on its own, with no project, is designed as one of a project would be.
-TEST_F(Views, AFormUnitOpenedWithoutAProjectShowsItsFormOnF12) {
-    const std::string unit = Write("Parts/Other.pas",
-                                   "unit Other;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
-                                   "  TForm2 = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Form2: TForm2;\n\n"
-                                   "implementation\n\n{$R *.sfm}\n\nend.\n");
-    Write("Parts/Other.sfm", "object Form2: TForm2\n  Caption = 'Other'\n  object Button1: TButton\n    Left = 8\n"
-                             "  end\nend\n");
-    Run({"-NS"}, [&] {
-        // With a project, then without any.
-        Menu("File|New|Application");
-        ForceDirectories(Path("App"));
-        ExpectFileDialog({Path("App/Unit1.pas")});
-        ExpectFileDialog({Path("App/App.sproj")});
-        Menu("FileSaveAllItem");
-        Menu("FileCloseAllItem");
-        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+class LoneFormUnit : public Views {
+protected:
+    std::string WriteUnit() {
+        Write("Parts/Other.sfm", "object Form2: TForm2\n  Caption = 'Other'\n  object Button1: TButton\n    Left = 8\n"
+                                 "  end\nend\n");
+        return Write("Parts/Other.pas",
+                     "unit Other;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                     "  TForm2 = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Form2: TForm2;\n\n"
+                     "implementation\n\n{$R *.sfm}\n\nend.\n");
+    }
+    /// File > Open of the unit, then F12 to its code and back.
+    void OpenAndGoBetweenFormAndCode(const std::string& unit) {
         ExpectFileDialog({unit});
         Menu("FileOpenItem");
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), unit);
@@ -92,16 +88,41 @@ TEST_F(Views, AFormUnitOpenedWithoutAProjectShowsItsFormOnF12) {
                 return tabs.tabText(tabs.currentIndex()).toStdString() == view;
             };
         };
-        // It opens on its form, which the Tool Palette's components go on.
+        // It opens on its form, and the Tool Palette offers the components that go on it, not new items alone.
         WaitFor(shown("Design"));
         ASSERT_TRUE(RootOf(unit) && RootOf(unit)->GetDesigner());
         EXPECT_EQ(RootOf(unit)->GetName(), "Form2");
-        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().CategoryCount() > 0; });
+        if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
+            Menu("ViewToolPaletteItem");
+        WaitFor([] { return tavrin::ToolForm() && Button(tavrin::ToolForm()->Palette(), "TButton"); });
         // F12 goes to the code, and back to the form.
         Press("F12");
         WaitFor(shown("Code"));
         Press("F12");
         WaitFor(shown("Design"));
+    }
+};
+
+TEST_F(LoneFormUnit, OpenedAfterAProjectWasClosedItShowsItsFormOnF12) {
+    const std::string unit = WriteUnit();
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+        Menu("FileCloseAllItem");
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        OpenAndGoBetweenFormAndCode(unit);
+    });
+}
+
+/// The first thing the user does: no form was shown before, so nothing of the designer has been loaded yet.
+TEST_F(LoneFormUnit, OpenedAsTheFirstThingItShowsItsFormOnF12) {
+    const std::string unit = WriteUnit();
+    Run({"-NS"}, [&] {
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        OpenAndGoBetweenFormAndCode(unit);
     });
 }
 
