@@ -7,6 +7,7 @@
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "sarvik/DeclaredNames.h"
+#include "ui/Dialogs.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 
@@ -231,12 +232,20 @@ bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, st
         errorMsg = Format("Line %d of %s has no code", line, fileName);
         return false;
     }
-    drossel::TThread& thread = *CurrentThread();
-    vorn::TContext context = thread.GetContext();
-    context.CurrAddr = *address;
-    context[vorn::TRegister::RIP] = vorn::GetFlatAddr(*address);
-    thread.SetContext(context);
-    ProcessMemoryChanged(true);
+    // The program moves on once the kernel has written the register; the IDE goes on meanwhile.
+    CurrentThread()->PostChangeContext(
+        [at = *address](vorn::TContext& context) {
+            context.CurrAddr = at;
+            context[vorn::TRegister::RIP] = vorn::GetFlatAddr(at);
+        },
+        [self = TWeak<TNativeDebugger>(this)](const std::string& why) {
+            if (!self)
+                return;
+            // Part of it may have gone in: the windows show where the program stands either way.
+            self->ProcessMemoryChanged(true);
+            if (!why.empty())
+                ShowError(why);
+        });
     return true;
 }
 

@@ -134,6 +134,9 @@ public:
     TResult GetContext(TContext& context) override;
     bool PrepareContext(std::function<void()> ready) override;
     TResult SetContext(const TContext& context) override;
+    /// Reads the registers where they are not known yet, and writes those that `change` changed, one command after
+    /// the other's answer, each posted.
+    void PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done) override;
     TResult GetCurrentAddress(TProcAddr& addr) override;
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
@@ -165,6 +168,11 @@ public:
 
     /// Forgets what it knew of the last stop.
     void Invalidate();
+    /// Forgets what it knew of the last stop but the registers, which are what has just been posted to gdb: whatever
+    /// asks gdb from now on hears after them. Who waited for the registers hears from the next ProcessEvents.
+    void ContextPosted(const TContext& context);
+    /// Forgets what a write to the program's memory, just posted to gdb, may change.
+    void MemoryPosted();
     /// gdb's text of a value in a frame (0 the innermost), with strings, class references and dynamic arrays shown as
     /// what they stand for; error holds gdb's reason when it cannot. Fails only when gdb is gone.
     TResult EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
@@ -270,6 +278,10 @@ private:
     /// The register numbers that gdb gives the registers we keep, once asked for; and what it answers for them.
     static std::map<std::string, int, std::less<>>& RegisterNumbers();
     std::string ContextCommand() const;
+    /// PostSetContext once the registers have been asked for `reads` times.
+    void PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done, int reads);
+    /// The commands that give the registers the values of `context` where they differ from `current`.
+    TStrings ContextAssignments(const TContext& context, const TContext& current) const;
     void TakeContext(const TReply& reply);
 
 public:
@@ -327,6 +339,8 @@ public:
     TResult GetThreadIds(std::vector<uint32_t>& ids) override;
     TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
     TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
+    void PostWriteMemory(const TProcAddr& addr, std::vector<uint8_t> bytes,
+                         std::function<void(TResult, uint32_t)> done) override;
     TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
@@ -364,6 +378,9 @@ public:
     /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
     /// Posted while work goes on aside, it is sent once that is over.
     void Post(std::string_view command, TGdbLink::TContinuation then);
+    /// Posts the commands at once, in order; `done` hears from the last one's answer Ok, or the first refusal (then
+    /// the session's last error, as `failure`), or that gdb has gone.
+    void PostAll(const TStrings& commands, TKernelError failure, std::function<void(TResult)> done);
     /// Runs work on a thread of its own and answers deferred: once it is over, ProcessEvents hands what it filled in
     /// to ApiComplete, as the completion of kind `kind` with the call's own number. Meanwhile the process is busy
     /// evaluating, ProcessEvents delivers nothing else, and a command from any other thread is refused rather than
@@ -374,6 +391,8 @@ public:
                   std::function<void(bool)> finished = {});
     /// Calls `call` from ProcessEvents once the work aside is over; at once where none goes on.
     void AfterAside(std::function<void()> call);
+    /// Calls `call` from the next ProcessEvents.
+    void Later(std::function<void()> call);
     /// Whether work goes on aside and the calling thread is not the one that does it.
     bool AsideElsewhere() const;
     TResult Fail(TKernelError error, std::string text);
@@ -482,7 +501,6 @@ private:
     /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
     /// hold them in turn.
     void DropParts();
-    void Later(std::function<void()> call);
     TBreakpoint* FindBreakpoint(int number);
     bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);
     bool HandleException(TThread& thread);

@@ -405,6 +405,54 @@ TResult TProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t*
     return Ok;
 }
 
+void TProc::PostWriteMemory(const TProcAddr& addr, std::vector<uint8_t> bytes,
+                            std::function<void(TResult, uint32_t)> done) {
+    const auto count = static_cast<uint32_t>(bytes.size());
+    const std::string text(bytes.begin(), bytes.end());
+    // What is read from now on is asked for after the write, which gdb answers first.
+    ForgetInstructions();
+    for (const auto& [id, thread] : FThreads)
+        thread->MemoryPosted();
+    PostAll({Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(text))},
+            TKernelError::MemoryAccess, [count, done](TResult result) {
+                if (done)
+                    done(result, IsOk(result) ? count : 0);
+            });
+}
+
+void TProc::PostAll(const TStrings& commands, TKernelError failure, std::function<void(TResult)> done) {
+    if (commands.empty()) {
+        if (done)
+            done(Ok);
+        return;
+    }
+    // Sent at once, in order, so that whatever is asked after them is answered after them too. The first failure is
+    // the one told, and the session's last error once the last has answered.
+    struct TOutcome {
+        TKernelError Error{};
+        std::string Text;
+    };
+    auto outcome = std::make_shared<std::optional<TOutcome>>();
+    for (size_t index = 0; index < commands.size(); ++index) {
+        const bool last = index + 1 == commands.size();
+        Post(commands[index], [owner = TWeak<TProc>(this), outcome, failure, last,
+                               done = last ? done : nullptr](std::optional<TReply> reply) {
+            TProc* proc = owner.Get();
+            if (!*outcome && (!reply || !reply->Done()))
+                *outcome = reply ? TOutcome{failure, reply->Error()}
+                                 : TOutcome{TKernelError::KernelGone,
+                                            Format("The debugger ended unexpectedly (%s)",
+                                                   proc && proc->FLink ? proc->FLink->GoneReason() : "not started")};
+            if (!last || !done)
+                return;
+            if (!*outcome)
+                done(Ok);
+            else
+                done(proc ? proc->Fail((*outcome)->Error, (*outcome)->Text) : ErrorResult((*outcome)->Error));
+        });
+    }
+}
+
 TResult TProc::GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) {
     if (TLinkUnit* found = FindUnit(linkUnitId)) {
         unit = Ref<IVornLinkUnit>(found);

@@ -119,6 +119,27 @@ void TThread::Invalidate() {
     FStopAddr.reset();
 }
 
+void TThread::MemoryPosted() {
+    // The registers stay what they are, and who waits for them or for the call stack hears as asked; the call stack
+    // and what properties answered are read again, after the write.
+    if (FCallStackWaiters.empty()) {
+        FFrames.reset();
+        FCallStackAsked = false;
+    }
+    FFieldsOfSelf.clear();
+    FPropertiesRead.clear();
+}
+
+void TThread::ContextPosted(const TContext& context) {
+    auto waiters = std::exchange(FContextWaiters, {});
+    Invalidate();
+    FContext = context;
+    FContext->CurrAddr = GetNativeProcAddr((*FContext)[TRegister::RIP]);
+    for (auto& waiter : waiters)
+        if (waiter)
+            FProc.Later(std::move(waiter));
+}
+
 TResult TThread::GetCurrentAddress(TProcAddr& addr) {
     if (FStopAddr) {
         addr = *FStopAddr;
@@ -285,23 +306,12 @@ void TThread::ReadFramesLater(std::function<void(bool)> done) {
                });
 }
 
-TResult TThread::SetContext(const TContext& context) {
-    TContext current;
-    if (const TResult result = GetContext(current); !IsOk(result))
-        return result;
-    for (size_t i = 0; i < std::size(GdbRegisterNames); ++i) {
-        if (context.Regs[i] == current.Regs[i])
-            continue;
-        // An assignment in C terms: the frame's own language may spell it otherwise.
-        FProc.Send("-gdb-set language c");
-        TResult result;
-        FProc.Send(
-            Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i], Hex(context.Regs[i])),
-            TKernelError::ModifyFailed, &result);
-        FProc.Send("-gdb-set language auto");
-        if (!IsOk(result))
-            return result;
-    }
+TStrings TThread::ContextAssignments(const TContext& context, const TContext& current) const {
+    TStrings commands;
+    for (size_t i = 0; i < std::size(GdbRegisterNames); ++i)
+        if (context.Regs[i] != current.Regs[i])
+            commands.push_back(
+                Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i], Hex(context.Regs[i])));
     std::vector<std::string> assignments;
     for (size_t i = 0; i < context.Xmm.size(); ++i) {
         if (context.Xmm[i] == current.Xmm[i])
@@ -313,17 +323,73 @@ TResult TThread::SetContext(const TContext& context) {
     }
     if (context.Mxcsr != current.Mxcsr)
         assignments.push_back(Format("$mxcsr=%u", context.Mxcsr));
-    for (const auto& assignment : assignments) {
+    for (const auto& assignment : assignments)
+        commands.push_back(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)));
+    return commands;
+}
+
+TResult TThread::SetContext(const TContext& context) {
+    TContext current;
+    if (const TResult result = GetContext(current); !IsOk(result))
+        return result;
+    for (const auto& command : ContextAssignments(context, current)) {
+        // An assignment in C terms: the frame's own language may spell it otherwise.
         FProc.Send("-gdb-set language c");
         TResult result;
-        FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
-                   TKernelError::ModifyFailed, &result);
+        FProc.Send(command, TKernelError::ModifyFailed, &result);
         FProc.Send("-gdb-set language auto");
         if (!IsOk(result))
             return result;
     }
     Invalidate();
     return Ok;
+}
+
+void TThread::PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done) {
+    PostSetContext(std::move(change), std::move(done), 0);
+}
+
+void TThread::PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done, int reads) {
+    if (!FProc.LinkAlive() || FProc.Running())
+        return IVornThread::PostSetContext(std::move(change), std::move(done));
+    // The registers as they are come first, read without waiting where they are not known. Another change that was
+    // waiting for the same reading may have gone first, which then reads them again.
+    constexpr int MaxReads = 3;
+    if (!PrepareContext([owner = TWeak<TThread>(this), change, done, reads] {
+            TThread* thread = owner.Get();
+            if (thread && reads < MaxReads)
+                thread->PostSetContext(change, done, reads + 1);
+            else if (done)
+                done(thread ? thread->FProc.Fail(TKernelError::InvalidRequest, "The registers could not be read")
+                            : ErrorResult(TKernelError::KernelGone));
+        }))
+        return;
+    TContext current;
+    if (const TResult result = GetContext(current); !IsOk(result)) {
+        if (done)
+            done(result);
+        return;
+    }
+    TContext context = current;
+    change(context);
+    TStrings commands = ContextAssignments(context, current);
+    if (commands.empty()) {
+        if (done)
+            done(Ok);
+        return;
+    }
+    // An assignment in C terms: the frame's own language may spell it otherwise, and gets it back whatever came of
+    // them. What is read from now on is asked for after them, which gdb answers first.
+    commands.insert(commands.begin(), "-gdb-set language c");
+    commands.push_back("-gdb-set language auto");
+    ContextPosted(context);
+    FProc.PostAll(commands, TKernelError::ModifyFailed, [owner = TWeak<TThread>(this), done](TResult result) {
+        // What did not go in is read again.
+        if (TThread* thread = owner.Get(); thread && !IsOk(result))
+            thread->Invalidate();
+        if (done)
+            done(result);
+    });
 }
 
 void TThread::TakeFrames(const TReply& reply) {

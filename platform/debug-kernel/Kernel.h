@@ -360,6 +360,16 @@ struct IVornProc : virtual IInterface {
         return true;
     }
     virtual TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) = 0;
+    /// As WriteMemory, for callers that must not wait: where the kernel can, the bytes are sent without waiting and
+    /// `done` hears from ProcessEvents what came of it and how many bytes were written; a failure is then the last
+    /// error. A kernel that cannot writes at once and tells `done` before it returns.
+    virtual void PostWriteMemory(const TProcAddr& addr, std::vector<uint8_t> bytes,
+                                 std::function<void(TResult, uint32_t)> done) {
+        uint32_t written = 0;
+        const TResult result = WriteMemory(addr, static_cast<uint32_t>(bytes.size()), bytes.data(), written);
+        if (done)
+            done(result, written);
+    }
 
     /// A breakpoint at a file and line that the kernel asks of client (GetFn, GetLn).
     virtual TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) = 0;
@@ -430,6 +440,20 @@ struct IVornThread : virtual IInterface {
         return true;
     }
     virtual TResult SetContext(const TContext& context) = 0;
+    /// As SetContext, for callers that must not wait: `change` gets the registers as they are and edits them; where
+    /// the kernel can, the registers are read and written without waiting and `done` hears from ProcessEvents what
+    /// came of it, a failure then being the last error. A kernel that cannot does it at once and tells `done` before
+    /// it returns.
+    virtual void PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done) {
+        TContext context;
+        TResult result = GetContext(context);
+        if (IsOk(result)) {
+            change(context);
+            result = SetContext(context);
+        }
+        if (done)
+            done(result);
+    }
     /// The address of the next instruction: at a stop, without reading the other registers.
     virtual TResult GetCurrentAddress(TProcAddr& addr) = 0;
 

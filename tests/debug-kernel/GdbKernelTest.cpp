@@ -13,6 +13,8 @@ namespace vorn {
 namespace {
 
 using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -474,6 +476,55 @@ TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProg
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), 4, nullptr));
     EXPECT_FALSE(thread->PrepareContext(nullptr));
+}
+
+TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsHasTheChange) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 42);
+    const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(counter);
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+
+    // Registers not read yet are read first; two changes made one after the other both go in, in order, and the
+    // second sees the first.
+    std::vector<TResult> changed;
+    thread->PostSetContext([](TContext& context) { context[TRegister::R14] = 0x1000; },
+                           [&](TResult result) { changed.push_back(result); });
+    thread->PostSetContext([](TContext& context) { context[TRegister::R14] += 0x22; },
+                           [&](TResult result) { changed.push_back(result); });
+    EXPECT_TRUE(changed.empty());
+    // Memory: what is asked for before the answer comes is read after the write.
+    const int32_t written = 4711;
+    std::optional<std::pair<TResult, uint32_t>> wrote;
+    proc->PostWriteMemory(GetNativeProcAddr(*counter), {reinterpret_cast<const uint8_t*>(&written),
+                                                        reinterpret_cast<const uint8_t*>(&written) + sizeof written},
+                          [&](TResult result, uint32_t count) { wrote.emplace(result, count); });
+    EXPECT_FALSE(wrote);
+    int ready = 0;
+    ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), sizeof written, [&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return changed.size() == 2 && wrote && ready == 1; }));
+    EXPECT_THAT(changed, ElementsAre(Ok, Ok));
+    EXPECT_EQ(*wrote, std::make_pair(Ok, uint32_t{sizeof written}));
+    int32_t value = 0;
+    uint32_t done = 0;
+    ASSERT_TRUE(IsOk(proc->ReadMemory(GetNativeProcAddr(*counter), sizeof value, reinterpret_cast<uint8_t*>(&value),
+                                      done)));
+    EXPECT_EQ(value, 4711);
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(Evaluate(*thread, "$r14", "H"), "$1022");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "4711");
+
+    // A write that the program's memory refuses says so, and nothing else changes.
+    wrote.reset();
+    proc->PostWriteMemory(GetNativeProcAddr(0x10), {1, 2}, [&](TResult result, uint32_t count) {
+        wrote.emplace(result, count);
+    });
+    ASSERT_TRUE(WaitFor([&] { return wrote.has_value(); }));
+    EXPECT_TRUE(IsErr(wrote->first));
+    EXPECT_EQ(wrote->second, 0u);
+    EXPECT_THAT(LastError(), Not(IsEmpty()));
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "4711");
 }
 
 TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEvaluationHasAnswered) {

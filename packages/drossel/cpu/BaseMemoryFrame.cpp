@@ -113,9 +113,13 @@ size_t TBaseCPUViewMemoryFrame::ReadMemory(TCpuAddress address, std::span<uint8_
     return count;
 }
 
-size_t TBaseCPUViewMemoryFrame::WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) {
+void TBaseCPUViewMemoryFrame::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes,
+                                          std::function<void(size_t)> written) {
     TCpuDebugger* cpu = Cpu();
-    return cpu && Paused() ? cpu->WriteMemory(address, bytes) : 0;
+    if (cpu && Paused())
+        cpu->WriteMemory(address, std::move(bytes), std::move(written));
+    else
+        written(0);
 }
 
 std::optional<TCpuAddress> TBaseCPUViewMemoryFrame::ReadAddressAt(TCpuAddress address) {
@@ -134,14 +138,16 @@ void TBaseCPUViewMemoryFrame::DumpChangeProcedure(std::string_view initial) {
     const auto bytes = Change(initial, FDumpView->ViewType(), TParseFlag::AlignmentSize);
     if (!bytes)
         return;
-    try {
-        FDumpView->WriteAtSelection(*bytes, [this] {
-            if (TCpuDebugger* cpu = Cpu())
+    FDumpView->WriteAtSelection(
+        *bytes,
+        [frame = QPointer(this)] {
+            if (TCpuDebugger* cpu = frame ? frame->Cpu() : nullptr)
                 cpu->MemoryChanged();
+        },
+        [frame = QPointer(this)](const std::string& why) {
+            if (frame)
+                ShowError(why);
         });
-    } catch (const Exception& error) {
-        ShowError(error.what());
-    }
 }
 
 void TBaseCPUViewMemoryFrame::DumpGotoAddress(std::string_view expression) {

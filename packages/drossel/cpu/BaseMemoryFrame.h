@@ -39,7 +39,7 @@ public:
     virtual void DumpChangeDisplayAs(TViewType type);
 
     size_t ReadMemory(TCpuAddress address, std::span<uint8_t> buffer) override;
-    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) override;
+    void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) override;
 
 protected:
     void DoInternalUpdate(bool follow) override;

@@ -131,15 +131,19 @@ std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) 
     return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 
-size_t TCpuDebugger::WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) {
+void TCpuDebugger::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) {
     TProcess* process = Process();
-    if (!process || bytes.empty())
-        return 0;
+    if (!process || bytes.empty()) {
+        written(0);
+        return;
+    }
+    const size_t wanted = bytes.size();
     try {
-        return std::min(bytes.size(), process->WriteProcessMemory(
-                                          address, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+        process->PostWriteProcessMemory(address, std::move(bytes), [wanted, written](size_t count, const std::string&) {
+            written(std::min(wanted, count));
+        });
     } catch (const std::exception&) {
-        return 0;
+        written(0);
     }
 }
 

@@ -39,8 +39,9 @@ public:
     TTokenValue EvaluateToken(std::string_view token) override;
     /// The bytes that could be read from the start, none where memory cannot be read or the process is managed.
     std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) override;
-    /// How many bytes from the start went in; 0 when the process refused them.
-    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes);
+    /// Writes without waiting for the kernel: `written` hears how many bytes from the start went in, 0 when the
+    /// process refused them.
+    void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written);
     /// Whether ReadMemory answers these bytes without waiting for the kernel; if not, they are asked for and `ready`
     /// hears once they are there.
     bool MemoryReady(TCpuAddress address, size_t size, std::function<void()> ready);

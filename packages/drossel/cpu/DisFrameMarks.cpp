@@ -14,6 +14,7 @@
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
+#include "ui/Dialogs.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
 
@@ -279,14 +280,25 @@ void TDisViewFrame::NewEIP() {
     if (!thread || LayoutProcType() == TCpuProcessType::Win32Managed)
         return;
     const TCpuAddress address = FView->SelectedAddress();
-    vorn::TContext context = thread->GetContext();
-    context[vorn::TRegister::RIP] = address;
-    context.CurrAddr = vorn::GetNativeProcAddr(address);
-    thread->SetContext(context);
-    FView->ClearCache();
-    if (const auto line = FindSourceLine(address))
-        tavrin::MoveEditorCPU(Engine()->InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex),
-                              static_cast<int>(line->Pos.Line));
+    thread->PostChangeContext(
+        [address](vorn::TContext& context) {
+            context[vorn::TRegister::RIP] = address;
+            context.CurrAddr = vorn::GetNativeProcAddr(address);
+        },
+        [frame = QPointer(this), address](const std::string& why) {
+            if (!frame)
+                return;
+            frame->FView->ClearCache();
+            if (!why.empty()) {
+                ShowError(why);
+                return;
+            }
+            if (TDebugger* engine = frame->Engine())
+                if (const auto line = frame->FindSourceLine(address))
+                    tavrin::MoveEditorCPU(
+                        engine->InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex),
+                        static_cast<int>(line->Pos.Line));
+        });
 }
 
 bool TDisViewFrame::DoEditAction() {

@@ -10,6 +10,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
+#include "ui/Dialogs.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 
@@ -162,20 +163,28 @@ void TRegsFlagsViewFrame::InternalChangeRegValue(TRegister reg, TChangeRegType t
     TThread* thread = CurrentThread();
     if (!thread)
         return;
-    vorn::TContext context = thread->GetContext();
-    uint64_t& field = ContextRegister(context, reg);
-    const uint64_t mask = WidthMask(reg);
-    switch (type) {
-        case TChangeRegType::Inc: value = field + 1; break;
-        case TChangeRegType::Dec: value = field - 1; break;
-        case TChangeRegType::Value: break;
-    }
-    // A register narrower than its field keeps the field's other bits.
-    field = (field & ~mask) | (value & mask);
-    if (reg == TRegister::Rip)
-        context.CurrAddr = vorn::GetNativeProcAddr(field);
-    thread->SetContext(context);
+    thread->PostChangeContext(
+        [reg, type, value](vorn::TContext& context) mutable {
+            uint64_t& field = ContextRegister(context, reg);
+            const uint64_t mask = WidthMask(reg);
+            switch (type) {
+                case TChangeRegType::Inc: value = field + 1; break;
+                case TChangeRegType::Dec: value = field - 1; break;
+                case TChangeRegType::Value: break;
+            }
+            // A register narrower than its field keeps the field's other bits.
+            field = (field & ~mask) | (value & mask);
+            if (reg == TRegister::Rip)
+                context.CurrAddr = vorn::GetNativeProcAddr(field);
+        },
+        [frame = QPointer(this)](const std::string& why) { frame ? frame->ContextWritten(why) : void(); });
+}
+
+void TRegsFlagsViewFrame::ContextWritten(const std::string& why) {
+    // Part of a change may have gone in: the panes show what the registers hold now either way.
     InternalUpdate(false);
+    if (!why.empty())
+        ShowError(why);
 }
 
 void TRegsFlagsViewFrame::RegisterChangeProcedure(std::string_view initial) {
@@ -196,12 +205,14 @@ void TRegsFlagsViewFrame::ToggleFlag(size_t row) {
     TThread* thread = CurrentThread();
     if (!thread || row >= FlagDescriptors.size())
         return;
-    vorn::TContext context = thread->GetContext();
-    TCPUFlags flags;
-    flags.Update(static_cast<uint32_t>(context[vorn::TRegister::EFLAGS]));
-    context[vorn::TRegister::EFLAGS] = (context[vorn::TRegister::EFLAGS] & ~uint64_t{0xFFFFFFFF}) | flags.Toggled(row);
-    thread->SetContext(context);
-    InternalUpdate(false);
+    thread->PostChangeContext(
+        [row](vorn::TContext& context) {
+            TCPUFlags flags;
+            flags.Update(static_cast<uint32_t>(context[vorn::TRegister::EFLAGS]));
+            context[vorn::TRegister::EFLAGS] =
+                (context[vorn::TRegister::EFLAGS] & ~uint64_t{0xFFFFFFFF}) | flags.Toggled(row);
+        },
+        [frame = QPointer(this)](const std::string& why) { frame ? frame->ContextWritten(why) : void(); });
 }
 
 bool TRegsFlagsViewFrame::DoEditAction() {

@@ -54,7 +54,8 @@ public:
     /// The engine's debugger that the pane shows, or none.
     TDebugger* Engine() const;
 
-    /// Changes the register in the current thread: sets it to `value`, or adds or subtracts 1 within its width.
+    /// Changes the register in the current thread: sets it to `value`, or adds or subtracts 1 within its width. The
+    /// pane shows it once the kernel has written it, without waiting meanwhile.
     void InternalChangeRegValue(TRegister reg, TChangeRegType type, uint64_t value = 0);
     /// Asks for the selected register's new value, proposing `initial`.
     void RegisterChangeProcedure(std::string_view initial);
@@ -71,6 +72,8 @@ protected:
 
 private:
     TThread* CurrentThread() const;
+    /// Shows the registers after a change was written, and tells why it was not where it failed.
+    void ContextWritten(const std::string& why);
 
     QWidget* FPanel;
     TRegisterView* FRegisterView;

@@ -96,6 +96,15 @@ vorn::TDebugKernel* DebuggerKernel() {
     return Kernel.Get();
 }
 
+std::string FailureText(vorn::TResult result) {
+    try {
+        vorn::CheckRetVal(result);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
 Ref<vorn::IVornSession> KernelSession() {
     if (!Kernel)
         throw vorn::EVornError("The debugger is not running");

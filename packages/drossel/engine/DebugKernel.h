@@ -24,6 +24,8 @@ enum class TDebugMsg {
 /// There between InitVornSession and DoneVornSession; the first debugger starts it and the last one ends it. The
 /// session itself is made on first use, so that a missing kernel is told when the user asks for it.
 vorn::TDebugKernel* DebuggerKernel();
+/// What the user is told of a kernel's failed result, as CheckRetVal raises it; empty for one that did not fail.
+std::string FailureText(vorn::TResult result);
 /// The session; throws EVornError when the kernel cannot be started.
 Ref<vorn::IVornSession> KernelSession();
 /// The debuggers of this engine, in the order of their creation.

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
@@ -312,6 +313,19 @@ size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes)
     vorn::CheckRetVal(VornProcess().WriteMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(bytes.size()),
                                                 reinterpret_cast<const uint8_t*>(bytes.data()), done));
     return done;
+}
+
+void TProcess::PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> bytes,
+                                      std::function<void(size_t, const std::string&)> done) {
+    if (GetProcType() == vorn::TProcessType::Win32Managed || bytes.empty()) {
+        done(0, {});
+        return;
+    }
+    VornProcess().PostWriteMemory(vorn::GetNativeProcAddr(address), std::move(bytes),
+                                  [self = TWeak<TProcess>(this), done](vorn::TResult result, uint32_t written) {
+                                      if (self.Get())
+                                          done(written, FailureText(result));
+                                  });
 }
 
 bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {

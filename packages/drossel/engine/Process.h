@@ -159,6 +159,10 @@ public:
     /// `ready` hears once they are there.
     bool MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready);
     size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override;
+    /// Writes the bytes without waiting for the kernel: `done` hears, from the kernel's events, how many went in and,
+    /// where not all did, why.
+    void PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> bytes,
+                                std::function<void(size_t, const std::string&)> done);
     bool GetSourceIsDebuggable(std::string_view fileName) override;
     std::vector<int> GetSourceLines(std::string_view fileName) override;
     TOTASourceLocation SourceLocationFromAddress(TOTAAddress address) override;

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
 
@@ -94,6 +95,20 @@ vorn::TProcAddr TThread::GetCurAddr() {
 void TThread::SetContext(const vorn::TContext& context) {
     vorn::CheckRetVal(VornThread().SetContext(context));
     ResetContext();
+}
+
+void TThread::PostChangeContext(std::function<void(vorn::TContext&)> change,
+                                std::function<void(const std::string&)> done) {
+    // What reads the registers meanwhile asks the kernel again, which answers after the change.
+    ResetContext();
+    VornThread().PostSetContext(std::move(change), [self = TWeak<TThread>(this), done](vorn::TResult result) {
+        TThread* thread = self.Get();
+        if (!thread)
+            return;
+        thread->ResetContext();
+        if (done)
+            done(FailureText(result));
+    });
 }
 
 vorn::TCodePos TThread::GetCodePos() {

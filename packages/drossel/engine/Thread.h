@@ -78,6 +78,9 @@ public:
     /// hears once they are there.
     bool ContextReady(std::function<void()> ready);
     void SetContext(const vorn::TContext& context);
+    /// Gives the registers what `change` makes of them without waiting for the kernel: `done` hears, from the
+    /// kernel's events, an empty text once they are written, else why not.
+    void PostChangeContext(std::function<void(vorn::TContext&)> change, std::function<void(const std::string&)> done);
     void ResetContext() { FValidCachedContext = false; }
     vorn::TProcAddr GetCurAddr();
     vorn::TCodePos GetCodePos();

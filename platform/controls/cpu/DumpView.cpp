@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -152,14 +153,25 @@ std::string TDumpView::GetSelectedData() const {
     return {};
 }
 
-void TDumpView::WriteAtSelection(std::span<const uint8_t> bytes, const std::function<void()>& changed) {
-    const size_t written = FSource && !bytes.empty() ? FSource->WriteMemory(FSelectedOffset, bytes) : 0;
-    // Part of a value may have gone in: show what memory holds now either way.
-    RefreshBuffer();
-    if (written > 0 && changed)
-        changed();
-    if (bytes.empty() || written < bytes.size())
-        throw Exception(Format("Memory at address $%x cannot be changed", FSelectedOffset));
+void TDumpView::WriteAtSelection(std::span<const uint8_t> bytes, std::function<void()> changed,
+                                 std::function<void(const std::string&)> failed) {
+    const TCpuAddress at = FSelectedOffset;
+    const auto finish = [view = QPointer(this), at, wanted = bytes.size(), changed = std::move(changed),
+                         failed = std::move(failed)](size_t written) {
+        if (!view)
+            return;
+        // Part of a value may have gone in: show what memory holds now either way.
+        view->RefreshBuffer();
+        if (written > 0 && changed)
+            changed();
+        if ((wanted == 0 || written < wanted) && failed)
+            failed(Format("Memory at address $%x cannot be changed", at));
+    };
+    if (!FSource || bytes.empty()) {
+        finish(0);
+        return;
+    }
+    FSource->WriteMemory(at, {bytes.begin(), bytes.end()}, finish);
 }
 
 void TDumpView::MoveSelection(long elements) {

@@ -23,8 +23,8 @@ public:
     virtual ~IMemorySource() = default;
     /// How many bytes from the start of the buffer could be read at the address.
     virtual size_t ReadMemory(TCpuAddress address, std::span<uint8_t> buffer) = 0;
-    /// How many bytes from the start were written.
-    virtual size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) = 0;
+    /// Writes the bytes; `written` hears how many from the start went in, at once or once the memory has taken them.
+    virtual void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) = 0;
 };
 
 /// Rows of memory as bytes, words, double or quad words, floating-point numbers or characters, with an address column
@@ -66,9 +66,10 @@ public:
     std::string GetSelectedData() const;
     std::string RowText(size_t row) const;
 
-    /// Writes the bytes at the selected element and shows what memory now holds; `changed` runs when at least one
-    /// byte went in. Throws Exception when not every byte could be written.
-    void WriteAtSelection(std::span<const uint8_t> bytes, const std::function<void()>& changed = {});
+    /// Writes the bytes at the selected element and, once the source has written them, shows what memory now holds;
+    /// then `changed` runs when at least one byte went in, and `failed` hears why when not every byte did.
+    void WriteAtSelection(std::span<const uint8_t> bytes, std::function<void()> changed = {},
+                          std::function<void(const std::string&)> failed = {});
 
     /// A key that starts a change: the printable text it typed, or empty for another key. Escape, Enter and
     /// Backspace start none.

@@ -29,13 +29,16 @@ public:
             buffer[count] = FBytes[address + count - 0x1000];
         return count;
     }
-    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) override {
+    /// Writes the first 16 bytes of its memory, and tells how many it wrote once Answer is called.
+    void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) override {
         size_t count = 0;
         for (; count < bytes.size() && address + count >= 0x1000 && address + count < 0x1010; ++count)
             FBytes[address + count - 0x1000] = bytes[count];
-        return count;
+        FAnswer = [count, written] { written(count); };
     }
+    void Answer() { std::exchange(FAnswer, {})(); }
     std::array<uint8_t, 0x100> FBytes;
+    std::function<void()> FAnswer;
 };
 
 class DumpView : public testing::Test {
@@ -59,25 +62,32 @@ TEST_F(DumpView, ShowsUnreadableMemoryAsZerosAndFollowsTheViewType) {
     EXPECT_EQ(view.RowText(1), "00001000 03020100 07060504");
 }
 
-TEST_F(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
+TEST_F(DumpView, APartlyWrittenValueShowsWhatWentInOnceWrittenAndReportsTheFailure) {
     view.SetTopOffset(0x1008);
     view.SetSelectedOffset(0x100E);
     const std::vector<uint8_t> value = {0xAA, 0xBB, 0xCC, 0xDD};
     int changes = 0;
+    std::vector<std::string> failures;
     const auto changed = [&] { ++changes; };
-    EXPECT_THROW(view.WriteAtSelection(value, changed), Exception);
+    const auto failed = [&](const std::string& why) { failures.push_back(why); };
+    view.WriteAtSelection(value, changed, failed);
+    // Until the memory has taken them the view shows what it read before, and nobody hears of a change.
+    EXPECT_EQ(view.RowText(0), "00001008 08 09 0A 0B 0C 0D 0E 0F  ........");
+    EXPECT_EQ(changes, 0);
+    // The selection moves on meanwhile: the failure names the address that was written.
+    view.SetSelectedOffset(0x1009);
+    memory.Answer();
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(failures, std::vector<std::string>{"Memory at address $100E cannot be changed"});
     EXPECT_EQ(view.RowText(0), "00001008 08 09 0A 0B 0C 0D AA BB  ........");
-    try {
-        view.SetSelectedOffset(0x1080);
-        view.WriteAtSelection(value, changed);
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Memory at address $1080 cannot be changed");
-    }
+    view.SetSelectedOffset(0x1080);
+    view.WriteAtSelection(value, changed, failed);
+    memory.Answer();
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(failures.back(), "Memory at address $1080 cannot be changed");
     view.SetSelectedOffset(0x1000);
     view.WriteAtSelection(value);
+    memory.Answer();
     EXPECT_EQ(memory.FBytes[3], 0xDD);
 }
 

@@ -15,8 +15,9 @@ constexpr uint64_t Data = 0x500000, Stack = 0x7fff0000;
 /// A dump pane whose process takes only the first `Writable` bytes of a write.
 class TPartialDumpFrame : public TDumpViewFrame {
 public:
-    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) override {
-        return TDumpViewFrame::WriteMemory(address, bytes.first(std::min(bytes.size(), Writable)));
+    void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) override {
+        bytes.resize(std::min(bytes.size(), Writable));
+        TDumpViewFrame::WriteMemory(address, std::move(bytes), std::move(written));
     }
     size_t Writable = 1;
 };

@@ -84,10 +84,15 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_EQ(pane.GetDisassemblyViewAddress(), next);
     EXPECT_TRUE(pane.IsCurrentAddress(next));
 
+    // A change that the user types reaches the program without waiting, and the pane shows it once it has.
     registers.InternalUpdate(false);
+    const uint64_t changing = vorn::TGdbLink::MainThreadWaits();
     registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Value, 0x1234);
+    registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Inc);
+    EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::R12) == 0x1235; }));
+    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), changing);
     Debugger->CurrentThread()->ResetContext();
-    EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1234u);
+    EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1235u);
 }
 
 TEST_F(TRealCpuTest, ABreakpointToggledInThePaneStopsTheProgramThere) {
