@@ -151,11 +151,18 @@ TResult TProc::PostRun(std::string command) {
 TResult TProc::RunToFirstSource() {
     if (FRunning)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    // The program's main routine is its first code with a source line; once past it this is a plain run.
-    if (auto reply = Send("-break-insert -t main")) {
-        if (const auto number = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")))
-            FStepBreakpoints.insert(static_cast<int>(*number));
-    }
+    if (FRunPosted)
+        return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    // The program's main routine is its first code with a source line; once past it this is a plain run. gdb answers
+    // the breakpoint before it runs, and before it can report the stop there.
+    Post("-break-insert -t main", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || !reply || !reply->Done())
+            return;
+        if (const mi::TValue* bkpt = reply->Result.Results.Find("bkpt"))
+            if (const auto number = ParseNumber(bkpt->Get("number")))
+                proc->FStepBreakpoints.insert(static_cast<int>(*number));
+    });
     return Run();
 }
 

@@ -210,6 +210,10 @@ constexpr std::string_view MainRoutines[] = {"PASCALMAIN", "WinMain", "main", "w
 
 }  // namespace
 
+std::span<const std::string_view> MainRoutineNames() {
+    return MainRoutines;
+}
+
 std::optional<vorn::TProcAddr> GetMainAddress(TProcess& process) {
     for (std::string_view name : MainRoutines)
         if (const auto addr = FindSymbolAddress(process, name); addr && process.FindSourceLine(*addr).FileIndex != 0)

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "drossel/engine/Process.h"
 
@@ -16,6 +18,8 @@ namespace drossel {
 /// The file of a position, found on disk: the kernel's name, else along the source paths, among the open buffers and
 /// the projects' files, else from the user. Empty when none is found.
 std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos);
+/// The names of the routines that may be the main program, the first found with a source line being it.
+std::span<const std::string_view> MainRoutineNames();
 /// The start of the program's main routine, when it has source.
 std::optional<vorn::TProcAddr> GetMainAddress(TProcess& process);
 /// The position of the program's main routine; file 0 when it has none.

@@ -419,9 +419,44 @@ void TThread::Stopped() {
     }
 }
 
+bool TThread::InitialStopReady() {
+    TProcess& process = *FProcess;
+    vorn::IVornProc& kernel = process.VornProcess();
+    // Where the program stands, and for a start that runs to the main program where that begins: each is asked for
+    // without waiting, and the stop is taken again once all have come.
+    std::vector<vorn::TProcAddr> code{GetCurAddr()};
+    if (process.FRunAfterCreate && process.FRunToMain && !process.FRunToFirstSource) {
+        for (std::string_view name : MainRoutineNames())
+            if (const auto addr = FindSymbolAddress(process, name))
+                code.push_back(*addr);
+        if (TLinkUnit* unit = process.Modules().empty() ? nullptr : process.Modules().front()->CurrentLinkUnit())
+            code.push_back(unit->GetEntryPoint());
+    }
+    const auto again = [self = TWeak<TThread>(this)] {
+        if (TThread* thread = self.Get(); thread && thread->FInitialStopWaits > 0 && --thread->FInitialStopWaits == 0)
+            thread->Stopped();
+    };
+    int waits = 0;
+    try {
+        for (const auto& addr : code)
+            if (vorn::IsValidAddr(addr) && !kernel.PrepareCode(addr, again))
+                ++waits;
+        if (!VornThread().PrepareCallStack(again))
+            ++waits;
+    } catch (const std::exception&) {
+        return true;
+    }
+    FInitialStopWaits = waits;
+    return waits == 0;
+}
+
 void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
     TProcess& process = *FProcess;
     TDebugger& debugger = *process.Debugger();
+    if (!InitialStopReady()) {
+        stopHere = false;
+        return;
+    }
     process.FInitialStartup = false;
     process.SetExceptOption();
     process.EvAtInitialStop.Send(&process);

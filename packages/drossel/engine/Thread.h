@@ -114,6 +114,11 @@ public:
 private:
     void Stopped();
     void InitialStop(uint32_t flags, bool& stopHere);
+    /// Whether what the first stop looks at reads without waiting; if not, it is asked for, and the stop is taken
+    /// again once it has come.
+    bool InitialStopReady();
+    /// How many of those readings the first stop still waits for.
+    int FInitialStopWaits = 0;
     void EvalComplete(const vorn::TErrInfo& info);
     void RunToMain(bool& stopHere, const vorn::TCodePos& current);
     void Post(TDebugMsg message);

@@ -288,8 +288,11 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
         } commands[] = {{"F4", "Writeln('third')"}, {"F7", "Writeln('first')"}, {"F8", "Writeln('first')"}};
         for (const auto& [key, line] : commands) {
             TypeBefore("Writeln('third')", "");
+            // The start and its first stop, also where it steps to the first line, wait for no answer of gdb.
+            const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
             Press(key);
             WaitFor(paused);
+            EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits) << key;
             EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
             debugger.Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
