@@ -1,8 +1,10 @@
 #include "drossel/cpu/DataBP.h"
 
 #include "base/Errors.h"
+#include "drossel/cpu/CpuDebugger.h"
 #include "drossel/engine/Breakpoints.h"
 #include "tavrin/debugger/BreakpointDlg.h"
+#include "tavrin/debugger/BreakpointMgr.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -90,11 +92,38 @@ void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
     Apply(breakpoint, after.Properties, breakpoint.GetEnabled());
 }
 
+bool IsDataWatchSet(std::string_view expression) {
+    TDebugger* debugger = CurrentVornDebugger();
+    return debugger && debugger->BkptAddressList().FindDataWatch(expression) >= 0;
+}
+
+void ToggleDataWatch(std::string_view expression, uint64_t size) {
+    TDebugger* debugger = CurrentVornDebugger();
+    if (!debugger)
+        return;
+    TBkptAddressList& list = debugger->BkptAddressList();
+    if (list.FindDataWatch(expression) >= 0)
+        return list.RemoveDataWatch(expression);
+    const auto watch = [owner = TWeak<TDebugger>(debugger), text = std::string(expression)](uint32_t length) {
+        if (TDebugger* debugger = owner.Get())
+            debugger->BkptAddressList().AddDataWatch(text, length, vorn::TAccessType::Write, [](TAddressBreakpoint*) {});
+    };
+    if (size > 0)
+        return watch(static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX)));
+    // A watch whose evaluation told no size: the debugger is asked for it, without waiting.
+    list.ReadDataWatchSize(std::string(expression), [watch](std::optional<uint32_t> length) {
+        if (length)
+            watch(*length);
+    });
+}
+
 void InitDataBP() {
     OnEditDataBreakpoint = EditDataBreakpoint;
+    tavrin::DataWatches = {.IsSet = IsDataWatchSet, .Toggle = ToggleDataWatch};
 }
 void DoneDataBP() {
     OnEditDataBreakpoint = nullptr;
+    tavrin::DataWatches = {};
 }
 
 }  // namespace drossel

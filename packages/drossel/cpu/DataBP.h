@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace drossel {
 
 class TAddressBreakpoint;
@@ -12,7 +15,13 @@ void AddDataBreakpoint(TDebugger& debugger);
 /// what it watches stays as it is.
 void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges);
 
-/// Makes the data breakpoints' Edit open the properties dialog, and undoes that.
+/// "Break When Changed" of a watch: whether the current debugger has a data breakpoint on the expression, and sets
+/// one of the watch's size or takes it away.
+bool IsDataWatchSet(std::string_view expression);
+void ToggleDataWatch(std::string_view expression, uint64_t size);
+
+/// Makes the data breakpoints' Edit open the properties dialog and the watches offer to break when they change, and
+/// undoes that.
 void InitDataBP();
 void DoneDataBP();
 

@@ -330,7 +330,13 @@ void AddRunAndSearchItems(TActionList& list, QMenuBar* mainMenu) {
                                    .Category = "Run",
                                    .Hint = "Add Data Breakpoint",
                                    .Execute = AddDataBreakpointCommand,
-                                   .Enabled = CurrentPaused,
+                                   // What the dialog names is read when the program next lets it be, not waited for.
+                                   .Enabled =
+                                       [] {
+                                           TCpuDebugger* cpu = CurrentCpuDebugger();
+                                           return cpu && cpu->Process() &&
+                                                  IsPausedState(cpu->Process()->GetProcessState());
+                                       },
                                    .Visible = visible},
                                   "RunAddDataBreakpointItem");
     if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddAddressBreakpointItem", addData))

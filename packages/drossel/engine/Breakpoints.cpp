@@ -758,6 +758,25 @@ void TBkptAddressList::ReadDataWatchAddress(std::string expression,
         });
 }
 
+void TBkptAddressList::ReadDataWatchSize(std::string expression, std::function<void(std::optional<uint32_t>)> then) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    TThread* thread = process ? process->CurrentThread() : nullptr;
+    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
+        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
+            debugger->OnShowError(Format("Unable to determine size of '%s'", expression));
+        then(std::nullopt);
+    };
+    if (!thread)
+        return unable();
+    EvaluateLater(*thread, Format("SizeOf(%s)", expression),
+                  [then, unable](const vorn::TEvalResultInfo& info, bool ok) {
+                      const int64_t size = ok ? TryStrToInt64(Trim(info.Result)).value_or(0) : 0;
+                      if (size <= 0 || size > UINT32_MAX)
+                          return unable();
+                      then(static_cast<uint32_t>(size));
+                  });
+}
+
 void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vorn::TAccessType access,
                                     std::function<void(TAddressBreakpoint*)> then) {
     if (length == 0)

@@ -235,6 +235,9 @@ public:
     /// The address that a data breakpoint's expression names now, without waiting: `then` hears it once the kernel has
     /// answered, or none when the expression names none now, which is shown, or there is nobody left to ask.
     void ReadDataWatchAddress(std::string expression, std::function<void(std::optional<vorn::TProcAddr>)> then);
+    /// How many bytes the expression's value takes, without waiting: `then` hears it once the kernel has answered,
+    /// or none where it cannot tell, which is shown.
+    void ReadDataWatchSize(std::string expression, std::function<void(std::optional<uint32_t>)> then);
     int FindDataWatch(std::string_view expression) const;
     void RemoveDataWatch(std::string_view expression);
     /// The user's breakpoints, in order: neither source locations nor module-load breakpoints.

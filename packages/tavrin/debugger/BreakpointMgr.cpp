@@ -9,6 +9,8 @@
 
 namespace tavrin {
 
+TDataWatchHooks DataWatches;
+
 TStrings BreakpointActions(const TOTABreakpointProperties& properties) {
     TStrings actions;
     const auto add = [&](bool applies, std::string text) {

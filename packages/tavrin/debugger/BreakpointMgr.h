@@ -24,6 +24,17 @@ struct IInternalBreakpoint : virtual IInterface {
     virtual bool IsVerified() = 0;
 };
 
+/// Breaking when what a watch's expression names changes: a data breakpoint of the current debugger on the
+/// expression, of the watch's size. The debugger that can set them fills these in at start-up; without it, watches
+/// offer no such breakpoint.
+struct TDataWatchHooks {
+    /// Whether the current debugger has a data breakpoint on the expression.
+    std::function<bool(std::string_view expression)> IsSet;
+    /// Sets one, or takes away the one that is set; the setting goes on without waiting for the program.
+    std::function<void(std::string_view expression, uint64_t size)> Toggle;
+};
+extern TDataWatchHooks DataWatches;
+
 /// What a breakpoint does, as the user reads it: "Break", "Log Message 'x'", ...
 std::vector<std::string> BreakpointActions(const TOTABreakpointProperties& properties);
 

@@ -271,6 +271,80 @@ TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShap
                     ElementsAre("Counter = 65", "Counter = $41", "Counter = 'A'", "Counter = 41 00 00 00",
                                 "Numbers[0] = (7, 8)", "Numbers[1] = ($8, $9)", "Numbers[0] = 07 00 00 00 08 00 00 00",
                                 "Ratio = 0.3333", "Numbers = (7, 8, 9)"));
+    });
+}
+
+TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgramWhereTheyAreWritten) {
+    const std::string program = Write("tally/Tally.spr",
+                                      "program Tally;\n\nvar\n  Total, Count, K: Integer;\n\n"
+                                      "begin\n  Total := 0;\n  Count := 0;\n  for K := 1 to 3 do\n  begin\n"
+                                      "    Total := Total + K;\n    Writeln('Total=', Total);\n"
+                                      "    Count := Count + 1;\n  end;\n  Writeln('Count=', Count);\nend.\n");
+    Run({"-NS", program}, [&] {
+        const int start = LineOf(program, "Total := 0;");
+        DebugMgr->ToggleBreakpoint(program, start);
+        RunToBreakpoint();
+        AddWatches({"Total"});
+        auto& window = Get<TWatchWindow>("WatchWindow");
+        window.Tree().SelectOnly(window.Tree().Child(nullptr, 0));
+        window.Tree().SetFocusedNode(window.Tree().Child(nullptr, 0));
+        TAction& breakItem = Get<TAction>("BreakItem");
+        WaitFor([&] {
+            window.LocalMenu()->Update();
+            return breakItem.isVisible() && breakItem.isEnabled();
+        });
+        EXPECT_FALSE(breakItem.isChecked());
+        ASSERT_TRUE(breakItem.Execute());
+        WaitFor([&] {
+            window.LocalMenu()->Update();
+            return breakItem.isChecked();
+        });
+        DebugMgr->ToggleBreakpoint(program, start);
+
+        // The first write that changes it stops the program, before it prints. A run from a stop is told by what
+        // the program does since, as the state reads stopped until the program runs.
+        const auto stoppedOnceThat = [](const std::function<bool()>& done) {
+            WaitFor([&] { return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+            Settle();
+        };
+        Menu("RunRunItem");
+        stoppedOnceThat([] { return WatchRows() == std::vector<std::string>{"Total = 1"}; });
+        EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=")));
+
+        // A data breakpoint on another variable, from the Run menu: the next write of either stops.
+        ExpectDialog("Add Data Breakpoint", [](QWidget&) {
+            Fill("AddressEdit", "Count");
+            Click("OKButton");
+        });
+        Menu("RunAddDataBreakpointItem");
+        WaitForDialogs();
+        const auto rows = [] {
+            std::vector<std::string> texts;
+            for (const auto& debugger : DebugMgr->GetDebuggers())
+                for (const auto& breakpoint : debugger->GetAdditionalBreakpoints())
+                    if (const auto generic = Supports<IOTAGenericBreakpoint>(breakpoint))
+                        texts.push_back(generic->GetFileNameString() + " " + generic->GetLineString());
+            return texts;
+        };
+        WaitFor([&] { return rows().size() == 2; });
+        EXPECT_THAT(rows(), ElementsAre("Total 4", "Count 4"));
+        Menu("RunRunItem");
+        stoppedOnceThat([] { return ConsoleText().find("Total=1") != std::string::npos; });
+        EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=3")));
+        Screenshot("data-breakpoints");
+
+        // Switched off again from the watch, only the other one stops.
+        window.Tree().SelectOnly(window.Tree().Child(nullptr, 0));
+        window.Tree().SetFocusedNode(window.Tree().Child(nullptr, 0));
+        WaitFor([&] {
+            window.LocalMenu()->Update();
+            return breakItem.isEnabled() && breakItem.isChecked();
+        });
+        ASSERT_TRUE(breakItem.Execute());
+        EXPECT_THAT(rows(), ElementsAre("Count 4"));
+        Menu("RunRunItem");
+        stoppedOnceThat([] { return ConsoleText().find("Total=3") != std::string::npos; });
+        EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=6")));
         EndProcess();
     });
 }

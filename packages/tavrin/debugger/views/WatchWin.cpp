@@ -340,7 +340,31 @@ void TWatchWindow::BuildMenu() {
         const QPoint place = FTree->viewport()->mapToGlobal(FTree->CellRect(node, ValueColumn).bottomLeft());
         PopulateMenuWithExternalViewers(*visualizers, {value, place.x(), place.y()});
     });
-    add({.Name = "BreakItem", .Caption = "Break When &Changed", .Visible = [] { return false; }});
+    // Offered for a watch whose value was read, where the debugger can watch memory.
+    const auto watched = [this] {
+        const PWatchItem watch = GetCurrentWatch();
+        return watch && FTree->FocusedNode() && !FTree->FocusedNode()->Parent() ? watch : nullptr;
+    };
+    add({.Name = "BreakItem",
+         .Caption = "Break When &Changed",
+         .Execute =
+             [watched] {
+                 if (const PWatchItem watch = watched(); watch && DataWatches.Toggle) {
+                     DataWatches.Toggle(watch->Expr, watch->Size);
+                     watch->BPSet = DataWatches.IsSet && DataWatches.IsSet(watch->Expr);
+                 }
+             },
+         .Enabled =
+             [watched, stopped] {
+                 const PWatchItem watch = watched();
+                 return stopped() && watch && watch->Evaluated && !watch->EvalErr;
+             },
+         .Visible = [watched] { return DataWatches.Toggle && DebugMgr->GetCurrentProcess() && watched(); },
+         .Checked =
+             [watched] {
+                 const PWatchItem watch = watched();
+                 return watch && DataWatches.IsSet && DataWatches.IsSet(watch->Expr);
+             }});
     menu->AddSeparator("N4");
     add({.Name = "mnuShowColHeaders",
          .Caption = "Show Column &Headers",
