@@ -369,8 +369,11 @@ public:
     /// (callNumber) once gdb has the program started, or failed to. Then the process reports its first stop.
     TResult Create(const TProcessStart& start, uint16_t callNumber);
     /// Attaches in the background, as Create starts: the call completes once gdb has attached or failed to, and the
-    /// process then reports the stop that attaching makes.
-    TResult Attach(uint32_t osProcessId, uint16_t callNumber);
+    /// process then reports the stop that attaching makes. A child that a debugged program started (`how` Spawned)
+    /// comes held by a stop signal of its own, which it is relieved of when it first runs on.
+    TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how = THowCreated::Attached);
+    /// For a spawned process, whose callbacks the client gives once its attaching has begun.
+    void SetClient(Ref<IProcClient> client) { FClient = std::move(client); }
 
     /// Sends a command; a failure answers the error and becomes the session's last error.
     std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
@@ -494,6 +497,11 @@ private:
     void TakeInstructionLine(uint64_t at, const TReply& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
+    /// gdb holds a child that the program started: with the session's option to debug such programs, it is held
+    /// stopped, let go by this gdb and given to a gdb of its own (TSession::AdoptChild).
+    void OnChildStarted(const std::string& group, uint32_t pid);
+    /// Whether the program ends with its debugger: one that we started, or that one of ours started.
+    bool EndsWithDebugger() const { return FHow == THowCreated::Created || FHow == THowCreated::Spawned; }
     void AnnounceThreads();
     void AddUnit(std::string path, bool hasDebug, uint64_t base);
     void Log(TLogEvent event);
@@ -567,6 +575,10 @@ private:
     int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
     uint32_t FPid = 0;
+    /// The thread group by which gdb knows the program ("i1"); its children have groups of their own.
+    std::string FGroup;
+    /// A spawned process waits for the stop signal that held it while it changed debuggers, which it does not pass on.
+    bool FHeldByStopSignal = false;
     std::string FExeName;
     /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
     uint64_t FStopSerial = 0;
@@ -668,6 +680,10 @@ public:
                           const TProcessStart& start) override;
     TResult AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
                           uint32_t debugAs) override;
+    /// A child of a debugged program, held stopped and let go by its parent's gdb: a gdb of its own attaches to it,
+    /// and the client is told of a spawned process, whose callbacks it gives. Without a client that takes it, the
+    /// child runs on undebugged.
+    void AdoptChild(uint32_t pid);
     TResult GetProcess(uint32_t processId, Ref<IVornProc>& proc) override;
     TResult GetLastError(TErrInfo& info) override;
     TResult EndSession() override;

@@ -18,7 +18,7 @@ TProc::~TProc() {
     FInterfaceReader.reset();
     CancelStart();
     // A program that we started never outlives its debugger; one that we attached to runs on.
-    if (FPid && FHow == THowCreated::Created && !FGone)
+    if (FPid && EndsWithDebugger() && !FGone)
         kill(static_cast<pid_t>(FPid), SIGKILL);
 }
 
@@ -212,7 +212,7 @@ void TProc::EndStopped() {
         if (!proc || proc->FGone || (reply && reply->Done()))
             return;
         // gdb could not end it, or has gone: the system does, and nobody hears of the program again.
-        if (proc->FPid && proc->FHow == THowCreated::Created)
+        if (proc->FPid && proc->EndsWithDebugger())
             kill(static_cast<pid_t>(proc->FPid), SIGKILL);
         proc->Ended(reply ? reply->Error() : std::string("terminated"));
     });
@@ -693,7 +693,7 @@ void TProc::Ended(std::string reason) {
     CancelAside();
     FGone = true;
     FRunning = false;
-    if (FPid && FHow == THowCreated::Created && !FDetached)
+    if (FPid && EndsWithDebugger() && !FDetached)
         kill(static_cast<pid_t>(FPid), SIGKILL);
     if (reason != "exited" && reason != "detached" && reason != "terminated")
         Log({.Type = TLogEventType::DebugOutput, .Text = reason});
@@ -726,12 +726,12 @@ void TProc::Shutdown() {
     const bool awaitStop = FDetachWhenStopped && !FGone && LinkAlive();
     const bool detach = awaitStop || (!FGone && FHow == THowCreated::Attached && LinkAlive());
     FDetached = FDetached || detach || FHow == THowCreated::Attached;
-    if (FPid && FHow == THowCreated::Created && !FGone && !FDetached)
+    if (FPid && EndsWithDebugger() && !FGone && !FDetached)
         kill(static_cast<pid_t>(FPid), SIGKILL);
     // Whatever gdb still does, and its own end, goes on there too.
     if (FLink) {
         FLink->Disown();
-        LetGo(std::move(FLink), detach, awaitStop, FHow == THowCreated::Created ? FPid : 0);
+        LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0);
     }
     FGone = true;
     FRunning = false;

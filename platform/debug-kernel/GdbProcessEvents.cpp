@@ -98,6 +98,16 @@ void TProc::OnRecord(const mi::TRecord& record) {
     }
     if (record.Kind != mi::TRecordKind::Notify)
         return;
+    // A child that the program started is a thread group of its own, which is not this process's.
+    const std::string group =
+        record.Class.starts_with("thread-group") ? results.Get("id") : results.Get("group-id", results.Get("thread-group"));
+    if (record.Class == "thread-group-started" && FGroup.empty())
+        FGroup = group;
+    if (!group.empty() && group != FGroup) {
+        if (record.Class == "thread-group-started")
+            OnChildStarted(group, static_cast<uint32_t>(ParseNumber(results.Get("pid")).value_or(0)));
+        return;
+    }
     if (record.Class == "thread-group-started") {
         FPid = ParseNumber(results.Get("pid")).value_or(FPid);
         TProcAddr base;
@@ -181,6 +191,23 @@ void TProc::OnThreadCreated(uint32_t id) {
         AnnounceThreads();
 }
 
+void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
+    if (pid == 0 || FSession.Option(TOptionCode::MonitorSpawnedProcs) == 0) {
+        Post("-target-detach " + mi::QuoteWord(group), [](std::optional<TReply>) {});
+        return;
+    }
+    // Held by a stop signal, the child stays where it is while it changes debuggers: gdb lets it go, and the signal
+    // keeps it there until the next gdb has attached.
+    kill(static_cast<pid_t>(pid), SIGSTOP);
+    Post("-target-detach " + mi::QuoteWord(group), [owner = TWeak<TProc>(this), pid](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (proc && reply && reply->Done())
+            return proc->FSession.AdoptChild(pid);
+        // It was not let go: gdb ends it with the program, or has gone, and with it its hold.
+        kill(static_cast<pid_t>(pid), SIGCONT);
+    });
+}
+
 void TProc::AnnounceThreads() {
     if (!FClient)
         return;
@@ -228,6 +255,12 @@ TBreakpoint* TProc::FindBreakpoint(int number) {
 void TProc::OnStopped(const mi::TValue& results) {
     FRunning = false;
     const std::string reason = results.Get("reason");
+    if (FHeldByStopSignal && reason == "signal-received" && results.Get("signal-name") == "SIGSTOP") {
+        // The signal that held a spawned process while it changed debuggers: it runs on without it.
+        FHeldByStopSignal = false;
+        PostRun("-interpreter-exec console \"signal 0\"");
+        return;
+    }
     if (FDetachWhenStopped && !reason.starts_with("exited")) {
         DetachStopped();
         return;

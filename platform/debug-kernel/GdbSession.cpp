@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -121,6 +122,33 @@ TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, TH
     const uint16_t call = FLastCall;
     return StartProcess(processId, std::move(client), host,
                         [&](TProc& proc) { return proc.Attach(osProcessId, call); });
+}
+
+void TSession::AdoptChild(uint32_t pid) {
+    const auto client = Client();
+    uint32_t processId = 0;
+    const uint16_t call = NextCall();
+    const TResult result = client && !FEnded ? StartProcess(processId, nullptr, LocalHost,
+                                                            [&](TProc& proc) {
+                                                                return proc.Attach(pid, call, THowCreated::Spawned);
+                                                            })
+                                             : ErrorResult(static_cast<uint16_t>(TKernelError::NotInitialized));
+    const auto found = std::ranges::find_if(FProcs, [&](const auto& proc) { return proc->GetId() == processId; });
+    if ((!IsOk(result) && !IsDeferred(result)) || found == FProcs.end()) {
+        kill(static_cast<pid_t>(pid), SIGCONT);
+        return;
+    }
+    const Ref<TProc> proc = *found;
+    Ref<IProcClient> spawned;
+    Guarded([&] { spawned = client->ProcSpawn(proc); });
+    if (spawned) {
+        proc->SetClient(std::move(spawned));
+        return;
+    }
+    // Nobody debugs it: it runs on as it would have without us.
+    proc->Shutdown();
+    std::erase(FProcs, proc);
+    kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
 TResult TSession::GetProcess(uint32_t processId, Ref<IVornProc>& proc) {

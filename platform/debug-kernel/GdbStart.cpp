@@ -27,6 +27,9 @@ void TProc::SetUp(const TProcessStart& start) {
     for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
                                 "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
         FLink->Command(Format("-gdb-set %s", setting));
+    // The programs that the program starts are held by gdb rather than let go, so that they can be debugged too.
+    if (FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
+        FLink->Command("-gdb-set detach-on-fork off");
     // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
     if (FHow == THowCreated::Created)
         FLink->Command("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
@@ -153,8 +156,9 @@ void TProc::FinishStart() {
         Guarded([&] { client->ApiComplete(info); });
 }
 
-TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber) {
-    FHow = THowCreated::Attached;
+TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how) {
+    FHow = how;
+    FHeldByStopSignal = how == THowCreated::Spawned;
     if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {

@@ -18,7 +18,7 @@ public:
         Events.push_back("api complete");
         Completions.push_back(info);
     }
-    Ref<IProcClient> ProcSpawn(const Ref<IVornProc>&) override { return nullptr; }
+    Ref<IProcClient> ProcSpawn(const Ref<IVornProc>& proc) override { return OnSpawn ? OnSpawn(proc) : nullptr; }
     void ProcObjectDeleted(const Ref<IVornProc>&) override { Events.push_back("deleted"), Deleted = true; }
     void HostDisconnected(THostId) override {}
     void EventsPending() override { Pending.Set(); }
@@ -56,6 +56,8 @@ public:
         return created && OnLinkUnit ? OnLinkUnit(id) : nullptr;
     }
 
+    /// The callbacks of a process that a debugged program started, when the test debugs it.
+    std::function<Ref<IProcClient>(const Ref<IVornProc>& proc)> OnSpawn;
     /// The callbacks of a link unit, when the test wants some.
     std::function<Ref<ILinkUnitClient>(uint32_t id)> OnLinkUnit;
 

@@ -1234,6 +1234,56 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     EXPECT_FALSE(child.Wait(TMilliseconds(0)));
 }
 
+TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOptionAsks) {
+    const auto followed = [&](bool follow) {
+        ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = follow ? -1 : 0})));
+        Ref<IVornProc> child;
+        const auto childClient = New<TRecorder>();
+        Client->OnSpawn = [&](const Ref<IVornProc>& proc) -> Ref<IProcClient> {
+            child = proc;
+            return childClient;
+        };
+        Printed.clear();
+        const auto proc = Start("spawner");
+        ASSERT_TRUE(IsOk(proc->Run()));
+        if (!follow) {
+            EXPECT_TRUE(WaitForOutput("child ended with 3"));
+            EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+            EXPECT_FALSE(child);
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return child && childClient->Stops > 0; })) << Join(Client->Events, ", ");
+        TProcessType type{};
+        THowCreated how{};
+        uint32_t debugAs = 0;
+        child->GetProcessInfo(type, how, debugAs);
+        EXPECT_EQ(how, THowCreated::Spawned);
+        uint32_t childPid = 0, parentPid = 0;
+        TProcAddr base;
+        child->GetOsProcessInfo(childPid, base);
+        proc->GetOsProcessInfo(parentPid, base);
+        EXPECT_EQ(ParentOf(childPid), parentPid);
+
+        // It runs on into its own program, and stops there at a breakpoint of its own; its parent waits meanwhile.
+        auto breakpoint = New<TBreakpointClient>(Source("spawner"), 10);
+        Ref<IVornSrcBkPt> bkpt;
+        ASSERT_TRUE(IsOk(child->NewSourceBreakpoint(breakpoint, bkpt))) << LastError();
+        const int stops = childClient->Stops;
+        ASSERT_TRUE(IsOk(child->Run())) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return childClient->Stops > stops; })) << Join(childClient->Events, ", ");
+        EXPECT_EQ(breakpoint->Hits, 1);
+        EXPECT_FALSE(Client->Gone);
+        EXPECT_THAT(Printed, Not(HasSubstr("child here")));
+        ASSERT_TRUE(IsOk(child->Run()));
+        EXPECT_TRUE(WaitForOutput("child ended with 3")) << Printed;
+        EXPECT_TRUE(WaitFor([&] { return childClient->Gone && Client->Deleted; }));
+    };
+    followed(true);
+    Client = New<TRecorder>();
+    Session->RegisterClient(Client, 1);
+    followed(false);
+}
+
 TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});

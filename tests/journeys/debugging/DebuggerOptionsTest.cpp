@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "controls/VirtualTree.h"
+
 #include "base/Scope.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
@@ -14,6 +16,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr char NativeArea[] = "Debugger Options.Olvanta Debuggers";
 constexpr char ExceptionsArea[] = "Debugger Options.Olvanta Debuggers.Language Exceptions";
@@ -175,6 +178,51 @@ TEST_F(DebuggerOptions, IgnoringATypeWhenAskedRunsThroughAndHoldsAfterARestart) 
         ASSERT_TRUE(Compile()) << BuildMessages();
         EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at the exception that the user ignores";
         WaitFor([&] { return output().find("done") != std::string::npos; });
+    });
+}
+
+TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsStopsAtItsBreakpointInTheIde) {
+    const std::string program = Write("spawner/Spawner.spr",
+                                      "program Spawner;\n\nuses\n  SysUtils;\n\n"
+                                      "procedure ChildWork;\nbegin\n  Writeln('child here');\nend;\n\n"
+                                      "begin\n  if ParamStr(1) = 'child' then\n  begin\n    ChildWork;\n    Halt(3);\n"
+                                      "  end;\n  Writeln('child ended with ', ExecuteProcess(ParamStr(0), ['child']));\n"
+                                      "end.\n");
+    const auto output = [] { return Get<QPlainTextEdit>("ConsoleOutput").toPlainText().toStdString(); };
+    Run({"-NS", program}, [&] {
+        InOptions(NativeArea, [](TBaseOptionsForm&) {
+            EXPECT_FALSE(Get<QCheckBox>("cbDebugSpawnedProcesses").isChecked());
+            Click("cbDebugSpawnedProcesses");
+            Click("OKButton");
+        });
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string text = ReadFile(program);
+        const int line = static_cast<int>(std::count(text.begin(), text.begin() + text.find("Writeln('child here')"),
+                                                     '\n')) + 1;
+        DebugMgr->ToggleBreakpoint(program, line);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Menu("RunRunItem");
+        // The child stops at the breakpoint, under the IDE, as its current process; its parent waits for it.
+        WaitFor([&] {
+            drossel::TProcess* current = debugger.CurrentProcess();
+            return debugger.Processes().size() == 2 && current && current->GetExeName() == "Spawned Process" &&
+                   current->GetProcessState() == TOTAProcessState::Stopped;
+        });
+        Settle();
+        EXPECT_EQ(debugger.CurrentProcess()->GetStateString(), "Spawned");
+        EXPECT_EQ(DebugMgr->GetProcessCount(), 2);
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return tree.RootNodeCount() >= 2 && !tree.OnGetText(*tree.Child(nullptr, 0), 0).empty(); });
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), Format("Spawner.ChildWork, line %d", line));
+        EXPECT_THAT(output(), Not(HasSubstr("child here")));
+        Screenshot("spawned-process-stopped");
+
+        // Run on: the child ends with its code, and its parent after it.
+        Menu("RunRunItem");
+        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return output().find("child ended with 3") != std::string::npos; });
+        EXPECT_THAT(output(), HasSubstr("child here"));
     });
 }
 
