@@ -497,6 +497,9 @@ private:
     void TakeInstructionLine(uint64_t at, const TReply& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
+    /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the
+    /// old one go, and the new program is the first unit.
+    void TakeNewProgram(std::string path);
     /// gdb holds a child that the program started: with the session's option to debug such programs, it is held
     /// stopped, let go by this gdb and given to a gdb of its own (TSession::AdoptChild).
     void OnChildStarted(const std::string& group, uint32_t pid);

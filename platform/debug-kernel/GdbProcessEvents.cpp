@@ -208,6 +208,21 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
     });
 }
 
+void TProc::TakeNewProgram(std::string path) {
+    ForgetInstructions();
+    FLineTables.clear();
+    FRoutineNames.reset();
+    for (const auto& unit : std::vector(FUnits)) {
+        Log({.Type = TLogEventType::ModuleUnload, .Text = unit->Path()});
+        if (FEvaluatorClient)
+            FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), false);
+    }
+    FUnits.clear();
+    FExeName = std::move(path);
+    Log({.Type = TLogEventType::ModuleLoad, .Text = FExeName, .HasDbgInfo = true});
+    AddUnit(FExeName, true, 0);
+}
+
 void TProc::AnnounceThreads() {
     if (!FClient)
         return;
@@ -259,6 +274,11 @@ void TProc::OnStopped(const mi::TValue& results) {
         // The signal that held a spawned process while it changed debuggers: it runs on without it.
         FHeldByStopSignal = false;
         PostRun("-interpreter-exec console \"signal 0\"");
+        return;
+    }
+    if (reason == "exec") {
+        TakeNewProgram(results.Get("new-exec"));
+        PostRun("-exec-continue");
         return;
     }
     if (FDetachWhenStopped && !reason.starts_with("exited")) {

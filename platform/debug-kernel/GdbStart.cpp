@@ -191,6 +191,10 @@ void TProc::AttachInBackground(uint32_t osProcessId) {
             return;
         }
         FPid = osProcessId;
+        // A child that a program started mostly goes on to run another program; the stop there lets this gdb's
+        // units follow it, and the program runs on.
+        if (FHow == THowCreated::Spawned)
+            FLink->Command("-interpreter-exec console \"catch exec\"");
         char path[4096];
         const std::string link = Format("/proc/%d/exe", osProcessId);
         const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);

@@ -1284,6 +1284,46 @@ TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOp
     followed(false);
 }
 
+TEST_F(GdbKernel, ASpawnedChildThatRunsAnotherProgramStopsInThatProgramsSource) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = -1})));
+    const std::string other = Compile("echo");
+    Ref<IVornProc> child;
+    const auto childClient = New<TRecorder>();
+    Client->OnSpawn = [&](const Ref<IVornProc>& proc) -> Ref<IProcClient> {
+        child = proc;
+        return childClient;
+    };
+    const auto proc = Start("spawner", "\"" + other + "\"");
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitFor([&] { return child && childClient->Stops > 0; })) << Join(Client->Events, ", ");
+    auto breakpoint = New<TBreakpointClient>(Source("echo"), 9);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(child->NewSourceBreakpoint(breakpoint, bkpt))) << LastError();
+    const int stops = childClient->Stops;
+    ASSERT_TRUE(IsOk(child->Run())) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return childClient->Stops > stops; })) << Join(childClient->Events, ", ");
+    EXPECT_EQ(breakpoint->Hits, 1);
+    // The program's units are the new program's, and the stop is in its source.
+    TStrings programs;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        Ref<IVornLinkUnit> unit;
+        std::string path;
+        int64_t age = 0;
+        if (IsOk(child->GetLinkUnit(id, unit)) && unit && IsOk(unit->GetPathName(path, age)))
+            programs.push_back(ExtractFileName(path));
+    }
+    EXPECT_THAT(programs, Contains("echo"));
+    EXPECT_THAT(programs, Not(Contains("spawner")));
+    EXPECT_THAT(Join(childClient->Events, ", "), HasSubstr("unit 1 deleted"));
+    Ref<IVornThread> thread;
+    ASSERT_TRUE(IsOk(child->GetThread(childClient->Threads.front(), thread)));
+    EXPECT_EQ(Where(*child, *thread), "echo.pas:9");
+    EXPECT_TRUE(WaitForOutput("param 1: from spawner")) << Printed;
+    ASSERT_TRUE(IsOk(child->Run()));
+    Terminal.Write("line\n");
+    EXPECT_TRUE(WaitForOutput("other ended with 0")) << Printed;
+}
+
 TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});

@@ -1,6 +1,6 @@
 program spawner;
 
-{ Starts itself again as its child, which prints and ends with an exit code of its own. }
+{ Starts itself again as its child, which prints and ends with an exit code of its own; or, given a program, that one. }
 
 uses
   SysUtils;
@@ -16,5 +16,8 @@ begin
     ChildWork;
     Halt(3);
   end;
-  Writeln('child ended with ', ExecuteProcess(ParamStr(0), ['child']));
+  if ParamCount > 0 then
+    Writeln('other ended with ', ExecuteProcess(ParamStr(1), ['from spawner']))
+  else
+    Writeln('child ended with ', ExecuteProcess(ParamStr(0), ['child']));
 end.
