@@ -372,6 +372,8 @@ public:
     /// process then reports the stop that attaching makes. A child that a debugged program started (`how` Spawned)
     /// comes held by a stop signal of its own, which it is relieved of when it first runs on.
     TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how = THowCreated::Attached);
+    /// Whether gdb holds the programs that this one starts from now on, as the session's option has changed.
+    void FollowChildren(bool on);
     /// For a spawned process, whose callbacks the client gives once its attaching has begun.
     void SetClient(Ref<IProcClient> client) { FClient = std::move(client); }
 

@@ -250,6 +250,11 @@ TResult TSession::GetOption(TOption& option) {
 TResult TSession::SetOption(const TOption& option) {
     switch (option.Code) {
         case TOptionCode::MonitorSpawnedProcs:
+            if (Option(option.Code) != option.Value)
+                for (const auto& proc : FProcs)
+                    proc->FollowChildren(option.Value != 0);
+            FOptions[option.Code] = option.Value;
+            return Ok;
         case TOptionCode::DefaultEvaluator:
         case TOptionCode::DebugPrivilege:
         case TOptionCode::HardwareWatchpoints: FOptions[option.Code] = option.Value; return Ok;

@@ -35,6 +35,12 @@ void TProc::SetUp(const TProcessStart& start) {
         FLink->Command("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
 }
 
+void TProc::FollowChildren(bool on) {
+    // A program that is still starting reads the option as it is set up.
+    if (!FStarter && LinkAlive())
+        Post(Format("-gdb-set detach-on-fork %s", on ? "off" : "on"), [](std::optional<TReply>) {});
+}
+
 TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     FHow = THowCreated::Created;
     FExeName = start.ExeName;

@@ -1235,8 +1235,12 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
 }
 
 TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOptionAsks) {
-    const auto followed = [&](bool follow) {
-        ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = follow ? -1 : 0})));
+    // `late`: the option changes once the program has started.
+    const auto followed = [&](bool follow, bool late) {
+        const auto setOption = [&](bool on) {
+            ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = on ? -1 : 0})));
+        };
+        setOption(late ? !follow : follow);
         Ref<IVornProc> child;
         const auto childClient = New<TRecorder>();
         Client->OnSpawn = [&](const Ref<IVornProc>& proc) -> Ref<IProcClient> {
@@ -1245,6 +1249,8 @@ TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOp
         };
         Printed.clear();
         const auto proc = Start("spawner");
+        if (late)
+            setOption(follow);
         ASSERT_TRUE(IsOk(proc->Run()));
         if (!follow) {
             EXPECT_TRUE(WaitForOutput("child ended with 3"));
@@ -1278,10 +1284,11 @@ TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOp
         EXPECT_TRUE(WaitForOutput("child ended with 3")) << Printed;
         EXPECT_TRUE(WaitFor([&] { return childClient->Gone && Client->Deleted; }));
     };
-    followed(true);
-    Client = New<TRecorder>();
-    Session->RegisterClient(Client, 1);
-    followed(false);
+    for (const auto [follow, late] : {std::pair(true, false), {false, false}, {true, true}, {false, true}}) {
+        Client = New<TRecorder>();
+        Session->RegisterClient(Client, 1);
+        followed(follow, late);
+    }
 }
 
 TEST_F(GdbKernel, ASpawnedChildThatRunsAnotherProgramStopsInThatProgramsSource) {
