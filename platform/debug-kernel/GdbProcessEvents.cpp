@@ -99,8 +99,9 @@ void TProc::OnRecord(const mi::TRecord& record) {
     if (record.Kind != mi::TRecordKind::Notify)
         return;
     // A child that the program started is a thread group of its own, which is not this process's.
-    const std::string group =
-        record.Class.starts_with("thread-group") ? results.Get("id") : results.Get("group-id", results.Get("thread-group"));
+    const std::string group = record.Class.starts_with("thread-group")
+                                  ? results.Get("id")
+                                  : results.Get("group-id", results.Get("thread-group"));
     if (record.Class == "thread-group-started" && FGroup.empty())
         FGroup = group;
     if (!group.empty() && group != FGroup) {

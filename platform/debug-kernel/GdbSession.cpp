@@ -128,11 +128,10 @@ void TSession::AdoptChild(uint32_t pid) {
     const auto client = Client();
     uint32_t processId = 0;
     const uint16_t call = NextCall();
-    const TResult result = client && !FEnded ? StartProcess(processId, nullptr, LocalHost,
-                                                            [&](TProc& proc) {
-                                                                return proc.Attach(pid, call, THowCreated::Spawned);
-                                                            })
-                                             : ErrorResult(static_cast<uint16_t>(TKernelError::NotInitialized));
+    const TResult result = client && !FEnded
+                               ? StartProcess(processId, nullptr, LocalHost,
+                                              [&](TProc& proc) { return proc.Attach(pid, call, THowCreated::Spawned); })
+                               : ErrorResult(static_cast<uint16_t>(TKernelError::NotInitialized));
     const auto found = std::ranges::find_if(FProcs, [&](const auto& proc) { return proc->GetId() == processId; });
     if ((!IsOk(result) && !IsDeferred(result)) || found == FProcs.end()) {
         kill(static_cast<pid_t>(pid), SIGCONT);

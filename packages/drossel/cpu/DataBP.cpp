@@ -106,7 +106,8 @@ void ToggleDataWatch(std::string_view expression, uint64_t size) {
         return list.RemoveDataWatch(expression);
     const auto watch = [owner = TWeak<TDebugger>(debugger), text = std::string(expression)](uint32_t length) {
         if (TDebugger* debugger = owner.Get())
-            debugger->BkptAddressList().AddDataWatch(text, length, vorn::TAccessType::Write, [](TAddressBreakpoint*) {});
+            debugger->BkptAddressList().AddDataWatch(text, length, vorn::TAccessType::Write,
+                                                     [](TAddressBreakpoint*) {});
     };
     if (size > 0)
         return watch(static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX)));

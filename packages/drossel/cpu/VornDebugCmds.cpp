@@ -324,21 +324,21 @@ void AddRunAndSearchItems(TActionList& list, QMenuBar* mainMenu) {
     if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddSourceBreakpointItem", addAddress))
         addBreak->addAction(addAddress);
     tavrin::DebugMgr->RegisterAddBreakpointItem(*addAddress);
-    TAction* addData = AddCommand(list,
-                                  {.Name = "RunAddDataBreakpointCommand",
-                                   .Caption = "&Data Breakpoint...",
-                                   .Category = "Run",
-                                   .Hint = "Add Data Breakpoint",
-                                   .Execute = AddDataBreakpointCommand,
-                                   // What the dialog names is read when the program next lets it be, not waited for.
-                                   .Enabled =
-                                       [] {
-                                           TCpuDebugger* cpu = CurrentCpuDebugger();
-                                           return cpu && cpu->Process() &&
-                                                  IsPausedState(cpu->Process()->GetProcessState());
-                                       },
-                                   .Visible = visible},
-                                  "RunAddDataBreakpointItem");
+    TAction* addData =
+        AddCommand(list,
+                   {.Name = "RunAddDataBreakpointCommand",
+                    .Caption = "&Data Breakpoint...",
+                    .Category = "Run",
+                    .Hint = "Add Data Breakpoint",
+                    .Execute = AddDataBreakpointCommand,
+                    // What the dialog names is read when the program next lets it be, not waited for.
+                    .Enabled =
+                        [] {
+                            TCpuDebugger* cpu = CurrentCpuDebugger();
+                            return cpu && cpu->Process() && IsPausedState(cpu->Process()->GetProcessState());
+                        },
+                    .Visible = visible},
+                   "RunAddDataBreakpointItem");
     if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddAddressBreakpointItem", addData))
         addBreak->addAction(addData);
     tavrin::DebugMgr->RegisterAddBreakpointItem(*addData);

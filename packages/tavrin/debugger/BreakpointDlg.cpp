@@ -120,9 +120,9 @@ namespace {
 std::string_view DialogCaption(TBreakpointDialogMode mode, TBreakpointKind kind) {
     const bool adding = mode == TBreakpointDialogMode::Add;
     switch (kind) {
-    case TBreakpointKind::Address: return adding ? "Add Address Breakpoint" : "Address Breakpoint Properties";
-    case TBreakpointKind::Data: return adding ? "Add Data Breakpoint" : "Data Breakpoint Properties";
-    case TBreakpointKind::Source: break;
+        case TBreakpointKind::Address: return adding ? "Add Address Breakpoint" : "Address Breakpoint Properties";
+        case TBreakpointKind::Data: return adding ? "Add Data Breakpoint" : "Data Breakpoint Properties";
+        case TBreakpointKind::Source: break;
     }
     return adding ? "Add Source Breakpoint" : "Source Breakpoint Properties";
 }
@@ -137,9 +137,9 @@ int DialogHelpContext(TBreakpointDialogMode mode, TBreakpointKind kind) {
 std::string_view DialogName(TBreakpointDialogMode mode, TBreakpointKind kind) {
     const bool modify = mode == TBreakpointDialogMode::Modify;
     switch (kind) {
-    case TBreakpointKind::Address: return modify ? "ModifyAdrBP" : "AddAdrBP";
-    case TBreakpointKind::Data: return modify ? "ModifyDataBP" : "AddDataBP";
-    case TBreakpointKind::Source: break;
+        case TBreakpointKind::Address: return modify ? "ModifyAdrBP" : "AddAdrBP";
+        case TBreakpointKind::Data: return modify ? "ModifyDataBP" : "AddDataBP";
+        case TBreakpointKind::Source: break;
     }
     return modify ? "ModifyBP" : "AddBP";
 }
@@ -148,12 +148,14 @@ std::string_view DialogName(TBreakpointDialogMode mode, TBreakpointKind kind) {
 
 TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode,
                                      const TAddressValidator* validAddress, std::optional<uint32_t> length)
-    : TDialog(DialogCaption(mode, length      ? TBreakpointKind::Data
+    : TDialog(DialogCaption(mode, length         ? TBreakpointKind::Data
                                   : validAddress ? TBreakpointKind::Address
                                                  : TBreakpointKind::Source),
               DialogHelpContext(mode, length || validAddress ? TBreakpointKind::Address : TBreakpointKind::Source)),
       FMode(mode),
-      FKind(length ? TBreakpointKind::Data : validAddress ? TBreakpointKind::Address : TBreakpointKind::Source),
+      FKind(length         ? TBreakpointKind::Data
+            : validAddress ? TBreakpointKind::Address
+                           : TBreakpointKind::Source),
       FValidAddress(validAddress) {
     SetComponentName(this, DialogName(mode, FKind));
     const TOTABreakpointProperties& p = data.Properties;
@@ -198,7 +200,7 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
             unused->hide();
         }
     }
-    const TLayoutItem key = FLength    ? TLayoutItem(Form{{"Addre&ss:", FAddress}, {"&Length:", FLength}})
+    const TLayoutItem key = FLength   ? TLayoutItem(Form{{"Addre&ss:", FAddress}, {"&Length:", FLength}})
                             : address ? TLayoutItem(Form{{"Addre&ss:", FAddress}})
                                       : TLayoutItem(Form{{"&Filename:", FFileName}, {"&Line number:", FLine}});
     SetBody(Column{key,
@@ -265,7 +267,8 @@ bool TBreakpointDialog::ValidContents() {
         return false;
     }
     FPassCount->setEditText(ToQt(Trim(TextOf(FPassCount))));
-    if (FKind == TBreakpointKind::Source && !VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
+    if (FKind == TBreakpointKind::Source &&
+        !VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
         return false;
     if (!VerifyIntInEdit(FPassCount, 0, INT32_MAX, "&Pass count:", TVerifyMsg::IntRange))
         return false;
@@ -335,7 +338,8 @@ std::optional<TDataBreakpointAnswer> ShowDataBreakpointDialog(const TDataBreakpo
     TBreakpointDialog dialog({data.Address, 0, data.Properties}, mode, nullptr, data.Length);
     if (!dialog.Execute())
         return std::nullopt;
-    return TDataBreakpointAnswer{dialog.Result(), {Trim(dialog.AddressText()), dialog.Length(), dialog.Data().Properties}};
+    return TDataBreakpointAnswer{dialog.Result(),
+                                 {Trim(dialog.AddressText()), dialog.Length(), dialog.Data().Properties}};
 }
 
 void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges) {

@@ -149,9 +149,8 @@ TEST_F(TDataBreakpointDialogTest, TheBreakpointListShowsADataBreakpointByItsExpr
     Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "$00404000"};
     Add("Counter", "4");
     Add("$404010", "2");
-    TAddressBreakpoint& code = Debugger->BkptAddressList().Add(TAddressBreakpointKind::User,
-                                                               vorn::GetNativeProcAddr(Line3 + 2), 1,
-                                                               vorn::TAccessType::Execute);
+    TAddressBreakpoint& code = Debugger->BkptAddressList().Add(
+        TAddressBreakpointKind::User, vorn::GetNativeProcAddr(Line3 + 2), 1, vorn::TAccessType::Execute);
     const auto rows = Debugger->GetAdditionalBreakpoints();
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::pair<std::string, std::string>> shown;

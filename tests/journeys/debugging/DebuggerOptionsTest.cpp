@@ -182,12 +182,13 @@ TEST_F(DebuggerOptions, IgnoringATypeWhenAskedRunsThroughAndHoldsAfterARestart) 
 }
 
 TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsStopsAtItsBreakpointInTheIde) {
-    const std::string program = Write("spawner/Spawner.spr",
-                                      "program Spawner;\n\nuses\n  SysUtils;\n\n"
-                                      "procedure ChildWork;\nbegin\n  Writeln('child here');\nend;\n\n"
-                                      "begin\n  if ParamStr(1) = 'child' then\n  begin\n    ChildWork;\n    Halt(3);\n"
-                                      "  end;\n  Writeln('child ended with ', ExecuteProcess(ParamStr(0), ['child']));\n"
-                                      "end.\n");
+    const std::string program =
+        Write("spawner/Spawner.spr",
+              "program Spawner;\n\nuses\n  SysUtils;\n\n"
+              "procedure ChildWork;\nbegin\n  Writeln('child here');\nend;\n\n"
+              "begin\n  if ParamStr(1) = 'child' then\n  begin\n    ChildWork;\n    Halt(3);\n"
+              "  end;\n  Writeln('child ended with ', ExecuteProcess(ParamStr(0), ['child']));\n"
+              "end.\n");
     const auto output = [] { return Get<QPlainTextEdit>("ConsoleOutput").toPlainText().toStdString(); };
     Run({"-NS", program}, [&] {
         InOptions(NativeArea, [](TBaseOptionsForm&) {
@@ -197,8 +198,8 @@ TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsSt
         });
         ASSERT_TRUE(Compile()) << BuildMessages();
         const std::string text = ReadFile(program);
-        const int line = static_cast<int>(std::count(text.begin(), text.begin() + text.find("Writeln('child here')"),
-                                                     '\n')) + 1;
+        const int line =
+            static_cast<int>(std::count(text.begin(), text.begin() + text.find("Writeln('child here')"), '\n')) + 1;
         DebugMgr->ToggleBreakpoint(program, line);
         drossel::TDebugger& debugger = CurrentDebugger();
         Menu("RunRunItem");
