@@ -79,10 +79,15 @@ type
   TItem = class
     Value: Integer;
   end;
+  TSpot = record
+    Mark: Integer;
+  end;
 
 var
   Items: array[1..2] of TItem;
   Current: TItem;
+  Spots: array[1..2] of TSpot;
+  Spot: ^TSpot;
   I: Integer;
 
 begin
@@ -93,12 +98,14 @@ begin
   for I := 1 to 2 do
   begin
     Current := Items[I];
+    Spot := @Spots[I];
     Items[1].Value := Items[1].Value + 10;
+    Spots[1].Mark := Items[1].Value;
     Writeln(Current.Value);
   end;
 end.
 )";
-constexpr int ItemsPrintLine = 22;
+constexpr int ItemsPrintLine = 29;
 
 /// A user who looks into the values of a stopped program.
 struct Inspecting : Hovering {
@@ -228,27 +235,34 @@ TEST_F(Inspecting, ABoundInspectorKeepsToItsObjectWhenTheExpressionLeadsToAnothe
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         StopAt(program, ItemsPrintLine);
-        tavrin::DebugMgr->DoInspect("Current");
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        WaitFor([&] { return Shows(window, "Value = 11"); });
-        window.LocalMenu()->Update();
-        QAction* bind = FindMenuItem(window.LocalMenu(), "BindToLocationItem");
-        ASSERT_NE(bind, nullptr);
-        ASSERT_TRUE(bind->isVisible() && bind->isEnabled());
-        bind->trigger();
-        WaitFor([&] { return window.Bound(); });
-        EXPECT_THAT(window.HeaderText(), testing::StartsWith("Current: "));
-        EXPECT_THAT(window.HeaderText(), testing::EndsWith(" (Bound)"));
-        window.LocalMenu()->Update();
-        EXPECT_FALSE(bind->isEnabled());
+        // An object, and a record that a pointer leads to, each bound in a window of its own.
+        const auto bindInspector = [](const char* expression, const char* row) -> jostrin::TDebugInspector& {
+            tavrin::DebugMgr->DoInspect(expression);
+            WaitFor([expression] {
+                return !jostrin::InspectorWindows().empty() &&
+                       jostrin::InspectorWindows().front()->HeaderText().starts_with(std::string(expression) + ": ");
+            });
+            jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+            WaitFor([&] { return Shows(window, row); });
+            window.LocalMenu()->Update();
+            QAction* bind = FindMenuItem(window.LocalMenu(), "BindToLocationItem");
+            EXPECT_TRUE(bind && bind->isVisible() && bind->isEnabled());
+            bind->trigger();
+            WaitFor([&] { return window.Bound(); });
+            EXPECT_THAT(window.HeaderText(), testing::EndsWith(" (Bound)"));
+            window.LocalMenu()->Update();
+            EXPECT_FALSE(bind->isEnabled());
+            return window;
+        };
+        jostrin::TDebugInspector& object = bindInspector("Current", "Value = 11");
+        jostrin::TDebugInspector& record = bindInspector("Spot^", "Mark = 11");
 
-        // Current is the second item now; the window still shows the first, as it is at this stop.
+        // Current and Spot lead to the second ones now; the windows still show the first, as they are at this stop.
         Continue();
-        WaitFor([&] { return Shows(window, "Value = 21"); });
-        EXPECT_TRUE(window.Bound());
+        WaitFor([&] { return Shows(object, "Value = 21") && Shows(record, "Mark = 21"); });
+        EXPECT_TRUE(object.Bound() && record.Bound());
         tavrin::DebugMgr->DoInspect("Current");
-        WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        WaitFor([] { return jostrin::InspectorWindows().size() == 3; });
         WaitFor([] { return Shows(*jostrin::InspectorWindows().front(), "Value = 2"); });
         EXPECT_FALSE(jostrin::InspectorWindows().front()->Bound());
         tavrin::DebugMgr->Reset();
