@@ -176,8 +176,8 @@ bool TActionItemDragObject::DragOver(const Ref<IDesigner>& designer, const Ref<I
     return DraggedBarItem(designer, target, data).has_value();
 }
 
-void TActionItemDragObject::DragDrop(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x,
-                                     int y, const QMimeData& data) {
+void TActionItemDragObject::DragDrop(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& target, int x, int y,
+                                     const QMimeData& data) {
     const auto dragged = DraggedBarItem(designer, target, data);
     if (!dragged)
         return;

@@ -7,8 +7,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -31,8 +31,8 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"
-#include "ui/Components.h"
 #include "ui/Application.h"
+#include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"

@@ -32,8 +32,8 @@
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
-#include "ui/Images.h"
 #include "ui/DragAndDrop.h"
+#include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -188,8 +188,8 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             return ViewerCount(row) ? ViewerGlyphWidth(*list) : 0;
         };
         list->OnValueMouse = [this, list](const Ref<IProperty>& row, QMouseEvent& event, const QRect& cell) {
-            if (event.type() != QEvent::MouseButtonRelease || event.button() != Qt::LeftButton ||
-                !ViewerCount(*row) || event.pos().x() >= cell.left() + ViewerGlyphWidth(*list))
+            if (event.type() != QEvent::MouseButtonRelease || event.button() != Qt::LeftButton || !ViewerCount(*row) ||
+                event.pos().x() >= cell.left() + ViewerGlyphWidth(*list))
                 return false;
             ViewVisualizerItem();
             return true;
@@ -624,8 +624,8 @@ void TDebugInspector::SelectRow(int index) {
 }
 
 std::string TDebugInspector::HeaderText() const {
-    std::string text = FInstanceType.empty() ? FInstanceName
-                                             : Trim(Format("%s: %s %s", FInstanceName, FInstanceType, FInstanceAddr));
+    std::string text =
+        FInstanceType.empty() ? FInstanceName : Trim(Format("%s: %s %s", FInstanceName, FInstanceType, FInstanceAddr));
     return FBound ? text + " (Bound)" : text;
 }
 

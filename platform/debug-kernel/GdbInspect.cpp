@@ -242,15 +242,15 @@ private:
         static std::atomic<int> bound = 0;
         const std::string variable = Format("$bound%d", ++bound);
         // An object reference is a pointer to its class ("type = ^TITEM = class ...").
-        const auto shape = FProc->Send(Format("-interpreter-exec %s console %s", FThread->Select(FFrame),
-                                              mi::Quote("ptype " + FExpr)));
+        const auto shape = FProc->Send(
+            Format("-interpreter-exec %s console %s", FThread->Select(FFrame), mi::Quote("ptype " + FExpr)));
         const std::string_view type = shape ? TrimView(shape->Console) : std::string_view();
         const std::string_view firstLine = type.substr(0, type.find('\n'));
         const bool reference = FParts.Structured && !FParts.Array && firstLine.starts_with("type = ^") &&
                                firstLine.find("= class") != std::string_view::npos;
-        const auto reply = FProc->Send(
-            Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
-                   mi::Quote(Format(reference ? "%s := %s" : "%s := @(%s)", variable, FExpr))));
+        const auto reply =
+            FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
+                               mi::Quote(Format(reference ? "%s := %s" : "%s := @(%s)", variable, FExpr))));
         if (!reply)
             return FProc->LastErrorText();
         FExpr = reference ? variable : Format("(%s)^", variable);

@@ -316,7 +316,7 @@ TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMe
     };
     TCategoryDragObject dragObject;
     EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag(sActionCategoryAll)));
-    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Edit")));  // no action has it
+    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Edit")));   // no action has it
     EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Save1")));  // an action, which goes as one
     EXPECT_FALSE(dragObject.DragOver(designer, designer->GetRootComponent(), 5, 5, *drag("File")));
     ASSERT_TRUE(dragObject.DragOver(designer, bar, 5, 5, *drag("file")));
