@@ -271,6 +271,7 @@ TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShap
                     ElementsAre("Counter = 65", "Counter = $41", "Counter = 'A'", "Counter = 41 00 00 00",
                                 "Numbers[0] = (7, 8)", "Numbers[1] = ($8, $9)", "Numbers[0] = 07 00 00 00 08 00 00 00",
                                 "Ratio = 0.3333", "Numbers = (7, 8, 9)"));
+        EndProcess();
     });
 }
 
