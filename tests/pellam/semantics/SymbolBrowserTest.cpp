@@ -225,6 +225,35 @@ TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
     EXPECT_EQ(Browser.GetSymbols(overloads[0]).size(), 0u);  // no body: no locals
 }
 
+/// A specialisation's members say what they are for it, `TShape` where the generic has `T`: in the list, in the
+/// parameter hint of a call and in the hint of a name.
+TEST_F(SymbolBrowserTest, AGenericsMembersSayWhatTheyAreForTheSpecialisation) {
+    const std::string head =
+        "unit Main;\n{$mode delphi}\ninterface\nuses Shapes;\ntype\n  TBox<T> = class\n    Value: T;\n"
+        "    procedure Put(const V: T);\n    function Get: T;\n  end;\nimplementation\n"
+        "procedure Run(B: TBox<TShape>);\nbegin\n";
+    auto result = KibitzAt(head + "  B.‹›\nend;\nend.\n");
+    std::map<std::string, std::string> texts;
+    for (const PSymbol s : Browser.GetValidSymbols(result))
+        texts[s->Name] = Browser.GetSymbolText(s, symtext::TypeText);
+    EXPECT_EQ(texts["Value"], "TShape");
+    EXPECT_EQ(texts["Get"], "function: TShape");
+    EXPECT_EQ(texts["Put"], "procedure(const V: TShape)");
+
+    result = KibitzAt(head + "  B.Put(‹›\nend;\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Argument);
+    ASSERT_TRUE(result.Proc);
+    EXPECT_EQ(Browser.GetSymbolText(result.Proc, symtext::Declaration), "procedure Put(const V: TShape)");
+
+    Files[Request.FileName] = head + "  B.Get;\nend;\nend.\n";
+    Request.StopLine = 14;
+    Request.StopCol = 5;
+    const PSymbol get = Browser.FindSymbolAt(Request);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->Name, "Get");
+    EXPECT_EQ(Browser.GetSymbolText(get, symtext::Declaration), "function Get: TShape");
+}
+
 TEST_F(SymbolBrowserTest, WithoutCompiledUnitsTheProjectStillCompletes) {
     Browser.SetCompiledUnits(nullptr);
     const auto result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  ‹›\nend;\nend.\n");

@@ -470,7 +470,13 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     FOverloads.clear();
     int position = 0;
     FResolver = ResolverFor(request, position);
-    return FResolver ? FResolver->SymbolAt(position) : nullptr;
+    if (!FResolver)
+        return nullptr;
+    semantics::TResolver::TTypeArguments bound;
+    const PSymbol symbol = FResolver->SymbolAt(position, &bound);
+    if (symbol && !bound.empty())
+        FTypeArguments[symbol] = std::move(bound);
+    return symbol;
 }
 
 const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
@@ -648,13 +654,11 @@ std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
         return {};
     if (flags == symtext::Name)
         return s->Name;
-    if (flags == symtext::TypeText) {
-        std::lock_guard lock(FLock);
-        const auto bound = FTypeArguments.find(s);
-        const std::string text = TypeTextOf(*s);
-        return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(text, bound->second);
-    }
-    return DeclarationText(*s);
+    // A specialisation's member says what its type parameters stand for there.
+    std::lock_guard lock(FLock);
+    const auto bound = FTypeArguments.find(s);
+    const std::string text = flags == symtext::TypeText ? TypeTextOf(*s) : DeclarationText(*s);
+    return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(text, bound->second);
 }
 
 std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {

@@ -593,8 +593,7 @@ TPositionAnswer TResolver::At(int position) {
         const auto heading = [](TToken k) {
             return k == tk::Procedure || k == tk::Function || k == tk::Constructor || k == tk::Destructor;
         };
-        if (v.TypeName && v.Type && first > 0 && heading(tokens[first - 1].Kind) && !inBody &&
-            amongImplementations) {
+        if (v.TypeName && v.Type && first > 0 && heading(tokens[first - 1].Kind) && !inBody && amongImplementations) {
             answer.Kind = TPositionKind::ProcDecl;
             for (const auto& m : v.Type->Members)
                 if (m.Kind == TSymbolKind::Routine)
@@ -607,17 +606,9 @@ TPositionAnswer TResolver::At(int position) {
         } else if (v.Type) {
             const TCodeType* t = v.Type;
             answer.Symbols = Members(*t, viewer, v.TypeName && t->Kind != TTypeKind::Enumeration && false);
-            for (const TCodeSymbol* m : answer.Symbols) {
-                const TGenericArgs args = v.Args ? ArgsFor(t, v.Args, m->Owner) : nullptr;
-                if (!args)
-                    continue;
-                auto& bound = answer.TypeArguments[m];
-                for (const TGenericArg& arg : *args)
-                    if (const TCodeType* type = arg.Bound.Type) {
-                        const std::string name = type->Symbol ? type->Symbol->Name : type->Name;
-                        bound.emplace_back(arg.Name, name.empty() ? type->Text : name);
-                    }
-            }
+            for (const TCodeSymbol* m : answer.Symbols)
+                if (auto bound = TypeArgumentsOf(v, *m); !bound.empty())
+                    answer.TypeArguments[m] = std::move(bound);
         }
         return answer;
     }
@@ -652,6 +643,10 @@ TPositionAnswer TResolver::At(int position) {
                             overloads = owner.Namespace->Interface.FindAll(name);
                         else if (owner.Type)
                             overloads = MembersNamed(*owner.Type, name);
+                        // A specialisation's routine takes and gives what its parameters stand for there.
+                        for (const TCodeSymbol* overload : overloads)
+                            if (auto bound = TypeArgumentsOf(owner, *overload); !bound.empty())
+                                answer.TypeArguments[overload] = std::move(bound);
                     } else if (calleeStart == calleeEnd - 2 && tokens[calleeStart].Kind == tk::Inherited) {
                         const TValue owner = Evaluate(chain, calleeStart, calleeStart + 1);
                         if (owner.Type)
@@ -842,7 +837,20 @@ std::vector<const TCodeSymbol*> TResolver::Find(std::string_view name, int posit
     return Lookup(chain, name);
 }
 
-const TCodeSymbol* TResolver::SymbolAt(int position) {
+TResolver::TTypeArguments TResolver::TypeArgumentsOf(const TValue& owner, const TCodeSymbol& member) {
+    TTypeArguments bound;
+    const TGenericArgs args = owner.Type && owner.Args ? ArgsFor(owner.Type, owner.Args, member.Owner) : nullptr;
+    if (!args)
+        return bound;
+    for (const TGenericArg& arg : *args)
+        if (const TCodeType* type = arg.Bound.Type) {
+            const std::string name = type->Symbol ? type->Symbol->Name : type->Name;
+            bound.emplace_back(arg.Name, name.empty() ? type->Text : name);
+        }
+    return bound;
+}
+
+const TCodeSymbol* TResolver::SymbolAt(int position, TTypeArguments* typeArguments) {
     const auto& src = *FUnit.Tokens;
     const auto& tokens = src.Tokens();
     size_t i = src.TokenAt(position);
@@ -862,7 +870,11 @@ const TCodeSymbol* TResolver::SymbolAt(int position) {
             found = owner.Namespace->Interface.FindAll(name);
         else if (owner.Type)
             found = MembersNamed(*owner.Type, name);
-        return found.empty() ? nullptr : found.front();
+        if (found.empty())
+            return nullptr;
+        if (typeArguments)
+            *typeArguments = TypeArgumentsOf(owner, *found.front());
+        return found.front();
     }
     const auto found = Lookup(chain, src.TextOf(tokens[end - 1]));
     return found.empty() ? nullptr : found.front();

@@ -26,7 +26,18 @@ void DropForwardDeclarations(std::vector<const TCodeSymbol*>& found);
 /// an expression; a statement; a constant's value; a member's declaration in a class body; a declaration in a
 /// section; the name of a routine whose implementation is being written; a unit's name in a `uses` clause.
 enum class TPositionKind {
-    None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section, ProcDecl, UnitName
+    None,
+    Error,
+    Member,
+    Argument,
+    Type,
+    Expr,
+    Stmt,
+    ConstExpr,
+    ClassDecl,
+    Section,
+    ProcDecl,
+    UnitName
 };
 
 /// What is valid at a position of a unit.
@@ -68,8 +79,12 @@ public:
 
     const TParsedUnit& Unit() const { return FUnit; }
     TPositionAnswer At(int position);
-    /// The symbol that the name at the position refers to (for a declaration to go to), null when unknown.
-    const TCodeSymbol* SymbolAt(int position);
+    /// What the type parameters of a specialised generic's members stand for there, as parameter and type names.
+    using TTypeArguments = std::vector<std::pair<std::string, std::string>>;
+
+    /// The symbol that the name at the position refers to (for a declaration to go to), null when unknown. Where it
+    /// is a member of a specialised generic, `typeArguments` takes what its type parameters stand for.
+    const TCodeSymbol* SymbolAt(int position, TTypeArguments* typeArguments = nullptr);
 
     /// The symbols that a name means at a position, as the scopes there see it (several for overloads).
     std::vector<const TCodeSymbol*> Find(std::string_view name, int position);
@@ -152,6 +167,8 @@ private:
     std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
                                               bool withHelpers);
     TValue Evaluate(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
+    /// What the type parameters of a member of `owner`'s type stand for; empty where that is no specialisation.
+    TTypeArguments TypeArgumentsOf(const TValue& owner, const TCodeSymbol& member);
     TValue ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args = {});
     const TCodeType* ClassOf(const std::string& path, const TCodeUnit* context);
     bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
