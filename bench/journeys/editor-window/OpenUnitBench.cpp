@@ -232,7 +232,10 @@ void OpenLargeUnit(benchmark::State& state) {
     }
 }
 
-// 12 MB is about 1,000,000 lines, within what the parser thread reads for folding and error insight.
+// 12 MB is about 1,000,000 lines, within what the parser thread reads for folding and error insight. Debug build, two
+// runs each, until code insight has read the unit's declarations behind: 675 MB beyond what the IDE held before, when
+// code insight parsed the unit a second time beside the parser thread's parse; 517 MB since it makes its model from
+// that parse (opening 6.8 to 7.9 s either way).
 BENCHMARK(OpenLargeUnit)
     ->Arg(12)
     ->Arg(20)
