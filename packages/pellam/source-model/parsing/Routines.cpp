@@ -226,11 +226,23 @@ TMethodSignature* ParseMethodDecl(TPascalScanner& scanner, TSymbolTable<TMethodS
 }
 
 std::optional<TRepeatedHeading> ParseRepeatedHeading(TPascalScanner& scanner, const TMethodSymbol& method,
-                                                     TMethodKind kind) {
+                                                     TMethodKind kind, const std::function<void()>& brokenParameters) {
     TRepeatedHeading repeated;
     // Operators are overloaded without saying so.
     if (kind != TMethodKind::ClassOperator && !method.IsOverloaded() &&
         !method.Signature().TypeData.Directives.Has(TProcedureDirective::Overload)) {
+        if (brokenParameters && scanner.Token() == '(') {
+            if (!ParseParamList(scanner, ')')) {
+                // It passed over them, with the ";" after them.
+                brokenParameters();
+                TMethodHeading heading{.EndPos = scanner.GetSymbolPos()};
+                heading.Method.Directives = ParseDirectiveRun(scanner);
+                repeated = {&method.Signature(), std::move(heading)};
+                repeated.Signature->ImplHeaderEnd = repeated.Heading.EndPos;
+                return repeated;
+            }
+            scanner.Expect(')');
+        }
         repeated = {&method.Signature(), SkipHeading(scanner)};
     } else if (auto heading = ParseMethodHeading(scanner, kind)) {
         repeated = {method.FindSignature(heading->Method), std::move(*heading)};

@@ -35,9 +35,12 @@ struct TRepeatedHeading {
     /// Its parameters are read only where they tell overloads apart, since otherwise they may be left out.
     TMethodHeading Heading;
 };
-/// Nothing when the parameters cannot be read.
+/// Nothing when the parameters cannot be read where they tell overloads apart. Where they do not, parameters that are
+/// written are still read, and `brokenParameters`, where given, is called for ones that cannot be, after which the
+/// heading is read on as if they were not there.
 std::optional<TRepeatedHeading> ParseRepeatedHeading(TPascalScanner& scanner, const TMethodSymbol& method,
-                                                     TMethodKind kind);
+                                                     TMethodKind kind,
+                                                     const std::function<void()>& brokenParameters = {});
 
 /// Records a heading that started at `start` and has just been read as that of the implementation.
 void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& signature, int start, int namePos);

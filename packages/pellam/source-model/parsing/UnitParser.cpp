@@ -37,10 +37,11 @@ bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
 /// else the only one of that name, still without a body, that has as many parameters, since their types may be
 /// written under other names of the same type, unless either says "overload"; else it is another overload.
 std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
-                                               const TRoutineName& name, bool inInterface, bool unitRoutine) {
+                                               const TRoutineName& name, bool inInterface, bool unitRoutine,
+                                               const std::function<void()>& brokenParameters) {
     TMethodSymbol* method = methods.FindSymbol(name.Name);
     if (method && !(unitRoutine && (inInterface || scanner.Token() == '(')))
-        return ParseRepeatedHeading(scanner, *method, name.Kind);
+        return ParseRepeatedHeading(scanner, *method, name.Kind, brokenParameters);
     auto heading = ParseMethodHeading(scanner, name.Kind);
     if (!heading)
         return std::nullopt;
@@ -419,7 +420,9 @@ void TUnitParser::ParseMethod() {
     const bool isNew = !methods.Contains(name.Name);
     std::optional<TRepeatedHeading> parsed;
     try {
-        parsed = ParseHeadingIn(FScanner, methods, name, FInInterface, !owner);
+        // A method's parameters that cannot be read are reported, and the heading still stands for the method.
+        parsed = ParseHeadingIn(FScanner, methods, name, FInInterface, !owner,
+                                [&] { FOnError(EParseError("Invalid procedure header", name.NamePos)); });
     } catch (const EParseError& error) {
         FOnError(error);
         constexpr TTokenSet Declarations{tk::Type,  tk::Var, tk::Const,     tk::ResourceString, tk::Label,
