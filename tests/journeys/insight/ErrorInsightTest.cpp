@@ -376,6 +376,33 @@ TEST_F(ErrorInsight, TheSyntaxModeOfTheUnitDecidesWhichBranchFpcCompiles) {
     });
 }
 
+TEST_F(ErrorInsight, OfIfAndElseIfTheBranchThatFpcCompilesIsChecked) {
+    // fpc 3.2.2 compiles this program for Linux: the {$ELSEIF} of the types, the {$ELSE} of the statements.
+    constexpr std::string_view Source =
+        "program Branches;\n\n{$mode objfpc}\n\ntype\n{$IF defined(WINDOWS)}\n  TShape = record\n    Handle: Pointer;\n"
+        "  end !!\n{$ELSEIF defined(LINUX) and (FPC_VERSION >= 3)}\n  TShape = record\n"
+        "    Width, Height: Integer;\n  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end !!\n{$ENDIF}\n\n"
+        "var\n  Shape: TShape;\n\nbegin\n{$IF not defined(LINUX) or not declared(Shape)}\n  WriteLn('elsewhere') !!\n"
+        "{$ELSEIF FPC_FULLVERSION < 30000}\n  WriteLn('old') !!\n{$ELSE}\n  Shape.Width := 1;\n{$ENDIF}\n"
+        "  WriteLn(Shape.Width);\nend.\n";
+    Run({"-NS", Write("Branches.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_THAT(ErrorRows(), testing::IsEmpty());
+        // An error typed in each branch that fpc compiles is marked.
+        for (const int line : {12, 29}) {
+            Editor().GotoLine(line);
+            Press("End");
+            Type(" !!");
+            WaitFor([line] { return WavyAt(line); });
+            EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(line, testing::HasSubstr("'!'"))));
+            Press("BackSpace BackSpace BackSpace");
+            WaitFor([] { return Marks().empty(); });
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -436,6 +436,24 @@ TEST_F(EverydayPascal, ANestedRoutineIsOfferedOnlyTheOuterLocalsDeclaredBeforeIt
     });
 }
 
+TEST_F(EverydayPascal, CompletionReadsTheBranchOfIfAndElseIfThatFpcCompiles) {
+    // fpc 3.2.2 compiles the {$ELSEIF} for Linux.
+    constexpr std::string_view Branches =
+        "program Branches;\n\n{$mode objfpc}\n\ntype\n{$IF defined(WINDOWS)}\n  TShape = record\n    Handle: Pointer;\n"
+        "  end;\n{$ELSEIF defined(LINUX) and (FPC_VERSION >= 3)}\n  TShape = record\n"
+        "    Width, Height: Integer;\n  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\n"
+        "var\n  Shape: TShape;\n\nbegin\n  \nend.\n";
+    Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(24);
+        EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
+        EXPECT_THAT(Rows(), Not(Contains("Handle")));
+        EXPECT_THAT(Rows(), Not(Contains("Other")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A unit of fpc's own library, where they are installed, that declares a class forward before its body.
 std::string ForwardDeclaringUnit() {
     const char* root = std::getenv("PASCAL_CORPUS");
