@@ -4,6 +4,7 @@
 #include "controls/TabSet.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/window/EditWindow.h"
@@ -11,6 +12,7 @@
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "ui/Actions.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
@@ -216,6 +218,21 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
         ASSERT_EQ(inspected(), "Button1");
         ASSERT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(inspected(), "Button1") << "after the build";
+
+        // A run under the debugger, ended by Program Reset, leaves it so as well.
+        Press("F9");
+        // Program Reset, once the program has started and the menu offers it.
+        WaitFor([] {
+            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+            if (reset)
+                reset->Update();
+            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+        });
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Settle();
+        ASSERT_EQ(Window().ViewTabIndex(), *design);
+        EXPECT_EQ(inspected(), "Button1") << "after a run";
 
         ExpectMessage("Save changes", "NoButton");
     });
