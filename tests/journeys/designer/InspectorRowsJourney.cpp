@@ -1,5 +1,9 @@
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "tests/journeys/designer/DesignerUser.h"
@@ -172,6 +176,42 @@ TEST_F(InspectorRowsJourney, AValueClickedFromTheFormIsReplacedAndTheRowsStayWhe
         Press("Shift+Down");
         Settle();
         EXPECT_EQ(TopRow(), top);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The default font names no family of its own: its dialog offers the styles of the family that the desktop gives it.
+TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheName) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto label = Place("TLabel", {40, 40});
+        ASSERT_TRUE(label);
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Label1"; });
+        const std::string name = label->GetPropValue("Font.Name");
+        ExpectDialog("Font", [&](QWidget& dialog) {
+            // The style list holds Bold; the user picks it and OK.
+            QListView* styles = nullptr;
+            QModelIndex bold;
+            for (auto* list : dialog.findChildren<QListView*>())
+                for (int row = 0; list->model() && row < list->model()->rowCount(); ++row)
+                    if (list->model()->index(row, 0).data().toString() == "Bold")
+                        styles = list, bold = list->model()->index(row, 0);
+            ASSERT_TRUE(styles) << "no Bold among the styles";
+            styles->scrollTo(bold);
+            QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualRect(bold).center());
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        ClickValue("Font");
+        auto* button = List().findChild<QToolButton*>("PropButton");
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        WaitForDialogs();
+        EXPECT_THAT(label->GetPropValue("Font.Style"), testing::HasSubstr("fsBold"));
+        EXPECT_EQ(label->GetPropValue("Font.Name"), name);
         ExpectMessage("Save changes", "NoButton");
     });
 }
