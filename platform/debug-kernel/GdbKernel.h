@@ -629,6 +629,7 @@ private:
         FInstructions.clear();
         FInstructionLines.clear();
         FCodeUnreadable.clear();
+        FCodeAbsent.clear();
         FInstructionMisses = 0;
         FMemory.clear();
         FMemoryWaiters.clear();
@@ -657,6 +658,11 @@ private:
     std::vector<std::function<void()>> FCodeWaiters;
     /// The addresses whose range could not be read at this stop: the reading calls ask for them alone.
     std::set<uint64_t> FCodeUnreadable;
+    /// The addresses that were asked for alone at this stop and hold no instruction.
+    std::set<uint64_t> FCodeAbsent;
+    /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
+    /// those who wait in FCodeWaiters hear once they have come.
+    void ReadInstructionAlone(uint64_t at);
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;

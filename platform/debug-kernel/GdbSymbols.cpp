@@ -840,12 +840,16 @@ bool TProc::CodeKnown(uint64_t at) {
 bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
     // Where nothing can be read now, the reading calls answer at once, as they do for code that is known.
     const uint64_t at = GetFlatAddr(addr);
-    if (FRunning || !LinkAlive() || AsideElsewhere() || CodeKnown(at) || FCodeUnreadable.contains(at))
+    if (FRunning || !LinkAlive() || AsideElsewhere() || CodeKnown(at) || FCodeAbsent.contains(at))
         return true;
     FCodeWaiters.push_back(std::move(ready));
     // One range at a time: whoever asks meanwhile, at whatever address, hears when it has come.
     if (FCodeWaiters.size() > 1)
         return false;
+    if (FCodeUnreadable.contains(at)) {
+        ReadInstructionAlone(at);
+        return false;
+    }
     const auto still = [owner = TWeak<TProc>(this), serial = FStopSerial](const std::optional<TReply>& reply) {
         TProc* proc = owner.Get();
         return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
@@ -893,9 +897,52 @@ bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
     return false;
 }
 
+void TProc::ReadInstructionAlone(uint64_t at) {
+    // Where a range from the address could not be read, the instruction, its line and that line's table are asked
+    // for alone, in one go; whoever waits hears once the last has come.
+    const auto still = [owner = TWeak<TProc>(this), serial = FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(this)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCodeWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
+    Post(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 1)), [still, at](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return;
+        const mi::TValue* instructions = reply->Done() ? reply->Result.Results.Find("asm_insns") : nullptr;
+        if (instructions && !instructions->Items().empty())
+            proc->FInstructions[at] = {instructions->Items().front().second};
+        else
+            proc->FCodeAbsent.insert(at);
+    });
+    Post(InstructionLineCommand(at), [still, arrived, at](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return arrived();
+        proc->TakeInstructionLine(at, *reply);
+        const std::string& fullName = proc->FInstructionLines.at(at).FullName;
+        const std::string file = fullName.empty() ? std::string() : proc->SourceName(fullName);
+        if (file.empty() || proc->FLineTables.contains(file))
+            return arrived();
+        proc->Post("-symbol-list-lines " + mi::Quote(proc->GdbSpelling(file)),
+                   [still, arrived, file](std::optional<TReply> table) {
+                       if (TProc* again = still(table))
+                           again->TakeLineTable(file, table);
+                       arrived();
+                   });
+    });
+}
+
 TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {
     if (AsideElsewhere())
         return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+    if (FCodeAbsent.contains(at))
+        return Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
     if (mode == 0 || mode == 2) {
         if (const auto found = FInstructions.find(at); found != FInstructions.end()) {
             first = found->second.Description;

@@ -410,6 +410,35 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
         }
         EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     }
+    {
+        // Where a range cannot be read, as at the end of the stack's mapping or where nothing is mapped, the
+        // instruction is asked for alone, still without waiting; where there is none, that is known at once.
+        TContext context;
+        ASSERT_TRUE(IsOk(thread->GetContext(context)));
+        uint32_t pid = 0;
+        TProcAddr base;
+        proc->GetOsProcessInfo(pid, base);
+        uint64_t stackEnd = 0;
+        for (const auto& line : SplitLines(ReadFile(Format("/proc/%d/maps", pid)))) {
+            uint64_t from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && from <= context[TRegister::RSP] &&
+                context[TRegister::RSP] < to)
+                stackEnd = to;
+        }
+        ASSERT_NE(stackEnd, 0u);
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        for (const uint64_t edge : {stackEnd - 4, uint64_t{0x10}}) {
+            int asked = 0;
+            while (!proc->PrepareCode(GetNativeProcAddr(edge), [&] { ++asked; })) {
+                const int before = asked;
+                ASSERT_TRUE(WaitFor([&] { return asked > before; }));
+                ASSERT_LT(asked, 3) << Format("%x", edge);
+            }
+            uint32_t size = 0;
+            EXPECT_EQ(IsOk(proc->Disassemble(GetNativeProcAddr(edge), text, size)), edge != 0x10) << Format("%x", edge);
+        }
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
     Ref<IVornDisassembler> decoder;
     ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
     uint64_t covered = 0;

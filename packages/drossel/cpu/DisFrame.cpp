@@ -227,6 +227,9 @@ TCpuAddress TDisViewFrame::NextAddress(TCpuAddress address) {
     if (!Paused())
         return address + 1;
     try {
+        // As Disassemble shows it: a byte at a time until the code has been read.
+        if (!CodeReady(address))
+            return address + 1;
         std::string text;
         uint32_t size = 0;
         if (vorn::IsOk(Engine()->CurrentProcess()->VornProcess().Disassemble(LProcAddr(address), text, size)) &&

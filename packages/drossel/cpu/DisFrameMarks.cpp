@@ -189,7 +189,14 @@ void TDisViewFrame::Jump(TCpuAddress address) {
 void TDisViewFrame::FollowCode(TCpuAddress address) {
     if (!Engine())
         return;
-    if (const auto target = ReadValue(*Engine(), address))
+    // The pointer is read without waiting: the view goes there once it has come, unless the selection moved
+    // meanwhile.
+    const TCpuAddress selected = FView->SelectedAddress();
+    if (const auto target =
+            ReadValue(*Engine(), address, sizeof(TCpuAddress), [frame = QPointer(this), address, selected] {
+                if (frame && frame->FView->SelectedAddress() == selected)
+                    frame->FollowCode(address);
+            }))
         Jump(*target);
 }
 
@@ -208,10 +215,16 @@ void TDisViewFrame::GotoCurrentEIP() {
 void TDisViewFrame::Follow() {
     if (!Engine() || !Paused())
         return;
-    const auto instruction = DecodeInstruction(*Engine(), FView->SelectedAddress());
+    // The instruction is decoded without waiting for its bytes and the registers: the view follows it once they have
+    // come, unless the selection moved meanwhile.
+    const TCpuAddress selected = FView->SelectedAddress();
+    const auto instruction = DecodeInstruction(*Engine(), selected, [frame = QPointer(this), selected] {
+        if (frame && frame->FView->SelectedAddress() == selected)
+            frame->Follow();
+    });
     if (!instruction || !instruction->BranchTarget || !vorn::IsValidAddr(*instruction->BranchTarget))
         return;
-    FView->SetPreviousAddress(FView->SelectedAddress());
+    FView->SetPreviousAddress(selected);
     SetDisassemblyViewProcAddress(*instruction->BranchTarget);
 }
 
@@ -219,8 +232,14 @@ void TDisViewFrame::Caller() {
     TThread* thread = Engine() && Paused() ? Engine()->CurrentThread() : nullptr;
     if (!thread)
         return;
-    // The return address of the current routine is where its caller, the second frame, goes on.
+    // The return address of the current routine is where its caller, the second frame, goes on; the call stack is
+    // read without waiting where it is not known yet.
     try {
+        if (!thread->VornThread().PrepareCallStack([frame = QPointer(this)] {
+                if (frame)
+                    frame->Caller();
+            }))
+            return;
         vorn::TProcAddr addr;
         vorn::TCodePos pos;
         if (vorn::IsOk(thread->VornThread().GetCallPos(2, addr, pos)) && vorn::IsValidAddr(addr))
