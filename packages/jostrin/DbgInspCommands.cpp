@@ -1,6 +1,7 @@
 #include "jostrin/DbgInsp.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
@@ -34,6 +35,53 @@ std::string KernelErrorText(std::string_view fallback) {
             return info.Text;
     return std::string(fallback);
 }
+
+/// A value that the user changes: its expression is evaluated, then given the new value, each without waiting for
+/// the kernel; `done` hears whether it took the value.
+class TValueChange : public IOTAThreadNotifier {
+public:
+    TValueChange(drossel::TThread& thread, std::string expression, std::string value, std::function<void(bool)> done)
+        : FThread(&thread), FExpression(std::move(expression)), FValue(std::move(value)), FDone(std::move(done)) {}
+
+    void Start() {
+        const TOTAEvaluation evaluated = FThread->Evaluate({.Expression = FExpression, .NoWait = true});
+        if (evaluated.Result == TOTAEvaluateResult::Deferred)
+            Listen();
+        else
+            Evaluated(evaluated);
+    }
+    void EvaluateComplete(const std::string&, const TOTAEvaluation& result) override { Evaluated(result); }
+    void ModifyComplete(const std::string&, const TOTAEvaluation& result) override {
+        Finish(result.Result == TOTAEvaluateResult::Ok);
+    }
+
+private:
+    void Listen() {
+        if (FNotifierIndex < 0)
+            FNotifierIndex = FThread->AddNotifier(this);
+    }
+    void Evaluated(const TOTAEvaluation& result) {
+        if (result.Result != TOTAEvaluateResult::Ok)
+            return Finish(false);
+        const TOTAEvaluation modified = FThread->Modify(FValue);
+        if (modified.Result == TOTAEvaluateResult::Deferred)
+            Listen();
+        else
+            Finish(modified.Result == TOTAEvaluateResult::Ok);
+    }
+    void Finish(bool changed) {
+        const Ref<TValueChange> keep = this;
+        if (FNotifierIndex >= 0)
+            FThread->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+        if (auto done = std::exchange(FDone, nullptr))
+            done(changed);
+    }
+
+    Ref<drossel::TThread> FThread;
+    std::string FExpression, FValue;
+    std::function<void(bool)> FDone;
+    int FNotifierIndex = -1;
+};
 
 }  // namespace
 
@@ -294,16 +342,15 @@ void TDebugInspector::ChangeSelected() {
     // Changing a value to the text that it has sends nothing.
     if (!value || *value == row.Value || FCategory == TMemberType::Methods)
         return;
-    const std::string expression = RowExpression(row);
-    TOTAEvaluation evaluated = thread->Evaluate({.Expression = expression});
-    if (evaluated.Result == TOTAEvaluateResult::Ok)
-        evaluated = thread->Modify(*value);
-    if (evaluated.Result != TOTAEvaluateResult::Ok) {
-        ShowError(CannotChange);
-        return;
-    }
-    if (drossel::TDebugger* debugger = FDebugger.Get())
-        debugger->ProcessMemoryChanged(false);
+    // The window goes on meanwhile, and shows the new value once the kernel has written it.
+    New<TValueChange>(*thread, RowExpression(row), *value, [self = QPointer(this)](bool changed) {
+        if (!changed) {
+            ShowError(CannotChange);
+            return;
+        }
+        if (drossel::TDebugger* debugger = self ? self->FDebugger.Get() : nullptr)
+            debugger->ProcessMemoryChanged(false);
+    })->Start();
 }
 
 void TDebugInspector::SubInspect(bool descend) {

@@ -7,6 +7,7 @@
 
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
+#include "debug-kernel/GdbLink.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
@@ -184,9 +185,12 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
             Fill("edExpression", "5");
             Click("OKButton");
         });
+        // The change is evaluated and written aside: the window waits for no answer of gdb.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         window.ChangeSelected();
         WaitForDialogs();
         WaitFor([&] { return RowTexts(window).front() == "X = 5"; });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         // The window may still be reading aside; until then the evaluator answers that it is busy.
         TOTAEvaluation evaluation;
         WaitFor([&] {
