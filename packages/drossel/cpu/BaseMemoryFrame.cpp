@@ -135,29 +135,26 @@ std::optional<TCpuAddress> TBaseCPUViewMemoryFrame::ReadAddressAt(TCpuAddress ad
 }
 
 void TBaseCPUViewMemoryFrame::DumpChangeProcedure(std::string_view initial) {
-    const auto bytes = Change(initial, FDumpView->ViewType(), TParseFlag::AlignmentSize);
-    if (!bytes)
-        return;
-    FDumpView->WriteAtSelection(
-        *bytes,
-        [frame = QPointer(this)] {
-            if (TCpuDebugger* cpu = frame ? frame->Cpu() : nullptr)
-                cpu->MemoryChanged();
-        },
-        [frame = QPointer(this)](const std::string& why) {
-            if (frame)
-                ShowError(why);
-        });
+    Change(initial, FDumpView->ViewType(), TParseFlag::AlignmentSize, [this](const std::vector<uint8_t>& bytes) {
+        FDumpView->WriteAtSelection(
+            bytes,
+            [frame = QPointer(this)] {
+                if (TCpuDebugger* cpu = frame ? frame->Cpu() : nullptr)
+                    cpu->MemoryChanged();
+            },
+            [](const std::string& why) { ShowError(why); });
+    });
 }
 
 void TBaseCPUViewMemoryFrame::DumpGotoAddress(std::string_view expression) {
-    const auto address = GetGotoAddress({}, expression);
-    if (!address)
-        return;
-    FDumpView->SetPreviousOffset(FDumpView->SelectedOffset());
-    if (!FDumpView->Descending())
-        FDumpView->SetTopOffset(*address);
-    FDumpView->SetSelectedOffset(*address);
+    GetGotoAddress(
+        [this](TCpuAddress address) {
+            FDumpView->SetPreviousOffset(FDumpView->SelectedOffset());
+            if (!FDumpView->Descending())
+                FDumpView->SetTopOffset(address);
+            FDumpView->SetSelectedOffset(address);
+        },
+        {}, expression);
 }
 
 void TBaseCPUViewMemoryFrame::DumpPrevious() {

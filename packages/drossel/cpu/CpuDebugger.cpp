@@ -89,21 +89,64 @@ bool TCpuDebugger::InstructionStepping() const {
     return process && process->FInstrStepping;
 }
 
-TGotoResult TCpuDebugger::EvaluateGotoAddress(std::string_view expression) {
-    TGotoResult result;
+void TCpuDebugger::EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) {
     if (!FDebugger) {
-        result.Error = "No process";
-        return result;
+        done({.Error = "No process"});
+        return;
     }
-    std::string error;
-    if (const auto address = FDebugger->EvaluateGotoAddress(expression, error)) {
-        result.Address = vorn::GetFlatAddr(*address);
-        // The native debugger's addresses are flat; a managed one cannot be shown as native code.
-        result.DefaultForm = address->Form != vorn::TAddrForm::Managed;
-    } else {
-        result.Error = error;
+    FDebugger->EvaluateGotoAddressLater(expression, [done = std::move(done)](std::optional<vorn::TProcAddr> address,
+                                                                            const std::string& error) {
+        TGotoResult result;
+        if (address) {
+            result.Address = vorn::GetFlatAddr(*address);
+            // The native debugger's addresses are flat; a managed one cannot be shown as native code.
+            result.DefaultForm = address->Form != vorn::TAddrForm::Managed;
+        } else {
+            result.Error = error;
+        }
+        done(result);
+    });
+}
+
+namespace {
+
+/// What the evaluator answered for a token, as EvaluateToken reads it.
+TTokenAnswer TokenAnswer(std::string_view token, vorn::TResult result, const vorn::TEvalResultInfo& info) {
+    if (!vorn::IsOk(result) || info.ReturnCode != 0)
+        return {.Error = info.Result.empty() ? "Cannot evaluate '" + std::string(token) + "'" : info.Result};
+    TTokenValue value;
+    const std::string text = info.Result.substr(0, info.Result.find('\0'));
+    value.Text = HexPrefixed(text);
+    if (vorn::IsActualAddr(info.Address))
+        value.Address = vorn::GetFlatAddr(info.Address);
+    return {.Value = value};
+}
+
+}  // namespace
+
+void TCpuDebugger::EvaluateTokens(std::vector<std::string> tokens,
+                                  std::function<void(std::vector<TTokenAnswer>)> done) {
+    auto walk = std::make_shared<TTokenWalk>();
+    walk->Debugger = FDebugger;
+    walk->Tokens = std::move(tokens);
+    walk->Done = std::move(done);
+    walk->Next();
+}
+
+void TCpuDebugger::TTokenWalk::Next() {
+    TDebugger* engine = Debugger.Get();
+    if (Answers.size() == Tokens.size() || !engine) {
+        while (Answers.size() < Tokens.size())
+            Answers.push_back({.Error = "No process"});
+        Done(std::move(Answers));
+        return;
     }
-    return result;
+    const std::string token = Tokens[Answers.size()];
+    engine->EvaluateLater(token, [self = shared_from_this(), token](vorn::TResult result,
+                                                                    const vorn::TEvalResultInfo& info) {
+        self->Answers.push_back(TokenAnswer(token, result, info));
+        self->Next();
+    });
 }
 
 TTokenValue TCpuDebugger::EvaluateToken(std::string_view token) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,8 +37,10 @@ public:
     std::optional<TCpuProcessState> ProcessState() const override;
     TCpuProcessType ProcessType() const override;
     bool InstructionStepping() const override;
-    TGotoResult EvaluateGotoAddress(std::string_view expression) override;
+    void EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) override;
     TTokenValue EvaluateToken(std::string_view token) override;
+    /// One after the other, each aside.
+    void EvaluateTokens(std::vector<std::string> tokens, std::function<void(std::vector<TTokenAnswer>)> done) override;
     /// The bytes that could be read from the start, none where memory cannot be read or the process is managed.
     std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) override;
     /// Writes without waiting for the kernel: `written` hears how many bytes from the start went in, 0 when the
@@ -55,6 +59,14 @@ public:
 
 private:
     TWeak<TDebugger> FDebugger;
+    /// Tokens evaluated one after the other, each once the one before has answered.
+    struct TTokenWalk : std::enable_shared_from_this<TTokenWalk> {
+        TWeak<TDebugger> Debugger;
+        std::vector<std::string> Tokens;
+        std::vector<TTokenAnswer> Answers;
+        std::function<void(std::vector<TTokenAnswer>)> Done;
+        void Next();
+    };
 };
 
 /// The adapter of a debugger, made on first use; none for none.

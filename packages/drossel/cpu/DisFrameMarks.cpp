@@ -202,10 +202,10 @@ void TDisViewFrame::FollowCode(TCpuAddress address) {
 
 void TDisViewFrame::GotoAddress() {
     UseTypingHistory(*this);
-    if (const auto address = GetGotoAddress()) {
+    GetGotoAddress([this](TCpuAddress address) {
         FView->SetPreviousAddress(FView->SelectedAddress());
-        SetDisassemblyViewProcAddress(vorn::GetNativeProcAddr(*address));
-    }
+        SetDisassemblyViewProcAddress(vorn::GetNativeProcAddr(address));
+    });
 }
 
 void TDisViewFrame::GotoCurrentEIP() {

@@ -191,14 +191,16 @@ void TRegsFlagsViewFrame::RegisterChangeProcedure(std::string_view initial) {
     if (!CanChangeRegisters())
         return;
     UseTypingHistory(*this);
-    const auto bytes = Change(initial, TViewType::QWords,
-                              {TParseFlag::NoStrings, TParseFlag::AlignmentSize, TParseFlag::NoSpaceSeparator});
-    if (!bytes)
-        return;
-    uint64_t value = 0;
-    for (size_t i = std::min<size_t>(bytes->size(), 8); i-- > 0;)
-        value = value << 8 | (*bytes)[i];
-    InternalChangeRegValue(FRegisterView->GetSelectedRegister(), TChangeRegType::Value, value);
+    // The register is the one selected when the value was asked for.
+    const TRegister reg = FRegisterView->GetSelectedRegister();
+    Change(initial, TViewType::QWords,
+           {TParseFlag::NoStrings, TParseFlag::AlignmentSize, TParseFlag::NoSpaceSeparator},
+           [this, reg](const std::vector<uint8_t>& bytes) {
+               uint64_t value = 0;
+               for (size_t i = std::min<size_t>(bytes.size(), 8); i-- > 0;)
+                   value = value << 8 | bytes[i];
+               InternalChangeRegValue(reg, TChangeRegType::Value, value);
+           });
 }
 
 void TRegsFlagsViewFrame::ToggleFlag(size_t row) {

@@ -475,31 +475,48 @@ TCPUPaneTypes SupportedCPUPanes() {
     return panes;
 }
 
+namespace {
+
+/// Shows an address where the process still is: its source line in the editor where it has one, else the CPU view,
+/// once the kernel has read the code there without waiting.
+void ShowAddress(const TWeak<TProcess>& process, TCpuAddress address) {
+    TProcess* shown = process.Get();
+    if (!shown)
+        return;
+    try {
+        if (!shown->VornProcess().PrepareCode(vorn::GetNativeProcAddr(address),
+                                              [process, address] { ShowAddress(process, address); }))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const vorn::TCodePos pos = shown->FindSourceLine(vorn::GetNativeProcAddr(address));
+    if (pos.FileIndex != 0)
+        if (const std::string file = FindSourceFile(*shown, pos); !file.empty())
+            return tavrin::ShowInEditor(file, static_cast<int>(pos.LineNo));
+    ShowDisassemblyView(address, nullptr, TShowDisassemblyStyle::Explicit);
+}
+
+}  // namespace
+
 void GotoAddress(tavrin::TEditView* page) {
     TCpuDebugger* cpu = CurrentCpuDebugger();
     if (!cpu || !cpu->Process())
         return;
     THistoryManager* history = &tavrin::EnvironmentOptions().HistoryLists;
-    std::optional<TCpuAddress> address;
+    // The address is evaluated without waiting; the editor or the CPU view shows it once it has come, where the
+    // process is still there.
+    const auto go = [process = TWeak<TProcess>(cpu->Process())](TCpuAddress address) { ShowAddress(process, address); };
     if (page) {
         TGetAddress dialog(history,
                            {.HistoryList = "hlBinGoto",
                             .HelpContext = 5315,
                             .Initial = tavrin::GetEvalTokenBlock(page, std::numeric_limits<int>::max(), true).Text});
-        if (!dialog.Execute())
-            return;
-        address = dialog.GetValue(*cpu);
+        if (dialog.Execute())
+            dialog.GetValue(*cpu, go);
     } else {
-        address = GotoAddressDialog(*cpu, history);
+        GotoAddressDialog(*cpu, history, go);
     }
-    if (!address)
-        return;
-    TProcess& process = *cpu->Process();
-    const vorn::TCodePos pos = process.FindSourceLine(vorn::GetNativeProcAddr(*address));
-    if (pos.FileIndex != 0)
-        if (const std::string file = FindSourceFile(process, pos); !file.empty())
-            return tavrin::ShowInEditor(file, static_cast<int>(pos.LineNo));
-    ShowDisassemblyView(*address, nullptr, TShowDisassemblyStyle::Explicit);
 }
 
 void ViewCPUAtCaret(tavrin::TEditView& page) {

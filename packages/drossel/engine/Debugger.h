@@ -245,6 +245,12 @@ public:
     bool GetEvaluating() const { return FEvaluating > 0; }
     /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
     std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
+    /// As EvaluateGotoAddress, without waiting: `done` hears the address, else why there is none.
+    void EvaluateGotoAddressLater(std::string_view expression,
+                                  std::function<void(std::optional<vorn::TProcAddr>, std::string)> done);
+    /// Evaluates an expression in the current thread's scope, without side effects and aside: `done` hears what the
+    /// kernel answered, at once or from its events.
+    void EvaluateLater(std::string expression, std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done);
 
     // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
 

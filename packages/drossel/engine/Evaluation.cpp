@@ -1,6 +1,7 @@
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "plugin-api/Services.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 
@@ -101,17 +102,12 @@ bool TDebugger::PrepareEvaluator(std::function<void()> ready) {
     });
 }
 
-std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view expression, std::string& errorMsg) {
+namespace {
+
+/// The address that an evaluated expression stands for: its value's address, or its text read as one.
+std::optional<vorn::TProcAddr> GotoAddressOf(std::string_view expression, vorn::TResult result,
+                                             vorn::TEvalResultInfo info, std::string& errorMsg) {
     const std::string failed = Format("Unable to get address of '%s'", expression);
-    TThread* thread = CurrentThread();
-    if (!thread) {
-        errorMsg = failed;
-        return std::nullopt;
-    }
-    vorn::TEvalResultInfo info;
-    info.ReturnCode = 1;
-    const vorn::TResult result =
-        thread->VornThread().Evaluate(expression, "", vorn::TSideEffects::None, {}, info);
     if (vorn::IsDeferred(result)) {
         errorMsg = failed;
         return std::nullopt;
@@ -134,6 +130,60 @@ std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view e
         errorMsg = info.ReturnCode == 0 ? failed : info.Result;
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view expression, std::string& errorMsg) {
+    TThread* thread = CurrentThread();
+    if (!thread) {
+        errorMsg = Format("Unable to get address of '%s'", expression);
+        return std::nullopt;
+    }
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result = thread->VornThread().Evaluate(expression, "", vorn::TSideEffects::None, {}, info);
+    return GotoAddressOf(expression, result, info, errorMsg);
+}
+
+void TDebugger::EvaluateGotoAddressLater(std::string_view expression,
+                                         std::function<void(std::optional<vorn::TProcAddr>, std::string)> done) {
+    EvaluateLater(std::string(expression), [expression = std::string(expression), done = std::move(done)](
+                                               vorn::TResult result, const vorn::TEvalResultInfo& info) {
+        std::string error;
+        const auto address = GotoAddressOf(expression, result, info, error);
+        done(address, error);
+    });
+}
+
+void TDebugger::EvaluateLater(std::string expression,
+                              std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done) {
+    TThread* thread = CurrentThread();
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    if (!thread || !kernel) {
+        vorn::TEvalResultInfo info;
+        info.ReturnCode = 1;
+        done(vorn::ErrorResult(vorn::TKernelError::InvalidRequest), info);
+        return;
+    }
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result =
+        thread->VornThread().EvaluateAside(expression, "", vorn::TSideEffects::None, {}, info);
+    if (!vorn::IsDeferred(result)) {
+        done(result, info);
+        return;
+    }
+    // The answer comes as the completion of its own call; work asked aside meanwhile waits in order behind it.
+    const auto call = static_cast<int32_t>(vorn::DeferredApiNum(result));
+    auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler = kernel->EvApiComplete.Add([handler, call, done = std::move(done)](vorn::TErrInfo& completion) {
+        if (completion.ErrNum != call || completion.Kind != vorn::TErrInfoKind::EvalResult)
+            return;
+        if (vorn::TDebugKernel* kernel = DebuggerKernel())
+            kernel->EvApiComplete.Remove(*handler);
+        done(vorn::Ok, completion.EvalResult);
+    });
 }
 
 // Inspectors come from their own package, through its service.

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -60,31 +62,35 @@ TGetAddress::TGetAddress(THistoryManager* history, TUse use) : TDialog(use.Capti
 
 std::string TGetAddress::GetRawInput() const { return Trim(FInput->Text()); }
 
-std::optional<TCpuAddress> TGetAddress::GetValue(ICpuDebugger& debugger) const {
+void TGetAddress::GetValue(ICpuDebugger& debugger, std::function<void(TCpuAddress)> go) const {
     const std::string expression = GetRawInput();
-    const TGotoResult result = debugger.EvaluateGotoAddress(expression);
-    if (!result.Address) {
-        ShowError(Format("Unable to get address of '%s'.  %s", expression, result.Error));
-        return {};
-    }
-    if (!result.DefaultForm)
-        throw EFindError("Unrecognized address format");
-    return result.Address;
+    debugger.EvaluateGotoAddress(expression, [expression, go = std::move(go)](const TGotoResult& result) {
+        if (!result.Address)
+            ShowError(Format("Unable to get address of '%s'.  %s", expression, result.Error));
+        else if (!result.DefaultForm)
+            ShowError("Unrecognized address format");
+        else
+            go(*result.Address);
+    });
 }
 
-std::optional<TCpuAddress> GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history,
-                                             std::string_view caption, std::string_view expression) {
+void GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history, std::function<void(TCpuAddress)> go,
+                       std::string_view caption, std::string_view expression) {
     if (!expression.empty()) {
-        const TGotoResult result = debugger.EvaluateGotoAddress(expression);
-        if (!result.Address && !result.Error.empty())
-            ShowError(result.Error);
-        return result.Address;
+        debugger.EvaluateGotoAddress(expression, [go = std::move(go)](const TGotoResult& result) {
+            if (result.Address)
+                go(*result.Address);
+            else if (!result.Error.empty())
+                ShowError(result.Error);
+        });
+        return;
     }
     TGetAddress::TUse use{.HistoryList = "hlBinGoto", .HelpContext = GotoHelpContext};
     if (!caption.empty())
         use.Caption = caption;
     TGetAddress dialog(history, std::move(use));
-    return dialog.Execute() ? dialog.GetValue(debugger) : std::nullopt;
+    if (dialog.Execute())
+        dialog.GetValue(debugger, std::move(go));
 }
 
 TBaseCPUViewFrame::TBaseCPUViewFrame(std::string_view name, ICpuDebugger* debugger) : FDebugger(debugger) {
@@ -203,31 +209,53 @@ void TBaseCPUViewFrame::UpdateCaption() {
         OnUpdateCaption();
 }
 
-std::optional<TCpuAddress> TBaseCPUViewFrame::GetGotoAddress(std::string_view caption, std::string_view expression) {
+void TBaseCPUViewFrame::GetGotoAddress(std::function<void(TCpuAddress)> go, std::string_view caption,
+                                       std::string_view expression) {
     if (!FDebugger)
-        return {};
-    return GotoAddressDialog(*FDebugger, FHistory, caption, expression);
+        return;
+    GotoAddressDialog(
+        *FDebugger, FHistory,
+        [pane = QPointer(this), go = std::move(go)](TCpuAddress address) {
+            if (pane)
+                go(address);
+        },
+        caption, expression);
 }
 
-std::optional<std::vector<uint8_t>> TBaseCPUViewFrame::Change(std::string_view initial, TViewType type,
-                                                               TParseFlags flags) {
+void TBaseCPUViewFrame::Change(std::string_view initial, TViewType type, TParseFlags flags,
+                               std::function<void(std::vector<uint8_t>)> use) {
     if (!FDebugger)
-        return {};
+        return;
     const auto input = Ask(FHistory, {.Caption = "Enter New Value",
                                       .HistoryList = "hlBinChange",
                                       .HelpContext = ChangeHelpContext,
                                       .EndOfLine = true,
                                       .Initial = std::string(initial)});
     if (!input)
-        return {};
-    ICpuDebugger& debugger = *FDebugger;
-    const TParsedBytes parsed = ParseCpuInput(
-        *input, [&](std::string_view token) { return debugger.EvaluateToken(token); }, type, flags);
-    for (const std::string& error : parsed.Errors)
-        ShowError(error);
-    if (parsed.Bytes.empty())
-        return {};
-    return parsed.Bytes;
+        return;
+    // The tokens are evaluated without waiting; the text is read once their answers have come.
+    std::vector<std::string> tokens = CpuInputTokens(*input, flags);
+    FDebugger->EvaluateTokens(tokens, [pane = QPointer(this), text = *input, tokens, type, flags,
+                                       use = std::move(use)](const std::vector<TTokenAnswer>& answers) {
+        if (!pane)
+            return;
+        const TParsedBytes parsed = ParseCpuInput(
+            text,
+            [&](std::string_view token) -> TTokenValue {
+                const auto found = std::find(tokens.begin(), tokens.end(), token);
+                const size_t index = static_cast<size_t>(found - tokens.begin());
+                if (index >= answers.size())
+                    throw Exception(Format("Cannot evaluate '%s'", token));
+                if (!answers[index].Value)
+                    throw Exception(answers[index].Error);
+                return *answers[index].Value;
+            },
+            type, flags);
+        for (const std::string& error : parsed.Errors)
+            ShowError(error);
+        if (!parsed.Bytes.empty())
+            use(parsed.Bytes);
+    });
 }
 
 std::optional<TCpuAddress> TBaseCPUViewFrame::Search(TCpuAddress start, TViewType type, bool again,

@@ -52,9 +52,14 @@ public:
     virtual TCpuProcessType ProcessType() const = 0;
     /// A single instruction is being stepped, so the panes stay live while the process runs.
     virtual bool InstructionStepping() const = 0;
-    virtual TGotoResult EvaluateGotoAddress(std::string_view expression) = 0;
+    /// Evaluates without waiting: `done` hears where the expression points, at once or once the evaluator has
+    /// answered.
+    virtual void EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) = 0;
     /// Throws Exception with the evaluator's message.
     virtual TTokenValue EvaluateToken(std::string_view token) = 0;
+    /// Evaluates each token as EvaluateToken does, without waiting: `done` hears the answers in the tokens' order,
+    /// at once or once the evaluator has answered them all.
+    virtual void EvaluateTokens(std::vector<std::string> tokens, std::function<void(std::vector<TTokenAnswer>)> done) = 0;
     virtual std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) = 0;
 };
 
@@ -76,18 +81,18 @@ public:
     TGetAddress(THistoryManager* history, TUse use);
     /// The entry without leading and trailing blanks.
     std::string GetRawInput() const;
-    /// The address that the debugger makes of the entry. Nothing when it makes none, which is shown as an error;
-    /// "Unrecognized address format" is thrown.
-    std::optional<TCpuAddress> GetValue(ICpuDebugger& debugger) const;
+    /// Has the debugger make an address of the entry, without waiting; `go` hears it. Where it makes none, that is
+    /// shown as an error, as "Unrecognized address format" is for an address of managed code.
+    void GetValue(ICpuDebugger& debugger, std::function<void(TCpuAddress)> go) const;
 
 private:
     THistoryPropComboBox* FInput;
 };
 
 /// Where the user goes to an address: with an expression, that one is evaluated; without, the dialog asks for one.
-/// Errors are shown; "Unrecognized address format" is thrown.
-std::optional<TCpuAddress> GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history,
-                                             std::string_view caption = {}, std::string_view expression = {});
+/// `go` hears the address once the debugger has made it; errors are shown.
+void GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history, std::function<void(TCpuAddress)> go,
+                       std::string_view caption = {}, std::string_view expression = {});
 
 /// The base of the CPU view's panes: it shows one debugger, is disabled while that debugger's process cannot be
 /// read, tells its host when the caption may have changed, and asks for addresses, values and search bytes.
@@ -134,9 +139,14 @@ public:
     TAction& ViewFPUAction() const { return *FViewFPU; }
     TAction& EditCopyAction() const { return *FEditCopy; }
 
-    std::optional<TCpuAddress> GetGotoAddress(std::string_view caption = {}, std::string_view expression = {});
-    /// The bytes of a new value, proposing `initial`; nothing when cancelled or when it gives no byte.
-    std::optional<std::vector<uint8_t>> Change(std::string_view initial, TViewType type, TParseFlags flags);
+    /// Asks for an address, or evaluates `expression` where given; `go` hears it once the debugger has made it, while
+    /// the pane is there.
+    void GetGotoAddress(std::function<void(TCpuAddress)> go, std::string_view caption = {},
+                        std::string_view expression = {});
+    /// Asks for a new value, proposing `initial`; `use` hears its bytes once the debugger has evaluated what was
+    /// typed, while the pane is there, and not when cancelled or when it gives no byte.
+    void Change(std::string_view initial, TViewType type, TParseFlags flags,
+                std::function<void(std::vector<uint8_t>)> use);
     /// Searches forward from `start`; `again` searches for the last bytes found without asking. Shows
     /// "Byte not found" when there is no match.
     std::optional<TCpuAddress> Search(TCpuAddress start, TViewType type, bool again, const TMemoryReader& read);

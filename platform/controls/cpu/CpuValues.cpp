@@ -238,6 +238,20 @@ TParsedBytes ParseCpuInput(std::string_view text, const TTokenEvaluator& evaluat
     return result;
 }
 
+std::vector<std::string> CpuInputTokens(std::string_view text, TParseFlags flags) {
+    std::vector<std::string> tokens;
+    // As ParseCpuInput splits the text: each token that it asks for is noted, and read as literal text meanwhile.
+    ParseCpuInput(
+        text,
+        [&](std::string_view token) -> TTokenValue {
+            if (std::find(tokens.begin(), tokens.end(), token) == tokens.end())
+                tokens.emplace_back(token);
+            throw Exception("not evaluated yet");
+        },
+        TViewType::Bytes, flags);
+    return tokens;
+}
+
 std::optional<TCpuAddress> SearchMemory(const TMemoryReader& read, TCpuAddress start, std::span<const uint8_t> pattern) {
     if (pattern.empty())
         return {};

@@ -57,6 +57,15 @@ struct TTokenValue {
 /// Evaluates a token in the current thread's scope; throws Exception with the evaluator's message when it cannot.
 using TTokenEvaluator = std::function<TTokenValue(std::string_view token)>;
 
+/// What the debugger answered for one token: its value, else the evaluator's message.
+struct TTokenAnswer {
+    std::optional<TTokenValue> Value;
+    std::string Error;
+};
+
+/// The tokens that ParseCpuInput evaluates in the text, in order.
+std::vector<std::string> CpuInputTokens(std::string_view text, TParseFlags flags);
+
 /// The most bytes that one input can give.
 constexpr size_t MaxParsedBytes = 1024;
 

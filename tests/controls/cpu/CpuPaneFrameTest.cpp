@@ -17,16 +17,34 @@ public:
     std::optional<TCpuProcessState> ProcessState() const override { return State; }
     TCpuProcessType ProcessType() const override { return Type; }
     bool InstructionStepping() const override { return Stepping; }
-    TGotoResult EvaluateGotoAddress(std::string_view expression) override {
-        if (expression == "main")
-            return {0x401000, {}};
-        return {{}, "Undeclared identifier"};
+    /// Answers once Answer is called.
+    void EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) override {
+        Pending = [expression = std::string(expression), done] {
+            done(expression == "main" ? TGotoResult{0x401000, {}} : TGotoResult{{}, "Undeclared identifier"});
+        };
     }
     TTokenValue EvaluateToken(std::string_view token) override {
         if (token == "7")
             return {{}, "7"};
         throw Exception("Undeclared identifier");
     }
+    void EvaluateTokens(std::vector<std::string> tokens, std::function<void(std::vector<TTokenAnswer>)> done) override {
+        Asked.insert(Asked.end(), tokens.begin(), tokens.end());
+        Pending = [this, tokens, done] {
+            std::vector<TTokenAnswer> answers;
+            for (const auto& token : tokens) {
+                try {
+                    answers.push_back({.Value = EvaluateToken(token)});
+                } catch (const Exception& error) {
+                    answers.push_back({.Error = error.Message()});
+                }
+            }
+            done(answers);
+        };
+    }
+    void Answer() { std::exchange(Pending, {})(); }
+    std::function<void()> Pending;
+    std::vector<std::string> Asked;
     std::vector<uint8_t> ReadMemory(TCpuAddress, size_t) override { return {}; }
 
     std::optional<TCpuProcessState> State = TCpuProcessState::Stopped;
@@ -116,25 +134,58 @@ TEST(CpuPaneFrame, AsksForAddressesAndValuesAndReportsWhatFails) {
     TRecordingPane pane("Pane", &debugger);
     std::string message;
 
+    std::vector<TCpuAddress> went;
+    const auto go = [&](TCpuAddress address) { went.push_back(address); };
+
+    // The pane goes once the debugger has answered, not before.
     OnNextDialog([](QWidget& dialog) {
         AnswerNextMessage("OKButton");  // blank input keeps the dialog open
         Type(dialog, "   ");
         Type(dialog, "main");
     });
-    EXPECT_EQ(pane.GetGotoAddress(), 0x401000u);
+    pane.GetGotoAddress(go);
+    EXPECT_TRUE(went.empty());
+    debugger.Answer();
+    EXPECT_THAT(went, ElementsAre(0x401000u));
     OnNextDialog([](QWidget& dialog) { Type(dialog, "nowhere"); });
+    pane.GetGotoAddress(go);
     AnswerNextMessage("OKButton", &message);
-    EXPECT_EQ(pane.GetGotoAddress(), std::nullopt);
+    debugger.Answer();
+    EXPECT_EQ(went.size(), 1u);
     EXPECT_EQ(message, "Unable to get address of 'nowhere'.  Undeclared identifier");
-    EXPECT_EQ(pane.GetGotoAddress({}, "main"), 0x401000u);  // an expression needs no dialog
+    pane.GetGotoAddress(go, {}, "main");  // an expression needs no dialog
+    debugger.Answer();
+    EXPECT_THAT(went, ElementsAre(0x401000u, 0x401000u));
+    {
+        // A pane that has gone goes nowhere.
+        auto gone = std::make_unique<TRecordingPane>("Gone", &debugger);
+        gone->GetGotoAddress(go, {}, "main");
+        gone.reset();
+        debugger.Answer();
+        EXPECT_EQ(went.size(), 2u);
+    }
 
+    // A value's tokens are evaluated together, and its bytes come once they have answered.
     const TParseFlags strict = {TParseFlag::NoStrings, TParseFlag::AlignmentSize, TParseFlag::NoSpaceSeparator};
+    std::vector<std::vector<uint8_t>> values;
+    const auto use = [&](const std::vector<uint8_t>& bytes) { values.push_back(bytes); };
     OnNextDialog([](QWidget& dialog) { Type(dialog, "7"); });
-    EXPECT_THAT(pane.Change("", TViewType::DWords, strict), testing::Optional(ElementsAre(7, 0, 0, 0)));
+    pane.Change("", TViewType::DWords, strict, use);
+    EXPECT_TRUE(values.empty());
+    debugger.Answer();
+    EXPECT_THAT(values, ElementsAre(ElementsAre(7, 0, 0, 0)));
     OnNextDialog([](QWidget& dialog) { Type(dialog, "x"); });
+    pane.Change("", TViewType::DWords, strict, use);
     AnswerNextMessage("OKButton", &message);
-    EXPECT_EQ(pane.Change("", TViewType::DWords, strict), std::nullopt);
+    debugger.Answer();
+    EXPECT_EQ(values.size(), 1u);
     EXPECT_EQ(message, "Undeclared identifier");
+    // Where text may stand for itself, a token that does not evaluate is its characters.
+    OnNextDialog([](QWidget& dialog) { Type(dialog, "7 ab 7"); });
+    pane.Change("", TViewType::Bytes, {}, use);
+    debugger.Answer();
+    EXPECT_THAT(debugger.Asked, ElementsAre("7", "x", "7", "ab"));
+    EXPECT_THAT(values.back(), ElementsAre(7, 'a', 'b', 7));
 }
 
 TEST(CpuPaneFrame, SearchesAgainForTheLastBytesFound) {

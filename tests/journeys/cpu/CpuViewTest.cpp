@@ -1,5 +1,7 @@
 #include "controls/cpu/DisassemblerView.h"
+#include "controls/cpu/DumpView.h"
 #include "controls/cpu/RegisterView.h"
+#include "debug-kernel/GdbLink.h"
 #include "drossel/cpu/CPUPaneHost.h"
 #include "drossel/cpu/DisView.h"
 #include "drossel/cpu/DisViewEditView.h"
@@ -99,30 +101,44 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_NE(after, before);
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
 
-        // A register takes a typed value.
-        cpu.RegsFlagsViewFrame().RegisterView().SetSelectedRegister(kiriv::TRegister::Rbx);
+        // A register takes a typed value, which the pane shows once gdb has it; meanwhile the window waits for no
+        // answer of gdb, and neither when it goes to an address, nor when a byte is typed into the dump.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        auto& registers = cpu.RegsFlagsViewFrame().RegisterView();
+        registers.SetSelectedRegister(kiriv::TRegister::Rbx);
         ExpectDialog("Enter New Value", [](QWidget&) {
             Fill("LineInput", "4660");
             Click("OKButton");
         });
         cpu.RegsFlagsViewFrame().RegisterChangeProcedure({});
         WaitForDialogs();
-        EXPECT_EQ(Context()[vorn::TRegister::RBX], 4660u);
+        WaitFor([&] { return registers.Registers().Value(kiriv::TRegister::Rbx) == 4660; });
 
         // A byte typed into the dump goes into the variable.
         ExpectDialog("Enter Address to Position to", [](QWidget&) {
             Fill("LineInput", "@Value");
             Click("OKButton");
         });
+        auto& dump = cpu.DumpViewFrame().DumpView();
+        const TCpuAddress selected = dump.SelectedOffset();
         cpu.DumpViewFrame().DumpGotoAddress();
         WaitForDialogs();
+        WaitFor([&] { return dump.SelectedOffset() != selected; });
         ExpectDialog("Enter New Value", [](QWidget&) {
             Fill("LineInput", "7");
             Click("OKButton");
         });
         cpu.DumpViewFrame().DumpChangeProcedure({});
         WaitForDialogs();
-        EXPECT_EQ(CurrentDebugger().Evaluate({.Expression = "Value"}).Text, "7");
+        WaitFor([&] { return dump.GetSelectedData().find(" 07 00 00 00 ") != std::string::npos; });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(Context()[vorn::TRegister::RBX], 4660u);
+        TOTAEvaluation value;
+        WaitFor([&] {
+            value = CurrentDebugger().Evaluate({.Expression = "Value"});
+            return value.Result != TOTAEvaluateResult::Busy;
+        });
+        EXPECT_EQ(value.Text, "7");
 
         // The program stops at an address breakpoint.
         const uint64_t target = done;
