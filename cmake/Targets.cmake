@@ -23,6 +23,20 @@ endfunction()
 add_precompiled_header(pch-standard HEADERS ${STANDARD_HEADERS})
 add_precompiled_header(pch-qt HEADERS ${STANDARD_HEADERS} ${QT_HEADERS} USES Qt6::Widgets)
 
+# A shared library binds what it defines within itself, but for the weak data that cmake/weak-data-list.sh lists at
+# each link. Data that the loader looked up at every start (the typeinfo and vtables that the library's own vtables
+# and typeinfo point to) is then relocated by address alone.
+function(bind_within name)
+    if(LINTERA_SANITIZE)
+        return()  # A sanitized build is for checking, not for a quick start.
+    endif()
+    set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}.dynamic-list)
+    add_custom_command(TARGET ${name} PRE_LINK
+                       COMMAND ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh ${list} $<TARGET_OBJECTS:${name}>
+                       COMMAND_EXPAND_LISTS VERBATIM)
+    target_link_options(${name} PRIVATE LINKER:--dynamic-list=${list})
+endfunction()
+
 # add_folder_library(name [QT] [USES public...] [HIDES private...]): a shared library of all sources below ./name.
 # A "tools" folder in it holds the sources of programs and is left out.
 function(add_folder_library name)
@@ -36,6 +50,7 @@ function(add_folder_library name)
     endif()
     add_library(${name} SHARED ${sources})
     set_target_properties(${name} PROPERTIES PREFIX "liborvo-" DEFINE_SYMBOL "")
+    bind_within(${name})
     target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_HIDES})
     if(arg_QT)
         target_link_libraries(${name} PUBLIC Qt6::Widgets)
