@@ -41,8 +41,8 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             Menu("File|Open Project...");
             EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
 
-            // Each parse of such a source holds the window for a tenth of a second: the options and the check that
-            // ends the opening take the parse that the steps before them made rather than reading the source again.
+            // Each parse of such a source holds the window for a tenth of a second: the options, the upgrade of the
+            // project file and the check that ends the opening all take the one parse of the source.
             int parses = 0;
             const auto counting = pellam::PascalProjectParsed.Add([&](auto&) { ++parses; });
             TFinally stopCounting([&] { pellam::PascalProjectParsed.Remove(counting); });
@@ -51,7 +51,7 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             Menu("File|Open Project...");
             Application().Activated.Send();
             WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
-            EXPECT_LE(parses, 2) << name;
+            EXPECT_EQ(parses, 1) << name;
             EXPECT_TRUE(MainSource().starts_with(mark)) << name;
             EXPECT_EQ(MainSource().size(), source.size()) << name;
         });

@@ -161,6 +161,9 @@ public:
     TStrings GetSearchFiles() override;
     TVirtualFileSystem* GetFileSystem() override;
     void Modified() override;
+    /// A change of the project file alone, as an upgrade makes: the main source, and what was read of it, stay as
+    /// they were, so a large source is not parsed again for it.
+    void ProjectFileModified();
     void SaveFile() override;
     std::string GetSaveFilter() override;
     std::string GetSaveFileDirectory() override;

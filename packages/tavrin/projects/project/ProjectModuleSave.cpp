@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/CodeIProject.h"
@@ -43,6 +44,16 @@ std::vector<TWeak<TDocModule>> MembersOf(TBaseProject& project) {
 void TBaseProject::Modified() {
     TDocModule::Modified();
     FFileAge = Now();
+}
+
+void TBaseProject::ProjectFileModified() {
+    const bool wasModified = GetModified();
+    SetIsModified(true);
+    IsDiscardable = false;
+    FFileAge = Now();
+    EvModuleModified.Send(this, GetFileName());
+    if (!wasModified)
+        UpdateModuleDisplay();
 }
 
 bool TBaseProject::PromptForSave() {
@@ -234,7 +245,7 @@ void TBaseProject::UpgradeProject(bool backup) {
     if (backup)
         BackupProject();
     WriteProjectVersion(FProjectFileVersion);
-    Modified();
+    ProjectFileModified();
     if (FMSProjectFile)
         FMSProjectFile->RebuildTree();
 }
