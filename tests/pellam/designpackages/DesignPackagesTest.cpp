@@ -377,6 +377,31 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
     EXPECT_FALSE(Item("TGauge2"));
 }
 
+// So that a start with many packages keeps the window live between them: each call loads the next one that the whole
+// list's load would read from its file, and a failing one is left to that load, which tells the user.
+TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOneIsLeftToTheWholeLoad) {
+    const auto loaded = [](const char* name) { return bool(tavrin::Packages().FindPackage(name)); };
+    TProjectPackages list;
+    for (const char* name : {"DesignForeign", "DesignGauges", "DesignMeters", "DesignBroken"})
+        list.Add(TestPackage(name), name);
+    list.Disabled = {TestPackage("DesignForeign")};
+    ASSERT_TRUE(LoadNextProjectPackage(list));
+    EXPECT_TRUE(loaded("DesignGauges.qpl"));
+    EXPECT_FALSE(loaded("DesignMeters.qpl"));
+    ASSERT_TRUE(LoadNextProjectPackage(list));
+    EXPECT_TRUE(loaded("DesignMeters.qpl"));
+    EXPECT_FALSE(LoadNextProjectPackage(list));
+    EXPECT_FALSE(loaded("DesignBroken.qpl") || loaded("DesignForeign.qpl"));
+    EXPECT_THAT(list.Errors, testing::IsEmpty());
+
+    LoadProjectPackages(list);
+    ASSERT_EQ(list.Errors.size(), 1u);
+    EXPECT_THAT(list.Errors[0], HasSubstr("DesignBroken.qpl: Registration procedure, Brokenreg.Register"));
+    EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->OfProject);
+    EXPECT_TRUE(Item("TGauge2"));
+    EXPECT_FALSE(LoadNextProjectPackage(list));
+}
+
 // The default options and each project that opens name the same packages: a broken one is reported once, until its
 // file changes.
 TEST_F(DesignPackages, AFailedPackageIsReportedOnceUntilItsFileChanges) {

@@ -151,6 +151,22 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     LoadComponentTemplatesOnce();
 }
 
+bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
+    for (int index = 0; index < list.GetCount(); ++index) {
+        const std::string& file = list.GetFile(index);
+        if (list.IsDisabled(index) || Packages().FindPackage(ExtractFileName(file)) || FailedAsItStands(file))
+            continue;
+        try {
+            LoadDesignPackage(file);
+            return true;
+        } catch (...) {
+            // Left to the whole list's load, which asks the user about it.
+            return false;
+        }
+    }
+    return false;
+}
+
 void UnloadProjectPackages() {
     if (tavrin::DisableUnloadPackages)
         return;

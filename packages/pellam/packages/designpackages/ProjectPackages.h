@@ -28,6 +28,10 @@ void MakeComponentsDormant(bool force);
 /// Loads the list's packages that are not disabled, and releases the design packages that neither it nor the IDE
 /// needs. What fails in one goes to the list's error handler, and the others go on.
 void LoadProjectPackages(tavrin::TOptionsPackageList& list);
+/// Loads the first package of the list that LoadProjectPackages would load from its file, on its own, and answers
+/// whether it loaded one: false when none is left, or when that one failed, whose error LoadProjectPackages then
+/// reports. Loaded one at a time, many packages leave the window live between them.
+bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list);
 void UnloadProjectPackages();
 /// Installs the package for every project: "Known Packages" lists it, and it loads. A package that fails to load is
 /// not listed; its error passes on.

@@ -33,18 +33,25 @@ void SaveDisabledPackages() {
 enum class TLoadedList { None, Defaults, Project };
 TLoadedList LoadedList = TLoadedList::None;
 
+std::optional<TObject> Listener;
+
 /// With no project open the IDE has the packages of a new project: the known ones less what the default options
-/// leave out. Nothing happens while a project is open or those are loaded already.
+/// leave out. Nothing happens while a project is open or those are loaded already. The packages that load from
+/// their files load one in each turn of the event loop, so that the window stays live however many there are; the
+/// last turn loads the list as a whole, which finds them loaded and settles the palette and what is not needed.
 void LoadDefaultPackages() {
     if (MainProjectGroup().GetItemCount() > 0 || LoadedList == TLoadedList::Defaults || !DefaultProject ||
         !DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
         return;
     const auto options = DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
-    if (auto* defaults = dynamic_cast<TProjectOptions*>(options.Get()))
+    auto* defaults = dynamic_cast<TProjectOptions*>(options.Get());
+    if (!defaults)
+        return;
+    if (defaults->Manager().LoadNextPackage())
+        Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
+    else
         defaults->Manager().LoadPackages();
 }
-
-std::optional<TObject> Listener;
 
 /// What the packages that loaded registered is written at once, so that the next start registers them from the cache
 /// even when this one ends soon after, as a crash or a kill ends it.
@@ -116,9 +123,7 @@ void TInstalledPackages::HandleError(const std::exception& error, int index) {
     }
 }
 
-void TProjOptsManager::LoadPackages() {
-    if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
-        return;
+void TProjOptsManager::ListInstalledPackages() {
     InstalledPackages.Assign(EnvironmentOptions().KnownPackages());
     const bool othersOpen = GetProjectList().size() > 1;
     for (int index = 0; index < ExcludedPackages.GetCount(); ++index) {
@@ -126,6 +131,19 @@ void TProjOptsManager::LoadPackages() {
         if (!othersOpen || !Packages().FindPackage(ExtractFileName(file)))
             InstalledPackages.Remove(file);
     }
+}
+
+bool TProjOptsManager::LoadNextPackage() {
+    if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
+        return false;
+    ListInstalledPackages();
+    return LoadNextProjectPackage(InstalledPackages);
+}
+
+void TProjOptsManager::LoadPackages() {
+    if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
+        return;
+    ListInstalledPackages();
     LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;
     const int loads = PackageLoadCount();
     LoadProjectPackages(InstalledPackages);

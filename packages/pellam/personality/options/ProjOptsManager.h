@@ -87,6 +87,8 @@ public:
 
     // Design packages
     virtual void LoadPackages();
+    /// Loads the next package that LoadPackages would load from its file; false when none is left to load alone.
+    bool LoadNextPackage();
     void InstallPackage(std::string_view fileName);
 
     // The dialog
@@ -115,6 +117,8 @@ protected:
     virtual void CustomSaveTo(TCustomIniFile& ini);
 
 private:
+    /// The known packages, less those that these options leave out.
+    void ListInstalledPackages();
     std::string OptionFileNameOf(std::string_view projectFileName) const;
     bool HasStoredOptions() const;
     void BindToBase();
