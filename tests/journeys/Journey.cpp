@@ -16,6 +16,7 @@
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Utf8.h"
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
@@ -54,6 +55,15 @@ public:
         FTimer.stop();
     }
     void Doing(std::string step) { FStep = std::move(step); }
+    /// From Pause to Resume the test works outside the IDE: that time is taken out of the gap that it falls in.
+    void Pause() {
+        if (FPauses++ == 0)
+            FPausedAt = std::chrono::steady_clock::now();
+    }
+    void Resume() {
+        if (--FPauses == 0)
+            FLast += std::chrono::steady_clock::now() - FPausedAt;
+    }
     /// How long closing the main window took.
     void Closed(double milliseconds) { FClosing = milliseconds; }
     double Closing() const { return FClosing; }
@@ -74,7 +84,8 @@ private:
     }
 
     QTimer FTimer;
-    std::chrono::steady_clock::time_point FLast;
+    std::chrono::steady_clock::time_point FLast, FPausedAt;
+    int FPauses = 0;
     std::string FStep = "start", FStepAtLast = "start", FWhere;
     double FLongest = 0, FClosing = 0;
 };
@@ -422,6 +433,16 @@ void Journey::Fill(std::string_view name, std::string_view text) {
         throw Exception(Format("%s cannot be filled in", name));
     SetText(&control, text);
     Settle();
+}
+
+void Journey::Aside(const std::function<void()>& work) {
+    if (Meter)
+        Meter->Pause();
+    TFinally resume([] {
+        if (Meter)
+            Meter->Resume();
+    });
+    work();
 }
 
 void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {

@@ -28,6 +28,11 @@
 /// Each Run is a process of its own, so only files pass from one to the next or back to the test. A step that cannot
 /// be done throws, which fails the test and ends that run. Controls and menu items are found by component name.
 class Journey : public testing::Test {
+public:
+    /// What the test does outside the IDE, as a tool that acts on the desktop does for the user: it holds the IDE's
+    /// thread, but it is not the IDE's own work, and the stall meter leaves its time out.
+    static void Aside(const std::function<void()>& work);
+
 protected:
     using TAnswer = std::function<void(QWidget& dialog)>;
     using TWhere = std::source_location;
@@ -48,6 +53,10 @@ protected:
     /// gives when the stuck main thread cannot take the signal up.
     void RunUntilStuck(const TStrings& arguments, const std::function<void()>& steps,
                        const std::function<bool()>& stuck, int signal = SIGKILL);
+
+    /// The longest time that the main thread of the test's runs so far served no event, in milliseconds; below zero
+    /// until a run has measured it.
+    double LongestStall() const { return FLongestStall; }
 
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }

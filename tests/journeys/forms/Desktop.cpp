@@ -8,12 +8,15 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "tests/journeys/Journey.h"
 
 namespace {
 
-/// Runs an X tool to its end on the desktop; answers what it printed, or nothing when it failed.
+/// Runs an X tool to its end on the desktop; answers what it printed, or nothing when it failed. The tool acts as the
+/// user does, from outside the IDE: its time is not the IDE's.
 std::optional<std::string> Tool(const TStrings& arguments) {
-    const TProcessResult result = RunProcess({.Arguments = arguments});
+    TProcessResult result;
+    Journey::Aside([&] { result = RunProcess({.Arguments = arguments}); });
     if (result.ExitCode != 0)
         return std::nullopt;
     return Trim(result.Output);

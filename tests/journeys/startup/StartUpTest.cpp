@@ -25,6 +25,17 @@ TEST_F(StartUp, ExitEndsTheIDE) {
     });
 }
 
+// The stall meter measures the IDE: a tool that the test runs beside it, as the user acts from outside, holds the
+// main thread without counting, while the same wait in the IDE's own turn counts whole.
+TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDE) {
+    const auto holdTheThread = [] { RunProcess({.Arguments = {"sleep", "1"}}); };
+    Run({"-NS"}, [&] { Aside(holdTheThread); });
+    EXPECT_GE(LongestStall(), 0);
+    EXPECT_LT(LongestStall(), 1000);
+    Run({"-NS"}, holdTheThread);
+    EXPECT_GE(LongestStall(), 1000);
+}
+
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
 // leave no idle work that would run in the next one, where its settings and services are not the ones it had.
 TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
