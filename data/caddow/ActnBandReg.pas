@@ -26,20 +26,27 @@ type
     procedure SetSelection(APersistent: TPersistent);
   end;
 
-{ A component by its reference; an item of a bar by its bar's and its index; empty for anything else, such as an
-  item of a submenu, which the designer cannot select. }
+{ A component by its reference; an item by its bar's and its path: its index among the bar's items, then in each
+  item's items ('Form1.ActionMainMenuBar1:0.2'); empty for anything else. }
 function Reference(Item: TPersistent): string;
 var
-  Client: TActionClientItem;
+  Parent: TActionClient;
+  Path: string;
 begin
   Result := '';
   if Item is TComponent then
     Result := DesignReference(TComponent(Item))
   else if Item is TActionClientItem then
   begin
-    Client := TActionClientItem(Item);
-    if (Client.ParentItem is TActionBarItem) and (TActionBarItem(Client.ParentItem).ActionBar <> nil) then
-      Result := DesignReference(TActionBarItem(Client.ParentItem).ActionBar) + ':' + IntToStr(Client.Index);
+    Path := IntToStr(TActionClientItem(Item).Index);
+    Parent := TActionClientItem(Item).ParentItem;
+    while Parent is TActionClientItem do
+    begin
+      Path := IntToStr(Parent.Index) + '.' + Path;
+      Parent := TActionClientItem(Parent).ParentItem;
+    end;
+    if (Parent is TActionBarItem) and (TActionBarItem(Parent).ActionBar <> nil) then
+      Result := DesignReference(TActionBarItem(Parent).ActionBar) + ':' + Path;
   end;
 end;
 

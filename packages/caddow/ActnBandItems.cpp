@@ -1,6 +1,7 @@
 #include "caddow/ActnBandItems.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -111,6 +112,14 @@ TBarItems::TBarItems(Ref<IDesigner> designer, Ref<IDesignComponent> bar)
         throw EInvalidOperation(Format("%s is not among the bars of %s", FBar->GetName(), FManager->GetName()));
 }
 
+TBarItems TBarItems::Below(int index) const {
+    if (index < 0 || index >= Count())
+        throw EInvalidOperation(Format("%s has no item %d", FBar->GetName(), index));
+    TBarItems items = *this;
+    items.FPath = Format("%s[%d].Items", FPath, index);
+    return items;
+}
+
 bool TBarItems::IsMenuBar() const {
     const auto classes = Designers() ? Designers()->GetClasses() : nullptr;
     const auto* described = classes ? classes->FindClass(FBar->GetClassName()) : nullptr;
@@ -158,8 +167,8 @@ namespace {
 
 class TInspectedItem : public IPersistentObject {
 public:
-    TInspectedItem(const TBarItems& items, int index)
-        : FItems(items), FIndex(index),
+    TInspectedItem(const TBarItems& items, int index, std::function<void()> changed)
+        : FItems(items), FIndex(index), FChanged(std::move(changed)),
           FNamePath(items.Manager()->GetName() + "." + items.ItemsPath() + "[" + std::to_string(index) + "]") {}
 
     std::string GetClassName() override { return "TActionClientItem"; }
@@ -199,6 +208,8 @@ public:
             stored = value.empty() ? "" : QuotedStr(value);
         }
         FItems.SetValue(FIndex, property.Name, stored);
+        if (FChanged)
+            FChanged();
     }
 
 private:
@@ -217,12 +228,15 @@ private:
 
     TBarItems FItems;
     int FIndex;
+    std::function<void()> FChanged;
     std::string FNamePath;
 };
 
 }  // namespace
 
-Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index) { return New<TInspectedItem>(items, index); }
+Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index, std::function<void()> changed) {
+    return New<TInspectedItem>(items, index, std::move(changed));
+}
 
 int TBarItems::ShownItem(int shown) const {
     const auto items = Read().Items;

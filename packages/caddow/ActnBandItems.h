@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     const Ref<IDesignComponent>& Manager() const { return FManager; }
     /// "ActionBars[1].Items": where the manager holds the bar's items.
     const std::string& ItemsPath() const { return FPath; }
+    /// The items of an item, which its menu shows: "ActionBars[1].Items[0].Items".
+    TBarItems Below(int index) const;
     /// Whether the bar is a menu bar, whose items open menus.
     bool IsMenuBar() const;
 
@@ -74,7 +77,8 @@ private:
     std::string FPath;
 };
 
-/// An item of a bar as the Object Inspector shows it: its action, caption and whether it shows.
-Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index);
+/// An item of a bar as the Object Inspector shows it: its action, caption and whether it shows. `changed` runs after
+/// each value set.
+Ref<IPersistentObject> InspectedItem(const TBarItems& items, int index, std::function<void()> changed = {});
 
 }  // namespace caddow

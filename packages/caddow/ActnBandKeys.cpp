@@ -27,14 +27,56 @@ void Highlight(const Ref<IDesignComponent>& bar, int shown) {
     }
 }
 
+/// The items that hold the item at the place: the bar's own, or those of the item whose menu shows it.
+TBarItems Level(const TBarItems& items, int index, const std::vector<int>& menu) {
+    if (menu.empty())
+        return items;
+    TBarItems level = items.Below(index);
+    for (size_t i = 0; i + 1 < menu.size(); ++i)
+        level = level.Below(menu[i]);
+    return level;
+}
+
+/// "0.2": the place as the bar names it.
+std::string MenuPath(int index, const std::vector<int>& menu) {
+    std::string path = std::to_string(index);
+    for (int each : menu)
+        path += "." + std::to_string(each);
+    return path;
+}
+
+/// The bar opens its menus down to the item at the place and shows it as the selected one.
+void ShowMenuItem(const Ref<IDesignComponent>& bar, int index, const std::vector<int>& menu) {
+    try {
+        bar->GetPropValue("?ShowMenuItem " + MenuPath(index, menu));
+    } catch (const Exception&) {
+        // A bar that is not in a design library shows nothing.
+    }
+}
+
+void CloseMenus(const Ref<IDesignComponent>& bar) {
+    try {
+        bar->GetPropValue("?CloseMenu");
+    } catch (const Exception&) {
+    }
+}
+
 /// The item gets the keys and shows in the Object Inspector, where its values are set.
-void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index) {
-    Highlight(items.Bar(), items.ShownOf(index));
+void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index, const std::vector<int>& menu = {}) {
+    if (menu.empty())
+        Highlight(items.Bar(), items.ShownOf(index));
+    else
+        ShowMenuItem(items.Bar(), index, menu);
     auto& focus = FocusedItem();
     focus.Designer = designer.Get();
     focus.Bar = items.Bar()->GetName();
     focus.Index = index;
-    const auto item = InspectedItem(items, index);
+    focus.Menu = menu;
+    // A value set anew remakes the bar's controls, which closes its menus: the menu that shows the item opens again.
+    std::function<void()> changed;
+    if (!menu.empty())
+        changed = [bar = items.Bar(), index, menu] { ShowMenuItem(bar, index, menu); };
+    const auto item = InspectedItem(Level(items, index, menu), menu.empty() ? index : menu.back(), changed);
     if (const auto inspector = Service<INTAPropInspServices>())
         inspector->SelectObjects({item});
     MarkStructureItem(designer, item);
@@ -50,14 +92,17 @@ void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
 
 }  // namespace
 
-void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index) {
+void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index,
+               const std::vector<int>& menu) {
     const TBarItems items(designer, bar);
     if (index < 0 || index >= items.Count())
         throw EListError(Format("%s has no item %d", bar->GetName(), index));
+    if (!menu.empty() && (menu.back() < 0 || menu.back() >= Level(items, index, menu).Count()))
+        throw EListError(Format("%s has no item %s", bar->GetName(), MenuPath(index, menu)));
     const auto selection = designer->GetSelection();
     if (selection.size() != 1 || selection.front().Identity() != bar.Identity())
         designer->SelectComponent(bar);
-    Focus(designer, items, index);
+    Focus(designer, items, index, menu);
 }
 
 /// The control that the user clicked runs its own click in the design library, which tells the designer what it
@@ -66,6 +111,33 @@ void ClickItem(const Ref<IDesigner>& designer, const TBarItems& items, int shown
     items.Bar()->GetPropValue(Format("?Click %d", shown));
     if (!FocusedItem().Holds(designer.Get(), items.Bar()->GetName()) || FocusedItem().Index != index)
         Focus(designer, items, index);
+}
+
+/// The arrows on a menu bar's items, as an open menu takes them: Left and Right go to the bar's item beside and
+/// open its menu, Down goes into the menu of the bar's item, and Up and Down walk the menu's items.
+bool MenuArrow(const Ref<IDesigner>& designer, const TBarItems& items, int key) {
+    const int index = FocusedItem().Index;
+    std::vector<int> menu = FocusedItem().Menu;
+    const int count = items.Count();
+    if (key == vkLeft || key == vkRight) {
+        const int to = key == vkLeft ? (index + count - 1) % count : (index + 1) % count;
+        CloseMenus(items.Bar());
+        if (const int shown = items.ShownOf(to); shown >= 0)
+            ClickItem(designer, items, shown, to);
+        else
+            Focus(designer, items, to);
+        return true;
+    }
+    if (menu.empty()) {
+        if (key != vkDown || items.Below(index).Count() == 0)
+            return false;
+        Focus(designer, items, index, {0});
+        return true;
+    }
+    const int inMenu = Level(items, index, menu).Count();
+    menu.back() = key == vkUp ? (menu.back() + inMenu - 1) % inMenu : (menu.back() + 1) % inMenu;
+    Focus(designer, items, index, menu);
+    return true;
 }
 
 bool TItemFocus::Holds(const IDesigner* designer, std::string_view bar) const {
@@ -88,56 +160,78 @@ bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, c
     if (message.Kind != TSelectionMessage::TKind::KeyDown || !FocusedItem().Holds(designer.Get(), bar->GetName()))
         return false;
     TBarItems items(designer, bar);
-    const int count = items.Count();
-    int index = FocusedItem().Index;
-    if (index >= count) {
+    const int index = FocusedItem().Index;
+    const std::vector<int> menu = FocusedItem().Menu;
+    const bool inMenu = !menu.empty();
+    if (index >= items.Count() || (inMenu && menu.back() >= Level(items, index, menu).Count())) {
         FocusedItem().Clear();
         return false;
     }
+    // The keys work on the items beside the one that has them: the bar's, or those of the menu that shows it.
+    TBarItems level = Level(items, index, menu);
+    const int count = level.Count(), at = inMenu ? menu.back() : index;
+    const auto focusAt = [&](int to) {
+        if (!inMenu)
+            return Focus(designer, items, to);
+        std::vector<int> place = menu;
+        place.back() = to;
+        Focus(designer, items, index, place);
+    };
     const TShiftState mods = Modifiers(message);
     const TShiftState ctrl(TShift::Ctrl), shiftCtrl = TShiftState(TShift::Shift) | TShift::Ctrl;
     switch (message.Key) {
         case vkTab: {
-            const int next = mods == TShiftState(TShift::Shift) ? index - 1 : index + 1;
+            const int next = mods == TShiftState(TShift::Shift) ? at - 1 : at + 1;
             if (next < 0 || next >= count)
                 return false;
-            Focus(designer, items, next);
+            focusAt(next);
             return true;
         }
-        case vkEscape: Unfocus(designer, bar); return true;
+        case vkEscape:
+            if (!inMenu) {
+                Unfocus(designer, bar);
+                return true;
+            }
+            // The item whose menu this is gets the keys back, and its menu closes.
+            CloseMenus(bar);
+            Focus(designer, items, index, std::vector<int>(menu.begin(), menu.end() - 1));
+            return true;
         case vkHome:
-        case vkEnd: Focus(designer, items, message.Key == vkHome ? 0 : count - 1); return true;
+        case vkEnd: focusAt(message.Key == vkHome ? 0 : count - 1); return true;
         case vkLeft:
         case vkUp:
         case vkRight:
         case vkDown: {
-            // A menu bar's arrows open and walk its menus.
-            if (items.IsMenuBar())
-                return false;
             const bool back = message.Key == vkLeft || message.Key == vkUp;
+            if (items.IsMenuBar() && mods.Empty())
+                return MenuArrow(designer, items, message.Key);
+            if (inMenu && (message.Key == vkLeft || message.Key == vkRight))
+                return false;
             if (mods == ctrl || mods == shiftCtrl) {
-                const int to = mods == shiftCtrl ? (back ? 0 : count - 1) : (back ? index - 1 : index + 1);
-                if (to >= 0 && to < count && to != index) {
-                    items.Move(index, to);
-                    Focus(designer, items, to);
+                const int to = mods == shiftCtrl ? (back ? 0 : count - 1) : (back ? at - 1 : at + 1);
+                if (to >= 0 && to < count && to != at) {
+                    level.Move(at, to);
+                    focusAt(to);
                 }
                 return true;
             }
             if (!mods.Empty())
                 return false;
-            Focus(designer, items, back ? (index + count - 1) % count : (index + 1) % count);
+            focusAt(back ? (at + count - 1) % count : (at + 1) % count);
             return true;
         }
         case vkInsert:
-            items.Insert(index);
-            Focus(designer, items, index);
+            level.Insert(at);
+            focusAt(at);
             return true;
         case vkDelete:
-            items.Delete(index);
-            if (count == 1)
-                Unfocus(designer, bar);
+            level.Delete(at);
+            if (count > 1)
+                focusAt(std::min(at, count - 2));
+            else if (inMenu)
+                Focus(designer, items, index, std::vector<int>(menu.begin(), menu.end() - 1));
             else
-                Focus(designer, items, std::min(index, count - 2));
+                Unfocus(designer, bar);
             return true;
         default: return false;
     }
@@ -181,7 +275,19 @@ int ShownControlAt(const Ref<IDesignComponent>& bar, int x, int y) {
 }
 
 bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y) {
-    if (!bar->GetWidget())
+    const QWidget* widget = bar->GetWidget();
+    if (!widget)
+        return false;
+    // The menus that a menu bar has open lie beside it, on the form; its controls' clicks select their items.
+    if (TBarItems(designer, bar).IsMenuBar()) {
+        try {
+            if (bar->GetPropValue(Format("?ClickMenu %d %d", x, y)) == "1")
+                return true;
+        } catch (const Exception&) {
+            // A bar that is not in a design library has no menus open.
+        }
+    }
+    if (!widget->rect().contains(x, y))
         return false;
     const int at = ShownControlAt(bar, x, y);
     const TBarItems items(designer, bar);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/SelectionClick.h"
@@ -9,6 +10,8 @@
 /// only, so the bar stays selected and one of its items has the keys and shows in the Object Inspector: Right and
 /// Left give them to the first or last item, and then the arrows walk the items, Ctrl with an arrow moves the item
 /// (with Shift, to the end), Insert adds one before it, Delete removes it and Escape gives the keys back to the bar.
+/// A menu bar's item opens its menu on the form, whose items take the keys the same way, Up and Down walking them;
+/// Escape there gives the keys back to the item that opened the menu, and closes it.
 namespace caddow {
 
 /// The item that has the keys: its bar, on which designer, and its place. One for the whole package.
@@ -17,6 +20,9 @@ struct TItemFocus {
     const IDesigner* Designer = nullptr;
     std::string Bar;
     int Index = -1;
+    /// Below the bar's item Index, the place of the item in the open menus: its index among that item's items, then
+    /// among those of the item there, and so on; empty for one of the bar's own items.
+    std::vector<int> Menu;
 
     bool Holds(const IDesigner* designer, std::string_view bar) const;
     void Clear() { *this = {}; }
@@ -27,7 +33,8 @@ TItemFocus& FocusedItem();
 
 /// The item of the bar gets the keys and shows in the Object Inspector and the Structure view; the bar becomes the
 /// designer's selection when it was not.
-void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index);
+void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int index,
+               const std::vector<int>& menu = {});
 
 /// The keys of the item that has them; answers whether the key was handled.
 bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message);
@@ -44,8 +51,8 @@ public:
 /// The place among the bar's shown item controls of the one under the point, in the bar's coordinates; -1 for none.
 int ShownControlAt(const Ref<IDesignComponent>& bar, int x, int y);
 
-/// A click on a selected bar: on one of its items, the item gets the keys; elsewhere they go back to the bar.
-/// Answers whether an item took the click.
+/// A click on a selected bar: on one of its items or of the menus it has open, the item gets the keys; elsewhere on
+/// the bar they go back to the bar. Answers whether an item took the click.
 bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y);
 
 /// The selection editor of action bars: the bar's own keys, or its item's while one has them, and clicks on items.

@@ -163,7 +163,8 @@ std::string ReferenceOf(const Ref<IDesigner>& designer, const Ref<IDesignCompone
     return root->GetName() + "." + component->GetName();
 }
 
-/// What the bars of the design library ask: their items come as "Form1.ActionToolBar1:2", the bar and the place.
+/// What the bars of the design library ask: their items come as "Form1.ActionToolBar1:2", the bar and the place,
+/// and those of its open menus as "Form1.ActionMainMenuBar1:0.2", the place of the bar's item and then in its items.
 /// The designer selects components only, so an item is selected as its bar with the keys on the item.
 std::string ServeActionBar(TActionBarDesigner& actnDesigner, std::string_view operation, const TStrings& args) {
     const auto designer = actnDesigner.FDesigner;
@@ -186,9 +187,12 @@ std::string ServeActionBar(TActionBarDesigner& actnDesigner, std::string_view op
                 components.push_back(Referenced(designer, reference));
                 continue;
             }
-            // The first item wins: the keys go to one item at a time.
+            // The first item wins: the keys go to one item at a time. An item of an open menu comes with its path.
             const auto bar = Referenced(designer, std::string_view(reference).substr(0, colon));
-            FocusItem(designer, bar, StrToInt(reference.substr(colon + 1)));
+            std::vector<int> place;
+            for (const auto& index : Split(reference.substr(colon + 1), "."))
+                place.push_back(StrToInt(index));
+            FocusItem(designer, bar, place.front(), std::vector<int>(place.begin() + 1, place.end()));
             return {};
         }
         actnDesigner.SetItemSelection(components);

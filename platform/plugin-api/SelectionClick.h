@@ -8,7 +8,7 @@ inline namespace dravel {
 /// which the designer cannot select itself.
 struct ISelectionClick : virtual IInterface {
     /// Answers whether it took the click, which then neither selects nor drags. x and y are in the component's
-    /// pixels from its top left corner.
+    /// pixels from its top left corner; a click beside the component is offered too, for what it shows there.
     virtual bool IsSelectionClick(const Ref<IDesignComponent>& control, int x, int y) = 0;
 };
 

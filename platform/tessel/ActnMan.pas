@@ -346,6 +346,8 @@ type
     function ControlClassFor(Item: TActionClientItem): TComponentClass; virtual;
     { Places the item controls one after another along the orientation. }
     procedure LayoutControls; virtual;
+    { The client whose items the bar shows: its entry in the manager's ActionBars. }
+    function ShownClient: TActionClient; virtual;
     procedure Resize; override;
   public
     constructor Create(AOwner: TComponent); override;

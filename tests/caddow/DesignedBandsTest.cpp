@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QListWidget>
 
@@ -199,10 +200,95 @@ TEST_F(DesignedBands, RightOnAMainMenuBarClicksItsFirstButtonWhoseMenuIsOpenUnti
     // The button's own click told the designer that its bar's menu is the open one.
     ASSERT_TRUE(ActiveMenu());
     EXPECT_EQ(ActiveMenu()->GetName(), menu->GetName());
-    // A menu bar's arrows are the menu's own.
-    EXPECT_FALSE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
+    // Right again walks on to the next item, whose button is clicked as well.
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
+    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(ActiveMenu()->GetName(), menu->GetName());
     designer->SelectComponent(designer->FindComponent("ActionList1"));
     EXPECT_FALSE(ActiveMenu());
+    FocusedItem().Clear();
+}
+
+/// The buttons that the form shows outside its bars, as an open menu shows its items: their captions.
+TStrings MenuButtons(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
+    TStrings shown;
+    for (const QToolButton* button : designer->GetRootComponent()->GetWidget()->findChildren<QToolButton*>())
+        if (button->parentWidget() != bar->GetWidget() && button->isVisible() && !button->text().isEmpty())
+            shown.push_back(FromQt(button->text()));
+    return shown;
+}
+
+TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAndTheClicks) {
+    InstallActionBarDesigner();
+    struct TUninstall {
+        ~TUninstall() { UninstallActionBarDesigner(); }
+    } uninstall;
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+    ASSERT_TRUE(menu);
+    menu->SetPropValue("ActionManager", "ActionManager1");
+    TBarItems items(designer, menu);
+    items.InsertMenu(0, "File", {"Open1", "Save1"});
+    items.Add("Find1");
+    designer->SelectComponent(menu);
+    root->Show();
+
+    // Right clicks the first button, which opens its menu below it.
+    TActionBarSelectionEditor keys(designer);
+    ASSERT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(MenuButtons(designer, menu), (TStrings{"Open", "Save"}));
+    // Down goes into the menu and walks it, round; the item there shows in the Object Inspector as the menu's.
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
+    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{0});
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
+    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{0});
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkUp}));
+    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{1});
+    EXPECT_EQ(FocusedItem().Index, 0);
+    // A value set anew remakes the bar's controls: focused again, the item's menu opens again and shows it.
+    const auto saveItem = InspectedItem(items.Below(0), 1, [&] { FocusItem(designer, menu, 0, {1}); });
+    saveItem->SetPropValue("Caption", "Save as");
+    EXPECT_EQ(MenuButtons(designer, menu), (TStrings{"Open", "Save as"}));
+    saveItem->SetPropValue("Caption", "");
+    // Insert there adds an item to the menu's, before the one with the keys; Delete takes it away again.
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkInsert}));
+    EXPECT_EQ(items.Below(0).Count(), 3);
+    EXPECT_EQ(MenuButtons(designer, menu).size(), 2u);  // the new item has no caption yet
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDelete}));
+    EXPECT_EQ(items.Below(0).Captions(), (TStrings{"Open1", "Save1"}));
+    EXPECT_EQ(MenuButtons(designer, menu), (TStrings{"Open", "Save"}));
+    // Escape gives the keys back to the bar's item and closes its menu.
+    EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkEscape}));
+    EXPECT_TRUE(FocusedItem().Menu.empty());
+    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_THAT(MenuButtons(designer, menu), testing::IsEmpty());
+
+    // A click on the bar's item opens the menu again, and a click on the menu's second item gives it the keys.
+    const QWidget* bar = menu->GetWidget();
+    const QWidget* file = nullptr;
+    for (const QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->text() == "File")
+            file = button;
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(BarClick(designer, menu, file->geometry().center().x(), file->geometry().center().y()));
+    const QToolButton* save = nullptr;
+    for (const QToolButton* button : designer->GetRootComponent()->GetWidget()->findChildren<QToolButton*>())
+        if (button->text() == "Save" && button->isVisible())
+            save = button;
+    ASSERT_TRUE(save);
+    const QPoint onSave = save->mapTo(bar->parentWidget(), save->rect().center()) - bar->pos();
+    EXPECT_TRUE(BarClick(designer, menu, onSave.x(), onSave.y()));
+    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{1});
+    // Beside the bar and its menu, the click is not the bar's.
+    EXPECT_FALSE(BarClick(designer, menu, bar->width() / 2, bar->height() + 200));
+    // Another selection closes the menu.
+    designer->SelectComponent(designer->FindComponent("ActionList1"));
+    EXPECT_FALSE(ActiveMenu());
+    EXPECT_THAT(MenuButtons(designer, menu), testing::IsEmpty());
     FocusedItem().Clear();
 }
 

@@ -588,6 +588,13 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
             return;
         }
     }
+    // A part of the one selected component that lies outside it, such as the open menu of a menu bar, is its
+    // selection editors' to take before anything under it is selected.
+    if (!FShiftPressed && selected.size() == 1 && selected.front() != FPressed) {
+        const TSurfaceItem& item = layout.Items()[selected.front()];
+        if (SelectionClick(FDesigner, FPress.X - item.Bounds.Left, FPress.Y - item.Bounds.Top))
+            return;
+    }
     // On the root, or inside a container with Ctrl, the press starts a rubber band.
     if (event.modifiers().testFlag(Qt::ControlModifier)) {
         FPressed = layout.ContainerAt(FPress);

@@ -264,6 +264,94 @@ TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBar
     });
 }
 
+TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClickedInTurn) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDesignLibrary();
+        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
+        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const auto designer = root->GetDesigner();
+        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
+        ASSERT_TRUE(manager && menu);
+        for (const char* caption : {"Open", "Save"})
+            designer->CreateComponent("TAction", nullptr, std::nullopt)->SetPropValue("Caption", caption);
+        menu->SetPropValue("ActionManager", "ActionManager1");
+        caddow::TBarItems items(designer, menu);
+        items.InsertMenu(0, "File", {"Action1", "Action2"});
+        designer->SelectComponent(menu);
+
+        // A click on the bar's File opens its menu below it, on the form.
+        auto& surface = Get<design::TDesignSurface>("DesignSurface");
+        const design::TSurfaceItem* placed = surface.Layout().Find(menu);
+        ASSERT_TRUE(placed);
+        const QWidget* bar = menu->GetWidget();
+        const QToolButton* file = nullptr;
+        for (const auto* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (button->text() == "File")
+                file = button;
+        ASSERT_TRUE(file);
+        const QPoint origin(placed->Bounds.Left, placed->Bounds.Top);
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, origin + file->geometry().center());
+        Settle();
+        const QToolButton* save = nullptr;
+        WaitFor([&] {
+            for (const auto* button : bar->parentWidget()->findChildren<QToolButton*>())
+                if (button->text() == "Save" && button->isVisible())
+                    save = button;
+            return save != nullptr;
+        });
+        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+
+        // A click on its Save, below the bar, gives that item the keys; the bar stays selected and the menu open.
+        const QPoint onSave = save->mapTo(bar->parentWidget(), save->rect().center()) - bar->pos();
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, origin + onSave);
+        Settle();
+        EXPECT_EQ(caddow::FocusedItem().Menu, std::vector<int>{1});
+        ASSERT_EQ(designer->GetSelection().size(), 1u);
+        EXPECT_EQ(designer->GetSelection().front()->GetName(), "ActionMainMenuBar1");
+        EXPECT_TRUE(save->isVisible());
+        const auto selection = tavrin::PropInspServices()->GetSelection();
+        ASSERT_TRUE(selection);
+        bool showsSave = false;
+        for (int i = 0; i < selection->GetCount(); ++i)
+            showsSave = showsSave || (selection->GetItem(i)->GetName() == "Action" &&
+                                      selection->GetItem(i)->GetValue() == "Action2");
+        EXPECT_TRUE(showsSave);
+        // Its caption set in the Object Inspector, the menu shows it and stays open.
+        for (int i = 0; i < selection->GetCount(); ++i)
+            if (selection->GetItem(i)->GetName() == "Caption")
+                selection->GetItem(i)->SetValue("Save as");
+        Settle();
+        WaitFor([&] {
+            for (const auto* button : bar->parentWidget()->findChildren<QToolButton*>())
+                if (button->text() == "Save as" && button->isVisible())
+                    return true;
+            return false;
+        });
+
+        // Up walks the menu, and Escape gives the keys back to File and closes its menu.
+        save = nullptr;
+        surface.Overlay()->setFocus();
+        QTest::keyClick(surface.Overlay(), Qt::Key_Up);
+        Settle();
+        EXPECT_EQ(caddow::FocusedItem().Menu, std::vector<int>{0});
+        QTest::keyClick(surface.Overlay(), Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(caddow::FocusedItem().Menu.empty());
+        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        WaitFor([&] {
+            for (const auto* button : bar->parentWidget()->findChildren<QToolButton*>())
+                if (button->text().startsWith("Save") && button->isVisible())
+                    return false;
+            return true;
+        });
+        caddow::FocusedItem().Clear();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
