@@ -315,6 +315,7 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         // A data breakpoint on another variable, from the Run menu: the next write of either stops.
         ExpectDialog("Add Data Breakpoint", [](QWidget&) {
             Fill("AddressEdit", "Count");
+            Screenshot("add-data-breakpoint");
             Click("OKButton");
         });
         Menu("RunAddDataBreakpointItem");
