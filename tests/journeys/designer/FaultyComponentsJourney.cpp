@@ -132,6 +132,9 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsNamedAtTheNextStart) {
     EXPECT_EQ(ReadFile(StallRecord()),
               "The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE was "
               "ended.\n");
+    // Whether the new form was copied before the setter stalled depends on how busy the machine is; the copies and
+    // their offer at the next start are the next journey's, so this one starts again without them.
+    DeleteTree(RecoveryDirectory());
 
     // The next start says so once the window shows, and then no more.
     ExpectMessage("The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE "
