@@ -232,10 +232,12 @@ void OpenLargeUnit(benchmark::State& state) {
     }
 }
 
-// 12 MB is about 1,000,000 lines, within what the parser thread reads for folding and error insight. Debug build, two
-// runs each, until code insight has read the unit's declarations behind: 675 MB beyond what the IDE held before, when
-// code insight parsed the unit a second time beside the parser thread's parse; 517 MB since it makes its model from
-// that parse (opening 6.8 to 7.9 s either way).
+// 12 MB is about 1,000,000 lines, within what the parser thread reads for folding and error insight. Until code
+// insight has read the unit's declarations behind, beyond what the IDE held before, when code insight parsed the unit
+// a second time beside the parser thread's parse, and since it makes its model from that parse:
+//     release, four runs     505 to 606 MB (547, 606, 586, 505)     505 MB each time
+//     debug, two runs        675 MB                                  517 MB
+// The opening itself takes as long either way (0.7 to 0.8 s release, 6.8 to 7.9 s debug).
 BENCHMARK(OpenLargeUnit)
     ->Arg(12)
     ->Arg(20)
