@@ -13,6 +13,7 @@
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/registration/UnitSearch.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Creators.h"
@@ -27,7 +28,9 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
@@ -66,27 +69,48 @@ public:
 
 const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
-/// The class of the root object of a form file, binary or text; empty when the file cannot say. Only the start of
-/// the file is read.
-std::string StoredFormClassName(const std::string& fileName) {
+/// The start of a form file, enough for its root's header; empty when it cannot be read.
+std::string FormFileStart(const std::string& fileName) {
     if (!FileExists(fileName))
         return {};
-    std::string stream;
     try {
         TFileStream file(fileName);
-        stream = file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
+        return file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
     } catch (const Exception&) {
         return {};  // reading the form says why
     }
+}
+
+/// The class of the root object of a form file, binary or text, and whether the root inherits from another form's;
+/// empty when the file cannot say. Only the start of the file is read.
+struct TStoredRoot {
+    std::string ClassName;
+    bool Inherited = false;
+};
+
+TStoredRoot StoredRoot(const std::string& fileName) {
+    const std::string stream = FormFileStart(fileName);
     switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
-        case TStreamOriginalFormat::Binary: return FormClassName(stream);
+        case TStreamOriginalFormat::Binary: {
+            // The filer flags, when written, come before the class; the lowest says "inherited".
+            const std::string_view binary = BinaryWithoutHeader(stream);
+            constexpr unsigned char FilerFlagsMark = 0xF0, InheritedFlag = 0x01;
+            const bool flagged = binary.size() > 4 && (static_cast<unsigned char>(binary[4]) & 0xF0) == FilerFlagsMark;
+            return {FormClassName(stream), flagged && (static_cast<unsigned char>(binary[4]) & InheritedFlag) != 0};
+        }
         case TStreamOriginalFormat::Text:
-        case TStreamOriginalFormat::Utf8Text: try { return forms::ReadFormHeader(stream).ClassName;
+        case TStreamOriginalFormat::Utf8Text: try {
+                const auto header = forms::ReadFormHeader(stream);
+                return {header.ClassName, header.Kind == forms::TFormObjectKind::Inherited};
             } catch (const EFormError&) {
                 return {};  // reading the form says why
             }
         default: return {};
     }
+}
+
+std::string StoredFormClassName(const std::string& fileName) {
+    return StoredRoot(fileName).ClassName;
 }
 
 /// The class of the root of a large form whose binary stream was made while its file was read ahead, and which the
@@ -425,6 +449,31 @@ void TPascalCodeMgrModHandler::FindAncestorModule() {
             FAncestorModule = FindDocModule(opened->GetFileName());
     if (!FAncestorModule)
         FAncestorModule = FindFormModule(ancestorForm);
+    if (!FAncestorModule)
+        FAncestorModule = OpenAncestorOnUnitPath();
+}
+
+TDocModule* TPascalCodeMgrModHandler::OpenAncestorOnUnitPath() {
+    // Neither the project's nor open: the form of a unit that this unit uses, found where the compiler finds it. It
+    // opens beside the project without joining it, as the program is built with it from where it lies.
+    if (!FUpdater || !FSourceBuffer)
+        return nullptr;
+    const std::string ownFile = FSourceBuffer->FileName();
+    // A form of a library class (TForm) says so by not being stored as inherited.
+    if (!StoredRoot(FRoot ? FRoot->GetFileName() : ChangeFileExt(ownFile, FormExt)).Inherited)
+        return nullptr;
+    const TStrings units = FUpdater->GetUsedInterfaceUnits();
+    // The ancestor's unit comes after the library's units in most uses clauses.
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        const std::string found = FindModuleSource(*unit, ownFile);
+        if (found.empty() || SameFileName(found, ownFile))
+            continue;
+        if (!SameText(StoredRoot(ChangeFileExt(found, FormExt)).ClassName, FAncestorClassName))
+            continue;
+        if (TDocModule* opened = OpenProjectFile(found, false))
+            return FindDocModule(opened->GetFileName());
+    }
+    return nullptr;
 }
 
 void TPascalCodeMgrModHandler::CheckAncestorCycle() {

@@ -315,6 +315,8 @@ private:
     void WhenRootOpen(std::function<void()> then);
     void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
+    /// The ancestor form's unit that this unit uses from the unit path, opened; null when there is none.
+    TDocModule* OpenAncestorOnUnitPath();
     void CheckAncestorCycle();
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.

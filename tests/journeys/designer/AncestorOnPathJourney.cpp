@@ -1,0 +1,77 @@
+#include <chrono>
+
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user whose form inherits from a form of another project, whose unit the project finds along its search path.
+class AncestorOnPath : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// What the program prints; one that went wrong could wait in a message box: it gets a while, not forever.
+    static std::string RunProgram() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
+};
+
+TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfTheProject) {
+    Write("Shared/Greeting.pas", "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                                 "  TGreeter = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Greeter: TGreeter;\n\n"
+                                 "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Shared/Greeting.sfm", "object Greeter: TGreeter\n  Tag = 5\n  object Button1: TButton\n    Left = 8\n"
+                                 "    Caption = 'Hello'\n  end\nend\n");
+    const std::string child =
+        Write("Parts/Child.pas", "unit Child;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls, Greeting;\n\ntype\n"
+                                 "  TForm2 = class(TGreeter)\n  end;\n\nvar\n  Form2: TForm2;\n\n"
+                                 "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Parts/Child.sfm", "inherited Form2: TForm2\n  Tag = 7\nend\n");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Project().GetOptions()->SetOption("UnitDir", Path("Shared"));
+        ExpectFileDialog({child});
+        Menu("ProjectAddItem");
+        ExpectFileDialog({child});
+        Menu("FileOpenItem");
+        const auto designer = ShowDesign();
+        ASSERT_EQ(ActiveRoot()->GetName(), "Form2");
+        // The ancestor's button shows, as inherited; the ancestor's unit is open but not the project's.
+        const auto button = designer->FindComponent("Button1");
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->GetInherited());
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Child.pas"));
+        EXPECT_TRUE(FindDocModule(Path("Shared/Greeting.pas")));
+
+        designer->CreateComponent("TEdit", nullptr, std::nullopt);
+        WaitFor([&] { return designer->FindComponent("Edit1") != nullptr; });
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", "Writeln(Form2.Tag, ' ', Form2.Button1.Caption, ' ', Form2.Edit1.Name);\n"
+                                       "  Application.Terminate;\n  ");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+
+        // Only what differs from the ancestor is kept.
+        const std::string form = Read("Parts/Child.sfm");
+        EXPECT_TRUE(form.starts_with("inherited Form2: TForm2")) << form;
+        EXPECT_THAT(form, HasSubstr("object Edit1: TEdit"));
+        EXPECT_THAT(form, Not(HasSubstr("Hello")));
+        EXPECT_THAT(Read("Shared/Greeting.sfm"), Not(HasSubstr("Edit1")));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunProgram(), "7 Hello Edit1\nexit code 0");
+    });
+}
+
+}  // namespace
