@@ -4,12 +4,13 @@
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "compiler/Compilation.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "sarvik/DeclaredNames.h"
-#include "ui/Dialogs.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
+#include "ui/Dialogs.h"
 
 namespace sarvik {
 namespace {
@@ -102,6 +103,15 @@ TDebugCommands TNativeDebugger::DoGetSupportedDebugCommands() {
           TDebugCommand::ShowExecutionPoint, TDebugCommand::Pause, TDebugCommand::Reset, TDebugCommand::Detach,
           TDebugCommand::SetNextStatement})
         commands.Set(command);
+    return commands;
+}
+
+TDebugCommands TNativeDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
+    TDebugCommands commands = drossel::TDebugger::DoGetEnabledDebugCommands(process);
+    const TOTAProcessState state = process ? process->GetProcessState() : GetProcessState();
+    const bool pending = drossel::DebuggerKernel() && drossel::DebuggerKernel()->EventPending();
+    if (!Processes().empty() && drossel::IsPausedState(state) && !pending)
+        commands.Set(TDebugCommand::SetNextStatement);
     return commands;
 }
 

@@ -42,6 +42,8 @@ public:
     std::string DoGetDisplayableDebuggerName() override { return "Native debugger"; }
     std::string DoGetCommandLineSwitch() override { return "debug"; }
     TDebugCommands DoGetSupportedDebugCommands() override;
+    /// The engine's, and moving the execution point while a process stands still and no deferred call is pending.
+    TDebugCommands DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) override;
     TRunParameters DoGetSupportedRunParametersCommands() override;
     /// Those of the units that every program may use, where the IDE is installed.
     TStrings DoGetUnitFolders() override;

@@ -24,9 +24,11 @@
 #include "jostrin/VornDebugProCmd.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -297,6 +299,35 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
             debugger.Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
         }
+    });
+}
+
+// The user moves the execution point to a later line with the editor's command: the line between is skipped, and
+// the window waits for no answer of gdb meanwhile.
+TEST_F(Debugging, SetNextStatementSkipsTheLinesBetweenWithoutHoldingTheWindow) {
+    const std::string program = WriteProgram("next/Next.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        debugger.Run();
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
+
+        TypeBefore("Writeln('three')", "");
+        TAction& next = *tavrin::EditorActionLists().DebugActionList->Find("ecSetNextStatement");
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        next.Update();
+        ASSERT_TRUE(next.isEnabled());
+        ASSERT_TRUE(next.Execute());
+        WaitFor([&] { return CurrentLine() == LineOf(program, "Writeln('three')"); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+
+        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+        debugger.Run();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return FromQt(output.toPlainText()).find("exited with code") != std::string::npos; });
+        EXPECT_TRUE(FromQt(output.toPlainText()).starts_with("three\n")) << FromQt(output.toPlainText());
     });
 }
 
