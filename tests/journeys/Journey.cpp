@@ -54,7 +54,13 @@ public:
             Tick();
         FTimer.stop();
     }
-    void Doing(std::string step) { FStep = std::move(step); }
+    /// A step is the user's input: had it come as an event, the loop would have served it, so the gap before it ends
+    /// where it begins, rather than running on into it as the steps follow each other without the loop between them.
+    void Doing(std::string step) {
+        if (FTimer.isActive())
+            Tick();
+        FStep = FStepAtLast = std::move(step);
+    }
     /// From Pause to Resume the test works outside the IDE: that time is taken out of the gap that it falls in.
     void Pause() {
         if (FPauses++ == 0)

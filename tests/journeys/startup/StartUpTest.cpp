@@ -26,14 +26,20 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 }
 
 // The stall meter measures the IDE: a tool that the test runs beside it, as the user acts from outside, holds the
-// main thread without counting, while the same wait in the IDE's own turn counts whole.
-TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDE) {
+// main thread without counting, while the same wait in the IDE's own turn counts whole; two steps that follow each
+// other count apart, as two inputs that the event loop hands over one after the other.
+TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
     const auto holdTheThread = [] { RunProcess({.Arguments = {"sleep", "1"}}); };
     Run({"-NS"}, [&] { Aside(holdTheThread); });
     EXPECT_GE(LongestStall(), 0);
     EXPECT_LT(LongestStall(), 1000);
-    Run({"-NS"}, holdTheThread);
+    Run({"-NS"}, [&] {
+        holdTheThread();
+        WaitFor([] { return true; });
+        holdTheThread();
+    });
     EXPECT_GE(LongestStall(), 1000);
+    EXPECT_LT(LongestStall(), 2000);
 }
 
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
