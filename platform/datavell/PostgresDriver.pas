@@ -12,6 +12,15 @@ uses
   Classes, SysUtils, SqlDrivers, postgres3dyn;
 
 type
+  { A stored procedure or function of the database: its parameters, and the types they are declared with as the
+    server writes them (Types has no entry for a function's result). }
+  TPostgresRoutine = record
+    Name: string;
+    IsProcedure: Boolean;
+    Params: TDvProcParams;
+    Types: array of string;
+  end;
+
   TPostgresConnection = class(TDvConnection)
   private
     FHandle: PPGconn;
@@ -20,8 +29,9 @@ type
     procedure Query(const SQL: string; const Values: array of string; out Columns: TDvColumns; out Rows: TDvRows);
     procedure ListNames(const SQL: string; const Values: array of string; List: TStrings);
     function SchemaOf(const Schema: string): string;
-    { The routine's kind and parameters; the first of several of one name. }
-    procedure Describe(const Proc, Schema: string; out IsProcedure: Boolean; out Params: TDvProcParams);
+    { The routine that Proc names: a name alone, or, where several routines have it, the name with the
+      routine's parameter types ("total(integer, numeric)"), as GetProcedureNames lists them. }
+    procedure Describe(const Proc, Schema: string; out Routine: TPostgresRoutine);
   public
     destructor Destroy; override;
     procedure Open; override;
@@ -333,102 +343,131 @@ begin
     'order by k.ord', [SchemaOf(Schema), Table], List);
 end;
 
+{ A routine of the schema's: its name, and its parameter types where another routine has its name too. }
+const
+  RoutineTitle = 'case when count(*) over (partition by p.proname) > 1 ' +
+    'then p.proname || ''('' || oidvectortypes(p.proargtypes) || '')'' else p.proname end';
+
 procedure TPostgresConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);
 begin
-  ListNames('select distinct routine_name from information_schema.routines where routine_schema = $1 ' +
-    'and routine_type in (''FUNCTION'', ''PROCEDURE'') order by 1', [SchemaOf(Schema)], List);
+  ListNames('select ' + RoutineTitle + ' from pg_proc p join pg_namespace n on n.oid = p.pronamespace ' +
+    'where n.nspname = $1 and p.prokind in (''f'', ''p'') order by 1', [SchemaOf(Schema)], List);
 end;
 
-procedure TPostgresConnection.Describe(const Proc, Schema: string; out IsProcedure: Boolean;
-  out Params: TDvProcParams);
+procedure TPostgresConnection.Describe(const Proc, Schema: string; out Routine: TPostgresRoutine);
 var
   Columns: TDvColumns;
   Rows, ParamRows: TDvRows;
-  I, N: Integer;
-  Mode, ReturnType: string;
+  I, N, Open: Integer;
+  Mode, Titles: string;
   HasOutput: Boolean;
 begin
-  Params := nil;
-  Query('select specific_name, routine_type, coalesce(data_type, '''') from information_schema.routines ' +
-    'where routine_schema = $1 and routine_name = $2 and routine_type in (''FUNCTION'', ''PROCEDURE'') ' +
-    'order by specific_name limit 1', [SchemaOf(Schema), Proc], Columns, Rows);
+  Routine := Default(TPostgresRoutine);
+  Open := Pos('(', Proc);
+  if Open > 0 then
+  begin
+    // A routine named with its parameter types, as the list of routines names each of several of one name.
+    Routine.Name := Trim(Copy(Proc, 1, Open - 1));
+    Query('select p.oid, p.prokind, format_type(p.prorettype, null), ' + RoutineTitle + ' from pg_proc p ' +
+      'where p.oid = to_regprocedure($1) and p.prokind in (''f'', ''p'')',
+      [SqlName(SchemaOf(Schema)) + '.' + SqlName(Routine.Name) + Copy(Proc, Open, MaxInt)], Columns, Rows);
+  end
+  else
+  begin
+    Routine.Name := Proc;
+    Query('select p.oid, p.prokind, format_type(p.prorettype, null), ' + RoutineTitle + ' from pg_proc p ' +
+      'join pg_namespace n on n.oid = p.pronamespace where n.nspname = $1 and p.proname = $2 ' +
+      'and p.prokind in (''f'', ''p'') order by p.oid', [SchemaOf(Schema), Proc], Columns, Rows);
+  end;
   if Length(Rows) = 0 then
     raise EDatavellError.CreateFmt('The database has no stored procedure %s', [Proc]);
-  IsProcedure := Rows[0].Values[1] = 'PROCEDURE';
-  ReturnType := Rows[0].Values[2];
-  Query('select parameter_mode, coalesce(parameter_name, ''''), data_type, ordinal_position ' +
-    'from information_schema.parameters where specific_schema = $1 and specific_name = $2 ' +
-    'order by ordinal_position', [SchemaOf(Schema), Rows[0].Values[0]], Columns, ParamRows);
+  if Length(Rows) > 1 then
+  begin
+    Titles := Rows[0].Values[3];
+    for I := 1 to High(Rows) do
+      Titles := Titles + ', ' + Rows[I].Values[3];
+    raise EDatavellError.CreateFmt('The database has %d stored procedures named %s: name one with its parameter ' +
+      'types, as %s', [Length(Rows), Proc, Titles]);
+  end;
+  Routine.IsProcedure := Rows[0].Values[1] = 'p';
+  // Every parameter, with its mode: in, out, both, variadic, or a column of the table that it returns.
+  Query('select coalesce(p.proargmodes[a.n], ''i''), coalesce(p.proargnames[a.n], ''''), format_type(a.t, null), ' +
+    'a.n from pg_proc p, unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) with ordinality a(t, n) ' +
+    'where p.oid = $1 order by a.n', [Rows[0].Values[0]], Columns, ParamRows);
   HasOutput := False;
-  SetLength(Params, Length(ParamRows));
+  SetLength(Routine.Params, Length(ParamRows));
+  SetLength(Routine.Types, Length(ParamRows));
   for I := 0 to High(ParamRows) do
   begin
     Mode := ParamRows[I].Values[0];
-    if Mode = 'OUT' then
-      Params[I].Direction := pdOutput
-    else if Mode = 'INOUT' then
-      Params[I].Direction := pdInOut
+    if (Mode = 'o') or (Mode = 't') then
+      Routine.Params[I].Direction := pdOutput
+    else if Mode = 'b' then
+      Routine.Params[I].Direction := pdInOut
     else
-      Params[I].Direction := pdInput;
-    HasOutput := HasOutput or (Params[I].Direction <> pdInput);
-    Params[I].Name := ParamRows[I].Values[1];
-    if Params[I].Name = '' then
-      Params[I].Name := 'Param' + ParamRows[I].Values[3];
-    Params[I].TypeName := ParamRows[I].Values[2];
-    Params[I].Kind := KindOfTypeName(Params[I].TypeName);
+      Routine.Params[I].Direction := pdInput;
+    HasOutput := HasOutput or (Routine.Params[I].Direction <> pdInput);
+    Routine.Params[I].Name := ParamRows[I].Values[1];
+    if Routine.Params[I].Name = '' then
+      Routine.Params[I].Name := 'Param' + ParamRows[I].Values[3];
+    Routine.Params[I].TypeName := ParamRows[I].Values[2];
+    Routine.Params[I].Kind := KindOfTypeName(Routine.Params[I].TypeName);
+    Routine.Types[I] := ParamRows[I].Values[2];
   end;
   // A function that declares no output parameters hands back its value as the result.
-  if not IsProcedure and not HasOutput and (ReturnType <> 'void') and (ReturnType <> 'record') then
+  if not Routine.IsProcedure and not HasOutput and (Rows[0].Values[2] <> 'void') and
+    (Rows[0].Values[2] <> 'record') then
   begin
-    N := Length(Params);
-    SetLength(Params, N + 1);
-    Params[N].Name := 'ReturnValue';
-    Params[N].Direction := pdResult;
-    Params[N].TypeName := ReturnType;
-    Params[N].Kind := KindOfTypeName(ReturnType);
+    N := Length(Routine.Params);
+    SetLength(Routine.Params, N + 1);
+    Routine.Params[N].Name := 'ReturnValue';
+    Routine.Params[N].Direction := pdResult;
+    Routine.Params[N].TypeName := Rows[0].Values[2];
+    Routine.Params[N].Kind := KindOfTypeName(Rows[0].Values[2]);
   end;
 end;
 
 procedure TPostgresConnection.GetProcedureParams(const Proc, Package, Schema: string; out Params: TDvProcParams);
 var
-  IsProcedure: Boolean;
+  Routine: TPostgresRoutine;
 begin
-  Describe(Proc, Schema, IsProcedure, Params);
+  Describe(Proc, Schema, Routine);
+  Params := Routine.Params;
 end;
 
 procedure TPostgresConnection.CallProcedure(const Proc, Package, Schema: string; const Values: array of string;
   const Nulls: array of Boolean; out Columns: TDvColumns; out Rows: TDvRows);
 var
-  IsProcedure: Boolean;
-  Params: TDvProcParams;
+  Routine: TPostgresRoutine;
   Args, SQL: string;
   I, Inputs: Integer;
   Res: PPGresult;
 begin
-  Describe(Proc, Schema, IsProcedure, Params);
+  Describe(Proc, Schema, Routine);
   Args := '';
   Inputs := 0;
-  for I := 0 to High(Params) do
-    case Params[I].Direction of
+  // Each value is cast to its parameter's type, so that the call reaches this routine and no other of its name.
+  for I := 0 to High(Routine.Types) do
+    case Routine.Params[I].Direction of
       pdInput, pdInOut:
         begin
           Inc(Inputs);
-          Args := Args + ', $' + IntToStr(Inputs);
+          Args := Args + ', $' + IntToStr(Inputs) + '::' + Routine.Types[I];
         end;
       // A procedure's output parameters stand in its call as nulls; a function's are left out.
       pdOutput:
-        if IsProcedure then
-          Args := Args + ', null';
+        if Routine.IsProcedure then
+          Args := Args + ', null::' + Routine.Types[I];
     end;
   if Inputs <> Length(Values) then
     raise EDatavellError.CreateFmt('The stored procedure %s takes %d input values, not %d',
       [Proc, Inputs, Length(Values)]);
   Delete(Args, 1, 2);
-  if IsProcedure then
+  if Routine.IsProcedure then
     SQL := 'call '
   else
     SQL := 'select * from ';
-  SQL := SQL + SqlName(SchemaOf(Schema)) + '.' + SqlName(Proc) + '(' + Args + ')';
+  SQL := SQL + SqlName(SchemaOf(Schema)) + '.' + SqlName(Routine.Name) + '(' + Args + ')';
   Res := Run(SQL, Values, Nulls);
   try
     Take(Res, Columns, Rows);

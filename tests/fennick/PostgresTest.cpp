@@ -137,6 +137,34 @@ begin
   Masters.Free;
   Connection.GetTableNames(Names, '');
   WriteLn(Names.CommaText);
+
+  // Of several routines of one name, each is listed and called with its parameter types; the name alone is too
+  // little to call one.
+  Connection.ExecuteDirect('create function with_tax(amount numeric) returns numeric ' +
+    'language sql as $$ select amount * 1.2 $$');
+  Connection.ExecuteDirect('create function with_tax(label text, amount numeric) returns text ' +
+    'language sql as $$ select label || '' '' || amount * 1.5 $$');
+  Connection.GetProcedureNames('', '', Names);
+  WriteLn(StringReplace(Trim(Names.Text), LineEnding, ';', [rfReplaceAll]));
+  Proc := TSQLStoredProc.Create(nil);
+  Proc.SQLConnection := Connection;
+  try
+    Proc.StoredProcName := 'with_tax';
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  Proc.StoredProcName := 'with_tax(numeric)';
+  ShowParams;
+  Proc.ParamByName('amount').AsFloat := 100;
+  Proc.ExecProc;
+  WriteLn(Proc.ParamByName('ReturnValue').AsFloat:0:2);
+  Proc.StoredProcName := 'with_tax(text,numeric)';
+  Proc.ParamByName('label').AsString := 'sum';
+  Proc.ParamByName('amount').AsFloat := 100;
+  Proc.ExecProc;
+  WriteLn(Proc.ParamByName('ReturnValue').AsString);
+  Fails('with_tax(integer)');
+  Proc.Free;
   Connection.Free;
   // A wrong password is refused with the server's reason.
   Connection := TSQLConnection.Create(nil);
@@ -165,7 +193,7 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     chmod(params.c_str(), 0600);
     const auto run = RunProcess({{result->ExeFileName, params}});
     const auto lines = SplitLines(Trim(run.Output));
-    ASSERT_EQ(lines.size(), 13u) << run.Output;
+    ASSERT_EQ(lines.size(), 19u) << run.Output;
     EXPECT_EQ(lines[0], "customers_above,find_id,split_name,with_tax");
     EXPECT_EQ(lines[1], "customers id");
     EXPECT_EQ(lines[2], "amount:in:Float rate:in:Float ReturnValue:result:Float ");
@@ -178,7 +206,15 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     EXPECT_EQ(lines[9], "The database has no stored procedure no_such_proc");
     EXPECT_EQ(lines[10], "The stored procedure with_tax takes 2 input values, not 1");
     EXPECT_EQ(lines[11], "1:2 0: customers");
-    EXPECT_EQ(lines[12], "TRUE");
+    EXPECT_EQ(lines[12], "customers_above;find_id;split_name;with_tax(numeric);with_tax(numeric, numeric);"
+                         "with_tax(text, numeric)");
+    EXPECT_EQ(lines[13], "The database has 3 stored procedures named with_tax: name one with its parameter types, as "
+                         "with_tax(numeric, numeric), with_tax(numeric), with_tax(text, numeric)");
+    EXPECT_EQ(lines[14], "amount:in:Float ReturnValue:result:Float ");
+    EXPECT_EQ(lines[15], "120.00");
+    EXPECT_EQ(lines[16], "sum 150.0");
+    EXPECT_EQ(lines[17], "The database has no stored procedure with_tax(integer)");
+    EXPECT_EQ(lines[18], "TRUE");
 }
 
 }  // namespace
