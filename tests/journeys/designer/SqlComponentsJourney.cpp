@@ -333,12 +333,17 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
         fennick::Ask(connection, "Execute",
                      {"create procedure greet(who text, out greeting text) language plpgsql "
                       "as $$ begin greeting := 'Hello, ' || who; end $$"});
+        // Another routine of the name: the two are offered with their parameter types, and the one chosen is called.
+        fennick::Ask(connection, "Execute",
+                     {"create function with_tax(amount numeric) returns numeric language sql "
+                      "as $$ select amount * 2 $$"});
 
         const auto proc = Place("TSQLStoredProc", QPoint(120, 40));
         ASSERT_TRUE(proc);
         Enter("SQLConnection", connection->GetName());
-        EXPECT_THAT(Offered(proc, "StoredProcName"), ElementsAre("greet", "with_tax"));
-        Enter("StoredProcName", "with_tax");
+        EXPECT_THAT(Offered(proc, "StoredProcName"),
+                    ElementsAre("greet", "with_tax(numeric)", "with_tax(numeric, numeric)"));
+        Enter("StoredProcName", "with_tax(numeric, numeric)");
         // Named, it offers to run the procedure from its local menu.
         const auto editor = designer->GetComponentEditor(proc);
         EXPECT_EQ(editor->GetVerb(editor->GetVerbCount() - 1), fennick::SCommandExecute);
