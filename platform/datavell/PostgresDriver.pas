@@ -41,6 +41,8 @@ type
     function ExecuteDirect(const SQL: string): Integer; override;
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
       out Columns: TDvColumns; out Rows: TDvRows); override;
+    function ExecuteParamsDirect(const SQL: string; const Values: array of string;
+      const Nulls: array of Boolean): Integer; override;
     function ParamMarker(Index: Integer): string; override;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); override;
     procedure GetFieldNames(const Table, Schema: string; List: TStrings); override;
@@ -264,10 +266,16 @@ begin
 end;
 
 function TPostgresConnection.ExecuteDirect(const SQL: string): Integer;
+begin
+  Result := ExecuteParamsDirect(SQL, [], []);
+end;
+
+function TPostgresConnection.ExecuteParamsDirect(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean): Integer;
 var
   Res: PPGresult;
 begin
-  Res := Run(SQL, [], []);
+  Res := Run(SQL, Values, Nulls);
   try
     Result := StrToIntDef(string(PQcmdTuples(Res)), 0);
   finally

@@ -104,6 +104,9 @@ type
     { Runs a statement whose markers (ParamMarker) stand for the values, which travel apart from its text. }
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
       out Columns: TDvColumns; out Rows: TDvRows);
+    { As ExecuteParams, for a statement that gives no rows; answers how many it changed. }
+    function ExecuteParamsDirect(const SQL: string; const Values: array of string;
+      const Nulls: array of Boolean): Integer;
     { The driver's marker for the value of the index (from 1); "?" while not connected. }
     function ParamMarker(Index: Integer): string;
     procedure GetTableNames(List: TStrings; const SchemaName: string; SystemTables: Boolean = False);
@@ -176,6 +179,10 @@ type
     procedure InternalLast; override;
     procedure InternalOpen; override;
     procedure WidenStringFields;
+    { The values of the record that the fields show; false when there is none. }
+    function ActiveRow(out Row: TDvRow): Boolean; virtual;
+    { Only a client data set keeps changes of its rows; the others show what their command gives. }
+    function GetCanModify: Boolean; override;
     procedure InternalHandleException; override;
     procedure InternalInitFieldDefs; override;
     procedure InternalInitRecord(Buffer: TRecordBuffer); override;
@@ -225,18 +232,79 @@ type
     property CommandType;
   end;
 
+  { What a client data set's row is beside its values: Id names it for as long as the data set is open, Fetched
+    tells that it was read from the database, whose values Original keeps as they were read or last applied. }
+  TClientRowState = record
+    Id: Integer;
+    Fetched: Boolean;
+    Original: TDvRow;
+  end;
+
+  { One change of a client data set's rows, as it is undone: the row that it changed (Id), where it stood
+    (Position), its values before (Before) and, for a deletion, the state of the row deleted. }
+  TClientChange = record
+    Kind: TUpdateKind;
+    Id: Integer;
+    Position: Integer;
+    Before: TDvRow;
+    State: TClientRowState;
+  end;
+
   { A data set that reads through an internal data set of its own (DataSet): its CommandText is that one's
-    command, run on its SQLConnection. }
+    command, run on its SQLConnection. Its rows can be edited, inserted and deleted: it keeps them and the
+    changes made since they were read, which ApplyUpdates sends to the table its command reads, CancelUpdates
+    forgets and UndoLastChange takes back one at a time. Closing it forgets them too. }
   TSQLClientDataSet = class(TCustomSQLDataSet)
   private
     FDataSet: TInternalSQLDataSet;
+    FStates: array of TClientRowState;
+    FDeleted: array of TClientRowState;
+    FLog: array of TClientChange;
+    FEditRow: TDvRow;
+    FNextId: Integer;
     function GetCommandText: string;
     procedure SetCommandText(const Value: string);
+    function GetChangeCount: Integer;
+    function RowChanged(Index: Integer): Boolean;
+    function IndexOfId(Id: Integer): Integer;
+    function NewState(const Row: TDvRow; Fetched: Boolean): TClientRowState;
+    procedure InsertRow(Position: Integer; const Row: TDvRow; const State: TClientRowState);
+    procedure RemoveRow(Position: Integer);
+    procedure Log(Kind: TUpdateKind; Id, Position: Integer; const Before: TDvRow; const State: TClientRowState);
+    procedure Undo(const Change: TClientChange; out Position: Integer);
+    procedure ShowRow(Position: Integer);
+    function TableName: string;
+    function Apply(Connection: TSQLConnection; const Table: string; const Keys: array of Integer; Kind: TUpdateKind;
+      const Row, Original: TDvRow): string;
   protected
     function SQLText: string; override;
     procedure Fetch(out Columns: TDvColumns; out Rows: TDvRows); override;
+    function GetCanModify: Boolean; override;
+    procedure InternalOpen; override;
+    procedure InternalClose; override;
+    procedure InternalInitFieldDefs; override;
+    procedure InternalEdit; override;
+    procedure InternalInsert; override;
+    procedure InternalCancel; override;
+    procedure InternalPost; override;
+    procedure InternalDelete; override;
+    procedure SetFieldData(Field: TField; Buffer: Pointer); override;
+    function ActiveRow(out Row: TDvRow): Boolean; override;
   public
     constructor Create(AOwner: TComponent); override;
+    { Sends the changes to the table that CommandText reads, in one transaction: deletions, then the rows changed
+      and inserted, each found by the table's key (else by all the values it was read with) and, for a changed
+      row, by what its changed columns held when read, so that what another user changed or deleted since is not
+      written over. A change that fails stays; when more fail than
+      MaxErrors (-1: any number), none is sent and the first failure is raised. Answers how many failed. }
+    function ApplyUpdates(MaxErrors: Integer): Integer;
+    { Forgets every change since the rows were read or last applied. }
+    procedure CancelUpdates;
+    { Takes the last change back; with FollowChange the row it changed becomes the current one. False when there
+      is none. }
+    function UndoLastChange(FollowChange: Boolean): Boolean;
+    { The rows inserted, changed or deleted since they were read or last applied. }
+    property ChangeCount: Integer read GetChangeCount;
     property DataSet: TInternalSQLDataSet read FDataSet;
   published
     property CommandText: string read GetCommandText write SetCommandText;
@@ -367,6 +435,7 @@ var
   ConnectionsGuard: TRTLCriticalSection;
 
 {$I SqlDataSets.inc}
+{$I SqlClientDataSet.inc}
 {$I SqlDesignQuery.inc}
 
 initialization

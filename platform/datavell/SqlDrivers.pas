@@ -63,6 +63,10 @@ type
     function ParamMarker(Index: Integer): string; virtual;
     { Runs a statement and answers how many rows it changed. }
     function ExecuteDirect(const SQL: string): Integer; virtual; abstract;
+    { Runs a statement that gives no rows, its values apart from its text as in ExecuteParams; answers how many rows
+      it changed. }
+    function ExecuteParamsDirect(const SQL: string; const Values: array of string;
+      const Nulls: array of Boolean): Integer; virtual;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); virtual; abstract;
     procedure GetFieldNames(const Table, Schema: string; List: TStrings); virtual; abstract;
     procedure GetIndexNames(const Table, Schema: string; List: TStrings); virtual; abstract;
@@ -262,6 +266,15 @@ begin
     Rows := nil;
     raise EDatavellError.CreateFmt('The driver %s takes no parameters', [ClassName]);
   end;
+end;
+
+function TDvConnection.ExecuteParamsDirect(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean): Integer;
+begin
+  if Length(Values) = 0 then
+    Result := ExecuteDirect(SQL)
+  else
+    raise EDatavellError.CreateFmt('The driver %s takes no parameters', [ClassName]);
 end;
 
 function TDvConnection.ParamMarker(Index: Integer): string;

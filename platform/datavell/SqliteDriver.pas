@@ -25,6 +25,8 @@ type
     function ExecuteDirect(const SQL: string): Integer; override;
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
       out Columns: TDvColumns; out Rows: TDvRows); override;
+    function ExecuteParamsDirect(const SQL: string; const Values: array of string;
+      const Nulls: array of Boolean): Integer; override;
     function ParamMarker(Index: Integer): string; override;
     procedure GetTableNames(const Schema: string; Scope: TTableScope; List: TStrings); override;
     procedure GetFieldNames(const Table, Schema: string; List: TStrings); override;
@@ -184,6 +186,16 @@ begin
   finally
     sqlite3_finalize(Statement);
   end;
+end;
+
+function TSqliteConnection.ExecuteParamsDirect(const SQL: string; const Values: array of string;
+  const Nulls: array of Boolean): Integer;
+var
+  Columns: TDvColumns;
+  Rows: TDvRows;
+begin
+  ExecuteParams(SQL, Values, Nulls, Columns, Rows);
+  Result := sqlite3_changes(FHandle);
 end;
 
 function TSqliteConnection.ExecuteDirect(const SQL: string): Integer;

@@ -371,7 +371,7 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
     });
 }
 
-TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhichTheProgramReads) {
+TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTheProgramSends) {
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -415,11 +415,15 @@ TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhichTheProgra
         Project().ShowEditor(true);
         const auto name = "Form1." + client->GetName();
         TypeBefore("Application.Run;",
+                   // The program changes a row and sends the change; read again, the row holds it.
+                   Format("%s.Open;\n  %s.Edit;\n  %s.Fields[0].AsString := 'Bea';\n  %s.Post;\n"
+                          "  Writeln(%s.ChangeCount);\n  Writeln(%s.ApplyUpdates(0));\n  %s.Close;\n",
+                          name, name, name, name, name, name, name) +
                    Format("%s.Open;\n  while not %s.EOF do\n  begin\n    Writeln(%s.Fields[0].AsString);\n"
                           "    %s.Next;\n  end;\n  Application.Terminate;\n  ",
                           name, name, name, name));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Bob\nAnn\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "1\n0\nBea\nAnn\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
