@@ -8,7 +8,7 @@ unit SqlData;
 interface
 
 uses
-  Classes, SysUtils, DB, SqlDrivers, DatavellSecrets;
+  Classes, SysUtils, Variants, DB, SqlDrivers, DatavellSecrets;
 
 type
   TSQLCommandType = (ctQuery = 1, ctTable, ctStoredProc, ctServerMethod);
@@ -202,6 +202,9 @@ type
     function ExecSQL(ExecDirect: Boolean = False): Integer; virtual;
     function GetQuoteChar: string;
     function ParamByName(const Value: string): TParam;
+    { Makes the first row whose KeyFields (";" separated) hold KeyValues (one value, or an array of one for each)
+      the current one; false, staying where it is, when none does. }
+    function Locate(const KeyFields: string; const KeyValues: Variant; Options: TLocateOptions): Boolean; override;
   published
     { What the designer asks a data set to do: "Execute" runs its command, "KeyFields" lists a table's key fields
       with the table open, "TableOf" the table its command text reads, "QuoteChar" its quote character. }

@@ -12,7 +12,7 @@ namespace {
 
 // The program's first argument makes the connection: a SQLite file, or a file of PostgreSQL parameters.
 constexpr char Program[] = R"(program Clients;
-uses SysUtils, Classes, DB, SqlData, SqliteDriver, PostgresDriver;
+uses SysUtils, Classes, Variants, DB, SqlData, SqliteDriver, PostgresDriver;
 var
   Connection, Other: TSQLConnection;
   Clients: TSQLClientDataSet;
@@ -65,13 +65,6 @@ begin
   WriteLn;
 end;
 
-procedure Go(Id: Integer);
-begin
-  Clients.First;
-  while Clients.FieldByName('id').AsInteger <> Id do
-    Clients.Next;
-end;
-
 procedure Tell(E: Exception);
 begin
   WriteLn(E.ClassName, ': ', E.Message);
@@ -115,7 +108,7 @@ begin
   Clients.FieldByName('id').AsInteger := 5;
   Clients.FieldByName('name').AsString := 'Eve';
   Clients.Post;
-  Go(3);
+  Clients.Locate('id', 3, []);
   Clients.Delete;
   Show;
   // Undone one at a time, last first.
@@ -124,6 +117,11 @@ begin
   Clients.UndoLastChange(False);
   Clients.UndoLastChange(False);
   Show;
+  // Rows are found by the values of their fields, as the fields compare them; one not found moves nothing.
+  WriteLn(Clients.Locate('name;credit', VarArrayOf(['BOB', Null]), [loCaseInsensitive]), ' ',
+    Clients.FieldByName('id').AsString, ' ', Clients.Locate('credit', 3.0, []), ' ',
+    Clients.FieldByName('id').AsString, ' ', Clients.Locate('name', 'an', [loPartialKey]), ' ',
+    Clients.Locate('name', 'An', [loPartialKey]), ' ', Clients.FieldByName('id').AsString);
   // An edit that puts back what was read is no change.
   Clients.First;
   Clients.Edit;
@@ -144,7 +142,7 @@ begin
   Clients.FieldByName('id').AsInteger := 6;
   Clients.FieldByName('name').AsString := 'x''); drop table customers; --';
   Clients.Post;
-  Go(2);
+  Clients.Locate('id', 2, []);
   Clients.Delete;
   WriteLn(Clients.ApplyUpdates(0));
   Show;
@@ -154,11 +152,11 @@ begin
   // Another user changes a row meanwhile: it is not written over, and with no failure allowed nothing is sent.
   Other := Connect;
   Other.ExecuteDirect('update customers set name = ''Cyrus'' where id = 3');
-  Go(3);
+  Clients.Locate('id', 3, []);
   Clients.Edit;
   Clients.FieldByName('name').AsString := 'Cyd';
   Clients.Post;
-  Go(1);
+  Clients.Locate('id', 1, []);
   Clients.Edit;
   Clients.FieldByName('name').AsString := 'Anna';
   Clients.Post;
@@ -196,6 +194,7 @@ const char* const Expected[] = {
     "TRUE 3",
     "1=Ann Longer-Than-Any-Name-Read/ 4=O'Dea/ 2=Bob/ 3=Cy/3 5=Eve/ (3)",
     "1=Ann Longer-Than-Any-Name-Read/ 2=Bob/ 3=Cy/3 (1)",
+    "TRUE 2 TRUE 3 FALSE TRUE 1",
     "1=Ann/10.5 2=Bob/ 3=Cy/3 (0)",
     "1=Ann/10.5 2=Bob/ 3=Cy/3 (0)",
     "FALSE",
