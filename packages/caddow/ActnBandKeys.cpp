@@ -109,7 +109,8 @@ void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar,
 /// selects; a bar that is not in a design library is focused here.
 void ClickItem(const Ref<IDesigner>& designer, const TBarItems& items, int shown, int index) {
     items.Bar()->GetPropValue(Format("?Click %d", shown));
-    if (!FocusedItem().Holds(designer.Get(), items.Bar()->GetName()) || FocusedItem().Index != index)
+    const TItemFocus& focus = FocusedItem();
+    if (!focus.Holds(designer.Get(), items.Bar()->GetName()) || focus.Index != index || !focus.Menu.empty())
         Focus(designer, items, index);
 }
 
