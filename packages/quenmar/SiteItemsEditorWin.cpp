@@ -13,7 +13,7 @@
 #include "quenmar/DsgnCntxt.h"
 #include "quenmar/InetEnvOptions.h"
 #include "quenmar/PageObjects.h"
-#include "quenmar/PageScript.h"
+#include "script-engine/PageScript.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 

@@ -196,7 +196,7 @@ begin
       if Owner.Components[I] is TCustomAdapter then
         TCustomAdapter(Owner.Components[I]).Errors.Clear;
   RunRequestedAction;
-  Template := PageTemplate;
+  Template := RunScripts(PageTemplate);
   Result := ContentFromString(Template);
   if Pos('<#' + LowerCase(ItemsTag), LowerCase(Template)) > 0 then
     Exit;

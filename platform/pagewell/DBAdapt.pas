@@ -296,10 +296,13 @@ begin
     Result := TCustomDataSetAdapter(Adapter).DataSet.FindField(DataSetFieldName);
 end;
 
+{ Whoever asks for the value, a page's component or its script, gets the current record's: the data set opens. }
 function TBaseDataSetAdapterField.Value: Variant;
 var
   F: TField;
 begin
+  if (Adapter is TCustomDataSetAdapter) and Assigned(TCustomDataSetAdapter(Adapter).DataSet) then
+    TCustomDataSetAdapter(Adapter).ActiveDataSet;
   F := Field;
   if Assigned(F) and not F.DataSet.IsEmpty then
     Result := F.DisplayText

@@ -25,6 +25,10 @@ type
     { The producer's own template, else the one its module gives. }
     function PageTemplate: string;
     function HandleTag(const TagString: string; TagParams: TStrings): string; virtual;
+    { The language of the template's scripts; empty: the one installed. }
+    function ScriptEngineName: string; virtual;
+    { The template with its server-side scripts run, which see the adapters of the producer's module. }
+    function RunScripts(const Template: string): string;
     function DoTagEvent(Tag: TTag; const TagString: string; TagParams: TStrings; var ReplaceText: string): Boolean;
     property OnHTMLTag: THTMLTagEvent read FOnHTMLTag write FOnHTMLTag;
   public
@@ -40,6 +44,7 @@ type
     procedure SetHTMLDoc(Value: TStrings);
   protected
     function GetTemplateText: string; override;
+    function ScriptEngineName: string; override;
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -65,6 +70,9 @@ procedure ExtractTagParams(const Text: string; Params: TStrings);
 function ProgramFolder: string;
 
 implementation
+
+uses
+  WebScriptAS, WebAdapt;
 
 const
   TagNames: array[TTag] of string = ('', 'Link', 'Image', 'Table', 'ImageMap', 'Object', 'Embed');
@@ -206,9 +214,33 @@ begin
     Host.GetTemplate(Result);
 end;
 
+function TBasePageProducer.ScriptEngineName: string;
+begin
+  Result := '';
+end;
+
+function TBasePageProducer.RunScripts(const Template: string): string;
+var
+  Names, Values: TStringList;
+begin
+  if not HasPageScript(Template) then
+    Exit(Template);
+  Names := TStringList.Create;
+  Values := TStringList.Create;
+  try
+    if Assigned(Owner) then
+      AdapterScriptObjects(Owner, Names, Values);
+    Result := ActiveScriptEngine.RenderPage(Template, ScriptEngineName, Names, Values);
+  finally
+    Names.Free;
+    Values.Free;
+  end;
+end;
+
+{ The scripts run first, so that the tags they write are answered as the template's own. }
 function TBasePageProducer.Content: string;
 begin
-  Result := ContentFromString(PageTemplate);
+  Result := ContentFromString(RunScripts(PageTemplate));
 end;
 
 { TCustomPageProducer }
@@ -228,6 +260,11 @@ end;
 procedure TCustomPageProducer.SetHTMLDoc(Value: TStrings);
 begin
   FHTMLDoc.Assign(Value);
+end;
+
+function TCustomPageProducer.ScriptEngineName: string;
+begin
+  Result := FScriptEngine;
 end;
 
 function TCustomPageProducer.GetTemplateText: string;

@@ -301,10 +301,16 @@ type
     function Value: Variant; override;
   end;
 
+{ What the server-side scripts of a page see of its module: each adapter by its name, its value JSON text with its
+  name, its fields and its actions in their order (Fields, Actions), and each field also by its field name. An item
+  has its Name, FieldName or ActionName (the name the page's components refer to it by), DisplayLabel, DisplayText
+  (its caption) and Value, a field's value as the request sees it. }
+procedure AdapterScriptObjects(Module: TComponent; Names, Values: TStrings);
+
 implementation
 
 uses
-  Variants, WebModu;
+  Variants, WebModu, WebScriptAS;
 
 { TAdapterItem }
 
@@ -826,6 +832,65 @@ begin
     Result := TEndUserAdapter(Adapter).GetDisplayName
   else
     Result := Null;
+end;
+
+
+{ The scripts' objects }
+
+function JSONMember(const Name, JSON: string): string;
+begin
+  Result := JSONString(Name) + ':' + JSON;
+end;
+
+function ItemJSON(Item: TAdapterItem; const NameProperty, Value: string): string;
+begin
+  Result := '{' + JSONMember('Name', JSONString(Item.Name)) + ',' +
+    JSONMember(NameProperty, JSONString(Item.ItemName)) + ',' +
+    JSONMember('DisplayLabel', JSONString(Item.DisplayLabel)) + ',' +
+    JSONMember('DisplayText', JSONString(Item.Caption)) + ',' + JSONMember('Value', JSONString(Value)) + '}';
+end;
+
+procedure AdapterScriptObjects(Module: TComponent; Names, Values: TStrings);
+var
+  I, J: Integer;
+  Adapter: TCustomAdapter;
+  Field: TBaseAdapterField;
+  Action: TBaseAdapterAction;
+  Members, Fields, Actions, Item, FieldName: string;
+begin
+  for I := 0 to Module.ComponentCount - 1 do
+  begin
+    if not (Module.Components[I] is TCustomAdapter) then
+      Continue;
+    Adapter := TCustomAdapter(Module.Components[I]);
+    Members := JSONMember('Name', JSONString(Adapter.Name));
+    Fields := '';
+    for J := 0 to Adapter.Data.Count - 1 do
+      if Adapter.Data[J] is TBaseAdapterField then
+      begin
+        Field := TBaseAdapterField(Adapter.Data[J]);
+        FieldName := Field.ItemName;
+        Item := ItemJSON(Field, 'FieldName', VarToStr(Field.Value));
+        if Fields <> '' then
+          Fields := Fields + ',';
+        Fields := Fields + Item;
+        if IsValidIdent(FieldName) and not SameText(FieldName, 'Name') and not SameText(FieldName, 'Fields')
+            and not SameText(FieldName, 'Actions') then
+          Members := Members + ',' + JSONMember(FieldName, Item);
+      end;
+    Actions := '';
+    for J := 0 to Adapter.Actions.Count - 1 do
+      if Adapter.Actions[J] is TBaseAdapterAction then
+      begin
+        Action := TBaseAdapterAction(Adapter.Actions[J]);
+        if Actions <> '' then
+          Actions := Actions + ',';
+        Actions := Actions + ItemJSON(Action, 'ActionName', '');
+      end;
+    Names.Add(Adapter.Name);
+    Values.Add('{' + Members + ',' + JSONMember('Fields', '[' + Fields + ']') + ',' +
+      JSONMember('Actions', '[' + Actions + ']') + '}');
+  end;
 end;
 
 initialization

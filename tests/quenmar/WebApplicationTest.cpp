@@ -100,7 +100,7 @@ TProcessResult BuildSite(const std::string& folder) {
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
     ForceDirectories(JoinPath(folder, "units"));
     return RunProcess({.Arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Fu" + JoinPath(libraries, "pagewell"),
-                                     "-Fu" + JoinPath(libraries, "datavell"),
+                                     "-Fu" + JoinPath(libraries, "datavell"), "-k-rpath=" + libraries,
                                      "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"), "-Facthreads,cwstring",
                                      "-FU" + JoinPath(folder, "units"), "Site.dpr"},
                        .Directory = folder});
@@ -255,6 +255,72 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
                 HasSubstr("<tr><th>name</th><td>Box</td></tr>\n<tr><th>Remarks</th><td>&lt;empty&gt;</td></tr>\n"));
     EXPECT_THAT(Get(port, "/?__action=Nobody.NextRow"), StartsWith("HTTP/1.1 500"));
     server.Kill();
+}
+
+// The server-side scripts of a page run on each request, in an engine of their own, and see the adapters as the
+// request does: a row action that moves the data set moves what the script shows. A script that fails or never ends
+// is answered with its message, and the application serves on.
+TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
+    InitSiteSources();
+    TTempDirectory folder;
+    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
+    const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
+                               .PageTitle = "Goods",
+                               .TemplateText = "<html><body></body></html>",
+                               .TemplateFileExt = "html"};
+    auto module = New<TWebAppPageModuleCreator>(options, page);
+    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
+                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
+    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
+    form.insert(form.rfind("end"), AdapterObjects);
+    WriteFile(folder / "Unit1.sfm", form);
+    const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
+    // The program shortens the time a script may take, as a program may.
+    WriteFile(
+        folder / "Site.dpr",
+        ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, WebScriptAS, Unit1;"),
+                   "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 1;"));
+    DoneSiteSources();
+    ASSERT_THAT(ReadFile(folder / "Site.dpr"), HasSubstr("ScriptTimeout := 1;"));
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
+    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
+                                                    "create table goods (name text, note text);"
+                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
+                                      .Directory = folder.Path()});
+    ASSERT_EQ(database.ExitCode, 0) << database.Output;
+    WriteFile(folder / "Unit1.html",
+              "<html><body><h1><%= '<#PageTitle>' %></h1>\n"
+              "<% var seen = typeof seen == 'undefined' ? 1 : seen + 1; %>"
+              "<p><%= Adapter.Fields[0].Value %>, <%= Adapter.note.DisplayText %>: <%= Adapter.note.Value %>"
+              " (<%= Adapter.Fields.length %> fields, <%= Adapter.Actions[0].ActionName %>) seen <%= seen %></p>"
+              "</body></html>");
+
+    const int port = FreePort();
+    std::string output;
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    const std::string first = Get(port, "/");
+    EXPECT_THAT(first, StartsWith("HTTP/1.1 200"));
+    // The tag that the script writes is answered as the template's own are.
+    EXPECT_THAT(first, HasSubstr("<h1>Goods</h1>\n<p>Axe, Remarks: sharp (2 fields, NextRow) seen 1</p>"));
+    EXPECT_THAT(Get(port, "/?__action=Adapter.NextRow&Row=1"),
+                HasSubstr("<p>Box, Remarks: <empty> (2 fields, NextRow) seen 1</p>"));
+
+    // A field named "name" is reached through Fields only, as the adapter's Name is its own.
+    WriteFile(folder / "Unit1.html", "<html><body>\n<p><% Adapter.name.Value %></p></body></html>");
+    const std::string failed = Get(port, "/");
+    EXPECT_THAT(failed, StartsWith("HTTP/1.1 500"));
+    EXPECT_THAT(failed, HasSubstr("TypeError: Cannot read property &#39;Value&#39; of undefined (line 2)"));
+    WriteFile(folder / "Unit1.html", "<html><body><% while (true) {} %></body></html>");
+    const std::string endless = Get(port, "/");
+    EXPECT_THAT(endless, StartsWith("HTTP/1.1 500"));
+    EXPECT_THAT(endless, HasSubstr("Script execution timed out after 1 seconds"));
+    WriteFile(folder / "Unit1.html", "<html><body><% var s = 'x'; while (true) s += s; %></body></html>");
+    EXPECT_THAT(Get(port, "/"), HasSubstr("The script was stopped: it took more than 256 MB of memory"));
+    WriteFile(folder / "Unit1.html", "<html><body><%= 6 * 7 %></body></html>");
+    EXPECT_THAT(Get(port, "/"), HasSubstr("<html><body>42"));
+    server->Kill();
 }
 
 // A data-set producer answers its fields' tags with the current record's text, escaped, and forgets a data set that

@@ -1,9 +1,9 @@
-#include "quenmar/PageScript.h"
+#include "script-engine/PageScript.h"
 
 #include "base/Errors.h"
 #include "base/Format.h"
 
-namespace quenmar {
+inline namespace tessel {
 
 std::string ScriptLiteral(std::string_view text) {
     std::string literal = "\"";
@@ -61,4 +61,4 @@ std::string PageScriptOf(std::string_view templateText) {
     return script;
 }
 
-}  // namespace quenmar
+}  // namespace tessel

@@ -5,7 +5,7 @@
 
 /// How a page template becomes the script that renders it: text outside "<% %>" is written as it stands, "<%= x %>"
 /// writes the value of x, and "<% code %>" runs the code where it stands.
-namespace quenmar {
+inline namespace tessel {
 
 /// Throws for a "<%" that is not closed.
 std::string PageScriptOf(std::string_view templateText);
@@ -14,4 +14,4 @@ bool HasPageScript(std::string_view templateText);
 /// A JavaScript string literal of the text.
 std::string ScriptLiteral(std::string_view text);
 
-}  // namespace quenmar
+}  // namespace tessel
