@@ -25,7 +25,8 @@ add_precompiled_header(pch-qt HEADERS ${STANDARD_HEADERS} ${QT_HEADERS} USES Qt6
 
 # A shared library binds what it defines within itself, but for the weak data that cmake/weak-data-list.sh lists at
 # each link. Data that the loader looked up at every start (the typeinfo and vtables that the library's own vtables
-# and typeinfo point to) is then relocated by address alone.
+# and typeinfo point to) is then relocated by address alone. Debian's mold binds the listed symbols within the library
+# as well, which would give each library its own copy of an inline variable, so these libraries link with lld.
 function(bind_within name)
     if(LINTERA_SANITIZE)
         return()  # A sanitized build is for checking, not for a quick start.
@@ -34,7 +35,7 @@ function(bind_within name)
     add_custom_command(TARGET ${name} PRE_LINK
                        COMMAND ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh ${list} $<TARGET_OBJECTS:${name}>
                        COMMAND_EXPAND_LISTS VERBATIM)
-    target_link_options(${name} PRIVATE LINKER:--dynamic-list=${list})
+    target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--dynamic-list=${list})
 endfunction()
 
 # add_folder_library(name [QT] [USES public...] [HIDES private...]): a shared library of all sources below ./name.
