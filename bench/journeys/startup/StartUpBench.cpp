@@ -1,36 +1,43 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 20 to 30, so times vary), before and after the IDE's libraries
+// Last measured (release; 15 cores under a load of 11 to 20, so times vary), before and after the IDE's libraries
 // bound the typeinfo and vtables that they define within themselves (cmake/weak-data-list.sh):
 //   from outside, side by side in two runs (launch until a typed character is saved, 7 starts each, the second run
 //   in the reverse order; each start is killed, so the recovery folder that the kill leaves is removed before the
 //   next):
 //                  ready            peak memory
-//     bare window  0.10, 0.11 s     33, 33 MB
-//     before       0.28, 0.28 s     75, 75 MB     (2.7 times the bare window; limit 1.3)
-//     after        0.27, 0.27 s     76, 75 MB     (1.8 times a light editor's memory; limit 1.2)
-//     light editor 0.36, 0.33 s     42, 41 MB
-//     heavy editor 0.74, 0.79 s     130, 129 MB
-//   instructions of the main thread up to the main window (callgrind, offscreen, warm settings): 211.7 -> 193.2
-//   million against the bare window's 107.5 million for its whole run; of them the loader's symbol lookups 42.6 ->
-//   27.2, and loading the IDE's own packages 31.9 -> 19.8. A start looks up 22,164 symbols and takes 76,696 more
-//   from the loader's one-entry cache, against 32,402 and 102,874 before.
-// Where the rest goes: the font database (27 %, 34 million of it in reading the system's font configuration, which
-// the bare window also pays and which the component toolbar's line edit, the first, brings in; 17 million in the
-// editor's fonts of each style), opening the file's view (14 %), the loader (10 % at start, 9 % loading packages;
-// most lookups left are of Qt's functions that our vtables name: 16,030 slots of Tavrin's alone).
-// Resident at the window (offscreen, three seconds after the start, 67.5 MB; 63.6 MB when the file names no unit, so
-// that no compiled unit is read ahead): Tavrin's text 5.8 MB, which is all of it, and its read-only data 5.8 (the
-// dynamic symbols 1.6, the relocations 2.4, the vtables that they fill 1.2); Pellam's 2.7 and 3.6; Qt's text 9.1 and
-// data 5.2; the heap 4.6 and other anonymous memory 7.8, 5.3 MB of it the malloc arenas of the workers that parse the
-// file and read compiled units. A library's text is resident whole even when its pages are dropped from the cache
-// before the start, so only smaller libraries at start cut it, not ordering what start-up touches (grouping the static
-// initializers, -z keep-text-section-prefix, left it as it was).
-// Packed relative relocations would cut our relocation sections 6.24 -> 3.72 MB and settled memory by 4 MB, but the
-// build keeps mold, which writes them without naming the C library's version that reads them (the loader refuses
-// them), and linked by the system linker 8 of the 32 design package journeys failed. Hidden visibility by default
-// would shrink the dynamic symbols and let unused code go, but the tests reach each library's own classes.
+//     bare window  0.07, 0.06 s     33, 33 MB
+//     before       0.14, 0.16 s     75, 75 MB     (2.0 to 2.7 times the bare window; limit 1.3)
+//     after        0.13, 0.15 s     74, 75 MB     (1.8 times a light editor's memory; limit 1.2)
+//     light editor 0.28, 0.25 s     41, 41 MB
+//     heavy editor 0.61, 0.60 s     130, 129 MB
+//   instructions of the main thread up to the main window (callgrind, offscreen, warm settings): 211.7 -> 197.0
+//   million, against the bare window's 107.5 million for its whole run; of them the loader's symbol lookups 42.6 ->
+//   34.5, and loading the IDE's own packages 31.9 -> 24.5. A start looks up 27,750 symbols and takes 88,206 more
+//   from the loader's one-entry cache, against 32,402 and 102,874 before; Tavrin's relocations that name a symbol
+//   went from 51,037 to 41,144 and those that fill its global offset table from 2,422 to 1,267. Binding weak data
+//   within each library too (mold does so with the list) made 193.2 million, but gave each library its own copy of
+//   an inline variable: the native debugger registered with a copy of the debugger manager's services that the
+//   manager never saw.
+// Where the main thread's instructions go: the loader, 15 % before main and 12 % loading packages (16 and 14 % before),
+// most of the lookups left being of Qt's functions that our vtables name (16,030 slots of Tavrin's alone); the font
+// database, 25 %, 34 million of it in reading the system's font configuration, which the bare window also pays and
+// which the component toolbar's line edit, the first, brings in, and 12 million in the editor's fonts of each style;
+// opening the file's view, 11 %. Resident at the window (offscreen, three seconds after the start, 67.4 to 68.0 MB, and
+// 68.2 before; 63.6 MB when the file names no unit, so that no compiled unit is read ahead): Tavrin's text 5.8 MB,
+// which is all of it, and its read-only data 5.8 (the dynamic symbols 1.6, the relocations 2.4, the vtables that they
+// fill 1.2); Pellam's 2.7 and 3.6; Qt's text 9.1 and data 5.2; the heap 4.6 and other anonymous memory 7.8, 5.3 MB of
+// it the malloc arenas of the workers that parse the file and read compiled units. A library's text is resident whole
+// even when its pages are dropped from the cache before the start, so only smaller libraries at start cut it, not
+// ordering what start-up touches (grouping the static initializers, -z keep-text-section-prefix, left it as it was).
+// Packed relative relocations would cut our relocation sections 6.24 -> 3.72 MB and settled memory by 4 MB, but mold,
+// and the lld that links our libraries, write them without naming the C library's version that reads them (the loader
+// refuses them), and linked by the system linker 8 of the 32 design package journeys failed. Hidden visibility by
+// default would shrink the dynamic symbols and let unused code go, but the tests reach each library's own classes. The
+// executable's libraries keep lazy binding, which binds only the functions that a start calls; the packages load with
+// every function bound, so that one built against another Tavrin is refused with a message rather than ending the IDE
+// at its first call.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
