@@ -1,7 +1,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -23,21 +27,48 @@ namespace {
 using testing::AllOf;
 using testing::Contains;
 
-std::string Request(int port, std::string_view path) {
+/// A connection to the server on the loopback interface that has sent the text, or -1. Reading it gives up after
+/// 20 seconds.
+int Connected(int port, std::string_view text) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    const timeval patience{.tv_sec = 20, .tv_usec = 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(sock);
-        return {};
+        return -1;
     }
-    const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    (void)!write(sock, request.data(), request.size());
+    // The server may stop reading a text too long for it; what it answered still counts.
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t n = send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    return sock;
+}
+
+/// What the server answers to the text, read until it ends the connection.
+std::string Exchange(int port, std::string_view text) {
+    const int sock = Connected(port, text);
+    if (sock < 0)
+        return {};
     std::string answer;
     char buffer[4096];
     for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
         answer.append(buffer, n);
     close(sock);
     return answer;
+}
+
+std::string Request(int port, std::string_view path) {
+    return Exchange(port, "GET " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+/// Whether the server still holds the connection: it neither answered nor closed it.
+bool StillHeld(int sock) {
+    pollfd waiting{.fd = sock, .events = POLLIN};
+    return poll(&waiting, 1, 0) == 0;
 }
 
 struct WebApplication : PascalProjects {
@@ -153,6 +184,23 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         EXPECT_THAT(Request(port, "/Prices"), AllOf(testing::StartsWith("HTTP/1.1 200"),
                                                 HasSubstr("<title>Tom&#39;s 100% prices</title>")));
         EXPECT_THAT(Request(port, "/Stock"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("Stock")));
+
+        // A client that sends nothing, one that stops in the middle of its head and one that sends a head of
+        // 20 MB keep no other client waiting.
+        const int idle = Connected(port, "");
+        const int stalled = Connected(port, "GET / HTTP/1.1\r\nX-Big: " + std::string(40000, 'h'));
+        auto huge = std::async(std::launch::async, [port] {
+            return Exchange(port, "GET / HTTP/1.1\r\nX-Big: " + std::string(20 << 20, 'h') + "\r\n\r\n");
+        });
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_THAT(Request(port, "/"), testing::StartsWith("HTTP/1.1 200"));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << "round " << round;
+        }
+        EXPECT_THAT(huge.get(), testing::StartsWith("HTTP/1.1 431"));
+        EXPECT_TRUE(StillHeld(idle) && StillHeld(stalled));
+        close(idle);
+        close(stalled);
         server.Kill();
     });
 }
