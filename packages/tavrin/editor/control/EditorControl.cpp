@@ -12,6 +12,7 @@
 #include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/control/paint/EditorCaret.h"
 #include "tavrin/editor/control/paint/EditorPainter.h"
@@ -58,10 +59,10 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
     : QAbstractScrollArea(parent),
       FSyntaxAttributes(&EnvironmentOptions().GetEdColors()),
       FFontRecord(&EnvironmentOptions().GetEdFont().FontRecord()),
-      FKeyboard(CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr),
       FPainter(std::make_unique<TEditorPainter>(*this)),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
       FMouse(std::make_unique<TEditorMouse>(*this)),
+      FKeys(std::make_unique<TEditorKeys>(*this, *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
       FSearch(std::make_unique<TEditorSearch>(*this)),
       FScrollBars(std::make_unique<TEditorScrollBars>(*this)) {
     setFrameShape(NoFrame);
@@ -85,8 +86,8 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
 
 TCustomEditControl::~TCustomEditControl() {
     Expire();
-    if (FKeyboard && LastEditControl() == this)
-        Guarded([this] { FKeyboard->KBDClearPrimFocus(); });
+    if (FKeys->Keyboard() && LastEditControl() == this)
+        Guarded([this] { FKeys->Keyboard()->KBDClearPrimFocus(); });
     std::erase(Controls, this);
 }
 
@@ -191,7 +192,7 @@ void TCustomEditControl::paintEvent(QPaintEvent* event) {
         });
     }
     FPainter->Paint(painter, event->region());
-    FPainter->PaintComposition(painter, FComposition);
+    FPainter->PaintComposition(painter, FKeys->Composition());
     FCaret->Paint(painter);
 }
 
@@ -201,7 +202,8 @@ void TCustomEditControl::UpdateCaret() {
         const TEnvironmentOptions& options = EnvironmentOptions();
         const int type = GetCursorType(*view);
         const bool inserting = view->Editor->Has(TEdMode::InsertMode);
-        if (const QRect cell = CaretRect().translated(FCompositionCaret * CharWidth(), 0); cell.left() >= LeftGutter())
+        if (const QRect cell = CaretRect().translated(FKeys->CompositionCaret() * CharWidth(), 0);
+            cell.left() >= LeftGutter())
             shape = CaretShape(inserting ? options.GetInsertShape(type) : options.GetOvertypeShape(type), cell);
         QApplication::inputMethod()->update(Qt::ImCursorRectangle);
     }

@@ -27,9 +27,9 @@ namespace tavrin {
 
 class TCustomStatus;
 class TEditorCaret;
+class TEditorKeys;
 class TEditorMouse;
 class TEditorPainter;
-struct IEditorKeyboard;
 struct ISearchPanel;
 struct TEdFontRecord;
 
@@ -181,9 +181,6 @@ public:
     void KeyProcessed();
     /// For a character about to be inserted: answers the one to insert, or 0 when it has been dealt with.
     char32_t HandleKeyPress(char32_t key);
-    bool AutoCompleteCodeTemplate(char32_t key);
-    bool AutoCompleteBlock();
-    void AutoInvokeCodeCompletion(char32_t key);
 
     void Copy();
     void Cut();
@@ -304,11 +301,6 @@ private:
     void UpdateCaret();
     void ReportChanges();
     void ReportCaretMove();
-    bool WantsKey(const QKeyEvent& event) const;
-    bool ClaimsKey(const QKeyEvent& event);
-    bool DoKeyDown(const QKeyEvent& event);
-    void TypeText(std::string_view text);
-    void CommitText(std::string_view text);
     bool AcceptsDrop(const QDropEvent& event);
     void MoveToFrontOfList();
     void PopUpAt(QPoint point);
@@ -317,17 +309,14 @@ private:
     TWeak<TCustomStatus> FStatus;
     const TSyntaxAttributes* FSyntaxAttributes;
     const TEdFontRecord* FFontRecord;
-    Ref<IEditorKeyboard> FKeyboard;
     Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
     std::unique_ptr<TEditorPainter> FPainter;
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorMouse> FMouse;
+    std::unique_ptr<TEditorKeys> FKeys;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
     TEditStrings FLines{*this};
-    /// The text that an input method is working on, and the cells of it that lie before its caret.
-    std::string FComposition;
-    int FCompositionCaret = 0;
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;
