@@ -13,6 +13,7 @@
 #include "quenmar/DsgnCntxt.h"
 #include "quenmar/InetEnvOptions.h"
 #include "quenmar/PageObjects.h"
+#include "quenmar/ScriptDebuggerWin.h"
 #include "script-engine/PageScript.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -74,8 +75,33 @@ TSiteItemsEditorWin::TSiteItemsEditorWin(Ref<IDesigner> designer, Ref<IDesignCom
     FPreview = new TPagePreview();
     FStatus = Label("StatusLabel");
     auto* refresh = Button("RefreshButton", "&Refresh", [this] { Refresh(); });
-    SetBody(Column{Stretch(FPreview), Row{FStatus, Stretch(), refresh}});
+    auto* debug = Button("DebugButton", "&Debug", [this] { Debug(); });
+    SetBody(Column{Stretch(FPreview), Row{FStatus, Stretch(), debug, refresh}});
     resize(640, 480);
+    FSite.SetDebugger([this](const TScriptFile& file, bool breakOnFirstStatement, int breakLine) {
+        OpenDebugger(file, breakOnFirstStatement, breakLine);
+    });
+}
+
+TSiteItemsEditorWin::~TSiteItemsEditorWin() {
+    if (FDebugger)
+        FDebugger->close();
+}
+
+TScriptDebuggerWin* TSiteItemsEditorWin::Debugger() const { return FDebugger; }
+
+void TSiteItemsEditorWin::Debug() {
+    TScriptDebugger().StartScriptDebugging([this] { Refresh(); });
+}
+
+void TSiteItemsEditorWin::OpenDebugger(const TScriptFile& file, bool breakOnFirstStatement, int breakLine) {
+    if (FDebugger)
+        FDebugger->close();
+    FStatus->setText("The page's script runs under the script debugger");
+    FDebugger = new TScriptDebuggerWin(file, breakOnFirstStatement, breakLine,
+                                       [this](const TScriptOutcome& outcome) { ShowOutcome(outcome); });
+    FDebugger->show();
+    FDebugger->raise();
 }
 
 std::string TSiteItemsEditorWin::TemplateText(const Ref<IDesignComponent>& producer, const Ref<IDesigner>& designer) {
@@ -103,22 +129,26 @@ void TSiteItemsEditorWin::Refresh() {
         FStatus->setText({});
         return;
     }
-    const TScriptFile file{
-        .ApplicationName = module, .ScriptText = PageScriptOf(text), .GlobalObjects = ScriptObjectsOf(FDesigner)};
+    const TScriptFile file{.ApplicationName = module,
+                           .ScriptText = PageScriptOf(text),
+                           .TemplateText = text,
+                           .GlobalObjects = ScriptObjectsOf(FDesigner)};
     FStatus->setText("Running the page's script...");
     FSite.RunExpression(file, TInternetEnvOptions::Read().ScriptTimeout,
-                        [this, module](const TScriptOutcome& outcome) {
-                            if (outcome.Errors.empty()) {
-                                FPreview->setHtml(ToQt(WithModuleTags(outcome.Output, module)));
-                                FStatus->setText({});
-                                return;
-                            }
-                            std::string page = "<html><body>";
-                            for (const auto& error : outcome.Errors)
-                                page += "<p><b>" + Escaped(error) + "</b></p>";
-                            FPreview->setHtml(ToQt(page + "</body></html>"));
-                            FStatus->setText(ToQt(outcome.Errors.back()));
-                        });
+                        [this](const TScriptOutcome& outcome) { ShowOutcome(outcome); });
+}
+
+void TSiteItemsEditorWin::ShowOutcome(const TScriptOutcome& outcome) {
+    if (outcome.Errors.empty()) {
+        FPreview->setHtml(ToQt(WithModuleTags(outcome.Output, FDesigner->GetRootComponent()->GetName())));
+        FStatus->setText({});
+        return;
+    }
+    std::string page = "<html><body>";
+    for (const auto& error : outcome.Errors)
+        page += "<p><b>" + Escaped(error) + "</b></p>";
+    FPreview->setHtml(ToQt(page + "</body></html>"));
+    FStatus->setText(ToQt(outcome.Errors.back()));
 }
 
 std::string TSiteItemsEditorWin::Status() const { return FromQt(FStatus->text()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTextBrowser>
 #include <memory>
 #include <string>
@@ -11,8 +12,13 @@
 
 class QLabel;
 
+namespace quenmar {
+class TScriptDebuggerWin;
+}
+
 /// The window of a page producer: its page as the producer would show it, with the template's script run at design
 /// time. The script runs off the main thread; the window says when it ends, fails or is stopped by the time-out.
+/// Debug runs the script under the script debugger from its first statement, and a script that fails offers to.
 namespace quenmar {
 
 /// Shows the page only: it follows no link and loads nothing, neither from the network nor from files.
@@ -25,9 +31,14 @@ public:
 class TSiteItemsEditorWin : public TDialog {
 public:
     TSiteItemsEditorWin(Ref<IDesigner> designer, Ref<IDesignComponent> producer);
+    ~TSiteItemsEditorWin() override;
 
     /// Renders the page again; the window stays usable while its script runs.
     void Refresh();
+    /// Renders the page with its script under the script debugger, which stops at the first statement.
+    void Debug();
+    /// The debugger's window of the last debug run, while it is open.
+    TScriptDebuggerWin* Debugger() const;
     bool Running() const { return FSite.Running(); }
     std::string Status() const;
 
@@ -43,6 +54,10 @@ private:
     TPagePreview* FPreview;
     QLabel* FStatus;
     TDesignerDebugScriptSite FSite;
+    QPointer<TScriptDebuggerWin> FDebugger;
+
+    void ShowOutcome(const TScriptOutcome& outcome);
+    void OpenDebugger(const TScriptFile& file, bool breakOnFirstStatement, int breakLine);
 };
 
 }  // namespace quenmar

@@ -65,6 +65,44 @@ void TScriptEngine::AddGlobal(std::string_view name, std::string_view json) {
 }
 
 std::string TScriptEngine::Run(std::string_view script) {
+    return Execute([&] {
+        return FState->Engine.evaluate(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())),
+                                       "page", 1);
+    });
+}
+
+std::string TScriptEngine::RunStepped(std::string_view script,
+                                      const std::function<void(int line, const TEvaluator&)>& atStatement) {
+    return Execute([&] {
+        QJSValue generator = FState->Engine.evaluate(
+            QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), "page", 1);
+        if (generator.isError())
+            return generator;
+        QJSValue steps = generator.call();
+        if (steps.isError())
+            return steps;
+        const QJSValue next = steps.property("next");
+        for (;;) {
+            const QJSValue step = next.callWithInstance(steps);
+            if (step.isError() || step.property("done").toBool())
+                return step;
+            const QJSValue here = step.property("value");
+            const QJSValue evaluate = here.property(1);
+            const TEvaluator evaluator = [&](std::string_view expression) {
+                const QJSValue value = evaluate.call(
+                    {QString::fromUtf8(expression.data(), static_cast<qsizetype>(expression.size()))});
+                if (value.isError())
+                    throw EScriptError(FromQString(value.toString()), 0);
+                return FromQString(value.toString());
+            };
+            atStatement(here.property(0).toInt(), evaluator);
+            if (FState->Stopped)
+                return QJSValue();
+        }
+    });
+}
+
+std::string TScriptEngine::Execute(const std::function<QJSValue()>& run) {
     if (FState->Stopped)
         throw EScriptError("The script was stopped", 0);
     const QJSValue prelude = FState->Engine.evaluate(Prelude);
@@ -83,8 +121,7 @@ std::string TScriptEngine::Run(std::string_view script) {
                     return;
                 }
         });
-        result = FState->Engine.evaluate(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())),
-                                         "page", 1);
+        result = run();
     }
     if (FState->OverMemory) {
         // What the script holds goes with the engine; what it dropped goes now.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/Errors.h"
+
+class QJSValue;
 
 inline namespace tessel {
 
@@ -35,11 +38,19 @@ public:
     /// Runs the script and answers what it wrote; throws EScriptError, also when it was interrupted or passed the
     /// memory limit, which ends the engine's use as Interrupt does.
     std::string Run(std::string_view script);
+    /// What a script that is stepped offers at each of its statements: the value of an expression where the script
+    /// stands, as text (JSON where it has one); throws EScriptError for an expression that fails.
+    using TEvaluator = std::function<std::string(std::string_view expression)>;
+    /// Runs a script made by SteppedPageScriptOf as Run does, calling atStatement before each of its statements with
+    /// the line it is in, on this thread; atStatement may wait there for as long as it likes.
+    std::string RunStepped(std::string_view script, const std::function<void(int line, const TEvaluator&)>& atStatement);
     /// Stops the script that runs now, or the next one, as soon as it can.
     void Interrupt();
     bool Interrupted() const;
 
 private:
+    std::string Execute(const std::function<QJSValue()>& run);
+
     struct TState;
     std::unique_ptr<TState> FState;
 };

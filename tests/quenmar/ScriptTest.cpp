@@ -5,6 +5,7 @@
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/DbgSiteAS.h"
 #include "quenmar/PageObjects.h"
+#include "quenmar/ScriptDebuggerWin.h"
 #include "quenmar/SiteItemsEditorWin.h"
 #include "script-engine/PageScript.h"
 #include "script-engine/ScriptEngine.h"
@@ -102,6 +103,111 @@ TEST(PageScript, ARunThatMustBreakOnItsFirstStatementIsRefusedWithoutADebugger) 
     EXPECT_FALSE(TDesignerDebugScriptSite::BreakOnFirstStatement());
 }
 
+/// A debug run and what it said, in order.
+struct TDebugRun {
+    explicit TDebugRun(const std::string& templateText, bool breakFirst = true, int breakpoint = 0) {
+        NeedApplication();
+        Session = std::make_unique<TScriptDebugSession>(
+            &Receiver,
+            TScriptFile{.ScriptText = PageScriptOf(templateText),
+                        .TemplateText = templateText,
+                        .GlobalObjects = {{"Adapter1", R"({"Name":"Adapter1","Title":{"Value":"Tom"}})"}}},
+            breakFirst,
+            TScriptDebugSession::TEvents{.Stopped = [this](const TScriptStop& stop) { Stops.push_back(stop); },
+                                         .Finished = [this](const TScriptOutcome& outcome) { Outcome = outcome; }});
+        if (breakpoint)
+            Session->ToggleBreakpoint(breakpoint);
+        Session->Start();
+    }
+    /// The line of the next stop, 0 when the run ended first.
+    int NextStop() {
+        const size_t before = Stops.size();
+        EXPECT_TRUE(WaitUntil([&] { return Stops.size() > before || Outcome; }, TMilliseconds(20'000)));
+        return Stops.size() > before ? Stops.back().Line : 0;
+    }
+    std::string Value(const std::string& name) const {
+        for (const auto& [each, value] : Stops.back().Values)
+            if (each == name)
+                return value;
+        return "(not shown)";
+    }
+    std::pair<std::string, bool> Evaluate(const std::string& expression) {
+        std::optional<std::pair<std::string, bool>> result;
+        Session->Evaluate(expression, [&](const std::string& value, bool failed) { result.emplace(value, failed); });
+        EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, TMilliseconds(20'000)));
+        return result.value_or(std::pair<std::string, bool>{});
+    }
+
+    TReceiver Receiver;
+    std::vector<TScriptStop> Stops;
+    std::optional<TScriptOutcome> Outcome;
+    std::unique_ptr<TScriptDebugSession> Session;
+};
+
+constexpr char SteppedPage[] = "<h1>Title</h1>\n"
+                               "<% var total = 0;\n"
+                               "   for (var i = 1; i <= 3; i++) {\n"
+                               "     total += i;\n"
+                               "   }\n"
+                               "   function twice(x) {\n"
+                               "     return x * 2;\n"
+                               "   } %>\n"
+                               "<p><%= twice(total) %> <%= Adapter1.Title.Value %></p>";
+
+TEST(ScriptDebugger, StopsAtTheFirstStatementStepsLineByLineAndShowsTheValuesWhereItStands) {
+    TDebugRun run(SteppedPage);
+    EXPECT_EQ(run.NextStop(), 2);
+    EXPECT_EQ(run.Value("total"), "undefined");
+    EXPECT_EQ(run.Value("Adapter1"), R"({"Name":"Adapter1","Title":{"Value":"Tom"}})");
+    // Each line that begins a statement, the loop's body each time round, and never inside the function.
+    std::vector<int> lines;
+    for (int line; run.Session->StepOver(), (line = run.NextStop()) != 0 && lines.size() < 20;)
+        if (lines.push_back(line); line == 9)
+            break;
+    EXPECT_THAT(lines, ElementsAre(3, 4, 5, 4, 5, 4, 5, 6, 9));
+    EXPECT_EQ(run.Value("total"), "6");
+    EXPECT_EQ(run.Value("i"), "4");
+    EXPECT_EQ(run.Evaluate("twice(total) + 1"), (std::pair<std::string, bool>("13", false)));
+    const auto failed = run.Evaluate("nothing.here");
+    EXPECT_TRUE(failed.second);
+    EXPECT_THAT(failed.first, HasSubstr("nothing"));
+    run.Session->Continue();
+    EXPECT_EQ(run.NextStop(), 0);
+    ASSERT_TRUE(run.Outcome);
+    EXPECT_THAT(run.Outcome->Errors, IsEmpty());
+    EXPECT_EQ(run.Outcome->Output, "<h1>Title</h1>\n\n<p>12 Tom</p>");
+}
+
+TEST(ScriptDebugger, ABreakpointStopsEachTimeItsLineComesRoundAndStoppingEndsTheRunInSilence) {
+    TDebugRun run(SteppedPage, false, 4);
+    EXPECT_EQ(run.NextStop(), 4);
+    EXPECT_EQ(run.Value("i"), "1");
+    run.Session->Continue();
+    EXPECT_EQ(run.NextStop(), 4);
+    EXPECT_EQ(run.Value("i"), "2");
+    run.Session->ToggleBreakpoint(4);
+    run.Session->ToggleBreakpoint(9);
+    run.Session->Continue();
+    EXPECT_EQ(run.NextStop(), 9);
+    run.Session->Stop();
+    EXPECT_FALSE(WaitUntil([&] { return run.Outcome.has_value(); }, TMilliseconds(300)));
+    EXPECT_TRUE(WaitUntil([&] { return run.Session->Finished(); }, TMilliseconds(20'000)));
+}
+
+TEST(ScriptDebugger, ATemplateWhoseLinesCannotBeSteppedIsSteppedByItsScriptsAndAnErrorEndsTheRunWithItsLine) {
+    // The lines of a switch cannot all begin a statement: the run steps from script to script.
+    TDebugRun run("<% var kind = 2;\nswitch (kind) {\ncase 2:\n  kind = 'two'; }\n%>\n<%= kind %>\n<% kind.no.such %>");
+    EXPECT_EQ(run.NextStop(), 1);
+    run.Session->StepOver();
+    EXPECT_EQ(run.NextStop(), 6);
+    EXPECT_EQ(run.Value("kind"), "two");
+    run.Session->Continue();
+    EXPECT_EQ(run.NextStop(), 0);
+    ASSERT_TRUE(run.Outcome);
+    EXPECT_EQ(run.Outcome->ErrorLine, 7);
+    EXPECT_THAT(run.Outcome->Errors, ElementsAre(HasSubstr("(line 7)")));
+}
+
 TEST(ScriptLanguages, EncodersXmlAndSignedEnginesAreLeftOut) {
     const struct {
         const char* id;
@@ -151,10 +257,32 @@ TEST(PagePreview, ShowsTheRenderedPageAndTheScriptsError) {
     WaitUntil([&] { return window->findChild<TPagePreview*>()->toPlainText().contains("row"); });
     EXPECT_EQ(window->findChild<TPagePreview*>()->toPlainText().toStdString(), "Home\nrow\nrow");
 
-    producer->Values["HTMLDoc"] = "<% throw new Error('no rows') %>";
+    // A script that fails asks whether to debug it; No leaves the error shown.
+    producer->Values["HTMLDoc"] = "<p>\n<% throw new Error('no rows') %>";
+    std::string question;
+    AnswerNextMessage("NoButton", &question);
     window->Refresh();
-    WaitUntil([&] { return !window->Status().empty() && !window->Running(); });
+    WaitUntil([&] { return !window->Status().empty() && !window->Running() && !question.empty(); });
     EXPECT_THAT(window->Status(), HasSubstr("no rows"));
+    EXPECT_EQ(question, "A script error occured.  Do you want to debug?");
+    EXPECT_FALSE(window->Debugger());
+    // Yes runs it again under the debugger, which stops on the line of the error.
+    AnswerNextMessage("YesButton");
+    window->Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return window->Debugger() && window->Debugger()->StoppedLine() == 2; }));
+    EXPECT_EQ(window->Debugger()->Status(), "Stopped at line 2");
+    window->Debugger()->Run();
+    ASSERT_TRUE(WaitUntil([&] { return window->Debugger()->Status() != "Running the page's script..."; }));
+    EXPECT_THAT(window->Debugger()->Status(), HasSubstr("no rows"));
+    EXPECT_THAT(window->Status(), HasSubstr("no rows"));
+    // Debug stops on the first statement, also where nothing failed.
+    producer->Values["HTMLDoc"] = "<p>\n\n<%= 6 * 7 %></p>";
+    window->Debug();
+    ASSERT_TRUE(WaitUntil([&] { return window->Debugger() && window->Debugger()->StoppedLine() == 3; }));
+    EXPECT_FALSE(TDesignerDebugScriptSite::BreakOnFirstStatement());
+    window->Debugger()->StepOver();
+    ASSERT_TRUE(WaitUntil([&] { return window->Debugger()->Status() == "The script ended"; }));
+    EXPECT_EQ(window->findChild<TPagePreview*>()->toPlainText().toStdString(), "42");
     EXPECT_TRUE(window->findChild<TPagePreview*>()->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isNull());
     delete window;
 }

@@ -1,0 +1,180 @@
+#include "quenmar/ScriptDebuggerWin.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include "base/Format.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace quenmar {
+namespace {
+
+const QColor BreakpointColour(255, 200, 200);
+const QColor StoppedColour(180, 210, 255);
+
+QTextEdit::ExtraSelection LineMark(QPlainTextEdit& text, int line, const QColor& colour) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(text.document()->findBlockByNumber(line - 1));
+    mark.format.setBackground(colour);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    return mark;
+}
+
+}  // namespace
+
+TScriptDebuggerWin::TScriptDebuggerWin(const TScriptFile& file, bool breakOnFirstStatement, int breakLine,
+                                       std::function<void(const TScriptOutcome&)> finished)
+    : TDialog(Format("Script Debugger - %s", file.ApplicationName)), FFinished(std::move(finished)) {
+    setObjectName("ScriptDebuggerWin");
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    FText = Memo("ScriptText", file.TemplateText);
+    FText->setReadOnly(true);
+    FText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FValues = Named<QTreeWidget>("ValuesList");
+    FValues->setHeaderLabels({"Name", "Value"});
+    FValues->setRootIsDecorated(false);
+    FExpression = Edit("ExpressionEdit");
+    FResult = Label("ResultLabel");
+    FResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FStatus = Label("StatusLabel");
+    auto* expressionLabel = Label("ExpressionLabel", "E&xpression:");
+    expressionLabel->setBuddy(FExpression);
+    SetBody(Column{Row{Button("RunButton", "&Run", [this] { Run(); }),
+                       Button("StepOverButton", "Step &Over", [this] { StepOver(); }),
+                       Button("BreakpointButton", "Toggle &Breakpoint",
+                              [this] { ToggleBreakpoint(FText->textCursor().blockNumber() + 1); }),
+                       Button("StopButton", "&Stop", [this] { Stop(); }), Stretch()},
+                   Stretch(FText, 3), Stretch(FValues, 2),
+                   Row{expressionLabel, Stretch(FExpression), Button("EvaluateButton", "&Evaluate", [this] {
+                           Evaluate();
+                       })},
+                   FResult, FStatus});
+    Connect(FExpression, &QLineEdit::returnPressed, this, [this] { Evaluate(); });
+    const auto shortcut = [this](std::string_view name, const QKeySequence& keys, std::function<void()> handler) {
+        Connect(Named<QShortcut>(name, keys, this), &QShortcut::activated, this, std::move(handler));
+    };
+    shortcut("RunShortcut", Qt::Key_F9, [this] { Run(); });
+    shortcut("StepOverShortcut", Qt::Key_F8, [this] { StepOver(); });
+    shortcut("BreakpointShortcut", Qt::Key_F5, [this] { ToggleBreakpoint(FText->textCursor().blockNumber() + 1); });
+    shortcut("StopShortcut", Qt::CTRL | Qt::Key_F2, [this] { Stop(); });
+    resize(640, 560);
+
+    FSession = std::make_unique<TScriptDebugSession>(
+        this, file, breakOnFirstStatement,
+        TScriptDebugSession::TEvents{.Stopped = [this](const TScriptStop& stop) { Stopped(stop); },
+                                     .Finished = [this](const TScriptOutcome& outcome) { Ended(outcome); }});
+    if (breakLine > 0)
+        FSession->ToggleBreakpoint(breakLine);
+    FStatus->setText("Running the page's script...");
+    EnableCommands();
+    ShowMarks();
+    FSession->Start();
+}
+
+TScriptDebuggerWin::~TScriptDebuggerWin() { FSession.reset(); }
+
+void TScriptDebuggerWin::Run() {
+    if (!FSession->Standing())
+        return;
+    FLine = 0;
+    FStatus->setText("Running the page's script...");
+    FSession->Continue();
+    EnableCommands();
+    ShowMarks();
+}
+
+void TScriptDebuggerWin::StepOver() {
+    if (!FSession->Standing())
+        return;
+    FLine = 0;
+    FStatus->setText("Running the page's script...");
+    FSession->StepOver();
+    EnableCommands();
+    ShowMarks();
+}
+
+void TScriptDebuggerWin::ToggleBreakpoint(int line) {
+    if (line < 1 || line > FText->document()->blockCount())
+        return;
+    FSession->ToggleBreakpoint(line);
+    ShowMarks();
+}
+
+void TScriptDebuggerWin::Stop() {
+    if (FEnded)
+        return;
+    FSession->Stop();
+    FEnded = true;
+    FLine = 0;
+    FStatus->setText("The script was stopped");
+    EnableCommands();
+    ShowMarks();
+}
+
+void TScriptDebuggerWin::Evaluate() {
+    const std::string expression = Trim(FromQt(FExpression->text()));
+    if (expression.empty() || !FSession->Standing())
+        return;
+    FResult->setText("Evaluating...");
+    FSession->Evaluate(expression, [this, expression](const std::string& value, bool failed) {
+        FResult->setText(ToQt(failed ? Format("%s: %s", expression, value) : Format("%s = %s", expression, value)));
+    });
+}
+
+std::string TScriptDebuggerWin::Status() const { return FromQt(FStatus->text()); }
+
+void TScriptDebuggerWin::Stopped(const TScriptStop& stop) {
+    FLine = stop.Line;
+    FValues->clear();
+    for (const auto& [name, value] : stop.Values)
+        FValues->addTopLevelItem(new QTreeWidgetItem({ToQt(name), ToQt(value)}));
+    FValues->resizeColumnToContents(0);
+    FStatus->setText(ToQt(Format("Stopped at line %d", stop.Line)));
+    QTextCursor caret(FText->document()->findBlockByNumber(stop.Line - 1));
+    FText->setTextCursor(caret);
+    FText->ensureCursorVisible();
+    EnableCommands();
+    ShowMarks();
+    raise();
+    activateWindow();
+}
+
+void TScriptDebuggerWin::Ended(const TScriptOutcome& outcome) {
+    FEnded = true;
+    FLine = 0;
+    FValues->clear();
+    FStatus->setText(outcome.Errors.empty() ? QString("The script ended") : ToQt(outcome.Errors.back()));
+    EnableCommands();
+    ShowMarks();
+    if (FFinished)
+        FFinished(outcome);
+}
+
+void TScriptDebuggerWin::ShowMarks() {
+    QList<QTextEdit::ExtraSelection> marks;
+    for (int line = 1; line <= FText->document()->blockCount(); ++line)
+        if (FSession->HasBreakpoint(line))
+            marks.push_back(LineMark(*FText, line, BreakpointColour));
+    if (FLine > 0)
+        marks.push_back(LineMark(*FText, FLine, StoppedColour));
+    FText->setExtraSelections(marks);
+}
+
+void TScriptDebuggerWin::EnableCommands() {
+    const bool standing = FLine > 0 && !FEnded;
+    for (const char* name : {"RunButton", "StepOverButton", "EvaluateButton"})
+        findChild<QPushButton*>(name)->setEnabled(standing);
+    findChild<QPushButton*>("StopButton")->setEnabled(!FEnded);
+}
+
+}  // namespace quenmar
