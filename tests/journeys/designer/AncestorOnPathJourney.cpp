@@ -6,7 +6,8 @@
 
 namespace {
 
-/// A user whose form inherits from a form of another project, whose unit the project finds along its search path.
+/// A user whose form inherits from a form of another project, or places one of its frames, whose unit the project
+/// finds along its search path.
 class AncestorOnPath : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
@@ -71,6 +72,47 @@ TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfThePro
         EXPECT_THAT(Read("Shared/Greeting.sfm"), Not(HasSubstr("Edit1")));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_EQ(RunProgram(), "7 Hello Edit1\nexit code 0");
+    });
+}
+
+TEST_F(AncestorOnPath, AFrameOfAUnitOnTheSearchPathIsReadWhereTheFormPlacesIt) {
+    Write("Shared/Banner.pas", "unit Banner;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                               "  TBanner = class(TFrame)\n    Label1: TLabel;\n  end;\n\n"
+                               "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Shared/Banner.sfm", "object Banner: TBanner\n  Width = 200\n  Height = 40\n  object Label1: TLabel\n"
+                               "    Caption = 'Welcome'\n  end\nend\n");
+    const std::string page =
+        Write("Parts/Page.pas", "unit Page;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls, Banner;\n\ntype\n"
+                                "  TForm2 = class(TForm)\n    Banner1: TBanner;\n  end;\n\nvar\n  Form2: TForm2;\n\n"
+                                "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Parts/Page.sfm", "object Form2: TForm2\n  inline Banner1: TBanner\n    Left = 8\n  end\nend\n");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Project().GetOptions()->SetOption("UnitDir", Path("Shared"));
+        ExpectFileDialog({page});
+        Menu("ProjectAddItem");
+        ExpectFileDialog({page});
+        Menu("FileOpenItem");
+        const auto designer = ShowDesign();
+        ASSERT_EQ(ActiveRoot()->GetName(), "Form2");
+        const auto label = designer->FindComponent("Banner1.Label1");
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->GetInherited());
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Page.pas"));
+
+        designer->FindComponent("Banner1")->SetPropValue("Top", "16");
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", "Writeln(Form2.Banner1.Top, ' ', Form2.Banner1.Label1.Caption);\n"
+                                       "  Application.Terminate;\n  ");
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+        const std::string form = Read("Parts/Page.sfm");
+        EXPECT_THAT(form, HasSubstr("inline Banner1: TBanner"));
+        EXPECT_THAT(form, Not(HasSubstr("Welcome")));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunProgram(), "16 Welcome\nexit code 0");
     });
 }
 

@@ -364,6 +364,8 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
             }
         } else {
             const TScopedValue loading(FLoading, true);
+            if (module.GetFileSystemId().empty())
+                OpenFramesOnUnitPath(formFile);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
         }
         if (!ancestorName.empty())
@@ -456,24 +458,65 @@ void TPascalCodeMgrModHandler::FindAncestorModule() {
 TDocModule* TPascalCodeMgrModHandler::OpenAncestorOnUnitPath() {
     // Neither the project's nor open: the form of a unit that this unit uses, found where the compiler finds it. It
     // opens beside the project without joining it, as the program is built with it from where it lies.
+    if (!FSourceBuffer)
+        return nullptr;
+    // A form of a library class (TForm) says so by not being stored as inherited.
+    if (!StoredRoot(FRoot ? FRoot->GetFileName() : ChangeFileExt(FSourceBuffer->FileName(), FormExt)).Inherited)
+        return nullptr;
+    return OpenUsedFormUnit(FAncestorClassName);
+}
+
+TDocModule* TPascalCodeMgrModHandler::OpenUsedFormUnit(std::string_view className) {
     if (!FUpdater || !FSourceBuffer)
         return nullptr;
     const std::string ownFile = FSourceBuffer->FileName();
-    // A form of a library class (TForm) says so by not being stored as inherited.
-    if (!StoredRoot(FRoot ? FRoot->GetFileName() : ChangeFileExt(ownFile, FormExt)).Inherited)
-        return nullptr;
     const TStrings units = FUpdater->GetUsedInterfaceUnits();
-    // The ancestor's unit comes after the library's units in most uses clauses.
+    // The form's unit comes after the library's units in most uses clauses.
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
         const std::string found = FindModuleSource(*unit, ownFile);
         if (found.empty() || SameFileName(found, ownFile))
             continue;
-        if (!SameText(StoredRoot(ChangeFileExt(found, FormExt)).ClassName, FAncestorClassName))
+        if (!SameText(StoredRoot(ChangeFileExt(found, FormExt)).ClassName, className))
             continue;
         if (TDocModule* opened = OpenProjectFile(found, false))
             return FindDocModule(opened->GetFileName());
     }
     return nullptr;
+}
+
+void TPascalCodeMgrModHandler::OpenFramesOnUnitPath(const std::string& formFile) {
+    // A frame is read from the frame as it is open, or from the project's: one of neither is opened from the unit
+    // path first, as an ancestor is.
+    if (!FileExists(formFile))
+        return;
+    TStrings frames;
+    try {
+        const std::string whole = ReadFile(formFile);
+        const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
+        // An inline object's filer flags byte is one of $F4 to $F7: a form without one places no frame.
+        if (binary && whole.find_first_of("\xF4\xF5\xF6\xF7") == std::string::npos)
+            return;
+        const std::string text = binary ? ObjectBinaryToText(whole) : whole;
+        if (!ContainsText(text, "inline "))
+            return;
+        const std::function<void(const forms::TFormObject&)> collect = [&](const forms::TFormObject& object) {
+            for (const auto& child : object.Children) {
+                if (child.Kind == forms::TFormObjectKind::Inline && IndexText(child.ClassName, frames) < 0)
+                    frames.push_back(child.ClassName);
+                collect(child);
+            }
+        };
+        collect(forms::ReadFormText(text));
+    } catch (const Exception&) {
+        return;  // reading the form says why
+    }
+    const auto project = Supports<IProject>(ActiveProjectModule());
+    for (const std::string& frame : frames) {
+        const std::string name = WithoutClassPrefix(frame);
+        if (FindFormModule(name) || (project && project->FindUsesEntry(name, TUsesNameType::Form)))
+            continue;
+        OpenUsedFormUnit(frame);
+    }
 }
 
 void TPascalCodeMgrModHandler::CheckAncestorCycle() {

@@ -317,6 +317,10 @@ private:
     void FindAncestorModule();
     /// The ancestor form's unit that this unit uses from the unit path, opened; null when there is none.
     TDocModule* OpenAncestorOnUnitPath();
+    /// The unit that this unit uses from the unit path whose form is of that class, opened; null when there is none.
+    TDocModule* OpenUsedFormUnit(std::string_view className);
+    /// Opens the units of the frames that the stored form places and that are neither open nor the project's.
+    void OpenFramesOnUnitPath(const std::string& formFile);
     void CheckAncestorCycle();
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
