@@ -87,9 +87,8 @@ protected:
         Settle();
     }
 
-    /// Picks a tool in the Tool Palette by its caption, and clicks the form where the component is to go. Answers
-    /// the component placed, which the designer selects.
-    static Ref<IDesignComponent> Place(std::string_view caption, QPoint point) {
+    /// Picks a tool in the Tool Palette by its caption, opening the palette first when it is not shown.
+    static void PickTool(std::string_view caption) {
         if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
             Menu("ViewToolPaletteItem");
         WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->isVisible(); });
@@ -98,6 +97,12 @@ protected:
         WaitFor([&] { return (found = Button(palette, caption)) != nullptr; });
         QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(*found).center());
         Settle();
+    }
+
+    /// Picks a tool in the Tool Palette by its caption, and clicks the form where the component is to go. Answers
+    /// the component placed, which the designer selects.
+    static Ref<IDesignComponent> Place(std::string_view caption, QPoint point) {
+        PickTool(caption);
         const auto before = ActiveDesigner()->GetComponents().size();
         ClickForm(point);
         WaitFor([&] { return ActiveDesigner()->GetComponents().size() > before; });

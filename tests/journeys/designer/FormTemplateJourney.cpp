@@ -42,6 +42,20 @@ protected:
         Settle();
     }
 
+    /// The palette's "Frames" clicked twice, which asks for the frame to place on the form in front.
+    static void PlaceFrame() {
+        PickTool("Frames");
+        PickTool("Frames");
+    }
+
+    /// Brings the project's first unit, which is not saved yet, to the front of the edit window.
+    static void ActivateUnit1() {
+        for (TDocModule* module : ModuleList())
+            if (ExtractFileName(module->GetFileName()) == "Unit1.pas")
+                module->Show();
+        Settle();
+    }
+
     static std::unique_ptr<TGalleryItem> Item(std::string_view name) {
         for (auto& item : LoadWholeGallery())
             if (item->Name == name)
@@ -181,6 +195,45 @@ TEST_F(FormTemplates, ATemplateNamedLikeTheStartOfAnotherStaysDeletable) {
         EXPECT_TRUE(CanDelete("Tool1"));
         EXPECT_FALSE(CanDelete("Tool10"));
         ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
+// A frame kept in the repository is placed as one of the project's: used, its unit joins the project, and "Frames"
+// then offers it.
+TEST_F(FormTemplates, AFrameOfTheRepositoryJoinsTheProjectAndIsPlacedThroughFrames) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        ShowDesign()->CreateComponent("TButton", nullptr, std::nullopt);
+        ForceDirectories(Path("base"));
+        ExpectFileDialog({Path("base/Strip.pas")});
+        Menu("FileSaveItem");
+        AddShownForm([](QWidget&) {
+            Fill("edTitle", "Strip");
+            Click("OKButton");
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        // Not the project's yet: nothing to place.
+        ExpectMessage("No frames are available to insert.");
+        PlaceFrame();
+        WaitForDialogs();
+
+        Choose("Strip", "RReference");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Strip.pas"));
+        ActivateUnit1();
+        ShowDesign();
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        PlaceFrame();
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
+        const auto button = ActiveDesigner()->FindComponent("Frame21.Button1");
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->GetInherited());
+        EXPECT_THAT(ActiveRoot()->GetUnitsNeeded(), testing::Contains("Strip"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
