@@ -99,7 +99,8 @@ TStoredRoot StoredRoot(const std::string& fileName) {
             return {FormClassName(stream), flagged && (static_cast<unsigned char>(binary[4]) & InheritedFlag) != 0};
         }
         case TStreamOriginalFormat::Text:
-        case TStreamOriginalFormat::Utf8Text: try {
+        case TStreamOriginalFormat::Utf8Text:
+            try {
                 const auto header = forms::ReadFormHeader(stream);
                 return {header.ClassName, header.Kind == forms::TFormObjectKind::Inherited};
             } catch (const EFormError&) {
