@@ -410,3 +410,25 @@ TEST(ClassCompleter, FindsTheClassAtAPlace) {
 }
 
 }  // namespace
+
+TEST(ClassCompleter, CompletesAClassWhileAnotherRoutineHasAHalfTypedLocal) {
+    // The locals of one of the class's own methods, and of another class's, each still being typed.
+    const struct {
+        std::string_view From, To;
+    } cases[] = {
+        {"procedure TOuter.Alpha;\nbegin", "procedure TOuter.Alpha;\nvar\n  Count: \nbegin"},
+        {"procedure TOuter.Alpha;\nbegin", "procedure TOuter.Alpha;\nvar\n  Count\nbegin"},
+        {"procedure TOuter.Alpha;\nbegin", "procedure TOuter.Alpha;\nconst\n  Limit = \nbegin"},
+        {"procedure TOuter.Alpha;\nbegin", "procedure TOuter.Alpha;\nvar\n  Shape: TShape; !!\nbegin"},
+        {"function TBase.GetValue: Integer;\nbegin", "function TBase.GetValue: Integer;\nvar\n  Count: Int\nbegin"},
+    };
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(to);
+        try {
+            const auto completed = CompleteIn(Replaced(Methods, {{from, to}}), "TOuter");
+            EXPECT_NE(completed.Module->Text.find("procedure TOuter.Delta;"), std::string::npos);
+        } catch (const Exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}

@@ -34,6 +34,14 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
          {{5, 2, 5, "Expected ')' but END found"}, {7, 2, 5, "Expected ')' but END found"}}},
         {"unit U;\ninterface\ntype TA = class\npublished\n  A B;\nend;\nimplementation\nend.\n",
          {{5, 4, 5, "Expected ':' but an identifier found in class TA"}}},
+        // Characters typed after a declaration are marked, and the declarations after them read.
+        {"unit U;\ninterface\nvar\n  Shape: TShape; !!\n  Other: Integer\nimplementation\nend.\n",
+         {{4, 17, 18, "Illegal character '!'"}, {6, 0, 14, "Expected ';' but IMPLEMENTATION found"}}},
+        {"unit U;\ninterface\ntype\n  TR = record\n    A: Integer;\n  end; !!\n  TS = class(TB\n  end;\n"
+         "implementation\nend.\n",
+         {{6, 7, 8, "Illegal character '!'"}, {8, 2, 5, "Expected ')' but END found"}}},
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  Shape: TShape; ?\nbegin\n  A B;\nend;\nend.\n",
+         {{6, 17, 18, "Illegal character '?'"}, {8, 4, 5, "Expected ';' but an identifier found"}}},
         // At the end of the text the mark takes one column.
         {"unit U;\ninterface\nvar A: Integer", {{3, 14, 15, "Expected ';' but the end of the file found"}}},
     };

@@ -62,9 +62,12 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
                     break;
                 }
                 scanner.NextSymbol();
-                while (IsNameToken(scanner.Token()) || scanner.Token() == '[')
+                while (IsNameToken(scanner.Token()) || scanner.Token() == '[') {
+                    // A declaration still being typed ends where the body begins.
                     if (!scanner.SkipTo(';', TSkip::Decl, {TSkipOption::Past, TSkipOption::RecordBodies}))
-                        return false;
+                        return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
+                    PassStrayCharacters(scanner);
+                }
                 break;
             case tk::Label:
                 if (!scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past))
@@ -72,7 +75,10 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
                 break;
             case tk::Procedure:
             case tk::Function: ParseNestedRoutine(scanner, routines, declarations); break;
-            default: return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
+            default:
+                if (PassStrayCharacters(scanner))
+                    break;
+                return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
         }
     }
 }

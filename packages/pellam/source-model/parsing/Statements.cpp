@@ -29,6 +29,12 @@ TWord WordOf(const TPascalScanner& scanner) {
 /// Characters that no statement or expression holds.
 constexpr TTokenSet StrayCharacters{tk::Invalid, '!', '?', '"', '|', '\\', '`', '~'};
 
+/// "%" starts a binary number, and a "}" may close a comment that a condition opened.
+bool AtStrayCharacter(const TPascalScanner& scanner) {
+    return StrayCharacters.Has(scanner.Token()) &&
+           !(scanner.Token() == tk::Invalid && (scanner.TokenText() == "%" || scanner.TokenText() == "}"));
+}
+
 /// The word that a number is scanned with when no blank parts them, as in "1to" or "0then".
 std::string_view TrailingWord(std::string_view number) {
     if (number.starts_with('$') || number.starts_with('#') || number.starts_with('%') || number.starts_with('&'))
@@ -184,9 +190,7 @@ bool TStatementCheck::Step() {
                      (token == tk::Of && FPending != "OF"),
                  word);
     CheckAdjacent(operand, word);
-    // "%" starts a binary number, and a "}" may close a comment that a condition opened.
-    if (Checking() && StrayCharacters.Has(token) &&
-        !(token == tk::Invalid && (FScanner.TokenText() == "%" || FScanner.TokenText() == "}")))
+    if (Checking() && AtStrayCharacter(FScanner))
         ReportHere(FAfterOperand ? "';'" : "a statement");
     if (Checking() && token == tk::StringLiteral && FScanner.LiteralUnterminated())
         Report("Unterminated string", FScanner.GetTokenPos());
@@ -277,6 +281,20 @@ bool PassStatements(TPascalScanner& scanner, const TTokenSet& closers) {
     if (!scanner.OnStatementError)
         return scanner.SkipTo(closers, TSkip::Body);
     return TStatementCheck(scanner, closers).Run();
+}
+
+bool PassStrayCharacters(TPascalScanner& scanner) {
+    if (!AtStrayCharacter(scanner))
+        return false;
+    if (scanner.OnStatementError) {
+        const std::string_view text = scanner.TokenText();
+        const int code = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+        const std::string shown = code > 32 && code < 127 ? Format("'%s'", text.front()) : Format("#%d", code);
+        scanner.OnStatementError(EParseError(Format("Illegal character %s", shown), scanner.GetTokenPos()));
+    }
+    while (AtStrayCharacter(scanner))
+        scanner.NextSymbol();
+    return true;
 }
 
 }  // namespace pellam

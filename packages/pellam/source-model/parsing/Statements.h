@@ -10,4 +10,9 @@ namespace pellam {
 /// SkipTo does.
 bool PassStatements(TPascalScanner& scanner, const TTokenSet& closers);
 
+/// Passes a run of characters that no Pascal holds, such as "!!" typed after a declaration, and hands the scanner's
+/// OnStatementError an error at the first, as the compiler stops there. Such an error stops no edit of the unit, for
+/// it moves nothing that a parse finds. Answers whether there was one.
+bool PassStrayCharacters(TPascalScanner& scanner);
+
 }  // namespace pellam

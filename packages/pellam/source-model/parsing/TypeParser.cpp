@@ -2,6 +2,7 @@
 
 #include "pellam/source-model/parsing/MemberParser.h"
 #include "pellam/source-model/parsing/Routines.h"
+#include "pellam/source-model/parsing/Statements.h"
 #include "tavrin/projects/code/CodeManager.h"
 
 namespace pellam {
@@ -78,7 +79,7 @@ void MarkEnd(const TPascalScanner& scanner, TStructuredTypeSymbol& symbol) {
 void TTypeParser::ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess access) {
     auto level = FScanner.Nest();
     FScanner.NextSymbol();
-    for (SkipAttributes(FScanner); AtMemberName(FScanner); SkipAttributes(FScanner)) {
+    for (SkipAttributes(FScanner); AtMemberName(FScanner); PassStrayCharacters(FScanner), SkipAttributes(FScanner)) {
         TTypeName name{.Pos = FScanner.GetTokenPos(), .Access = access};
         name.Name = FScanner.ExpectIdent();
         name.TypeParams = ReadGenericArgs(FScanner);

@@ -89,7 +89,7 @@ void TUnitParser::ParseText() {
             FOnError(error);
         }
         // Words that no declaration can start are passed over; after one and a dot, a reserved word is still one.
-        if (FScanner.GetTokenPos() == start) {
+        if (FScanner.GetTokenPos() == start && !PassStrayCharacters(FScanner)) {
             FScanner.NextSymbol();
             FScanner.TokenToSymbol();
         }
@@ -230,7 +230,7 @@ void TUnitParser::ParseGlobals(TLastSection section) {
     NoteSection(section);
     FScanner.NextSymbol();
     for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()) && !FScanner.AtOperatorHeading();
-         SkipAttributes(FScanner)) {
+         PassStrayCharacters(FScanner), SkipAttributes(FScanner)) {
         try {
             ParseGlobal(section);
         } catch (const EParseError& error) {
