@@ -42,6 +42,8 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
          {{6, 7, 8, "Illegal character '!'"}, {8, 2, 5, "Expected ')' but END found"}}},
         {"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  Shape: TShape; ?\nbegin\n  A B;\nend;\nend.\n",
          {{6, 17, 18, "Illegal character '?'"}, {8, 4, 5, "Expected ';' but an identifier found"}}},
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  Count: \nbegin\n  A B;\nend;\nend.\n",
+         {{7, 0, 5, "Expected ';' but BEGIN found"}, {8, 4, 5, "Expected ';' but an identifier found"}}},
         // At the end of the text the mark takes one column.
         {"unit U;\ninterface\nvar A: Integer", {{3, 14, 15, "Expected ';' but the end of the file found"}}},
     };

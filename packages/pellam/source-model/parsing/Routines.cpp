@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/Format.h"
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Statements.h"
 #include "tavrin/projects/code/CodeManager.h"
@@ -64,8 +65,14 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
                 scanner.NextSymbol();
                 while (IsNameToken(scanner.Token()) || scanner.Token() == '[') {
                     // A declaration still being typed ends where the body begins.
-                    if (!scanner.SkipTo(';', TSkip::Decl, {TSkipOption::Past, TSkipOption::RecordBodies}))
-                        return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
+                    if (!scanner.SkipTo(';', TSkip::Decl, {TSkipOption::Past, TSkipOption::RecordBodies})) {
+                        const bool body = scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
+                        if (body && scanner.OnStatementError)
+                            scanner.OnStatementError(EParseError(
+                                Format("Expected ';' but %s found", scanner.TokenName(scanner.Token())),
+                                scanner.GetTokenPos()));
+                        return body;
+                    }
                     PassStrayCharacters(scanner);
                 }
                 break;
