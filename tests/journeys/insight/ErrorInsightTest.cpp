@@ -403,6 +403,35 @@ TEST_F(ErrorInsight, OfIfAndElseIfTheBranchThatFpcCompilesIsChecked) {
     });
 }
 
+TEST_F(ErrorInsight, WhatSystemAndTheUsedUnitsDeclareChoosesTheBranchAndTextAfterADeclarationIsMarked) {
+    // fpc 3.2.2 compiles this unit: System declares TObject and SysUtils FreeAndNil, so it skips the {$ELSE}.
+    constexpr std::string_view Source =
+        "unit Unit1;\n\ninterface\n\nuses SysUtils;\n\ntype\n{$IF declared(TObject) and declared(FreeAndNil)}\n"
+        "  TShape = class\n    Width: Integer;\n  end;\n{$ELSE}\n  TShape = class\n    Width: Integer;\n  end !!\n"
+        "{$ENDIF}\n\nvar\n  Shape: TShape;\n\nimplementation\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        // Once the compiled units have been read, the branch that fpc compiles is checked, and only that one.
+        WaitFor([] { return Marks().empty(); });
+        Editor().GotoLine(10);
+        Press("End");
+        Type(" !!");
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 10; });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(10, testing::HasSubstr("'!'"))));
+        Press("BackSpace BackSpace BackSpace");
+        WaitFor([] { return Marks().empty(); });
+
+        // Characters typed after a variable's ";" are an error where fpc stops.
+        Editor().GotoLine(19);
+        Press("End");
+        Type(" !!");
+        WaitFor([] { return WavyAt(19); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(19, "Illegal character '!'")));
+        EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 19")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
@@ -50,6 +52,33 @@ TEST(UnitModelParse, ReadsWhatCallersAskOfAParseBesideTheDeclarations) {
 
 /// Completion after a cast to a class that is declared forward lists the members of its full declaration, and so does
 /// an as cast, on the model that the unit's own parse gives.
+TEST(UnitModelParse, ReadsTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
+    auto read = std::make_shared<bool>(false);
+    SetUnitNamesFinder([read](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+        if (!SameText(unit, "Later"))
+            return std::make_shared<const TTextSet>();
+        return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
+    });
+    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const std::string text = "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer;\n{$ELSE}\n"
+                             "var B: Integer;\n{$ENDIF}\nimplementation\nend.\n";
+    auto names = [](const TParsedUnit& parsed) {
+        TStrings found;
+        for (const TCodeSymbol& symbol : parsed.Unit->Interface.Symbols)
+            found.push_back(symbol.Name);
+        return found;
+    };
+    const TParsedUnit before = ParseUnitModel(text, "u.pas");
+    EXPECT_THAT(names(before), testing::ElementsAre("B"));
+    EXPECT_TRUE(before.AwaitsUnitNames);
+
+    // The same text, and an edit inside no body, are read whole once the unit has been read.
+    *read = true;
+    const TParsedUnit after = ParseUnitModelAfterEdit(before, text, "u.pas");
+    EXPECT_THAT(names(after), testing::ElementsAre("A"));
+    EXPECT_FALSE(after.AwaitsUnitNames);
+}
+
 TEST(UnitModelParse, ACastToAForwardDeclaredClassListsTheMembersOfItsBody) {
     const std::string text = R"(program Cars;
 type

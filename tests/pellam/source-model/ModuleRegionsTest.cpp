@@ -1,6 +1,7 @@
 #include "MarkedSource.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "tavrin/projects/parser/ParserThread.h"
 
 namespace pellam {
@@ -53,6 +54,25 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
         auto handler = New<TModuleRegions>(source.Module);
         EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::ElementsAreArray(marks));
     }
+}
+
+TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
+    auto read = std::make_shared<bool>(false);
+    SetUnitNamesFinder([read](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+        if (!SameText(unit, "Later"))
+            return std::make_shared<const TTextSet>();
+        return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
+    });
+    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const TMarkedSource source(
+        "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n");
+    auto handler = New<TModuleRegions>(source.Module);
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
+
+    *read = true;
+    UnitNamesArrived().Send();
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)),
+                ElementsAre(TMark{7, 0, 14, "Expected ';' but IMPLEMENTATION found"}));
 }
 
 TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {

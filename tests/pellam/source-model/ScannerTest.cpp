@@ -145,6 +145,46 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
     }
 }
 
+/// Compiled units as a finder of their names tells them: Later's are still being read.
+struct TFakeUnitNames {
+    TFakeUnitNames() {
+        SetUnitNamesFinder([](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+            if (SameText(unit, "Later"))
+                return nullptr;
+            const TTextMap<TTextSet> known{
+                {"System", {"TObject", "Integer"}}, {"objpas", {"TEndian"}}, {"SysUtils", {"Exception", "FreeAndNil"}}};
+            const auto found = known.find(unit);
+            return std::make_shared<const TTextSet>(found == known.end() ? TTextSet{} : found->second);
+        });
+    }
+    ~TFakeUnitNames() { SetUnitNamesFinder(nullptr); }
+};
+
+/// fpc 3.2.2 took these branches, under -Sd and in the units that the rows name.
+TEST(PascalScanner, KnowsWhatSystemAndTheUsedUnitsDeclare) {
+    const TFakeUnitNames names;
+    const struct {
+        std::string_view Text, Expected;
+        bool Awaits = false;
+    } cases[] = {
+        {"{$IF declared(TObject)}a{$ELSE}b{$ENDIF}{$IF declared(System.TObject)}c{$ENDIF}", "a c"},
+        // objpas only in the modes that use it.
+        {"{$IF declared(TEndian)}a{$ENDIF}{$mode tp}{$IF declared(TEndian)}b{$ENDIF}", "a"},
+        {"{$IF declared(Exception)}a{$ENDIF} uses Classes in 'c.pas', SysUtils; {$IF declared(Exception)}b{$ENDIF}"
+         "{$IF declared(SysUtils.FreeAndNil) and not declared(Classes.FreeAndNil)}c{$ENDIF}",
+         "[uses] Classes [in] 'c.pas' , SysUtils ; b c"},
+        {"{$IF declared(Nothing)}a{$ELSE}b{$ENDIF}", "b"},
+        // A unit that is still being read declares nothing yet, and the scan says that it may go otherwise later.
+        {"uses Later; {$IF declared(Soon)}a{$ELSE}b{$ENDIF}", "[uses] Later ; b", true},
+        {"uses Later; {$IF declared(TObject)}a{$ENDIF}", "[uses] Later ; a", true},
+    };
+    for (const auto& [text, expected, awaits] : cases) {
+        TStarted scanner{std::string(text)};
+        EXPECT_EQ(Tokens(std::move(scanner)), expected) << text;
+        EXPECT_EQ(scanner.AwaitsUnitNames(), awaits) << text;
+    }
+}
+
 /// Each row was compiled by fpc 3.2.2, which read the macros so.
 TEST(PascalScanner, ExpandsMacrosAsTheCompilerDoes) {
     const TCase cases[] = {

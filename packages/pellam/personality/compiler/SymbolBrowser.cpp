@@ -146,8 +146,12 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
         return nullptr;
     const size_t hash = std::hash<std::string>{}(*text);
     auto& cached = FCache[fileName];
-    if (cached && cached->Hash == hash && cached->Size == text->size())
+    const bool same = cached && cached->Hash == hash && cached->Size == text->size();
+    if (same && !cached->Parsed->AwaitsUnitNames)
         return cached->Parsed;
+    // A parse whose conditions asked what compiled units declare before they were read is done again whole.
+    if (same)
+        cached.reset();
     auto entry = std::make_shared<TCachedUnit>();
     entry->Hash = hash;
     entry->Size = text->size();

@@ -2,11 +2,24 @@
 
 #include "base/Paths.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/parser/ParserThread.h"
 
 namespace pellam {
 
-TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitManager>(module)) {}
+TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitManager>(module)) {
+    // A condition that asked what a compiled unit declares before that was read may go otherwise now. The handler
+    // goes with the manager.
+    TUnitManager* manager = FManager.Get();
+    UnitNamesArrived().Add(manager, [manager] {
+        if (!manager->AwaitsUnitNames())
+            return;
+        manager->Modified();
+        if (ParseThread)
+            ParseThread->Modified();
+    });
+}
 
 bool TModuleRegions::IsModuleFile(std::string_view fileName) const {
     const auto& source = FManager->Source();

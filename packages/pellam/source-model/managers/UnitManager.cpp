@@ -81,6 +81,7 @@ void TUnitManager::ParseSource() {
     TUnitParser parser(FScanner, *unit, FModuleTarget == TModuleTarget::Unit,
                        [this](const EParseError& error) { RecordError(error); });
     parser.ParseText();
+    FAwaitsUnitNames = FScanner.AwaitsUnitNames();
     unit->Regions = std::move(FClosedRegions);
     FComments = std::move(FScannedComments);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
     /// EParseCancelled when that thread is asked to stop.
     TOTAErrors GetErrors();
 
+    /// Whether the last parse's conditions asked what compiled units declare while their names were being read.
+    bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
+
     int CursorPos() const { return FScanner.Blocks.CursorPos; }
     void SetCursorPos(int position) { FScanner.Blocks.CursorPos = position; }
 
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<TUnitSymbol> ParsedUnit();
 
     std::shared_ptr<TUnitSymbol> FUnit;
+    std::atomic<bool> FAwaitsUnitNames = false;
     /// Those of the scan under way, which passes the comments at the top before there is a unit to put them in.
     std::vector<TRegionSymbol> FOpenRegions, FClosedRegions;
     /// The comments that are no directive and may span lines: those of the scan under way, and of the last parse.

@@ -221,6 +221,31 @@ void SetProjectDefinesFinder(TFindProjectDefines finder) {
     KnownDefines.clear();
 }
 
+namespace {
+std::mutex UnitNamesLock;
+TFindUnitNames UnitNamesFinder;
+}  // namespace
+
+void SetUnitNamesFinder(TFindUnitNames finder) {
+    std::scoped_lock lock(UnitNamesLock);
+    UnitNamesFinder = std::move(finder);
+}
+
+std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName) {
+    TFindUnitNames finder;
+    {
+        std::scoped_lock lock(UnitNamesLock);
+        finder = UnitNamesFinder;
+    }
+    static const auto none = std::make_shared<const TTextSet>();
+    return finder ? finder(unitName) : none;
+}
+
+TEvent<>& UnitNamesArrived() {
+    static TEvent<> arrived;
+    return arrived;
+}
+
 TTextSet DefaultCondSyms(std::string_view fileName) {
     TTextSet symbols(std::begin(ormic::TargetSymbols), std::end(ormic::TargetSymbols));
     symbols.insert({"ORMIC150", "CONDITIONALEXPRESSIONS"});

@@ -2,11 +2,13 @@
 
 #include <bitset>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "base/Text.h"
 #include "pellam/Pellam.h"
 
@@ -82,6 +84,16 @@ struct TProjectDefines {
 /// last answer for its file, so it never waits for the main thread while it holds a manager's lock.
 using TFindProjectDefines = std::function<std::optional<TProjectDefines>(std::string_view fileName)>;
 void SetProjectDefinesFinder(TFindProjectDefines finder);
+
+/// The names that a compiled unit declares in its interface, for `declared()` in a condition; null while they are
+/// being read, after which `UnitNamesArrived` is sent. Any thread; it never waits.
+using TFindUnitNames = std::function<std::shared_ptr<const TTextSet>(std::string_view unitName)>;
+void SetUnitNamesFinder(TFindUnitNames finder);
+/// Those of the finder; none for a unit that it does not know, or without a finder.
+std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName);
+/// Sent on the main thread when the names of units that were being read have come: a scan that asked for them
+/// meanwhile is to be done again.
+TEvent<>& UnitNamesArrived();
 
 /// The symbols with which a scan of the file starts. The name may be empty.
 TTextSet DefaultCondSyms(std::string_view fileName);

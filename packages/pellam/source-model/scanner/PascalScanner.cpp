@@ -1,6 +1,7 @@
 #include "pellam/source-model/scanner/PascalScanner.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "base/Utf8.h"
 #include "compiler/CompilerModes.h"
@@ -142,12 +143,15 @@ void TPascalScanner::ResetScan() {
     FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
     FRecent = {};
     FDeclared.clear();
+    FUsedUnits.clear();
+    FUsedUnit.reset();
+    FInUses = FAwaitsUnitNames = false;
     FConstants.clear();
     // Only a condition asks what is declared, and what a constant is: a text without one is scanned at full speed.
     FNoteDeclarations = HasConditionExpression(Text());
     FFreeWords = nullptr;
     FNestedComments = true;
-    FConditionals.Declared = [this](std::string_view name) { return FDeclared.contains(name); };
+    FConditionals.Declared = [this](std::string_view name) { return IsDeclared(name); };
     FConditionals.Constant = [this](std::string_view name) -> std::optional<std::string> {
         const auto constant = FConstants.find(name);
         return constant == FConstants.end() ? std::nullopt : std::optional(constant->second);
@@ -268,7 +272,50 @@ TToken TPascalScanner::ScanToken() {
     return ClassOf(c) == TCharClass::Symbol ? c : tk::Invalid;
 }
 
+bool TPascalScanner::IsDeclared(std::string_view name) {
+    if (FDeclared.contains(name))
+        return true;
+    // The compiler uses System, then objpas in the modes that need it, before the units that the text names.
+    std::vector<std::string_view> units{"System"};
+    if (IsDefined("FPC_OBJFPC") || IsDefined("FPC_DELPHI") || IsDefined("FPC_DELPHIUNICODE"))
+        units.emplace_back("objpas");
+    units.insert(units.end(), FUsedUnits.begin(), FUsedUnits.end());
+    auto declares = [this](std::string_view unit, std::string_view member) {
+        const auto names = UnitNamesOf(unit);
+        FAwaitsUnitNames = FAwaitsUnitNames || !names;
+        return names && names->contains(member);
+    };
+    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        const std::string_view unit = name.substr(0, dot);
+        return std::ranges::any_of(units, [&](std::string_view each) { return SameText(each, unit); }) &&
+               declares(unit, name.substr(dot + 1));
+    }
+    // The last unit named hides the others, but any of them declaring the name is enough.
+    return std::ranges::any_of(units | std::views::reverse,
+                               [&](std::string_view unit) { return declares(unit, name); });
+}
+
+void TPascalScanner::NoteUsedUnit(TToken token, int start) {
+    const TRecentToken& previous = FRecent[1];
+    if (!FInUses) {
+        FInUses = token == tk::Ident && SameText(TextBetween(start, FSourcePos), "uses") && previous.Kind != '.';
+        FUsedUnit.reset();
+        return;
+    }
+    if (token == tk::Ident && (!FUsedUnit || previous.Kind == '.')) {
+        // "Unit1 in 'Unit1.pas'" names Unit1; a dotted name is read whole.
+        FUsedUnit = Concat({FUsedUnit && previous.Kind == '.' ? *FUsedUnit + "." : "", TextBetween(start, FSourcePos)});
+    } else if (token == ',' || token == ';') {
+        if (FUsedUnit)
+            FUsedUnits.push_back(*std::exchange(FUsedUnit, std::nullopt));
+        FInUses = token == ',';
+    } else if (token != '.' && token != tk::Ident && token != tk::StringLiteral) {
+        FInUses = false;
+    }
+}
+
 void TPascalScanner::NoteDeclaration(TToken token, int start) {
+    NoteUsedUnit(token, start);
     const auto& [before, name] = FRecent;
     auto isWord = [this](const TRecentToken& t, std::initializer_list<std::string_view> words) {
         return t.Kind == tk::Ident && std::ranges::any_of(words, [&](std::string_view word) {

@@ -148,6 +148,9 @@ public:
     /// The text of the last scan, which stays after it ends.
     std::string_view ScannedText() const { return Text(); }
     bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
+    /// Whether a condition of the last scan asked what a compiled unit declares while its names were being read, so
+    /// that the scan may go otherwise once they are there (`UnitNamesArrived`).
+    bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
     /// The statements inside {$REGION 'Form section'}, as far as it has been scanned; -1 for a bound not found.
     int FormSectionStartPos() const { return FFormSectionStartPos; }
     int FormSectionEndPos() const { return FFormSectionEndPos; }
@@ -185,6 +188,10 @@ private:
     bool ExpandMacro(int start);
     /// Notes the name that the token shows declared, for `declared()` in a condition.
     void NoteDeclaration(TToken token, int start);
+    /// Notes the units that a uses clause names, whose names `declared()` knows too.
+    void NoteUsedUnit(TToken token, int start);
+    /// `declared(Name)`, or `declared(Unit.Name)`: declared above in this text, or by a unit in scope here.
+    bool IsDeclared(std::string_view name);
 
     std::string ExpectNamedType();
     std::string ExpectProceduralType();
@@ -226,6 +233,11 @@ private:
     /// Whether a comment holds comments of its kind, as in fpc's own modes, its default among them.
     bool FNestedComments = true;
     TTextSet FDeclared;
+    /// The units that the uses clauses scanned so far name, in their order, and the one being read.
+    std::vector<std::string> FUsedUnits;
+    std::optional<std::string> FUsedUnit;
+    bool FInUses = false;
+    bool FAwaitsUnitNames = false;
     /// The constants declared so far whose value a condition can read.
     TTextMap<std::string> FConstants;
 };

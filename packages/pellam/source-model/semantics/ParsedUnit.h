@@ -20,6 +20,9 @@ struct TParsedUnit {
     int ImplementationPos = 0;
     /// Where a program's or library's main block starts (its `begin`) and ends; 0 for none.
     int MainBlockBegin = 0, MainBlockEnd = 0;
+    /// Whether a condition asked what a compiled unit declares while that was being read: a parse once it has been
+    /// read may take another branch.
+    bool AwaitsUnitNames = false;
     /// For a model whose routines keep no locals (`TCodeRoutine::Locals`): reads what the body of one declares from
     /// the text of `Tokens`, where its scope is asked; the nested routines among them are not in `Bodies`. Null where
     /// the locals are kept.

@@ -122,6 +122,7 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
     }
     parsed.Unit = std::move(unit);
     parsed.ReadLocals = ReadRoutineLocals;
+    parsed.AwaitsUnitNames = manager->AwaitsUnitNames();
     return parsed;
 }
 
@@ -140,7 +141,7 @@ TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const 
 
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
                                     const TUnitParse* parse) {
-    if (!previous.Unit || previous.Unit->FileName != fileName)
+    if (!previous.Unit || previous.Unit->FileName != fileName || previous.AwaitsUnitNames)
         return ParseUnitModel(std::move(text), fileName, parse);
     TKeptAfterEdit kept = KeepAfterEdit(previous, text);
     if (kept.Parsed)
