@@ -100,4 +100,28 @@ TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndB
     });
 }
 
+TEST_F(ClassCompletion, CompletesAClassWhileOneOfItsMethodsHasAHalfTypedLocal) {
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Shapes.pas")});
+        Menu("FileOpenItem");
+        WaitFor([] { return Text().find("TCircle") != std::string::npos; });
+
+        // A local of TShape.Draw is being typed when the user goes up to the class and completes it.
+        GoTo(18, 22);
+        Press("End");
+        Type("\nvar\n  Count: ");
+        GoTo(8, 20);
+        Press("End");
+        Type("\nproperty Name: string read FName write SetName;");
+        Press("Shift+Ctrl+C");
+        WaitFor([] { return Text().find("procedure TShape.SetName") != std::string::npos; });
+        const std::string completed = Text();
+        EXPECT_NE(completed.find("    FName: string;\n    procedure SetName(const Value: string);"), std::string::npos)
+            << completed;
+        EXPECT_NE(completed.find("procedure TShape.Draw;\nvar\n  Count:\nbegin\nend;"), std::string::npos)
+            << completed;
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
