@@ -454,6 +454,23 @@ TEST_F(EverydayPascal, CompletionReadsTheBranchOfIfAndElseIfThatFpcCompiles) {
     });
 }
 
+TEST_F(EverydayPascal, CompletionReadsTheBranchThatWhatSystemAndTheUsedUnitsDeclareTake) {
+    // fpc 3.2.2 compiles the {$IF}: System declares TObject, and SysUtils FreeAndNil.
+    constexpr std::string_view Branches =
+        "program Branches;\n\n{$mode objfpc}\n\nuses SysUtils;\n\ntype\n"
+        "{$IF declared(TObject) and declared(SysUtils.FreeAndNil)}\n  TShape = record\n    Width, Height: Integer;\n"
+        "  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\n"
+        "var\n  Shape: TShape;\n\nbegin\n  \nend.\n";
+    Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(22);
+        EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
+        EXPECT_THAT(Rows(), Not(Contains("Other")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A unit of fpc's own library, where they are installed, that declares a class forward before its body.
 std::string ForwardDeclaringUnit() {
     const char* root = std::getenv("PASCAL_CORPUS");

@@ -209,6 +209,8 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
     if (!parsed)
         return nullptr;
     position = parsed->Tokens->PositionOf(request.StopLine, request.StopCol);
+    // Its conditions may take another branch once the units that they asked about have been read.
+    FAwaitsCompiled = FAwaitsCompiled || parsed->AwaitsUnitNames;
     return std::make_unique<semantics::TResolver>(
         *parsed, [this, request](std::string_view name) { return FindUnit(name, request); });
 }

@@ -128,8 +128,8 @@ public:
     void SetParseFinder(TParseFinder finder);
     /// The provider in use; null for none.
     std::shared_ptr<ormic::insight::ICompiledUnitSource> CompiledUnits();
-    /// Whether the last compile missed compiled units that are still being read, so that its answer may change
-    /// once they have been.
+    /// Whether the last compile missed compiled units that are still being read, or what they declare for the
+    /// conditions of its source, so that its answer may change once they have been.
     bool AwaitsCompiledUnits();
 
     TKibitzResult Kibitz(const TKibitzRequest&);

@@ -10,6 +10,7 @@
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
@@ -331,12 +332,15 @@ void TPascalKibitzManager::WatchCompiledUnits(const std::shared_ptr<ormic::insig
     if (FWatchedNotices) {
         FWatchedNotices->UnitRead.Remove(this);
         FWatchedNotices->UnitNamesListed.Remove(this);
+        UnitNamesArrived().Remove(this);
     }
     FWatchedNotices = notices;
     if (!notices)
         return;
     notices->UnitRead.Add(this, [this](const std::string&) { UnitsArrived(); });
     notices->UnitNamesListed.Add(this, [this] { UnitsArrived(); });
+    // What a unit declares reaches the conditions after the unit itself has been read.
+    UnitNamesArrived().Add(this, [this] { UnitsArrived(); });
 }
 
 std::string TPascalKibitzManager::GetKibitzFileName() {
