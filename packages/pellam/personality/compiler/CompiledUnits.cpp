@@ -52,6 +52,8 @@ public:
 private:
     /// Null while the unit is being read; `late` tells the scans that asked before.
     std::shared_ptr<const TTextSet> Ask(const std::string& unitName, bool late) {
+        // TODO(compiler): the project's own unit folders and its units as source are not asked, so a condition knows
+        // only what the compiler's units declare.
         const auto unit = FSource->Find(unitName, {});
         if (!unit && FSource->Reading(unitName))
             return nullptr;
