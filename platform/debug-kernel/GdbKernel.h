@@ -351,6 +351,7 @@ public:
     TResult FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) override;
     TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
+    bool PrepareSourceLines(const TCodePos& pos, std::function<void()> ready) override;
     TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override;
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override;
     TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
@@ -609,6 +610,8 @@ private:
     bool FLogAnnounced = false;
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
+    /// Who waits for the line table of a file that is being read aside, by the file's full name.
+    std::map<std::string, std::vector<std::function<void()>>> FLineTableWaiters;
     /// What gdb disassembled at a stop, by address: the CPU view asks for one instruction after another, and gdb is
     /// asked for a range of them at once. The source line of each, where it has one, is read the same way.
     struct TInstruction {

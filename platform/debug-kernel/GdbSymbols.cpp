@@ -780,6 +780,34 @@ TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines)
     return Ok;
 }
 
+bool TProc::PrepareSourceLines(const TCodePos& pos, std::function<void()> ready) {
+    const std::string fullName = FullNameOf(pos);
+    if (fullName.empty() || FLineTables.contains(fullName) || !LinkAlive())
+        return true;
+    auto& waiters = FLineTableWaiters[fullName];
+    waiters.push_back(std::move(ready));
+    if (waiters.size() > 1)
+        return false;
+    // A table does not change while the program stands still or runs: what comes is kept whenever it comes.
+    Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
+         [owner = TWeak<TProc>(this), fullName](std::optional<TReply> reply) {
+             TProc* proc = owner.Get();
+             if (!proc)
+                 return;
+             if (reply)
+                 proc->TakeLineTable(fullName, reply);
+             const auto found = proc->FLineTableWaiters.find(fullName);
+             if (found == proc->FLineTableWaiters.end())
+                 return;
+             const auto waiting = std::move(found->second);
+             proc->FLineTableWaiters.erase(found);
+             for (const auto& waiter : waiting)
+                 if (waiter)
+                     Guarded(waiter);
+         });
+    return false;
+}
+
 bool TProc::ReadInstructions(uint64_t at, bool lines) {
     // A range that runs into memory that cannot be read fails whole: the caller then asks for the one instruction.
     if (!LinkAlive() || AsideElsewhere())

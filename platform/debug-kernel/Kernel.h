@@ -395,6 +395,14 @@ struct IVornProc : virtual IInterface {
     virtual TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) = 0;
     /// The lines of a file, from the position's line on, that have code.
     virtual TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) = 0;
+    /// Whether GetSourceLines answers the position's file without waiting. If not, the file's lines are read aside
+    /// and `ready` is called from ProcessEvents once they have come, or could not be read: for callers that must not
+    /// wait. A kernel that always answers at once answers true.
+    virtual bool PrepareSourceLines(const TCodePos& pos, std::function<void()> ready) {
+        (void)pos;
+        (void)ready;
+        return true;
+    }
     /// The start of the routine that holds addr.
     virtual TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) = 0;
     virtual TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) = 0;

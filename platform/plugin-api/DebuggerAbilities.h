@@ -63,6 +63,13 @@ struct IOTAThreadPreparedCallStack : virtual IInterface {
     virtual bool PrepareCallStack(std::function<void()> ready) = 0;
 };
 
+/// A process whose lines with code can be asked for without waiting, for the editor's marks.
+struct IOTAProcessPreparedSourceLines : virtual IInterface {
+    /// Whether IOTAProcess::GetSourceLines answers the file at once; if not, its lines are read and `ready` is called
+    /// on the main thread once they have come, or could not be read.
+    virtual bool PrepareSourceLines(std::string_view fileName, std::function<void()> ready) = 0;
+};
+
 /// A thread whose evaluations can be waited for without waiting: for windows that it answers Busy while another
 /// window's evaluation is under way.
 struct IOTAThreadEvaluatorFree : virtual IInterface {

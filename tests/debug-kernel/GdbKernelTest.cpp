@@ -1021,6 +1021,34 @@ TEST_F(GdbKernel, AnExceptionThatTheEngineLetsPassRunsOn) {
     EXPECT_EQ(Client->Exceptions.size(), 1u);
 }
 
+TEST_F(GdbKernel, TheLinesWithCodeOfAFileNotReadYetAreReadAsideAndAskingForThemThenWaitsForNothing) {
+    const auto proc = Start("crash");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    TProcAddr addr;
+    TCodePos main;
+    thread->GetCallPos(1, addr, main);
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(main.SymtabNo, unit)));
+    // The stop read the table of the file where it stands, not that of the file it includes.
+    const TCodePos inc{unit->GetFileIndex(Folder + "/poke.inc"), 1, main.SymtabNo};
+    ASSERT_NE(inc.FileIndex, 0u);
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    EXPECT_TRUE(proc->PrepareSourceLines(main, [] { ADD_FAILURE() << "a known table is not read again"; }));
+    int arrived = 0;
+    EXPECT_FALSE(proc->PrepareSourceLines(inc, [&] { ++arrived; }));
+    // A second caller meanwhile waits for the same reading.
+    EXPECT_FALSE(proc->PrepareSourceLines(inc, [&] { ++arrived; }));
+    ASSERT_TRUE(WaitFor([&] { return arrived == 2; }));
+    std::vector<uint32_t> lines;
+    ASSERT_TRUE(IsOk(proc->GetSourceLines(inc, lines)));
+    EXPECT_THAT(lines, Not(IsEmpty()));
+    EXPECT_TRUE(proc->PrepareSourceLines(inc, [] { ADD_FAILURE() << "a known table is not read again"; }));
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    // A file the program does not have needs no reading.
+    EXPECT_TRUE(proc->PrepareSourceLines({9999, 1, main.SymtabNo}, [] {}));
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);

@@ -678,6 +678,11 @@ std::vector<int> TProcess::GetSourceLines(std::string_view fileName) {
     return {lines.begin(), lines.end()};
 }
 
+bool TProcess::PrepareSourceLines(std::string_view fileName, std::function<void()> ready) {
+    const vorn::TCodePos pos = FindSourceFile(fileName, 1);
+    return pos.FileIndex == 0 || !FProcess || FProcess->PrepareSourceLines(pos, std::move(ready));
+}
+
 TOTASourceLocation TProcess::SourceLocationFromAddress(TOTAAddress address) {
     const vorn::TCodePos pos = FindSourceLine(vorn::GetNativeProcAddr(address));
     const std::string file = FileNameOf(pos);

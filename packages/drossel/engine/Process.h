@@ -124,7 +124,10 @@ private:
 
 /// One program under the debugger. It mirrors the kernel's process, owns its threads, modules and link units and a
 /// copy of the native options, and keeps the state that the IDE sees.
-class TProcess : public IOTAProcess, public IOTAInternalProcess, public vorn::IProcClient {
+class TProcess : public IOTAProcess,
+                 public IOTAInternalProcess,
+                 public IOTAProcessPreparedSourceLines,
+                 public vorn::IProcClient {
 public:
     explicit TProcess(TDebugger& debugger);
     ~TProcess() override;
@@ -165,6 +168,7 @@ public:
                                 std::function<void(size_t, const std::string&)> done);
     bool GetSourceIsDebuggable(std::string_view fileName) override;
     std::vector<int> GetSourceLines(std::string_view fileName) override;
+    bool PrepareSourceLines(std::string_view fileName, std::function<void()> ready) override;
     TOTASourceLocation SourceLocationFromAddress(TOTAAddress address) override;
     bool BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) override;
     Ref<IOTADebugger> GetOwningDebugger() override;

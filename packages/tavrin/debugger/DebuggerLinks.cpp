@@ -1,5 +1,6 @@
 #include "tavrin/debugger/DebuggerLinks.h"
 
+#include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -66,6 +67,10 @@ public:
     std::optional<std::vector<int>> GetSourceLines(std::string_view fileName) override {
         const TProcess process = LiveProcess();
         if (!process || !process->GetSourceIsDebuggable(fileName))
+            return std::nullopt;
+        // While the process reads them, the lines as they were built stand for them.
+        if (const auto prepared = Supports<IOTAProcessPreparedSourceLines>(process);
+            prepared && !prepared->PrepareSourceLines(fileName, [] { EditorDebuggerEvents.SourceLinesRead.Send(); }))
             return std::nullopt;
         return process->GetSourceLines(fileName);
     }

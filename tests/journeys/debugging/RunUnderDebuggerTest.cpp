@@ -24,6 +24,7 @@
 #include "jostrin/VornDebugProCmd.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -677,11 +678,16 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
                    2;
         });
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] {
-            debugger.AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
-        });
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        Await(debugger, [&] { debugger.AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false); });
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetThreads().size(), 2u);
+        // It paused outside the program's source: the marks of that open source read its lines with code aside.
+        WaitFor([&] {
+            const auto lines = tavrin::EditorDebugger->GetSourceLines(program);
+            return lines && !lines->empty();
+        });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         Menu("RunDetachItem");
         WaitFor([&] { return debugger.Processes().empty(); });
         // Let go: nothing traces it any more, and it is neither stopped nor ended.

@@ -129,6 +129,7 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
     events.SourceBreakpointChanged.Add(this, [this](const TBreakpoint& changed) { BreakpointChanged(changed, true); });
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
+    events.SourceLinesRead.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
     EvActiveProjectChanged.Add(this, &TDebugMarks::CodeChanged);
     EvProjectStateChanged.Add(this, &TDebugMarks::CodeChanged);

@@ -28,7 +28,8 @@ struct IEditorDebugger : virtual IInterface {
 
     /// Empty while nothing is debugged.
     virtual Ref<IInterface> GetCurrentProcess() = 0;
-    /// The lines of the file that have code in the current process. Nothing when no process can tell.
+    /// The lines of the file that have code in the current process. Nothing when no process can tell, and while the
+    /// process reads them: SourceLinesRead tells when they have come.
     virtual std::optional<std::vector<int>> GetSourceLines(std::string_view fileName) = 0;
     virtual bool GetReadOnlyOnRun() = 0;
     virtual bool GetRearrangeLocalMenu() = 0;
@@ -48,6 +49,8 @@ struct TEditorDebuggerEvents {
     TEvent<const Ref<IInterface>&> CurrentProcessChanged;
     /// A process changed its state, or loaded or unloaded a module.
     TEvent<> ProcessStateChanged;
+    /// The lines with code of a file that GetSourceLines could not tell at once have come.
+    TEvent<> SourceLinesRead;
     /// A process runs on: the place where it stood is no longer where it is.
     TEvent<const Ref<IInterface>&> ProcessRunning;
     /// The last process has ended, and the options ask that the files opened for debugging close with it.
