@@ -705,6 +705,8 @@ public:
                      std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
                      int32_t& returnCode) override;
     bool PrepareEvaluator(std::function<void()> ready) override;
+    void EvaluateLater(std::string_view expr, std::string_view formats,
+                       std::function<void(const TSessionValue&)> done) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
     TResult ConnectToHost(std::string_view hostName, std::string_view profile, THostId& host) override;

@@ -237,6 +237,38 @@ TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& can
     return Ok;
 }
 
+void TSession::EvaluateLater(std::string_view expr, std::string_view formats,
+                             std::function<void(const TSessionValue&)> done) {
+    const auto gone = [this](std::string why) {
+        if (why.empty())
+            why = "The debugger that evaluates without a program could not be started";
+        const TResult result = Fail(TKernelError::KernelGone, why);
+        return TSessionValue{result, std::move(why)};
+    };
+    if (!FEvalLink || !FEvalLink->Alive() || FEvalStarting) {
+        // Started first, and asked once it has.
+        const bool ready =
+            PrepareEvaluator([this, gone, expr = std::string(expr), formats = std::string(formats), done] {
+                if (FEvalLink && FEvalLink->Alive() && !FEvalStarting)
+                    EvaluateLater(expr, formats, done);
+                else
+                    done(gone(FEvalLink ? FEvalLink->GoneReason() : std::string()));
+            });
+        if (!ready)
+            return;
+        if (!FEvalLink || !FEvalLink->Alive())
+            return done(gone(FEvalLink ? FEvalLink->GoneReason() : std::string()));
+    }
+    FEvalLink->Post("-data-evaluate-expression " + mi::Quote(GdbExpression(expr)),
+                    [this, gone, formats = std::string(formats), done = std::move(done)](std::optional<TReply> reply) {
+                        if (!reply)
+                            return done(gone(FEvalLink ? FEvalLink->GoneReason() : std::string()));
+                        if (!reply->Done())
+                            return done({Ok, reply->Error(), 1});
+                        done({Ok, ApplyFormats(PascalValue(reply->Result.Results.Get("value")), formats), 0});
+                    });
+}
+
 TResult TSession::GetOption(TOption& option) {
     const auto found = FOptions.find(option.Code);
     if (found == FOptions.end() && option.Code != TOptionCode::MonitorSpawnedProcs &&

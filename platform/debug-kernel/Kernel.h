@@ -319,6 +319,24 @@ struct IVornSession : virtual IInterface {
         (void)ready;
         return true;
     }
+    /// What Evaluate above answers without a process, for callers that must not wait.
+    struct TSessionValue {
+        TResult Result = Ok;
+        std::string Text;
+        int32_t ReturnCode = 1;
+    };
+    /// As Evaluate above, without waiting: what evaluates is started where it is not there yet, and `done` hears
+    /// the answer from ProcessEvents. A kernel that cannot answers at once, as Evaluate does.
+    virtual void EvaluateLater(std::string_view expr, std::string_view formats,
+                               std::function<void(const TSessionValue&)> done) {
+        TSessionValue value;
+        bool canModify = false;
+        TProcAddr address;
+        uint32_t size = 0;
+        value.Result =
+            Evaluate(expr, value.Text, canModify, TSideEffects::None, formats, address, size, value.ReturnCode);
+        done(value);
+    }
     virtual TResult GetOption(TOption& option) = 0;
     virtual TResult SetOption(const TOption& option) = 0;
     virtual TResult ConnectToHost(std::string_view hostName, std::string_view profile, THostId& host) = 0;

@@ -82,6 +82,9 @@ struct IOTADebuggerPreparedEvaluator : virtual IInterface {
     /// Whether IOTADebugger::Evaluate answers at once; if not, what evaluates is started and `ready` is called on the
     /// main thread once it has started, or failed to.
     virtual bool PrepareEvaluator(std::function<void()> ready) = 0;
+    /// As IOTADebugger::Evaluate without a process, without waiting: `done` is called on the main thread with what it
+    /// answers, once it has come.
+    virtual void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) = 0;
 };
 
 struct TOTARunningProcess {

@@ -849,6 +849,27 @@ TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
     EXPECT_FALSE(result.empty());
 }
 
+TEST_F(GdbKernel, WithoutAProgramAnEvaluationAskedLaterStartsWhatEvaluatesAndAnswersFromTheEvents) {
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    std::vector<IVornSession::TSessionValue> answers;
+    const auto hear = [&](const IVornSession::TSessionValue& value) { answers.push_back(value); };
+    // Asked before what evaluates has started, and again while it starts: both are answered, in order.
+    Session->EvaluateLater("$FF + 2 * 3", "", hear);
+    Session->EvaluateLater("10 div 3", "H", hear);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(WaitFor([&] { return answers.size() == 2; }));
+    Session->EvaluateLater("NoSuchName", "", hear);
+    EXPECT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return answers.size() == 3; }));
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_TRUE(IsOk(answers[0].Result));
+    EXPECT_EQ(answers[0].ReturnCode, 0);
+    EXPECT_EQ(answers[0].Text, "261");
+    EXPECT_EQ(answers[1].Text, "$3");
+    EXPECT_EQ(answers[2].ReturnCode, 1);
+    EXPECT_FALSE(answers[2].Text.empty());
+}
+
 TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgramRunsOn) {
     const auto proc = Start("values");
     const auto bump = New<TBreakpointClient>(Source("values"), 25);

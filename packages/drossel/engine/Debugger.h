@@ -157,6 +157,7 @@ public:
     std::optional<std::string> SetNextStatement(std::string_view fileName, int line) override;
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
     bool PrepareEvaluator(std::function<void()> ready) override;
+    void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) override;
 
     void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override;
     void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) override;

@@ -83,6 +83,28 @@ TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
     return evaluation;
 }
 
+void TDebugger::EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) {
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    if (CurrentThread() || !kernel)
+        return done(Evaluate(request));
+    Ref<vorn::IVornSession> session;
+    try {
+        session = kernel->GetVornSession();
+    } catch (const Exception& e) {
+        return done({.Text = e.Message()});
+    }
+    session->EvaluateLater(request.Expression, request.FormatSpecifiers,
+                           [self = TWeak<TDebugger>(this), done = std::move(done)](const auto& value) {
+                               if (!self)
+                                   return;
+                               // A failed call may leave the return code unset: it is a failure all the same.
+                               const int returnCode = vorn::IsOk(value.Result) ? value.ReturnCode : 1;
+                               done({.Result = returnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error,
+                                     .Text = value.Text,
+                                     .ReturnCode = returnCode});
+                           });
+}
+
 bool TDebugger::PrepareEvaluator(std::function<void()> ready) {
     if (CurrentThread())
         return true;

@@ -1,5 +1,6 @@
 #include <QComboBox>
 
+#include "debug-kernel/GdbLink.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/WatchItems.h"
@@ -52,6 +53,7 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Stepper"), "Stepper"); });
     Run({"-NS", WriteProgram("App/App.spr", "Total := Count;")}, [&] {
         Settle();
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         TypeBefore("Total", "");
         Menu("RunEvalModItem");
         auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
@@ -73,6 +75,11 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         ASSERT_TRUE(evaluate.isEnabled());
         evaluate.trigger();
         WaitFor([&] { return expression() == "Count"; });
+        // The window waits for gdb's answer, greyed, and the IDE goes on meanwhile.
+        WaitFor([&] { return evaluator->Ready(); });
+        EXPECT_TRUE(evaluator->ResultText().starts_with("No symbol")) << evaluator->ResultText();
+        // Neither the start of what evaluates nor its answers held the window.
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
         TypeBefore("Total", "");
         TAction& watch = *EditorActionLists().DebugActionList->Find("ecAddWatchAtCursor");

@@ -249,11 +249,28 @@ void TEvalDialog::DoEvaluate(bool modifyAfter) {
                 return;
             }
             FEvaluatorStarting = false;
+            // Nor for the answer: the window takes no other request meanwhile.
+            FConstPending = true;
+            EnableControls(false);
+            prepared->EvaluateLater(request,
+                                    [self = TWeak<TEvalDialog>(this), expression](const TOTAEvaluation& answer) {
+                                        if (!self)
+                                            return;
+                                        self->FConstPending = false;
+                                        self->EnableControls(true);
+                                        if (self->FConstEval)
+                                            self->Evaluated(expression, answer, false);
+                                    });
+            return;
         }
         result = debugger->Evaluate(request);
     } else {
         return;
     }
+    Evaluated(expression, result, modifyAfter);
+}
+
+void TEvalDialog::Evaluated(const std::string& expression, const TOTAEvaluation& result, bool modifyAfter) {
     ShowResult(expression, result);
     FExpression->UpdateHistory();
     FCanModify = result.CanModify;
@@ -361,7 +378,7 @@ void TEvalDialog::Unregister() {
 void TEvalDialog::UpdateWindow() {
     if (FConstEval) {
         setWindowTitle(ToQt(std::string(EvalCaption) + " - <No Process>"));
-        EnableControls(true);
+        EnableControls(!FConstPending);
     } else if (FThread) {
         setWindowTitle(ToQt(GetDebugViewCaption(EvalCaption)));
         EnableControls(true);

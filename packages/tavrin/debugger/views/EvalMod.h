@@ -46,6 +46,8 @@ private:
     void EnableModify(bool enable);
     void DebugUpdate();
     void ShowResult(const std::string& expression, const TOTAEvaluation& result);
+    /// Shows what an evaluation answered, and gives the expression the new value when asked to.
+    void Evaluated(const std::string& expression, const TOTAEvaluation& result, bool modifyAfter);
     /// Goes on with `then` once the thread evaluates again, where it can tell when; false where it cannot.
     bool WhenEvaluatorFree(std::function<void(TEvalDialog&)> then);
     void Register();
@@ -62,6 +64,8 @@ private:
     bool FModifyPending = false;
     /// While what evaluates without a process is being started.
     bool FEvaluatorStarting = false;
+    /// While an evaluation without a process is answered.
+    bool FConstPending = false;
     bool FModifyAfterEnter = false;
     int FNotifierIndex = -1;
 };
