@@ -171,8 +171,10 @@ TEST_F(ComponentToolbarUser, APageAddedAndMovedInTheOptionsKeepsItsPlaceAfterARe
         EXPECT_EQ(TabNames().front(), "Mine");
         Write("order", Join(TabNames(), ","));
     });
+    // The packages load one after another as the IDE starts: the user sees every tab once the last has come.
     Run({"-NS"}, [&] {
-        WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 0; });
+        const auto order = Split(Read("order"), ",");
+        WaitFor([&] { return Toolbar().isVisible() && Tabs().count() == int(order.size()); });
         EXPECT_EQ(Join(TabNames(), ","), Read("order"));
     });
 }
