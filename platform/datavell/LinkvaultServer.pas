@@ -249,7 +249,7 @@ function TLinkvaultServer.Call(const Request: string): string;
 var
   Parts: TStringArray;
   Args: array of string;
-  Name, ClassName, MethodName: string;
+  Name, ClassName, MethodName, Answered: string;
   I, Dot: Integer;
   Server: TServerClass;
   Method: TServerMethod;
@@ -281,26 +281,34 @@ begin
   SetLength(Args, Length(Parts) - 1);
   for I := 1 to High(Parts) do
     Args[I - 1] := UnescapeLinkvaultText(Parts[I]);
-  if Server.ClassType.InheritsFrom(TComponent) then
-    Instance := TComponentClass(Server.ClassType).Create(nil)
-  else
-    Instance := Server.ClassType.Create;
-  Counted := Instance is TInterfacedObject;
-  Intf := nil;
+  // Calls run one at a time; reading their arguments and writing their results do not wait for each other.
+  EnterCriticalSection(FCalling);
   try
-    if not Instance.GetInterface(GetTypeData(Server.Methods)^.GUID, Intf) then
-      raise ELinkvaultError.CreateFmt('%s does not implement %s', [Server.ClassType.ClassName, Server.Methods^.Name]);
-    // The interface's own table leads to the class's method, which takes the interface as its Self.
-    Code.Code := PCodePointer(PPointer(Intf)^)[Method.Slot];
-    Code.Data := Intf;
-    Result := LinkvaultResultPrefix + EscapeLinkvaultText(TLinkvaultMethod(Code)(Args));
+    if Server.ClassType.InheritsFrom(TComponent) then
+      Instance := TComponentClass(Server.ClassType).Create(nil)
+    else
+      Instance := Server.ClassType.Create;
+    Counted := Instance is TInterfacedObject;
+    Intf := nil;
+    try
+      if not Instance.GetInterface(GetTypeData(Server.Methods)^.GUID, Intf) then
+        raise ELinkvaultError.CreateFmt('%s does not implement %s', [Server.ClassType.ClassName,
+          Server.Methods^.Name]);
+      // The interface's own table leads to the class's method, which takes the interface as its Self.
+      Code.Code := PCodePointer(PPointer(Intf)^)[Method.Slot];
+      Code.Data := Intf;
+      Answered := TLinkvaultMethod(Code)(Args);
+    finally
+      if Intf <> nil then
+        IInterface(Intf)._Release;
+      // A counted object ended with its last reference.
+      if not Counted then
+        Instance.Free;
+    end;
   finally
-    if Intf <> nil then
-      IInterface(Intf)._Release;
-    // A counted object ended with its last reference.
-    if not Counted then
-      Instance.Free;
+    LeaveCriticalSection(FCalling);
   end;
+  Result := LinkvaultResultPrefix + EscapeLinkvaultText(Answered);
 end;
 function TLinkvaultServer.Answer(const Request: string): TStringList;
 var
@@ -394,12 +402,7 @@ begin
   end;
   if not TooLong then
   begin
-    EnterCriticalSection(FOwner.FCalling);
-    try
-      Lines := FOwner.Answer(Request);
-    finally
-      LeaveCriticalSection(FOwner.FCalling);
-    end;
+    Lines := FOwner.Answer(Request);
     try
       Text := Lines.Text + '.' + #10;
     finally

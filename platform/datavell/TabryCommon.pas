@@ -219,46 +219,74 @@ end;
 
 function EscapeLinkvaultText(const Text: string): string;
 var
-  C: Char;
+  From, Stop, Into: PChar;
+  Size: Integer;
 begin
-  Result := '';
-  for C in Text do
-    case C of
-      '\': Result := Result + '\\';
-      #9: Result := Result + '\t';
-      #10: Result := Result + '\n';
-      #13: Result := Result + '\r';
+  // Written in place, in time linear in the text: a server method's argument may be megabytes long.
+  Size := Length(Text);
+  From := PChar(Text);
+  Stop := From + Length(Text);
+  while From < Stop do
+  begin
+    if From^ in ['\', #9, #10, #13] then
+      Inc(Size);
+    Inc(From);
+  end;
+  SetLength(Result, Size);
+  From := PChar(Text);
+  Into := PChar(Result);
+  while From < Stop do
+  begin
+    case From^ of
+      '\', #9, #10, #13:
+        begin
+          Into^ := '\';
+          Inc(Into);
+          case From^ of
+            '\': Into^ := '\';
+            #9: Into^ := 't';
+            #10: Into^ := 'n';
+            #13: Into^ := 'r';
+          end;
+        end;
     else
-      Result := Result + C;
+      Into^ := From^;
     end;
+    Inc(Into);
+    Inc(From);
+  end;
 end;
 
 function UnescapeLinkvaultText(const Text: string): string;
 var
-  I: Integer;
+  From, Stop, Into: PChar;
 begin
-  Result := '';
-  I := 1;
-  while I <= Length(Text) do
+  SetLength(Result, Length(Text));
+  From := PChar(Text);
+  Stop := From + Length(Text);
+  Into := PChar(Result);
+  while From < Stop do
   begin
-    if Text[I] <> '\' then
-      Result := Result + Text[I]
+    if From^ <> '\' then
+      Into^ := From^
     else
     begin
-      Inc(I);
-      if I > Length(Text) then
+      Inc(From);
+      if From = Stop then
         raise ELinkvaultError.Create('A text of the multi-tier driver ends in a lone backslash');
-      case Text[I] of
-        '\': Result := Result + '\';
-        't': Result := Result + #9;
-        'n': Result := Result + #10;
-        'r': Result := Result + #13;
+      case From^ of
+        '\': Into^ := '\';
+        't': Into^ := #9;
+        'n': Into^ := #10;
+        'r': Into^ := #13;
       else
-        raise ELinkvaultError.CreateFmt('A text of the multi-tier driver escapes "%s", which it does not know', [Text[I]]);
+        raise ELinkvaultError.CreateFmt('A text of the multi-tier driver escapes "%s", which it does not know', [From^]);
       end;
     end;
-    Inc(I);
+    Inc(Into);
+    Inc(From);
   end;
+  SetLength(Result, Into - PChar(Result));
 end;
 
 function LinkvaultCallText(const MethodName: string; const Args: array of string): string;

@@ -200,10 +200,32 @@ begin
   CloseSocket(Breaking);
   LinkvaultAnswerTimeout := 30000;
 end;
+type
+  { Sends a line of its own over a connection of its own, and keeps the answer. }
+  TSending = class(TThread)
+  private
+    FLine: string;
+  protected
+    procedure Execute; override;
+  public
+    Answer: string;
+    constructor Create(const Line: string);
+  end;
+constructor TSending.Create(const Line: string);
+begin
+  FLine := Line;
+  inherited Create(False);
+end;
+procedure TSending.Execute;
+begin
+  Answer := Exchange(FLine);
+end;
 var
   I: Integer;
   Text: string;
   Idle, Stalled: TInetSocket;
+  Huge: TSending;
+  Start: QWord;
 begin
   RandSeed := 20261229;
   Server := TLinkvaultServer.Create(nil);
@@ -227,22 +249,33 @@ begin
   Send(StringOfChar('x', 1 shl 20));
   Send(LinkvaultCallText('TEcho.Echo', [StringOfChar('y', 1 shl 20)]) + #10);
   Expect('methods', 'TEcho.Echo');
-  // Clients that send nothing, or never end their line, keep nobody else waiting.
+  // Clients that send nothing, never end their line, send one longer than the server reads, or call a method with
+  // an argument of 2 MB, keep nobody else waiting: the others are answered within 100 ms. The line too long is
+  // refused, and the refusal reaches its client.
+  Send(LinkvaultCallText('TEcho.Echo', [StringOfChar(#9, 2 shl 20)]) + #10);
   Idle := Connect;
   Stalled := Connect;
   Text := 'call TEcho.Echo';
   Stalled.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-  Expect(LinkvaultCallText('TEcho.Echo', ['a'#10'b', '\']), 'result 2|a\nb|\\');
+  Huge := TSending.Create(StringOfChar('z', LinkvaultMaxRequestLength + 1) + #10);
+  for I := 1 to 5 do
+  begin
+    Start := GetTickCount64;
+    Expect(LinkvaultCallText('TEcho.Echo', ['a'#10'b', '\']), 'result 2|a\nb|\\');
+    if GetTickCount64 - Start >= 100 then
+      Fail('a client waited for its answer, in milliseconds', IntToStr(GetTickCount64 - Start));
+  end;
   if not (StillHeld(Idle) and StillHeld(Stalled)) then
     Fail('a client was answered only once the server gave up on one that holds its connection', '');
+  Huge.WaitFor;
+  if Copy(Huge.Answer, 1, 33) <> 'error The request is longer than ' then
+    Fail('a line too long is not refused', Copy(Huge.Answer, 1, 80));
+  Huge.Free;
   Idle.Free;
   Stalled.Free;
-  // A long line is read whole; one longer than the server reads is refused, and the refusal reaches the client.
+  // A long line is read whole.
   Text := StringOfChar('z', 4 shl 20);
   Expect(LinkvaultCallText('TEcho.Echo', [Text]), 'result 1|' + Text);
-  Text := Exchange(StringOfChar('z', LinkvaultMaxRequestLength + 1) + #10);
-  if Copy(Text, 1, 33) <> 'error The request is longer than ' then
-    Fail('a line too long is not refused', Copy(Text, 1, 80));
   Expect('methods', 'TEcho.Echo');
   Server.Free;
   CheckSilentServers;
