@@ -160,6 +160,9 @@ type
     FOpen: Boolean;
     procedure SetSQLConnection(Value: TSQLConnection);
     procedure SetParamsList(Value: TParams);
+    { The first row whose KeyFields hold KeyValues, as Locate takes them; -1 when none does. }
+    function FindRow(const KeyFields: string; const KeyValues: Variant; Options: TLocateOptions): Integer;
+    procedure MoveToRow(Row: Integer);
   protected
     function SQLText: string; virtual;
     { The columns and rows that opening the data set shows: those its command gives. }
@@ -174,6 +177,8 @@ type
     function GetRecordSize: Word; override;
     function GetRecordCount: Integer; override;
     function GetRecNo: Integer; override;
+    { Makes the record of the number (from 1) the current one; raises for a number that no record has. }
+    procedure SetRecNo(Value: Integer); override;
     procedure InternalClose; override;
     procedure InternalFirst; override;
     procedure InternalLast; override;
@@ -205,6 +210,11 @@ type
     { Makes the first row whose KeyFields (";" separated) hold KeyValues (one value, or an array of one for each)
       the current one; false, staying where it is, when none does. }
     function Locate(const KeyFields: string; const KeyValues: Variant; Options: TLocateOptions): Boolean; override;
+    { The values of ResultFields (";" separated) in the first row whose KeyFields hold KeyValues, as Locate finds it
+      with no options: one value, or an array of one for each field; Null when no row does. The current record
+      stays. }
+    function Lookup(const KeyFields: string; const KeyValues: Variant; const ResultFields: string): Variant;
+      override;
   published
     { What the designer asks a data set to do: "Execute" runs its command, "KeyFields" lists a table's key fields
       with the table open, "TableOf" the table its command text reads, "QuoteChar" its quote character. }

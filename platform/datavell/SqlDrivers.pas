@@ -163,6 +163,14 @@ function GetTableNameFromSQL(const SQL: string): string;
 { The text without its quotes: "a""b" gives a"b. }
 function UnquoteIdentifier(const Name, QuoteChar: string): string;
 
+{ A number as databases write it, whatever the program's format settings are (a program may take a locale that
+  writes a decimal comma): a point before its fraction and no separator of thousands. }
+function DatabaseFloatText(Value: Double): string;
+{ The number a database wrote in the text; false where the text holds none. }
+function TryDatabaseFloat(const Text: string; out Value: Double): Boolean;
+{ As TryDatabaseFloat; raises EDatavellError where the text holds no number. }
+function DatabaseFloat(const Text: string): Double;
+
 implementation
 
 type
@@ -174,6 +182,25 @@ type
 var
   Drivers: array of TRegisteredDriver;
   Factory: TConnectionFactory;
+  { Made once, before the program runs: DefaultFormatSettings is the program's to change. Only its separators are
+    read. }
+  DatabaseFormat: TFormatSettings;
+
+function DatabaseFloatText(Value: Double): string;
+begin
+  Result := FloatToStr(Value, DatabaseFormat);
+end;
+
+function TryDatabaseFloat(const Text: string; out Value: Double): Boolean;
+begin
+  Result := TryStrToFloat(Text, Value, DatabaseFormat);
+end;
+
+function DatabaseFloat(const Text: string): Double;
+begin
+  if not TryDatabaseFloat(Text, Result) then
+    raise EDatavellError.CreateFmt('The database gave "%s" for a number', [Text]);
+end;
 
 { "1", "True" and "Yes" are true, as people write them; the INI unit takes only "1". }
 function IniBool(Ini: TCustomIniFile; const Section, Ident: string; Default: Boolean): Boolean;
@@ -701,6 +728,10 @@ begin
   end;
 end;
 
+initialization
+  DatabaseFormat := DefaultFormatSettings;
+  DatabaseFormat.DecimalSeparator := '.';
+  DatabaseFormat.ThousandSeparator := #0;
 finalization
   FreeAndNil(Factory);
 end.
