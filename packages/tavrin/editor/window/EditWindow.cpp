@@ -15,10 +15,8 @@
 #include "tavrin/editor-core/views/ExplorerIntf.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/search/SearchBar.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
-#include "tavrin/editor/window/MacroBar.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/parser/ParserThread.h"
@@ -95,6 +93,7 @@ void TEditWindow::BuildForm() {
     FDockArea = Named<TDockArea>("EditorDockArea", Panel(Tight(Column{FFileTabs, Stretch(FCodePanel), FStatusBar})));
     SetBody(Column{FDockArea}, TMargins::None);
     FStatusBar->hide();
+    FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
     resize(FDockArea->sizeHint());
     setAcceptDrops(true);
     SetHelpContext(this, EditWindowHelpContext);
@@ -138,7 +137,7 @@ void TEditWindow::Subscribe() {
 void TEditWindow::UpdateModifiedMarks() {
     RepaintTabs();
     if (FEditControl && FEditControl->EkView())
-        FStatus.SetModified(FEditControl->GetModified());
+        FBars.Status().SetModified(FEditControl->GetModified());
 }
 
 void TEditWindow::Renumber() {
@@ -173,6 +172,7 @@ void TEditWindow::Leave() {
         Guarded([&] { page->Close(); });
     }
     Expire();
+    FBars.Leave();
     FCustomEventHandlers.clear();
     FViewTabs.clear();
     for (const TEditorView& view : std::exchange(FEditorViews, {}))
@@ -261,7 +261,7 @@ void TEditWindow::ActivateForm(bool showCode) {
     window()->activateWindow();
     if (showCode)
         SwitchToEditorView();
-    if (!SearchBoxHasFocus())
+    if (!FBars.SearchBoxHasFocus())
         FocusCurrentEditor();
     WindowActivate(false);
 }
@@ -309,8 +309,9 @@ IEditControl& TEditWindow::GetEditControl() {
     if (FEditControl)
         return *FEditControl;
     FEditControl = Named<TEditControl>("Editor");
-    FEditControl->SetStatus(&FStatus);
-    FEditControl->SearchPanel = this;
+    FEditControl->SetStatus(&FBars.Status());
+    FEditControl->SearchPanel = &FBars;
+    FBars.SetEditControl(*FEditControl);
     FEditControl->PopupMenu = &FMenus.LocalMenu();
     FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
     FEditControl->OnNavigate.Add(this, Navigate);
@@ -351,77 +352,6 @@ void TEditWindow::ShowInEditorPanel(QWidget* control) {
         FEditorPanel->addWidget(control);
     FEditorPanel->setCurrentWidget(control);
     control->show();
-}
-
-// The search bar
-
-void TEditWindow::ActivateSearchPane(bool incremental, TEdSearchFlags savedFlags) {
-    if (!FSearchBar)
-        FSearchBar = new TSearchBar(*FEditControl);
-    auto& column = static_cast<QBoxLayout&>(*FCodePanel->layout());
-    column.removeWidget(FSearchBar);
-    column.insertWidget(TSearchBar::BelongsOnTop() ? 0 : column.count(), FSearchBar);
-    FSearchBar->Activate(incremental, savedFlags);
-}
-
-void TEditWindow::SearchPanelClose() {
-    if (FSearchBar)
-        FSearchBar->Close();
-    if (FEditControl)
-        FEditControl->EndIncrSearch();
-}
-
-void TEditWindow::SetMatchCount(std::optional<int> count) {
-    if (FSearchBar)
-        FSearchBar->SetMatchCount(count);
-}
-
-void TEditWindow::UpdateIncrSearchText() {
-    if (FSearchBar)
-        FSearchBar->UpdateIncrSearchText();
-}
-
-void TEditWindow::SetSearchWrapIndicator(bool wrapped) {
-    if (FSearchBar)
-        FSearchBar->SetSearchWrapIndicator(wrapped);
-}
-
-bool TEditWindow::SearchBoxHasFocus() const {
-    return ContainsFocus(FCodePanel) && !ContainsFocus(FEditorPanel);
-}
-
-// The status bar
-
-void TEditWindow::ConfigureStatusBar(TCustomEditView* page) {
-    FStatusBar->setVisible(page);
-    if (page && !FindComponent<TMacroBar>(FStatusBar, RecordToolBarName))
-        new TMacroBar(FStatusBar);
-    if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
-        FStatus.ForceUpdate();
-}
-
-bool TEditWindow::ShowsCodeView() {
-    return dynamic_cast<TEditView*>(GetCurrentEditView());
-}
-
-void TEditWindow::SetPanelText(int panel, std::string_view text) {
-    FStatusBar->SetPanelText(panel, text);
-}
-
-void TEditWindow::SetSimpleText(std::string_view text) {
-    FStatusBar->SetSimpleText(text);
-}
-
-bool TEditWindow::FitsStatusBar(std::string_view text) {
-    return FStatusBar->Fits(text);
-}
-
-void TEditWindow::ShowViewBar(bool visible) {
-    FStatusBar->ViewBarPanel->setVisible(visible);
-}
-
-void TEditWindow::ShowRecordToolBar(bool visible) {
-    FStatusBar->ShowControl(RecordToolBarName, visible);
 }
 
 // Event handlers

@@ -5,8 +5,7 @@
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
-#include "tavrin/editor/control/EditorStatus.h"
-#include "tavrin/editor/control/SearchPanel.h"
+#include "tavrin/editor/window/EditWindowBars.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
@@ -26,17 +25,12 @@ class TEditControl;
 class TEditorDockableForm;
 class TEditorStatusBar;
 class TFileTabs;
-class TSearchBar;
 
 /// Shows pages: a file tab for each at the top, the view tabs of the selected one in the status bar, and dock panels
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm,
-                    public IEditWindow,
-                    public IDesktopEditWindow,
-                    public IStatusWindow,
-                    public ISearchPanel {
+class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
@@ -128,9 +122,9 @@ public:
     QWidget* EditorPanel() const;
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
     /// Gives the status bar the panels that the page wants now.
-    void ConfigureStatusBar(TCustomEditView* page);
+    void ConfigureStatusBar(TCustomEditView* page) { FBars.ConfigureStatusBar(page); }
     TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
-    void SearchPanelClose() override;
+    void SearchPanelClose() override { FBars.SearchPanelClose(); }
 
     // Commands
     void WindowCommand(TWindowCommand command, int parameter = 0);
@@ -218,33 +212,19 @@ private:
     void NotifyViewClosed();
 
     bool RunOwnCommand(TWindowCommand command);
-    bool SearchBoxHasFocus() const;
-
-    bool ShowsCodeView() override;
-    void SetPanelText(int panel, std::string_view text) override;
-    void SetSimpleText(std::string_view text) override;
-    bool FitsStatusBar(std::string_view text) override;
-    void ShowViewBar(bool visible) override;
-    void ShowRecordToolBar(bool visible) override;
-    void ActivateSearchPane(bool incremental, qvreditu::TEdSearchFlags savedFlags) override;
-    void SetMatchCount(std::optional<int> count) override;
-    void UpdateIncrSearchText() override;
-    void SetSearchWrapIndicator(bool wrapped) override;
 
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
     /// A column that holds the editor panel; the search bar goes above or below that.
     QWidget* FCodePanel = nullptr;
     QStackedWidget* FEditorPanel = nullptr;
-    /// Made on first use.
-    QPointer<TSearchBar> FSearchBar;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
     TEditWindowDocks FDocks{*this};
     TEditWindowMenus FMenus{*this};
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
-    TStatus FStatus{*this};
+    TEditWindowBars FBars{*this};
     std::vector<Ref<TCustomEditEventHandler>> FCustomEventHandlers;
     Ref<TCustomEditEventHandler> FDefaultEditEventHandler;
 

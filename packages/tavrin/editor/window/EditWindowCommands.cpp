@@ -89,7 +89,7 @@ TEditState TEditWindow::GetEditState() {
     using enum TEditAbility;
     if (TDockableForm* form = GetActiveDockableForm())
         return form->GetEditState();
-    if (SearchBoxHasFocus())
+    if (FBars.SearchBoxHasFocus())
         return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
     if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
         return tab.SubView->GetEditState(CurrentModule(), ViewObjectOf(tab));
@@ -99,7 +99,7 @@ TEditState TEditWindow::GetEditState() {
 bool TEditWindow::EditAction(TEditAction action) {
     if (TDockableForm* form = GetActiveDockableForm(); form && form->EditAction(action))
         return true;
-    if ((SearchBoxHasFocus() && action != TEditAction::Print) || !FSelectedPage)
+    if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FSelectedPage)
         return false;
     if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
         return tab.SubView->EditAction(CurrentModule(), action, ViewObjectOf(tab));

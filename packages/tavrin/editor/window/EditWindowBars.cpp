@@ -1,0 +1,92 @@
+#include "tavrin/editor/window/EditWindowBars.h"
+
+#include <QBoxLayout>
+
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/search/SearchBar.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/editor/window/MacroBar.h"
+#include "ui/Components.h"
+
+namespace tavrin {
+
+void TEditWindowBars::Place(TEditorStatusBar& statusBar, QWidget& codePanel, QWidget& editorPanel) {
+    FStatusBar = &statusBar;
+    FCodePanel = &codePanel;
+    FEditorPanel = &editorPanel;
+}
+
+// The search bar
+
+void TEditWindowBars::ActivateSearchPane(bool incremental, qvreditu::TEdSearchFlags savedFlags) {
+    if (!FSearchBar)
+        FSearchBar = new TSearchBar(*FEditControl);
+    auto& column = static_cast<QBoxLayout&>(*FCodePanel->layout());
+    column.removeWidget(FSearchBar);
+    column.insertWidget(TSearchBar::BelongsOnTop() ? 0 : column.count(), FSearchBar);
+    FSearchBar->Activate(incremental, savedFlags);
+}
+
+void TEditWindowBars::SearchPanelClose() {
+    if (FSearchBar)
+        FSearchBar->Close();
+    if (FEditControl)
+        FEditControl->EndIncrSearch();
+}
+
+void TEditWindowBars::SetMatchCount(std::optional<int> count) {
+    if (FSearchBar)
+        FSearchBar->SetMatchCount(count);
+}
+
+void TEditWindowBars::UpdateIncrSearchText() {
+    if (FSearchBar)
+        FSearchBar->UpdateIncrSearchText();
+}
+
+void TEditWindowBars::SetSearchWrapIndicator(bool wrapped) {
+    if (FSearchBar)
+        FSearchBar->SetSearchWrapIndicator(wrapped);
+}
+
+bool TEditWindowBars::SearchBoxHasFocus() const {
+    return ContainsFocus(FCodePanel) && !ContainsFocus(FEditorPanel);
+}
+
+// The status bar
+
+void TEditWindowBars::ConfigureStatusBar(TCustomEditView* page) {
+    FStatusBar->setVisible(page);
+    if (page && !FindComponent<TMacroBar>(FStatusBar, RecordToolBarName))
+        new TMacroBar(FStatusBar);
+    if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
+        FStatus.ForceUpdate();
+}
+
+bool TEditWindowBars::ShowsCodeView() {
+    return dynamic_cast<TEditView*>(FWindow.GetCurrentEditView());
+}
+
+void TEditWindowBars::SetPanelText(int panel, std::string_view text) {
+    FStatusBar->SetPanelText(panel, text);
+}
+
+void TEditWindowBars::SetSimpleText(std::string_view text) {
+    FStatusBar->SetSimpleText(text);
+}
+
+bool TEditWindowBars::FitsStatusBar(std::string_view text) {
+    return FStatusBar->Fits(text);
+}
+
+void TEditWindowBars::ShowViewBar(bool visible) {
+    FStatusBar->ViewBarPanel->setVisible(visible);
+}
+
+void TEditWindowBars::ShowRecordToolBar(bool visible) {
+    FStatusBar->ShowControl(RecordToolBarName, visible);
+}
+
+}  // namespace tavrin
