@@ -11,12 +11,12 @@
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
+#include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/control/paint/EditorCaret.h"
 #include "tavrin/editor/control/paint/EditorPainter.h"
-#include "ui/Clipboard.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 #include "ui/QtText.h"
@@ -64,7 +64,8 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FMouse(std::make_unique<TEditorMouse>(*this)),
       FKeys(std::make_unique<TEditorKeys>(*this, *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
       FSearch(std::make_unique<TEditorSearch>(*this)),
-      FScrollBars(std::make_unique<TEditorScrollBars>(*this)) {
+      FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
+      FReports(std::make_unique<TEditorReports>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -294,64 +295,15 @@ void TCustomEditControl::SetStatus(TCustomStatus* status) {
 }
 
 void TCustomEditControl::UpdateStatus() {
-    // Each handler may close the page, and its window with it.
-    const TWeak self(this);
-    const auto stillBound = [&] { return self && EkView(); };
-    if (stillBound())
-        ReportChanges();
-    if (stillBound())
-        Guarded([this] { ReportCaretMove(); });
-    if (!stillBound())
-        return;
-
-    const TEkView& view = *EkView();
-    EditorCommandState = FReadOnly ? TEditorCommandState()
-                                   : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
-                                                         BlockIsMarked(view), ClipboardHasText()};
-    CheckAnchorPos(false);
-    if (!isVisible() || !FStatus)
-        return;
-    if (EnableStatusUpdate) {
-        FStatus->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
-        FStatus->SetModified(GetModified());
-        FStatus->SetInsert(GetInsert());
-    }
-    FStatus->UpdateWrapAround();
+    FReports->UpdateStatus();
 }
 
-void TCustomEditControl::ReportChanges() {
-    const TWeak self(this);
-    const TWeak page = FCurEditView;
-    std::unique_lock lock(EkCriticalSection);
-    TModifyFlags& flags = EkView()->Editor->ModifyFlags;
-    const TModifyFlags before = flags;
-    flags.Set(TModifyFlag::Changed, false);
-    flags.Set(TModifyFlag::WasModified, before.Has(TModifyFlag::Modified));
-    lock.unlock();
-
-    if (before.Has(TModifyFlag::Changed)) {
-        page->EditorChanged();
-        if (self)
-            EvBufferChanged.Send(*this);
-    }
-    if (page && before.Has(TModifyFlag::WasModified) && !before.Has(TModifyFlag::Modified))
-        page->EditorUnChanged();
+TEdPos TCustomEditControl::AnchorPos() const {
+    return FReports->AnchorPos();
 }
 
-void TCustomEditControl::ReportCaretMove() {
-    const TWeak self(this);
-    const TWeak page = FCurEditView;
-    const TEdPos now = EkView()->Cursor, before = std::exchange(FReportedCaret, now);
-    if (now.LineNum != before.LineNum) {
-        EvCaretLineChange.Send(*this);
-        if (page)
-            page->EditorCaretLineChange();
-    }
-    if (self && now.Col != before.Col) {
-        EvCaretColChange.Send(*this);
-        if (page)
-            page->EditorCaretColChange();
-    }
+void TCustomEditControl::SetAnchorPos(TEdPos pos) {
+    FReports->SetAnchorPos(pos);
 }
 
 int TCustomEditControl::CaretX() const {

@@ -30,6 +30,7 @@ class TEditorCaret;
 class TEditorKeys;
 class TEditorMouse;
 class TEditorPainter;
+class TEditorReports;
 struct ISearchPanel;
 struct TEdFontRecord;
 
@@ -160,11 +161,10 @@ public:
     int RealToFrozen(int line) const;
 
     /// A position whose place on the screen OnAnchorPosChange reports.
-    TEdPos AnchorPos() const { return FAnchorPos; }
+    TEdPos AnchorPos() const;
     void SetAnchorPos(TEdPos pos);
-    QPoint AnchorPoint() const { return PointFromEdPos(FAnchorPos); }
+    QPoint AnchorPoint() const { return PointFromEdPos(AnchorPos()); }
     void SetAnchorPoint(QPoint point) { SetAnchorPos(PosFromPoint(point)); }
-    void CheckAnchorPos(bool force);
 
     /// Scrolling, which leaves the caret where it is.
     TEditorScrollBars& ScrollBars() { return *FScrollBars; }
@@ -299,8 +299,6 @@ private:
     void SetLeftGutter();
     void NewWinSize();
     void UpdateCaret();
-    void ReportChanges();
-    void ReportCaretMove();
     bool AcceptsDrop(const QDropEvent& event);
     void MoveToFrontOfList();
     void PopUpAt(QPoint point);
@@ -316,15 +314,13 @@ private:
     std::unique_ptr<TEditorKeys> FKeys;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
+    std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;
     int FMaxAnnotateChar = 0;
     int FErrorLine = 0;
-    TEdPos FReportedCaret;
-    TEdPos FAnchorPos;
-    std::optional<QPoint> FLastAnchorPoint;
     bool FReadOnly = false;
     bool FHideCaret = false;
     bool FShowModifiedLines = true;

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorReports.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 
@@ -52,13 +53,13 @@ void TCustomEditControl::scrollContentsBy(int dx, int dy) {
     if (dx != 0)
         view->WinLeftCol = horizontalScrollBar()->value() + 1;
     RefreshOne();
-    CheckAnchorPos(false);
+    FReports->CheckAnchorPos(false);
     FScrollBars->UpdateLineTip();
 }
 
 void TCustomEditControl::resizeEvent(QResizeEvent*) {
     RefreshOne();
-    CheckAnchorPos(true);
+    FReports->CheckAnchorPos(true);
 }
 
 void TCustomEditControl::showEvent(QShowEvent*) {
@@ -153,26 +154,10 @@ int TCustomEditControl::RealToFrozen(int line) const {
     return EkView() ? tavrin::RealToFrozen(*EkView(), line) : line;
 }
 
-void TCustomEditControl::SetAnchorPos(TEdPos pos) {
-    if (std::exchange(FAnchorPos, pos) != pos)
-        FLastAnchorPoint.reset();
-    window()->installEventFilter(this);
-}
-
-void TCustomEditControl::CheckAnchorPos(bool force) {
-    if (!EkView() || FAnchorPos.Col < 1 || FAnchorPos.LineNum < 1)
-        return;
-    std::optional<QPoint> onScreen;
-    if (const QPoint point = AnchorPoint(); viewport()->rect().contains(point - QPoint(0, 1)))
-        onScreen = viewport()->mapToGlobal(point);
-    if (std::exchange(FLastAnchorPoint, onScreen) != onScreen || !onScreen || force)
-        OnAnchorPosChange.Send(onScreen);
-}
-
 /// The anchor moves with the window, of which a child is not told.
 bool TCustomEditControl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Move && watched == window())
-        CheckAnchorPos(false);
+        FReports->CheckAnchorPos(false);
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
