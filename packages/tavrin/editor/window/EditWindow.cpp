@@ -72,7 +72,7 @@ TEditWindow& TEditWindow::Create() {
     return *window;
 }
 
-TEditWindow::TEditWindow() : FDefaultEditEventHandler(New<TDefaultEditEventHandler>(this)) {
+TEditWindow::TEditWindow() {
     BuildForm();
     FMenus.Create();
     Subscribe();
@@ -173,7 +173,7 @@ void TEditWindow::Leave() {
     }
     Expire();
     FBars.Leave();
-    FCustomEventHandlers.clear();
+    FHandlers.Clear();
     FViewTabs.clear();
     for (const TEditorView& view : std::exchange(FEditorViews, {}))
         delete view.Frame;
@@ -225,7 +225,7 @@ void TEditWindow::WindowClosed() {
         return Free();
     FWantedPage = FSelectedPage;
     LeavePage();
-    ClearEditors();
+    FHandlers.ClearEditors(false);
     // Files that are opened from now on go to a window that shows.
     std::ranges::stable_partition(Windows, [this](TEditWindow* window) { return window != this; });
 }
@@ -357,30 +357,19 @@ void TEditWindow::ShowInEditorPanel(QWidget* control) {
 // Event handlers
 
 void TEditWindow::AddCustomEditEventHandler(Ref<TCustomEditEventHandler> handler) {
-    if (std::ranges::count(FCustomEventHandlers, handler) > 0)
+    if (FHandlers.Has(handler))
         return;
     for (TEditWindow* window : Windows)
-        std::erase(window->FCustomEventHandlers, handler);
-    FCustomEventHandlers.push_back(std::move(handler));
+        window->FHandlers.Remove(handler);
+    FHandlers.Add(std::move(handler));
 }
 
 TCustomEditEventHandler& TEditWindow::GetCustomEditEventHandler(const QWidget* control) const {
-    for (const auto& handler : FCustomEventHandlers)
-        if (handler && control && handler->IsActive(control))
-            return *handler;
-    return *FDefaultEditEventHandler;
+    return FHandlers.For(control);
 }
 
 TCustomEditEventHandler& TEditWindow::GetEditEventHandler() const {
-    TCustomEditEventHandler& focused = GetCustomEditEventHandler(focusWidget());
-    // The search bar has no handler: it stands for the editor beside it.
-    return FDefaultEditEventHandler != &focused ? focused : GetCustomEditEventHandler(FEditorPanel->currentWidget());
-}
-
-void TEditWindow::ClearEditors() {
-    for (const auto& handler : std::vector(FCustomEventHandlers))
-        if (handler)
-            handler->ClearEditor();
+    return FHandlers.ForFocus(focusWidget(), FEditorPanel->currentWidget());
 }
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowBars.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
+#include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
 #include "tavrin/services/ui/WorkForm.h"
@@ -184,7 +185,6 @@ private:
     void WindowClosed();
     void OpenStateChanged();
     void FocusChanged(QWidget* focused);
-    void ClearEditors();
 
     void CyclePages(int step);
     void RequestPage(TCustomEditView* page, std::string_view viewIdentifier);
@@ -225,8 +225,7 @@ private:
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
     TEditWindowBars FBars{*this};
-    std::vector<Ref<TCustomEditEventHandler>> FCustomEventHandlers;
-    Ref<TCustomEditEventHandler> FDefaultEditEventHandler;
+    TEditWindowHandlers FHandlers{this};
 
     /// The two differ only during a batch or an update.
     TWeak<TCustomEditView> FSelectedPage, FWantedPage;

@@ -83,10 +83,7 @@ void TEditWindow::RemoveView(TCustomEditView& page) {
 }
 
 void TEditWindow::LastPageRemoved() {
-    ClearEditors();
-    for (const auto& handler : std::vector(FCustomEventHandlers))
-        if (handler)
-            handler->HideEditor();
+    FHandlers.ClearEditors(true);
     ShowInEditorPanel(nullptr);
     ConfigureStatusBar(nullptr);
     UpdateViewBarTabNames();
