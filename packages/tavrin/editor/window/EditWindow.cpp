@@ -93,6 +93,7 @@ void TEditWindow::BuildForm() {
     FDockArea = Named<TDockArea>("EditorDockArea", Panel(Tight(Column{FFileTabs, Stretch(FCodePanel), FStatusBar})));
     SetBody(Column{FDockArea}, TMargins::None);
     FStatusBar->hide();
+    FSubViews.Place(*FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
     resize(FDockArea->sizeHint());
     setAcceptDrops(true);
@@ -175,8 +176,7 @@ void TEditWindow::Leave() {
     FBars.Leave();
     FHandlers.Clear();
     FViewTabs.clear();
-    for (const TEditorView& view : std::exchange(FEditorViews, {}))
-        delete view.Frame;
+    FSubViews.Clear();
     for (TDockableForm* form : FDocks.Owned())
         delete form;
 

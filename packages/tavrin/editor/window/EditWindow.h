@@ -10,6 +10,7 @@
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
+#include "tavrin/editor/window/EditWindowSubViews.h"
 #include "tavrin/services/ui/WorkForm.h"
 
 class QStackedWidget;
@@ -108,10 +109,12 @@ public:
     std::string GetStructureType(int viewIndex);
 
     // Sub-views. Each of the look-ups answers nothing for a tab or frame that is no sub-view's.
-    int EditorViewCount() const { return static_cast<int>(FEditorViews.size()); }
+    int EditorViewCount() const { return FSubViews.Count(); }
     Ref<INTACustomEditorSubView> ViewIndexToEditorView(int index) const;
     QWidget* ViewIndexToFrame(int index) const;
-    Ref<INTACustomEditorSubView> FrameToEditorView(const QWidget* frame) const;
+    Ref<INTACustomEditorSubView> FrameToEditorView(const QWidget* frame) const {
+        return FSubViews.FrameToEditorView(frame);
+    }
     /// Whether the page, and every sub-view of its module, can show in two windows.
     bool CanCloneView(TCustomEditView& page) const;
 
@@ -163,11 +166,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    /// A registered sub-view, with its frame in this window if it has one.
-    struct TEditorView {
-        Ref<INTACustomEditorSubView> SubView;
-        QPointer<QWidget> Frame;
-    };
+    using TEditorView = TEditWindowSubViews::TView;
     /// A tab of the page's own, with the page's code for it, or else a sub-view's.
     struct TViewTab : TEditorView {
         std::string Text;
@@ -229,8 +228,7 @@ private:
 
     /// The two differ only during a batch or an update.
     TWeak<TCustomEditView> FSelectedPage, FWantedPage;
-    /// In the order of their tabs.
-    std::vector<TEditorView> FEditorViews;
+    TEditWindowSubViews FSubViews;
     std::vector<TViewTab> FViewTabs;
     int FViewIndex = -1;
 

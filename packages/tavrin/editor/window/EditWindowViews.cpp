@@ -16,25 +16,16 @@ namespace tavrin {
 // Sub-views
 
 void TEditWindow::RegisterEditorView(const Ref<INTACustomEditorSubView>& subView) {
-    const TEditorView view{subView, subView->CreateFrame()};
-    if (view.Frame) {
-        FEditorPanel->addWidget(view.Frame);
-        subView->FrameCreated(view.Frame);
-    }
-    const auto order = [](const TEditorView& each) {
-        return std::pair(each.SubView->GetPriority(), each.SubView->GetCaption());
-    };
-    FEditorViews.insert(std::ranges::upper_bound(FEditorViews, order(view), {}, order), view);
+    FSubViews.Add(subView);
     if (FSelectedPage)
         UpdateViewInfo(*FSelectedPage);
 }
 
 void TEditWindow::UnregisterEditorView(const Ref<INTACustomEditorSubView>& subView) {
-    const auto found = std::ranges::find(FEditorViews, subView, &TEditorView::SubView);
-    if (found == FEditorViews.end())
+    const std::optional<TEditorView> removed = FSubViews.Remove(subView);
+    if (!removed)
         return;
-    const std::unique_ptr<QWidget> frame(found->Frame);
-    FEditorViews.erase(found);
+    const std::unique_ptr<QWidget> frame(removed->Frame);
     if (FSelectedPage)
         UpdateViewInfo(*FSelectedPage);
     else
@@ -49,22 +40,13 @@ QWidget* TEditWindow::ViewIndexToFrame(int index) const {
     return ViewTabAt(index).Frame;
 }
 
-Ref<INTACustomEditorSubView> TEditWindow::FrameToEditorView(const QWidget* frame) const {
-    for (const TEditorView& view : FEditorViews)
-        if (frame && view.Frame == frame)
-            return view.SubView;
-    return {};
-}
-
 QWidget* TEditWindow::ViewObjectOf(const TEditorView& view) const {
     return view.Frame || !FSelectedPage ? view.Frame.data() : FSelectedPage->GetViewObject();
 }
 
 bool TEditWindow::CanCloneView(TCustomEditView& page) const {
     const Ref<IInterface> module = page.TopLevelView().GetModule();
-    return page.GetCanCloneView() && std::ranges::all_of(FEditorViews, [&](const TEditorView& view) {
-               return !view.SubView->Handles(module) || view.SubView->GetCanCloneView();
-           });
+    return page.GetCanCloneView() && FSubViews.CanClone(module);
 }
 
 void TEditWindow::NotifyViewClosed() {
@@ -86,7 +68,7 @@ void TEditWindow::UpdateViewBarTabNames() {
     for (const auto& [text, code] : FSelectedPage->GetViewTabNames())
         FViewTabs.push_back({{}, text, code});
     const Ref<IInterface> module = CurrentModule();
-    for (int number = 0; const TEditorView& view : std::vector(FEditorViews)) {
+    for (int number = 0; const TEditorView& view : std::vector(FSubViews.All())) {
         if (view.SubView->Handles(module))
             FViewTabs.push_back({view, view.SubView->GetCaption(), number});
         ++number;
@@ -106,7 +88,7 @@ void TEditWindow::UpdateViewBar() {
             bar.AddTab(caption);
     }
     bar.SetTabIndex(FViewIndex);
-    bar.setVisible(ViewTabCount() > (FEditorViews.empty() ? 1 : 0));
+    bar.setVisible(ViewTabCount() > (FSubViews.Count() == 0 ? 1 : 0));
 }
 
 void TEditWindow::UpdateViewInfo(TCustomEditView& page) {
