@@ -105,7 +105,7 @@ std::optional<TUnitParse> TUnitManager::LastParseOf(std::string_view text) const
     const auto lock = TryLock();
     if (!lock.owns_lock() || !IsParsed() || !FUnit || FScanner.ScannedText() != text)
         return std::nullopt;
-    return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos()};
+    return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos(), AwaitsUnitNames()};
 }
 
 std::shared_ptr<TUnitSymbol> TUnitManager::UnitSymbol() const {

@@ -20,6 +20,8 @@ struct TUnitParse {
     /// The first error and where it lies; empty for none.
     std::string ErrorMessage;
     int ErrorPos = 0;
+    /// Whether a condition asked what a compiled unit declares before that unit was read.
+    bool AwaitsUnitNames = false;
 };
 
 /// Reads a whole unit, program or library into a TUnitSymbol, which takes the place of all that its base classes find.

@@ -72,7 +72,7 @@ TUnitParse ParseOf(std::string_view source, const std::string& fileName) {
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
     manager->CheckParsed();
     return {manager->UnitSymbol(), manager->ModuleTarget(), manager->Header(), manager->ErrorMessage(),
-            manager->ErrorPos()};
+            manager->ErrorPos(), manager->AwaitsUnitNames()};
 }
 
 /// The model of a text already cut into tokens, from `given`, a parse of that text, or else from a parse of its own.
@@ -122,7 +122,7 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
     }
     parsed.Unit = std::move(unit);
     parsed.ReadLocals = ReadRoutineLocals;
-    parsed.AwaitsUnitNames = manager->AwaitsUnitNames();
+    parsed.AwaitsUnitNames = parse.AwaitsUnitNames;
     return parsed;
 }
 
