@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTreeWidget>
 
@@ -29,6 +29,25 @@ QTextEdit::ExtraSelection LineMark(QPlainTextEdit& text, int line, const QColor&
     return mark;
 }
 
+/// The template's text, which claims the debugger's keys from the IDE's while it has the focus: those keys are the
+/// IDE's own debugger's.
+class TScriptText : public QPlainTextEdit {
+public:
+    explicit TScriptText(std::function<bool(const QKeyEvent&)> claims) : FClaims(std::move(claims)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && FClaims(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QPlainTextEdit::event(event);
+    }
+
+private:
+    std::function<bool(const QKeyEvent&)> FClaims;
+};
+
 }  // namespace
 
 TScriptDebuggerWin::TScriptDebuggerWin(const TScriptFile& file, bool breakOnFirstStatement, int breakLine,
@@ -37,7 +56,8 @@ TScriptDebuggerWin::TScriptDebuggerWin(const TScriptFile& file, bool breakOnFirs
     setObjectName("ScriptDebuggerWin");
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    FText = Memo("ScriptText", file.TemplateText);
+    FText = Named<TScriptText>("ScriptText", [this](const QKeyEvent& key) { return bool(CommandOfKey(key)); });
+    FText->setPlainText(ToQt(file.TemplateText));
     FText->setReadOnly(true);
     FText->setLineWrapMode(QPlainTextEdit::NoWrap);
     FValues = Named<QTreeWidget>("ValuesList");
@@ -60,13 +80,6 @@ TScriptDebuggerWin::TScriptDebuggerWin(const TScriptFile& file, bool breakOnFirs
                        })},
                    FResult, FStatus});
     Connect(FExpression, &QLineEdit::returnPressed, this, [this] { Evaluate(); });
-    const auto shortcut = [this](std::string_view name, const QKeySequence& keys, std::function<void()> handler) {
-        Connect(Named<QShortcut>(name, keys, this), &QShortcut::activated, this, std::move(handler));
-    };
-    shortcut("RunShortcut", Qt::Key_F9, [this] { Run(); });
-    shortcut("StepOverShortcut", Qt::Key_F8, [this] { StepOver(); });
-    shortcut("BreakpointShortcut", Qt::Key_F5, [this] { ToggleBreakpoint(FText->textCursor().blockNumber() + 1); });
-    shortcut("StopShortcut", Qt::CTRL | Qt::Key_F2, [this] { Stop(); });
     resize(640, 560);
 
     FSession = std::make_unique<TScriptDebugSession>(
@@ -82,6 +95,37 @@ TScriptDebuggerWin::TScriptDebuggerWin(const TScriptFile& file, bool breakOnFirs
 }
 
 TScriptDebuggerWin::~TScriptDebuggerWin() { FSession.reset(); }
+
+std::function<void()> TScriptDebuggerWin::CommandOfKey(const QKeyEvent& key) {
+    const QKeyCombination combination = key.keyCombination();
+    if (combination == QKeyCombination(Qt::Key_F9))
+        return [this] { Run(); };
+    if (combination == QKeyCombination(Qt::Key_F8))
+        return [this] { StepOver(); };
+    if (combination == QKeyCombination(Qt::Key_F5))
+        return [this] { ToggleBreakpoint(FText->textCursor().blockNumber() + 1); };
+    if (combination == QKeyCombination(Qt::CTRL, Qt::Key_F2))
+        return [this] { Stop(); };
+    return {};
+}
+
+// While this window has the focus, the debugger's keys are its own.
+bool TScriptDebuggerWin::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && CommandOfKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return TDialog::event(event);
+}
+
+void TScriptDebuggerWin::keyPressEvent(QKeyEvent* event) {
+    if (const auto command = CommandOfKey(*event)) {
+        command();
+        event->accept();
+        return;
+    }
+    TDialog::keyPressEvent(event);
+}
 
 void TScriptDebuggerWin::Run() {
     if (!FSession->Standing())
@@ -143,6 +187,7 @@ void TScriptDebuggerWin::Stopped(const TScriptStop& stop) {
     QTextCursor caret(FText->document()->findBlockByNumber(stop.Line - 1));
     FText->setTextCursor(caret);
     FText->ensureCursorVisible();
+    FText->setFocus();
     EnableCommands();
     ShowMarks();
     raise();

@@ -7,6 +7,7 @@
 #include "quenmar/DbgSiteAS.h"
 #include "ui/Forms.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,7 +35,12 @@ public:
     int StoppedLine() const { return FLine; }
     std::string Status() const;
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    std::function<void()> CommandOfKey(const QKeyEvent& key);
     void Stopped(const TScriptStop& stop);
     void Ended(const TScriptOutcome& outcome);
     void ShowMarks();

@@ -1,8 +1,14 @@
 #include <chrono>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
+#include <map>
 
 #include "controls/FilterEdit.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -27,11 +33,9 @@ struct PagePreview : DesignerUser {
         Menu("FileNewOtherItem");
         WaitForDialogs();
     }
-};
 
-TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
-    WithSettings([](TRegistryIniFile& settings) { settings.WriteInteger("Internet", "ScriptTimeout", 2); });
-    Run({"-NS"}, [&] {
+    /// A new web application with a page module "Forever" whose producer is an adapter page producer.
+    Ref<IDesigner> NewPageModule() {
         Menu("File|New|Application");
         WaitForDialogs();
         Choose("Pagewell Application", [&] {
@@ -45,7 +49,27 @@ TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
                 Click("OKButton");
             });
         });
-        const auto designer = ShowDesign();
+        return ShowDesign();
+    }
+
+    template <class T = QWidget>
+    static T& InDebugger(const char* name) {
+        return *Get("ScriptDebuggerWin").findChild<T*>(name);
+    }
+    static std::string DebuggerStatus() { return FromQt(InDebugger<QLabel>("StatusLabel").text()); }
+    /// Where the user's keys go once the debugger stops: its script's text.
+    static void WaitForDebuggerFocus() {
+        auto& text = InDebugger<QPlainTextEdit>("ScriptText");
+        text.window()->activateWindow();
+        text.setFocus();
+        WaitFor([&] { return text.hasFocus(); });
+    }
+};
+
+TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteInteger("Internet", "ScriptTimeout", 2); });
+    Run({"-NS"}, [&] {
+        const auto designer = NewPageModule();
         const auto producer = designer->FindComponent("AdapterPageProducer");
         ASSERT_TRUE(producer);
         // The Object Inspector offers the producer's engines and a file dialog for its template file.
@@ -86,6 +110,65 @@ TEST_F(PagePreview, AScriptThatLoopsIsStoppedAtTheTimeOutWhileTheIDEGoesOn) {
         Click("RefreshButton");
         WaitFor([] { return !Get<QTextBrowser>("PreviewBrowser").toPlainText().contains("42"); });
         EXPECT_THAT(FromQt(Get<QTextBrowser>("PreviewBrowser").toHtml()), HasSubstr("Forever"));
+        Get("SiteItemsEditorWin").close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// The user debugs the page's script from the preview: it stops on its first line, steps with F8, stops at a breakpoint
+// set with F5 each time round a loop, shows its variables and evaluates an expression there, and F9 runs it to the end,
+// whose page the preview shows. A script that fails offers to debug it where it failed.
+TEST_F(PagePreview, TheScriptDebuggerStepsThroughThePagesScriptAndShowsItsValues) {
+    Run({"-NS"}, [&] {
+        const auto designer = NewPageModule();
+        const auto producer = designer->FindComponent("AdapterPageProducer");
+        ASSERT_TRUE(producer);
+        producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1>\n"
+                                          "<% var total = 0;\n"
+                                          "   for (var i = 1; i <= 3; i++) {\n"
+                                          "     total += i;\n"
+                                          "   } %>\n"
+                                          "<p><%= total %></p>");
+        designer->GetComponentEditor(producer)->ExecuteVerb(0);
+        WaitFor([] { return Get<QTextBrowser>("PreviewBrowser").toPlainText().contains("6"); });
+        Click("DebugButton");
+        WaitFor([] { return DebuggerStatus() == "Stopped at line 2"; });
+        WaitForDebuggerFocus();
+        EXPECT_EQ(FromQt(InDebugger<QPlainTextEdit>("ScriptText").textCursor().block().text()),
+                  "<% var total = 0;");
+        Press("F8");
+        WaitFor([] { return DebuggerStatus() == "Stopped at line 3"; });
+        Press("F8");
+        WaitFor([] { return DebuggerStatus() == "Stopped at line 4"; });
+        Press("F5");
+        Press("F9");
+        // Round the loop to the breakpoint again.
+        WaitFor([] { return DebuggerStatus() == "Stopped at line 4"; });
+        const auto& values = InDebugger<QTreeWidget>("ValuesList");
+        std::map<std::string, std::string> shown;
+        for (int row = 0; row < values.topLevelItemCount(); ++row)
+            shown[FromQt(values.topLevelItem(row)->text(0))] = FromQt(values.topLevelItem(row)->text(1));
+        EXPECT_EQ(shown["total"], "1");
+        EXPECT_EQ(shown["i"], "2");
+        InDebugger<QLineEdit>("ExpressionEdit").setText("total * 10 + i");
+        InDebugger<QPushButton>("EvaluateButton").click();
+        WaitFor([] { return InDebugger<QLabel>("ResultLabel").text() == "total * 10 + i = 12"; });
+        Screenshot("script-debugger");
+        WaitForDebuggerFocus();
+        Press("F5");
+        Press("F9");
+        WaitFor([] { return DebuggerStatus() == "The script ended"; });
+        EXPECT_EQ(FromQt(Get<QTextBrowser>("PreviewBrowser").toPlainText().trimmed()), "Forever \n6");
+
+        producer->SetPropValue("HTMLDoc", "<h1><#PageName></h1>\n<% var rows = null;\nrows.length %>");
+        ExpectMessage("A script error occured.  Do you want to debug?", "YesButton");
+        Get("SiteItemsEditorWin").activateWindow();
+        Get("SiteItemsEditorWin").findChild<QPushButton*>("RefreshButton")->click();
+        WaitForDialogs();
+        WaitFor([] { return DebuggerStatus() == "Stopped at line 3"; });
+        Press("Ctrl+F2");
+        EXPECT_EQ(DebuggerStatus(), "The script was stopped");
+        Get("ScriptDebuggerWin").close();
         Get("SiteItemsEditorWin").close();
         ExpectMessage("Save changes", "NoButton");
     });
