@@ -169,6 +169,10 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         EXPECT_THAT(Read("site/Unit4.sfm"), HasSubstr("object DataSetPageProducer: TDataSetPageProducer"));
         EXPECT_THAT(Read("site/Unit3.pas"), HasSubstr("caDestroy"));
         ASSERT_TRUE(Compile()) << BuildMessages();
+        // The prices page gets a server-side script, which the program runs on each request.
+        WriteFile(Path("site/Unit2.html"), "<html><head><title><#PageTitle></title></head><body>"
+                                           "<p>Sum: <%= [1, 2, 3].reduce(function (a, b) { return a + b; }) %></p>"
+                                           "</body></html>");
 
         const int port = FreePort();
         // Started where the templates lie, beside the units.
@@ -182,7 +186,8 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         }
         EXPECT_THAT(Request(port, "/"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("<h1>Home</h1>")));
         EXPECT_THAT(Request(port, "/Prices"), AllOf(testing::StartsWith("HTTP/1.1 200"),
-                                                HasSubstr("<title>Tom&#39;s 100% prices</title>")));
+                                                HasSubstr("<title>Tom&#39;s 100% prices</title>"),
+                                                HasSubstr("<p>Sum: 6</p>")));
         EXPECT_THAT(Request(port, "/Stock"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("Stock")));
 
         // A client that sends nothing, one that stops in the middle of its head and one that sends a head of
