@@ -178,6 +178,9 @@ void TScriptDebuggerWin::Evaluate() {
 std::string TScriptDebuggerWin::Status() const { return FromQt(FStatus->text()); }
 
 void TScriptDebuggerWin::Stopped(const TScriptStop& stop) {
+    // A stop that was on its way when the user stopped the run.
+    if (FEnded)
+        return;
     FLine = stop.Line;
     FValues->clear();
     for (const auto& [name, value] : stop.Values)
