@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "drossel/cpu/DisViewEditView.h"
+#include "base/Text.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
@@ -11,26 +12,46 @@
 namespace drossel {
 namespace {
 
-/// The address that the text stands for: as the debugger evaluates it, else the text read as a number.
-std::optional<vorn::TProcAddr> AddressOf(TDebugger& debugger, std::string_view text) {
-    std::string error;
-    if (auto address = debugger.EvaluateGotoAddress(text, error))
-        return address;
-    try {
-        return vorn::StringToAddr(text);
-    } catch (const Exception&) {
-        return std::nullopt;
-    }
+/// The address that the text stands for, evaluated aside: as the debugger evaluates it, else the text read as a
+/// number.
+void AddressOf(TDebugger& debugger, std::string_view text, std::function<void(std::optional<vorn::TProcAddr>)> done) {
+    debugger.EvaluateGotoAddressLater(
+        text, [text = std::string(text), done = std::move(done)](std::optional<vorn::TProcAddr> address, std::string) {
+            if (address)
+                return done(address);
+            try {
+                done(vorn::StringToAddr(text));
+            } catch (const Exception&) {
+                done(std::nullopt);
+            }
+        });
 }
 
-tavrin::TAddressValidator Validator(TDebugger& debugger) {
-    return [&debugger](std::string_view text) {
-        const auto address = AddressOf(debugger, text);
-        if (address && vorn::IsValidAddr(*address) && address->Form == vorn::TAddrForm::Flat)
-            return true;
-        ShowError("Invalid address");
-        return false;
+/// The address that the dialog's check last found valid, and the text it was found for.
+struct TAddressCheck {
+    std::string Text;
+    vorn::TProcAddr Address;
+};
+
+/// Checks the dialog's address aside, and keeps the one found valid: the dialog's answer needs no second evaluation.
+tavrin::TAddressValidator Validator(TDebugger& debugger, const std::shared_ptr<std::optional<TAddressCheck>>& found) {
+    return [&debugger, found](std::string_view text, std::function<void(bool)> answer) {
+        AddressOf(
+            debugger, text,
+            [found, text = std::string(text), answer = std::move(answer)](std::optional<vorn::TProcAddr> address) {
+                const bool valid = address && vorn::IsValidAddr(*address) && address->Form == vorn::TAddrForm::Flat;
+                if (valid)
+                    *found = TAddressCheck{text, *address};
+                answer(valid);
+            });
     };
+}
+
+/// The address that the dialog found valid for its answer's text.
+std::optional<vorn::TProcAddr> CheckedAddress(const std::optional<TAddressCheck>& found, std::string_view text) {
+    if (found && found->Text == Trim(text))
+        return found->Address;
+    return std::nullopt;
 }
 
 /// The properties, condition first, inside one update so that the breakpoint is placed once.
@@ -82,11 +103,12 @@ void AddCodeBreakpoint(TDebugger& debugger, const vorn::TProcAddr& address, cons
 void AddAddressBreakpoint(TDebugger& debugger) {
     TOTABreakpointProperties defaults;
     defaults.DoBreak = true;
-    const auto answer =
-        tavrin::ShowAddressBreakpointDialog({"$0", defaults}, tavrin::TBreakpointDialogMode::Add, Validator(debugger));
+    const auto found = std::make_shared<std::optional<TAddressCheck>>();
+    const auto answer = tavrin::ShowAddressBreakpointDialog({"$0", defaults}, tavrin::TBreakpointDialogMode::Add,
+                                                            Validator(debugger, found));
     if (!answer || answer->Result != tavrin::TBreakpointDialogResult::Add)
         return;
-    const auto address = AddressOf(debugger, answer->Data.Address);
+    const auto address = CheckedAddress(*found, answer->Data.Address);
     if (!address)
         return;
     AddCodeBreakpoint(debugger, *address, answer->Data.Properties);
@@ -98,12 +120,14 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
         return;
     const tavrin::TAddressBreakpointData before{vorn::AddrToString(breakpoint.ProcAddress()),
                                                 breakpoint.GetProperties()};
+    const auto found = std::make_shared<std::optional<TAddressCheck>>();
     const auto answer = tavrin::ShowAddressBreakpointDialog(
         before, allowKeyChanges ? tavrin::TBreakpointDialogMode::Modify : tavrin::TBreakpointDialogMode::Locked,
-        Validator(*debugger));
+        Validator(*debugger, found));
     if (!answer || answer->Data == before)
         return;
-    const auto address = allowKeyChanges ? AddressOf(*debugger, answer->Data.Address) : breakpoint.ProcAddress();
+    const auto address =
+        allowKeyChanges ? CheckedAddress(*found, answer->Data.Address) : std::optional(breakpoint.ProcAddress());
     if (!address)
         return;
     if (answer->Result == tavrin::TBreakpointDialogResult::Add || !vorn::SameAddr(*address, breakpoint.ProcAddress())) {

@@ -91,6 +91,9 @@ public:
 private:
     bool CloseQuery(TModalResult result) override { return result != Ok || ValidContents(); }
     bool ValidContents();
+    /// Whether the address typed is the one last found valid; if not it is checked, and the dialog closes once
+    /// the answer says that it is.
+    bool ValidAddress();
     void RecordHistory();
     void SetActionsShown(bool shown);
     void EnableControls();
@@ -113,6 +116,9 @@ private:
     QRadioButton* FPartialStack = RadioButton("rbPartialStack", "Partial stac&k");
     QCheckBox* FKeepExisting = CheckBox("CBKeepExistingBP", "&Keep existing Breakpoint");
     QGroupBox* FActions;
+    /// The address text last found valid, and whether one is being checked.
+    std::optional<std::string> FValidText;
+    bool FChecking = false;
 };
 
 namespace {
@@ -246,6 +252,8 @@ void TBreakpointDialog::EnableControls() {
 }
 
 bool TBreakpointDialog::ValidContents() {
+    if (FChecking)
+        return false;
     if (FKind == TBreakpointKind::Data) {
         // What the text names is read once the dialog has closed, so that nothing waits for the program here.
         if (FAddress->isEnabled() && Trim(TextOf(FAddress)).empty()) {
@@ -256,12 +264,7 @@ bool TBreakpointDialog::ValidContents() {
         FLength->setEditText(ToQt(Trim(TextOf(FLength))));
         if (FLength->isEnabled() && !VerifyIntInEdit(FLength, 1, INT32_MAX, "&Length:", TVerifyMsg::IntGTZero))
             return false;
-    } else if (FValidAddress) {
-        if (FAddress->isEnabled() && !(*FValidAddress)(Trim(TextOf(FAddress)))) {
-            FAddress->setFocus();
-            return false;
-        }
-    } else if (Trim(TextOf(FFileName)).empty()) {
+    } else if (!FValidAddress && Trim(TextOf(FFileName)).empty()) {
         ShowError("Invalid filename");
         FFileName->setFocus();
         return false;
@@ -272,8 +275,57 @@ bool TBreakpointDialog::ValidContents() {
         return false;
     if (!VerifyIntInEdit(FPassCount, 0, INT32_MAX, "&Pass count:", TVerifyMsg::IntRange))
         return false;
-    return !(FLogCallStack->isChecked() && FPartialStack->isChecked()) ||
-           VerifyIntInEdit(FFrames, 1, INT32_MAX, "Number &of frames:", TVerifyMsg::IntGTZero);
+    if (FLogCallStack->isChecked() && FPartialStack->isChecked() &&
+        !VerifyIntInEdit(FFrames, 1, INT32_MAX, "Number &of frames:", TVerifyMsg::IntGTZero))
+        return false;
+    return !FValidAddress || !FAddress->isEnabled() || ValidAddress();
+}
+
+bool TBreakpointDialog::ValidAddress() {
+    const std::string text = Trim(TextOf(FAddress));
+    if (FValidText == text)
+        return true;
+    // An answer that comes at once decides here; one that comes later closes the dialog, or keeps it open.
+    struct TCheck {
+        bool Asking = true;
+        std::optional<bool> Valid;
+    };
+    const auto check = std::make_shared<TCheck>();
+    const auto refused = [this] {
+        ShowError("Invalid address");
+        FAddress->setFocus();
+    };
+    FChecking = true;
+    (*FValidAddress)(text, [self = TWeak<TBreakpointDialog>(this), check, text, refused](bool valid) {
+        if (check->Asking) {
+            check->Valid = valid;
+            return;
+        }
+        TBreakpointDialog* dialog = self.Get();
+        if (!dialog)
+            return;
+        dialog->FChecking = false;
+        if (QPushButton* ok = dialog->StandardButton(TModalResult::Ok))
+            ok->setEnabled(true);
+        if (!valid)
+            return refused();
+        dialog->FValidText = text;
+        dialog->EndModal(TModalResult::Ok);
+    });
+    check->Asking = false;
+    if (!check->Valid) {
+        // OK waits for the debugger's answer; Cancel does not.
+        if (QPushButton* ok = StandardButton(TModalResult::Ok))
+            ok->setEnabled(false);
+        return false;
+    }
+    FChecking = false;
+    if (!*check->Valid) {
+        refused();
+        return false;
+    }
+    FValidText = text;
+    return true;
 }
 
 void TBreakpointDialog::RecordHistory() {

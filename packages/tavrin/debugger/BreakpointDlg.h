@@ -46,11 +46,11 @@ struct TAddressBreakpointAnswer {
     TBreakpointDialogResult Result;
     TAddressBreakpointData Data;
 };
-/// Whether the text names an address; it tells the user why not.
-using TAddressValidator = std::function<bool(std::string_view text)>;
+/// Checks whether the text names an address: `answer` hears it, at once or once the debugger has evaluated the text.
+using TAddressValidator = std::function<void(std::string_view text, std::function<void(bool valid)> answer)>;
 
 /// "Add Address Breakpoint", or the properties of one that is set. Nothing when cancelled; an address that
-/// `validAddress` refuses keeps the dialog open.
+/// `validAddress` refuses keeps the dialog open, and while it checks one the dialog waits for its answer to close.
 std::optional<TAddressBreakpointAnswer> ShowAddressBreakpointDialog(const TAddressBreakpointData& data,
                                                                     TBreakpointDialogMode mode,
                                                                     const TAddressValidator& validAddress);

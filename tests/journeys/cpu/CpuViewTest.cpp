@@ -140,16 +140,20 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         });
         EXPECT_EQ(value.Text, "7");
 
-        // The program stops at an address breakpoint.
+        // The program stops at an address breakpoint. The dialog checks the address aside, and closes once the
+        // evaluator has answered.
         const uint64_t target = done;
-        ExpectDialog("Add Address Breakpoint", [target](QWidget&) {
+        const uint64_t adding = vorn::TGdbLink::MainThreadWaits();
+        ExpectDialog("Add Address Breakpoint", [&, target](QWidget& dialog) {
             Fill("AddressEdit", Format("$%x", target));
             Click("OKButton");
+            WaitFor([&] { return !dialog.isVisible(); });
         });
         Menu("RunAddAddressBreakpointItem");
         WaitForDialogs();
         EXPECT_TRUE(tavrin::DebugMgr->FindBreakpoint(program, LineOf(program, "Writeln('done')")))
             << "the address starts a line, whose source breakpoint stands for it";
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), adding);
         Await([] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(Context()[vorn::TRegister::RIP], target);

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "tavrin/debugger/BreakpointDlg.h"
@@ -54,6 +55,39 @@ TEST_F(BreakpointDlg, RefusesBadNumbersAndReadsTheCallStack) {
     EXPECT_EQ(answer->Data.Line, 12);
     EXPECT_EQ(answer->Data.Properties.PassCount, 7);
     EXPECT_EQ(answer->Data.Properties.StackFramesToLog, TOTABreakpointProperties::AllStackFrames);
+}
+
+TEST_F(BreakpointDlg, AnAddressCheckedLaterClosesTheDialogOnceItIsFoundValidAndOnlyThen) {
+    std::vector<std::string> asked, errors;
+    std::function<void(bool)> pending;
+    const TAddressValidator validator = [&](std::string_view text, std::function<void(bool)> answer) {
+        asked.emplace_back(text);
+        pending = std::move(answer);
+    };
+    bool stillOpen = false;
+    OnNextDialog([&](QWidget& dialog) {
+        auto* ok = dialog.findChild<QPushButton*>("OKButton");
+        Fill(dialog, "AddressEdit", " nowhere ");
+        ClickButton(dialog, "OKButton");
+        // OK waits for the answer, and Enter asks nothing more meanwhile.
+        EXPECT_FALSE(ok->isEnabled());
+        static_cast<QDialog&>(dialog).accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(asked, std::vector<std::string>{"nowhere"});
+        AnswerNextMessage("OKButton", &errors.emplace_back());
+        std::exchange(pending, nullptr)(false);
+        EXPECT_TRUE(ok->isEnabled());
+        stillOpen = dialog.isVisible();
+        Fill(dialog, "AddressEdit", "$401000");
+        ClickButton(dialog, "OKButton");
+        std::exchange(pending, nullptr)(true);
+    });
+    const auto answer = ShowAddressBreakpointDialog({"$0", {}}, TBreakpointDialogMode::Add, validator);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(errors, std::vector<std::string>{"Invalid address"});
+    EXPECT_EQ(asked, (std::vector<std::string>{"nowhere", "$401000"}));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Data.Address, "$401000");
 }
 
 TEST_F(BreakpointDlg, KeepingTheOldOneAddsANewOneWithItsEnabledState) {
