@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 
 namespace pellam {
@@ -68,6 +69,49 @@ TEST(DeclaredClasses, ANameThatIsNoIdentifierIsLookedForInTheUnitsThemselves) {
     EXPECT_TRUE(declared.Declares("TPair<K,V>"));
     EXPECT_FALSE(declared.Declares("TList<U>"));
     EXPECT_FALSE(declared.Declares("TPair<K"));
+}
+
+TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeChanges) {
+    TTempDirectory folder;
+    const std::string source = folder / "One.pas", compiled = folder / "one.ppu";
+    WriteFile(source, "unit One; type TFirst = class end; TList<T> = class end;");
+    WriteFile(compiled, Spelt("TCompiled"));
+    const TTimeStamp sourceAge = FileAge(source), compiledAge = FileAge(compiled);
+    const auto load = [&] {
+        TDeclaredClasses declared;
+        declared.AddFile(source, false);
+        declared.AddFile(compiled, true);
+        return declared;
+    };
+    const auto first = load();
+    EXPECT_TRUE(first.Declares("TFirst"));
+    EXPECT_TRUE(first.Declares("TList<T>"));
+    EXPECT_TRUE(first.Declares("TCompiled"));
+
+    // Written again under the same time, a file is what it was read as before: the next load reads nothing.
+    WriteFile(source, "unit One; type TSecond = class end;");
+    WriteFile(compiled, Spelt("TOther"));
+    FileSetAge(source, sourceAge);
+    FileSetAge(compiled, compiledAge);
+    const auto cached = load();
+    EXPECT_TRUE(cached.Declares("TFirst"));
+    EXPECT_TRUE(cached.Declares("TCompiled"));
+    EXPECT_FALSE(cached.Declares("TSecond"));
+
+    // A new time makes it read again, and what it no longer declares is gone.
+    FileSetAge(source, sourceAge + NanosecondsPerSecond);
+    FileSetAge(compiled, compiledAge + NanosecondsPerSecond);
+    const auto changed = load();
+    EXPECT_TRUE(changed.Declares("TSecond"));
+    EXPECT_TRUE(changed.Declares("TOther"));
+    EXPECT_FALSE(changed.Declares("TFirst"));
+    EXPECT_FALSE(changed.Declares("TList<T>"));
+    EXPECT_FALSE(changed.Declares("TCompiled"));
+
+    // A file that is gone cannot be read: the load hears of it.
+    DeleteFile(source);
+    TDeclaredClasses gone;
+    EXPECT_ANY_THROW(gone.AddFile(source, false));
 }
 
 }  // namespace

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <mutex>
+
+#include "base/DateTime.h"
+#include "base/Files.h"
+#include "base/Text.h"
 
 namespace pellam {
 
@@ -68,9 +74,8 @@ bool CompiledDeclares(std::string_view compiled, std::string_view lower, std::st
     return false;
 }
 
-}  // namespace
-
-void TDeclaredClasses::AddSource(std::string lowerSource) {
+std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSource) {
+    auto unit = std::make_shared<TUnitDeclarations>();
     const std::string_view source = lowerSource;
     for (size_t at = 0; at < source.size();) {
         if (!IsIdentChar(source[at])) {
@@ -81,13 +86,16 @@ void TDeclaredClasses::AddSource(std::string lowerSource) {
         while (end < source.size() && IsIdentChar(source[end]))
             ++end;
         if (ClassFollows(source, end))
-            FSourceNames.emplace(source.substr(at, end - at));
+            unit->Names.emplace(source.substr(at, end - at));
         at = end;
     }
-    FSources.push_back(std::move(lowerSource));
+    unit->Lower = std::move(lowerSource);
+    return unit;
 }
 
-void TDeclaredClasses::AddCompiled(std::string compiled) {
+std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compiled) {
+    auto unit = std::make_shared<TUnitDeclarations>();
+    unit->Compiled = true;
     std::string lower = AsciiLower(compiled);
     const std::string_view bytes = compiled, lowered = lower;
     // Where the run of identifier characters that holds a place ends; it only moves on.
@@ -100,26 +108,78 @@ void TDeclaredClasses::AddCompiled(std::string compiled) {
             for (runEnd = at + 1; runEnd < lowered.size() && IsIdentChar(lowered[runEnd]);)
                 ++runEnd;
         if (runEnd - (at + 1) >= length && SpeltAsDeclared(bytes.substr(at + 1, length)))
-            FCompiledNames.emplace(lowered.substr(at + 1, length));
+            unit->Names.emplace(lowered.substr(at + 1, length));
     }
-    FCompiled.emplace_back(std::move(compiled), std::move(lower));
+    unit->Text = std::move(compiled);
+    unit->Lower = std::move(lower);
+    return unit;
+}
+
+/// What the files gone over declared, by path, with the time each file had then: every design package's load asks
+/// again for the folders of its group, which are mostly those of the loads before it.
+class TFileDeclarations {
+public:
+    std::shared_ptr<const TUnitDeclarations> Of(const std::string& path, bool compiled) {
+        const TTimeStamp age = FileAge(path);
+        {
+            std::lock_guard lock(FLock);
+            if (const auto found = FFiles.find(path); found != FFiles.end() && age != NoTime &&
+                                                       found->second.Age == age &&
+                                                       found->second.Unit->Compiled == compiled)
+                return found->second.Unit;
+        }
+        auto unit = compiled ? CompiledDeclarations(ReadFile(path)) : SourceDeclarations(LowerCase(ReadFile(path)));
+        std::lock_guard lock(FLock);
+        if (age != NoTime)
+            FFiles[path] = {age, unit};
+        return unit;
+    }
+
+private:
+    struct TEntry {
+        TTimeStamp Age = NoTime;
+        std::shared_ptr<const TUnitDeclarations> Unit;
+    };
+    std::mutex FLock;
+    std::map<std::string, TEntry, std::less<>> FFiles;
+};
+
+TFileDeclarations& FileDeclarations() {
+    static TFileDeclarations files;
+    return files;
+}
+
+}  // namespace
+
+void TDeclaredClasses::AddFile(const std::string& path, bool compiled) {
+    Add(FileDeclarations().Of(path, compiled));
+}
+
+void TDeclaredClasses::AddSource(std::string lowerSource) {
+    Add(SourceDeclarations(std::move(lowerSource)));
+}
+
+void TDeclaredClasses::AddCompiled(std::string compiled) {
+    Add(CompiledDeclarations(std::move(compiled)));
+}
+
+void TDeclaredClasses::Add(std::shared_ptr<const TUnitDeclarations> unit) {
+    FNames.insert(unit->Names.begin(), unit->Names.end());
+    FUnits.push_back(std::move(unit));
 }
 
 bool TDeclaredClasses::Declares(std::string_view className) const {
     const std::string name = AsciiLower(std::string(className));
     if (IsIdentifier(name))
-        return FSourceNames.contains(name) || FCompiledNames.contains(name);
-    return std::ranges::any_of(FSources, [&](const std::string& source) { return SourceDeclares(source, name); }) ||
-           std::ranges::any_of(FCompiled, [&](const auto& unit) {
-               return CompiledDeclares(unit.first, unit.second, name);
-           });
+        return FNames.contains(name);
+    return std::ranges::any_of(FUnits, [&](const auto& unit) {
+        return unit->Compiled ? CompiledDeclares(unit->Text, unit->Lower, name) : SourceDeclares(unit->Lower, name);
+    });
 }
 
 void TDeclaredClasses::Clear() {
-    FSourceNames.clear();
-    FCompiledNames.clear();
-    FSources.clear();
-    FCompiled.clear();
+    FNames.clear();
+    FUnits.clear();
 }
 
 }  // namespace pellam

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -7,10 +8,23 @@
 
 namespace pellam {
 
+/// What one Pascal source or compiled unit declares, as it was gone over.
+struct TUnitDeclarations {
+    bool Compiled = false;
+    /// The identifiers declared, in lower case.
+    std::unordered_set<std::string> Names;
+    /// The unit itself, for a name that is no identifier: a compiled unit as it was read and in lower case, a source
+    /// in lower case only.
+    std::string Text, Lower;
+};
+
 /// The classes that a package group's Pascal sources and compiled units declare, read once for every class asked:
 /// each unit is gone over once as it is added, and a class is then looked up by its name.
 class TDeclaredClasses {
 public:
+    /// A source (".pas", ".pp") or a compiled unit (".ppu") by its file. What a file declares is kept for the next
+    /// load that asks, as long as the file's time stays the same; reading it may throw.
+    void AddFile(const std::string& path, bool compiled);
     /// A source in lower case: it declares the names written "name = class", with any blanks between.
     void AddSource(std::string lowerSource);
     /// A compiled unit as it is read: it keeps the names it declares as they are spelt, after a byte of their length,
@@ -21,11 +35,12 @@ public:
     void Clear();
 
 private:
-    /// The identifiers declared, in lower case.
-    std::unordered_set<std::string> FSourceNames, FCompiledNames;
+    void Add(std::shared_ptr<const TUnitDeclarations> unit);
+
+    /// The identifiers declared by all units, in lower case.
+    std::unordered_set<std::string> FNames;
     /// The units themselves, for a name that is no identifier, which the names above cannot answer.
-    std::vector<std::string> FSources;
-    std::vector<std::pair<std::string, std::string>> FCompiled;
+    std::vector<std::shared_ptr<const TUnitDeclarations>> FUnits;
 };
 
 }  // namespace pellam

@@ -50,10 +50,10 @@ bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
         FGroupFilesRead = true;
         for (const std::string& folder : FGroupFolders)
             for (const auto& file : ListDirectory(folder))
-                if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp"}) >= 0)
-                    Guarded([&] { FGroupDeclared.AddSource(LowerCase(ReadFile(JoinPath(folder, file.Name)))); });
-                else if (file.IsRegular && SameText(ExtractFileExt(file.Name), ".ppu"))
-                    Guarded([&] { FGroupDeclared.AddCompiled(ReadFile(JoinPath(folder, file.Name))); });
+                if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp", ".ppu"}) >= 0)
+                    Guarded([&] {
+                        FGroupDeclared.AddFile(JoinPath(folder, file.Name), SameText(ExtractFileExt(file.Name), ".ppu"));
+                    });
     }
     return FGroupDeclared.Declares(className);
 }
