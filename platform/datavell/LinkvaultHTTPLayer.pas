@@ -14,7 +14,7 @@ uses
 function HttpTransport(const Host: string; Port: Word; const Request: string): TStringList;
 var
   Socket: TInetSocket;
-  Text, Line: string;
+  Text, Line, Status, Body: string;
   Reply: TStringStream;
 begin
   Socket := TInetSocket.Create(Host, Port);
@@ -29,15 +29,23 @@ begin
   end;
   Reply := TStringStream.Create(Text);
   try
-    if not ReadLinkvaultLine(Reply, Line) or (Pos(' 200', Line) = 0) then
-      raise ELinkvaultError.CreateFmt('The server answered %s', [Line]);
+    if not ReadLinkvaultLine(Reply, Status) then
+      Status := '';
     // The headers end at the first empty line.
     while ReadLinkvaultLine(Reply, Line) and (Line <> '') do
       ;
-    Result := CompleteLinkvaultAnswer(Copy(Text, Reply.Position + 1, MaxInt), Host, Port);
+    Body := Copy(Text, Reply.Position + 1, MaxInt);
   finally
     Reply.Free;
   end;
+  if Pos(' 200 ', Status + ' ') = 0 then
+  begin
+    // A request the server refuses comes back with the server's reason, as an answer of the line protocol.
+    if Copy(Body, 1, 6) = 'error ' then
+      Exit(LinkvaultAnswerLines(Body));
+    raise ELinkvaultError.CreateFmt('The server at %s:%d answered %s', [Host, Port, Status]);
+  end;
+  Result := CompleteLinkvaultAnswer(Body, Host, Port);
 end;
 
 initialization

@@ -6,7 +6,10 @@
   event handler or other published method of the class can be reached. An exception a method raises reaches the
   caller with its message. Each call runs on a new instance of its class (a component's is made with no owner).
   Each client is read and answered on a thread of its own, so one that is slow or sends nothing keeps no other
-  waiting; calls run one at a time. }
+  waiting; calls run one at a time. A client of CommunicationProtocol=http sends its request as the body of a POST
+  to /linkvault and takes the answer as the body of the reply, under the same limits: its head is read up to
+  LinkvaultMaxHeadLength bytes, its body up to LinkvaultMaxRequestLength, each read waits LinkvaultRequestTimeout,
+  and what the server refuses gets a 4xx answer that says why. }
 unit LinkvaultServer;
 
 {$H+}
@@ -14,11 +17,15 @@ unit LinkvaultServer;
 interface
 
 uses
-  Classes, SysUtils, TypInfo, sockets, ssockets, TabryCommon;
+  Classes, SysUtils, StrUtils, TypInfo, sockets, ssockets, TabryCommon;
 
 const
   { The most clients read at once; one more is answered with an error at once. }
   LinkvaultMaxClients = 256;
+  { The most bytes of the request line and header fields of a request over HTTP. }
+  LinkvaultMaxHeadLength = 64 * 1024;
+  { Where a request over HTTP is posted. }
+  LinkvaultHTTPPath = '/linkvault';
 
 type
   TLinkvaultMethod = function(const Args: array of string): string of object;
@@ -81,11 +88,44 @@ type
     constructor Create(AServer: TInetServer);
   end;
 
+  { What a client sends, read in blocks as it comes: a line or a number of bytes at a time, in time linear in their
+    length. What a block brings beyond them is kept for the next. }
+  TClientReader = class
+  private
+    FStream: TStream;
+    FData: string;
+    { The bytes of FData that hold what came, and the first of them not yet taken (from 1). }
+    FSize, FStart: Integer;
+    { Whether a read failed or waited too long, rather than finding the client's side ended. }
+    FFailed: Boolean;
+    { False when the client ended its side, or a read failed or waited too long. }
+    function Fill: Boolean;
+  public
+    { The bytes of the lines read since the count was last set. }
+    Taken: Integer;
+    constructor Create(AStream: TStream);
+    { The next line, without its line end (and without carriage returns), which a line at the end of what the
+      client sent before ending its side may lack; false when nothing came, or a read failed or waited too long
+      before the line ended. Raises ELinkvaultError with TooLong
+      once the line is longer than MaxLength bytes, without reading the rest. }
+    function ReadLine(out Line: string; MaxLength: Integer; const TooLong: string): Boolean;
+    { The next Count bytes; false when the client stopped before sending them all. }
+    function ReadBytes(Count: Integer; out Text: string): Boolean;
+  end;
+
+  { A request over HTTP that the server refuses: the status and why. }
+  EHTTPRefusal = class(Exception)
+  public
+    Status: Integer;
+    constructor Create(AStatus: Integer; const Why: string);
+  end;
+
   TClientThread = class(TThread)
   private
     FOwner: TLinkvaultServer;
     FData: TSocketStream;
     procedure Serve;
+    procedure ServeHTTP(Reader: TClientReader; const RequestLine: string);
   protected
     procedure Execute; override;
   public
@@ -383,35 +423,236 @@ begin
   end;
 end;
 
+constructor TClientReader.Create(AStream: TStream);
+begin
+  FStream := AStream;
+  FStart := 1;
+end;
+
+function TClientReader.Fill: Boolean;
+const
+  BlockSize = 16384;
+var
+  Count: Integer;
+begin
+  // What was taken goes once it is half of what is kept, so that nothing is moved more than once on average.
+  if (FStart > 1) and (FStart > FSize div 2) then
+  begin
+    if FStart <= FSize then
+      Move(FData[FStart], FData[1], FSize - FStart + 1);
+    Dec(FSize, FStart - 1);
+    FStart := 1;
+  end;
+  if FSize + BlockSize > Length(FData) then
+    SetLength(FData, 2 * (FSize + BlockSize));
+  Count := FStream.Read(FData[FSize + 1], BlockSize);
+  FFailed := Count < 0;
+  Result := Count > 0;
+  if Result then
+    Inc(FSize, Count);
+end;
+
+function TClientReader.ReadLine(out Line: string; MaxLength: Integer; const TooLong: string): Boolean;
+var
+  Scan, Offset: Integer;
+  Ended, Filled: Boolean;
+begin
+  Scan := FStart;
+  repeat
+    while (Scan <= FSize) and (FData[Scan] <> #10) do
+      Inc(Scan);
+    if Scan - FStart > MaxLength then
+      raise ELinkvaultError.Create(TooLong);
+    Ended := Scan <= FSize;
+    if not Ended then
+    begin
+      // Kept as an offset: filling may move what is kept.
+      Offset := Scan - FStart;
+      Filled := Fill;
+      Scan := FStart + Offset;
+      if not Filled then
+        Break;
+    end;
+  until Ended;
+  Result := Ended or (not FFailed and (Scan > FStart));
+  Line := StringReplace(Copy(FData, FStart, Scan - FStart), #13, '', [rfReplaceAll]);
+  Inc(Taken, Scan - FStart + 1);
+  FStart := Scan + 1;
+  if FStart > FSize + 1 then
+    FStart := FSize + 1;
+end;
+
+function TClientReader.ReadBytes(Count: Integer; out Text: string): Boolean;
+begin
+  while FSize - FStart + 1 < Count do
+    if not Fill then
+      Exit(False);
+  Text := Copy(FData, FStart, Count);
+  Inc(FStart, Count);
+  Result := True;
+end;
+
+constructor EHTTPRefusal.Create(AStatus: Integer; const Why: string);
+begin
+  inherited Create(Why);
+  Status := AStatus;
+end;
+
+function StatusText(Status: Integer): string;
+begin
+  case Status of
+    200: Result := 'OK';
+    400: Result := 'Bad Request';
+    404: Result := 'Not Found';
+    405: Result := 'Method Not Allowed';
+    411: Result := 'Length Required';
+    413: Result := 'Payload Too Large';
+    431: Result := 'Request Header Fields Too Large';
+    501: Result := 'Not Implemented';
+    505: Result := 'HTTP Version Not Supported';
+  else
+    Result := 'Error';
+  end;
+end;
+
+{ Whether the line is the request line of HTTP: a method of capitals, a target and the protocol's version. A request
+  of the line protocol begins with a word in small letters. }
+function IsHTTPRequestLine(const Line: string): Boolean;
+var
+  Words: TStringArray;
+  C: Char;
+begin
+  Words := Line.Split([' ']);
+  if (Length(Words) <> 3) or (Words[0] = '') or (Copy(Words[2], 1, 5) <> 'HTTP/') then
+    Exit(False);
+  for C in Words[0] do
+    if not (C in ['A'..'Z']) then
+      Exit(False);
+  Result := True;
+end;
+
+{ The answer to a request over HTTP; it closes the connection. }
+function HTTPAnswer(Status: Integer; const Body: string; const Extra: string = ''): string;
+begin
+  Result := Format('HTTP/1.0 %d %s'#13#10'Content-Type: text/plain; charset=utf-8'#13#10'Content-Length: %d'#13#10 +
+    '%sConnection: close'#13#10#13#10, [Status, StatusText(Status), Length(Body), Extra]) + Body;
+end;
+
+procedure TClientThread.ServeHTTP(Reader: TClientReader; const RequestLine: string);
+var
+  Words: TStringArray;
+  Line, Name, Value, Body, Text: string;
+  Colon, BodyLength: Integer;
+  Lines: TStringList;
+  Refused: Boolean;
+begin
+  Refused := False;
+  try
+    Words := RequestLine.Split([' ']);
+    if (Words[2] <> 'HTTP/1.0') and (Words[2] <> 'HTTP/1.1') then
+      raise EHTTPRefusal.Create(505, Format('The server speaks HTTP/1.0 and HTTP/1.1, not %s', [Words[2]]));
+    BodyLength := -1;
+    Reader.Taken := Length(RequestLine) + 1;
+    // The head: header fields up to the empty line, all of them within the limit.
+    repeat
+      try
+        if not Reader.ReadLine(Line, LinkvaultMaxHeadLength - Reader.Taken, '') then
+          Exit;
+      except
+        on ELinkvaultError do
+          raise EHTTPRefusal.Create(431, Format('The request''s line and header fields are longer than the %d ' +
+            'bytes the server reads', [LinkvaultMaxHeadLength]));
+      end;
+      if Reader.Taken > LinkvaultMaxHeadLength then
+        raise EHTTPRefusal.Create(431, Format('The request''s line and header fields are longer than the %d ' +
+          'bytes the server reads', [LinkvaultMaxHeadLength]));
+      if Line = '' then
+        Break;
+      Colon := Pos(':', Line);
+      if Colon < 2 then
+        raise EHTTPRefusal.Create(400, Format('The header field "%s" has no name', [Copy(Line, 1, 80)]));
+      Name := Trim(Copy(Line, 1, Colon - 1));
+      Value := Trim(Copy(Line, Colon + 1, MaxInt));
+      if SameText(Name, 'Content-Length') then
+      begin
+        if (BodyLength >= 0) or not TryStrToInt(Value, BodyLength) or (BodyLength < 0) then
+          raise EHTTPRefusal.Create(400, 'The request''s Content-Length is no length of bytes');
+      end
+      else if SameText(Name, 'Transfer-Encoding') then
+        raise EHTTPRefusal.Create(501, Format('The server reads no body of the transfer encoding %s: give its ' +
+          'Content-Length', [Value]))
+    until False;
+    if Words[0] <> 'POST' then
+      raise EHTTPRefusal.Create(405, Format('The server takes a request as the body of a POST to %s, not %s',
+        [LinkvaultHTTPPath, Words[0]]));
+    if Words[1] <> LinkvaultHTTPPath then
+      raise EHTTPRefusal.Create(404, Format('The server answers at %s, not %s', [LinkvaultHTTPPath, Words[1]]));
+    if BodyLength < 0 then
+      raise EHTTPRefusal.Create(411, 'The request gives no Content-Length');
+    // Known before any of it is read, a body too long is not read.
+    if BodyLength > LinkvaultMaxRequestLength then
+      raise EHTTPRefusal.Create(413, Format('The request is longer than the %d bytes the server reads',
+        [LinkvaultMaxRequestLength]));
+    if not Reader.ReadBytes(BodyLength, Body) then
+      Exit;
+    // The body is the request of the line protocol.
+    Colon := Pos(#10, Body);
+    if Colon > 0 then
+      SetLength(Body, Colon - 1);
+    Lines := FOwner.Answer(StringReplace(Body, #13, '', [rfReplaceAll]));
+    try
+      Text := HTTPAnswer(200, Lines.Text + '.'#10);
+    finally
+      Lines.Free;
+    end;
+  except
+    on E: EHTTPRefusal do
+    begin
+      Refused := True;
+      Text := HTTPAnswer(E.Status, 'error ' + E.Message + #10'.'#10, IfThen(E.Status = 405, 'Allow: POST'#13#10, ''));
+    end;
+  end;
+  FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+  if Refused then
+    CloseGently(FData);
+end;
+
 procedure TClientThread.Serve;
 var
   Request, Text: string;
   Lines: TStringList;
-  TooLong: Boolean;
+  Reader: TClientReader;
 begin
-  TooLong := False;
+  Reader := TClientReader.Create(FData);
   try
-    if not ReadLinkvaultRequest(FData, Request, LinkvaultMaxRequestLength) then
-      Exit;
-  except
-    on E: ELinkvaultError do
-    begin
-      Text := 'error ' + E.Message + #10'.'#10;
-      TooLong := True;
+    try
+      if not Reader.ReadLine(Request, LinkvaultMaxRequestLength, Format('The request is longer than the %d ' +
+          'bytes the server reads', [LinkvaultMaxRequestLength])) then
+        Exit;
+    except
+      on E: ELinkvaultError do
+      begin
+        Text := 'error ' + E.Message + #10'.'#10;
+        FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+        CloseGently(FData);
+        Exit;
+      end;
     end;
-  end;
-  if not TooLong then
-  begin
+    if IsHTTPRequestLine(Request) then
+    begin
+      ServeHTTP(Reader, Request);
+      Exit;
+    end;
     Lines := FOwner.Answer(Request);
     try
       Text := Lines.Text + '.' + #10;
     finally
       Lines.Free;
     end;
+    FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+  finally
+    Reader.Free;
   end;
-  FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-  if TooLong then
-    CloseGently(FData);
 end;
 
 function TLinkvaultServer.GetActive: Boolean;

@@ -36,10 +36,6 @@ function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Reques
 procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
 { Reads one line from the stream, without its line end; false at its end. }
 function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
-{ Reads a request from a client's stream in blocks, up to its line end, which a line at the end of the stream may
-  lack; false when nothing came, or when the stream failed before the line ended. Raises ELinkvaultError once the
-  line is longer than MaxLength bytes, without reading the rest. }
-function ReadLinkvaultRequest(Stream: TStream; out Line: string; MaxLength: Integer = MaxInt): Boolean;
 { Ends the sending half of a client's connection, then reads what the client still sends for a moment, so that
   the answer reaches a client that is still sending rather than being lost to a reset. }
 procedure CloseGently(Socket: TSocketStream);
@@ -92,30 +88,6 @@ begin
     SetLength(Text, 2 * (Size + Count));
   Move(Block, Text[Size + 1], Count);
   Inc(Size, Count);
-end;
-
-function ReadLinkvaultRequest(Stream: TStream; out Line: string; MaxLength: Integer): Boolean;
-var
-  Block: array[0..BlockSize - 1] of AnsiChar;
-  Count, Size, Stop: Integer;
-begin
-  Line := '';
-  Size := 0;
-  Result := False;
-  repeat
-    Count := Stream.Read(Block, BlockSize);
-    if Count < 0 then
-      Exit(False);
-    Stop := 0;
-    while (Stop < Count) and (Block[Stop] <> #10) do
-      Inc(Stop);
-    AppendBlock(Line, Size, Block, Stop);
-    Result := Result or (Count > 0);
-    if Size > MaxLength then
-      raise ELinkvaultError.CreateFmt('The request is longer than the %d bytes the server reads', [MaxLength]);
-  until (Count = 0) or (Stop < Count);
-  SetLength(Line, Size);
-  Line := StringReplace(Line, #13, '', [rfReplaceAll]);
 end;
 
 procedure CloseGently(Socket: TSocketStream);

@@ -5,7 +5,8 @@
 // The multi-tier driver's line protocol, read by its server and its client, over many generated lines: what cannot
 // be read is refused with the driver's error, and a client that sends a broken line, a line too long, or holds its
 // connection without ending its line, stops no other; a server that answers nothing, or leaves in the middle of its
-// answer, gives its client a clear error.
+// answer, gives its client a clear error. The server answers the same requests posted over HTTP, under the same
+// limits.
 namespace ormic {
 namespace {
 
@@ -102,12 +103,12 @@ begin
     Lines.Free;
   end;
 end;
-procedure Expect(const Request, Answer: string);
+procedure ExpectOver(const Protocol, Request, Answer: string);
 var
   Lines: TStringList;
 begin
   try
-    Lines := LinkvaultRequest('', '127.0.0.1', Port, Request);
+    Lines := LinkvaultRequest(Protocol, '127.0.0.1', Port, Request);
     try
       if Trim(Lines.Text) <> Answer then
         Fail('the server answered ' + Trim(Lines.Text), Request);
@@ -117,6 +118,21 @@ begin
   except
     on E: Exception do Fail('the request failed: ' + E.Message, Request);
   end;
+end;
+procedure Expect(const Request, Answer: string);
+begin
+  ExpectOver('', Request, Answer);
+end;
+{ The server answers the request over HTTP with the status, and says why in the answer's body. }
+procedure ExpectRefusal(const Request, Status: string);
+var
+  Answer: string;
+begin
+  Answer := Exchange(Request);
+  if Copy(Answer, 1, Length(Status)) <> Status then
+    Fail('the server answered ' + Copy(Answer, 1, 60) + ', not ' + Status + ', to', Request)
+  else if Pos(#13#10#13#10'error ', Answer) = 0 then
+    Fail('a refusal says not why', Answer);
 end;
 { A socket listening on a port of its own, which Where gets: the system takes connections on it at once. }
 function Listening(out Where: Word): LongInt;
@@ -220,6 +236,69 @@ procedure TSending.Execute;
 begin
   Answer := Exchange(FLine);
 end;
+{ A client of CommunicationProtocol=http is answered as one of the line protocol is, under the same limits; what the
+  server refuses gets a clear 4xx answer, and clients that hold their connections, or send a head of 20 MB, keep
+  nobody else waiting. }
+procedure CheckHTTP;
+const
+  Head = 'POST /linkvault HTTP/1.0'#13#10;
+var
+  I: Integer;
+  Text: string;
+  Idle, Stalled: TInetSocket;
+  Huge: TSending;
+  Start: QWord;
+begin
+  ExpectOver('http', 'methods', 'TEcho.Echo');
+  ExpectOver('http', LinkvaultCallText('TEcho.Echo', ['a'#10'b', '\', '']), 'result 3|a\nb|\\|');
+  Text := Exchange('POST /linkvault HTTP/1.1'#13#10'Host: here'#13#10'Content-Length: 9'#13#10#13#10'methods'#13#10);
+  if (Copy(Text, 1, 15) <> 'HTTP/1.0 200 OK') or (Copy(Text, Length(Text) - 13, 14) <> #10'TEcho.Echo'#10'.'#10) then
+    Fail('a request of HTTP/1.1 is answered', Text);
+  ExpectRefusal('GET /linkvault HTTP/1.0'#13#10#13#10, 'HTTP/1.0 405 Method Not Allowed');
+  ExpectRefusal('POST /other HTTP/1.0'#13#10'Content-Length: 7'#13#10#13#10'methods', 'HTTP/1.0 404 Not Found');
+  ExpectRefusal(Head + #13#10'methods', 'HTTP/1.0 411 Length Required');
+  ExpectRefusal(Head + 'Content-Length: seven'#13#10#13#10'methods', 'HTTP/1.0 400 Bad Request');
+  ExpectRefusal(Head + 'Transfer-Encoding: chunked'#13#10#13#10'7'#13#10'methods'#13#10'0'#13#10#13#10,
+    'HTTP/1.0 501 Not Implemented');
+  ExpectRefusal('POST /linkvault HTTP/2.0'#13#10#13#10, 'HTTP/1.0 505 HTTP Version Not Supported');
+  // A body longer than the server reads is refused from its length, before it comes.
+  ExpectRefusal(Head + Format('Content-Length: %d'#13#10#13#10, [LinkvaultMaxRequestLength + 1]),
+    'HTTP/1.0 413 Payload Too Large');
+  // Through the client, a refusal is the server's error.
+  try
+    LinkvaultRequest('http', '127.0.0.1', Port, StringOfChar('q', LinkvaultMaxRequestLength + 1)).Free;
+    Fail('a request too long was answered', '');
+  except
+    on E: ELinkvaultError do
+      if Pos('The request is longer than the', E.Message) <> 1 then
+        Fail('a request too long failed with', E.Message);
+    on E: Exception do Fail('a request too long raised ' + E.ClassName, E.Message);
+  end;
+  Idle := Connect;
+  Idle.WriteBuffer(PAnsiChar(Head)^, Length(Head));
+  Stalled := Connect;
+  Text := Head + 'Content-Length: 100'#13#10#13#10'call TEcho.Echo';
+  Stalled.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+  Huge := TSending.Create(Head + 'X-Filler: ' + StringOfChar('h', 20 shl 20) + #13#10#13#10);
+  for I := 1 to 5 do
+  begin
+    Start := GetTickCount64;
+    ExpectOver('http', LinkvaultCallText('TEcho.Echo', ['x']), 'result 1|x');
+    if GetTickCount64 - Start >= 100 then
+      Fail('a client over HTTP waited for its answer, in milliseconds', IntToStr(GetTickCount64 - Start));
+  end;
+  if not (StillHeld(Idle) and StillHeld(Stalled)) then
+    Fail('a client over HTTP was answered only once the server gave up on one that holds its connection', '');
+  Huge.WaitFor;
+  if Copy(Huge.Answer, 1, 45) <> 'HTTP/1.0 431 Request Header Fields Too Large'#13 then
+    Fail('a head of 20 MB is not refused', Copy(Huge.Answer, 1, 80));
+  Huge.Free;
+  Idle.Free;
+  Stalled.Free;
+  // A long body is read whole.
+  Text := StringOfChar('z', 4 shl 20);
+  ExpectOver('http', LinkvaultCallText('TEcho.Echo', [Text]), 'result 1|' + Text);
+end;
 var
   I: Integer;
   Text: string;
@@ -277,6 +356,7 @@ begin
   Text := StringOfChar('z', 4 shl 20);
   Expect(LinkvaultCallText('TEcho.Echo', [Text]), 'result 1|' + Text);
   Expect('methods', 'TEcho.Echo');
+  CheckHTTP;
   Server.Free;
   CheckSilentServers;
   Done;

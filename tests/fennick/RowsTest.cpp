@@ -236,8 +236,7 @@ TEST_F(Workshop, ADataSetOfSQLiteFindsItsRowsByValueAndNumberAndReadsItsNumbersI
     Write("Rows.dpr", Program);
     const auto result = Compile("Rows.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
-    ExpectRows(RunProcess({{result->ExeFileName, Temporary / "rows.db"}}),
-               {std::begin(Expected), std::end(Expected)});
+    ExpectRows(RunProcess({{result->ExeFileName, Temporary / "rows.db"}}), {std::begin(Expected), std::end(Expected)});
 }
 
 TEST_F(Workshop, ADataSetOfPostgresFindsItsRowsByValueAndNumberAndReadsItsNumbersInAnyLocale) {

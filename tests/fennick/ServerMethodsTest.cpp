@@ -77,7 +77,7 @@ end.
 )";
 
 constexpr char ClientProgram[] = R"(program Client;
-uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, SqliteDriver, ServerProxy;
+uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, LinkvaultHTTPLayer, SqliteDriver, ServerProxy;
 const
   Refused: array[0..2] of string = ('TServerMethods1.Free', 'TServerMethods1.ButtonClick', 'TServerMethods1.Count');
 var
@@ -90,6 +90,7 @@ begin
   Connection.DriverName := 'Linkvault';
   Connection.Params.Values['HostName'] := '127.0.0.1';
   Connection.Params.Values['Port'] := ParamStr(1);
+  Connection.Params.Values['CommunicationProtocol'] := ParamStr(3);
   Client := TServerMethods1Client.Create(Connection);
   WriteLn(Client.ReverseString(['stressed']));
   WriteLn(Client.Concat(['a b', 'tab'#9'and\', '', 'line'#10'.', 'error x']));
@@ -172,18 +173,22 @@ TEST_F(Workshop, AProgramCallsTheServersMethodsThroughItsGeneratedClientClasses)
     Write("Client.dpr", ClientProgram);
     const auto client = Compile("Client.dpr");
     ASSERT_TRUE(client) << Join(Messages, "\n");
-    const auto run = RunProcess({{client->ExeFileName, std::to_string(port), Temporary / "lite.db"}});
-    EXPECT_EQ(Trim(run.Output),
-              "desserts\n"
-              "5[a b][tab\tand\\][][line\n.][error x]\n"
-              "0\n"
-              "ELinkvaultError: No stock of widgets left\n"
-              "The server has no method TServerMethods1.Missing\n"
-              "The server has no method TServerMethods1.Free\n"
-              "TServerMethods1.ButtonClick is no server method: IServerMethods1 does not name it\n"
-              "TServerMethods1.Count cannot be called: a server method is a function(const Args: array of string): "
-              "string\n"
-              "The driver TSqliteConnection calls no server method TServerMethods1.Concat");
+    // The client reaches the server over its line protocol, and over HTTP alike.
+    for (const char* protocol : {"tcp/ip", "http"}) {
+        const auto run = RunProcess({{client->ExeFileName, std::to_string(port), Temporary / "lite.db", protocol}});
+        EXPECT_EQ(Trim(run.Output),
+                  "desserts\n"
+                  "5[a b][tab\tand\\][][line\n.][error x]\n"
+                  "0\n"
+                  "ELinkvaultError: No stock of widgets left\n"
+                  "The server has no method TServerMethods1.Missing\n"
+                  "The server has no method TServerMethods1.Free\n"
+                  "TServerMethods1.ButtonClick is no server method: IServerMethods1 does not name it\n"
+                  "TServerMethods1.Count cannot be called: a server method is a function(const Args: array of string): "
+                  "string\n"
+                  "The driver TSqliteConnection calls no server method TServerMethods1.Concat")
+            << protocol;
+    }
     running.CloseInput();
     EXPECT_EQ(running.Wait(std::chrono::seconds(20)), 0);
 }
