@@ -308,7 +308,16 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
             WaitFor([&] { return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
             Settle();
         };
-        Menu("RunRunItem");
+        // Run is greyed for the moment the debugger reads a watch's value aside, as the user sees it.
+        const auto runOn = [] {
+            TAction& run = Get<TAction>("RunRunItem");
+            WaitFor([&] {
+                run.Update();
+                return run.isEnabled();
+            });
+            Menu("RunRunItem");
+        };
+        runOn();
         stoppedOnceThat([] { return WatchRows() == std::vector<std::string>{"Total = 1"}; });
         EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=")));
 
@@ -330,7 +339,7 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         };
         WaitFor([&] { return rows().size() == 2; });
         EXPECT_THAT(rows(), ElementsAre("Total 4", "Count 4"));
-        Menu("RunRunItem");
+        runOn();
         stoppedOnceThat([] { return ConsoleText().find("Total=1") != std::string::npos; });
         EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=3")));
         Screenshot("data-breakpoints");
@@ -344,7 +353,7 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         });
         ASSERT_TRUE(breakItem.Execute());
         EXPECT_THAT(rows(), ElementsAre("Count 4"));
-        Menu("RunRunItem");
+        runOn();
         stoppedOnceThat([] { return ConsoleText().find("Total=3") != std::string::npos; });
         EXPECT_THAT(ConsoleText(), Not(HasSubstr("Total=6")));
         EndProcess();
