@@ -13,6 +13,7 @@
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/control/paint/EditorCaret.h"
@@ -63,6 +64,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
       FMouse(std::make_unique<TEditorMouse>(*this)),
       FKeys(std::make_unique<TEditorKeys>(*this, *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
+      FDrops(std::make_unique<TEditorDrops>(*this)),
       FSearch(std::make_unique<TEditorSearch>(*this)),
       FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
       FReports(std::make_unique<TEditorReports>(*this)) {

@@ -27,6 +27,7 @@ namespace tavrin {
 
 class TCustomStatus;
 class TEditorCaret;
+class TEditorDrops;
 class TEditorKeys;
 class TEditorMouse;
 class TEditorPainter;
@@ -299,7 +300,6 @@ private:
     void SetLeftGutter();
     void NewWinSize();
     void UpdateCaret();
-    bool AcceptsDrop(const QDropEvent& event);
     void MoveToFrontOfList();
     void PopUpAt(QPoint point);
 
@@ -312,6 +312,7 @@ private:
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorMouse> FMouse;
     std::unique_ptr<TEditorKeys> FKeys;
+    std::unique_ptr<TEditorDrops> FDrops;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
     std::unique_ptr<TEditorReports> FReports;

@@ -23,45 +23,59 @@ TEditTextDragObject::TEditTextDragObject(std::string_view text, TCustomEditContr
     setText(ToQt(text));
 }
 
-bool TCustomEditControl::AcceptsDrop(const QDropEvent& event) {
+bool TEditorDrops::Accepts(const QDropEvent& event) const {
     const QMimeData& data = *event.mimeData();
     if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
-        return item->DragOver(*this, event.position().toPoint(), event.type() == QEvent::DragEnter);
+        return item->DragOver(FControl, event.position().toPoint(), event.type() == QEvent::DragEnter);
     if (!DraggedFiles(data).empty())
-        return OnOpenFiles.HasHandlers();
+        return FControl.OnOpenFiles.HasHandlers();
     const auto* block = dynamic_cast<const TEditTextDragObject*>(&data);
-    return data.hasText() && CanEdit() && !(block && block->Editor == this);
+    return data.hasText() && FControl.CanEdit() && !(block && block->Editor == &FControl);
+}
+
+void TEditorDrops::Enter(QDropEvent& event) {
+    // A refusal here would also end the questions about other points.
+    Answer(event, Accepts(event) || dynamic_cast<const IEditorDropItem*>(event.mimeData()));
+}
+
+void TEditorDrops::Move(QDropEvent& event) {
+    Answer(event, Accepts(event));
+}
+
+void TEditorDrops::Drop(QDropEvent& event) {
+    Answer(event, Accepts(event));
+    if (!event.isAccepted())
+        return;
+    const QMimeData& data = *event.mimeData();
+    const QPoint point = event.position().toPoint();
+    if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
+        return item->Drop(FControl, point);
+    // Later, so that the source does not wait while opening them asks questions.
+    if (TStrings files = DraggedFiles(data); !files.empty())
+        return Post(&FControl, [control = &FControl, files] { control->OnOpenFiles.Send(files); });
+    if (data.text().isEmpty())
+        return;
+    FControl.setFocus();
+    TEkView* view = FControl.EkView();
+    if (!view || FControl.ReadOnly())
+        return;
+    const TEdPos pos = FControl.PosFromPoint(point);
+    GotoLineCol(*view, pos.LineNum, pos.Col, true, true);
+    InsertBlock(*view, FromQt(data.text()), ugGroupWithDataChangeAdd);
+    EkEval(*view, {TEdOp::FixScreenPos, TEdOp::EndMac});
+    FControl.Refresh();
 }
 
 void TCustomEditControl::dragEnterEvent(QDragEnterEvent* event) {
-    // A refusal here would also end the questions about other points.
-    Answer(*event, AcceptsDrop(*event) || dynamic_cast<const IEditorDropItem*>(event->mimeData()));
+    FDrops->Enter(*event);
 }
 
 void TCustomEditControl::dragMoveEvent(QDragMoveEvent* event) {
-    Answer(*event, AcceptsDrop(*event));
+    FDrops->Move(*event);
 }
 
 void TCustomEditControl::dropEvent(QDropEvent* event) {
-    Answer(*event, AcceptsDrop(*event));
-    if (!event->isAccepted())
-        return;
-    const QMimeData& data = *event->mimeData();
-    const QPoint point = event->position().toPoint();
-    if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
-        return item->Drop(*this, point);
-    // Later, so that the source does not wait while opening them asks questions.
-    if (TStrings files = DraggedFiles(data); !files.empty())
-        return Post(this, [this, files] { OnOpenFiles.Send(files); });
-    if (data.text().isEmpty())
-        return;
-    setFocus();
-    Edit([&](TEkView& view) {
-        const TEdPos pos = PosFromPoint(point);
-        GotoLineCol(view, pos.LineNum, pos.Col, true, true);
-        InsertBlock(view, FromQt(data.text()), ugGroupWithDataChangeAdd);
-        EkEval(view, {TEdOp::FixScreenPos, TEdOp::EndMac});
-    });
+    FDrops->Drop(*event);
 }
 
 }  // namespace tavrin

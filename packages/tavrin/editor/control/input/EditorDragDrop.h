@@ -2,11 +2,29 @@
 
 #include <QMimeData>
 
+class QDropEvent;
+
 #include "base/Interfaces.h"
 
 namespace tavrin {
 
 class TCustomEditControl;
+
+/// What an editor control does with what is dragged over it and dropped on it: text goes in where it is dropped,
+/// files go to OnOpenFiles, and an IEditorDropItem decides for itself. Nothing is taken as a move.
+class TEditorDrops {
+public:
+    explicit TEditorDrops(TCustomEditControl& control) : FControl(control) {}
+
+    void Enter(QDropEvent& event);
+    void Move(QDropEvent& event);
+    void Drop(QDropEvent& event);
+
+private:
+    bool Accepts(const QDropEvent& event) const;
+
+    TCustomEditControl& FControl;
+};
 
 /// The text of a block that is dragged out of an editor. The debugger's views take it as an expression.
 class TEditTextDragObject : public QMimeData {
