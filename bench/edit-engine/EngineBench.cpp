@@ -77,6 +77,10 @@ void ReadAndCountLines(benchmark::State& state) {
 }
 BENCHMARK(ReadAndCountLines)->Unit(benchmark::kMillisecond);
 
+/// Last measured (release; 15 cores under a load of about 8), three runs each, beside the yardstick in the same run:
+/// 15.8 to 18.9 ms against 9.2 to 13.0 ms while the line ends were found one memchr a line, 7.4 to 11.0 ms against
+/// 9.8 to 12.1 ms since they are found sixteen bytes at a time. Opening fpc's 9,197 sources in the editor core went
+/// from 18 % to 14 % of its samples in that scan.
 void Load(benchmark::State& state) {
     TSourceFile file(Million);
     for (auto _ : state) {

@@ -116,6 +116,14 @@ struct TFixture {
     TPlainText Plain;
 };
 
+/// A text whose line ends lie close together, and a CR LF split between any two of its blocks of 32 bytes.
+std::string DenseLineEnds() {
+    std::string text;
+    for (int line = 0; line < 200; ++line)
+        text += std::string(line % 33, 'x') + (line % 4 == 0 ? "\r" : line % 4 == 1 ? "\n" : "\r\n");
+    return text;
+}
+
 TEST(TextStore, KeepsEveryKindOfText) {
     const std::string texts[] = {"",
                                  "no line end",
@@ -126,6 +134,8 @@ TEST(TextStore, KeepsEveryKindOfText) {
                                  "\r\r\n\n\r",
                                  ManyLines(1500),
                                  ManyLines(1500, false),
+                                 DenseLineEnds(),
+                                 DenseLineEnds() + "\r",
                                  ManyLines(3) + std::string(70'000, 'x'),
                                  std::string(70'000, 'x') + "\n" + ManyLines(600)};
     for (const std::string& text : texts) {

@@ -1,6 +1,11 @@
 #include "edit-engine/text/TextStore.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/Errors.h"
 
@@ -81,18 +86,31 @@ void TTextStore::TChunk::Compact() {
     }
 }
 
-/// Adds the end of each line that ends in the text, which starts at `base`.
+/// Adds the end of each line that ends in the text, which starts at `base`. Every byte that is loaded passes here, so
+/// it looks at many at a time for the bytes that can end a line.
 void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<uint32_t>& ends) {
-    size_t lf = text.find('\n'), cr = text.find('\r');
-    for (size_t at; (at = std::min(lf, cr)) != text.npos;) {
-        auto style = at == lf ? TLineBreakStyle::LF : lf == cr + 1 ? TLineBreakStyle::CRLF : TLineBreakStyle::CR;
-        size_t end = at + LineBreakText(style).size();
-        ends.push_back(static_cast<uint32_t>(base + end));
-        if (lf < end)
-            lf = text.find('\n', end);
-        if (cr < end)
-            cr = text.find('\r', end);
+    const char* const data = text.data();
+    const size_t size = text.size();
+    // A CR ends a line unless an LF follows, which ends it instead.
+    const auto take = [&](size_t at) {
+        if (data[at] == '\n' || at + 1 == size || data[at + 1] != '\n')
+            ends.push_back(static_cast<uint32_t>(base + at + 1));
+    };
+    size_t start = 0;
+#if defined(__SSE2__)
+    constexpr size_t Width = 16;
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; start + Width <= size; start += Width) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+        for (auto found = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+             found != 0; found &= found - 1)
+            take(start + std::countr_zero(found));
     }
+#endif
+    for (; start < size; ++start)
+        if (data[start] == '\n' || data[start] == '\r')
+            take(start);
 }
 
 /// Adds the lines of a span of any size as chunks of the proper size. Unless it takes `all`, it leaves a last piece
