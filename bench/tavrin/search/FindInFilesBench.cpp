@@ -115,6 +115,11 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // Over the sources of fpc's own library, as installed, against grep and rg on the same files. Both read every file
 // but the binary ones, as we do; grep on one core, rg on as many threads as ours. "vs_grep" and "vs_rg" are our times
 // over theirs.
+//
+// Last measured (release; 15 cores under a load of 8 to 44; five searches each, the peers in the same run, six runs):
+// a literal 1.18 to 1.56 times rg (39 to 197 ms), a word without case 0.92 to 1.08 times, the regular expression 1.01
+// to 2.01 times, 1.4 in the three runs under the lightest load; 0.09 to 0.64 times grep. Our workers spent about the
+// processor time that rg's did, most of it in the system's reads for both; a search over one file costs 2.7 ms.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
@@ -201,6 +206,18 @@ BENCHMARK_CAPTURE(FindInFpcSources, RegularExpression,
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+/// What a search costs beyond its files: over a folder of one file, of one line that matches.
+void FindInAFolderOfOneFile(benchmark::State& state) {
+    StartApplication();
+    const TTempDirectory folder;
+    WriteFile(folder / "Unit1.pas", "RecalculateTotals");
+    for (auto _ : state)
+        Search("RecalculateTotals", {}, folder.Path());
+    DoneFileFind();
+    DoneMsgLines();
+}
+BENCHMARK(FindInAFolderOfOneFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin
