@@ -113,6 +113,10 @@ double Percentile95(const std::vector<double>& values) {
 
 /// The list after "." in a main unit of so many lines, with every unit already read: the cost of each key that opens
 /// it. Each repetition is one request, so that the statistics over them are those of single requests.
+///
+/// Last measured at 76,000 lines (release; 15 cores under a load of about 40): warm, 0.57 ms at the median and 0.89 ms
+/// at the 90th percentile; after typing a dot in a routine, 5.6 ms and 9.8 ms; the first list after opening, 7.4 ms.
+/// The limits are 30 ms warm at the 90th percentile and 60 ms for the first list.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];

@@ -11,6 +11,10 @@
 // together: 115 ms over them, where 100 ms is the limit (1.56 times fpc and the program started by hand, which shows
 // its window in 28 ms). Of the IDE's figure: its build 2,439 ms, from the build's end to the launch 0.9 ms, from the
 // launch to gdb's process 10 ms, and from there to the window 1,123 ms.
+//
+// Again (15 cores under a load of about 40): 3,801 ms against fpc's 2,363 ms and bare gdb's 1,231 ms, 207 ms over
+// them. The IDE's build of the last run took 1,856 ms, less than plain fpc; its gdb, from the process to the window,
+// 1,391 ms, 160 ms more than the bare one, where the rest lies.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

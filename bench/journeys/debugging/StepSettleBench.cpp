@@ -1,6 +1,9 @@
 // A step over a line in the real window: from the F8 key to the window's first paint and to its last one, once the
 // program has stopped again and every debugger window has caught up. The IDE runs offscreen; each paint that any of
 // its windows receives counts.
+//
+// Last measured (release; 15 cores under a load of about 44; 30 steps): the first paint 1.9 ms after the key, settled
+// after 5.1 ms at the median and 13.2 ms at the longest, where 10 ms is the limit.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -47,7 +47,9 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
     }
 }
 
-/// "vs_cat" is our time over that of cat on the same files, which it writes to /dev/null.
+/// "vs_cat" is our time over that of cat on the same files, which it writes to /dev/null. Last measured (release; 15
+/// cores under a load of 8 to 10, five runs each): 1.27 to 1.66 times cat before the text store found line ends
+/// sixteen bytes at a time, 1.13 to 1.55 after, 31 to 40 us a file; cat's own time varies more than ours.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");
