@@ -6,7 +6,7 @@ unit PagewellApp;
 interface
 
 uses
-  SysUtils, Classes, HTTPApp, HTTPProd, ReqMulti, SiteComp, WebModu, WebDisp, PagewellServer;
+  SysUtils, Classes, HTTPApp, HTTPProd, ReqMulti, SiteComp, WebModu, WebDisp, WebScriptAS, PagewellServer;
 
 type
   TWebApplication = class(TComponent)
@@ -16,6 +16,7 @@ type
     FAppModule: TWebModuleBase;
     procedure ServeRequest(Request: TWebRequest; Response: TWebResponse);
     procedure Answer(Services: TWebAppComponents; Request: TWebRequest; Response: TWebResponse);
+    procedure RunScript(Run: TThreadMethod);
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -41,6 +42,8 @@ end;
 
 destructor TWebApplication.Destroy;
 begin
+  if Assigned(ActiveScriptEngine) and (TMethod(ActiveScriptEngine.Runner).Data = Pointer(Self)) then
+    ActiveScriptEngine.Runner := nil;
   FServer.Free;
   inherited Destroy;
 end;
@@ -121,7 +124,39 @@ begin
   Response.Content := '<html><body>There is no page ' + HTMLEncode(Request.PathInfo) + '.</body></html>';
 end;
 
-{ Runs on the client's thread, never on two at once. }
+{ A page's script runs while other requests are answered: they may set the application module's request and the
+  current session and user list to theirs, so the script's request takes its own back after. A page module other
+  than the application module is the request's own while it is taken (WebModu). }
+procedure TWebApplication.RunScript(Run: TThreadMethod);
+var
+  Session: TAbstractWebSession;
+  Users: IWebUserList;
+  Request: TWebRequest;
+  Response: TWebResponse;
+begin
+  Session := CurrentSession;
+  Users := CurrentUserList;
+  Request := nil;
+  Response := nil;
+  if Assigned(FAppModule) then
+  begin
+    Request := FAppModule.Request;
+    Response := FAppModule.Response;
+  end;
+  try
+    FServer.RunOutsideTurn(Run);
+  finally
+    CurrentSession := Session;
+    CurrentUserList := Users;
+    if Assigned(FAppModule) then
+    begin
+      FAppModule.Request := Request;
+      FAppModule.Response := Response;
+    end;
+  end;
+end;
+
+{ Runs on the client's thread, never on two at once but for their pages' scripts. }
 procedure TWebApplication.ServeRequest(Request: TWebRequest; Response: TWebResponse);
 begin
   if Pos('multipart/form-data', LowerCase(Request.ContentType)) = 1 then
@@ -137,6 +172,7 @@ begin
     if (WebRequestHandler[I].CreateMode = crAlways) and (WebRequestHandler[I].CacheMode = caCache) then
       WebRequestHandler[I].ReleaseModule(WebRequestHandler[I].GetModule);
   FServer := TPagewellServer.Create('127.0.0.1', FPort, ServeRequest);
+  ActiveScriptEngine.Runner := RunScript;
   WriteLn('Listening on http://127.0.0.1:', FPort, '/');
   Flush(Output);
   FServer.Run;

@@ -1,6 +1,6 @@
 { The HTTP server of a web application. Each client is read on a thread of its own, so that one that is slow, or
-  sends nothing, keeps no other waiting; requests are answered one at a time, since modules are not shared between
-  threads. A request's head is read in blocks and searched for its end only where new bytes came, so reading takes
+  sends nothing, keeps no other waiting; requests take turns with the application's modules, which are shared, but a
+  request that waits on something of its own (a page's script) gives up its turn for that time (RunOutsideTurn). A request's head is read in blocks and searched for its end only where new bytes came, so reading takes
   time linear in its size; a head of more than MaxHeaderSize bytes, a body of more than MaxContentLength bytes (known
   from its Content-Length before any of it is read) and a client that does not finish its request within the time
   limits each get a clear 4xx answer. Every answer closes its connection. }
@@ -24,7 +24,8 @@ const
   MaxClients = 256;
 
 type
-  { Answers one request; what it raises becomes a 500 answer. Called by one thread at a time. }
+  { Answers one request; what it raises becomes a 500 answer. Called by one thread at a time, but for what it runs
+    through RunOutsideTurn. }
   TWebRequestHandler = procedure(Request: TWebRequest; Response: TWebResponse) of object;
 
   EHTTPRequestError = class(Exception)
@@ -59,6 +60,9 @@ type
     { Accepts clients until Stop; each is served on a thread of its own. }
     procedure Run;
     procedure Stop;
+    { Runs Call while other requests take their turns, then waits for the turn again; in place on a thread that
+      answers no request. What the request shares with others may have changed meanwhile. }
+    procedure RunOutsideTurn(Call: TThreadMethod);
     property Port: Word read GetPort;
   end;
 
@@ -245,6 +249,10 @@ begin
     Result := Result + Response.Content;
 end;
 
+threadvar
+  { Whether this thread answers a request and holds the turn to do so. }
+  HoldsTurn: Boolean;
+
 { TPagewellServer }
 
 constructor TPagewellServer.Create(const Address: string; APort: Word; Handler: TWebRequestHandler);
@@ -287,6 +295,23 @@ procedure TPagewellServer.Stop;
 begin
   FStopping := True;
   FServer.StopAccepting(True);
+end;
+
+procedure TPagewellServer.RunOutsideTurn(Call: TThreadMethod);
+begin
+  if not HoldsTurn then
+  begin
+    Call;
+    Exit;
+  end;
+  HoldsTurn := False;
+  LeaveCriticalSection(FHandling);
+  try
+    Call;
+  finally
+    EnterCriticalSection(FHandling);
+    HoldsTurn := True;
+  end;
 end;
 
 procedure TPagewellServer.Connected(Sender: TObject; Data: TSocketStream);
@@ -469,6 +494,7 @@ begin
     Response := TWebResponse.Create;
     try
       EnterCriticalSection(FOwner.FHandling);
+      HoldsTurn := True;
       try
         try
           FOwner.FHandler(Request, Response);
@@ -481,6 +507,7 @@ begin
           end;
         end;
       finally
+        HoldsTurn := False;
         LeaveCriticalSection(FOwner.FHandling);
       end;
       Answer(Response, Request.MethodType <> mtHead);

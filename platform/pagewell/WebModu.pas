@@ -113,13 +113,17 @@ type
 
   TWebModuleClass = class of TWebModuleBase;
 
-  { Makes the modules of one class: at once or when first asked, kept or made anew for each request. }
+  { Makes the modules of one class: at once or when first asked, kept or made anew for each request. A module is
+    the request's own from GetModule to ReleaseModule: while the kept one is taken, another request gets one made for
+    it alone. The application module is the exception: there is one, which every request shares. Called by one
+    request at a time. }
   TBaseWebModuleFactory = class
   private
     FModuleClass: TWebModuleClass;
     FCreateMode: TWebModuleCreateMode;
     FCacheMode: TWebModuleCacheMode;
     FCached: TWebModuleBase;
+    FCachedTaken: Boolean;
   public
     constructor Create(AModuleClass: TComponentClass; ACreateMode: TWebModuleCreateMode;
       ACacheMode: TWebModuleCacheMode);
@@ -390,20 +394,28 @@ end;
 
 function TBaseWebModuleFactory.GetModule: TWebModuleBase;
 begin
-  if Assigned(FCached) then
+  if Assigned(FCached) and (not FCachedTaken or IsAppModule) then
+  begin
+    FCachedTaken := True;
     Exit(FCached);
+  end;
   Result := TWebModuleBase(FModuleClass.NewInstance);
   Result.FFactory := Self;
   Result.Create(nil);
-  if FCacheMode = caCache then
+  if (FCacheMode = caCache) and (FCached = nil) then
+  begin
     FCached := Result;
+    FCachedTaken := True;
+  end;
 end;
 
 procedure TBaseWebModuleFactory.ReleaseModule(Module: TWebModuleBase);
 begin
   Module.Request := nil;
   Module.Response := nil;
-  if Module <> FCached then
+  if Module = FCached then
+    FCachedTaken := False
+  else
     Module.Free;
 end;
 

@@ -38,12 +38,17 @@ type
       TimeoutSeconds: Integer): string;
   end;
 
-  { The one engine object of the program; the site class says where scripts report. }
+  { Runs a script's call: the program's server answers other requests while it runs, and gives the request that ran
+    it its state back after. }
+  TScriptRunner = procedure(Run: TThreadMethod) of object;
+
+  { The one engine object of the program; the site class says where scripts report. Any thread may render. }
   TActiveScriptEngine = class
   private
     FScriptSiteClass: TScriptSiteClass;
     FEngine: IWebScriptEngine;
     FScriptTimeout: Integer;
+    FRunner: TScriptRunner;
   public
     constructor Create;
     { Language: the producer's script engine; empty takes the installed one. Raises when no engine of that
@@ -54,6 +59,8 @@ type
     { Seconds after which a script is stopped, 10 unless the program sets another; below 1 a script runs until it
       ends, or until it takes more memory than the engine allows. }
     property ScriptTimeout: Integer read FScriptTimeout write FScriptTimeout;
+    { Where a script runs; unset, it runs in place. }
+    property Runner: TScriptRunner read FRunner write FRunner;
   end;
 
 { Whether the template holds any script at all. }
@@ -81,6 +88,19 @@ type
   TRenderCall = function(Template: PAnsiChar; TemplateLength: SizeUInt; Names, Values: PPAnsiChar; Count: Integer;
     TimeoutSeconds, MemoryLimitMB: Integer; out Text: PAnsiChar; out TextLength: SizeUInt): Integer; cdecl;
   TFreeCall = procedure(Text: PAnsiChar); cdecl;
+
+  { One render, as a call that a runner can make elsewhere. Whatever it raises is kept for the caller. }
+  TScriptRun = class
+  public
+    Engine: IWebScriptEngine;
+    Template: string;
+    Names, Values: TStrings;
+    Site: TScriptSite;
+    TimeoutSeconds: Integer;
+    Page: string;
+    Failure: Exception;
+    procedure Execute;
+  end;
 
   { The engine of the library, which every program finds in lib/ through its run path. }
   TLibraryScriptEngine = class(TInterfacedObject, IWebScriptEngine)
@@ -212,6 +232,17 @@ begin
   end;
 end;
 
+{ TScriptRun }
+
+procedure TScriptRun.Execute;
+begin
+  try
+    Page := Engine.RenderPage(Template, Names, Values, Site, TimeoutSeconds);
+  except
+    Failure := Exception(AcquireExceptionObject);
+  end;
+end;
+
 { TActiveScriptEngine }
 
 constructor TActiveScriptEngine.Create;
@@ -224,18 +255,35 @@ end;
 
 function TActiveScriptEngine.RenderPage(const Template, Language: string; Names, Values: TStrings): string;
 var
-  Site: TScriptSite;
+  Run: TScriptRun;
+  Failure: Exception;
 begin
   if FEngine = nil then
     raise EScriptError.Create('No script engine is installed');
   if (Language <> '') and not SameText(Language, FEngine.LanguageName) then
     raise EScriptError.CreateFmt('The page''s script is in %s, and no engine of that language is installed; ' +
       'there is one of %s', [Language, FEngine.LanguageName]);
-  Site := FScriptSiteClass.Create;
+  Run := TScriptRun.Create;
   try
-    Result := FEngine.RenderPage(Template, Names, Values, Site, FScriptTimeout);
+    Run.Engine := FEngine;
+    Run.Template := Template;
+    Run.Names := Names;
+    Run.Values := Values;
+    Run.TimeoutSeconds := FScriptTimeout;
+    Run.Site := FScriptSiteClass.Create;
+    if Assigned(FRunner) then
+      FRunner(Run.Execute)
+    else
+      Run.Execute;
+    Failure := Run.Failure;
+    Run.Failure := nil;
+    if Assigned(Failure) then
+      raise Failure;
+    Result := Run.Page;
   finally
-    Site.Free;
+    Run.Site.Free;
+    Run.Failure.Free;
+    Run.Free;
   end;
 end;
 

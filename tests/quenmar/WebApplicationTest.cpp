@@ -4,6 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "base/Environment.h"
@@ -320,6 +325,78 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     EXPECT_THAT(Get(port, "/"), HasSubstr("The script was stopped: it took more than 256 MB of memory"));
     WriteFile(folder / "Unit1.html", "<html><body><%= 6 * 7 %></body></html>");
     EXPECT_THAT(Get(port, "/"), HasSubstr("<html><body>42"));
+    server->Kill();
+}
+
+/// The processor time that the process has spent in its own code, in clock ticks.
+long UserTicks(int process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // After the command's ")" come its state and ten more fields, then the user time.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 12; ++i)
+        fields >> field;
+    return std::atol(field.c_str());
+}
+
+// While one request's script loops until its time-out, the others are answered at once: pages with scripts and
+// without, another request of the same page among them, since a page module is a request's own while it answers.
+TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
+    InitSiteSources();
+    TTempDirectory folder;
+    WriteApplication(folder.Path(), "Shop");
+    const TWebModuleOptions slow{.Personality = sSarvikPersonality, .Names = {"Unit2", "Slow", "Unit2.pas"}};
+    auto second = New<TWebPageModuleCreator>(slow, TWebPageOptions{.Producer = {.ComponentClass = "TPageProducer"},
+                                                                   .TemplateText = "<p></p>",
+                                                                   .TemplateFileExt = "html"});
+    WriteFile(folder / "Unit2.pas", second->NewImplSource("Unit2", "Slow", "WebPageModule")->GetSource());
+    WriteFile(folder / "Unit2.sfm", second->NewFormFile("Slow", "WebPageModule")->GetSource());
+    const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
+    WriteFile(folder / "Site.dpr",
+              ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, WebScriptAS, Unit1, Unit2;"),
+                         "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 3;"));
+    DoneSiteSources();
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    WriteFile(folder / "Unit1.html", "<html><h1><#PageName></h1></html>");
+    WriteFile(folder / "Unit2.html", "<p><% while (true) {} %></p>");
+
+    const int port = FreePort();
+    std::string output;
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    const int looping = Connected(port);
+    ASSERT_GE(looping, 0);
+    const long before = UserTicks(server->Id());
+    const std::string request = "GET /Slow HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(write(looping, request.data(), request.size()), ssize_t(request.size()));
+    // The script runs once the server spends a fifth of a second of its own processor time on it.
+    const auto begun = std::chrono::steady_clock::now();
+    while (UserTicks(server->Id()) < before + sysconf(_SC_CLK_TCK) / 5 &&
+           std::chrono::steady_clock::now() - begun < std::chrono::seconds(2))
+        std::this_thread::yield();
+    ASSERT_TRUE(StillHeld(looping));
+
+    // The template is read on each request: the looping one has its own already.
+    WriteFile(folder / "Unit2.html", "<p>quick <%= 6 * 7 %></p>");
+    const struct {
+        std::string_view path, expected;
+    } others[] = {{"/", "<h1>Home</h1>"}, {"/Slow", "<p>quick 42</p>"}, {"/Home", "<h1>Home</h1>"},
+                  {"/Slow", "<p>quick 42</p>"}, {"/Nowhere", "There is no page"}};
+    for (const auto& [path, expected] : others) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string answer = Get(port, path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << path;
+        EXPECT_THAT(answer, HasSubstr(expected)) << path;
+    }
+    EXPECT_TRUE(StillHeld(looping)) << "the looping script ended before the others were answered";
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(looping, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(looping);
+    EXPECT_THAT(answer, AllOf(StartsWith("HTTP/1.1 500"), HasSubstr("Script execution timed out after 3 seconds")));
     server->Kill();
 }
 
