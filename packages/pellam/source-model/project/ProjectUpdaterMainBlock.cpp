@@ -35,7 +35,10 @@ void TPascalProjectUpdater::SetModuleName(std::string_view name) {
 }
 
 TModuleTarget TPascalProjectUpdater::GetModuleTarget() {
-    return IsValid() || FProjectMgr->ParseHeader() ? FProjectMgr->ModuleTarget() : TModuleTarget::Unknown;
+    // Until the project has its options, such as while they are being made, its header answers: a parse then
+    // would read the source's directives and resource file into nothing, and count as read all the same.
+    const bool parse = FProjectMgr->Options() || FProjectMgr->IsParsed();
+    return (parse && IsValid()) || FProjectMgr->ParseHeader() ? FProjectMgr->ModuleTarget() : TModuleTarget::Unknown;
 }
 
 int TPascalProjectUpdater::PlaceAfterUses() {
