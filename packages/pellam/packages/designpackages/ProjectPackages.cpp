@@ -1,6 +1,7 @@
 #include "pellam/packages/designpackages/ProjectPackages.h"
 
 #include <map>
+#include <utility>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,6 +61,10 @@ void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
     }
 }
 
+/// Whether the first of the packages loaded one at a time made the modules dormant, which the list's load that ends
+/// them then leaves to it.
+bool ModulesDormantForNextLoads = false;
+
 /// Dependents first: each package follows those of its RequiredBy that go too.
 void CollectUnneeded(const Ref<TDesignPackage>& package, std::vector<Ref<TDesignPackage>>& collected) {
     const auto unneeded = [](const TDesignPackage& each) {
@@ -106,7 +111,8 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     // The design library is built once, of what the project keeps; declared first, so that it ends last.
     const TDesignLibraryUpdate libraryUpdate;
     auto update = Updating(Packages());
-    if (MainProjectGroup().GetItemCount() == 0)
+    // Once the loads one at a time made them dormant, what opened since stays as the user left it.
+    if (!std::exchange(ModulesDormantForNextLoads, false) && MainProjectGroup().GetItemCount() == 0)
         MakeComponentsDormant(true);
     const TPaletteUpdate paletteUpdate;
     for (const auto& package : Packages().Items())
@@ -157,6 +163,11 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
         if (list.IsDisabled(index) || Packages().FindPackage(ExtractFileName(file)) || FailedAsItStands(file))
             continue;
         try {
+            // As the whole list's load does before its first package, but only once for all those loaded alone.
+            if (!ModulesDormantForNextLoads && MainProjectGroup().GetItemCount() == 0) {
+                MakeComponentsDormant(true);
+                ModulesDormantForNextLoads = true;
+            }
             LoadDesignPackage(file);
             return true;
         } catch (...) {
