@@ -340,6 +340,8 @@ void TToolForm::Modified() {
 
 void TToolForm::BeginUpdate() {
     if (FUpdateCount == 0) {
+        // The items change beneath the search, which the user typed and sees again over the new ones.
+        FFilterInUpdate = FCurrentFilter.empty() ? QString() : FFilterEdit->text();
         RemoveCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
@@ -364,6 +366,11 @@ void TToolForm::EndUpdate() {
     if (FCurrentLayout->GetDirty())
         UpdateLayout();
     FEndingUpdate = false;
+    if (const QString text = std::exchange(FFilterInUpdate, {}); !text.isEmpty()) {
+        SetCurrentFilter(LowerCase(FromQt(text)));
+        FFilterEdit->setText(text);
+        FFilterEdit->setCursorPosition(text.size());
+    }
 }
 
 void TToolForm::ForgetButtons() {

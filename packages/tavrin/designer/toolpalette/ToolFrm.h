@@ -196,6 +196,8 @@ private:
     std::string FLastPaletteState;
     bool FLoading = false;
     std::string FCurrentFilter;
+    /// The search box's text as an update began, whose search the palette shows again once it ends.
+    QString FFilterInUpdate;
     bool FSettingFilter = false;
     bool FRestoreNotShowingCaptions = false;
     QElapsedTimer FLastClickTime;
