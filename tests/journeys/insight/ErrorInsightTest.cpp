@@ -432,6 +432,25 @@ TEST_F(ErrorInsight, WhatSystemAndTheUsedUnitsDeclareChoosesTheBranchAndTextAfte
     });
 }
 
+TEST_F(ErrorInsight, WhatAUnitOfTheProjectDeclaresChoosesTheBranch) {
+    // fpc 3.2.2 compiles Project1 so: Unit2 declares TThing, so Unit1 skips the {$ELSE}.
+    Write("Project1.lpr", "program Project1;\n\nuses Unit1, Unit2;\n\nbegin\nend.\n");
+    Write("Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
+    constexpr std::string_view Source =
+        "unit Unit1;\n\ninterface\n\nuses Unit2;\n\nvar\n{$IF declared(TThing)}\n  Thing: TThing; !!\n{$ELSE}\n"
+        "  Thing: Integer; !!\n{$ENDIF}\n\nimplementation\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        // Once Unit2 has been read beside Unit1, the branch that fpc compiles is checked, and only that one.
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(9, "Illegal character '!'")));
+        Editor().GotoLine(9);
+        Press("End BackSpace BackSpace BackSpace");
+        WaitFor([] { return Marks().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <thread>
 
+#include "base/DateTime.h"
+#include "base/Files.h"
+#include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 
 namespace pellam {
 namespace {
@@ -19,6 +24,64 @@ TEST(CompiledUnits, TheCompilersOwnUnitsReachCodeInsightWhileThePersonalityIsLoa
     EXPECT_TRUE(classes->Interface.Find("TStringList"));
     DoneCompiledUnits();
     EXPECT_FALSE(ormic::insight::DefaultCompiledUnitSource());
+}
+
+/// What `fileName`'s conditions learn that `unitName` declares, once its names have come.
+std::shared_ptr<const TTextSet> NamesOnceRead(std::string_view unitName, const std::string& fileName) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto names = UnitNamesOf(unitName, fileName);
+    while (!names && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ProcessPostedCalls();
+        names = UnitNamesOf(unitName, fileName);
+    }
+    return names;
+}
+
+TEST(CompiledUnits, ConditionsKnowWhatTheUnitsBesideTheSourceDeclareAndOnlyThoseOfItsFolder) {
+    InitCompiledUnits();
+    const TTempDirectory folder;
+    ForceDirectories(folder / "other");
+    int arrived = 0;
+    const auto told = UnitNamesArrived().Add([&arrived] { ++arrived; });
+    WriteFile(folder / "Unit2.pas",
+              "unit Unit2;\ninterface\ntype\n  TThing = class end;\n  TShade = (shLight, shDark);\n"
+              "procedure Paint;\nimplementation\nprocedure Hidden; begin end;\nprocedure Paint; begin end;\nend.\n");
+    WriteFile(folder / "other/unit2.pp", "unit Unit2;\ninterface\nvar Other: Integer;\nimplementation\nend.\n");
+    const std::string unit1 = folder / "Unit1.pas", elsewhere = folder / "other/Unit3.pas";
+    const struct {
+        std::string_view Unit;
+        std::string File;
+        std::vector<std::string> Declared, Not;
+    } cases[] = {
+        {"Unit2", unit1, {"TThing", "shDark", "Paint"}, {"Hidden", "Other"}},
+        // Another folder's unit of the same name, which its file spells in lower case.
+        {"UNIT2", elsewhere, {"Other"}, {"TThing"}},
+        // Without a source beside the file, the compiler's own unit.
+        {"SysUtils", unit1, {"FreeAndNil", "Exception"}, {"TThing"}},
+    };
+    for (const auto& [unit, file, declared, absent] : cases) {
+        const auto names = NamesOnceRead(unit, file);
+        ASSERT_TRUE(names) << unit;
+        for (const auto& name : declared)
+            EXPECT_TRUE(names->contains(name)) << unit << " " << name;
+        for (const auto& name : absent)
+            EXPECT_FALSE(names->contains(name)) << unit << " " << name;
+    }
+    // The sources were read aside, and the scans that asked meanwhile were told.
+    EXPECT_GE(arrived, 2);
+
+    // A changed source is read again.
+    const TTimeStamp before = FileAge(folder / "Unit2.pas");
+    WriteFile(folder / "Unit2.pas", "unit Unit2;\ninterface\nvar Later: Integer;\nimplementation\nend.\n");
+    FileSetAge(folder / "Unit2.pas", before + NanosecondsPerSecond);
+    EXPECT_FALSE(UnitNamesOf("Unit2", unit1));
+    const auto changed = NamesOnceRead("Unit2", unit1);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->contains("Later"));
+    EXPECT_FALSE(changed->contains("TThing"));
+    UnitNamesArrived().Remove(told);
+    DoneCompiledUnits();
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(UnitModelParse, ReadsWhatCallersAskOfAParseBesideTheDeclarations) {
 /// an as cast, on the model that the unit's own parse gives.
 TEST(UnitModelParse, ReadsTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
     auto read = std::make_shared<bool>(false);
-    SetUnitNamesFinder([read](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+    SetUnitNamesFinder([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
         if (!SameText(unit, "Later"))
             return std::make_shared<const TTextSet>();
         return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;

@@ -58,7 +58,7 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
 
 TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
     auto read = std::make_shared<bool>(false);
-    SetUnitNamesFinder([read](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+    SetUnitNamesFinder([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
         if (!SameText(unit, "Later"))
             return std::make_shared<const TTextSet>();
         return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;

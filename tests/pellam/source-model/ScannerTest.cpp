@@ -148,7 +148,7 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
 /// Compiled units as a finder of their names tells them: Later's are still being read.
 struct TFakeUnitNames {
     TFakeUnitNames() {
-        SetUnitNamesFinder([](std::string_view unit) -> std::shared_ptr<const TTextSet> {
+        SetUnitNamesFinder([](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
             if (SameText(unit, "Later"))
                 return nullptr;
             const TTextMap<TTextSet> known{

@@ -1,83 +1,216 @@
 #include "pellam/personality/compiler/CompiledUnits.h"
 
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "pellam/source-model/semantics/ParsedUnit.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
 namespace {
 
 using namespace ormic::insight;
 
-/// What compiled units declare, for the conditions of every scan: asked of the compiled units on the main thread,
-/// which never waits for them, and kept for the session.
+constexpr std::string_view UnitExtensions[] = {".pas", ".pp", ".p"};
+
+/// The names that a unit's interface declares, with the values of its enumerations.
+std::shared_ptr<const TTextSet> NamesOf(const TCodeUnit* unit) {
+    auto names = std::make_shared<TTextSet>();
+    if (unit)
+        for (const TCodeSymbol& symbol : unit->Interface.Symbols) {
+            names->insert(symbol.Name);
+            if (symbol.IsType() && symbol.Definition && symbol.Definition->Kind == TTypeKind::Enumeration)
+                for (const TCodeSymbol& value : symbol.Definition->Members)
+                    names->insert(value.Name);
+        }
+    return names;
+}
+
+/// Where the compiler looks for the units that `fileName` uses: beside it, then in the unit folders and the unit
+/// output folder of its project. Main thread.
+std::vector<std::string> UnitFoldersOf(const std::string& fileName) {
+    std::vector<std::string> folders;
+    if (fileName.empty())
+        return folders;
+    folders.push_back(ExtractFilePath(fileName));
+    const Ref<ICustomProject> project = FindProject(fileName, {});
+    const auto configurations = ConfigurationsOf(project);
+    if (!configurations)
+        return folders;
+    const std::string projectFolder = ExtractFilePath(project->GetFileName());
+    TCompilerOptions options(configurations->GetActiveConfiguration());
+    for (const auto& path : {options.Get(opt::UnitDir), options.Get(opt::UnitOutputDir)})
+        for (const auto& part : Split(path, ";"))
+            if (!Trim(part).empty())
+                folders.push_back(ExpandFileName(Trim(part), projectFolder));
+    return folders;
+}
+
+/// The first source of the unit in those folders, as its file spells it; empty for none.
+std::string SourceOf(std::string_view unitName, const std::vector<std::string>& folders) {
+    for (const auto& folder : folders)
+        for (const auto extension : UnitExtensions)
+            for (const std::string& name : {std::string(unitName), LowerCase(unitName)}) {
+                std::string file = JoinPath(folder, name + std::string(extension));
+                if (FileExists(file))
+                    return file;
+            }
+    return {};
+}
+
+/// The text of the open module's buffer; none for a file that is not open. Main thread.
+std::optional<std::string> BufferOf(const std::string& fileName) {
+    const auto modules = Service<IOTAModuleServices>();
+    const auto module = modules ? modules->FindModule(fileName) : nullptr;
+    if (const auto own = module ? Supports<IModule>(dynamic_cast<TObject*>(module.Get())) : nullptr)
+        if (const auto source = own->GetSource())
+            return ReadAllText(*source->GetReader());
+    return std::nullopt;
+}
+
+/// What the units that a source uses declare, for the conditions of every scan: a unit whose source lies beside
+/// that source or in its project's unit folders is read aside, as code insight reads it; one that exists only
+/// compiled is asked of the compiled units on the main thread. Neither is waited for; the names are kept for the
+/// session, those of a source until its file changes.
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
     explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {}
 
     /// Any thread: null while the unit is being read.
-    std::shared_ptr<const TTextSet> Find(std::string_view unitName) {
+    std::shared_ptr<const TTextSet> Find(std::string_view unitName, std::string_view fileName) {
+        // The same unit name may be another unit from another folder.
+        std::string key = Concat({ExtractFilePath(fileName), "\n", LowerCase(unitName)});
         {
             std::scoped_lock lock(FLock);
-            if (const auto known = FNames.find(unitName); known != FNames.end())
-                return known->second;
-            if (!FAsked.emplace(unitName).second)
+            if (const auto known = FNames.find(key); known != FNames.end()) {
+                if (known->second.Source.empty() || FileAge(known->second.Source) == known->second.Age)
+                    return known->second.Names;
+                FNames.erase(known);
+                FAsked.erase(key);
+            }
+            if (!FAsked.emplace(key, TQuestion{std::string(unitName), std::string(fileName)}).second)
                 return nullptr;
         }
         if (IsMainThread())
-            return Ask(std::string(unitName), false);
-        Post(nullptr, [weak = weak_from_this(), name = std::string(unitName)] {
+            return Ask(key, false);
+        Post(nullptr, [weak = weak_from_this(), key] {
             if (const auto self = weak.lock())
-                self->Ask(name, true);
+                self->Ask(key, true);
         });
         return nullptr;
     }
 
     /// On the main thread, when the compiled units have read one that was asked for.
     void UnitRead(const std::string& unitName) {
-        bool asked = false;
+        std::vector<std::string> keys;
         {
             std::scoped_lock lock(FLock);
-            asked = FAsked.contains(unitName) && !FNames.contains(unitName);
+            for (const auto& [key, question] : FAsked)
+                if (SameText(question.UnitName, unitName) && !FNames.contains(key))
+                    keys.push_back(key);
         }
-        if (asked)
-            Ask(unitName, true);
+        for (const auto& key : keys)
+            Ask(key, true);
     }
 
 private:
-    /// Null while the unit is being read; `late` tells the scans that asked before.
-    std::shared_ptr<const TTextSet> Ask(const std::string& unitName, bool late) {
-        // TODO(compiler): the project's own unit folders and its units as source are not asked, so a condition knows
-        // only what the compiler's units declare.
-        const auto unit = FSource->Find(unitName, {});
-        if (!unit && FSource->Reading(unitName))
-            return nullptr;
-        auto names = std::make_shared<TTextSet>();
-        if (unit)
-            for (const TCodeSymbol& symbol : unit->Interface.Symbols) {
-                names->insert(symbol.Name);
-                if (symbol.IsType() && symbol.Definition && symbol.Definition->Kind == TTypeKind::Enumeration)
-                    for (const TCodeSymbol& value : symbol.Definition->Members)
-                        names->insert(value.Name);
-            }
+    struct TQuestion {
+        std::string UnitName, FileName;
+    };
+    struct TKnown {
+        std::shared_ptr<const TTextSet> Names;
+        /// The unit's source and its time when it was read; empty for a compiled unit.
+        std::string Source;
+        TTimeStamp Age{};
+    };
+
+    /// Main thread. Null while the unit is being read; `late` tells the scans that asked before.
+    std::shared_ptr<const TTextSet> Ask(const std::string& key, bool late) {
+        TQuestion question;
         {
             std::scoped_lock lock(FLock);
-            FNames[unitName] = names;
+            const auto asked = FAsked.find(key);
+            if (asked == FAsked.end())
+                return nullptr;
+            question = asked->second;
         }
+        std::vector<std::string> folders;
+        try {
+            folders = UnitFoldersOf(question.FileName);
+        } catch (const std::exception&) {
+            // The project's folders are a help: the compiler's own are still asked.
+        }
+        if (std::string source = SourceOf(question.UnitName, folders); !source.empty()) {
+            ReadAside(key, std::move(source));
+            return nullptr;
+        }
+        std::shared_ptr<const TCodeUnit> unit;
+        try {
+            unit = FSource->Find(question.UnitName, folders);
+        } catch (const std::exception&) {
+            unit = nullptr;
+        }
+        if (!unit && FSource->Reading(question.UnitName))
+            return nullptr;
+        auto names = NamesOf(unit.get());
+        Keep(key, {names, {}, {}});
         if (late)
             UnitNamesArrived().Send();
         return names;
     }
 
+    /// Reads the interface of a unit's source on a thread of its own, from the editor's buffer where it is open.
+    void ReadAside(const std::string& key, std::string source) {
+        std::erase_if(FReaders, [](const auto& reader) { return reader->Finished(); });
+        const TTimeStamp age = FileAge(source);
+        FReaders.push_back(std::make_unique<TWorkerThread>(
+            "unit names", [weak = weak_from_this(), key, source, age, buffer = BufferOf(source)](TWorkerThread&) {
+                std::shared_ptr<const TTextSet> names;
+                try {
+                    const std::string text = buffer ? *buffer : ReadDocumentFile(source);
+                    const semantics::TParsedUnit parsed = semantics::ParseUnitModel(text, source);
+                    names = NamesOf(parsed.Unit.get());
+                } catch (const std::exception&) {
+                    // A source that cannot be read declares nothing, as the compiler would find.
+                    names = NamesOf(nullptr);
+                }
+                Post(nullptr, [weak, key, source, age, names] {
+                    if (const auto self = weak.lock()) {
+                        self->Keep(key, {names, source, age});
+                        UnitNamesArrived().Send();
+                    }
+                });
+            }));
+    }
+
+    void Keep(const std::string& key, TKnown known) {
+        std::scoped_lock lock(FLock);
+        FNames[key] = std::move(known);
+    }
+
     const std::shared_ptr<ICompiledUnitSource> FSource;
     std::mutex FLock;
-    TTextMap<std::shared_ptr<const TTextSet>> FNames;
-    TTextSet FAsked;
+    std::map<std::string, TKnown> FNames;
+    std::map<std::string, TQuestion> FAsked;
+    /// Declared last: each is waited for before what it uses goes.
+    std::vector<std::unique_ptr<TWorkerThread>> FReaders;
 };
 
 std::shared_ptr<TUnitNames> UnitNames;
@@ -92,15 +225,15 @@ void InitCompiledUnits() {
     const auto source = std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options));
     ormic::insight::SetDefaultCompiledUnitSource(source);
 
-    // `{$IF declared(TObject)}` asks what System declares.
+    // `{$IF declared(TObject)}` asks what System declares, `{$IF declared(TThing)}` what the project's Unit2 does.
     UnitNames = std::make_shared<TUnitNames>(source);
     UnitReadHandler = source->Notices()->UnitRead.Add([weak = std::weak_ptr(UnitNames)](const std::string& name) {
         if (const auto names = weak.lock())
             names->UnitRead(name);
     });
-    SetUnitNamesFinder([weak = std::weak_ptr(UnitNames)](std::string_view unitName) {
+    SetUnitNamesFinder([weak = std::weak_ptr(UnitNames)](std::string_view unitName, std::string_view fileName) {
         const auto names = weak.lock();
-        return names ? names->Find(unitName) : std::make_shared<const TTextSet>();
+        return names ? names->Find(unitName, fileName) : std::make_shared<const TTextSet>();
     });
 }
 

@@ -231,14 +231,14 @@ void SetUnitNamesFinder(TFindUnitNames finder) {
     UnitNamesFinder = std::move(finder);
 }
 
-std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName) {
+std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName) {
     TFindUnitNames finder;
     {
         std::scoped_lock lock(UnitNamesLock);
         finder = UnitNamesFinder;
     }
     static const auto none = std::make_shared<const TTextSet>();
-    return finder ? finder(unitName) : none;
+    return finder ? finder(unitName, fileName) : none;
 }
 
 TEvent<>& UnitNamesArrived() {

@@ -85,12 +85,14 @@ struct TProjectDefines {
 using TFindProjectDefines = std::function<std::optional<TProjectDefines>(std::string_view fileName)>;
 void SetProjectDefinesFinder(TFindProjectDefines finder);
 
-/// The names that a compiled unit declares in its interface, for `declared()` in a condition; null while they are
-/// being read, after which `UnitNamesArrived` is sent. Any thread; it never waits.
-using TFindUnitNames = std::function<std::shared_ptr<const TTextSet>(std::string_view unitName)>;
+/// The names that a unit used by `fileName` declares in its interface, for `declared()` in a condition: the unit found
+/// as the compiler finds it from that file, as source or compiled. Null while they are being read, after which
+/// `UnitNamesArrived` is sent. Any thread; it never waits.
+using TFindUnitNames =
+    std::function<std::shared_ptr<const TTextSet>(std::string_view unitName, std::string_view fileName)>;
 void SetUnitNamesFinder(TFindUnitNames finder);
 /// Those of the finder; none for a unit that it does not know, or without a finder.
-std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName);
+std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName = {});
 /// Sent on the main thread when the names of units that were being read have come: a scan that asked for them
 /// meanwhile is to be done again.
 TEvent<>& UnitNamesArrived();

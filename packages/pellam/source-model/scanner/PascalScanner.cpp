@@ -280,8 +280,9 @@ bool TPascalScanner::IsDeclared(std::string_view name) {
     if (IsDefined("FPC_OBJFPC") || IsDefined("FPC_DELPHI") || IsDefined("FPC_DELPHIUNICODE"))
         units.emplace_back("objpas");
     units.insert(units.end(), FUsedUnits.begin(), FUsedUnits.end());
-    auto declares = [this](std::string_view unit, std::string_view member) {
-        const auto names = UnitNamesOf(unit);
+    const std::string fileName = Source() ? Source()->GetFileName() : std::string();
+    auto declares = [&](std::string_view unit, std::string_view member) {
+        const auto names = UnitNamesOf(unit, fileName);
         FAwaitsUnitNames = FAwaitsUnitNames || !names;
         return names && names->contains(member);
     };
