@@ -125,7 +125,8 @@ begin
 end;
 
 { A page's script runs while other requests are answered: they may set the application module's request and the
-  current session and user list to theirs, so the script's request takes its own back after. A page module other
+  current session and user list to theirs, so the script's request takes its own back after; its session is held,
+  so that none of them ends it for good meanwhile. A page module other
   than the application module is the request's own while it is taken (WebModu). }
 procedure TWebApplication.RunScript(Run: TThreadMethod);
 var
@@ -143,9 +144,13 @@ begin
     Request := FAppModule.Request;
     Response := FAppModule.Response;
   end;
+  if Assigned(Session) then
+    Inc(Session.Holders);
   try
     FServer.RunOutsideTurn(Run);
   finally
+    if Assigned(Session) then
+      Dec(Session.Holders);
     CurrentSession := Session;
     CurrentUserList := Users;
     if Assigned(FAppModule) then

@@ -61,6 +61,9 @@ type
   { What an application keeps of one client between its requests. }
   TAbstractWebSession = class
   public
+    { How many requests hold the session while others are answered (their pages' scripts run): until none does,
+      the session stays, even once it has ended. }
+    Holders: Integer;
     function GetValue(const Name: string): string; virtual; abstract;
     procedure SetValue(const Name, Value: string); virtual; abstract;
     function GetTimeoutMinutes: Integer; virtual; abstract;

@@ -334,7 +334,8 @@ begin
   for I := FSessions.Count - 1 downto 0 do
   begin
     Session := TWebSession(FSessions.Objects[I]);
-    if (Session.FTerminated or (GetTickCount64 >= Session.FExpires)) and (Session <> CurrentSession) then
+    if (Session.FTerminated or (GetTickCount64 >= Session.FExpires)) and (Session <> CurrentSession)
+        and (Session.Holders = 0) then
       FSessions.Delete(I);
   end;
 end;
@@ -361,7 +362,8 @@ begin
   FResponse := Response;
   Purge;
   ID := Request.CookieFields.Values[SessionCookie];
-  if (ID <> '') and FSessions.Find(ID, I) then
+  // An ended session that a request still holds is no client's any more.
+  if (ID <> '') and FSessions.Find(ID, I) and not TWebSession(FSessions.Objects[I]).FTerminated then
   begin
     Result := TWebSession(FSessions.Objects[I]);
     Result.Touch;
