@@ -2,6 +2,7 @@
 
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QShowEvent>
 #include <QTextDocument>
 
 #include "base/Scope.h"
@@ -135,12 +136,40 @@ std::string TPropComboBox::Text() const {
 void TPropComboBox::SetText(std::string_view text) {
     setCurrentText(ToQt(text));
     Commit();
+    SelectOnEntry();
+}
+
+void TPropComboBox::SelectOnEntry() {
+    if (!isEditable())
+        return;
+    if (hasFocus())
+        lineEdit()->selectAll();
+    else
+        FSelectOnEntry = true;
 }
 
 bool TPropComboBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && OnGetHintText)
         Guarded([this] { setToolTip(Qt::convertFromPlainText(ToQt(OnGetHintText()))); });
     return QComboBox::event(event);
+}
+
+void TPropComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    // Entering the box selects its text, as a tab does; a click places the caret, and coming back to the window
+    // keeps the selection the user left, unless the box was shown or filled in since.
+    const Qt::FocusReason reason = event->reason();
+    const bool entered = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+                         (reason != Qt::ActiveWindowFocusReason || FSelectOnEntry);
+    FSelectOnEntry = false;
+    if (entered && isEditable())
+        lineEdit()->selectAll();
+}
+
+void TPropComboBox::showEvent(QShowEvent* event) {
+    QComboBox::showEvent(event);
+    if (!event->spontaneous())
+        SelectOnEntry();
 }
 
 void TPropComboBox::focusOutEvent(QFocusEvent* event) {
@@ -224,11 +253,16 @@ void THistoryPropComboBox::ShowList() {
         return;
     const QSignalBlocker quiet(this);
     const QString typed = currentText();
+    // Refilling the list keeps a selected text selected, so that typing still replaces it.
+    const bool selected = !typed.isEmpty() && lineEdit()->selectedText() == typed;
     clear();
     addItems(ToQt(entries));
     setCurrentIndex(findText(typed));
     setEditText(typed);
-    ShowFromStart(*lineEdit());
+    if (selected)
+        lineEdit()->selectAll();
+    else
+        ShowFromStart(*lineEdit());
 }
 
 }  // namespace kiriv

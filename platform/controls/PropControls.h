@@ -89,11 +89,18 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowValue(TPropField& field) override;
     void StoreValue(TPropField& field) override;
+    /// Selects the text when the box takes the focus next, so that typing replaces what was filled in.
+    void SelectOnEntry();
+
+    /// Set when the box is shown or given a text, until it takes the focus.
+    bool FSelectOnEntry = false;
 };
 
 /// An editable box that offers a history list.

@@ -107,6 +107,28 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Press("Ctrl+F5");
         WaitFor([] { return WatchGroups().WatchCount() == 3; });
         EXPECT_EQ(WatchGroups()[0].Watches[2]->Expr, "Count");
+
+        // What the dialog fills in is selected: what the user types replaces it, and Enter keeps it.
+        TypeBefore("Count", "");
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            Type("Total");
+            Press("Return");
+        });
+        Press("Ctrl+F5");
+        WaitFor([] { return WatchGroups().WatchCount() == 4; });
+        EXPECT_EQ(WatchGroups()[0].Watches[3]->Expr, "Total");
+        TypeBefore("Count", "");
+        ExpectDialog("Watch Properties", [](QWidget&) { Press("Return"); });
+        Press("Ctrl+F5");
+        WaitFor([] { return WatchGroups().WatchCount() == 5; });
+        EXPECT_EQ(WatchGroups()[0].Watches[4]->Expr, "Count");
+
+        // So it is in Evaluate/Modify, opened again on another word.
+        TypeBefore("Total", "");
+        Press("Ctrl+F7");
+        WaitFor([&] { return expression() == "Total" && evaluator->Ready(); });
+        Type("Count");
+        EXPECT_EQ(expression(), "Count");
     });
 }
 
