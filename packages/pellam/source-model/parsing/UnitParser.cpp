@@ -394,12 +394,22 @@ void TUnitParser::SkipBodyAfterBrokenHeading() {
 /// model reads a body's declarations again where its scope is asked.
 void TUnitParser::ParseLocalSection() {
     TUnitSymbol declared("");
-    TUnitParser local(FScanner, declared, false, FOnError);
+    // A local declaration still being typed ends where the body begins: that is told as the statements' errors are,
+    // which stop no edit of the unit, and the body is still read.
+    const TOnError onError = [this](const EParseError& error) {
+        const auto token = FScanner.Token();
+        if (token != tk::Begin && token != tk::Asm)
+            return FOnError(error);
+        if (FScanner.OnStatementError)
+            FScanner.OnStatementError(
+                EParseError(Format("Expected ';' but %s found", FScanner.TokenName(token)), FScanner.GetTokenPos()));
+    };
+    TUnitParser local(FScanner, declared, false, onError);
     const int start = FScanner.GetTokenPos();
     try {
         local.ParseStep();
     } catch (const EParseError& error) {
-        FOnError(error);
+        onError(error);
     }
     if (FScanner.GetTokenPos() == start)
         FScanner.NextSymbol();
