@@ -79,9 +79,14 @@ void TFileSearchPool::PassOn() {
         return;
     for (std::string& fileName : FAdded)
         FSlots.push_back({.Result = {.FileName = std::move(fileName)}});
+    // As many workers as the files can keep busy: a worker that wakes to find them taken costs more than the files.
+    const size_t wanted = (FAdded.size() + ClaimedTogether - 1) / ClaimedTogether;
     FAdded.clear();
     lock.unlock();
-    FWorkArrived.notify_all();
+    if (wanted >= FWorkers.size())
+        return FWorkArrived.notify_all();
+    for (size_t woken = 0; woken < wanted; ++woken)
+        FWorkArrived.notify_one();
 }
 
 bool TFileSearchPool::FrontHasNews() const {
