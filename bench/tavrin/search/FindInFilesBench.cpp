@@ -120,6 +120,10 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // a literal 1.18 to 1.56 times rg (39 to 197 ms), a word without case 0.92 to 1.08 times, the regular expression 1.01
 // to 2.01 times, 1.4 in the three runs under the lightest load; 0.09 to 0.64 times grep. Our workers spent about the
 // processor time that rg's did, most of it in the system's reads for both; a search over one file costs 2.7 ms.
+// Since a group of files wakes only the workers it can keep busy (15 cores under a load of 32; the builds before and
+// after in turn, three runs each): a literal 83 to 110 ms, 1.19 to 1.30 times rg, against 103 to 142 ms, 1.07 to 1.70
+// times; the word 1.03 to 1.34 times against 1.20 to 1.37; the regular expression 1.47 to 1.60 against 1.41 to 1.65;
+// over one file 5.2 to 7.0 ms against 5.3 to 8.4 ms, 2.4 ms of it the main thread's.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
