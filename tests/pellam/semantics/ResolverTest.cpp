@@ -2,6 +2,7 @@
 
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "tests/pellam/semantics/ForwardClassSource.h"
 
 namespace pellam::semantics {
 namespace {
@@ -692,28 +693,10 @@ end.
 }
 
 TEST_F(ResolverTest, ACastToAForwardDeclaredClassMeansItsFullDeclaration) {
-    const std::string text = R"(unit Main;
-interface
-type
-  TEngine = class;
-  TCar = class
-    Engine: TEngine;
-  end;
-  TEngine = class(TObject)
-  public
-    procedure Start;
-    Speed: Integer;
-  end;
-implementation
-procedure Run(Instance: TObject; Car: TCar);
-begin
-  TEngine(Instance).Start;
-  (Instance as TEngine).Start;
-  Car.Engine.Start;
-end;
-end.
-)";
-    for (const std::string_view before : {"TEngine(Instance).", "(Instance as TEngine).", "Car.Engine."}) {
+    const std::string text = "unit Main;\ninterface\n" + std::string(ForwardDeclaredEngine) +
+                             "implementation\nprocedure Run(Instance: TObject; Car: TCar);\nbegin\n" +
+                             std::string(EngineReachedThreeWays) + "end;\nend.\n";
+    for (const std::string_view before : BeforeTheEnginesMembers) {
         SCOPED_TRACE(before);
         std::string marked = text;
         marked.insert(text.find(before) + before.size(), "‹›");

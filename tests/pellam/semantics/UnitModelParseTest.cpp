@@ -6,6 +6,7 @@
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "tests/pellam/semantics/ForwardClassSource.h"
 
 namespace pellam::semantics {
 namespace {
@@ -80,30 +81,10 @@ TEST(UnitModelParse, ReadsTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) 
 }
 
 TEST(UnitModelParse, ACastToAForwardDeclaredClassListsTheMembersOfItsBody) {
-    const std::string text = R"(program Cars;
-type
-  TEngine = class;
-  TCar = class
-    Engine: TEngine;
-  end;
-  TEngine = class(TObject)
-  public
-    procedure Start;
-    Speed: Integer;
-  end;
-procedure TEngine.Start;
-begin
-end;
-var
-  Instance: TObject;
-  Car: TCar;
-begin
-  TEngine(Instance).Start;
-  (Instance as TEngine).Start;
-  Car.Engine.Start;
-end.
-)";
-    for (const std::string_view before : {"TEngine(Instance).", "(Instance as TEngine).", "Car.Engine."}) {
+    const std::string text = "program Cars;\n" + std::string(ForwardDeclaredEngine) +
+                             "procedure TEngine.Start;\nbegin\nend;\nvar\n  Instance: TObject;\n  Car: TCar;\nbegin\n" +
+                             std::string(EngineReachedThreeWays) + "end.\n";
+    for (const std::string_view before : BeforeTheEnginesMembers) {
         SCOPED_TRACE(before);
         TResolver resolver(ParseUnitModel(text, "cars.pas"), [](std::string_view) { return nullptr; });
         const auto answer = resolver.At(int(text.find(before) + before.size()));
