@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <span>
+
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "tests/pellam/semantics/ForwardClassSource.h"
@@ -69,6 +71,13 @@ implementation
 end.
 )";
 
+/// A body for a unit's head with "‹›" after a dot, and names that the members there include and lack.
+struct TMemberCase {
+    std::string_view Name;
+    std::string_view Body;
+    std::vector<std::string> Listed, NotListed;
+};
+
 /// Units by name, each parsed from its text; the one asked about has "‹›" at the position.
 class ResolverTest : public testing::Test {
 protected:
@@ -91,6 +100,19 @@ protected:
         text.erase(at, std::string_view("‹›").size());
         FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
         return FResolver->At(int(at));
+    }
+
+    /// Each body after the head asks for the members after its dot.
+    void ExpectMembers(std::string_view head, std::span<const TMemberCase> cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const auto answer = Ask(std::string(head) + std::string(c.Body));
+            EXPECT_EQ(answer.Kind, TPositionKind::Member);
+            const auto names = Names(answer.Symbols);
+            EXPECT_THAT(names, IsSupersetOf(c.Listed));
+            for (const auto& name : c.NotListed)
+                EXPECT_THAT(names, Not(Contains(name)));
+        }
     }
 
     static std::vector<std::string> Names(const std::vector<const TCodeSymbol*>& symbols) {
@@ -125,12 +147,6 @@ type
   end;
 implementation
 )";
-
-struct TMemberCase {
-    std::string_view Name;
-    std::string_view Body;
-    std::vector<std::string> Listed, NotListed;
-};
 
 TEST_F(ResolverTest, MembersAfterADot) {
     const TMemberCase cases[] = {
@@ -209,15 +225,7 @@ TEST_F(ResolverTest, MembersAfterADot) {
          {"Sort", "Sorted", "Add"},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto answer = Ask(std::string(Head) + std::string(c.Body));
-        EXPECT_EQ(answer.Kind, TPositionKind::Member);
-        const auto names = Names(answer.Symbols);
-        EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed)
-            EXPECT_THAT(names, Not(Contains(name)));
-    }
+    ExpectMembers(Head, cases);
 }
 
 constexpr std::string_view FeaturesHead = R"(unit Main;
@@ -324,15 +332,7 @@ TEST_F(ResolverTest, MembersOfEachKindOfType) {
          {},
          {"Area"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto answer = Ask(std::string(FeaturesHead) + std::string(c.Body));
-        EXPECT_EQ(answer.Kind, TPositionKind::Member);
-        const auto names = Names(answer.Symbols);
-        EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed)
-            EXPECT_THAT(names, Not(Contains(name)));
-    }
+    ExpectMembers(FeaturesHead, cases);
 }
 
 TEST_F(ResolverTest, AnUnfinishedDotLeavesTheBlocksAroundItWhole) {
@@ -434,15 +434,7 @@ implementation
          {},
          {"Draw"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto answer = Ask(head + std::string(c.Body));
-        EXPECT_EQ(answer.Kind, TPositionKind::Member);
-        const auto names = Names(answer.Symbols);
-        EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed)
-            EXPECT_THAT(names, Not(Contains(name)));
-    }
+    ExpectMembers(head, cases);
     // The members say what they are for the specialisation: `First: TShape`, not `First: T`.
     const auto answer = Ask(head + "procedure Run(L: TObjectList<TShape>);\nbegin\n  L.‹›\nend;\nend.\n");
     std::map<std::string, std::string> types;
