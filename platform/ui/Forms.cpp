@@ -1,10 +1,14 @@
 #include "ui/Forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 
 #include "ui/Application.h"
+#include "ui/Connect.h"
 
 inline namespace tessel {
 
@@ -45,6 +49,16 @@ bool TForm::event(QEvent* event) {
 TDialog::TDialog(std::string_view caption, int helpContext) {
     SetCaption(caption);
     SetHelpContext(this, helpContext);
+    // The field that takes the focus when the dialog opens has what was filled in selected, so that typing
+    // replaces it and Enter keeps it.
+    Connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!FSelectOnEntry || !now || !isAncestorOf(now))
+            return;
+        FSelectOnEntry = false;
+        auto* combo = qobject_cast<QComboBox*>(now);
+        if (auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(now); edit && !edit->isReadOnly())
+            edit->selectAll();
+    });
 }
 
 QPushButton* TDialog::StandardButton(TModalResult button) const {
@@ -115,6 +129,8 @@ void TDialog::showEvent(QShowEvent* event) {
             }
     if (auto* help = StandardButton(Help); help && !Application().HelpAvailable())
         help->hide();
+    if (!event->spontaneous())
+        FSelectOnEntry = true;
     QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
     const bool placed = event->spontaneous() || testAttribute(Qt::WA_Moved);
     QDialog::showEvent(event);

@@ -81,6 +81,8 @@ protected:
 private:
     std::vector<std::function<void()>> FAcceptHandlers;
     TModalResult FResult = TModalResult::None;
+    /// From showing until a control of the dialog takes the focus.
+    bool FSelectOnEntry = false;
 };
 
 /// For running one of Qt's own dialogs: keeps it above the active window, and suspends the wait cursor.

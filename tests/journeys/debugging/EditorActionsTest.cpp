@@ -122,6 +122,16 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Press("Ctrl+F5");
         WaitFor([] { return WatchGroups().WatchCount() == 5; });
         EXPECT_EQ(WatchGroups()[0].Watches[4]->Expr, "Count");
+        // A reserved word at the caret is taken as it stands, and is as easily typed over.
+        TypeBefore("begin", "");
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("edExpression")), "begin");
+            Type("Total");
+            Press("Return");
+        });
+        Press("Ctrl+F5");
+        WaitFor([] { return WatchGroups().WatchCount() == 6; });
+        EXPECT_EQ(WatchGroups()[0].Watches[5]->Expr, "Total");
 
         // So it is in Evaluate/Modify, opened again on another word.
         TypeBefore("Total", "");
