@@ -1137,6 +1137,29 @@ TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
     EXPECT_TRUE(Client->Gone);
 }
 
+TEST_F(GdbKernel, ADataBreakpointSetAtTheFirstStopStopsOnceAtEachWriteThatChangesItAndRunsOnFromEach) {
+    const auto proc = Start("tally");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(Where(*proc, *thread), "tally.pas:5");
+    const auto address = ParseNumberText(Evaluate(*thread, "@Total"));
+    ASSERT_TRUE(address);
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(watch, GetNativeProcAddr(*address), 4, TAccessType::Write, bkpt)))
+        << LastError();
+    // Each run goes on from where the last stopped, and each write that changes the value stops it once.
+    std::vector<std::string> stops;
+    for (int run = 0; run < 4 && !Client->Gone; ++run) {
+        RunToStop([&] { return proc->Run(); });
+        if (!Client->Gone)
+            stops.push_back(Evaluate(*thread, "Total"));
+    }
+    EXPECT_THAT(stops, ElementsAre("1", "3", "6"));
+    EXPECT_EQ(watch->Hits, 3);
+    EXPECT_TRUE(Client->Gone);
+}
+
 TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     const auto proc =
         Start("echo", "one \"two words\" it\\'s $HOME", TStrings{"LinteraCase=Mixed Case", "PATH=/usr/bin"});

@@ -17,6 +17,7 @@
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "debug-kernel/GdbLink.h"
+#include "debug-kernel/HardwareProbe.h"
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
@@ -35,6 +36,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 drossel::TDebugger& CurrentDebugger() {
     auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
@@ -739,6 +741,55 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
         watch->SetEnabled(false);
         debugger.Run();
         WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+// The user steps into a new program, watches a variable from the Run menu and runs on: each write that changes it
+// stops the program once, and each run goes on from there.
+TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesItAndRunsOnFromEach) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        Page().GetEditBuffer()->ShowEditor(true);
+        Press("Ctrl+A");
+        Type("program Project1;\nvar\nTotal, K: Integer;\nbegin\nTotal := 0;\nfor K := 1 to 3 do\n"
+             "Total := Total + K;\nWriteln(Total);\nend.\n");
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto line = [](std::string_view part) {
+            const TStrings lines = SplitLines(MainSource());
+            return static_cast<int>(std::ranges::find_if(lines, [&](const std::string& text) {
+                       return text.find(part) != std::string::npos;
+                   }) - lines.begin()) + 1;
+        };
+        const auto paused = [&] {
+            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+        };
+        // Whether the processor's registers watch memory here is known, as after any earlier data breakpoint.
+        WaitFor([] { return vorn::HardwareWatchpointsFire().has_value(); });
+        Press("F8");
+        WaitFor(paused);
+        ASSERT_EQ(CurrentLine(), line("Total := 0;")) << MainSource();
+
+        ExpectDialog("Add Data Breakpoint", [](QWidget&) {
+            Fill("AddressEdit", "Total");
+            Click("OKButton");
+        });
+        Menu("RunAddDataBreakpointItem");
+        WaitForDialogs();
+        WaitFor([&] { return debugger.BkptAddressList().FindDataWatch("Total") >= 0; });
+
+        // Total := 0 writes what was there; the loop's three writes change it, each stopping the program once, where
+        // the Event Log tells of it. Nothing more is asked of the program between the runs than the user asks.
+        int stops = 0;
+        for (int run = 0; run < 5 && !debugger.Processes().empty(); ++run) {
+            Await(debugger, [&] { Press("F9"); });
+            Settle();
+            if (!debugger.Processes().empty())
+                ++stops;
+        }
+        EXPECT_EQ(stops, 3) << Join(LogLines("Data Breakpoint at "), "\n");
+        EXPECT_THAT(LogLines("Data Breakpoint at "), testing::SizeIs(3));
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes to project Project1?", "NoButton");
     });
 }
 
