@@ -765,6 +765,10 @@ TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesI
         };
         // Whether the processor's registers watch memory here is known, as after any earlier data breakpoint.
         WaitFor([] { return vorn::HardwareWatchpointsFire().has_value(); });
+        // The windows of the debug layout read the program at each stop.
+        for (const char* window : {"ViewWatchesItem", "ViewCallStackItem", "ViewBreakpointsItem"})
+            Menu(window);
+        Menu("View|Debug Windows|Event Log");
         Press("F8");
         WaitFor(paused);
         ASSERT_EQ(CurrentLine(), line("Total := 0;")) << MainSource();
