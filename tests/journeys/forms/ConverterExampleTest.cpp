@@ -3,7 +3,6 @@
 
 #include "base/Files.h"
 #include "controls/VirtualTree.h"
-#include "sarvik/DeclaredNames.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -97,16 +96,10 @@ TEST_F(ConverterExample, StoppedInItsHandlerTheClassLibrarysCallsAndFieldsReadAs
         const auto [convertX, convertY] = Below(window, 281, 30);
         Desktop.Click(window, convertX, convertY);
         WaitFor(Stopped);
-        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
 
-        // The calls that led to the handler, the class library's among them, as its sources name them.
-        Menu("DebugCallStackCommand");
-        auto& calls = Get<TVirtualTree>("CallStackTree");
-        // The rows in sight are read: the handler and the calls that led to it from the class library's event.
-        WaitFor([&] { return calls.RootNodeCount() > 5 && !calls.OnGetText(*calls.Child(nullptr, 5), 0).empty(); });
-        TStrings headers;
-        for (int row = 0; row < 6; ++row)
-            headers.push_back(calls.OnGetText(*calls.Child(nullptr, row), 0));
+        // The calls that led to the handler, the class library's among them, as its sources name them: the handler
+        // and the calls that led to it from the class library's event.
+        const TStrings headers = TopCalls();
         EXPECT_THAT(headers, Contains(HasSubstr("Controls.TControl.Click"))) << Join(headers, "\n");
         EXPECT_THAT(headers, Contains(HasSubstr("StdCtrls.TCustomButton.Click"))) << Join(headers, "\n");
         EXPECT_THAT(headers, Contains(HasSubstr("Controls.ControlEvent("))) << Join(headers, "\n");

@@ -2,7 +2,6 @@
 
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
-#include "sarvik/DeclaredNames.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
 
 namespace {
@@ -169,13 +168,7 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
 
         // The calls that led to the handler: the user's own, then the class library's, as their sources declare
         // them, with values as Pascal writes them.
-        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
-        Menu("DebugCallStackCommand");
-        auto& calls = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return calls.RootNodeCount() > 5 && !calls.OnGetText(*calls.Child(nullptr, 5), 0).empty(); });
-        TStrings headers;
-        for (int row = 0; row < 6; ++row)
-            headers.push_back(calls.OnGetText(*calls.Child(nullptr, row), 0));
+        const TStrings headers = TopCalls();
         const std::string all = Join(headers, "\n");
         EXPECT_THAT(headers.front(), MatchesRegex(R"(Unit1\.TForm1\.Button1Click\(\$[0-9A-F]+\), line [0-9]+)")) << all;
         EXPECT_THAT(all, HasSubstr("Controls.TControl.Click")) << all;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "controls/VirtualTree.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
+#include "sarvik/DeclaredNames.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/forms/Desktop.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -50,6 +52,21 @@ protected:
         ExpectFileDialog({fileName});
         Menu("FileOpenItem");
         TypeBefore(part, "");
+    }
+
+    /// In a stopped program: the first rows of the Call Stack, once the class library's calls can be named as its
+    /// sources declare them and the rows in sight have been read.
+    TStrings TopCalls(int count = 6) {
+        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] {
+            return calls.RootNodeCount() >= count && !calls.OnGetText(*calls.Child(nullptr, count - 1), 0).empty();
+        });
+        TStrings headers;
+        for (int row = 0; row < count; ++row)
+            headers.push_back(calls.OnGetText(*calls.Child(nullptr, row), 0));
+        return headers;
     }
 
     TDesktop Desktop;
