@@ -14,8 +14,9 @@ namespace {
 constexpr std::string_view ManagedPersonality = "SarvikDotNet.Personality";
 
 TFindProjectDefines Finder;
-std::mutex KnownDefinesLock;
-std::map<std::string, TProjectDefines> KnownDefines;
+// Never destroyed, as a scan on a worker thread may still read them while the IDE ends.
+std::mutex& KnownDefinesLock = *new std::mutex;
+std::map<std::string, TProjectDefines>& KnownDefines = *new std::map<std::string, TProjectDefines>;
 
 std::optional<TProjectDefines> ProjectDefinesOf(const std::string& fileName) {
     if (fileName.empty())
@@ -222,23 +223,31 @@ void SetProjectDefinesFinder(TFindProjectDefines finder) {
 }
 
 namespace {
-std::mutex UnitNamesLock;
-TFindUnitNames UnitNamesFinder;
+/// Never destroyed: a scan on a worker thread, such as the reading of the run-time library's sources behind the
+/// debugger, may still ask while the IDE ends.
+struct TUnitNamesFinder {
+    std::mutex Lock;
+    TFindUnitNames Find;
+    const std::shared_ptr<const TTextSet> None = std::make_shared<const TTextSet>();
+};
+TUnitNamesFinder& UnitNamesFinder() {
+    static auto& finder = *new TUnitNamesFinder;
+    return finder;
+}
 }  // namespace
 
 void SetUnitNamesFinder(TFindUnitNames finder) {
-    std::scoped_lock lock(UnitNamesLock);
-    UnitNamesFinder = std::move(finder);
+    std::scoped_lock lock(UnitNamesFinder().Lock);
+    UnitNamesFinder().Find = std::move(finder);
 }
 
 std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName) {
     TFindUnitNames finder;
     {
-        std::scoped_lock lock(UnitNamesLock);
-        finder = UnitNamesFinder;
+        std::scoped_lock lock(UnitNamesFinder().Lock);
+        finder = UnitNamesFinder().Find;
     }
-    static const auto none = std::make_shared<const TTextSet>();
-    return finder ? finder(unitName, fileName) : none;
+    return finder ? finder(unitName, fileName) : UnitNamesFinder().None;
 }
 
 TEvent<>& UnitNamesArrived() {
