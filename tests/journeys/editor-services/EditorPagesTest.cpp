@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QFontInfo>
 #include <QTest>
 
 #include "tavrin/editor-core/options/EditorFonts.h"
@@ -45,6 +47,15 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
         Menu("Tools|Options");
     };
     Run({"-NS", file}, [&] {
+        // A fresh home's editor draws in the face that the IDE's packages install, and the page names it.
+        EXPECT_EQ(FromQt(QFontInfo(Editor().FontRecord().Font({})).family()), "DejaVu Sans Mono");
+        ExpectDialog("Options", [&](QWidget&) {
+            ShowPageOf("FontName");
+            EXPECT_EQ(FromQt(Get<QComboBox>("FontName").currentText()), "DejaVu Sans Mono");
+            Click("CancelButton");
+        });
+        Menu("Tools|Options");
+        WaitForDialogs();
         const int width = Editor().CharWidth();
         choose("CancelButton");
         EXPECT_FALSE(Shows(classic));

@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tests/support/Gui.h"
+#include "ui/QtText.h"
 #include "tests/support/Undo.h"
 
 namespace tavrin {
@@ -60,6 +61,23 @@ TEST(EnvironmentOptions, AnnouncesByGroupAtOnceOrWhenEditingEnds) {
     EXPECT_TRUE(log.empty());
     options.SendModified();
     EXPECT_THAT(log, ElementsAre("keys", "editor"));
+}
+
+TEST(EnvironmentOptions, AFreshHomeHasAnInstalledEditorFontAndAStoredMissingOneIsReplaced) {
+    const TFreshOptions fresh;
+    NeedApplication();
+    // What plug-ins and stored settings see before any editor has made the font.
+    EXPECT_EQ(EnvironmentOptions().EditorFont.Value(), "DejaVu Sans Mono");
+    EXPECT_EQ(EnvironmentOptions().GetEdFont().Name(), "DejaVu Sans Mono");
+
+    UserSettings().Write(EnvironmentOptions().EditorOptions.KeyPath(), "Editor Font",
+                         TSettingValue::String("Courier New"));
+    auto& options = Restart();
+    EXPECT_EQ(options.EditorFont.Value(), "Courier New");
+    const TEditorFont& font = options.GetEdFont();
+    EXPECT_GE(IndexText(font.Name(), FixedPitchFonts()), 0) << font.Name();
+    EXPECT_EQ(FromQt(QFontInfo(font.FontRecord().Font({})).family()), font.Name());
+    EXPECT_EQ(options.EditorFont.Value(), font.Name());
 }
 
 TEST(EnvironmentOptions, TheFontFollowsAcceptedChangesAndColoursRevert) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor-core/options/EnvironmentSettings.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -34,13 +35,21 @@ bool IsFixedPitchFont(const QString& family) {
     return QFontDatabase::hasFamily(family) && QFontDatabase::isFixedPitch(family);
 }
 
+bool IsInstalledFixedPitchFont(const QString& family) {
+    return IsFixedPitchFont(family) && QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+/// The face asked for when it is installed, else the desktop's fixed font, else the default one.
 std::string InstalledFontFor(std::string_view name) {
-    for (const QString& family : {ToQt(name), QString("Courier New"), QString("Courier")})
-        if (IsFixedPitchFont(family) && QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0)
-            return FromQt(family);
-    for (const QFont& font : {QFontDatabase::systemFont(QFontDatabase::FixedFont), QFont("monospace")})
-        if (const QString family = QFontInfo(font).family(); IsFixedPitchFont(family))
-            return FromQt(family);
+    if (const QString family = ToQt(name); IsInstalledFixedPitchFont(family))
+        return FromQt(family);
+    if (const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+        IsFixedPitchFont(family))
+        return FromQt(family);
+    if (IsInstalledFixedPitchFont(DefaultEditorFontName))
+        return DefaultEditorFontName;
+    if (const QString family = QFontInfo(QFont("monospace")).family(); IsFixedPitchFont(family))
+        return FromQt(family);
     if (FixedPitchFonts().empty())
         throw EEditorFontError("No fixed pitch fonts available for editor");
     return FixedPitchFonts().front();

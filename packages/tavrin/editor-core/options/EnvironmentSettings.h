@@ -5,6 +5,8 @@
 
 namespace tavrin {
 
+inline constexpr char DefaultEditorFontName[] = "DejaVu Sans Mono";
+
 /// The catalogue of the environment options. A set gives its key below the IDE's; a field its set, the name that
 /// plug-ins know it by, the name of its stored value, then its default and range. Stored names never change, misspelt
 /// or not.
@@ -58,7 +60,9 @@ struct TEnvironmentSettings : TPropModule {
     TIntegerPropField GutterWidth{EditorOptions, "GutterWidth", "Gutter Width", 20, 0, 128};
     TIntegerPropField FontSize{EditorOptions, "FontSize", "Font Size", 10, 5, 72};
     TIntegerPropField FileBackupLevel{EditorOptions, "FileBackupLevel", "File Backup Level", 10, 1, 90};
-    TStringPropField EditorFont{EditorOptions, "EditorFont", "Editor Font", "Courier New"};
+    /// The fixed-pitch face that the IDE's packages install. A stored face that this machine lacks is replaced by
+    /// the desktop's fixed font when the editor font is made.
+    TStringPropField EditorFont{EditorOptions, "EditorFont", "Editor Font", DefaultEditorFontName};
     TStringPropField EditorSpeedSetting{EditorOptions, "EditorSpeedSetting", "Editor SpeedSetting", "Quorvel.Default"};
     TStringPropField EditorEmulation{EditorOptions, "EditorEmulation", "Editor Emulation", "Quorvel.Internal"};
     TEnumPropField EditorKeymapping{EditorOptions,
