@@ -1,6 +1,7 @@
 #include "tavrin/services/ui/UIUtils.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -121,7 +122,9 @@ void ShowProductSplash(QPixmap picture, bool highlightNote, std::string_view not
     QPainter painter(&picture);
     QPoint corner(184, 112);
     auto drawLine = [&](std::string_view text, int pointSize, TColor color) {
-        painter.setFont(QFont("Microsoft Sans Serif", pointSize));
+        QFont font = QApplication::font();
+        font.setPointSize(pointSize);
+        painter.setFont(font);
         painter.setPen(ToQColor(color));
         const QRect line(corner, QSize(picture.width(), painter.fontMetrics().height() + 2));
         painter.drawText(line, Qt::AlignVCenter | Qt::TextDontClip, ToQt(text));
