@@ -15,6 +15,8 @@
 # - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
 #   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round; a listed one that is gone
 #   fails as well, so that the list only shrinks.
+# - No two units include each other, but for the pairs listed in cmake/file-circles-remaining.txt, which only
+#   shrinks; and a part of a unit (a source without a header beside it) is not named after another folder's header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -73,6 +75,49 @@ gone=$(grep -vxFf <(echo "$upward") <<<"$listed" || true)
 if [[ -n $gone ]]; then
     echo "$gone"
     echo "These includes no longer run against the order: take them out of $remaining." >&2
+    broken=1
+fi
+# Two units do not include each other: a unit (a header and the sources of its name beside it) that includes
+# another whose files include it back is one piece in two files, or a dependency to turn round the same way as an
+# area's. The pairs that remain are listed in cmake/file-circles-remaining.txt, which only shrinks.
+circles=cmake/file-circles-remaining.txt
+edges=$(grep -rnoP --include='*.cpp' --include='*.h' '^#include "\K[^"]+\.h' "$@" | grep -v '^platform/tessel-qt/' |
+    while IFS=: read -r file _ header; do
+        for root in packages/ platform/ ''; do
+            if [[ -f $root$header ]]; then
+                unit=${file%.*} other=$root${header%.h}
+                [[ $unit != "$other" ]] && echo "$unit|$other"
+                break
+            fi
+        done
+    done | sort -u || true)
+pairs=$(awk -F'|' '{ seen[$1 "|" $2] = 1 } END { for (edge in seen) { split(edge, unit, "|");
+    if (unit[1] < unit[2] && (unit[2] "|" unit[1]) in seen) print edge } }' <<<"$edges" | sort || true)
+listedPairs=$(grep -vP '^(#|$)' "$circles" || true)
+newPairs=$(grep -vxFf <(echo "$listedPairs") <<<"$pairs" || true)
+if [[ -n $newPairs ]]; then
+    echo "$newPairs"
+    echo "These units include each other: merge them, or let the lower one offer an interface, an event or a" >&2
+    echo "callback that the other fills in." >&2
+    broken=1
+fi
+gonePairs=$(grep -vxFf <(echo "$pairs") <<<"$listedPairs" || true)
+if [[ -n $gonePairs ]]; then
+    echo "$gonePairs"
+    echo "These units no longer include each other: take them out of $circles." >&2
+    broken=1
+fi
+# A source without a header of its own beside it is a part of a unit of its folder (modules/SwapViews.cpp): named
+# after a header of another folder, it reads as that header's unit and seems to close a circle with what includes it.
+headers=$(find "$@" -name '*.h' -printf '%f\n' | sort -u)
+misnamed=$(find "$@" -name '*.cpp' -not -path 'platform/tessel-qt/*' | while read -r source; do
+        [[ -f ${source%.cpp}.h ]] && continue
+        name=${source##*/}
+        grep -qxF "${name%.cpp}.h" <<<"$headers" && echo "$source"
+    done || true)
+if [[ -n $misnamed ]]; then
+    echo "$misnamed"
+    echo "Name a part of a unit for its topic, not after a header in another folder: it reads as that header's unit." >&2
     broken=1
 fi
 exit $broken
