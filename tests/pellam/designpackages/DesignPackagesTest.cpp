@@ -381,9 +381,14 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
 // list's load would read from its file, and a failing one is left to that load, which tells the user.
 TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOneIsLeftToTheWholeLoad) {
     const auto loaded = [](const char* name) { return bool(tavrin::Packages().FindPackage(name)); };
+    // A failed package is reported once in the process: a copy of its own keeps this test's report from another's.
+    const TTempDirectory folder;
+    const std::string broken = folder / "DesignBroken.qpl";
+    CopyFile(TestPackage("DesignBroken"), broken);
     TProjectPackages list;
-    for (const char* name : {"DesignForeign", "DesignGauges", "DesignMeters", "DesignBroken"})
+    for (const char* name : {"DesignForeign", "DesignGauges", "DesignMeters"})
         list.Add(TestPackage(name), name);
+    list.Add(broken, "DesignBroken");
     list.Disabled = {TestPackage("DesignForeign")};
     ASSERT_TRUE(LoadNextProjectPackage(list));
     EXPECT_TRUE(loaded("DesignGauges.qpl"));
