@@ -494,8 +494,10 @@ void TPascalCodeMgrModHandler::OpenFramesOnUnitPath(const std::string& formFile)
     try {
         const std::string whole = ReadFile(formFile);
         const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
-        // An inline object's filer flags byte is one of $F4 to $F7: a form without one places no frame.
-        if (binary && whole.find_first_of("\xF4\xF5\xF6\xF7") == std::string::npos)
+        // An inline object's filer flags byte is one of $F4 to $F7: a form without one places no frame. The bytes
+        // are compared as bytes: a search for such characters as chars finds none in an optimised build.
+        const auto filerInline = [](char c) { return (static_cast<unsigned char>(c) & 0xFC) == 0xF4; };
+        if (binary && std::ranges::none_of(whole, filerInline))
             return;
         const std::string text = binary ? ObjectBinaryToText(whole) : whole;
         if (!ContainsText(text, "inline "))
