@@ -229,9 +229,9 @@ TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
 /// parameter hint of a call and in the hint of a name.
 TEST_F(SymbolBrowserTest, AGenericsMembersSayWhatTheyAreForTheSpecialisation) {
     const std::string head =
-        "unit Main;\n{$mode delphi}\ninterface\nuses Shapes;\ntype\n  TBox<T> = class\n    Value: T;\n"
-        "    procedure Put(const V: T);\n    function Get: T;\n  end;\nimplementation\n"
-        "procedure Run(B: TBox<TShape>);\nbegin\n";
+        "unit Main;\n{$mode objfpc}\ninterface\nuses Shapes;\ntype\n  generic TBox<T> = class\n    Value: T;\n"
+        "    procedure Put(const V: T);\n    function Get: T;\n  end;\n  TShapeBox = specialize TBox<TShape>;\n"
+        "implementation\nprocedure Run(B: TShapeBox);\nbegin\n";
     auto result = KibitzAt(head + "  B.‹›\nend;\nend.\n");
     std::map<std::string, std::string> texts;
     for (const PSymbol s : Browser.GetValidSymbols(result))
@@ -246,7 +246,7 @@ TEST_F(SymbolBrowserTest, AGenericsMembersSayWhatTheyAreForTheSpecialisation) {
     EXPECT_EQ(Browser.GetSymbolText(result.Proc, symtext::Declaration), "procedure Put(const V: TShape)");
 
     Files[Request.FileName] = head + "  B.Get;\nend;\nend.\n";
-    Request.StopLine = 14;
+    Request.StopLine = 15;
     Request.StopCol = 5;
     const PSymbol get = Browser.FindSymbolAt(Request);
     ASSERT_TRUE(get);

@@ -277,7 +277,14 @@ bool TPascalScanner::IsDeclared(std::string_view name) {
         return true;
     // The compiler uses System, then objpas in the modes that need it, before the units that the text names.
     std::vector<std::string_view> units{"System"};
-    if (IsDefined("FPC_OBJFPC") || IsDefined("FPC_DELPHI") || IsDefined("FPC_DELPHIUNICODE"))
+    // Those are the modes of the compiler's table whose symbols stand, but for its plain ones.
+    constexpr std::string_view PlainModes[] = {"fpc", "tp", "macpas", "iso", "extendedpascal"};
+    const auto inForce = [&](const ormic::TCompilerMode& mode) {
+        return !mode.Symbols.empty() &&
+               std::ranges::all_of(mode.Symbols, [&](const std::string& symbol) { return IsDefined(symbol); }) &&
+               std::ranges::none_of(PlainModes, [&](std::string_view plain) { return SameText(plain, mode.Name); });
+    };
+    if (std::ranges::any_of(ormic::CompilerModes().Modes(), inForce))
         units.emplace_back("objpas");
     units.insert(units.end(), FUsedUnits.begin(), FUsedUnits.end());
     const std::string fileName = Source() ? Source()->GetFileName() : std::string();
