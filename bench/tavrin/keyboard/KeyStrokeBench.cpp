@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Environment.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 
 namespace {

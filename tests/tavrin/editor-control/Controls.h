@@ -3,11 +3,11 @@
 #include <QTest>
 
 #include "base/Utf8.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {

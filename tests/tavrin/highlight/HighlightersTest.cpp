@@ -4,9 +4,9 @@
 
 #include "edit-engine/Engine.h"
 #include "plugin-api/PackageGroups.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/highlight/Highlighters.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
-#include "tavrin/insight/highlight/Highlighters.h"
 
 using namespace tavrin;
 

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -11,12 +12,23 @@ namespace tavrin {
 namespace {
 
 constexpr std::string_view EditViewClassName = "TEditView";
+TEventBase::THandlerId HighlighterHook = 0;
 
 TEditBuffer* FindBuffer(const std::function<bool(const TEditBuffer&)>& matches) {
     for (TEditBuffer* buffer : BufferList().Buffers)
         if (!buffer->IgnoreForOpen && matches(*buffer))
             return buffer;
     return nullptr;
+}
+
+/// Drops the line classes that the buffers of that language have kept, and repaints them.
+void RecolourBuffers(uint8_t syntaxId) {
+    for (TEditBuffer* buffer : EditBufferList()) {
+        if (buffer->GetSyntaxLang() == syntaxId) {
+            buffer->SetSyntaxLang(slNone);
+            buffer->SetSyntaxLang(syntaxId);
+        }
+    }
 }
 
 }  // namespace
@@ -97,11 +109,13 @@ void UpdateCacheFromEditors() {
 void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
+    HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
     EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
 
 void DoneEditorBuffers() {
     EditViewManager().UnregisterEditView(EditViewClassName);
+    EvHighlighterChanged().Remove(HighlighterHook);
     DoneDebugMarks();
     DoneEditorKernel();
 }

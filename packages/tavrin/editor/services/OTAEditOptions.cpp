@@ -2,9 +2,9 @@
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
 
 namespace tavrin {
 namespace {

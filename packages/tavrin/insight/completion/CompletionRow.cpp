@@ -8,10 +8,10 @@
 #include "base/Utf8.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/options/EditorFonts.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
 #include "ui/QtText.h"
 
 namespace tavrin {

@@ -4,9 +4,9 @@
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
 

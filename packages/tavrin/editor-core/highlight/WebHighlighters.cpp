@@ -1,7 +1,7 @@
 #include <bit>
 
+#include "tavrin/editor-core/highlight/Highlighters.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
-#include "tavrin/insight/highlight/Highlighters.h"
 
 /// Style sheets and HTML.
 namespace tavrin {

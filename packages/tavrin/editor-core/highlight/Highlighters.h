@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavrin/insight/highlight/GenericHighlighter.h"
-#include "tavrin/insight/highlight/ReservedWordLists.h"
+#include "tavrin/editor-core/highlight/GenericHighlighter.h"
+#include "tavrin/editor-core/highlight/ReservedWordLists.h"
 
 /// The built-in highlighters.
 namespace tavrin {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Event.h"
 #include "plugin-api/Highlighters.h"
 
 namespace tavrin {
@@ -40,6 +41,9 @@ private:
 
 /// Made on first use, with the built-in highlighters.
 THighlightManager& HighlightManager();
+
+/// The highlighter of the syntax id has come or gone: the buffers of that language are to colour their lines again.
+TEvent<uint8_t>& EvHighlighterChanged();
 
 void InitHighlightMgr();
 void DoneHighlightMgr();

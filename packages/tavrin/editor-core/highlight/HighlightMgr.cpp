@@ -1,10 +1,9 @@
-#include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 
 #include "base/Text.h"
 #include "plugin-api/PackageGroups.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/highlight/Highlighters.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
-#include "tavrin/insight/highlight/Highlighters.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -30,16 +29,6 @@ void RegisterBuiltInHighlighters(THighlightManager& manager) {
     manager.AddHighlighter(New<TPHPHighlighter>());
     manager.AddHighlighter(New<TJavaScriptHighlighter>());
     manager.AddHighlighter(New<TIniHighlighter>());
-}
-
-/// Drops the line classes that the buffers of that language have kept, and repaints them.
-void RepaintEditors(uint8_t syntaxId) {
-    for (TEditBuffer* buffer : EditBufferList()) {
-        if (buffer->GetSyntaxLang() == syntaxId) {
-            buffer->SetSyntaxLang(slNone);
-            buffer->SetSyntaxLang(syntaxId);
-        }
-    }
 }
 
 }  // namespace
@@ -93,7 +82,7 @@ int THighlightManager::AddInternalHighlighter(Ref<IOTAHighlighter> highlighter, 
     std::erase_if(FFreeContainerList, [&](const auto& container) { return container->SyntaxID == syntaxId; });
     if (syntaxId != slNone) {
         EditKernel().EkRegisterTokenizer(syntaxId, FContainerList.back());
-        RepaintEditors(syntaxId);
+        EvHighlighterChanged().Send(syntaxId);
     }
     return GetHighlighterCount() - 1;
 }
@@ -107,7 +96,7 @@ void THighlightManager::RemoveHighlighter(int index) {
     container->Highlighter = nullptr;
     if (const int replaced = LookupHighlighter(container->SyntaxID); replaced >= 0)
         EditKernel().EkRegisterTokenizer(container->SyntaxID, FContainerList[replaced]);
-    RepaintEditors(container->SyntaxID);
+    EvHighlighterChanged().Send(container->SyntaxID);
     highlighter->Destroyed();
 }
 
@@ -137,6 +126,11 @@ void THighlightManager::RemoveGroup(int group) {
     for (int index = GetHighlighterCount() - 1; index >= 0; --index)
         if (FContainerList[index]->Group == group)
             RemoveHighlighter(index);
+}
+
+TEvent<uint8_t>& EvHighlighterChanged() {
+    static TEvent<uint8_t> event;
+    return event;
 }
 
 THighlightManager& HighlightManager() {

@@ -1,4 +1,4 @@
-#include "tavrin/insight/highlight/GenericHighlighter.h"
+#include "tavrin/editor-core/highlight/GenericHighlighter.h"
 
 #include "base/Resources.h"
 

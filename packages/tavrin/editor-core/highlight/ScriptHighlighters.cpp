@@ -1,4 +1,4 @@
-#include "tavrin/insight/highlight/Highlighters.h"
+#include "tavrin/editor-core/highlight/Highlighters.h"
 
 /// SQL, JavaScript, PHP and ini files.
 namespace tavrin {

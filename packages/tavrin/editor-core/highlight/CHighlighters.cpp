@@ -1,5 +1,5 @@
 #include "base/Identifiers.h"
-#include "tavrin/insight/highlight/Highlighters.h"
+#include "tavrin/editor-core/highlight/Highlighters.h"
 
 namespace tavrin {
 namespace {

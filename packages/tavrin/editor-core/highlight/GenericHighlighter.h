@@ -4,7 +4,7 @@
 
 #include "edit-engine/Tokenizer.h"
 #include "plugin-api/Highlighters.h"
-#include "tavrin/insight/highlight/LineScanner.h"
+#include "tavrin/editor-core/highlight/LineScanner.h"
 
 namespace tavrin {
 
