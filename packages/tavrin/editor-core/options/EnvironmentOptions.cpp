@@ -51,9 +51,12 @@ TEnvironmentOptions::TEnvironmentOptions() {
     WireChangeGroups();
     using enum TChangeGroup;
     FPending = {KeyBinding, Editor, Designer, ObjInsp, ToolPalette, TypeLib, Misc};
+    BackupsWanted = [this] { return CreateBackup.Value(); };
 }
 
-TEnvironmentOptions::~TEnvironmentOptions() = default;
+TEnvironmentOptions::~TEnvironmentOptions() {
+    BackupsWanted = nullptr;
+}
 
 void TEnvironmentOptions::WireStorage() {
     EditorOptions.BeforeLoad.Add([this] { UpgradeSpeedSetting(EditorSpeedSetting); });

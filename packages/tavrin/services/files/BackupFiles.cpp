@@ -7,12 +7,12 @@
 #include "base/Paths.h"
 #include "base/Utf8.h"
 #include "plugin-api/Exceptions.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {
 
 int FileBackupLevel = 10;
+std::function<bool()> BackupsWanted;
 TDeleteOldBackupFileEvent DeleteOldBackupFile;
 
 namespace {
@@ -50,7 +50,7 @@ std::string MakeHistoryFileName(const std::string& fileName) {
 }  // namespace
 
 std::string MakeBackupFileName(std::string_view fileName, bool useHistory) {
-    if (useHistory && EnvironmentOptions().CreateBackup.Value())
+    if (useHistory && (!BackupsWanted || BackupsWanted()))
         return MakeHistoryFileName(std::string(fileName));
     const std::string extension = ExtractFileExt(fileName);
     return ChangeFileExt(fileName, ".~" + (extension.empty() ? extension : extension.substr(1)));

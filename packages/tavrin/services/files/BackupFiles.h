@@ -12,6 +12,10 @@ namespace tavrin {
 /// How many copies of one file its history holds.
 extern int FileBackupLevel;
 
+/// Whether the user wants a copy kept of a file that is overwritten. The environment options answer it while they
+/// exist; until then the answer is yes.
+extern std::function<bool()> BackupsWanted;
+
 /// When a plug-in sets it, it trims a full history in place of the IDE, which would delete the oldest copy.
 using TDeleteOldBackupFileEvent = std::function<void(const std::string& fileName, const TStrings& backupFiles)>;
 extern TDeleteOldBackupFileEvent DeleteOldBackupFile;
