@@ -1,7 +1,7 @@
 #include "tavrin/editor/EditorViewFiles.h"
 
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/editor/EditorStream.h"
+#include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {

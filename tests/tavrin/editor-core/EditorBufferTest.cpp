@@ -3,7 +3,7 @@
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/EditorStream.h"
+#include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 

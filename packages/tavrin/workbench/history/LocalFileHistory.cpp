@@ -10,10 +10,10 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
-#include "tavrin/editor/EditorStream.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/files/VirtFile.h"
 

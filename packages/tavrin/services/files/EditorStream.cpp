@@ -1,4 +1,4 @@
-#include "tavrin/editor/EditorStream.h"
+#include "tavrin/services/files/EditorStream.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/VirtFile.h"
 
 namespace tavrin {
@@ -90,7 +90,7 @@ void WriteEditorStream(std::string_view fileName, TVirtualFileSystem& fileSystem
                        const TWriter& write) {
     CheckWritable(fileSystem, fileName);
     bool keepBackup =
-        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && EnvironmentOptions().CreateBackup.Value();
+        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && (!BackupsWanted || BackupsWanted());
     if (fileSystem.GetIDString().empty())
         WriteToDisk(fileSystem, fileName, age, keepBackup, write);
     else
