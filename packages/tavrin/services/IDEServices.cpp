@@ -12,7 +12,6 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/resources/Locales.h"
 #include "tavrin/services/startup/PersonalityServices.h"
-#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "ui/Application.h"
 
 namespace tavrin {
@@ -96,7 +95,9 @@ public:
     bool IsProject(std::string_view fileName) override { return IsProjectFileExt(ExtractFileExt(fileName)); }
     bool IsProjectGroup(std::string_view fileName) override { return IsProjectGroupFileExt(ExtractFileExt(fileName)); }
 
-    Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override { return NewOTAEnvironmentOptions(); }
+    Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override {
+        return NewOTAEnvironmentOptions ? NewOTAEnvironmentOptions() : nullptr;
+    }
     std::string SaveStream(TStream& stream) override;
 
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
@@ -205,6 +206,8 @@ void DoneIDEServices() {
     if (IDEServicesInstance)
         IDEServicesInstance->Stop();
 }
+
+std::function<Ref<IOTAEnvironmentOptions>()> NewOTAEnvironmentOptions;
 
 TEvent<>& EvIDEServicesCreated() {
     static TEvent<> event;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 #include "base/Event.h"
 #include "plugin-api/IDENotifier.h"
 #include "plugin-api/Services.h"
+
+inline namespace dravel {
+struct IOTAEnvironmentOptions;
+}
 
 /// The object behind QuorvelIDEServices. It keeps the IDE notifiers and the personalities; every other service is an
 /// object of its own, added as an extension. Main thread only, except that services may be looked up on any.
@@ -27,6 +32,10 @@ TEvent<>& EvIDEServicesDestroying();
 /// Makes the object's interfaces reachable through `Service<I>()`. Of two that offer one, the earlier answers.
 int AddOTAExtension(Ref<IInterface> extension);
 void RemoveOTAExtension(int index);
+
+/// Makes the environment options that IOTAServices hands to plug-ins; the options' pages fill it in at start-up.
+/// Until then plug-ins get none.
+extern std::function<Ref<IOTAEnvironmentOptions>()> NewOTAEnvironmentOptions;
 
 /// These tell the IDE notifiers, and answer whether one of them cancelled.
 bool FileNotification(TOTAFileNotification code, const std::string& fileName);

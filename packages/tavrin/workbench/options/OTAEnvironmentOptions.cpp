@@ -151,16 +151,14 @@ private:
 
 }  // namespace
 
-Ref<IOTAEnvironmentOptions> NewOTAEnvironmentOptions() {
-    return New<TOTAEnvironmentOptions>();
-}
-
 void InitOTAEnvironmentOptions() {
     auto& module = EnvironmentOptions().RegisterAddInOptions<TOTAAddInEnvironmentOptions>();
     ExtensionIndex = AddOTAExtension(New<TEnvironmentOptionsServices>(module));
+    NewOTAEnvironmentOptions = [] { return Ref<IOTAEnvironmentOptions>(New<TOTAEnvironmentOptions>()); };
 }
 
 void DoneOTAEnvironmentOptions() {
+    NewOTAEnvironmentOptions = nullptr;
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
     EnvironmentOptions().UnregisterAddInOptions<TOTAAddInEnvironmentOptions>();
 }

@@ -8,9 +8,7 @@ namespace tavrin {
 /// The area of the pages that name none.
 inline constexpr char sThirdPartyArea[] = "Third Party";
 
-Ref<IOTAEnvironmentOptions> NewOTAEnvironmentOptions();
-
-/// Offers INTAEnvironmentOptionsServices.
+/// Offers INTAEnvironmentOptionsServices, and the environment options of IOTAServices.
 void InitOTAEnvironmentOptions();
 void DoneOTAEnvironmentOptions();
 
