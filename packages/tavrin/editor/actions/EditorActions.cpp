@@ -15,7 +15,6 @@
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -165,12 +164,16 @@ void AddBaseActions(TActionList& list, TMenu& fileFormatMenu) {
 void AddVersionControlAction(TActionList& list, TMenu& menu) {
     list.Add({.Name = "VersionControlAction",
               .Caption = "Version Control",
-              .Visible = [] { return Buffer() && SupportedVersionControl(Buffer()->FileName()) > 0; }})
+              .Visible =
+                  [] {
+                      const auto& systems = EditorVersionControl();
+                      return Buffer() && systems.Manages && systems.Manages(Buffer()->FileName());
+                  }})
         ->setMenu(&menu);
     menu.Opening.Add([&menu] {
         menu.Clear();
-        if (Buffer())
-            BuildVersionControlSubMenu(menu, Buffer()->FileName());
+        if (const auto& systems = EditorVersionControl(); Buffer() && systems.AddCommands)
+            systems.AddCommands(menu, Buffer()->FileName());
     });
 }
 
@@ -391,7 +394,7 @@ TEditorActionLists::TEditorActionLists()
                              .Execute = InControl([](TControl& control) { control.ToggleComment(false); }),
                              .Enabled = HasFileTrait<ICommentSourceTrait>});
     AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
-    EvVersionControlRemoved.Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
+    EditorVersionControl().SystemRemoved.Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
     PropertyActionList->Add({.Name = "PropertyAction", .Caption = "P&roperties", .Icon = "configure", .Execute = [] {
                                  EnvironmentOptions().Edit("Editor Options");
                              }});
@@ -402,6 +405,11 @@ int TEditorActionLists::AddImages(const TImageList& images) {
     for (int index = 0; index < images.Count(); ++index)
         EditorMenuImages.Add(images.Icon(index));
     return first;
+}
+
+TEditorVersionControl& EditorVersionControl() {
+    static TEditorVersionControl systems;
+    return systems;
 }
 
 TEditorActionLists& EditorActionLists() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "base/Event.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
@@ -40,6 +44,18 @@ private:
     TMenu FFileFormatMenu{"FileFormatMenu"};
     TMenu FVersionControlMenu{"VersionControlMenu"};
 };
+
+/// The version-control systems as the local menu sees them. The project manager, which keeps the systems, fills it in
+/// at start-up; without it the menu offers no "Version Control".
+struct TEditorVersionControl {
+    /// Whether a system manages the file.
+    std::function<bool(const std::string& fileName)> Manages;
+    /// Appends the commands of those that do.
+    std::function<void(TMenu& menu, const std::string& fileName)> AddCommands;
+    /// A system has left: the menu lets go of its commands.
+    TEvent<> SystemRemoved;
+};
+TEditorVersionControl& EditorVersionControl();
 
 /// Made with the main window, or on first use.
 TEditorActionLists& EditorActionLists();

@@ -7,6 +7,7 @@
 #include "base/NotifierList.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/VersionControl.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
@@ -31,6 +32,7 @@ public:
         Systems.Remove(index);
         ClearLocalMenu();
         EvVersionControlRemoved.Send();
+        EditorVersionControl().SystemRemoved.Send();
     }
     int GetCount() override { return Systems.SlotCount(); }
     Ref<IOTAVersionControlNotifier> GetItem(int index) override { return Systems.At(index); }
@@ -144,6 +146,8 @@ void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName) {
 void InitVersionControl() {
     ServiceIndex = AddOTAExtension(New<TVersionControlServices>());
     MenuNotifierIndex = ProjectMenuManager().AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
+    EditorVersionControl().Manages = [](const std::string& fileName) { return SupportedVersionControl(fileName) > 0; };
+    EditorVersionControl().AddCommands = BuildVersionControlSubMenu;
     DestroyingHook = EvIDEServicesDestroying().Add([] {
         for (const auto& system : Systems)
             Guarded([&] { system->Destroyed(); });
@@ -151,6 +155,8 @@ void InitVersionControl() {
 }
 
 void DoneVersionControl() {
+    EditorVersionControl().Manages = nullptr;
+    EditorVersionControl().AddCommands = nullptr;
     EvIDEServicesDestroying().Remove(DestroyingHook);
     ProjectMenuManager().RemoveMenuItemCreatorNotifier(MenuNotifierIndex);
     RemoveOTAExtension(ServiceIndex);
