@@ -8,7 +8,6 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
-#include "tavrin/workbench/modules/ViewCommands.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
@@ -64,7 +63,7 @@ void TEditWindowMenus::CreateKeyItems() {
     add("dPrevPageAlt", "Prev page keybinding Alt", [this] { FWindow.PrevEditView(); });
     add("ecNextBufferView", "Next Buffer View Key binding", [this] { FWindow.NextBufferView(); });
     add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { FWindow.PrevBufferView(); });
-    add("ViewToggleFormItem", "View Toggle Form Key binding", ViewToggleForm);
+    add("ViewToggleFormItem", "View Toggle Form Key binding", [] { ExecuteMainCommand("ViewToggleFormCommand"); });
     add("ViewSwapSourceFormItem", "View as Form or Text Key binding", [this] {
         TCustomEditView* view = FWindow.GetCurrentEditView();
         if (const auto module = view ? Supports<IEditModule>(view->GetModule()) : nullptr;

@@ -263,8 +263,6 @@ public:
         services->UpdateMenuAccelerators(services->GetMainMenu());
     }
 
-    TAction* Toggle() const { return ViewToggleFormCommand; }
-
 private:
     static Ref<IViewMenuToggleFormUnitItemTrait> ToggleTrait() {
         return GetTraitFromActiveModule<IViewMenuToggleFormUnitItemTrait>();
@@ -331,11 +329,6 @@ void ShowViewUnitsDialog() {
 
 void ShowViewFormsDialog() {
     ShowSearch(true);
-}
-
-void ViewToggleForm() {
-    if (ViewCommands)
-        ViewCommands->Toggle()->Execute();
 }
 
 TBaseIDEInsightManager& ViewUnitActionManager() {

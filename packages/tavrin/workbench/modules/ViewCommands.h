@@ -21,8 +21,6 @@ Ref<I> GetTraitFromActiveModule() {
 /// The search windows over the units, or the forms, of the active project or of the whole group.
 void ShowViewUnitsDialog();
 void ShowViewFormsDialog();
-/// Runs Toggle Form/Unit, once the commands exist.
-void ViewToggleForm();
 
 /// The one manager of both searches; what it offers follows the last of the two to be opened.
 TBaseIDEInsightManager& ViewUnitActionManager();
