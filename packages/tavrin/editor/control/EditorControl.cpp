@@ -36,6 +36,8 @@ std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
 std::function<bool(TCustomEditControl&, char32_t)> ExpandCodeTemplateOnKey;
 std::function<bool(TCustomEditControl&, int, int, THintInfo&)> ShowHelpInsightTipHook;
 std::function<void()> CancelHelpInsightTipHook;
+std::function<bool()> HelpInsightAvailableHook;
+std::function<void(TCustomEditControl&)> ShowEditorHelpInsightHook;
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -52,6 +54,8 @@ void DoneEditorControl() {
     ExpandCodeTemplateOnKey = {};
     ShowHelpInsightTipHook = {};
     CancelHelpInsightTipHook = {};
+    HelpInsightAvailableHook = {};
+    ShowEditorHelpInsightHook = {};
     EvEditorHintShowEvent.Clear();
     ReadWriteBlockFilter.clear();
 }

@@ -353,6 +353,10 @@ extern std::function<bool(TCustomEditControl&, char32_t key)> ExpandCodeTemplate
 /// Set by Help Insight: fills the hint in with the description of the symbol at the line and the byte (from 1).
 extern std::function<bool(TCustomEditControl&, int line, int col, THintInfo&)> ShowHelpInsightTipHook;
 extern std::function<void()> CancelHelpInsightTipHook;
+/// Set by Help Insight: whether the module of the front page offers a description now, and the View menu's command,
+/// which shows the description of what the personality chooses at once.
+extern std::function<bool()> HelpInsightAvailableHook;
+extern std::function<void(TCustomEditControl&)> ShowEditorHelpInsightHook;
 
 void DoneEditorControl();
 

@@ -375,11 +375,15 @@ std::unique_ptr<THelpInsightWindow> CreateHelpInsightWindow() {
 void InitHelpInsight() {
     ShowHelpInsightTipHook = ShowHelpInsightTip;
     CancelHelpInsightTipHook = CancelHelpInsightTip;
+    HelpInsightAvailableHook = HelpInsightAvailable;
+    ShowEditorHelpInsightHook = [](TCustomEditControl& control) { ShowEditorHelpInsightTip(control); };
 }
 
 void DoneHelpInsight() {
     ShowHelpInsightTipHook = {};
     CancelHelpInsightTipHook = {};
+    HelpInsightAvailableHook = {};
+    ShowEditorHelpInsightHook = {};
     CancelHelpInsightTip();
     delete SharedHelpInsightWindow.data();
 }

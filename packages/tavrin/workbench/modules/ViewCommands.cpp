@@ -18,7 +18,6 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -205,12 +204,13 @@ public:
                                             .Category = "View",
                                             .Execute =
                                                 [] {
-                                                    if (TCustomEditControl* control = LastEditControl())
-                                                        ShowEditorHelpInsightTip(*control);
+                                                    if (TCustomEditControl* control = LastEditControl();
+                                                        control && ShowEditorHelpInsightHook)
+                                                        ShowEditorHelpInsightHook(*control);
                                                 },
                                             .Enabled = [] {
                                                 return EnvironmentOptions().CodeInsightHelpInsight.Value() &&
-                                                       HelpInsightAvailable();
+                                                       HelpInsightAvailableHook && HelpInsightAvailableHook();
                                             }});
         ViewSelectView = actions->Add({.Name = "ViewSelectView",
                                        .Caption = "Select View",
