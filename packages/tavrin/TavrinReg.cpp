@@ -6,6 +6,7 @@
 #include "plugin-api/PropInsp.h"
 #include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/modules/DefaultFileHandlers.h"
 #include "tavrin/services/AppStrs.h"
@@ -16,9 +17,12 @@
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tavrin/services/startup/ThirdParty.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 
 namespace tavrin {
 namespace {
+
+TEventBase::THandlerId DesktopLoadedHook = 0, DesktopSavingHook = 0;
 
 void InitProjectsDirectory() {
     std::string directory = ExpandRootMacro(AppIniFile().ReadString("Globals", "DefaultProjectsDirectory"));
@@ -69,6 +73,9 @@ void RegisterStartupServices() {
     InstallHiddenCategoryHooks();
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
+    // A group's desktop keeps the project manager's active project.
+    DesktopLoadedHook = EvDesktopLoaded.Add(LoadProjectManagerStates);
+    DesktopSavingHook = EvDesktopSaving.Add(SaveProjectManagerStates);
     LoadIDEPackages();
     RegisterDefaultOpenHandlers();
     ContainerManager().InitializeContainerCreators();
@@ -84,6 +91,8 @@ void UnregisterStartupServices() {
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
     UnregisterCodeInsightOptionsPage();
+    EvDesktopLoaded.Remove(DesktopLoadedHook);
+    EvDesktopSaving.Remove(DesktopSavingHook);
 }
 
 }  // namespace tavrin

@@ -5,7 +5,6 @@
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/project-manager/window/ProjectItem.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Clipboard.h"
@@ -163,12 +162,12 @@ TEST_F(ProjectWindow, ADesktopKeepsTheActiveProject) {
     auto& a = Project("A");
     Project("B");
     TMemIniFile desktop;
-    EvDesktopSaving.Send(desktop, true);
+    SaveProjectManagerStates(desktop, true);
     EXPECT_EQ(desktop.ReadInteger("ActiveProject", "ActiveProject"), 2);
     for (const auto& [code, active] : {std::pair{2, "B"}, {3, "A"}, {-1, "A"}, {-2, "A"}, {INT_MIN, "A"}}) {
         MainProjectGroup().ActivateProject(&a);
         desktop.WriteInteger("ActiveProject", "ActiveProject", code);
-        EvDesktopLoaded.Send(desktop, true);
+        LoadProjectManagerStates(desktop, true);
         EXPECT_EQ(Active(), active) << code;
     }
 }

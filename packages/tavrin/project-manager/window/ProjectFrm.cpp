@@ -25,7 +25,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
@@ -70,26 +69,6 @@ void LoadColumnWidth(TVirtualTree& tree, int column, std::string_view key) {
 
 std::string PaneColumnKey(int column) {
     return Format("Column%dWidth", column);
-}
-
-// A desktop counts the group's projects from 1 upwards, and those outside it from -2 downwards.
-
-void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup) {
-    if (!isGroup)
-        return;
-    const TProjects unbound = MainProjectGroup().GetUnboundProjects();
-    TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
-    const auto outside = std::ranges::find(unbound, active);
-    desktop.WriteInteger(
-        ActiveProjectKey, ActiveProjectKey,
-        outside == unbound.end() ? MainProjectGroup().GetProjectIndex(active) + 1 : -2 - (outside - unbound.begin()));
-}
-
-void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
-    const int code = isGroup ? desktop.ReadInteger(ActiveProjectKey, ActiveProjectKey) : 0;
-    const TProjects projects = code > 0 ? MainProjectGroup().GetItems() : MainProjectGroup().GetUnboundProjects();
-    if (const int index = code > 0 ? code - 1 : -2 - code; index >= 0 && index < std::ssize(projects))
-        MainProjectGroup().ActivateProject(projects[index]);
 }
 
 void AddViewMenuItem() {
@@ -263,6 +242,26 @@ void TProjectManagerForm::SaveWindowState(TCustomIniFile& desktop, bool isProjec
 
 // The unit
 
+// A desktop counts the group's projects from 1 upwards, and those outside it from -2 downwards.
+
+void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup) {
+    if (!isGroup)
+        return;
+    const TProjects unbound = MainProjectGroup().GetUnboundProjects();
+    TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
+    const auto outside = std::ranges::find(unbound, active);
+    desktop.WriteInteger(
+        ActiveProjectKey, ActiveProjectKey,
+        outside == unbound.end() ? MainProjectGroup().GetProjectIndex(active) + 1 : -2 - (outside - unbound.begin()));
+}
+
+void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
+    const int code = isGroup ? desktop.ReadInteger(ActiveProjectKey, ActiveProjectKey) : 0;
+    const TProjects projects = code > 0 ? MainProjectGroup().GetItems() : MainProjectGroup().GetUnboundProjects();
+    if (const int index = code > 0 ? code - 1 : -2 - code; index >= 0 && index < std::ssize(projects))
+        MainProjectGroup().ActivateProject(projects[index]);
+}
+
 TProjectManagerForm& ProjectManagerForm() {
     return ProjectMgrForm.Get();
 }
@@ -296,8 +295,6 @@ void InitProjectFrm() {
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });
     EvVersionControlRemoved.Add(&*Listener, ClearLocalMenu);
-    EvDesktopLoaded.Add(&*Listener, LoadProjectManagerStates);
-    EvDesktopSaving.Add(&*Listener, SaveProjectManagerStates);
 }
 
 void DoneProjectFrm() {

@@ -25,8 +25,8 @@ void SaveProjectGroupDesktop(TDocModule* group);
 /// Before they close, if the options ask for it: saves the open group's desktop, or else its project's.
 void AutoSaveProjectDesktop();
 
-/// The last steps of loading and saving, with whether the desktop is a group's. The project manager keeps the state of
-/// its nodes through them.
+/// The last steps of loading and saving, with whether the desktop is a group's. The project manager keeps its active
+/// project through them.
 extern TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
 extern TEvent<TCustomIniFile&, bool> EvDesktopSaving;
 
