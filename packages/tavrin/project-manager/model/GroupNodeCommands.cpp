@@ -11,10 +11,10 @@
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
-#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
@@ -55,9 +55,8 @@ Ref<IItemSupervisor> FindSupervisor(TProjectEditCommand command, const Ref<IInte
 // The group's commands
 
 void TProjectManager::ViewAddTarget() {
-    if (!PrepareToAddProject())
-        return;
-    FileNewDialog(true);
+    if (PrepareToAddProject() && ShowNewProjectItems)
+        ShowNewProjectItems();
 }
 
 bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm) {

@@ -5,9 +5,10 @@
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
-#include "tavrin/repository/dialogs/GalBrow.h"
 
 namespace tavrin {
+
+std::function<void()> ShowNewProjectItems;
 
 TCodeIProjectGroup::TCodeIProjectGroup(TProjectGroup* group) : TCustomCodeIProject(group) {}
 
@@ -23,7 +24,8 @@ void TCodeIProjectGroup::AddNewProject() {
     if (!Group() || !CanChangeProjects())
         return;
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    FileNewDialog(true);
+    if (ShowNewProjectItems)
+        ShowNewProjectItems();
 }
 
 void TCodeIProjectGroup::AddExistingProject() {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "tavrin/projects/project/CodeIProject.h"
 
 namespace tavrin {
+
+/// New Items with only the projects, for the commands that add a new project to the group. The repository, which
+/// has the dialog, sets it at start-up; until then those commands do nothing.
+extern std::function<void()> ShowNewProjectItems;
 
 class TProjectGroup;
 

@@ -3,9 +3,11 @@
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "tavrin/project-manager/dialogs/NewFileFrm.h"
+#include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/MainCommands.h"
@@ -89,9 +91,11 @@ void InitNewItems() {
                        "An empty project group, to which projects are added in the Project Manager.");
     RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>, {},
                        "A new file of a kind that you choose, such as text, Pascal, XML or a script.");
+    ShowNewProjectItems = [] { FileNewDialog(true); };
 }
 
 void DoneNewItems() {
+    ShowNewProjectItems = nullptr;
     Registry.clear();
 }
 
