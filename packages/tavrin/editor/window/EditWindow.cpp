@@ -95,6 +95,7 @@ void TEditWindow::BuildForm() {
     FStatusBar->hide();
     FSubViews.Place(*FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
+    FDragDrop.Place(*FFileTabs);
     resize(FDockArea->sizeHint());
     setAcceptDrops(true);
     SetHelpContext(this, EditWindowHelpContext);
@@ -108,7 +109,7 @@ void TEditWindow::Subscribe() {
             page->TryCloseView();
     });
     strip.OnContextMenu.Add(this, [this](int tab, QPoint position) { FMenus.PopUpModuleMenu(tab, position); });
-    strip.OnDragOut.Add(this, &TEditWindow::DragPage);
+    strip.OnDragOut.Add(this, [this](int index) { FDragDrop.DragPage(index); });
     FFileTabs->OnSelectedClick.Add(this, &TEditWindow::FocusCurrentEditor);
     FFileTabs->OnDropDown.Add(this, &TEditWindow::ModuleSelect);
     FStatusBar->ViewBar->OnChange.Add(this, &TEditWindow::SelectViewTab);
@@ -313,7 +314,7 @@ IEditControl& TEditWindow::GetEditControl() {
     FEditControl->SearchPanel = &FBars;
     FBars.SetEditControl(*FEditControl);
     FEditControl->PopupMenu = &FMenus.LocalMenu();
-    FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
+    FEditControl->OnOpenFiles.Add(this, [this](const TStrings& fileNames) { FDragDrop.OpenFiles(fileNames); });
     FEditControl->OnNavigate.Add(this, Navigate);
     FEditControl->OnCodeCompletion.Add(this, [this](char32_t key, bool automatic) {
         if (InvokeCodeCompletion)

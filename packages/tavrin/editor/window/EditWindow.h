@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowBars.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
+#include "tavrin/editor/window/EditWindowDragDrop.h"
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
@@ -32,7 +33,7 @@ class TFileTabs;
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow {
+class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, private IPageDropTarget {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
@@ -50,16 +51,16 @@ public:
     void Raise(TWindowRaise how) override;
     void ShowBehind(QWidget* form) override;
     /// With `showCode` it also goes to the first view tab.
-    void ActivateForm(bool showCode);
+    void ActivateForm(bool showCode) override;
     /// Makes it the first of the list. `force` has a docked window announce that too.
-    void WindowActivate(bool force);
+    void WindowActivate(bool force) override;
     void ActivateModule();
     void UpdateCaption();
     void FocusCurrentEditor();
 
     // File tabs
     std::vector<TCustomEditView*> Pages() override;
-    int PageCount() const;
+    int PageCount() const override;
     TCustomEditView* SelectedPage() override { return FSelectedPage.Get(); }
     /// The index of the selected tab, or -1.
     int CurEditView() const;
@@ -83,7 +84,7 @@ public:
     void UpdateNames(TCustomEditView& page) override;
     void RepaintTabs() override;
     /// Takes a page from another window, and selects it at that position.
-    void MovePageHere(TCustomEditView& page, int position);
+    void MovePageHere(TCustomEditView& page, int position) override;
     /// Lets the user pick a page from a list.
     void ModuleSelect();
 
@@ -161,9 +162,9 @@ public:
 
 protected:
     bool CloseQuery() override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override { FDragDrop.Enter(*event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { FDragDrop.Move(*event); }
+    void dropEvent(QDropEvent* event) override { FDragDrop.Drop(*event); }
 
 private:
     using TEditorView = TEditWindowSubViews::TView;
@@ -191,9 +192,6 @@ private:
     void LeavePage();
     void LastPageRemoved();
     void ClosePages(const std::function<bool(TCustomEditView&)>& wanted);
-    void DragPage(int index);
-    bool AcceptsDrop(const QDropEvent& event) const;
-    void OpenDroppedFiles(const TStrings& fileNames);
 
     void RegisterEditorView(const Ref<INTACustomEditorSubView>& subView);
     void UnregisterEditorView(const Ref<INTACustomEditorSubView>& subView);
@@ -225,6 +223,7 @@ private:
     QPointer<QWidget> FCurrentEditor;
     TEditWindowBars FBars{*this};
     TEditWindowHandlers FHandlers{this};
+    TEditWindowDragDrop FDragDrop{*this, *this};
 
     /// The two differ only during a batch or an update.
     TWeak<TCustomEditView> FSelectedPage, FWantedPage;

@@ -1,27 +1,13 @@
-#include <QDrag>
-#include <QDropEvent>
-
 #include "base/Scope.h"
-#include "base/Threads.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/ExpanderForm.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
-#include "tavrin/projects/documents/OpenHandlers.h"
 #include "ui/Application.h"
-#include "ui/DragAndDrop.h"
 
 namespace tavrin {
-namespace {
-
-TCustomEditView* DraggedPage(const QDropEvent& event) {
-    const auto* dragged = dynamic_cast<const TDragEditorObject*>(event.mimeData());
-    return dragged ? dragged->Page.Get() : nullptr;
-}
-
-}  // namespace
 
 int TEditWindow::PageCount() const {
     return FFileTabs->Count();
@@ -229,7 +215,7 @@ void TEditWindow::CloseDebuggingPages(bool all) {
     });
 }
 
-// Drag and drop. Within its strip a tab moves by itself.
+// Moving. Within its strip a tab moves by itself.
 
 void TEditWindow::MovePageHere(TCustomEditView& page, int position) {
     if (Of(page) == this)
@@ -240,56 +226,6 @@ void TEditWindow::MovePageHere(TCustomEditView& page, int position) {
     FFileTabs->Insert(position, page);
     RequestPage(&page, {});
     FDocks.Update(true);
-}
-
-void TEditWindow::DragPage(int index) {
-    // The drop may end this window, so none of its code may be waiting for the drag.
-    Post(nullptr,
-         [page = TWeak(FFileTabs->Page(index)), picture = FFileTabs->Strip->grab(FFileTabs->Strip->tabRect(index))] {
-             if (!page)
-                 return;
-             auto* drag = new QDrag(Application().MainForm());
-             drag->setMimeData(new TDragEditorObject(*page));
-             drag->setPixmap(picture);
-             drag->exec(Qt::MoveAction);
-         });
-}
-
-bool TEditWindow::AcceptsDrop(const QDropEvent& event) const {
-    if (!DraggedPage(event))
-        return !DraggedFiles(*event.mimeData()).empty();
-    return PageCount() == 0 || FFileTabs->rect().contains(FFileTabs->mapFrom(this, event.position().toPoint()));
-}
-
-void TEditWindow::dragEnterEvent(QDragEnterEvent* event) {
-    event->setAccepted(DraggedPage(*event) || AcceptsDrop(*event));
-}
-
-void TEditWindow::dragMoveEvent(QDragMoveEvent* event) {
-    event->setAccepted(AcceptsDrop(*event));
-}
-
-void TEditWindow::dropEvent(QDropEvent* event) {
-    event->setAccepted(AcceptsDrop(*event));
-    if (!event->isAccepted())
-        return;
-    TCustomEditView* page = DraggedPage(*event);
-    if (!page) {
-        // The file manager must not take this for a move, nor wait for questions that opening may ask.
-        event->setDropAction(Qt::CopyAction);
-        return Post(this, [this, fileNames = DraggedFiles(*event->mimeData())] { OpenDroppedFiles(fileNames); });
-    }
-    const int position = FFileTabs->DropPosition(FFileTabs->mapFrom(this, event->position().toPoint()));
-    const int from = FFileTabs->IndexOf(page);
-    MovePageHere(*page, from >= 0 && from < position ? position - 1 : position);
-    ActivateForm(false);
-}
-
-void TEditWindow::OpenDroppedFiles(const TStrings& fileNames) {
-    WindowActivate(false);
-    TBatchOpenClose batch;
-    for (const std::string& fileName : fileNames)
-        Guarded([&] { CallDefaultOpenProc(fileName, true); });
 }
 
 }  // namespace tavrin
