@@ -7,6 +7,7 @@
 #include "plugin-api/DockForm.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/History.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -79,7 +80,7 @@ TEditWindow::TEditWindow() {
     Renumber();
     Windows.push_back(this);
     for (const auto& subView : RegisteredEditorSubViews())
-        Guarded([&] { RegisterEditorView(subView); });
+        Guarded([&] { FViewTabs.Register(subView); });
 }
 
 void TEditWindow::BuildForm() {
@@ -93,7 +94,7 @@ void TEditWindow::BuildForm() {
     FDockArea = Named<TDockArea>("EditorDockArea", Panel(Tight(Column{FFileTabs, Stretch(FCodePanel), FStatusBar})));
     SetBody(Column{FDockArea}, TMargins::None);
     FStatusBar->hide();
-    FSubViews.Place(*FEditorPanel);
+    FViewTabs.Place(*FStatusBar->ViewBar, *FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
     FDragDrop.Place(*FFileTabs);
     resize(FDockArea->sizeHint());
@@ -124,8 +125,10 @@ void TEditWindow::Subscribe() {
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
     Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
 
-    EvEditorSubViewRegistered.Add(this, &TEditWindow::RegisterEditorView);
-    EvEditorSubViewUnregistered.Add(this, &TEditWindow::UnregisterEditorView);
+    EvEditorSubViewRegistered.Add(this,
+                                  [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Register(subView); });
+    EvEditorSubViewUnregistered.Add(
+        this, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Unregister(subView); });
     EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] {
         RepaintTabs();
         UpdateCaption();
@@ -176,8 +179,7 @@ void TEditWindow::Leave() {
     Expire();
     FBars.Leave();
     FHandlers.Clear();
-    FViewTabs.clear();
-    FSubViews.Clear();
+    FViewTabs.Clear();
     for (TDockableForm* form : FDocks.Owned())
         delete form;
 
@@ -221,7 +223,7 @@ bool TEditWindow::CloseQuery() {
 }
 
 void TEditWindow::WindowClosed() {
-    NotifyViewClosed();
+    FViewTabs.NotifyViewClosed();
     if (FEditWindowId != 0)
         return Free();
     FWantedPage = FSelectedPage;
@@ -275,7 +277,7 @@ void TEditWindow::WindowActivate(bool force) {
     std::rotate(Windows.begin(), place, place + 1);
     ActivateModule();
     if (!wasFirst && (force || !IsDocked()))
-        EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewIndex);
+        EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewTabs.Index());
 }
 
 /// A docked window is never the active one; the focus coming in stands for that.
@@ -283,15 +285,33 @@ void TEditWindow::FocusChanged(QWidget* focused) {
     if (!focused)
         return;
     const bool inside = Of(focused) == this;
-    if (!std::exchange(FHasFocus, inside) && inside && !FSelectingView)
+    if (!std::exchange(FHasFocus, inside) && inside && !FViewTabs.Selecting())
         WindowActivate(false);
 }
 
 void TEditWindow::ActivateModule() {
     if (!FSelectedPage)
         return;
-    FSelectedPage->ActivateModule(FViewIndex, FViewIndex < 0 ? -1 : ViewTabAt(FViewIndex).Code);
+    const int index = FViewTabs.Index();
+    FSelectedPage->ActivateModule(index, index < 0 ? -1 : FViewTabs.At(index).Code);
     FDocks.Update(false);
+}
+
+void TEditWindow::Announce(bool showsFrame) {
+    // Only the top window says which module the user works on.
+    if (FHasFocus || FindTopEditWindow() == this) {
+        if (FSelectedPage && !showsFrame)
+            FSelectedPage->ActivateSource();
+        if (FindTopEditWindow() == this)
+            ActivateModule();
+        else if (isActiveWindow())
+            WindowActivate(false);
+    }
+    FFileTabs->Refresh(CurEditView());
+    if (auto palette = Service<IOTAPaletteServices>())
+        palette->Modified();
+    EditWindowEvents.SwitchViews.Send(showsFrame ? nullptr : FSelectedPage.Get());
+    EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewTabs.Index());
 }
 
 void TEditWindow::UpdateCaption() {

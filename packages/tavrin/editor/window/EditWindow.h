@@ -11,7 +11,7 @@
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
-#include "tavrin/editor/window/EditWindowSubViews.h"
+#include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/ui/WorkForm.h"
 
 class QStackedWidget;
@@ -33,7 +33,11 @@ class TFileTabs;
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, private IPageDropTarget {
+class TEditWindow : public TWorkForm,
+                    public IEditWindow,
+                    public IDesktopEditWindow,
+                    private IPageDropTarget,
+                    private IViewTabsWindow {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
@@ -56,7 +60,7 @@ public:
     void WindowActivate(bool force) override;
     void ActivateModule();
     void UpdateCaption();
-    void FocusCurrentEditor();
+    void FocusCurrentEditor() override;
 
     // File tabs
     std::vector<TCustomEditView*> Pages() override;
@@ -66,8 +70,8 @@ public:
     int CurEditView() const;
     /// What a page shows now, which may be a child of it. Null without such a tab.
     TCustomEditView* GetEditView(int index) const;
-    TCustomEditView* GetCurrentEditView() const;
-    Ref<IInterface> CurrentModule() const;
+    TCustomEditView* GetCurrentEditView() const override;
+    Ref<IInterface> CurrentModule() const override;
 
     void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override;
     void RemoveView(TCustomEditView& page) override;
@@ -93,31 +97,33 @@ public:
     /// Closes the pages that the debugger opened; the selected one only with `all`.
     void CloseDebuggingPages(bool all);
 
-    // View tabs
-    int ViewTabCount() override { return static_cast<int>(FViewTabs.size()); }
+    // View tabs: TEditWindowViewTabs
+    int ViewTabCount() override { return FViewTabs.Count(); }
     /// -1 while none shows.
-    int ViewTabIndex() const { return FViewIndex; }
-    void SelectViewTab(int index) override;
+    int ViewTabIndex() const { return FViewTabs.Index(); }
+    void SelectViewTab(int index) override { FViewTabs.Select(index); }
     void SwitchToEditorView() { SelectViewTab(0); }
-    void NextBufferView() { CycleViews(1); }
-    void PrevBufferView() { CycleViews(-1); }
-    void UpdateViewInfo(TCustomEditView& page) override;
-    std::string ViewIndexToViewIdentifier(int index) override;
-    std::optional<int> ViewIdentifierToIndex(std::string_view identifier) override;
-    std::string ActiveViewIdentifier() { return ViewIndexToViewIdentifier(FViewIndex); }
-    void SaveCurrentViewTab() override;
-    Ref<IInterface> GetStructureContext(int viewIndex);
-    std::string GetStructureType(int viewIndex);
+    void NextBufferView() { FViewTabs.Cycle(1); }
+    void PrevBufferView() { FViewTabs.Cycle(-1); }
+    void UpdateViewInfo(TCustomEditView& page) override { FViewTabs.UpdateViewInfo(page); }
+    std::string ViewIndexToViewIdentifier(int index) override { return FViewTabs.IndexToIdentifier(index); }
+    std::optional<int> ViewIdentifierToIndex(std::string_view identifier) override {
+        return FViewTabs.IdentifierToIndex(identifier);
+    }
+    std::string ActiveViewIdentifier() { return ViewIndexToViewIdentifier(FViewTabs.Index()); }
+    void SaveCurrentViewTab() override { FViewTabs.SaveCurrent(); }
+    Ref<IInterface> GetStructureContext(int viewIndex) { return FViewTabs.StructureContext(viewIndex); }
+    std::string GetStructureType(int viewIndex) { return FViewTabs.StructureType(viewIndex); }
 
     // Sub-views. Each of the look-ups answers nothing for a tab or frame that is no sub-view's.
-    int EditorViewCount() const { return FSubViews.Count(); }
-    Ref<INTACustomEditorSubView> ViewIndexToEditorView(int index) const;
-    QWidget* ViewIndexToFrame(int index) const;
+    int EditorViewCount() const { return FViewTabs.SubViews().Count(); }
+    Ref<INTACustomEditorSubView> ViewIndexToEditorView(int index) const { return FViewTabs.At(index).SubView; }
+    QWidget* ViewIndexToFrame(int index) const { return FViewTabs.At(index).Frame; }
     Ref<INTACustomEditorSubView> FrameToEditorView(const QWidget* frame) const {
-        return FSubViews.FrameToEditorView(frame);
+        return FViewTabs.SubViews().FrameToEditorView(frame);
     }
     /// Whether the page, and every sub-view of its module, can show in two windows.
-    bool CanCloneView(TCustomEditView& page) const;
+    bool CanCloneView(TCustomEditView& page) const { return FViewTabs.CanClone(page); }
 
     // The middle of the window
     IEditControl& GetEditControl() override;
@@ -127,7 +133,7 @@ public:
     QWidget* EditorPanel() const;
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
     /// Gives the status bar the panels that the page wants now.
-    void ConfigureStatusBar(TCustomEditView* page) { FBars.ConfigureStatusBar(page); }
+    void ConfigureStatusBar(TCustomEditView* page) override { FBars.ConfigureStatusBar(page); }
     TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
     void SearchPanelClose() override { FBars.SearchPanelClose(); }
 
@@ -167,13 +173,6 @@ protected:
     void dropEvent(QDropEvent* event) override { FDragDrop.Drop(*event); }
 
 private:
-    using TEditorView = TEditWindowSubViews::TView;
-    /// A tab of the page's own, with the page's code for it, or else a sub-view's.
-    struct TViewTab : TEditorView {
-        std::string Text;
-        int Code = 0;
-    };
-
     friend class TEditWindowMenus;
 
     TEditWindow();
@@ -193,20 +192,9 @@ private:
     void LastPageRemoved();
     void ClosePages(const std::function<bool(TCustomEditView&)>& wanted);
 
-    void RegisterEditorView(const Ref<INTACustomEditorSubView>& subView);
-    void UnregisterEditorView(const Ref<INTACustomEditorSubView>& subView);
-    TViewTab ViewTabAt(int index) const;
-    QWidget* ViewObjectOf(const TEditorView& view) const;
-    void UpdateViewBarTabNames();
-    void UpdateViewBar();
-    void CycleViews(int step);
-    void SwitchViews(int index);
-    void ShowView();
-    void Announce(bool showsFrame);
-    void ShowSubView(const TViewTab& tab);
-    void HideView(const TViewTab& tab);
-    void ShowInEditorPanel(QWidget* control);
-    void NotifyViewClosed();
+    /// Tells the IDE which module the user works on, if this is the window in front.
+    void Announce(bool showsFrame) override;
+    void ShowInEditorPanel(QWidget* control) override;
 
     bool RunOwnCommand(TWindowCommand command);
 
@@ -227,13 +215,9 @@ private:
 
     /// The two differ only during a batch or an update.
     TWeak<TCustomEditView> FSelectedPage, FWantedPage;
-    TEditWindowSubViews FSubViews;
-    std::vector<TViewTab> FViewTabs;
-    int FViewIndex = -1;
+    TEditWindowViewTabs FViewTabs{*this};
 
     int FUpdating = 0;
-    /// While a view tab is being shown, what its page asks to have selected is ignored.
-    bool FSelectingView = false;
     bool FCommandPosted = false;
     bool FHasFocus = false;
     bool FWasDocked = false;

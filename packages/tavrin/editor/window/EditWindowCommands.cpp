@@ -91,8 +91,8 @@ TEditState TEditWindow::GetEditState() {
         return form->GetEditState();
     if (FBars.SearchBoxHasFocus())
         return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
-    if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
-        return tab.SubView->GetEditState(CurrentModule(), ViewObjectOf(tab));
+    if (const auto tab = FViewTabs.Shown(); tab.SubView)
+        return tab.SubView->GetEditState(CurrentModule(), FViewTabs.ViewObjectOf(tab));
     return FSelectedPage ? GetCurrentEditView()->GetEditState() : TEditState();
 }
 
@@ -101,8 +101,8 @@ bool TEditWindow::EditAction(TEditAction action) {
         return true;
     if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FSelectedPage)
         return false;
-    if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
-        return tab.SubView->EditAction(CurrentModule(), action, ViewObjectOf(tab));
+    if (const auto tab = FViewTabs.Shown(); tab.SubView)
+        return tab.SubView->EditAction(CurrentModule(), action, FViewTabs.ViewObjectOf(tab));
     return GetCurrentEditView()->EditAction(action);
 }
 

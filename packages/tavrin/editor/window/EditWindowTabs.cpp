@@ -72,7 +72,7 @@ void TEditWindow::LastPageRemoved() {
     FHandlers.ClearEditors(true);
     ShowInEditorPanel(nullptr);
     ConfigureStatusBar(nullptr);
-    UpdateViewBarTabNames();
+    FViewTabs.UpdateNames();
     SetCaption({});
     FDocks.Update(false);
     EditWindowEvents.ViewsChanged.Send(*this, -1, -1);
@@ -132,12 +132,9 @@ void TEditWindow::ShowPage(TCustomEditView& page, std::string_view viewIdentifie
     LeavePage();
     FSelectedPage = &page;
     FFileTabs->Select(page);
-    UpdateViewBarTabNames();
-    const std::optional<int> named = ViewIdentifierToIndex(viewIdentifier);
-    const int index = named ? *named : page.GetSavedChildIndex();
-    FViewIndex = index >= 0 && index < ViewTabCount() ? index : 0;
+    FViewTabs.Choose(page, viewIdentifier);
     UpdateCaption();
-    ShowView();
+    FViewTabs.Show();
 }
 
 void TEditWindow::LeavePage() {
@@ -145,15 +142,11 @@ void TEditWindow::LeavePage() {
         return;
     TFinally forget([this] {
         FSelectedPage = nullptr;
-        FViewIndex = -1;
+        FViewTabs.Unchoose();
     });
     if (CancelKibitzProcessing)
         CancelKibitzProcessing();
-    SaveCurrentViewTab();
-    const TViewTab tab = ViewTabAt(FViewIndex);
-    if (tab.SubView)
-        tab.SubView->Hide(CurrentModule(), ViewObjectOf(tab));
-    HideView(tab);
+    FViewTabs.LeavePage();
     if (FSelectedPage)
         FSelectedPage->DeselectView();
 }
