@@ -3,6 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/Format.h"
 #include "base/Object.h"
 #include "base/Scope.h"
@@ -26,12 +29,26 @@ struct TCompileThread : virtual TObject {
 };
 std::unique_ptr<TCompileThread> CompileThread;
 
+/// What goes on once the compile thread has ended, one call for each of those who wait, in the order they came.
+std::vector<std::pair<const void*, std::function<void()>>> AfterEnd;
+
 void FinishCompileThread() {
     const auto finished = std::move(CompileThread->Finished);
     CompileThread.reset();
     ThreadId = 0;
     Active = false;
-    finished();
+    Guarded(finished);
+    for (auto& [waiter, call] : std::exchange(AfterEnd, {}))
+        Guarded(call);
+}
+
+void WaitForCompileThread() {
+    // The wait serves Synchronize, so that a compile thread that needs the main thread for its next step gets there.
+    while (Active) {
+        CancelPrepare = true;
+        if (CompileThread->Worker->WaitFor(TMilliseconds(20)))
+            FinishCompileThread();
+    }
 }
 
 }  // namespace
@@ -75,12 +92,43 @@ bool CancelBackgroundCompile(bool prompt) {
     }
     if (prompt)
         return AskToCancelBackgroundCompile();
-    while (Active) {
-        CancelPrepare = true;
-        if (CompileThread->Worker->WaitFor(TMilliseconds(20)))
-            FinishCompileThread();
-    }
+    CancelPrepare = true;
+    WaitForCompileThread();
     return true;
+}
+
+void CancelBackgroundCompileThen(std::function<void()> then, const void* waiter, bool ask) {
+    // A waiter that asked before has its answer.
+    if (Active && ask && Background && !(waiter && CompileThreadAwaited(waiter)) && !ConfirmCancelBackgroundCompile())
+        return;
+    // The build may also have ended while the user was asked.
+    if (!Active) {
+        if (then)
+            then();
+        return;
+    }
+    // The compile thread asks for this every 20 ms, and kills the compiler when it finds it.
+    CancelPrepare = true;
+    if (!then)
+        return;
+    const auto same = std::ranges::find(AfterEnd, waiter, &decltype(AfterEnd)::value_type::first);
+    if (waiter && same != AfterEnd.end())
+        same->second = std::move(then);
+    else
+        AfterEnd.emplace_back(waiter, std::move(then));
+}
+
+bool CompileThreadAwaited(const void* waiter) {
+    return std::ranges::find(AfterEnd, waiter, &decltype(AfterEnd)::value_type::first) != AfterEnd.end();
+}
+
+void EndCompileThreadAtExit() {
+    if (!Active)
+        return;
+    // The event loop has ended: what was to go on after the build would run into windows that are gone.
+    AfterEnd.clear();
+    CompileThread->Finished = [] {};
+    WaitForCompileThread();
 }
 
 void StartCompileThread(std::function<void()> work, std::function<void()> finished, bool background) {

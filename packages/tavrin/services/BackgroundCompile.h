@@ -27,8 +27,24 @@ bool CompileThreadActive();
 bool IsCompileThread();
 
 /// Stops a background compile and waits for its end. False when the user, if asked, lets it go on. Main thread only.
-/// A build that keeps the user's input out is stopped only without asking, as when the IDE ends.
+/// A build that keeps the user's input out is stopped only without asking. Without asking, it is a plug-in's
+/// synchronous call, which needs the thread gone on return: the IDE's own commands go on from
+/// CancelBackgroundCompileThen.
 bool CancelBackgroundCompile(bool prompt);
+/// Stops the compile, the compiler at once, and runs `then` on the main thread once the compile thread has ended, after
+/// the build's own end; at once when none runs. The main thread serves its events meanwhile. One call waits for each
+/// waiter: a later one of the same waiter takes its place, so that what is asked for twice meanwhile runs once. With
+/// `ask`, the user is asked first whether to stop a build in the background (once for each waiter), and nothing
+/// happens when they let it go on.
+///
+///     if (CompileThreadActive())
+///         return CancelBackgroundCompileThen([weak] { if (weak) weak->Close(); }, this);
+void CancelBackgroundCompileThen(std::function<void()> then, const void* waiter = nullptr, bool ask = false);
+/// Whether a call of that waiter waits for the compile thread's end.
+bool CompileThreadAwaited(const void* waiter);
+/// For the end of the process, once the event loop has ended: stops the compile and lets its thread end before the
+/// packages that it runs are finalized. What was to follow the build is dropped with the windows it would reach.
+void EndCompileThreadAtExit();
 
 /// A request to stop the running compile. Whoever obeys it takes it, with `exchange(false)`.
 extern std::atomic<bool> CancelPrepare;

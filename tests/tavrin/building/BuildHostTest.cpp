@@ -112,6 +112,42 @@ TEST_F(BuildHost, CancellingEndsTheCompilerAndTheNextBuildWorks) {
     }
 }
 
+TEST_F(BuildHost, CancellingGoesOnFromACallOnceTheCompileThreadHasEndedAndWaitsForNothing) {
+    auto slow = Open("Slow", "echo $$ > pid; exec sleep 600");
+    for (bool background : {true, false}) {
+        EnvironmentOptions().BackgroundCompilation.Set(background);
+        DeleteFile(Folder / "pid");
+        ASSERT_EQ(BuildProject(slow, {}), TCompileResult::Background);
+        ASSERT_TRUE(WaitUntil([&] { return Made("pid").ends_with("\n"); }));
+        std::vector<std::string> heard;
+        const int waiter = 0;
+        CancelBackgroundCompileThen([&] { heard.push_back("first"); }, &waiter);
+        // The same waiter again takes the place of its first call; another goes on beside it.
+        CancelBackgroundCompileThen(
+            [&] {
+                EXPECT_FALSE(CompileThreadActive());
+                EXPECT_FALSE(BuildInProgress());
+                heard.push_back("again");
+            },
+            &waiter);
+        CancelBackgroundCompileThen([&] { heard.push_back("other"); });
+        EXPECT_TRUE(CompileThreadAwaited(&waiter));
+        EXPECT_TRUE(heard.empty());
+        bool served = false;
+        Post(nullptr, [&] { served = true; });
+        ASSERT_TRUE(WaitUntil([&] { return !heard.empty(); }));
+        EXPECT_TRUE(served) << background;
+        EXPECT_THAT(heard, ElementsAre("again", "other"));
+        EXPECT_FALSE(CompileThreadAwaited(&waiter));
+        EXPECT_NE(kill(StrToInt(Trim(Made("pid"))), 0), 0);
+        EXPECT_THAT(Messages(), HasSubstr("Failed\n"));
+
+        // With no build, at once.
+        CancelBackgroundCompileThen([&] { heard.push_back("now"); });
+        EXPECT_EQ(heard.back(), "now");
+    }
+}
+
 TEST_F(BuildHost, ProjectOptionsAreSavedOnTheMainThreadBeforeABackgroundBuild) {
     auto project = Open("App");
     auto& saves = dynamic_cast<TTargetsProject&>(*FindDocModule(project->GetFileName())).SavedOnMainThread;

@@ -247,7 +247,7 @@ std::string FormatElapsedTime(std::chrono::milliseconds time) {
 }
 
 void DoneBuildHost() {
-    CancelBackgroundCompile(false);
+    EndCompileThreadAtExit();
     delete BackgroundForm;
 }
 

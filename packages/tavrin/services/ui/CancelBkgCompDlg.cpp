@@ -14,7 +14,7 @@ namespace {
 
 class TCancelBkgCompDlg : public TDialog {
 public:
-    TCancelBkgCompDlg() : TDialog("Confirm") {
+    explicit TCancelBkgCompDlg(bool waits) : TDialog("Confirm"), FWaits(waits) {
         auto* image = new QLabel;
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
         image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(size));
@@ -32,7 +32,7 @@ private:
                 CancelPrepare = false;
             return true;
         }
-        if (!GetBackgroundCompileActive())
+        if (!FWaits || !GetBackgroundCompileActive())
             return true;
         StandardButton(Yes)->setEnabled(false);
         CancelPrepare = true;
@@ -44,6 +44,7 @@ private:
 
     void ShowDots() { SetText(FCancelling, "Cancelling" + std::string(++FTicks % 4, '.')); }
 
+    const bool FWaits;
     QLabel* FCancelling = Label("CancellingLabel");
     size_t FTicks = 0;
     TTimer FDots{[this] { ShowDots(); }};
@@ -56,7 +57,11 @@ private:
 }  // namespace
 
 bool AskToCancelBackgroundCompile() {
-    return TCancelBkgCompDlg().ShowModal() == Yes;
+    return TCancelBkgCompDlg(true).ShowModal() == Yes;
+}
+
+bool ConfirmCancelBackgroundCompile() {
+    return TCancelBkgCompDlg(false).ShowModal() == Yes;
 }
 
 }  // namespace tavrin
