@@ -148,6 +148,23 @@ TEST_F(BuildHost, CancellingGoesOnFromACallOnceTheCompileThreadHasEndedAndWaitsF
     }
 }
 
+TEST_F(BuildHost, AProjectClosedWhileItBuildsIsFreedOnceTheBuildHasStopped) {
+    auto slow = Open("Slow", "echo $$ > pid; exec sleep 600");
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    ASSERT_EQ(BuildProject(slow, {}), TCompileResult::Background);
+    ASSERT_TRUE(WaitUntil([&] { return Made("pid").ends_with("\n"); }));
+    const TWeak<TDocModule> module(FindDocModule(slow->GetFileName()));
+    slow = nullptr;
+    module->Close(false);
+    module->Free();
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(module->IsClosed);
+    EXPECT_TRUE(CompileThreadActive());
+    ASSERT_TRUE(WaitUntil([&] { return !module; }));
+    EXPECT_FALSE(CompileThreadActive());
+    EXPECT_NE(kill(StrToInt(Trim(Made("pid"))), 0), 0);
+}
+
 TEST_F(BuildHost, ProjectOptionsAreSavedOnTheMainThreadBeforeABackgroundBuild) {
     auto project = Open("App");
     auto& saves = dynamic_cast<TTargetsProject&>(*FindDocModule(project->GetFileName())).SavedOnMainThread;

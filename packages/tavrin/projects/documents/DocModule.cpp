@@ -140,7 +140,11 @@ void TDocModule::NotifyFileOpened() {
 }
 
 void TDocModule::Free() noexcept {
-    if (std::exchange(FBeingFreed, true))
+    if (FBeingFreed)
+        return;
+    bool waits = false;
+    Guarded([&] { waits = FreeingWaits(); });
+    if (waits || std::exchange(FBeingFreed, true))
         return;
     Guarded([this] { BeforeDestruction(); });
     Destroy();

@@ -43,7 +43,8 @@ class TDocModule : public virtual TObject {
 public:
     template <class T, class... TArgs>
     friend T* NewModule(TArgs&&... args);
-    /// Ends the module at once, saved or not. Does nothing while it is being freed.
+    /// Ends the module, saved or not: at once, unless something that uses it has to stop first (FreeingWaits).
+    /// Does nothing while it is being freed.
     void Free() noexcept;
 
     // What it is
@@ -219,6 +220,8 @@ protected:
     void BeforeDestruction() override;
     /// Undoes Initialize, however far that came. Overrides call this last.
     virtual void Finalize();
+    /// True when something that uses the module has been asked to stop, and Free is to be called again once it has.
+    virtual bool FreeingWaits() { return false; }
 
     virtual Ref<TCodeIDocModule> CreateModuleIntf();
     /// For interfaces that the interface object is to offer after its own and its handlers'.

@@ -183,9 +183,10 @@ Ref<ICustomProject> TProjectGroupWrapper::GetActiveProject() const {
 }
 
 void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
-    // A project that is being freed cannot stay active, so the user is not asked then.
+    // A project that is being freed cannot stay active, so the user is not asked then; no build runs by then, since
+    // freeing a project waits for the build's end.
     const bool forced = FActiveProject && FActiveProject->IsBeingFreed();
-    if (FActiveProject != project && !CancelBackgroundCompile(!forced) && !forced)
+    if (FActiveProject != project && !forced && !CancelBackgroundCompile(true))
         return;
     TBaseProject* previous = std::exchange(FActiveProject, project).Get();
     if (previous)

@@ -188,9 +188,21 @@ void TBaseProject::HideOrClose() {
     }
 }
 
+bool TBaseProject::FreeingWaits() {
+    // A build may be using the project: it is stopped, and the project freed once its thread has ended. Closed, the
+    // project has left the window by then.
+    if (GetIsDefaultProject() || !CompileThreadActive())
+        return false;
+    CancelBackgroundCompileThen(
+        [project = TWeak<TBaseProject>(this)] {
+            if (project)
+                project->Free();
+        },
+        this);
+    return true;
+}
+
 void TBaseProject::BeforeDestruction() {
-    if (!GetIsDefaultProject())
-        CancelBackgroundCompile(false);
     TScopedValue closing(FProjectIsClosing, true);
     for (const auto& notifier : StorageNotifiers())
         Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });

@@ -183,6 +183,7 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Finalize() override;
+    bool FreeingWaits() override;
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     void NotifyFileOpened() override {}
     bool OverrideExtension() override { return true; }

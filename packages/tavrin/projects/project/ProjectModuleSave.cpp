@@ -194,7 +194,14 @@ bool TBaseProject::CheckFileDate() {
 }
 
 void TBaseProject::ReloadFile() {
-    CancelBackgroundCompile(false);
+    // A build that runs reads the options being replaced: it is stopped, and the file read once it has ended.
+    if (CompileThreadActive())
+        return CancelBackgroundCompileThen(
+            [project = TWeak<TBaseProject>(this)] {
+                if (project && !project->IsBeingFreed())
+                    project->ReloadFile();
+            },
+            &FFileAge);
     if (FSupportMSBuild) {
         // In place: the options and the build configurations hold this object.
         FMSProjectFile->Reload();
