@@ -1,6 +1,7 @@
 #include "host/MainForm.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -63,8 +64,13 @@ QToolBar* TMainForm::GetToolBar(std::string_view name) {
 }
 
 bool TMainForm::CanChangeProjects() {
-    // When the system ends the IDE, nobody is there to answer.
-    if (!tavrin::CancelBackgroundCompile(!tavrin::SessionEnding))
+    // When the system ends the IDE, nobody is there to answer: the build is stopped, and the window closes once it
+    // has ended.
+    if (tavrin::SessionEnding && tavrin::CompileThreadActive()) {
+        tavrin::CancelBackgroundCompileThen({});
+        return false;
+    }
+    if (!tavrin::CancelBackgroundCompile(true))
         return false;
     return tavrin::DebugMgr->GetProcessCount() == 0 ||
            ((tavrin::SessionEnding || Confirm("Debug session in progress. Terminate?")) && tavrin::DebugMgr->ResetAll());
@@ -83,6 +89,15 @@ QMenu* TMainForm::createPopupMenu() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
+    // A build that runs is stopped first, asking the user about one in the background; the window closes once its
+    // thread has ended, and a second close meanwhile only waits with the first.
+    if (tavrin::CompileThreadActive())
+        return tavrin::CancelBackgroundCompileThen(
+            [form = QPointer<TMainForm>(this)] {
+                if (form)
+                    form->close();
+            },
+            this, !tavrin::SessionEnding);
     if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
         return;
     tavrin::MainWorkForm->SaveBounds(tavrin::AppIniFile());

@@ -31,6 +31,7 @@
 #include "host/RecoveryWatch.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/Recovery.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
@@ -102,7 +103,8 @@ void CloseModalDialogs() {
 
 void CloseMainWindow(TMainForm& form) {
     Guarded([&form] { form.close(); });
-    if (form.isVisible())
+    // A window that waits for a build to stop closes once it has.
+    if (form.isVisible() && !tavrin::CompileThreadAwaited(&form))
         Application().exit();
 }
 

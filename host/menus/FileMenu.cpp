@@ -13,6 +13,7 @@
 #include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace host {
 namespace {
@@ -118,6 +119,13 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
                            .Enabled = AnyModuleModified});
 }
 
+/// A build that runs is stopped first, asking the user about one in the background, and all closes once its thread
+/// has ended: the window goes on meanwhile, and a second Close All waits with the first.
+void CloseAll() {
+    static const bool waiter = false;
+    tavrin::CancelBackgroundCompileThen([] { CloseAllDocuments(); }, &waiter, true);
+}
+
 void AddCloseItems(TMainForm& form, TMenu& menu) {
     form.AddCommand(menu, {.Name = "FileClose",
                            .Caption = "&Close",
@@ -127,7 +135,7 @@ void AddCloseItems(TMainForm& form, TMenu& menu) {
                            .Enabled = HasDocument});
     form.AddCommand(menu, {.Name = "FileCloseAll",
                            .Caption = "C&lose All",
-                           .Execute = [] { CloseAllDocuments(); },
+                           .Execute = [] { CloseAll(); },
                            .Enabled = [] { return !ModuleList().empty(); }});
 }
 

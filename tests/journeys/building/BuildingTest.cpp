@@ -7,10 +7,12 @@
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
-#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 
@@ -105,6 +107,26 @@ TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
         EXPECT_EQ(CompileAndRun(), "typed and built\n");
         EXPECT_EQ(Text(&Get<QLabel>("FileName")), "Done.");
         Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("FileCloseAllItem");
+        // Nothing has waited for the build's end: the window goes on, and a second Close All meanwhile asks nothing
+        // and closes nothing twice.
+        EXPECT_TRUE(CompileThreadActive());
+        ASSERT_TRUE(FindDocModule(Path("app/App.sproj")));
+        Menu("FileCloseAllItem");
+        WaitFor([&] { return !FindDocModule(Path("app/App.sproj")) && !FindTopEditView(); });
+        EXPECT_FALSE(BuildInProgress());
+        EXPECT_FALSE(HasChildProcess());
     });
 }
 
