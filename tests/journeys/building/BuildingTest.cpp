@@ -1,18 +1,21 @@
 #include <sys/wait.h>
 
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 
@@ -42,6 +45,17 @@ protected:
     static bool HasChildProcess() {
         siginfo_t ended;
         return waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0;
+    }
+
+    static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
+    /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
+    static void CtrlClick(int line, int cell) {
+        Editor().GotoLine(line);
+        const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+        QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::ControlModifier);
+        QApplication::sendEvent(Editor().viewport(), &move);
+        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::ControlModifier, at);
     }
 };
 
@@ -127,6 +141,48 @@ TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
         WaitFor([&] { return !FindDocModule(Path("app/App.sproj")) && !FindTopEditView(); });
         EXPECT_FALSE(BuildInProgress());
         EXPECT_FALSE(HasChildProcess());
+    });
+}
+
+TEST_F(Building, CtrlClickDuringABuildStopsItAndGoesToTheDeclaration) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    const std::string tools = Write("app/Tools.pas", R"(unit Tools;
+
+interface
+
+procedure Greet;
+procedure Twice;
+
+implementation
+
+procedure Greet;
+begin
+end;
+
+procedure Twice;
+begin
+  Greet;
+  Greet;
+end;
+
+end.
+)");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        QuorvelIDE->OpenFile(tools);
+        WaitFor([] { return Page().GetFileName().ends_with("Tools.pas"); });
+        CtrlClick(16, 4);
+        // The click waited for nothing: the build stops, and the editor goes to the body of Greet once the compile
+        // thread has ended.
+        EXPECT_TRUE(CompileThreadActive());
+        WaitFor([] { return Editor().CaretY() == 10; });
+        EXPECT_FALSE(BuildInProgress());
+        EXPECT_THAT(BuildMessages(), HasSubstr("Failed"));
+        Write("app/Slow.inc", "");
+        EXPECT_EQ(CompileAndRun(), "built\n");
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPointer>
 #include <algorithm>
 
 #include "base/Format.h"
@@ -750,8 +751,14 @@ void TCodeCompletionManager::BrowseSymbol(int index) {
 }
 
 void TCodeCompletionManager::Hotlink(TCustomEditControl& sender) {
-    if (!CancelBackgroundCompile(false))
-        return;
+    // The build that runs is stopped, and the declaration looked for once it has ended: the window goes on meanwhile.
+    if (CompileThreadActive())
+        return CancelBackgroundCompileThen(
+            [manager = TWeak<TCodeCompletionManager>(this), editor = QPointer<TCustomEditControl>(&sender)] {
+                if (manager && editor)
+                    manager->Hotlink(*editor);
+            },
+            this);
     if (FViewer && FViewer->isVisible()) {
         FViewer->DoItemBrowse(FViewer->ItemIndex());
         FViewer->CloseUp(false);
