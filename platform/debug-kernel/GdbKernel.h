@@ -375,6 +375,9 @@ public:
     TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how = THowCreated::Attached);
     /// Whether gdb holds the programs that this one starts from now on, as the session's option has changed.
     void FollowChildren(bool on);
+    /// Follows every child from now on, whatever the session's option says: the process runs on the way from a
+    /// launcher to the program that it starts.
+    void FollowAllChildren() { FFollowsChildren = true; }
     /// For a spawned process, whose callbacks the client gives once its attaching has begun.
     void SetClient(Ref<IProcClient> client) { FClient = std::move(client); }
 
@@ -469,7 +472,7 @@ private:
     void SetUp(const TProcessStart& start);
     /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
     /// cannot take.
-    static TStrings StartCommands(const TProcessStart& start);
+    static TStrings StartCommands(const TProcessStart& start, const TStrings& arguments);
     void StartInBackground(const TProcessStart& start, const TStrings& commands);
     void AttachInBackground(uint32_t osProcessId);
     /// Ends a start that is still under way, and waits until its thread has.
@@ -585,6 +588,11 @@ private:
     std::string FGroup;
     /// A spawned process waits for the stop signal that held it while it changed debuggers, which it does not pass on.
     bool FHeldByStopSignal = false;
+    /// Started by a launcher or a script, or by a process that was: its children are followed whatever the session's
+    /// option says.
+    bool FFollowsChildren = false;
+    /// The file that gdb runs: the program, or the launcher or the interpreter of a script that starts it.
+    std::string FExecFile;
     std::string FExeName;
     /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
     uint64_t FStopSerial = 0;
@@ -697,7 +705,7 @@ public:
     /// A child of a debugged program, held stopped and let go by its parent's gdb: a gdb of its own attaches to it,
     /// and the client is told of a spawned process, whose callbacks it gives. Without a client that takes it, the
     /// child runs on undebugged.
-    void AdoptChild(uint32_t pid);
+    void AdoptChild(uint32_t pid, bool followsChildren);
     TResult GetProcess(uint32_t processId, Ref<IVornProc>& proc) override;
     TResult GetLastError(TErrInfo& info) override;
     TResult EndSession() override;

@@ -193,7 +193,7 @@ void TProc::OnThreadCreated(uint32_t id) {
 }
 
 void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
-    if (pid == 0 || FSession.Option(TOptionCode::MonitorSpawnedProcs) == 0) {
+    if (pid == 0 || (!FFollowsChildren && FSession.Option(TOptionCode::MonitorSpawnedProcs) == 0)) {
         Post("-target-detach " + mi::QuoteWord(group), [](std::optional<TReply>) {});
         return;
     }
@@ -203,7 +203,7 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
     Post("-target-detach " + mi::QuoteWord(group), [owner = TWeak<TProc>(this), pid](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
         if (proc && reply && reply->Done())
-            return proc->FSession.AdoptChild(pid);
+            return proc->FSession.AdoptChild(pid, proc->FFollowsChildren);
         // It was not let go: gdb ends it with the program, or has gone, and with it its hold.
         kill(static_cast<pid_t>(pid), SIGCONT);
     });

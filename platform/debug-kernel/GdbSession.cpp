@@ -124,14 +124,17 @@ TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, TH
                         [&](TProc& proc) { return proc.Attach(osProcessId, call); });
 }
 
-void TSession::AdoptChild(uint32_t pid) {
+void TSession::AdoptChild(uint32_t pid, bool followsChildren) {
     const auto client = Client();
     uint32_t processId = 0;
     const uint16_t call = NextCall();
-    const TResult result = client && !FEnded
-                               ? StartProcess(processId, nullptr, LocalHost,
-                                              [&](TProc& proc) { return proc.Attach(pid, call, THowCreated::Spawned); })
-                               : ErrorResult(static_cast<uint16_t>(TKernelError::NotInitialized));
+    const auto attach = [&](TProc& proc) {
+        if (followsChildren)
+            proc.FollowAllChildren();
+        return proc.Attach(pid, call, THowCreated::Spawned);
+    };
+    const TResult result = client && !FEnded ? StartProcess(processId, nullptr, LocalHost, attach)
+                                             : ErrorResult(static_cast<uint16_t>(TKernelError::NotInitialized));
     const auto found = std::ranges::find_if(FProcs, [&](const auto& proc) { return proc->GetId() == processId; });
     if ((!IsOk(result) && !IsDeferred(result)) || found == FProcs.end()) {
         kill(static_cast<pid_t>(pid), SIGCONT);

@@ -6,6 +6,7 @@
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/Launcher.h"
 
 namespace vorn::gdb {
 namespace {
@@ -19,6 +20,13 @@ int ExceptionBreakpointNumber(const TReply& reply) {
     return bkpt ? static_cast<int>(ParseNumber(bkpt->Get("number")).value_or(0)) : 0;
 }
 
+/// A launcher's command line as it crosses, in one pair of double quotes.
+std::string_view Unquoted(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
 }  // namespace
 
 void TProc::SetUp(const TProcessStart& start) {
@@ -28,7 +36,7 @@ void TProc::SetUp(const TProcessStart& start) {
                                 "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
         FLink->Command(Format("-gdb-set %s", setting));
     // The programs that the program starts are held by gdb rather than let go, so that they can be debugged too.
-    if (FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
+    if (FFollowsChildren || FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
         FLink->Command("-gdb-set detach-on-fork off");
     // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
     if (FHow == THowCreated::Created)
@@ -36,8 +44,9 @@ void TProc::SetUp(const TProcessStart& start) {
 }
 
 void TProc::FollowChildren(bool on) {
-    // A program that is still starting reads the option as it is set up.
-    if (!FStarter && LinkAlive())
+    // A program that is still starting reads the option as it is set up; one that a launcher starts is followed
+    // into whatever the option says.
+    if (!FStarter && LinkAlive() && (on || !FFollowsChildren))
         Post(Format("-gdb-set detach-on-fork %s", on ? "off" : "on"), [](std::optional<TReply>) {});
 }
 
@@ -48,12 +57,27 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     if (start.ExeName.empty() || stat(start.ExeName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
                              errno ? errno : ENOENT);
-    if (!start.Launcher.empty())
-        return Fail(TKernelError::SpawnLauncher,
-                    Format("Programs cannot be debugged through a launcher: %s", start.Launcher));
+    // A launcher, or a script, starts the program: gdb runs what the system would run for it, and each child that
+    // it starts is followed, through the programs that they run, into the program.
+    TStrings arguments = SplitCommandLine(start.Params);
+    FExecFile = start.ExeName;
+    if (!start.Launcher.empty() || IsScript(start.ExeName)) {
+        const TStrings launch = start.Launcher.empty()
+                                    ? LaunchCommand({}, start.ExeName, start.Params)
+                                    : LaunchCommand(Unquoted(start.Launcher), start.ExeName, start.Params);
+        TStrings command = SystemCommand(launch, start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir);
+        if (command.empty())
+            return start.Launcher.empty()
+                       ? Fail(TKernelError::CreateProcess, Format("Unable to start '%s'", start.ExeName))
+                       : Fail(TKernelError::SpawnLauncher, Format("Unable to spawn '%s'", launch.front()));
+        FExecFile = command.front();
+        arguments.assign(command.begin() + 1, command.end());
+        FFollowsChildren = true;
+    }
+    FExeName = FExecFile;
     TStrings commands;
     try {
-        commands = StartCommands(start);
+        commands = StartCommands(start, arguments);
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }
@@ -76,15 +100,15 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     return DeferredResult(callNumber);
 }
 
-TStrings TProc::StartCommands(const TProcessStart& start) {
+TStrings TProc::StartCommands(const TProcessStart& start, const TStrings& arguments) {
     mi::CheckSingleLine("The program's name", start.ExeName);
     mi::CheckSingleLine("The working folder", start.Dir);
     TStrings commands;
-    TStrings arguments;
-    for (const auto& argument : SplitCommandLine(start.Params))
-        arguments.push_back(mi::QuoteParameter(argument));
-    if (!arguments.empty())
-        commands.push_back("-exec-arguments " + Join(arguments, " "));
+    TStrings quoted;
+    for (const auto& argument : arguments)
+        quoted.push_back(mi::QuoteParameter(argument));
+    if (!quoted.empty())
+        commands.push_back("-exec-arguments " + Join(quoted, " "));
     commands.push_back("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
     if (start.Env) {
         commands.push_back("-interpreter-exec console \"unset environment\"");
@@ -119,14 +143,21 @@ void TProc::StartInBackground(const TProcessStart& start, const TStrings& comman
     };
     try {
         SetUp(start);
-        if (failed(FLink->Command("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName)),
+        if (failed(FLink->Command("-file-exec-and-symbols " + mi::QuoteWord(FExecFile)),
                    TKernelError::UnsupportedExecutable))
             return;
         for (const auto& command : commands)
             FLink->Command(command);
         if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
-        failed(FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
+        if (!FFollowsChildren) {
+            failed(FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
+            return;
+        }
+        // A launcher mostly has no main program to stop at: it stops at its first instruction, where the program's
+        // breakpoints are placed before it runs on. The program that it runs in its own place is followed there.
+        FLink->Command("-interpreter-exec console \"catch exec\"");
+        failed(FLink->Command("-interpreter-exec console starti"), TKernelError::CreateProcess);
     } catch (const Exception& error) {
         fail(TKernelError::CreateProcess, error.Message());
     }

@@ -25,6 +25,14 @@ std::string StripQuotes(std::string_view text) {
     return result;
 }
 
+/// Without the pair of double quotes around the whole text, where it has one.
+std::string Unquoted(std::string_view text) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
+        return trimmed.substr(1, trimmed.size() - 2);
+    return trimmed;
+}
+
 uint64_t CurrentThreadNumber() {
     return std::hash<std::thread::id>{}(std::this_thread::get_id());
 }
@@ -155,8 +163,9 @@ TResult TDebugKernel::StartProcess(uint32_t& id, Ref<IProcClient> client, THostI
 uint32_t TDebugKernel::CreateProcess(Ref<IProcClient> client, THostId host, const TProcessStart& start,
                                      uint16_t* deferred) {
     TProcessStart request = start;
+    // The launcher crosses as one quoted text; the quotes inside it stay, as they part its words.
     if (!request.Launcher.empty())
-        request.Launcher = "\"" + StripQuotes(request.Launcher) + "\"";
+        request.Launcher = "\"" + Unquoted(request.Launcher) + "\"";
     uint32_t id = 0;
     TResult result = StartProcess(id, client, host, request);
     if (ErrCode(result) == static_cast<uint16_t>(TKernelError::ProgramNotFound)) {

@@ -1432,6 +1432,71 @@ TEST_F(GdbKernel, ASpawnedChildThatRunsAnotherProgramStopsInThatProgramsSource) 
     EXPECT_TRUE(WaitForOutput("other ended with 0")) << Printed;
 }
 
+TEST_F(GdbKernel, AProgramThatALauncherStartsStopsAtItsBreakpointWithoutTheOptionToFollowChildren) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = 0})));
+    const std::string program = Compile("echo");
+    const std::string launcher = Folder + "/run it";
+    // `inPlace`: the launcher becomes the program, else the program is its child.
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "as a child");
+        Client = New<TRecorder>();
+        Session->RegisterClient(Client, 1);
+        Printed.clear();
+        WriteFile(launcher,
+                  inPlace ? "#!/bin/sh\nexec \"$@\"\n" : "#!/bin/sh\necho launching\n\"$@\"\necho launched $?\n");
+        chmod(launcher.c_str(), 0755);
+        Ref<IVornProc> child;
+        const auto childClient = New<TRecorder>();
+        Client->OnSpawn = [&](const Ref<IVornProc>& proc) -> Ref<IProcClient> {
+            child = proc;
+            return childClient;
+        };
+        // As the kernel holder hands it on: in quotes, with those inside kept.
+        const TProcessStart start{.ExeName = program,
+                                  .Launcher = "\"\"" + launcher + "\" %debuggee% last\"",
+                                  .Params = "first",
+                                  .Terminal = Terminal.SlaveName()};
+        uint32_t id = 0;
+        ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+        Ref<IVornProc> proc;
+        Session->GetProcess(id, proc);
+        ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; })) << Join(Client->Events, ", ");
+        // The breakpoint waits in the process that the program's code will run in, placed at its first stop.
+        const auto breakpoint = New<TBreakpointClient>(Source("echo"), 9);
+        Ref<IVornSrcBkPt> bkpt;
+        Ref<IVornProc> target = proc;
+        Ref<TRecorder> targetClient = Client;
+        if (!inPlace) {
+            ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+            ASSERT_TRUE(WaitFor([&] { return child && childClient->Stops > 0; })) << Join(Client->Events, ", ");
+            target = child;
+            targetClient = childClient;
+        }
+        ASSERT_TRUE(IsOk(target->NewSourceBreakpoint(breakpoint, bkpt))) << LastError();
+        ASSERT_TRUE(IsOk(target->Run())) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return breakpoint->Hits > 0 && targetClient->Stops > 1; }))
+            << Join(targetClient->Events, ", ");
+        Ref<IVornThread> thread;
+        ASSERT_TRUE(IsOk(target->GetThread(targetClient->Threads.front(), thread)));
+        EXPECT_EQ(Where(*target, *thread), "echo.pas:9");
+        EXPECT_TRUE(WaitForOutput("param 2: last")) << Printed;
+        EXPECT_THAT(Printed, HasSubstr("param 1: first"));
+        ASSERT_TRUE(IsOk(target->Run()));
+        Terminal.Write("line\n");
+        EXPECT_TRUE(WaitForOutput(inPlace ? "got: line" : "launched 0")) << Printed;
+        EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    }
+}
+
+TEST_F(GdbKernel, ALauncherThatCannotBeRunIsRefusedByName) {
+    const std::string program = Compile("echo");
+    uint32_t id = 0;
+    const TResult result = Session->CreateProcess(id, Client, LocalHost,
+                                                  {.ExeName = program, .Launcher = "\"no-such-launcher %debuggee%\""});
+    EXPECT_EQ(ErrCode(result), static_cast<uint16_t>(TKernelError::SpawnLauncher));
+    EXPECT_EQ(LastError(), "Unable to spawn 'no-such-launcher'");
+}
+
 TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});

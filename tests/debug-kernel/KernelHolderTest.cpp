@@ -95,9 +95,12 @@ TEST_F(KernelHolder, ANewSessionLearnsTheEvaluatorSpawningAndDetaching) {
 
 TEST_F(KernelHolder, AProgramThatIsNotFoundIsTriedOnceMoreWithoutQuotes) {
     Default->Answers = {Ok, Ok, Ok, Ok, ErrorResult(TKernelError::ProgramNotFound), Ok};
-    EXPECT_EQ(Holder->CreateProcess(nullptr, LocalHost, {.ExeName = "\"/p/a b\"", .Launcher = "\"run\"er"}), 7u);
-    EXPECT_THAT(Default->Calls,
-                testing::IsSupersetOf({"create \"/p/a b\" via \"runer\"", "create /p/a b via \"runer\""}));
+    // The launcher crosses in quotes of its own, keeping those that part its words.
+    EXPECT_EQ(Holder->CreateProcess(nullptr, LocalHost,
+                                    {.ExeName = "\"/p/a b\"", .Launcher = " \"\"/p/my run\" -x %debuggee%\" "}),
+              7u);
+    EXPECT_THAT(Default->Calls, testing::IsSupersetOf({"create \"/p/a b\" via \"\"/p/my run\" -x %debuggee%\"",
+                                                       "create /p/a b via \"\"/p/my run\" -x %debuggee%\""}));
 
     Default->Answers = {ErrorResult(TKernelError::ProgramNotFound), ErrorResult(TKernelError::ProgramNotFound)};
     try {

@@ -11,6 +11,7 @@
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "debug-kernel/Launcher.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
@@ -134,22 +135,8 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
 void TDebugger::RunWithoutDebugging(const TRunStart& start) {
     TProcessOptions options;
     std::string program = start.ExeName;
-    TStrings args = SplitCommandLine(start.Params);
-    if (!start.Launcher.empty()) {
-        // "%debuggee%" in the launcher stands for the program and its parameters.
-        TStrings launcher = SplitCommandLine(start.Launcher);
-        const auto at = std::ranges::find(launcher, "%debuggee%");
-        TStrings debuggee{program};
-        debuggee.insert(debuggee.end(), args.begin(), args.end());
-        if (at != launcher.end())
-            launcher.insert(launcher.erase(at), debuggee.begin(), debuggee.end());
-        else
-            launcher.insert(launcher.end(), debuggee.begin(), debuggee.end());
-        options.Arguments = std::move(launcher);
-    } else {
-        options.Arguments = {program};
-        options.Arguments.insert(options.Arguments.end(), args.begin(), args.end());
-    }
+    // "%debuggee%" in the launcher stands for the program and its parameters, as it does under the debugger.
+    options.Arguments = vorn::LaunchCommand(start.Launcher, program, start.Params);
     options.Directory = WorkingDirectory(start.Dir, program);
     options.Environment = start.Env;
     try {

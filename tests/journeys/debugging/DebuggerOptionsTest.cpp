@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include "base/Scope.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -224,6 +226,59 @@ TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsSt
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return output().find("child ended with 3") != std::string::npos; });
         EXPECT_THAT(output(), HasSubstr("child here"));
+    });
+}
+
+TEST_F(DebuggerOptions, AProgramStartedThroughALauncherStopsAtItsBreakpointUnderTheDebugger) {
+    const std::string program =
+        Write("Launched/Launched.spr",
+              "program Launched;\n\nprocedure Work;\nbegin\n  Writeln('working on ', ParamStr(1));\n"
+              "end;\n\nbegin\n  Work;\nend.\n");
+    // The launcher says so, runs the program with what it is given, and tells how it ended.
+    const std::string launcher =
+        Write("tools/launch it", "#!/bin/sh\necho \"launching $1\"\n\"$@\"\necho \"launcher saw $?\"\n");
+    chmod(launcher.c_str(), 0755);
+    const auto output = [] { return Get<QPlainTextEdit>("ConsoleOutput").toPlainText().toStdString(); };
+    Run({"-NS", program}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Debugger");
+            Settle();
+            Fill("ParamInput", "the task");
+            Click("LauncherCheckBox");
+            Fill("LauncherInput", "\"" + launcher + "\" %debuggee%");
+            Screenshot("launcher");
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string text = ReadFile(program);
+        const int line =
+            static_cast<int>(std::count(text.begin(), text.begin() + text.find("Writeln('working"), '\n')) + 1;
+        DebugMgr->ToggleBreakpoint(program, line);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Press("F9");
+        // The launcher has started the program, which stops at the breakpoint in its own code.
+        WaitFor([&] {
+            drossel::TProcess* current = debugger.CurrentProcess();
+            return current && current->GetProcessState() == TOTAProcessState::Stopped &&
+                   output().find("launching") != std::string::npos;
+        });
+        Settle();
+        EXPECT_THAT(output(), HasSubstr("launching " + Project().GetTargetName() + "\n"));
+        EXPECT_THAT(output(), Not(HasSubstr("working on")));
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return tree.RootNodeCount() >= 2 && !tree.OnGetText(*tree.Child(nullptr, 0), 0).empty(); });
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), Format("Launched.Work, line %d", line));
+        Screenshot("launched-program-stopped");
+
+        Press("F9");
+        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return output().find("launcher saw 0") != std::string::npos; });
+        EXPECT_THAT(output(), HasSubstr("working on the"));
+        Menu("FileSaveAllItem");
     });
 }
 
