@@ -397,7 +397,8 @@ type
 
   { Calls ServerMethodName on the application server of its connection: the input parameters (ptInput or
     ptUnknown, in order) are its arguments, and its result is the value of the ptResult parameter, "ReturnValue"
-    unless one of another name exists. }
+    unless one of another name exists. A number travels with '.' before its fraction, whatever the program's own
+    format. }
   TSqlServerMethod = class(TCustomSQLDataSet)
   private
     FServerMethodName: string;
@@ -441,6 +442,9 @@ resourcestring
   SCommandTypeNames = 'Query,Table,StoredProc,ServerMethod';
 
 implementation
+
+uses
+  FmtBCD;
 
 var
   { Every connection of the process, so that a secret two of them share stays while either needs it. }

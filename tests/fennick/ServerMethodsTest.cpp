@@ -77,7 +77,7 @@ end.
 )";
 
 constexpr char ClientProgram[] = R"(program Client;
-uses SysUtils, Classes, DB, SqlData, LinkvaultDriver, LinkvaultHTTPLayer, SqliteDriver, ServerProxy;
+uses SysUtils, Classes, DB, FmtBCD, SqlData, LinkvaultDriver, LinkvaultHTTPLayer, SqliteDriver, ServerProxy;
 const
   Refused: array[0..2] of string = ('TServerMethods1.Free', 'TServerMethods1.ButtonClick', 'TServerMethods1.Count');
 var
@@ -108,6 +108,16 @@ begin
   except
     on E: Exception do WriteLn(E.Message);
   end;
+  // A number goes in one format, whatever the program's own.
+  DefaultFormatSettings.DecimalSeparator := ',';
+  DefaultFormatSettings.ThousandSeparator := '.';
+  Method.ServerMethodName := 'TServerMethods1.Concat';
+  Method.Params.CreateParam(ftFloat, 'Ratio', ptInput).AsFloat := 2.5;
+  Method.Params.CreateParam(ftCurrency, 'Price', ptInput).AsCurrency := 1234.5;
+  Method.Params.CreateParam(ftFMTBcd, 'Exact', ptInput).AsFMTBCD := DoubleToBCD(0.125);
+  Method.ExecSQL;
+  WriteLn(Method.ResultParam.AsString, ' in a program that writes ', FloatToStr(2.5));
+  Method.Params.Clear;
   // Only the methods its interface names, of the shape the protocol carries, are called: not what the class
   // inherits, nor an event handler, nor a method whose parameters are no list of strings.
   for Name in Refused do
@@ -182,6 +192,7 @@ TEST_F(Workshop, AProgramCallsTheServersMethodsThroughItsGeneratedClientClasses)
                   "0\n"
                   "ELinkvaultError: No stock of widgets left\n"
                   "The server has no method TServerMethods1.Missing\n"
+                  "3[2.5][1234.5][0.125] in a program that writes 2,5\n"
                   "The server has no method TServerMethods1.Free\n"
                   "TServerMethods1.ButtonClick is no server method: IServerMethods1 does not name it\n"
                   "TServerMethods1.Count cannot be called: a server method is a function(const Args: array of string): "
