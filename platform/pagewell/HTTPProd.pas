@@ -230,7 +230,7 @@ begin
   try
     if Assigned(Owner) then
       AdapterScriptObjects(Owner, Names, Values);
-    Result := ActiveScriptEngine.RenderPage(Template, ScriptEngineName, Names, Values);
+    Result := ActiveScriptEngine.RenderPage(Template, ScriptEngineName, Names, Values, Owner);
   finally
     Names.Free;
     Values.Free;

@@ -16,7 +16,7 @@ type
     FAppModule: TWebModuleBase;
     procedure ServeRequest(Request: TWebRequest; Response: TWebResponse);
     procedure Answer(Services: TWebAppComponents; Request: TWebRequest; Response: TWebResponse);
-    procedure RunScript(Run: TThreadMethod);
+    procedure RunScript(Run: TThreadMethod; Module: TComponent);
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -126,15 +126,22 @@ end;
 
 { A page's script runs while other requests are answered: they may set the application module's request and the
   current session and user list to theirs, so the script's request takes its own back after; its session is held,
-  so that none of them ends it for good meanwhile. A page module other
-  than the application module is the request's own while it is taken (WebModu). }
-procedure TWebApplication.RunScript(Run: TThreadMethod);
+  so that none of them ends it for good meanwhile. A page module other than the application module is the
+  request's own while it is taken (WebModu). The application module is every request's: a script of its own page
+  holds it, and the requests that come meanwhile wait, so that none of them moves what the page shows after its
+  script (its data sets' rows, its adapters' values) while the script runs. }
+procedure TWebApplication.RunScript(Run: TThreadMethod; Module: TComponent);
 var
   Session: TAbstractWebSession;
   Users: IWebUserList;
   Request: TWebRequest;
   Response: TWebResponse;
 begin
+  if Assigned(Module) and (Module = FAppModule) then
+  begin
+    Run;
+    Exit;
+  end;
   Session := CurrentSession;
   Users := CurrentUserList;
   Request := nil;

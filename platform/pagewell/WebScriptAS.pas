@@ -38,9 +38,9 @@ type
       TimeoutSeconds: Integer): string;
   end;
 
-  { Runs a script's call: the program's server answers other requests while it runs, and gives the request that ran
-    it its state back after. }
-  TScriptRunner = procedure(Run: TThreadMethod) of object;
+  { Runs a script's call for the module whose page it is (nil where none is known): the program's server answers
+    other requests while it runs, and gives the request that ran it its state back after. }
+  TScriptRunner = procedure(Run: TThreadMethod; Module: TComponent) of object;
 
   { The one engine object of the program; the site class says where scripts report. Any thread may render. }
   TActiveScriptEngine = class
@@ -53,7 +53,8 @@ type
     constructor Create;
     { Language: the producer's script engine; empty takes the installed one. Raises when no engine of that
       language is installed, and for the script's errors. }
-    function RenderPage(const Template, Language: string; Names, Values: TStrings): string;
+    function RenderPage(const Template, Language: string; Names, Values: TStrings;
+      Module: TComponent = nil): string;
     property ScriptSiteClass: TScriptSiteClass read FScriptSiteClass write FScriptSiteClass;
     property Engine: IWebScriptEngine read FEngine write FEngine;
     { Seconds after which a script is stopped, 10 unless the program sets another; below 1 a script runs until it
@@ -253,7 +254,8 @@ begin
   FEngine := TLibraryScriptEngine.Create;
 end;
 
-function TActiveScriptEngine.RenderPage(const Template, Language: string; Names, Values: TStrings): string;
+function TActiveScriptEngine.RenderPage(const Template, Language: string; Names, Values: TStrings;
+  Module: TComponent): string;
 var
   Run: TScriptRun;
   Failure: Exception;
@@ -272,7 +274,7 @@ begin
     Run.TimeoutSeconds := FScriptTimeout;
     Run.Site := FScriptSiteClass.Create;
     if Assigned(FRunner) then
-      FRunner(Run.Execute)
+      FRunner(Run.Execute, Module)
     else
       Run.Execute;
     Failure := Run.Failure;

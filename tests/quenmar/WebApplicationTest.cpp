@@ -400,6 +400,69 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
     server->Kill();
 }
 
+// The application module is every request's: while a script of its own page runs, a request that would move its
+// data set waits, so that the page shows after its script the row that the script saw.
+TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds) {
+    InitSiteSources();
+    TTempDirectory folder;
+    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
+    const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
+                               .TemplateText = "<html><body></body></html>",
+                               .TemplateFileExt = "html"};
+    auto module = New<TWebAppPageModuleCreator>(options, page);
+    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
+                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
+    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
+    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
+    ASSERT_NE(producer, std::string::npos) << form;
+    form.insert(form.find("  end\r\n", producer), PageItems);
+    form.insert(form.rfind("end"), AdapterObjects);
+    WriteFile(folder / "Unit1.sfm", form);
+    const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
+    WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
+    DoneSiteSources();
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
+                                                    "create table goods (name text, note text);"
+                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
+                                      .Directory = folder.Path()});
+    ASSERT_EQ(database.ExitCode, 0) << database.Output;
+    // The script takes a while, and writes the row that it sees.
+    WriteFile(folder / "Unit1.html",
+              "<html><body><p>script saw <%= Adapter.Fields[0].Value %>"
+              "<% var t = Date.now(); while (Date.now() - t < 1500) {} %></p></body></html>");
+
+    const int port = FreePort();
+    std::string output;
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    const int slow = Connected(port);
+    ASSERT_GE(slow, 0);
+    const long before = UserTicks(server->Id());
+    const std::string request = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(write(slow, request.data(), request.size()), ssize_t(request.size()));
+    // The script runs once the server spends a fifth of a second of its own processor time on it.
+    const auto begun = std::chrono::steady_clock::now();
+    while (UserTicks(server->Id()) < before + sysconf(_SC_CLK_TCK) / 5 &&
+           std::chrono::steady_clock::now() - begun < std::chrono::seconds(2))
+        std::this_thread::yield();
+    ASSERT_TRUE(StillHeld(slow));
+
+    const std::string moved = Get(port, "/?__action=Adapter.NextRow&Row=1");
+    EXPECT_FALSE(StillHeld(slow)) << "the request that moves the row was answered while the script ran";
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(slow, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(slow);
+    EXPECT_THAT(answer, HasSubstr("<p>script saw Axe</p>"));
+    EXPECT_THAT(answer, HasSubstr("<tr><th>name</th><td>Axe</td></tr>"));
+    EXPECT_THAT(moved, HasSubstr("<p>script saw Box</p>"));
+    EXPECT_THAT(moved, HasSubstr("<tr><th>name</th><td>Box</td></tr>"));
+    server->Kill();
+}
+
 // A data-set producer answers its fields' tags with the current record's text, escaped, and forgets a data set that
 // goes.
 TEST(WebApplication, ADataSetProducerAnswersTheTagsOfItsFieldsEscaped) {
