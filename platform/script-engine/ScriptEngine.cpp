@@ -4,8 +4,10 @@
 #include <QJSValue>
 #include <QRegularExpression>
 #include <atomic>
-#include <fstream>
-#include <unistd.h>
+#include <optional>
+#include <private/qv4engine_p.h>
+#include <private/qv4mm_p.h>
+#include <vector>
 
 #include "base/Format.h"
 #include "base/Threads.h"
@@ -23,13 +25,43 @@ constexpr char Prelude[] =
 
 std::string FromQString(const QString& text) { return text.toStdString(); }
 
-/// The bytes of the process that are in memory now. The engine's heap and the strings it makes lie outside malloc's
-/// view, so the whole process is measured.
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+/// A word of the engine's state as it stands, read while the engine may write it on its own thread.
+template <typename T>
+T Now(const T& word) {
+    return std::atomic_ref(const_cast<T&>(word)).load(std::memory_order_relaxed);
+}
+
+/// The items of one of the engine's lists, or nothing while the engine is moving them to a larger block: the list is
+/// read twice and taken where both readings agree, as it only ever moves to a new block of its own. The engine's
+/// lists are the standard library's, as Qt was built with it: a begin and an end pointer first.
+template <typename T>
+std::optional<std::vector<T>> Settled(const std::vector<T>& items) {
+    const auto first = reinterpret_cast<const T* const*>(&items);
+    const T* begin = Now(first[0]);
+    const T* end = Now(first[1]);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (end < begin || Now(first[0]) != begin || Now(first[1]) != end)
+        return std::nullopt;
+    std::vector<T> copy(begin, end);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (Now(first[0]) != begin || Now(first[1]) != end)
+        return std::nullopt;
+    return copy;
+}
+
+/// The bytes that one engine holds: the blocks of its heap, its large items, and the text and data that its objects
+/// keep beside the heap. Only this engine's, so that scripts that run at once do not count each other's memory.
+/// Asked on another thread while the script runs; nothing while the engine is growing one of its lists.
+std::optional<size_t> HeapBytes(const QV4::MemoryManager& memory) {
+    const auto blocks = Settled(memory.blockAllocator.chunks);
+    const auto classes = Settled(memory.icAllocator.chunks);
+    const auto large = Settled(memory.hugeItemAllocator.chunks);
+    if (!blocks || !classes || !large)
+        return std::nullopt;
+    size_t bytes = (blocks->size() + classes->size()) * QV4::Chunk::DataSize + Now(memory.unmanagedHeapSize);
+    for (const auto& item : *large)
+        bytes += item.size;
+    return bytes;
 }
 
 /// How often a running script's memory is looked at: a script that allocates as fast as it can passes the limit by
@@ -111,10 +143,11 @@ std::string TScriptEngine::Execute(const std::function<QJSValue()>& run) {
     QJSValue result;
     {
         TState* state = FState.get();
-        const size_t baseline = ResidentBytes();
-        const TWorkerThread memoryWatch("Script memory", [state, baseline](TWorkerThread& thread) {
+        const QV4::MemoryManager& memory = *state->Engine.handle()->memoryManager;
+        const size_t baseline = HeapBytes(memory).value_or(0);
+        const TWorkerThread memoryWatch("Script memory", [state, &memory, baseline](TWorkerThread& thread) {
             while (thread.Sleep(MemoryCheckInterval))
-                if (ResidentBytes() > baseline + state->MemoryLimit) {
+                if (HeapBytes(memory).value_or(0) > baseline + state->MemoryLimit) {
                     state->OverMemory = true;
                     state->Stopped = true;
                     state->Engine.setInterrupted(true);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QTimer>
+#include <thread>
 
 #include "quenmar/ActiveScriptCat.h"
 #include "quenmar/DbgSiteAS.h"
@@ -73,6 +74,37 @@ TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTim
     EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"));
     // The next run has an engine of its own.
     EXPECT_EQ(RunToTheEnd("<%= 6 * 7 %>", 10).Output, "42");
+}
+
+// Each engine counts its own memory: of two scripts that run at once, the one that passes its limit is stopped, and
+// the other, well within its own while the first grows, runs to its end.
+TEST(PageScript, TwoScriptsAtOnceCountOnlyTheirOwnMemory) {
+    NeedApplication();
+    constexpr size_t Limit = size_t(64) << 20;
+    const auto run = [](std::string_view script) {
+        TScriptEngine engine(Limit);
+        try {
+            return engine.Run(script);
+        } catch (const EScriptError& error) {
+            return std::string(error.what());
+        }
+    };
+    std::string modest, greedy;
+    // The modest script holds 40 MB while the greedy one, a moment later, takes as much as it can.
+    std::thread first([&] {
+        modest =
+            run("var held = 'x'.repeat(20 << 20); var t = Date.now(); while (Date.now() - t < 1500) {}"
+                "Response.Write(held.length);");
+    });
+    std::thread second([&] {
+        greedy =
+            run("var t = Date.now(); while (Date.now() - t < 300) {}"
+                "var held = []; for (;;) held.push(String(held.length).repeat(1 << 20));");
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(modest, "20971520");
+    EXPECT_EQ(greedy, "The script was stopped: it took more than 64 MB of memory");
 }
 
 TEST(PageScript, StoppingARunEndsItAtOnce) {

@@ -321,7 +321,9 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     const std::string endless = Get(port, "/");
     EXPECT_THAT(endless, StartsWith("HTTP/1.1 500"));
     EXPECT_THAT(endless, HasSubstr("Script execution timed out after 1 seconds"));
-    WriteFile(folder / "Unit1.html", "<html><body><% var s = 'x'; while (true) s += s; %></body></html>");
+    WriteFile(folder / "Unit1.html",
+              "<html><body><% var held = []; for (;;) held.push(String(held.length)"
+              ".repeat(1 << 20)); %></body></html>");
     EXPECT_THAT(Get(port, "/"), HasSubstr("The script was stopped: it took more than 256 MB of memory"));
     WriteFile(folder / "Unit1.html", "<html><body><%= 6 * 7 %></body></html>");
     EXPECT_THAT(Get(port, "/"), HasSubstr("<html><body>42"));
