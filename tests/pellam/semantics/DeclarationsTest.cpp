@@ -296,6 +296,44 @@ TEST(UnitModelParse, ReadsOnAfterABrokenDeclarationAndMarksItsLineAlone) {
     }
 }
 
+/// A record still being typed among a routine's declarations ends where the routine's body begins, as fpc stops there:
+/// the body's statements are the routine's, its locals are read and offered in them, and the error is marked there as
+/// a statement's, which leaves the unit's declarations whole.
+TEST(UnitModelParse, ALocalRecordWithoutItsEndLeavesTheBodyToItsRoutine) {
+    const std::string_view records[] = {
+        "  TR = record\n    Width: Integer;\n", "  TR = record\n    Width: \n",
+        "  TR = packed record\n    case Kind: Integer of\n      1: (Width: Integer);\n"};
+    for (const std::string_view record : records) {
+        SCOPED_TRACE(record);
+        std::string text =
+            "unit U;\n{$mode objfpc}\ninterface\nimplementation\nprocedure First;\nvar\n  Mine: Integer;\n"
+            "type\n" +
+            std::string(record) + "begin\n  ‹\n  Mine := 1;\nend;\nvar Last: Integer;\nend.\n";
+        const size_t caret = text.find("‹");
+        text.erase(caret, std::string_view("‹").size());
+        const int bodyLine = int(std::count(text.begin(), text.begin() + long(text.find("begin")), '\n')) + 1;
+        const auto parsed = ParseUnitModel(text, "u.pas");
+        EXPECT_THAT(NamesOf(parsed.Unit->Implementation.Symbols), testing::IsSupersetOf({"First", "Last"}));
+        const auto first = std::ranges::find_if(parsed.Bodies, [](const auto* s) { return s->Name == "First"; });
+        ASSERT_NE(first, parsed.Bodies.end());
+        const auto locals = parsed.ReadLocals(**first, *parsed.Tokens);
+        EXPECT_THAT(locals ? NamesOf(locals->Symbols) : std::vector<std::string>{},
+                    testing::IsSupersetOf({"Mine", "TR"}));
+
+        TResolver resolver(parsed, [](std::string_view) { return nullptr; });
+        std::vector<std::string> offered;
+        for (const auto* symbol : resolver.At(int(caret)).Symbols)
+            offered.push_back(symbol->Name);
+        EXPECT_THAT(offered, testing::IsSupersetOf({"Mine", "TR"}));
+
+        auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+        std::vector<int> lines;
+        for (const TOTAError& error : manager->GetErrors())
+            lines.push_back(error.Start.Line);
+        EXPECT_THAT(lines, testing::ElementsAre(bodyLine));
+    }
+}
+
 /// The tokens of a macro's value stand where it is defined, and are found where its name is used.
 TEST(SourceTokens, FindsTheTokensOfAMacroWhereItsNameIsWritten) {
     const std::string text = "{$macro on}{$define Num := Integer}\nvar A: Num; B: Num; C: Num; D: Num; E: Num; F: Num;";

@@ -6,7 +6,10 @@
 namespace pellam {
 namespace {
 
-constexpr TTokenSet BodyEnds{tk::End, tk::Implementation, tk::EndOfFile};
+/// Where a body without its "end" stops, as the compiler does: no member starts with the words that begin a routine's
+/// statements or a section of the unit.
+constexpr TTokenSet BodyEnds{tk::End, tk::Implementation, tk::Initialization, tk::Finalization, tk::Begin,
+                             tk::Asm, tk::EndOfFile};
 constexpr TTokenSet MemberStarts{tk::Procedure, tk::Function, tk::Constructor, tk::Destructor,
                                  tk::Class,     tk::Property, tk::Type};
 
