@@ -4,6 +4,7 @@
 #include "debug-kernel/Kernel.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <thread>
 #include <QWidget>
 
@@ -171,6 +172,74 @@ TEST(InspectorRange, TheDialogKeepsItsNumbersInItsLimits) {
         EXPECT_EQ(dialog.GetEndVal(), shownCount);
         EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("StartVal")->text()), std::to_string(shownStart));
     }
+}
+
+TEST(InspectorRange, OkWaitsForTheDebuggersAnswersAndHearsOnlyThoseOfItsLastCheck) {
+    NeedApplication();
+    using TAnswer = std::function<void(std::optional<std::string>, std::string)>;
+    std::vector<std::pair<std::string, TAnswer>> asked;
+    TRangeDlg dialog([&](std::string expression, TAnswer answer) { asked.emplace_back(expression, answer); });
+    std::vector<std::string> errors;
+    bool greyed = false, openAfterStaleAnswers = false, openAfterRefusal = false;
+    OnNextDialog([&](QWidget& shown) {
+        auto* ok = shown.findChild<QPushButton*>("OKButton");
+        const auto type = [&](const char* box, const char* text) {
+            auto* edit = shown.findChild<QLineEdit*>(box);
+            edit->setText(text);
+            Q_EMIT edit->textEdited(text);
+        };
+        type("StartVal", "First");
+        type("EndVal", "Size");
+        ClickButton(shown, "OKButton");
+        greyed = !ok->isEnabled();
+        // Typing meanwhile gives that check up; OK asks again, of what is typed now.
+        type("EndVal", "Size div 2");
+        ClickButton(shown, "OKButton");
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].first, "First");
+        EXPECT_EQ(asked[1].first, "First");
+        // The first check's answer is not heard: the second check still waits for its own.
+        asked[0].second("3", {});
+        openAfterStaleAnswers = shown.isVisible() && !ok->isEnabled() && asked.size() == 2;
+        // A count out of its limits is refused, and the dialog stays open.
+        asked[1].second("4", {});
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[2].first, "Size div 2");
+        AnswerNextMessage("OKButton", &errors.emplace_back());
+        asked[2].second("0", {});
+        openAfterRefusal = shown.isVisible() && ok->isEnabled();
+        ClickButton(shown, "OKButton");
+        ASSERT_EQ(asked.size(), 4u);
+        asked[3].second("4", {});
+        ASSERT_EQ(asked.size(), 5u);
+        asked[4].second("7", {});
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(greyed);
+    EXPECT_TRUE(openAfterStaleAnswers);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(dialog.GetStartVal(), 4);
+    EXPECT_EQ(dialog.GetEndVal(), 7);
+}
+
+TEST(InspectorRange, AnExpressionThatCannotBeEvaluatedSaysWhyAndCancelNeedsNoAnswer) {
+    NeedApplication();
+    std::function<void(std::optional<std::string>, std::string)> pending;
+    TRangeDlg dialog([&](std::string, auto answer) { pending = std::move(answer); });
+    std::string error;
+    OnNextDialog([&](QWidget& shown) {
+        ClickButton(shown, "OKButton");
+        AnswerNextMessage("OKButton", &error);
+        std::exchange(pending, nullptr)(std::nullopt, "Unknown identifier 'Nothing'");
+        ClickButton(shown, "OKButton");
+        ClickButton(shown, "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(error, "Unknown identifier 'Nothing'");
+    // An answer after the dialog has closed changes nothing.
+    std::exchange(pending, nullptr)("5", {});
+    EXPECT_EQ(dialog.GetStartVal(), 0);
 }
 
 TEST_F(Inspector, APlugInsWaitForTheKernelEndsAtItsNoticeAndServesNothingElse) {

@@ -249,9 +249,10 @@ public:
     /// As EvaluateGotoAddress, without waiting: `done` hears the address, else why there is none.
     void EvaluateGotoAddressLater(std::string_view expression,
                                   std::function<void(std::optional<vorn::TProcAddr>, std::string)> done);
-    /// Evaluates an expression in the current thread's scope, without side effects and aside: `done` hears what the
-    /// kernel answered, at once or from its events.
-    void EvaluateLater(std::string expression, std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done);
+    /// Evaluates an expression in the current thread's scope, without side effects and aside, shown as `formats`
+    /// ask: `done` hears what the kernel answered to this call, at once or from its events.
+    void EvaluateLater(std::string expression, std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done,
+                       std::string_view formats = {});
 
     // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
 

@@ -179,7 +179,8 @@ void TDebugger::EvaluateGotoAddressLater(std::string_view expression,
 }
 
 void TDebugger::EvaluateLater(std::string expression,
-                              std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done) {
+                              std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done,
+                              std::string_view formats) {
     TThread* thread = CurrentThread();
     vorn::TDebugKernel* kernel = DebuggerKernel();
     if (!thread || !kernel) {
@@ -191,7 +192,7 @@ void TDebugger::EvaluateLater(std::string expression,
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
     const vorn::TResult result =
-        thread->VornThread().EvaluateAside(expression, "", vorn::TSideEffects::None, {}, info);
+        thread->VornThread().EvaluateAside(expression, formats, vorn::TSideEffects::None, {}, info);
     if (!vorn::IsDeferred(result)) {
         done(result, info);
         return;

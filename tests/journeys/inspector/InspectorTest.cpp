@@ -219,14 +219,18 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         WaitFor([&] { return window.Rows().size() == 50u; });
         EXPECT_EQ(RowTexts(window).front(), "[1] = 1");
 
-        ExpectDialog("Range", [](QWidget&) {
-            Fill("StartVal", "10");
+        // The dialog has the debugger read what was typed aside, and closes once it has answered.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        ExpectDialog("Range", [&](QWidget& dialog) {
+            Fill("StartVal", "Squares[4] - 6");
             Fill("EndVal", "3");
             Click("OKButton");
+            WaitFor([&] { return !dialog.isVisible(); });
         });
         ASSERT_TRUE(Get<TAction>("RangeItem").Execute());
         WaitForDialogs();
         WaitFor([&] { return RowTexts(window).size() == 3; });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
         Screenshot("inspector-range");
         tavrin::DebugMgr->Reset();
