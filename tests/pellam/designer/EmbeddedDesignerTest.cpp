@@ -14,6 +14,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
 #include "tests/pellam/designer/EmbeddedFakes.h"
 #include "tests/support/DesignFakes.h"
@@ -33,6 +34,7 @@ protected:
         NeedApplication();
         tavrin::InitAppIniFile();
         tavrin::InitPersonalityServices();
+        tavrin::InitOTAEnvironmentOptions();
         tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
         InstallDesigners(designers);
         InternalRegister();
@@ -45,6 +47,7 @@ protected:
         frame.reset();
         InternalUnRegister();
         InstallDesigners(nullptr);
+        tavrin::DoneOTAEnvironmentOptions();
     }
 
     /// A root of the unit beside it, opened by its designer.
