@@ -451,6 +451,47 @@ TEST_F(ErrorInsight, WhatAUnitOfTheProjectDeclaresChoosesTheBranch) {
     });
 }
 
+constexpr std::string_view ThingUser =
+    "unit Unit1;\n\ninterface\n\nuses Unit2;\n\nvar\n{$IF declared(TThing)}\n  Thing: TThing; !!\n{$ELSE}\n"
+    "  Thing: Integer; !!\n{$ENDIF}\n\nimplementation\n\nend.\n";
+
+TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
+    // fpc compiles Unit1's {$IF} while Unit2 declares TThing, its {$ELSE} once it does not.
+    Write("Project1.lpr", "program Project1;\n\nuses Unit1, Unit2;\n\nbegin\nend.\n");
+    const std::string unit2 =
+        Write("Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
+    Run({"-NS", unit2, Write("Unit1.pas", ThingUser)}, [&] {
+        const auto tabOf = [](std::string_view caption) {
+            for (int index = 0; index < Strip().Count(); ++index)
+                if (Strip().Caption(index) == caption)
+                    return index;
+            throw Exception(Format("No tab %s in %s", caption, Tabs()));
+        };
+        ClickTab(tabOf("Unit1"));
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
+
+        // Unit2 renames its class, unsaved: Unit1, not touched, is checked again behind.
+        ClickTab(tabOf("Unit2"));
+        Editor().GotoLine(6);
+        Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
+        Type("Other");
+        ASSERT_EQ(Editor().GetTextAtLine(6), "  TOther = class");
+        ClickTab(tabOf("Unit1"));
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 11; });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(11, "Illegal character '!'")));
+
+        // Saved, its old name back: the {$IF} again.
+        ClickTab(tabOf("Unit2"));
+        Editor().GotoLine(6);
+        Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
+        Type("Thing");
+        Menu("FileSaveItem");
+        ClickTab(tabOf("Unit1"));
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
+        EXPECT_THAT(Read("Unit2.pas"), testing::HasSubstr("TThing = class"));
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -8,9 +8,11 @@
 #include <mutex>
 
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "tests/support/TextModule.h"
 
@@ -158,6 +160,26 @@ TEST_F(SymbolBrowserTest, CompletesFromTheBufferAsItStands) {
     result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n");
     EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Contains("Shift"));
     EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Not(Contains("Move")));
+}
+
+TEST_F(SymbolBrowserTest, AConditionOnWhatAUsedUnitDeclaresGoesByWhatItDeclaresNow) {
+    auto declared =
+        std::make_shared<std::shared_ptr<const TTextSet>>(std::make_shared<const TTextSet>(TTextSet{"TThing"}));
+    SetUnitNamesFinder([declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+        static const auto none = std::make_shared<const TTextSet>();
+        return SameText(unit, "Shapes") ? *declared : none;
+    });
+    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const std::string unit = std::string(Main) +
+                             "{$IF declared(TThing)}\nvar Thing: Integer;\n{$ELSE}\nvar Other: Integer;\n{$ENDIF}\n"
+                             "procedure Run;\nbegin\n  ‹›\nend;\nend.\n";
+    EXPECT_THAT(Names(Browser.GetValidSymbols(KibitzAt(unit))), Contains("Thing"));
+
+    // Shapes no longer declares TThing; the main unit is as it was.
+    *declared = std::make_shared<const TTextSet>();
+    const auto names = Names(Browser.GetValidSymbols(KibitzAt(unit)));
+    EXPECT_THAT(names, Contains("Other"));
+    EXPECT_THAT(names, Not(Contains("Thing")));
 }
 
 TEST_F(SymbolBrowserTest, AUsesClauseListsTheUnitsThatMayBeNamedThere) {

@@ -75,6 +75,25 @@ TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
                 ElementsAre(TMark{7, 0, 14, "Expected ';' but IMPLEMENTATION found"}));
 }
 
+TEST(ModuleErrors, CheckTheOtherBranchOnceAUsedUnitDeclaresOtherwise) {
+    auto declared = std::make_shared<std::shared_ptr<const TTextSet>>(std::make_shared<const TTextSet>());
+    SetUnitNamesFinder([declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+        static const auto none = std::make_shared<const TTextSet>();
+        return SameText(unit, "Later") ? *declared : none;
+    });
+    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const TMarkedSource source(
+        "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n");
+    auto handler = New<TModuleRegions>(source.Module);
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
+
+    // Later has come to declare TThing, in its buffer or on disk; U itself is not touched.
+    *declared = std::make_shared<const TTextSet>(TTextSet{"TThing"});
+    UnitNamesArrived().Send();
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)),
+                ElementsAre(TMark{7, 0, 14, "Expected ';' but IMPLEMENTATION found"}));
+}
+
 TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
     // The body starts on line 6; each line of it is indented by two columns.
     const struct {

@@ -19,6 +19,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -85,13 +86,22 @@ std::optional<std::string> BufferOf(const std::string& fileName) {
     return std::nullopt;
 }
 
-/// What the units that a source uses declare, for the conditions of every scan: a unit whose source lies beside
-/// that source or in its project's unit folders is read aside, as code insight reads it; one that exists only
-/// compiled is asked of the compiled units on the main thread. Neither is waited for; the names are kept for the
-/// session, those of a source until its file changes.
+/// What the units that a source uses declare, for the conditions of every scan: a unit whose source lies beside that
+/// source or in its project's unit folders is read aside, as code insight reads it; one that exists only compiled is
+/// asked of the compiled units on the main thread. Neither is waited for; the names are kept for the session, those of
+/// a source until its file changes. A source open in the editor is read from its buffer, again after each change and
+/// save, so that the scans that asked are done again once it declares otherwise.
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
-    explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {}
+    explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {
+        FModified = EvModuleModified.Add([this](TDocModule*, const std::string& fileName) { SourceChanged(fileName); });
+        FSaved = EvModuleSaved.Add(
+            [this](TDocModule*, const std::string&, const std::string& fileName) { SourceChanged(fileName); });
+    }
+    ~TUnitNames() {
+        EvModuleModified.Remove(FModified);
+        EvModuleSaved.Remove(FSaved);
+    }
 
     /// Any thread: null while the unit is being read.
     std::shared_ptr<const TTextSet> Find(std::string_view unitName, std::string_view fileName) {
@@ -176,8 +186,27 @@ private:
         return names;
     }
 
-    /// Reads the interface of a unit's source on a thread of its own, from the editor's buffer where it is open.
+    /// Main thread: the text of a source may have changed in its buffer or been saved.
+    void SourceChanged(const std::string& fileName) {
+        std::vector<std::pair<std::string, std::string>> changed;
+        {
+            std::scoped_lock lock(FLock);
+            for (const auto& [key, known] : FNames)
+                if (!known.Source.empty() && SameFileName(known.Source, fileName))
+                    changed.emplace_back(key, known.Source);
+        }
+        for (auto& [key, source] : changed)
+            ReadAside(key, std::move(source));
+    }
+
+    /// Reads the interface of a unit's source on a thread of its own, from the editor's buffer where it is open. One
+    /// read at a time for each: a change meanwhile has it read once more after it.
     void ReadAside(const std::string& key, std::string source) {
+        if (const auto reading = FReading.find(key); reading != FReading.end()) {
+            reading->second = true;
+            return;
+        }
+        FReading.emplace(key, false);
         std::erase_if(FReaders, [](const auto& reader) { return reader->Finished(); });
         const TTimeStamp age = FileAge(source);
         FReaders.push_back(std::make_unique<TWorkerThread>(
@@ -192,12 +221,31 @@ private:
                     names = NamesOf(nullptr);
                 }
                 Post(nullptr, [weak, key, source, age, names] {
-                    if (const auto self = weak.lock()) {
-                        self->Keep(key, {names, source, age});
-                        UnitNamesArrived().Send();
-                    }
+                    if (const auto self = weak.lock())
+                        self->SourceRead(key, source, age, names);
                 });
             }));
+    }
+
+    /// Main thread. The scans are told only when the unit declares otherwise than they were told before.
+    void SourceRead(const std::string& key, const std::string& source, TTimeStamp age,
+                    std::shared_ptr<const TTextSet> names) {
+        bool changed = true;
+        {
+            std::scoped_lock lock(FLock);
+            if (const auto known = FNames.find(key); known != FNames.end() && *known->second.Names == *names) {
+                // The same set, so that a scan that went by it is not done again.
+                names = known->second.Names;
+                changed = false;
+            }
+            FNames[key] = {std::move(names), source, age};
+        }
+        const bool again = FReading[key];
+        FReading.erase(key);
+        if (again)
+            ReadAside(key, source);
+        if (changed)
+            UnitNamesArrived().Send();
     }
 
     void Keep(const std::string& key, TKnown known) {
@@ -209,6 +257,9 @@ private:
     std::mutex FLock;
     std::map<std::string, TKnown> FNames;
     std::map<std::string, TQuestion> FAsked;
+    /// Main thread: the sources being read aside, and whether each is to be read again after that.
+    std::map<std::string, bool> FReading;
+    TEventBase::THandlerId FModified = 0, FSaved = 0;
     /// Declared last: each is waited for before what it uses goes.
     std::vector<std::unique_ptr<TWorkerThread>> FReaders;
 };

@@ -147,9 +147,10 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     const size_t hash = std::hash<std::string>{}(*text);
     auto& cached = FCache[fileName];
     const bool same = cached && cached->Hash == hash && cached->Size == text->size();
-    if (same && !cached->Parsed->AwaitsUnitNames)
+    if (same && !cached->Parsed->AwaitsUnitNames && !cached->Parsed->UnitNamesAsked.Outdated())
         return cached->Parsed;
-    // A parse whose conditions asked what compiled units declare before they were read is done again whole.
+    // A parse whose conditions asked what compiled units declare before they were read, or what a used unit
+    // declares now otherwise, is done again whole.
     if (same)
         cached.reset();
     auto entry = std::make_shared<TCachedUnit>();
@@ -158,7 +159,8 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     // After an edit only what it touched is read again. The symbols of the earlier parse may move with the text:
     // they are read only under the compiler lock, as this runs.
     const std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
-    const TUnitParse* parse = editors ? &*editors : nullptr;
+    // The editor's parse may not yet have heard that a used unit declares otherwise.
+    const TUnitParse* parse = editors && !editors->UnitNamesAsked.Outdated() ? &*editors : nullptr;
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
         cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(*text), fileName, parse)
                : semantics::ParseUnitModel(std::move(*text), fileName, parse));

@@ -9,11 +9,11 @@
 namespace pellam {
 
 TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitManager>(module)) {
-    // A condition that asked what a compiled unit declares before that was read may go otherwise now. The handler
-    // goes with the manager.
+    // A condition that asked what a used unit declares before that was read, or before the unit changed, may go
+    // otherwise now. The handler goes with the manager.
     TUnitManager* manager = FManager.Get();
     UnitNamesArrived().Add(manager, [manager] {
-        if (!manager->AwaitsUnitNames())
+        if (!manager->AwaitsUnitNames() && !manager->UnitNamesOutdated())
             return;
         manager->Modified();
         if (ParseThread)

@@ -82,6 +82,10 @@ void TUnitManager::ParseSource() {
                        [this](const EParseError& error) { RecordError(error); });
     parser.ParseText();
     FAwaitsUnitNames = FScanner.AwaitsUnitNames();
+    {
+        std::scoped_lock asked(FAskedLock);
+        FUnitNamesAsked = FScanner.UnitNamesAsked();
+    }
     unit->Regions = std::move(FClosedRegions);
     FComments = std::move(FScannedComments);
 
@@ -105,7 +109,18 @@ std::optional<TUnitParse> TUnitManager::LastParseOf(std::string_view text) const
     const auto lock = TryLock();
     if (!lock.owns_lock() || !IsParsed() || !FUnit || FScanner.ScannedText() != text)
         return std::nullopt;
-    return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos(), AwaitsUnitNames()};
+    std::scoped_lock asked(FAskedLock);
+    return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos(), AwaitsUnitNames(), FUnitNamesAsked};
+}
+
+bool TUnitManager::UnitNamesOutdated() const {
+    TUnitNamesAsked asked;
+    {
+        std::scoped_lock lock(FAskedLock);
+        asked = FUnitNamesAsked;
+    }
+    // Outside the lock: the finder may read the unit on this thread.
+    return asked.Outdated();
 }
 
 std::shared_ptr<TUnitSymbol> TUnitManager::UnitSymbol() const {

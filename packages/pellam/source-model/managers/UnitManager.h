@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "pellam/source-model/managers/PascalClassManager.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/symbols/UnitRegions.h"
 #include "plugin-api/Regions.h"
 
@@ -22,6 +24,8 @@ struct TUnitParse {
     int ErrorPos = 0;
     /// Whether a condition asked what a compiled unit declares before that unit was read.
     bool AwaitsUnitNames = false;
+    /// What the conditions were told that used units declare.
+    TUnitNamesAsked UnitNamesAsked;
 };
 
 /// Reads a whole unit, program or library into a TUnitSymbol, which takes the place of all that its base classes find.
@@ -67,6 +71,9 @@ public:
 
     /// Whether the last parse's conditions asked what compiled units declare while their names were being read.
     bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
+    /// Whether what a used unit declares has changed since the last parse's conditions asked. Any thread; it does not
+    /// wait for a parse.
+    bool UnitNamesOutdated() const;
 
     int CursorPos() const { return FScanner.Blocks.CursorPos; }
     void SetCursorPos(int position) { FScanner.Blocks.CursorPos = position; }
@@ -83,6 +90,8 @@ private:
 
     std::shared_ptr<TUnitSymbol> FUnit;
     std::atomic<bool> FAwaitsUnitNames = false;
+    mutable std::mutex FAskedLock;
+    TUnitNamesAsked FUnitNamesAsked;
     /// Those of the scan under way, which passes the comments at the top before there is a unit to put them in.
     std::vector<TRegionSymbol> FOpenRegions, FClosedRegions;
     /// The comments that are no directive and may span lines: those of the scan under way, and of the last parse.

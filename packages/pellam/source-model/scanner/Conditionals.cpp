@@ -1,5 +1,6 @@
 #include "pellam/source-model/scanner/Conditionals.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/Threads.h"
@@ -253,6 +254,21 @@ std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::stri
 TEvent<>& UnitNamesArrived() {
     static TEvent<> arrived;
     return arrived;
+}
+
+void TUnitNamesAsked::Note(std::string_view unitName, std::string_view fileName,
+                           std::shared_ptr<const TTextSet> names) {
+    const auto same = [&](const TAsked& asked) {
+        return SameText(asked.UnitName, unitName) && asked.FileName == fileName;
+    };
+    if (std::ranges::none_of(FAsked, same))
+        FAsked.push_back({std::string(unitName), std::string(fileName), std::move(names)});
+}
+
+bool TUnitNamesAsked::Outdated() const {
+    // The finder keeps one set for a unit until what it declares changes.
+    return std::ranges::any_of(
+        FAsked, [](const TAsked& asked) { return UnitNamesOf(asked.UnitName, asked.FileName) != asked.Names; });
 }
 
 TTextSet DefaultCondSyms(std::string_view fileName) {

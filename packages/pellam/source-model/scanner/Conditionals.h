@@ -93,9 +93,26 @@ using TFindUnitNames =
 void SetUnitNamesFinder(TFindUnitNames finder);
 /// Those of the finder; none for a unit that it does not know, or without a finder.
 std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName = {});
-/// Sent on the main thread when the names of units that were being read have come: a scan that asked for them
-/// meanwhile is to be done again.
+/// Sent on the main thread when the names of units that were being read have come, or when what a unit declares has
+/// changed (its source was saved, or edited in the editor): a scan that asked for them is to be done again.
 TEvent<>& UnitNamesArrived();
+
+/// The names of used units that the conditions of one scan of a file went by, as the finder answered them then.
+class TUnitNamesAsked {
+public:
+    void Note(std::string_view unitName, std::string_view fileName, std::shared_ptr<const TTextSet> names);
+    void Clear() { FAsked.clear(); }
+    bool Empty() const { return FAsked.empty(); }
+    /// Whether the finder now answers another set for one of them: the scan would go otherwise. Any thread.
+    bool Outdated() const;
+
+private:
+    struct TAsked {
+        std::string UnitName, FileName;
+        std::shared_ptr<const TTextSet> Names;
+    };
+    std::vector<TAsked> FAsked;
+};
 
 /// The symbols with which a scan of the file starts. The name may be empty.
 TTextSet DefaultCondSyms(std::string_view fileName);

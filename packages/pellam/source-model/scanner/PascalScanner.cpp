@@ -43,20 +43,17 @@ constexpr std::string_view FormSectionTitle = "Form section";
 constexpr int FormSectionIndent = 2;
 /// The words that the compiler reserves in its Object Pascal modes (the default one among them) and not in the
 /// modes named: there they may name a field or a variable.
-const TTextSet FpcModeFreeWords{"as", "class", "dispinterface", "except", "finally", "inline", "is", "on", "out",
-                                "raise", "try"};
-const TTextSet PlainModeFreeWords{"as",     "class", "dispinterface", "except", "finally", "inline",
-                                  "is",     "on",    "out",           "raise",  "try",     "property"};
+const TTextSet FpcModeFreeWords{"as", "class", "dispinterface", "except", "finally", "inline",
+                                "is", "on",    "out",           "raise",  "try"};
+const TTextSet PlainModeFreeWords{"as", "class", "dispinterface", "except", "finally", "inline",
+                                  "is", "on",    "out",           "raise",  "try",     "property"};
 
 const TTextSet* FreeWordsOfMode(std::string_view mode) {
     const ormic::TCompilerMode* named = ormic::CompilerModes().Find(mode);
     switch (named ? named->FreeWords : ormic::TFreeWords::None) {
-    case ormic::TFreeWords::OfTheDefaultMode:
-        return &FpcModeFreeWords;
-    case ormic::TFreeWords::OfThePlainModes:
-        return &PlainModeFreeWords;
-    case ormic::TFreeWords::None:
-        break;
+        case ormic::TFreeWords::OfTheDefaultMode: return &FpcModeFreeWords;
+        case ormic::TFreeWords::OfThePlainModes: return &PlainModeFreeWords;
+        case ormic::TFreeWords::None: break;
     }
     return nullptr;
 }
@@ -146,6 +143,7 @@ void TPascalScanner::ResetScan() {
     FUsedUnits.clear();
     FUsedUnit.reset();
     FInUses = FAwaitsUnitNames = false;
+    FUnitNamesAsked.Clear();
     FConstants.clear();
     // Only a condition asks what is declared, and what a constant is: a text without one is scanned at full speed.
     FNoteDeclarations = HasConditionExpression(Text());
@@ -289,8 +287,9 @@ bool TPascalScanner::IsDeclared(std::string_view name) {
     units.insert(units.end(), FUsedUnits.begin(), FUsedUnits.end());
     const std::string fileName = Source() ? Source()->GetFileName() : std::string();
     auto declares = [&](std::string_view unit, std::string_view member) {
-        const auto names = UnitNamesOf(unit, fileName);
+        auto names = UnitNamesOf(unit, fileName);
         FAwaitsUnitNames = FAwaitsUnitNames || !names;
+        FUnitNamesAsked.Note(unit, fileName, names);
         return names && names->contains(member);
     };
     if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) {

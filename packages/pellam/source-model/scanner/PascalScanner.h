@@ -151,6 +151,8 @@ public:
     /// Whether a condition of the last scan asked what a compiled unit declares while its names were being read, so
     /// that the scan may go otherwise once they are there (`UnitNamesArrived`).
     bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
+    /// What the used units that its conditions asked about declared, as the last scan was told.
+    const TUnitNamesAsked& UnitNamesAsked() const { return FUnitNamesAsked; }
     /// The statements inside {$REGION 'Form section'}, as far as it has been scanned; -1 for a bound not found.
     int FormSectionStartPos() const { return FFormSectionStartPos; }
     int FormSectionEndPos() const { return FFormSectionEndPos; }
@@ -238,6 +240,7 @@ private:
     std::optional<std::string> FUsedUnit;
     bool FInUses = false;
     bool FAwaitsUnitNames = false;
+    TUnitNamesAsked FUnitNamesAsked;
     /// The constants declared so far whose value a condition can read.
     TTextMap<std::string> FConstants;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/insight/CodeSymbols.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/SourceTokens.h"
 
 namespace pellam::semantics {
@@ -23,6 +24,8 @@ struct TParsedUnit {
     /// Whether a condition asked what a compiled unit declares while that was being read: a parse once it has been
     /// read may take another branch.
     bool AwaitsUnitNames = false;
+    /// What those conditions were told that used units declare: once one declares otherwise, so may this parse.
+    TUnitNamesAsked UnitNamesAsked;
     /// For a model whose routines keep no locals (`TCodeRoutine::Locals`): reads what the body of one declares from
     /// the text of `Tokens`, where its scope is asked; the nested routines among them are not in `Bodies`. Null where
     /// the locals are kept.

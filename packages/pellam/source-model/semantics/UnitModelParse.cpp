@@ -71,8 +71,10 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
 TUnitParse ParseOf(std::string_view source, const std::string& fileName) {
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
     manager->CheckParsed();
-    return {manager->UnitSymbol(), manager->ModuleTarget(), manager->Header(), manager->ErrorMessage(),
-            manager->ErrorPos(), manager->AwaitsUnitNames()};
+    if (auto parse = manager->LastParseOf(source))
+        return std::move(*parse);
+    return {manager->UnitSymbol(),   manager->ModuleTarget(), manager->Header(),
+            manager->ErrorMessage(), manager->ErrorPos(),     manager->AwaitsUnitNames()};
 }
 
 /// The model of a text already cut into tokens, from `given`, a parse of that text, or else from a parse of its own.
@@ -123,6 +125,7 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
     parsed.Unit = std::move(unit);
     parsed.ReadLocals = ReadRoutineLocals;
     parsed.AwaitsUnitNames = parse.AwaitsUnitNames;
+    parsed.UnitNamesAsked = parse.UnitNamesAsked;
     return parsed;
 }
 
