@@ -492,6 +492,19 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
     });
 }
 
+TEST_F(ErrorInsight, WhatAUnitThatTheProjectListsElsewhereDeclaresChoosesTheBranch) {
+    // fpc compiles the program so: Unit2, which the program finds in another folder, declares TThing.
+    Write("Shared/Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
+    const std::string program =
+        Write("App/App.spr",
+              "program App;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Unit2 in '../Shared/Unit2.pas';\n\nbegin\nend.\n");
+    Run({"-NS", program, Write("App/Unit1.pas", ThingUser)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(9, "Illegal character '!'")));
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {

@@ -21,6 +21,7 @@
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -64,6 +65,20 @@ std::vector<std::string> UnitFoldersOf(const std::string& fileName) {
     return folders;
 }
 
+/// The source that the project of `fileName` lists for the unit (`Unit2 in '../lib/Unit2.pas'`), wherever it lies;
+/// empty for none. Main thread.
+std::string ProjectSourceOf(std::string_view unitName, const std::string& fileName) {
+    const Ref<ICustomProject> project = fileName.empty() ? nullptr : FindProject(fileName, {});
+    if (!project)
+        return {};
+    for (const auto& entry : project->GetProjectFileEntries())
+        if (const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
+            uses && uses->UsesFormType != TUsesFormType::PackageImport && SameText(uses->ModuleName(), unitName) &&
+            !uses->FileName().empty() && FileExists(uses->FileName()))
+            return uses->FileName();
+    return {};
+}
+
 /// The first source of the unit in those folders, as its file spells it; empty for none.
 std::string SourceOf(std::string_view unitName, const std::vector<std::string>& folders) {
     for (const auto& folder : folders)
@@ -86,11 +101,11 @@ std::optional<std::string> BufferOf(const std::string& fileName) {
     return std::nullopt;
 }
 
-/// What the units that a source uses declare, for the conditions of every scan: a unit whose source lies beside that
-/// source or in its project's unit folders is read aside, as code insight reads it; one that exists only compiled is
-/// asked of the compiled units on the main thread. Neither is waited for; the names are kept for the session, those of
-/// a source until its file changes. A source open in the editor is read from its buffer, again after each change and
-/// save, so that the scans that asked are done again once it declares otherwise.
+/// What the units that a source uses declare, for the conditions of every scan: a unit whose source its project
+/// lists, or that lies beside that source or in its project's unit folders, is read aside, as code insight reads it;
+/// one that exists only compiled is asked of the compiled units on the main thread. Neither is waited for; the names
+/// are kept for the session, those of a source until its file changes. A source open in the editor is read from its
+/// buffer, again after each change and save, so that the scans that asked are done again once it declares otherwise.
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
     explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {
@@ -167,7 +182,15 @@ private:
         } catch (const std::exception&) {
             // The project's folders are a help: the compiler's own are still asked.
         }
-        if (std::string source = SourceOf(question.UnitName, folders); !source.empty()) {
+        std::string source;
+        try {
+            source = ProjectSourceOf(question.UnitName, question.FileName);
+        } catch (const std::exception&) {
+            // As for the folders.
+        }
+        if (source.empty())
+            source = SourceOf(question.UnitName, folders);
+        if (!source.empty()) {
             ReadAside(key, std::move(source));
             return nullptr;
         }
