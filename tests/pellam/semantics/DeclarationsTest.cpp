@@ -300,14 +300,18 @@ TEST(UnitModelParse, ReadsOnAfterABrokenDeclarationAndMarksItsLineAlone) {
 /// the body's statements are the routine's, its locals are read and offered in them, and the error is marked there as
 /// a statement's, which leaves the unit's declarations whole.
 TEST(UnitModelParse, ALocalRecordWithoutItsEndLeavesTheBodyToItsRoutine) {
-    const std::string_view records[] = {
-        "  TR = record\n    Width: Integer;\n", "  TR = record\n    Width: \n",
-        "  TR = packed record\n    case Kind: Integer of\n      1: (Width: Integer);\n"};
-    for (const std::string_view record : records) {
+    const struct {
+        std::string_view Declaration, Name;
+    } records[] = {
+        {"type\n  TR = record\n    Width: Integer;\n", "TR"},
+        {"type\n  TR = record\n    Width: \n", "TR"},
+        {"type\n  TR = packed record\n    case Kind: Integer of\n      1: (Width: Integer);\n", "TR"},
+        {"var\n  R: record\n    Width: Integer;\n", "R"},
+    };
+    for (const auto& [record, name] : records) {
         SCOPED_TRACE(record);
         std::string text =
-            "unit U;\n{$mode objfpc}\ninterface\nimplementation\nprocedure First;\nvar\n  Mine: Integer;\n"
-            "type\n" +
+            "unit U;\n{$mode objfpc}\ninterface\nimplementation\nprocedure First;\nvar\n  Mine: Integer;\n" +
             std::string(record) + "begin\n  ‹\n  Mine := 1;\nend;\nvar Last: Integer;\nend.\n";
         const size_t caret = text.find("‹");
         text.erase(caret, std::string_view("‹").size());
@@ -318,13 +322,13 @@ TEST(UnitModelParse, ALocalRecordWithoutItsEndLeavesTheBodyToItsRoutine) {
         ASSERT_NE(first, parsed.Bodies.end());
         const auto locals = parsed.ReadLocals(**first, *parsed.Tokens);
         EXPECT_THAT(locals ? NamesOf(locals->Symbols) : std::vector<std::string>{},
-                    testing::IsSupersetOf({"Mine", "TR"}));
+                    testing::IsSupersetOf(std::vector<std::string>{"Mine", std::string(name)}));
 
         TResolver resolver(parsed, [](std::string_view) { return nullptr; });
         std::vector<std::string> offered;
         for (const auto* symbol : resolver.At(int(caret)).Symbols)
             offered.push_back(symbol->Name);
-        EXPECT_THAT(offered, testing::IsSupersetOf({"Mine", "TR"}));
+        EXPECT_THAT(offered, testing::IsSupersetOf(std::vector<std::string>{"Mine", std::string(name)}));
 
         auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
         std::vector<int> lines;

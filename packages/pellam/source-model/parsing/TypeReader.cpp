@@ -140,7 +140,9 @@ std::string TTypeParser::ReadInPlaceRecord(TWrittenType& type, TShownNames names
         FScanner.Expected(tk::Ident);
     body->InitialSection = body->TopPos;
     ParseClassBody(*body, opener);
-    FScanner.Expect(tk::End);
+    // One still being typed stops where its declaration cannot go on, which the declaration reports; what it has
+    // read so far is its type.
+    FScanner.Accept(tk::End);
     type.Body = std::move(body);
     if (names == TShownNames::AsFields)
         return "";
