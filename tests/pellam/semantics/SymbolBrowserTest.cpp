@@ -249,6 +249,32 @@ TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
 
 /// A specialisation's members say what they are for it, `TShape` where the generic has `T`: in the list, in the
 /// parameter hint of a call and in the hint of a name.
+/// In the syntax mode that the IDE compiles in, a specialisation's members name its arguments as it writes them,
+/// whether or not code insight finds their types, and through a generic that specialises another.
+TEST_F(SymbolBrowserTest, AGenericsMembersNameItsArgumentsAsTheyAreWritten) {
+    const std::string head =
+        "unit Main;\n{$mode delphi}\ninterface\nuses Shapes;\ntype\n  TPair<K> = class\n    Key: K;\n  end;\n"
+        "  TBox<T> = class\n    Value: T;\n    function Get: T;\n  end;\n  TPairBox<V> = class(TBox<TPair<V>>)\n"
+        "  end;\nimplementation\nprocedure Run(A: TBox<Integer>; B: TBox<TPair<TShape>>; C: TPairBox<TShape>);\n"
+        "begin\n";
+    const struct {
+        std::string_view At, Value;
+    } cases[] = {
+        {"A", "Integer"},  // not among the units that code insight reads here
+        {"B", "TPair<TShape>"},
+        {"C", "TPair<TShape>"},
+    };
+    for (const auto& [at, value] : cases) {
+        SCOPED_TRACE(at);
+        const auto result = KibitzAt(head + "  " + std::string(at) + ".‹›\nend;\nend.\n");
+        std::map<std::string, std::string> texts;
+        for (const PSymbol s : Browser.GetValidSymbols(result))
+            texts[s->Name] = Browser.GetSymbolText(s, symtext::TypeText);
+        EXPECT_EQ(texts["Value"], value);
+        EXPECT_EQ(texts["Get"], "function: " + std::string(value));
+    }
+}
+
 TEST_F(SymbolBrowserTest, AGenericsMembersSayWhatTheyAreForTheSpecialisation) {
     const std::string head =
         "unit Main;\n{$mode objfpc}\ninterface\nuses Shapes;\ntype\n  generic TBox<T> = class\n    Value: T;\n"

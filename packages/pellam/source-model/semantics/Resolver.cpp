@@ -842,8 +842,12 @@ TResolver::TTypeArguments TResolver::TypeArgumentsOf(const TValue& owner, const 
     const TGenericArgs args = owner.Type && owner.Args ? ArgsFor(owner.Type, owner.Args, member.Owner) : nullptr;
     if (!args)
         return bound;
+    // As the specialisation writes it (`Integer`, not the `LongInt` it stands for; `TList<Integer>`, not `TList<T>`),
+    // which also names a type that is not found or not yet read.
     for (const TGenericArg& arg : *args)
-        if (const TCodeType* type = arg.Bound.Type) {
+        if (!arg.Written.empty()) {
+            bound.emplace_back(arg.Name, arg.Written);
+        } else if (const TCodeType* type = arg.Bound.Type) {
             const std::string name = type->Symbol ? type->Symbol->Name : type->Name;
             bound.emplace_back(arg.Name, name.empty() ? type->Text : name);
         }

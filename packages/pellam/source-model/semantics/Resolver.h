@@ -127,6 +127,8 @@ private:
     struct TGenericArg {
         std::string Name;
         TBound Bound;
+        /// The argument as the specialisation writes it.
+        std::string Written;
     };
     struct TValue {
         const TCodeType* Type = nullptr;

@@ -246,9 +246,18 @@ TResolver::TBound TResolver::ResolveBound(const TTypeRef& ref, const TCodeUnit* 
         const auto written = GenericArguments(current.Name);
         if (!written.empty() && !type->GenericParams.empty()) {
             auto bound = std::make_shared<std::vector<TGenericArg>>();
-            for (size_t i = 0; i < written.size() && i < type->GenericParams.size(); ++i)
-                bound->push_back(
-                    {type->GenericParams[i], ResolveBound({.Name = written[i], .Inline = {}}, context, inForce)});
+            for (size_t i = 0; i < written.size() && i < type->GenericParams.size(); ++i) {
+                TGenericArg arg{type->GenericParams[i],
+                                ResolveBound({.Name = written[i], .Inline = {}}, context, inForce), written[i]};
+                // `TList<T>` inside a generic: what its own T stands for.
+                if (inForce) {
+                    std::vector<std::pair<std::string, std::string>> outer;
+                    for (const auto& each : *inForce)
+                        outer.emplace_back(each.Name, each.Written);
+                    arg.Written = BindTypeArguments(arg.Written, outer);
+                }
+                bound->push_back(std::move(arg));
+            }
             own = std::move(bound);
         }
         if (type->Kind != TTypeKind::Alias || type->Target.Empty())
