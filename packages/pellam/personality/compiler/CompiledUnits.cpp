@@ -109,9 +109,10 @@ std::optional<std::string> BufferOf(const std::string& fileName) {
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
     explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {
-        FModified = EvModuleModified.Add([this](TDocModule*, const std::string& fileName) { SourceChanged(fileName); });
+        FModified =
+            EvModuleModified.Add([this](TDocModule*, const std::string& fileName) { SourceChanged(fileName, false); });
         FSaved = EvModuleSaved.Add(
-            [this](TDocModule*, const std::string&, const std::string& fileName) { SourceChanged(fileName); });
+            [this](TDocModule*, const std::string&, const std::string& fileName) { SourceChanged(fileName, true); });
     }
     ~TUnitNames() {
         EvModuleModified.Remove(FModified);
@@ -210,13 +211,18 @@ private:
     }
 
     /// Main thread: the text of a source may have changed in its buffer or been saved.
-    void SourceChanged(const std::string& fileName) {
+    void SourceChanged(const std::string& fileName, bool saved) {
         std::vector<std::pair<std::string, std::string>> changed;
         {
             std::scoped_lock lock(FLock);
-            for (const auto& [key, known] : FNames)
-                if (!known.Source.empty() && SameFileName(known.Source, fileName))
+            for (auto& [key, known] : FNames)
+                if (!known.Source.empty() && SameFileName(known.Source, fileName)) {
                     changed.emplace_back(key, known.Source);
+                    // What was read of the buffer holds for the file that it was saved to, until the read below
+                    // says otherwise: the scans meanwhile need not wait for it.
+                    if (saved)
+                        known.Age = FileAge(known.Source);
+                }
         }
         for (auto& [key, source] : changed)
             ReadAside(key, std::move(source));
