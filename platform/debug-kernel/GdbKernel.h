@@ -358,6 +358,9 @@ public:
     TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
     bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) override;
     bool PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) override;
+    /// Posted to gdb; the memory kept for PrepareMemory is neither read nor filled.
+    void ReadMemoryLater(const TProcAddr& addr, uint32_t count,
+                         std::function<void(std::vector<uint8_t>)> done) override;
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;

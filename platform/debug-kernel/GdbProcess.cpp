@@ -303,6 +303,24 @@ std::vector<uint64_t> BlocksOf(uint64_t at, uint32_t count, uint64_t block) {
     return blocks;
 }
 
+/// The bytes of a memory reading from its start on, up to `count`: only what can be read from the start counts.
+std::vector<uint8_t> BytesFromStart(const TReply& reply, uint32_t count) {
+    std::vector<uint8_t> read;
+    if (const mi::TValue* blocks = reply.Result.Results.Find("memory"))
+        for (const auto& [name, block] : blocks->Items()) {
+            if (ParseNumber(block.Get("offset")) != read.size())
+                break;
+            const auto bytes = HexToBytes(block.Get("contents"));
+            if (!bytes)
+                break;
+            const size_t take = std::min<size_t>(bytes->size(), count - read.size());
+            read.insert(read.end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(take));
+            if (read.size() == count)
+                break;
+        }
+    return read;
+}
+
 }  // namespace
 
 bool TProc::ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const {
@@ -380,22 +398,19 @@ TResult TProc::ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer
                             TKernelError::MemoryAccess, &result);
     if (!reply)
         return result;
-    const mi::TValue* blocks = reply->Result.Results.Find("memory");
-    if (!blocks)
-        return Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
-    // Only what can be read from the start on counts.
-    for (const auto& [name, block] : blocks->Items()) {
-        const uint64_t offset = ParseNumber(block.Get("offset")).value_or(UINT64_MAX);
-        if (offset != done)
-            break;
-        const auto bytes = HexToBytes(block.Get("contents"));
-        if (!bytes)
-            break;
-        const size_t take = std::min<size_t>(bytes->size(), count - done);
-        std::copy_n(bytes->data(), take, buffer + done);
-        done += static_cast<uint32_t>(take);
-    }
+    const std::vector<uint8_t> bytes = BytesFromStart(*reply, count);
+    std::ranges::copy(bytes, buffer);
+    done = static_cast<uint32_t>(bytes.size());
     return done ? Ok : Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
+}
+
+void TProc::ReadMemoryLater(const TProcAddr& addr, uint32_t count, std::function<void(std::vector<uint8_t>)> done) {
+    if (count == 0 || FRunning || !LinkAlive())
+        return done({});
+    Post(Format("-data-read-memory-bytes %s %d", Hex(GetFlatAddr(addr)), count),
+         [count, done = std::move(done)](std::optional<TReply> reply) {
+             done(reply && reply->Done() ? BytesFromStart(*reply, count) : std::vector<uint8_t>{});
+         });
 }
 
 TResult TProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -376,6 +377,17 @@ struct IVornProc : virtual IInterface {
         (void)count;
         (void)ready;
         return true;
+    }
+    /// As ReadMemory, for callers that must not wait, such as a search through memory: `done` hears from
+    /// ProcessEvents the bytes that could be read from the start on, none where memory cannot be read there. Nothing
+    /// of them is kept. A kernel that cannot reads at once, and tells `done` before it returns.
+    virtual void ReadMemoryLater(const TProcAddr& addr, uint32_t count, std::function<void(std::vector<uint8_t>)> done) {
+        std::vector<uint8_t> bytes(count);
+        uint32_t read = 0;
+        if (!IsOk(ReadMemory(addr, count, bytes.data(), read)))
+            read = 0;
+        bytes.resize(std::min(read, count));
+        done(std::move(bytes));
     }
     virtual TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) = 0;
     /// As WriteMemory, for callers that must not wait: where the kernel can, the bytes are sent without waiting and

@@ -271,6 +271,19 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     ASSERT_TRUE(IsOk(proc->WriteMemory(GetNativeProcAddr(chars), 1, jelly, done)));
     EXPECT_EQ(Evaluate(*thread, "Greeting"), "'jello world'");
     EXPECT_TRUE(IsErr(proc->ReadMemory(GetNativeProcAddr(8), 4, bytes, done)));
+    // Read without waiting, as a search through memory does: the bytes come from the events, none where memory
+    // cannot be read.
+    {
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        std::optional<std::vector<uint8_t>> later, nowhere;
+        proc->ReadMemoryLater(GetNativeProcAddr(chars), 5, [&](std::vector<uint8_t> read) { later = read; });
+        proc->ReadMemoryLater(GetNativeProcAddr(8), 4, [&](std::vector<uint8_t> read) { nowhere = read; });
+        EXPECT_FALSE(later);
+        ASSERT_TRUE(WaitFor([&] { return later && nowhere; }));
+        EXPECT_EQ(std::string(later->begin(), later->end()), "jello");
+        EXPECT_THAT(*nowhere, IsEmpty());
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    }
 
     TContext context;
     ASSERT_TRUE(IsOk(thread->GetContext(context))) << LastError();

@@ -110,7 +110,7 @@ void TCpuDebugger::EvaluateGotoAddress(std::string_view expression, std::functio
 
 namespace {
 
-/// What the evaluator answered for a token, as EvaluateToken reads it.
+/// What the evaluator answered for a token: its value, with its address where it has one, else why not.
 TTokenAnswer TokenAnswer(std::string_view token, vorn::TResult result, const vorn::TEvalResultInfo& info) {
     if (!vorn::IsOk(result) || info.ReturnCode != 0)
         return {.Error = info.Result.empty() ? "Cannot evaluate '" + std::string(token) + "'" : info.Result};
@@ -149,29 +149,19 @@ void TCpuDebugger::TTokenWalk::Next() {
     });
 }
 
-TTokenValue TCpuDebugger::EvaluateToken(std::string_view token) {
-    TThread* thread = Thread();
-    if (!thread)
-        throw Exception("No process");
-    vorn::TEvalResultInfo info;
-    info.ReturnCode = 1;
-    const vorn::TResult result = thread->VornThread().Evaluate(token, "", vorn::TSideEffects::None, {}, info);
-    if (!vorn::IsOk(result) || info.ReturnCode != 0)
-        throw Exception(info.Result.empty() ? "Cannot evaluate '" + std::string(token) + "'" : info.Result);
-    TTokenValue value;
-    const std::string text = info.Result.substr(0, info.Result.find('\0'));
-    value.Text = HexPrefixed(text);
-    if (vorn::IsActualAddr(info.Address))
-        value.Address = vorn::GetFlatAddr(info.Address);
-    return value;
-}
-
 std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) {
     TProcess* process = Process();
     if (!process)
         return {};
     const auto bytes = process->ReadableMemory(address, size);
     return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
+}
+
+void TCpuDebugger::ReadMemoryLater(TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
+    TProcess* process = Process();
+    if (!process)
+        return done({});
+    process->ReadMemoryLater(address, size, std::move(done));
 }
 
 void TCpuDebugger::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) {

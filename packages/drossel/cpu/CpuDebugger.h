@@ -38,11 +38,12 @@ public:
     TCpuProcessType ProcessType() const override;
     bool InstructionStepping() const override;
     void EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) override;
-    TTokenValue EvaluateToken(std::string_view token) override;
     /// One after the other, each aside.
     void EvaluateTokens(std::vector<std::string> tokens, std::function<void(std::vector<TTokenAnswer>)> done) override;
     /// The bytes that could be read from the start, none where memory cannot be read or the process is managed.
     std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) override;
+    /// Asked of the kernel, which keeps nothing of it for the panes.
+    void ReadMemoryLater(TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) override;
     /// Writes without waiting for the kernel: `written` hears how many bytes from the start went in, 0 when the
     /// process refused them.
     void WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written);

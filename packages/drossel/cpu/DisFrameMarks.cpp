@@ -259,18 +259,14 @@ void TDisViewFrame::Previous() {
 void TDisViewFrame::SearchBytes() {
     if (!Engine() || !Paused())
         return;
-    TProcess* process = Engine()->CurrentProcess();
-    const auto read = [process](TCpuAddress address, size_t size) -> std::vector<uint8_t> {
-        try {
-            const std::string bytes = process->ReadProcessMemory(address, size);
-            return {bytes.begin(), bytes.end()};
-        } catch (const std::exception&) {
-            return {};
-        }
+    const auto read = [process = TWeak<TProcess>(Engine()->CurrentProcess())](
+                          TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
+        if (TProcess* live = process.Get())
+            return live->ReadMemoryLater(address, size, std::move(done));
+        done({});
     };
     UseTypingHistory(*this);
-    if (const auto found = Search(FView->SelectedAddress() + 1, TViewType::Bytes, false, read))
-        Jump(*found);
+    Search(FView->SelectedAddress() + 1, TViewType::Bytes, false, read, [this](TCpuAddress found) { Jump(found); });
 }
 
 void TDisViewFrame::ViewSource() {

@@ -1,5 +1,7 @@
 #include "drossel/cpu/DumpFrame.h"
 
+#include <QPointer>
+
 #include "controls/cpu/CpuValues.h"
 #include "ui/Components.h"
 #include "ui/Menus.h"
@@ -23,9 +25,12 @@ TDumpViewFrame::TDumpViewFrame(ICpuDebugger* debugger, QWidget* parent)
     DumpView().SetSelectedOffset(InitialTopOffset);
 }
 
-TMemoryReader TDumpViewFrame::Reader() {
-    return [this](TCpuAddress address, size_t size) {
-        return Debugger() ? Debugger()->ReadMemory(address, size) : std::vector<uint8_t>{};
+TMemoryReaderLater TDumpViewFrame::Reader() {
+    return [pane = QPointer(this)](TCpuAddress address, size_t size,
+                                   std::function<void(std::vector<uint8_t>)> done) {
+        if (ICpuDebugger* debugger = pane ? pane->Debugger() : nullptr)
+            return debugger->ReadMemoryLater(address, size, std::move(done));
+        done({});
     };
 }
 
@@ -40,22 +45,20 @@ void TDumpViewFrame::FollowData(TCpuAddress address) {
 }
 
 void TDumpViewFrame::DumpSearch() {
-    TDumpView& dump = DumpView();
-    const auto found = Search(dump.SelectedOffset(), dump.ViewType(), false, Reader());
-    if (!found)
-        return;
-    dump.SetPreviousOffset(dump.SelectedOffset());
-    dump.SetTopOffset(*found);
-    dump.SetSelectedOffset(*found);
+    Search(DumpView().SelectedOffset(), DumpView().ViewType(), false, Reader(), [this](TCpuAddress found) {
+        TDumpView& dump = DumpView();
+        dump.SetPreviousOffset(dump.SelectedOffset());
+        dump.SetTopOffset(found);
+        dump.SetSelectedOffset(found);
+    });
 }
 
 void TDumpViewFrame::DumpNext() {
-    TDumpView& dump = DumpView();
-    const auto found = Search(dump.SelectedOffset() + 1, dump.ViewType(), true, Reader());
-    if (!found)
-        return;
-    dump.SetPreviousOffset(dump.SelectedOffset());
-    dump.SetTopOffset(*found);
+    Search(DumpView().SelectedOffset() + 1, DumpView().ViewType(), true, Reader(), [this](TCpuAddress found) {
+        TDumpView& dump = DumpView();
+        dump.SetPreviousOffset(dump.SelectedOffset());
+        dump.SetTopOffset(found);
+    });
 }
 
 }  // namespace drossel

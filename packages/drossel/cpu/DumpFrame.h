@@ -26,7 +26,7 @@ public:
     void DumpNext();
 
 private:
-    TMemoryReader Reader();
+    TMemoryReaderLater Reader();
 
     TMenu* FFollow;
 };

@@ -306,6 +306,13 @@ bool TProcess::MemoryReady(TOTAAddress address, size_t count, std::function<void
     }
 }
 
+void TProcess::ReadMemoryLater(TOTAAddress address, size_t count, std::function<void(std::vector<uint8_t>)> done) {
+    vorn::IVornProc* process = KernelProcess();
+    if (!process || count == 0 || GetProcType() == vorn::TProcessType::Win32Managed)
+        return done({});
+    process->ReadMemoryLater(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count), std::move(done));
+}
+
 size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
     if (GetProcType() == vorn::TProcessType::Win32Managed)
         return 0;

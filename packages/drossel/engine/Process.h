@@ -161,6 +161,9 @@ public:
     /// Whether ReadProcessMemory answers these bytes without waiting for the kernel; if not, they are asked for and
     /// `ready` hears once they are there.
     bool MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready);
+    /// As ReadableMemory, without waiting: `done` hears the bytes, at once or from the kernel's events; none where the
+    /// first cannot be read, the process is managed or its debugger has gone. Nothing of them is kept.
+    void ReadMemoryLater(TOTAAddress address, size_t count, std::function<void(std::vector<uint8_t>)> done);
     size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override;
     /// Writes the bytes without waiting for the kernel: `done` hears, from the kernel's events, how many went in and,
     /// where not all did, why.

@@ -3,18 +3,22 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "controls/HistoryManager.h"
 #include "controls/PropControls.h"
 #include "ui/Actions.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
 #include "ui/Layout.h"
+#include "ui/QtText.h"
 
 inline namespace kiriv {
 
@@ -258,29 +262,158 @@ void TBaseCPUViewFrame::Change(std::string_view initial, TViewType type, TParseF
     });
 }
 
-std::optional<TCpuAddress> TBaseCPUViewFrame::Search(TCpuAddress start, TViewType type, bool again,
-                                                     const TMemoryReader& read) {
-    std::vector<uint8_t> pattern = FLastSearch;
-    if (!again) {
-        if (!FDebugger)
-            return {};
-        const auto input =
-            Ask(FHistory, {.Caption = "Enter Search Bytes", .HistoryList = "hlBinSearch", .HelpContext = SearchHelpContext});
-        if (!input)
-            return {};
-        ICpuDebugger& debugger = *FDebugger;
-        pattern = ParseCpuInput(
-                      *input, [&](std::string_view token) { return debugger.EvaluateToken(token); }, type,
-                      TParseFlag::AlignmentSize)
-                      .Bytes;
+namespace {
+
+/// A small window beside the pane that shows how far a search has come; closing it gives the search up.
+class TSearchProgress : public TForm {
+public:
+    TSearchProgress(QWidget& pane, std::function<void()> cancel) : TForm("Searching") {
+        SetComponentName(this, "CpuSearchProgress");
+        setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* busy = Named<QProgressBar>("Animation");
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        FLabel = Label("SearchedLabel");
+        SetBody(Column{FLabel, Row{Stretch(busy), Button("CancelButton", "Cancel", [this] { close(); })}});
+        FCancel = std::move(cancel);
+        Closed.Add(this, [this] {
+            if (FCancel)
+                std::exchange(FCancel, nullptr)();
+        });
+        if (QWidget* owner = pane.window()) {
+            createWinId();
+            windowHandle()->setTransientParent(owner->windowHandle());
+            move(owner->geometry().center() - rect().center());
+        }
     }
-    const auto found = SearchMemory(read, start, pattern);
-    if (!found) {
+    /// Closes the window without giving the search up.
+    void Finish() {
+        FCancel = nullptr;
+        close();
+    }
+    void ShowProgress(TCpuAddress at, uint64_t searched) {
+        SetText(FLabel, Format("Searching at $%s, %d KB searched", FormatCpuAddress(at), searched / 1024));
+        if (!isVisible())
+            show();
+    }
+
+private:
+    QLabel* FLabel;
+    std::function<void()> FCancel;
+};
+
+}  // namespace
+
+struct TBaseCPUViewFrame::TSearchRun {
+    uint64_t Number;
+    TMemorySearch Search;
+    TMemoryReaderLater Read;
+    std::function<void(TCpuAddress)> Found;
+    std::unique_ptr<TSearchProgress, void (*)(TSearchProgress*)> Progress{nullptr, [](TSearchProgress* window) {
+                                                                               window->Finish();
+                                                                               window->deleteLater();
+                                                                           }};
+};
+
+void TBaseCPUViewFrame::Search(TCpuAddress start, TViewType type, bool again, TMemoryReaderLater read,
+                               std::function<void(TCpuAddress)> found) {
+    CancelSearch();
+    if (again) {
+        StartSearch(start, FLastSearch, std::move(read), std::move(found));
+        return;
+    }
+    if (!FDebugger)
+        return;
+    const auto input =
+        Ask(FHistory, {.Caption = "Enter Search Bytes", .HistoryList = "hlBinSearch", .HelpContext = SearchHelpContext});
+    if (!input)
+        return;
+    // The tokens are evaluated without waiting; the bytes are made once their answers have come.
+    std::vector<std::string> tokens = CpuInputTokens(*input, TParseFlag::AlignmentSize);
+    FDebugger->EvaluateTokens(tokens, [pane = QPointer(this), text = *input, tokens, type, start,
+                                       read = std::move(read),
+                                       found = std::move(found)](const std::vector<TTokenAnswer>& answers) mutable {
+        if (!pane)
+            return;
+        std::vector<uint8_t> pattern =
+            ParseCpuInput(
+                text,
+                [&](std::string_view token) -> TTokenValue {
+                    const size_t index = static_cast<size_t>(std::ranges::find(tokens, token) - tokens.begin());
+                    if (index >= answers.size() || !answers[index].Value)
+                        throw Exception(index < answers.size() ? answers[index].Error
+                                                               : Format("Cannot evaluate '%s'", token));
+                    return *answers[index].Value;
+                },
+                type, TParseFlag::AlignmentSize)
+                .Bytes;
+        pane->StartSearch(start, std::move(pattern), std::move(read), std::move(found));
+    });
+}
+
+void TBaseCPUViewFrame::StartSearch(TCpuAddress start, std::vector<uint8_t> pattern, TMemoryReaderLater read,
+                                    std::function<void(TCpuAddress)> found) {
+    CancelSearch();
+    if (pattern.empty() || !read) {
         ShowError("Byte not found");
-        return {};
+        return;
     }
-    FLastSearch = std::move(pattern);
-    return found;
+    FLastSearch = pattern;
+    FSearch = std::make_unique<TSearchRun>(TSearchRun{++FSearches, TMemorySearch(start, std::move(pattern), SearchSliceSize),
+                                                      std::move(read), std::move(found)});
+    ReadNextSlice();
+}
+
+bool TBaseCPUViewFrame::Searching(uint64_t number) const {
+    return FSearch && FSearch->Number == number;
+}
+
+void TBaseCPUViewFrame::ReadNextSlice() {
+    TSearchRun& run = *FSearch;
+    // The answer belongs to this search alone: a later one, or none, does not hear it.
+    run.Read(run.Search.NextAddress(), run.Search.BlockSize(),
+             [pane = QPointer(this), number = run.Number](std::vector<uint8_t> bytes) {
+                 if (pane && pane->Searching(number))
+                     pane->SliceRead(std::move(bytes));
+             });
+}
+
+void TBaseCPUViewFrame::SliceRead(std::vector<uint8_t> bytes) {
+    if (!Paused()) {
+        // The program went on: what it holds now is not what the user searched.
+        CancelSearch();
+        return;
+    }
+    TSearchRun& run = *FSearch;
+    run.Search.Take(bytes);
+    if (!run.Search.Ended()) {
+        if (!run.Progress)
+            run.Progress.reset(new TSearchProgress(*this, [pane = QPointer(this), number = run.Number] {
+                if (pane && pane->Searching(number))
+                    pane->CancelSearch();
+            }));
+        run.Progress->ShowProgress(run.Search.NextAddress(), run.Search.Searched());
+        // The next slice is asked for from the event loop, so that a reader that answers at once holds nothing.
+        Post(this, [pane = QPointer(this), number = run.Number] {
+            if (pane && pane->Searching(number))
+                pane->ReadNextSlice();
+        });
+        return;
+    }
+    const std::optional<TCpuAddress> where = run.Search.Found();
+    const auto found = std::move(FSearch->Found);
+    FSearch.reset();
+    if (!where) {
+        ShowError("Byte not found");
+        return;
+    }
+    if (found)
+        found(*where);
+}
+
+void TBaseCPUViewFrame::CancelSearch() {
+    FSearch.reset();
 }
 
 }  // namespace kiriv

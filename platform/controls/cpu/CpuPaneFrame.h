@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,12 +56,15 @@ public:
     /// Evaluates without waiting: `done` hears where the expression points, at once or once the evaluator has
     /// answered.
     virtual void EvaluateGotoAddress(std::string_view expression, std::function<void(TGotoResult)> done) = 0;
-    /// Throws Exception with the evaluator's message.
-    virtual TTokenValue EvaluateToken(std::string_view token) = 0;
-    /// Evaluates each token as EvaluateToken does, without waiting: `done` hears the answers in the tokens' order,
-    /// at once or once the evaluator has answered them all.
+    /// Evaluates each token without waiting: `done` hears the answers in the tokens' order, a value or the
+    /// evaluator's message, at once or once the evaluator has answered them all.
     virtual void EvaluateTokens(std::vector<std::string> tokens, std::function<void(std::vector<TTokenAnswer>)> done) = 0;
     virtual std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) = 0;
+    /// As ReadMemory, without waiting: `done` hears the bytes, at once or once they have come. One that cannot
+    /// answers at once.
+    virtual void ReadMemoryLater(TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
+        done(ReadMemory(address, size));
+    }
 };
 
 /// Set by a module that offers a view of the floating-point registers; called with the pane that asks for it.
@@ -147,9 +151,18 @@ public:
     /// typed, while the pane is there, and not when cancelled or when it gives no byte.
     void Change(std::string_view initial, TViewType type, TParseFlags flags,
                 std::function<void(std::vector<uint8_t>)> use);
-    /// Searches forward from `start`; `again` searches for the last bytes found without asking. Shows
-    /// "Byte not found" when there is no match.
-    std::optional<TCpuAddress> Search(TCpuAddress start, TViewType type, bool again, const TMemoryReader& read);
+    /// Searches forward from `start`, without waiting; `again` searches for the last bytes found without asking.
+    /// What is typed is evaluated, then memory is read a slice at a time, a small window showing how far the search
+    /// has come, with Cancel, once it takes more than one slice. `found` hears where the bytes lie, while the pane is
+    /// there; "Byte not found" shows when there is no match. A new search, the program going on or the pane's end
+    /// give up the one under way.
+    void Search(TCpuAddress start, TViewType type, bool again, TMemoryReaderLater read,
+                std::function<void(TCpuAddress)> found);
+    bool Searching() const { return FSearch != nullptr; }
+    /// Gives up the search under way, saying nothing.
+    void CancelSearch();
+    /// How many bytes one reading of a search asks for.
+    static constexpr size_t SearchSliceSize = 64 * 1024;
 
 protected:
     virtual void DoInternalUpdate(bool) {}
@@ -176,6 +189,16 @@ private:
     bool FShown = false;
     THistoryManager* FHistory = nullptr;
     std::vector<uint8_t> FLastSearch;
+    /// The search under way.
+    struct TSearchRun;
+    std::unique_ptr<TSearchRun> FSearch;
+    /// Each search's own number, which its answers name.
+    uint64_t FSearches = 0;
+    bool Searching(uint64_t number) const;
+    void StartSearch(TCpuAddress start, std::vector<uint8_t> pattern, TMemoryReaderLater read,
+                     std::function<void(TCpuAddress)> found);
+    void ReadNextSlice();
+    void SliceRead(std::vector<uint8_t> bytes);
     TAction* FViewFPU;
     TAction* FEditCopy;
 };

@@ -252,32 +252,45 @@ std::vector<std::string> CpuInputTokens(std::string_view text, TParseFlags flags
     return tokens;
 }
 
+TMemorySearch::TMemorySearch(TCpuAddress start, std::vector<uint8_t> pattern, size_t blockSize)
+    : FStart(start), FWindowStart(start), FReadAt(start), FPattern(std::move(pattern)),
+      FBlockSize(std::max<size_t>(blockSize, 1)), FEnded(FPattern.empty()) {}
+
+void TMemorySearch::Take(std::span<const uint8_t> block) {
+    if (FEnded)
+        return;
+    const bool last = block.size() < FBlockSize;
+    FWindow.insert(FWindow.end(), block.begin(), block.end());
+    const TCpuAddress before = FReadAt;
+    FReadAt += block.size();
+    const auto found = std::search(FWindow.begin(), FWindow.end(), FPattern.begin(), FPattern.end());
+    if (found != FWindow.end()) {
+        FFound = FWindowStart + static_cast<TCpuAddress>(found - FWindow.begin());
+        FEnded = true;
+        return;
+    }
+    // The end of readable memory, or of the address space.
+    if (last || FReadAt < before) {
+        FEnded = true;
+        return;
+    }
+    const size_t keep = std::min(FWindow.size(), FPattern.size() - 1);
+    FWindowStart += FWindow.size() - keep;
+    FWindow.erase(FWindow.begin(), FWindow.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
 std::optional<TCpuAddress> SearchMemory(const TMemoryReader& read, TCpuAddress start, std::span<const uint8_t> pattern) {
-    if (pattern.empty())
-        return {};
-    // The window holds what was read from `windowStart` on; only a pattern's length less one byte is carried over into
-    // the next round, so that a match across two blocks is found.
-    std::vector<uint8_t> window;
-    TCpuAddress windowStart = start, readAt = start;
-    for (;;) {
+    TMemorySearch search(start, {pattern.begin(), pattern.end()});
+    while (!search.Ended()) {
         std::vector<uint8_t> block;
         try {
-            block = read(readAt, SearchBlockSize);
+            block = read(search.NextAddress(), search.BlockSize());
         } catch (const Exception&) {
             return {};
         }
-        const bool last = block.size() < SearchBlockSize;
-        window.insert(window.end(), block.begin(), block.end());
-        readAt += block.size();
-        const auto found = std::search(window.begin(), window.end(), pattern.begin(), pattern.end());
-        if (found != window.end())
-            return windowStart + static_cast<TCpuAddress>(found - window.begin());
-        if (last || readAt < start)  // the end of readable memory, or of the address space
-            return {};
-        const size_t keep = std::min(window.size(), pattern.size() - 1);
-        windowStart += window.size() - keep;
-        window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(keep));
+        search.Take(block);
     }
+    return search.Found();
 }
 
 }  // namespace kiriv

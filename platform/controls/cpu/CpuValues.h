@@ -82,8 +82,41 @@ TParsedBytes ParseCpuInput(std::string_view text, const TTokenEvaluator& evaluat
 /// Reads up to `size` bytes at an address; fewer, or none, where memory ends or cannot be read.
 using TMemoryReader = std::function<std::vector<uint8_t>(TCpuAddress address, size_t size)>;
 
+/// Reads up to `size` bytes at an address without waiting: `done` hears them, at once or once they have come; fewer,
+/// or none, where memory ends or cannot be read.
+using TMemoryReaderLater =
+    std::function<void(TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done)>;
+
 /// The size of the blocks that a search reads.
 constexpr size_t SearchBlockSize = 1024;
+
+/// A search for bytes from an address on, fed a block of memory at a time by whoever reads it, at once or once it has
+/// come: the search itself waits for nothing. It ends where the pattern is found, where memory can no longer be read
+/// (a block shorter than asked for) or at the end of the address space. A pattern across two blocks is found.
+class TMemorySearch {
+public:
+    TMemorySearch(TCpuAddress start, std::vector<uint8_t> pattern, size_t blockSize = SearchBlockSize);
+
+    /// Where the next block is to be read, and how many bytes; only while the search goes on.
+    TCpuAddress NextAddress() const { return FReadAt; }
+    size_t BlockSize() const { return FBlockSize; }
+    /// Takes the block read at NextAddress.
+    void Take(std::span<const uint8_t> block);
+    bool Ended() const { return FEnded; }
+    /// Where the pattern lies, once the search has ended there.
+    std::optional<TCpuAddress> Found() const { return FFound; }
+    /// How many bytes have been read so far.
+    uint64_t Searched() const { return FReadAt - FStart; }
+
+private:
+    TCpuAddress FStart, FWindowStart, FReadAt;
+    std::vector<uint8_t> FPattern;
+    size_t FBlockSize;
+    /// What was read from FWindowStart on: only a pattern's length less one byte is carried into the next block.
+    std::vector<uint8_t> FWindow;
+    bool FEnded = false;
+    std::optional<TCpuAddress> FFound;
+};
 
 /// The first address at or after `start` where `pattern` lies, reading block after block until memory can no longer
 /// be read. Nothing for an empty pattern.

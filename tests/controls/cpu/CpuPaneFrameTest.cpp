@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 
@@ -23,7 +24,7 @@ public:
             done(expression == "main" ? TGotoResult{0x401000, {}} : TGotoResult{{}, "Undeclared identifier"});
         };
     }
-    TTokenValue EvaluateToken(std::string_view token) override {
+    TTokenValue EvaluateToken(std::string_view token) {
         if (token == "7")
             return {{}, "7"};
         throw Exception("Undeclared identifier");
@@ -193,18 +194,90 @@ TEST(CpuPaneFrame, SearchesAgainForTheLastBytesFound) {
     TFakeDebugger debugger;
     TRecordingPane pane("Pane", &debugger);
     const std::vector<uint8_t> memory = {0x07, 0x00, 0x07};  // at 0x1000
-    const TMemoryReader read = [&](TCpuAddress address, size_t) {
+    const TMemoryReaderLater read = [&](TCpuAddress address, size_t, auto done) {
         if (address < 0x1000 || address >= 0x1000 + memory.size())
-            return std::vector<uint8_t>{};
-        return std::vector<uint8_t>(memory.begin() + static_cast<long>(address - 0x1000), memory.end());
+            return done({});
+        done(std::vector<uint8_t>(memory.begin() + static_cast<long>(address - 0x1000), memory.end()));
     };
+    std::vector<TCpuAddress> found;
+    const auto heard = [&](TCpuAddress at) { found.push_back(at); };
     std::string message;
     AnswerNextMessage("OKButton", &message);
-    EXPECT_EQ(pane.Search(0x1000, TViewType::Bytes, true, read), std::nullopt);
+    pane.Search(0x1000, TViewType::Bytes, true, read, heard);
     EXPECT_EQ(message, "Byte not found");
+    // What is typed is evaluated without waiting; the search starts once the answer has come.
     OnNextDialog([](QWidget& dialog) { Type(dialog, "7"); });
-    EXPECT_EQ(pane.Search(0x1000, TViewType::Bytes, false, read), 0x1000u);
-    EXPECT_EQ(pane.Search(0x1001, TViewType::Bytes, true, read), 0x1002u);
+    pane.Search(0x1000, TViewType::Bytes, false, read, heard);
+    EXPECT_TRUE(found.empty());
+    debugger.Answer();
+    pane.Search(0x1001, TViewType::Bytes, true, read, heard);
+    EXPECT_THAT(found, ElementsAre(0x1000u, 0x1002u));
+}
+
+/// Memory whose readings answer when the test lets them.
+struct TLaterMemory {
+    std::vector<uint8_t> Bytes;
+    std::vector<std::pair<TCpuAddress, std::function<void()>>> Asked;
+
+    TMemoryReaderLater Reader() {
+        return [this](TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
+            Asked.emplace_back(address, [this, address, size, done] {
+                const size_t from = std::min<size_t>(address - 0x1000, Bytes.size());
+                const size_t to = std::min(from + size, Bytes.size());
+                done({Bytes.begin() + static_cast<long>(from), Bytes.begin() + static_cast<long>(to)});
+            });
+        };
+    }
+    void Answer(size_t index) { Asked.at(index).second(); }
+};
+
+QWidget* SearchProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "CpuSearchProgress" && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TEST(CpuPaneFrame, ALongSearchShowsHowFarItHasComeAndCancelOrAnotherSearchGivesItUp) {
+    NeedApplication();
+    TFakeDebugger debugger;
+    TRecordingPane pane("Pane", &debugger);
+    TLaterMemory memory;
+    memory.Bytes.assign(3 * TBaseCPUViewFrame::SearchSliceSize, 0);
+    memory.Bytes.back() = 7;
+    std::vector<TCpuAddress> found;
+    const auto heard = [&](TCpuAddress at) { found.push_back(at); };
+    OnNextDialog([](QWidget& dialog) { Type(dialog, "7"); });
+    pane.Search(0x1000, TViewType::Bytes, false, memory.Reader(), heard);
+    debugger.Answer();
+    ASSERT_EQ(memory.Asked.size(), 1u);
+    EXPECT_FALSE(SearchProgress());
+    // Past the first slice the window shows, and the next slice is asked for from the event loop.
+    memory.Answer(0);
+    ASSERT_TRUE(SearchProgress());
+    ASSERT_TRUE(WaitUntil([&] { return memory.Asked.size() == 2; }));
+    EXPECT_EQ(memory.Asked[1].first, 0x1000 + TBaseCPUViewFrame::SearchSliceSize);
+    ClickButton(*SearchProgress(), "CancelButton");
+    EXPECT_FALSE(pane.Searching());
+    EXPECT_FALSE(SearchProgress());
+    // The answer of a search given up is not heard.
+    memory.Answer(1);
+    QApplication::processEvents();
+    EXPECT_EQ(memory.Asked.size(), 2u);
+    // Nor that of one that another search took the place of.
+    pane.Search(0x1000, TViewType::Bytes, true, memory.Reader(), heard);
+    pane.Search(0x1000, TViewType::Bytes, true, memory.Reader(), heard);
+    memory.Answer(2);
+    QApplication::processEvents();
+    EXPECT_EQ(memory.Asked.size(), 4u);
+    memory.Answer(3);
+    ASSERT_TRUE(WaitUntil([&] { return memory.Asked.size() == 5; }));
+    memory.Answer(4);
+    ASSERT_TRUE(WaitUntil([&] { return memory.Asked.size() == 6; }));
+    memory.Answer(5);
+    EXPECT_THAT(found, ElementsAre(0x1000 + memory.Bytes.size() - 1));
+    EXPECT_FALSE(pane.Searching());
+    EXPECT_FALSE(SearchProgress());
 }
 
 }  // namespace

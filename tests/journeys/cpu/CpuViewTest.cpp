@@ -101,6 +101,27 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_NE(after, before);
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
 
+        // Search finds the bytes of a later line's code from the selected instruction on: memory is read aside, and
+        // the view goes where they lie once the search has come to them.
+        const std::string wanted = CurrentDebugger().CurrentProcess()->ReadProcessMemory(done, 6);
+        ASSERT_EQ(wanted.size(), 6u);
+        TStrings typed;
+        for (const char byte : wanted)
+            typed.push_back(Format("$%.2x", static_cast<uint8_t>(byte)));
+        const uint64_t searching = vorn::TGdbLink::MainThreadWaits();
+        ExpectDialog("Enter Search Bytes", [&](QWidget&) {
+            Fill("LineInput", Join(typed, " "));
+            Click("OKButton");
+        });
+        cpu.DisViewFrame().SearchBytes();
+        WaitForDialogs();
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != after; });
+        const uint64_t found = cpu.DisViewFrame().GetDisassemblyViewAddress();
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), searching);
+        EXPECT_GT(found, after);
+        EXPECT_LE(found, done);
+        EXPECT_EQ(CurrentDebugger().CurrentProcess()->ReadProcessMemory(found, 6), wanted);
+
         // A register takes a typed value, which the pane shows once gdb has it; meanwhile the window waits for no
         // answer of gdb, and neither when it goes to an address, nor when a byte is typed into the dump.
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
