@@ -11,6 +11,7 @@
 
 #include "base/Json.h"
 #include "debug-kernel/DwarfUnits.h"
+#include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
@@ -52,6 +53,9 @@ public:
     uint32_t GetFileIndex(std::string_view name) override;
     TResult GetCompUnits(std::vector<TCompUnit>& units) override;
     TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override;
+    bool PrepareFuncEntries(std::function<void()> ready) override;
+    /// Hears, from ProcessEvents, whoever waits for the image that was read aside.
+    void TakeImageRead();
 
     const std::string& Path() const { return FPath; }
     /// The index of a file that gdb names by its full path; 0 when the unit has no such file.
@@ -64,6 +68,8 @@ private:
     void LoadFiles();
     /// Read once.
     const std::vector<TDwarfUnit>& DwarfUnits();
+    /// The image's file, read once: here or, for PrepareFuncEntries, aside. Nothing where it cannot be read.
+    const std::optional<TElfImage>& Image();
 
     /// Keeps the process for as long as the engine holds this.
     Ref<IVornProc> FKeep;
@@ -76,6 +82,11 @@ private:
     /// Full paths as gdb knows them, and the names that the user gave them instead.
     std::vector<std::string> FFullNames, FNames;
     std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
+    std::optional<std::optional<TElfImage>> FImage;
+    /// What the reading aside read, handed over once its thread has finished; the thread ends before it goes.
+    std::optional<TElfImage> FImageRead;
+    std::unique_ptr<TWorkerThread> FImageReader;
+    std::vector<std::function<void()>> FImageWaiters;
 };
 
 class TEvaluator : public IVornEvaluator {
@@ -448,6 +459,8 @@ public:
     std::string DeclaredSpelling(std::string_view upper) const {
         return FDeclaredSpelling ? FDeclaredSpelling(upper) : std::string();
     }
+    /// Tells the session, from any thread, that ProcessEvents has something to hand over.
+    void WorkArrived();
     /// Whether the unit interfaces have all been read.
     bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
     /// Whether calls name the unit of their routine, as they do unless told otherwise.

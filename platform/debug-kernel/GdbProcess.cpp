@@ -590,6 +590,10 @@ void TProc::Later(std::function<void()> call) {
     FSession.EventsPending();
 }
 
+void TProc::WorkArrived() {
+    FSession.EventsPending();
+}
+
 bool TProc::AsideElsewhere() const {
     return FAside && !FAsideDone && std::this_thread::get_id() != FAsideThread.load();
 }

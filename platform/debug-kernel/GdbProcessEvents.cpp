@@ -62,6 +62,11 @@ void TProc::ProcessEvents() {
             } else
                 Guarded([&] { OnRecord(record); });
         }
+    // Program files read aside, for whoever waits for their functions.
+    for (size_t index = 0; index < FUnits.size() && !FGone; ++index) {
+        const Ref<TLinkUnit> unit = FUnits[index];
+        unit->TakeImageRead();
+    }
     while (!FLater.empty() && !FGone) {
         auto call = std::move(FLater.front());
         FLater.pop_front();

@@ -45,8 +45,42 @@ TResult TLinkUnit::GetPathName(std::string& path, int64_t& fileAge) {
     return Ok;
 }
 
+const std::optional<TElfImage>& TLinkUnit::Image() {
+    if (!FImage) {
+        // Asked at once: what was read aside where that is over, else read here.
+        if (FImageReader && FImageReader->Finished())
+            FImage = std::move(FImageRead);
+        else
+            FImage = ReadElfImage(FPath);
+    }
+    return *FImage;
+}
+
+bool TLinkUnit::PrepareFuncEntries(std::function<void()> ready) {
+    if (FImage)
+        return true;
+    FImageWaiters.push_back(std::move(ready));
+    if (!FImageReader)
+        FImageReader = std::make_unique<TWorkerThread>("program image", [this](TWorkerThread&) {
+            FImageRead = ReadElfImage(FPath);
+            FProc.WorkArrived();
+        });
+    return false;
+}
+
+void TLinkUnit::TakeImageRead() {
+    if (!FImageReader || !FImageReader->Finished())
+        return;
+    if (!FImage)
+        FImage = std::move(FImageRead);
+    FImageReader.reset();
+    for (auto& waiter : std::exchange(FImageWaiters, {}))
+        if (waiter)
+            Guarded(waiter);
+}
+
 TResult TLinkUnit::GetEntryPoint(TProcAddr& addr) {
-    const auto image = ReadElfImage(FPath);
+    const auto& image = Image();
     if (!image)
         return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
     addr = GetNativeProcAddr(image->Entry + (image->Relocatable ? FBase - image->FirstLoad : 0));
@@ -176,7 +210,7 @@ TResult TLinkUnit::GetCompUnits(std::vector<TCompUnit>& units) {
 }
 
 TResult TLinkUnit::GetFuncEntries(std::vector<TFuncEntry>& entries) {
-    const auto image = ReadElfImage(FPath);
+    const auto& image = Image();
     if (!image)
         return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
     const uint64_t shift = image->Relocatable ? FBase - image->FirstLoad : 0;

@@ -582,6 +582,13 @@ struct IVornLinkUnit : virtual IInterface {
     virtual uint32_t GetFileIndex(std::string_view name) = 0;
     virtual TResult GetCompUnits(std::vector<TCompUnit>& units) = 0;
     virtual TResult GetFuncEntries(std::vector<TFuncEntry>& entries) = 0;
+    /// Whether GetFuncEntries and GetEntryPoint answer without reading the image's file. If not, it is read on a
+    /// thread of its own and `ready` is called from ProcessEvents once it has been: for callers that must not wait.
+    /// The calls above read the file where it has not been read yet, and wait.
+    virtual bool PrepareFuncEntries(std::function<void()> ready) {
+        (void)ready;
+        return true;
+    }
 };
 
 /// A language's evaluator inside a process.

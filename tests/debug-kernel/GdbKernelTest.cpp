@@ -167,6 +167,27 @@ TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGd
     EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
 }
 
+TEST_F(GdbKernel, TheProgramFilesFunctionsAreReadAsideForCallersThatMustNotWait) {
+    const auto proc = Start("values");
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(1, unit))) << LastError();
+    // The file is read on a thread of its own, once; whoever asks meanwhile hears of it too, from the events.
+    int heard = 0;
+    EXPECT_FALSE(unit->PrepareFuncEntries([&] { ++heard; }));
+    EXPECT_FALSE(unit->PrepareFuncEntries([&] { ++heard; }));
+    EXPECT_EQ(heard, 0);
+    ASSERT_TRUE(WaitFor([&] { return heard == 2; }));
+    EXPECT_TRUE(unit->PrepareFuncEntries([&] { ++heard; }));
+    std::vector<TFuncEntry> entries;
+    ASSERT_TRUE(IsOk(unit->GetFuncEntries(entries)));
+    EXPECT_TRUE(
+        std::ranges::any_of(entries, [](const TFuncEntry& e) { return e.Name.find("BUMP") != std::string::npos; }));
+    TProcAddr entry;
+    ASSERT_TRUE(IsOk(unit->GetEntryPoint(entry)));
+    EXPECT_TRUE(IsActualAddr(entry));
+    EXPECT_EQ(heard, 2);
+}
+
 TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
     const auto proc = Start("values");
     uint32_t pid = 0;

@@ -424,20 +424,28 @@ bool TThread::InitialStopReady() {
     vorn::IVornProc& kernel = process.VornProcess();
     // Where the program stands, and for a start that runs to the main program where that begins: each is asked for
     // without waiting, and the stop is taken again once all have come.
-    std::vector<vorn::TProcAddr> code{GetCurAddr()};
-    if (process.FRunAfterCreate && process.FRunToMain && !process.FRunToFirstSource) {
-        for (std::string_view name : MainRoutineNames())
-            if (const auto addr = FindSymbolAddress(process, name))
-                code.push_back(*addr);
-        if (TLinkUnit* unit = process.Modules().empty() ? nullptr : process.Modules().front()->CurrentLinkUnit())
-            code.push_back(unit->GetEntryPoint());
-    }
     const auto again = [self = TWeak<TThread>(this)] {
         if (TThread* thread = self.Get(); thread && thread->FInitialStopWaits > 0 && --thread->FInitialStopWaits == 0)
             thread->Stopped();
     };
     int waits = 0;
     try {
+        std::vector<vorn::TProcAddr> code{GetCurAddr()};
+        if (process.FRunAfterCreate && process.FRunToMain && !process.FRunToFirstSource) {
+            // Where the main program begins is in the program files' functions, which are read aside first.
+            for (const auto& unit : process.LinkUnits())
+                if (!unit->VornLinkUnit().PrepareFuncEntries(again))
+                    ++waits;
+            if (waits) {
+                FInitialStopWaits = waits;
+                return false;
+            }
+            for (std::string_view name : MainRoutineNames())
+                if (const auto addr = FindSymbolAddress(process, name))
+                    code.push_back(*addr);
+            if (TLinkUnit* unit = process.Modules().empty() ? nullptr : process.Modules().front()->CurrentLinkUnit())
+                code.push_back(unit->GetEntryPoint());
+        }
         for (const auto& addr : code)
             if (vorn::IsValidAddr(addr) && !kernel.PrepareCode(addr, again))
                 ++waits;
