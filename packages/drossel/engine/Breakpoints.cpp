@@ -786,31 +786,47 @@ void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vor
         TDebugger* debugger = self.Get();
         if (!address || !debugger)
             return then(nullptr);
-        const uint64_t at = vorn::GetFlatAddr(*address);
-        TThread* thread = debugger->CurrentThread();
-        const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
-        const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
-        const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
-        if (base != 0 && limit <= at && at < base &&
-            MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
-                       "unstable. Set breakpoint anyway?",
-                       TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
-            return then(nullptr);
-        if ((length == 2 || length == 4) && at % length != 0 &&
-            MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may "
-                              "not work correctly.  Set breakpoint anyway?",
-                              length),
-                       TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
-            return then(nullptr);
-        TBkptAddressList& list = debugger->BkptAddressList();
-        list.RemoveDataWatch(expression);
-        TAddressBreakpoint* breakpoint = list.AddUser(*address, length, access);
-        if (breakpoint) {
-            breakpoint->FDataExpr = expression;
-            breakpoint->Changed(false);
-        }
-        then(breakpoint);
+        // Whether the address lies on the stack needs the stack pointer: the registers are read without waiting.
+        TThread* waiting = debugger->CurrentThread();
+        if (waiting && !waiting->ContextReady([self, expression, length, access, then, address] {
+                if (TDebugger* debugger = self.Get())
+                    debugger->BkptAddressList().PlaceDataWatch(expression, *address, length, access, then);
+                else
+                    then(nullptr);
+            }))
+            return;
+        debugger->BkptAddressList().PlaceDataWatch(expression, *address, length, access, then);
     });
+}
+
+void TBkptAddressList::PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
+                                      vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then) {
+    TDebugger* debugger = FOwningDebugger.Get();
+    if (!debugger)
+        return then(nullptr);
+    const uint64_t at = vorn::GetFlatAddr(address);
+    TThread* thread = debugger->CurrentThread();
+    const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
+    const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
+    const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
+    if (base != 0 && limit <= at && at < base &&
+        MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
+                   "unstable. Set breakpoint anyway?",
+                   TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
+        return then(nullptr);
+    if ((length == 2 || length == 4) && at % length != 0 &&
+        MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may "
+                          "not work correctly.  Set breakpoint anyway?",
+                          length),
+                   TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
+        return then(nullptr);
+    RemoveDataWatch(expression);
+    TAddressBreakpoint* breakpoint = AddUser(address, length, access);
+    if (breakpoint) {
+        breakpoint->FDataExpr = expression;
+        breakpoint->Changed(false);
+    }
+    then(breakpoint);
 }
 
 int TBkptAddressList::FindDataWatch(std::string_view expression) const {

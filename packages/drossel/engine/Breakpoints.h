@@ -263,6 +263,10 @@ public:
 
 private:
     void Append(const Ref<TAddressBreakpoint>& breakpoint);
+    /// Places a data breakpoint once its address is known and the current thread's registers read at once, asking
+    /// first where it lies on the stack or is misaligned.
+    void PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
+                        vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then);
 
     TWeak<TDebugger> FOwningDebugger;
     std::vector<Ref<TAddressBreakpoint>> FItems;

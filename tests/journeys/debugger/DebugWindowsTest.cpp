@@ -5,6 +5,7 @@
 
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
+#include "debug-kernel/GdbLink.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
@@ -295,11 +296,14 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
             return breakItem.isVisible() && breakItem.isEnabled();
         });
         EXPECT_FALSE(breakItem.isChecked());
+        // The watch's address, size and where the stack lies are read aside: the window waits for no answer.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         ASSERT_TRUE(breakItem.Execute());
         WaitFor([&] {
             window.LocalMenu()->Update();
             return breakItem.isChecked();
         });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         DebugMgr->ToggleBreakpoint(program, start);
 
         // The first write that changes it stops the program, before it prints. A run from a stop is told by what
