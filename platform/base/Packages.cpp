@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <list>
@@ -60,6 +62,47 @@ std::string LocatePackage(std::string_view fileName) {
     return FindPathIgnoringCase(ExpandFileName(fileName, bare ? BinDirectory() : ""));
 }
 
+/// The part of the library's memory that holds the relocations that the loader applies as it maps the library,
+/// cut to whole pages of a read-only segment; empty where it has none.
+std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
+    const ElfW(Phdr)* dynamic = nullptr;
+    for (const ElfW(Phdr)& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
+        if (header.p_type == PT_DYNAMIC)
+            dynamic = &header;
+    if (!dynamic)
+        return {};
+    uintptr_t start = 0, size = 0, lazyStart = 0;
+    for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(library.dlpi_addr + dynamic->p_vaddr);
+         entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_RELA)
+            start = entry->d_un.d_ptr;
+        else if (entry->d_tag == DT_RELASZ)
+            size = entry->d_un.d_val;
+        else if (entry->d_tag == DT_JMPREL)
+            lazyStart = entry->d_un.d_ptr;
+    }
+    if (!start || !size)
+        return {};
+    // The loader has made the addresses of its dynamic section absolute, but where that section is read-only.
+    const auto absolute = [&](uintptr_t address) {
+        return address && address < library.dlpi_addr ? address + library.dlpi_addr : address;
+    };
+    start = absolute(start);
+    uintptr_t end = start + size;
+    // Some linkers count the relocations of lazily bound functions in, which are read again at each first call.
+    if (const uintptr_t lazy = absolute(lazyStart); lazy > start && lazy < end)
+        end = lazy;
+    const bool readOnly = std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
+        const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
+        return header.p_type == PT_LOAD && !(header.p_flags & PF_W) && segment <= start &&
+               end <= segment + header.p_memsz;
+    });
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    start = (start + page - 1) / page * page;
+    end = end / page * page;
+    return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
+}
+
 std::list<TLibraryModule>& Modules() {
     static auto& modules = *new std::list<TLibraryModule>;
     return modules;
@@ -77,6 +120,7 @@ public:
         for (const auto& name : ReadPackageInformation(fileName).Requires)
             LoadRequired(module, name);
         Map(module);
+        ReleaseRelocationPages();
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();
@@ -211,6 +255,16 @@ std::vector<TLibraryModule*> LoadedPackages() {
 TEvent<TLibraryModule&>& PackageUnloading() {
     static auto& event = *new TEvent<TLibraryModule&>;
     return event;
+}
+
+void ReleaseRelocationPages() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void*) {
+            if (const auto [start, end] = RelocationPages(*library); start < end)
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace tessel

@@ -96,4 +96,10 @@ std::vector<TLibraryModule*> LoadedPackages();
 /// Sent before a package's units are finalized, so that whoever holds objects of it can let go.
 TEvent<TLibraryModule&>& PackageUnloading();
 
+/// Gives back the memory that holds the relocations of every library in the process, which the loader reads once, as
+/// it maps a library, and never again: some 6 MB with the IDE's packages and Qt, resident for the whole session
+/// otherwise. They are read-only pages of the files, so a page that is read again comes back from its file; those of
+/// the functions that are bound on their first call are kept. LoadPackage does this after each library it maps.
+void ReleaseRelocationPages();
+
 }  // namespace tessel

@@ -1,0 +1,98 @@
+#include <elf.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <QString>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Packages.h"
+
+namespace {
+
+/// Where the sections of a library in this process lie, by name.
+struct TLoadedSections {
+    std::string FileName;
+    uintptr_t Base = 0;
+    std::map<std::string, std::pair<uintptr_t, size_t>> Sections;
+};
+
+TLoadedSections Loaded(const std::string& part) {
+    TLoadedSections found;
+    auto visit = [](dl_phdr_info* library, size_t, void* context) {
+        auto& wanted = *static_cast<TLoadedSections*>(context);
+        if (std::string(library->dlpi_name).find(wanted.FileName) == std::string::npos)
+            return 0;
+        wanted.FileName = library->dlpi_name;
+        wanted.Base = library->dlpi_addr;
+        return 1;
+    };
+    found.FileName = part;
+    if (!dl_iterate_phdr(visit, &found))
+        return {};
+    std::ifstream file(found.FileName, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    file.seekg(std::streamoff(header.e_shoff));
+    file.read(reinterpret_cast<char*>(sections.data()), std::streamsize(sections.size() * sizeof(Elf64_Shdr)));
+    std::string names(sections[header.e_shstrndx].sh_size, '\0');
+    file.seekg(std::streamoff(sections[header.e_shstrndx].sh_offset));
+    file.read(names.data(), std::streamsize(names.size()));
+    for (const Elf64_Shdr& section : sections)
+        if (section.sh_addr)
+            found.Sections[names.c_str() + section.sh_name] = {found.Base + section.sh_addr, section.sh_size};
+    return found;
+}
+
+/// How many of the whole pages inside the range are resident in this process.
+size_t ResidentPages(uintptr_t start, size_t size, size_t& pages) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE)), first = (start + page - 1) / page,
+                    last = (start + size) / page;
+    const int map = open("/proc/self/pagemap", O_RDONLY);
+    size_t resident = 0;
+    for (uintptr_t each = first; each < last; ++each) {
+        uint64_t entry = 0;
+        if (pread(map, &entry, sizeof entry, off_t(each * sizeof entry)) == sizeof entry && entry >> 63)
+            ++resident;
+    }
+    close(map);
+    pages = last > first ? last - first : 0;
+    return resident;
+}
+
+/// Reads a byte of each page, as the loader and a symbol's lookup do.
+void Touch(uintptr_t start, size_t size) {
+    volatile char sink = 0;
+    for (uintptr_t at = start; at < start + size; at += 512)
+        sink = sink + *reinterpret_cast<const volatile char*>(at);
+}
+
+TEST(Packages, GivesBackTheRelocationsOfLoadedLibrariesButNotWhatIsStillRead) {
+    (void)QString::number(1);  // Qt Core is loaded, and relocated, with this program.
+    const TLoadedSections core = Loaded("libQt6Core.so");
+    ASSERT_FALSE(core.FileName.empty());
+    ASSERT_TRUE(core.Sections.contains(".rela.dyn") && core.Sections.contains(".dynstr"));
+    const auto [relocations, relocationSize] = core.Sections.at(".rela.dyn");
+    const auto [names, namesSize] = core.Sections.at(".dynstr");
+    Touch(relocations, relocationSize);
+    Touch(names, namesSize);
+    size_t pages = 0, namePages = 0;
+    ASSERT_EQ(ResidentPages(relocations, relocationSize, pages), pages);
+    ASSERT_GT(pages, 4u);
+    ASSERT_EQ(ResidentPages(names, namesSize, namePages), namePages);
+
+    ReleaseRelocationPages();
+    EXPECT_EQ(ResidentPages(relocations, relocationSize, pages), 0u);
+    // The names of the symbols are still looked up, by each library that loads later.
+    EXPECT_EQ(ResidentPages(names, namesSize, namePages), namePages);
+    // A page given back reads as it did, from its file.
+    const auto* first = reinterpret_cast<const Elf64_Rela*>(relocations);
+    EXPECT_NE(first->r_info, 0u);
+}
+
+}  // namespace
