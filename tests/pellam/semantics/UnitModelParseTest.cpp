@@ -51,6 +51,26 @@ TEST(UnitModelParse, ReadsWhatCallersAskOfAParseBesideTheDeclarations) {
         EXPECT_EQ(Outline(ParseUnitModel(std::string(text), "u.pas")), expected) << text;
 }
 
+/// Each part of a unit lists what it declares in the order of the text, whatever kind each is and however the parse
+/// found them: routines by name, globals and types apart.
+TEST(UnitModelParse, ListsEachPartInTheOrderOfTheText) {
+    const std::string text =
+        "unit Order;\ninterface\nprocedure Zeta;\ntype TAlpha = (aOne, aTwo);\nvar Middle: Integer;\n"
+        "function Alpha: Integer;\nconst Last = 1;\nimplementation\ntype TInner = record end;\nprocedure Omega;\n"
+        "begin\nend;\nvar Hidden: Integer;\nprocedure Beta;\nbegin\nend;\nprocedure Zeta;\nbegin\nend;\n"
+        "function Alpha: Integer;\nbegin\nend;\nend.\n";
+    const TParsedUnit parsed = ParseUnitModel(text, "order.pas");
+    auto names = [](const std::vector<TCodeSymbol>& symbols) {
+        std::string joined;
+        for (const TCodeSymbol& symbol : symbols)
+            joined += symbol.Name + " ";
+        return joined;
+    };
+    // The values of an enumeration stand at its name, ahead of it.
+    EXPECT_EQ(names(parsed.Unit->Interface.Symbols), "Zeta aOne aTwo TAlpha Middle Alpha Last ");
+    EXPECT_EQ(names(parsed.Unit->Implementation.Symbols), "TInner Omega Hidden Beta ");
+}
+
 /// Completion after a cast to a class that is declared forward lists the members of its full declaration, and so does
 /// an as cast, on the model that the unit's own parse gives.
 TEST(UnitModelParse, ReadsTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {

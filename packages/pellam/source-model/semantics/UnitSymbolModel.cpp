@@ -1,6 +1,7 @@
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "base/Text.h"
 #include "pellam/source-model/semantics/UnitSymbolModelComments.h"
@@ -61,6 +62,49 @@ bool IsTypeName(std::string_view written) {
 std::string PlainName(std::string_view name) {
     return std::string(name.substr(0, std::min(name.find('<'), name.size())));
 }
+
+/// The symbols that one part of a unit declares, each with where the text declares it. A unit may declare hundreds of
+/// thousands, of some 300 bytes each: they are put in the order of the text where they stand, rather than copied into
+/// a second list, and room is made for them once.
+class TPartSymbols {
+public:
+    void Reserve(size_t count) {
+        FSymbols.reserve(count);
+        FPositions.reserve(count);
+    }
+    void Add(int position, TCodeSymbol symbol) {
+        FPositions.push_back(position);
+        FSymbols.push_back(std::move(symbol));
+    }
+    void Add(std::vector<TPlacedSymbol>& placed) {
+        for (TPlacedSymbol& each : placed)
+            Add(each.Position, std::move(each.Symbol));
+    }
+
+    /// Those declared at one place keep the order in which they were added.
+    std::vector<TCodeSymbol> InTextOrder() && {
+        std::vector<uint32_t> order(FSymbols.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::ranges::stable_sort(order, {}, [this](uint32_t index) { return FPositions[index]; });
+        // Each place takes the symbol that the order names for it, one cycle of places at a time; a place that has
+        // its symbol names itself.
+        for (uint32_t start = 0; start < order.size(); ++start) {
+            if (order[start] == start)
+                continue;
+            TCodeSymbol held = std::move(FSymbols[start]);
+            uint32_t at = start;
+            for (; order[at] != start; at = std::exchange(order[at], at))
+                FSymbols[at] = std::move(FSymbols[order[at]]);
+            FSymbols[at] = std::move(held);
+            order[at] = at;
+        }
+        return std::move(FSymbols);
+    }
+
+private:
+    std::vector<TCodeSymbol> FSymbols;
+    std::vector<int> FPositions;
+};
 
 }  // namespace
 
@@ -253,36 +297,50 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     walker.Uses(unit.ImplUses, isUnit ? model.Implementation : model.Interface);
 
     // The routines, types, constants and variables of each part in the order of the text, overloads among them.
-    std::vector<TPlacedSymbol> interfacePart, implementationPart;
-    auto partOf = [&](int position) -> std::vector<TPlacedSymbol>& {
-        const bool implementationOnly =
-            isUnit && unit.ImplementationStartPos > 0 && position >= unit.ImplementationStartPos;
-        return implementationOnly ? implementationPart : interfacePart;
+    const auto inImplementation = [&](int position) {
+        return isUnit && unit.ImplementationStartPos > 0 && position >= unit.ImplementationStartPos;
     };
+    // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
+    const auto namePosOf = [](const TMethodSignature& signature) {
+        return signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
+    };
+    std::vector<TPlacedSymbol> types;
+    walker.Types(unit, false, types);
+    size_t counts[2] = {};
+    for (const TMethodSymbol& method : unit.Procedures.Symbols())
+        for (const TMethodSignature& signature : method.Signatures())
+            ++counts[inImplementation(namePosOf(signature))];
+    for (const TFieldSymbol& global : unit.Globals.Symbols())
+        ++counts[inImplementation(global.IdentPos)];
+    for (const TPlacedSymbol& type : types)
+        ++counts[inImplementation(type.Position)];
+    TPartSymbols parts[2];
+    parts[0].Reserve(counts[0]);
+    parts[1].Reserve(counts[1]);
     for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
         for (const TMethodSignature& signature : method.Signatures()) {
-            // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
-            const int namePos = signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
-            partOf(namePos).push_back({namePos, walker.Routine(method, signature, namePos)});
+            const int namePos = namePosOf(signature);
+            parts[inImplementation(namePos)].Add(namePos, walker.Routine(method, signature, namePos));
         }
     }
     for (const TFieldSymbol& global : unit.Globals.Symbols()) {
         const auto after = unit.GlobalDecls.upper_bound(global.IdentPos);
         if (after == unit.GlobalDecls.begin())
             continue;
-        std::vector<TPlacedSymbol>& part = partOf(global.IdentPos);
+        TPartSymbols& part = parts[inImplementation(global.IdentPos)];
         TCodeSymbol symbol = walker.Global(global, std::prev(after)->first, std::prev(after)->second);
         // The values of an enumeration written in place are the part's names too.
-        if (std::prev(after)->first == global.IdentPos)
-            walker.AddEnumValues(symbol.Type, global.IdentPos, part);
-        part.push_back({global.IdentPos, std::move(symbol)});
+        if (std::prev(after)->first == global.IdentPos) {
+            std::vector<TPlacedSymbol> values;
+            walker.AddEnumValues(symbol.Type, global.IdentPos, values);
+            part.Add(values);
+        }
+        part.Add(global.IdentPos, std::move(symbol));
     }
-    std::vector<TPlacedSymbol> types;
-    walker.Types(unit, false, types);
     for (TPlacedSymbol& type : types)
-        partOf(type.Position).push_back(std::move(type));
-    model.Interface.Symbols = InTextOrder(std::move(interfacePart));
-    model.Implementation.Symbols = InTextOrder(std::move(implementationPart));
+        parts[inImplementation(type.Position)].Add(type.Position, std::move(type.Symbol));
+    model.Interface.Symbols = std::move(parts[0]).InTextOrder();
+    model.Implementation.Symbols = std::move(parts[1]).InTextOrder();
     model.Link();
     return model;
 }
