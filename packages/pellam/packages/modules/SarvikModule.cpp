@@ -1,5 +1,8 @@
 #include "pellam/packages/modules/SarvikModule.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -314,6 +317,60 @@ Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& fo
 
 namespace {
 
+/// Whether a form's text places an inline object: a line whose first word is `inline`, as the form writer lays it
+/// out. A long string goes on over lines that begin with a quote or a character code, so no text of a value is taken
+/// for one; and since the lines are found by their ends, a caption of many megabytes costs a scan of its bytes, not a
+/// comparison of each of its letters.
+bool FormTextPlacesInline(std::string_view text) {
+    constexpr std::string_view Keyword = "inline ";
+    for (size_t at = 0; at < text.size();) {
+        const size_t word = text.find_first_not_of(" \t", at);
+        if (word == std::string_view::npos)
+            return false;
+        if (StartsText(text.substr(word, Keyword.size()), Keyword))
+            return true;
+        const size_t end = text.find('\n', word);
+        if (end == std::string_view::npos)
+            return false;
+        at = end + 1;
+    }
+    return false;
+}
+
+/// An inline object's filer flags byte in a binary form is one of $F4 to $F7. The bytes are compared as bytes: a
+/// search for such characters as chars finds none in an optimised build.
+bool IsInlineFilerFlags(char c) {
+    return (static_cast<unsigned char>(c) & 0xFC) == 0xF4;
+}
+
+/// Whether the form file may place an inline object, read a piece at a time, so that a form of many megabytes is
+/// never held whole only to find that it places none: in binary, a byte of an inline object's filer flags; as text,
+/// a line that begins with `inline`.
+bool FormFileMayPlaceInline(const std::string& formFile) {
+    constexpr size_t PieceSize = size_t{1} << 20;
+    TFileStream file(formFile);
+    std::string piece(PieceSize, '\0'), lines;
+    std::optional<bool> binary;
+    for (;;) {
+        const std::string_view read(piece.data(), file.Read(piece.data(), piece.size()));
+        if (!binary)
+            binary = TestStreamFormat(read.substr(0, 64)) == TStreamOriginalFormat::Binary;
+        if (*binary) {
+            if (std::ranges::any_of(read, IsInlineFilerFlags))
+                return true;
+        } else {
+            // The line that the piece ends in is looked at with the next piece.
+            lines.append(read);
+            const size_t whole = read.empty() ? lines.size() : lines.rfind('\n') + 1;
+            if (FormTextPlacesInline(std::string_view(lines).substr(0, whole)))
+                return true;
+            lines.erase(0, whole);
+        }
+        if (read.empty())
+            return false;
+    }
+}
+
 bool FormTextHasObjects(std::string_view text) {
     const TStrings lines = SplitLines(text);
     return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
@@ -492,16 +549,11 @@ void TPascalCodeMgrModHandler::OpenFramesOnUnitPath(const std::string& formFile)
         return;
     TStrings frames;
     try {
+        if (!FormFileMayPlaceInline(formFile))
+            return;
         const std::string whole = ReadFile(formFile);
         const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
-        // An inline object's filer flags byte is one of $F4 to $F7: a form without one places no frame. The bytes
-        // are compared as bytes: a search for such characters as chars finds none in an optimised build.
-        const auto filerInline = [](char c) { return (static_cast<unsigned char>(c) & 0xFC) == 0xF4; };
-        if (binary && std::ranges::none_of(whole, filerInline))
-            return;
         const std::string text = binary ? ObjectBinaryToText(whole) : whole;
-        if (!ContainsText(text, "inline "))
-            return;
         const std::function<void(const forms::TFormObject&)> collect = [&](const forms::TFormObject& object) {
             for (const auto& child : object.Children) {
                 if (child.Kind == forms::TFormObjectKind::Inline && IndexText(child.ClassName, frames) < 0)
