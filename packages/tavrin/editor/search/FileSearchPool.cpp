@@ -74,7 +74,7 @@ void TFileSearchPool::Add(std::string fileName) {
 
 void TFileSearchPool::PassOn() {
     std::unique_lock lock(FLock);
-    HandOver(lock, [this] { return FSlots.size() >= FMostAhead || FrontHasNews(); });
+    HandOver(lock, [this] { return FSlots.size() >= FMostAhead; });
     if (FStopped || FAdded.empty())
         return;
     for (std::string& fileName : FAdded)
@@ -82,11 +82,13 @@ void TFileSearchPool::PassOn() {
     // As many workers as the files can keep busy: a worker that wakes to find them taken costs more than the files.
     const size_t wanted = (FAdded.size() + ClaimedTogether - 1) / ClaimedTogether;
     FAdded.clear();
-    lock.unlock();
     if (wanted >= FWorkers.size())
-        return FWorkArrived.notify_all();
-    for (size_t woken = 0; woken < wanted; ++woken)
-        FWorkArrived.notify_one();
+        FWorkArrived.notify_all();
+    else
+        for (size_t woken = 0; woken < wanted; ++woken)
+            FWorkArrived.notify_one();
+    // The new files are being searched meanwhile.
+    HandOver(lock, [this] { return FrontHasNews(); });
 }
 
 bool TFileSearchPool::FrontHasNews() const {
@@ -108,6 +110,7 @@ void TFileSearchPool::Finish() {
 }
 
 void TFileSearchPool::HandOver(std::unique_lock<std::mutex>& lock, const std::function<bool()>& waitWhile) {
+    std::vector<TFileMatches> taken;
     while (!FStopped && waitWhile()) {
         TSlot* front = FSlots.empty() ? nullptr : &FSlots.front();
         if (!front || (!front->Done && front->Result.Matches.empty())) {
@@ -118,16 +121,24 @@ void TFileSearchPool::HandOver(std::unique_lock<std::mutex>& lock, const std::fu
             Stop();
             throw EEditorError(front->Fatal);
         }
-        TFileMatches taken{front->Result.FileName, std::exchange(front->Result.Matches, {})};
-        FFrontTaken.notify_all();
-        if (front->Done) {
-            taken.Error = std::move(front->Result.Error);
-            FSlots.pop_front();
+        // All that is ready at once: the workers finish files faster than one at a time could take them.
+        for (; !FSlots.empty() && FSlots.front().Fatal.empty(); FSlots.pop_front()) {
+            TSlot& slot = FSlots.front();
+            if (!slot.Done) {
+                if (!slot.Result.Matches.empty())
+                    taken.push_back({slot.Result.FileName, std::exchange(slot.Result.Matches, {})});
+                break;
+            }
+            taken.push_back(std::move(slot.Result));
             FFirstUnclaimed -= FFirstUnclaimed > 0;
         }
+        FFrontTaken.notify_all();
         lock.unlock();
         TFinally relock([&] { lock.lock(); });
-        FHandOver(taken);
+        for (TFileMatches& file : taken)
+            if (!FStopped)
+                FHandOver(file);
+        taken.clear();
     }
 }
 
