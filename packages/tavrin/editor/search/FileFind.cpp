@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <unordered_set>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "base/Utf8.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -33,6 +36,9 @@ using TClock = std::chrono::steady_clock;
 /// The main thread takes the matches in batches that are over before a key has to wait for them.
 constexpr size_t LargestBatch = 500;
 constexpr TMilliseconds BatchInterval(50);
+/// Batches on their way to the main thread, beyond which the search waits for it: the search goes on while a batch
+/// is shown, and the main thread's queue does not fill up behind a slow view.
+constexpr int MostBatchesShowing = 4;
 constexpr int Niceness = 2;
 
 /// The tabs that searches have made, oldest first.
@@ -140,6 +146,10 @@ private:
     void Stop() {
         FStopped = true;
         FPool->Stop();
+        {
+            std::scoped_lock lock(FShowLock);
+        }
+        FShown.notify_all();
     }
 
     void PrepareDirectories() {
@@ -217,19 +227,33 @@ private:
     }
 
     void HandOver() {
-        if (!FStopped)
-            Synchronize([this] { ShowBatch(); });
-        FBatch.clear();
         FNextHandOver = TClock::now() + BatchInterval;
+        if (FStopped)
+            return FBatch.clear();
+        {
+            std::unique_lock lock(FShowLock);
+            FShown.wait(lock, [this] { return FStopped || FBatchesShowing < MostBatchesShowing; });
+            ++FBatchesShowing;
+        }
+        Post(this, [this, batch = std::exchange(FBatch, {}), fileName = FCurrentFileName]() mutable {
+            const TFinally shown([this] {
+                {
+                    std::scoped_lock lock(FShowLock);
+                    --FBatchesShowing;
+                }
+                FShown.notify_one();
+            });
+            ShowBatch(batch, fileName);
+        });
     }
 
     // On the main thread
 
-    void ShowBatch() {
-        for (THit& hit : FBatch)
+    void ShowBatch(std::vector<THit>& batch, const std::string& fileName) {
+        for (THit& hit : batch)
             if (!FStopped)
                 AddLine(hit);
-        FProgress->SetProgress(FCurrentFileName, FSearchHits);
+        FProgress->SetProgress(fileName, FSearchHits);
     }
 
     void AddLine(THit& hit) {
@@ -290,10 +314,15 @@ private:
 
     std::optional<TFileSearchPool> FPool;
 
-    // The worker's; the main thread reads them while the worker waits for it
+    // The worker's
     std::string FCurrentFileName;
     std::vector<THit> FBatch;
     TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
+
+    std::mutex FShowLock;
+    std::condition_variable FShown;
+    /// Posted to the main thread and not yet shown.
+    int FBatchesShowing = 0;
 
     // The main thread's
     std::unique_ptr<TSearchProgressDlg> FProgress;
