@@ -20,6 +20,9 @@ constexpr size_t PublishedTogether = 256;
 /// A file with more matches waiting for the hand-over is searched no faster than they are taken, so that they do not
 /// pile up in memory.
 constexpr size_t MostWaiting = 16 * PublishedTogether;
+/// Workers that list directories ahead of the walk at a time. Listing is the system's work on shared structures:
+/// more of them list no faster, and the others search the files meanwhile.
+constexpr int MostListers = 2;
 /// The walk and the workers take files in groups, so that they seldom meet at the lock.
 constexpr size_t AddedTogether = 64, ClaimedTogether = 16;
 
@@ -37,7 +40,7 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
           {
               std::scoped_lock lock(FLock);
           }
-          FWorkArrived.notify_all();
+          FWorkArrived.notify_one();
       }) {
     // The pattern's errors show here, before any thread starts.
     TFileScanner(pattern, flags, [] { return true; }, [](TMatchInfo) {});
@@ -161,15 +164,17 @@ void TFileSearchPool::Work() {
     std::vector<TOutcome> outcomes;
     std::unique_lock lock(FLock);
     while (true) {
-        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || FListings.HasWork() || NextUnclaimed(); });
+        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || CanList() || NextUnclaimed(); });
         if (FClosing || FStopped)
             return;
         // The walk waits for the listings, and the files come from it.
-        if (FListings.HasWork()) {
+        if (CanList()) {
+            ++FListers;
             lock.unlock();
             while (!FStopped && FListings.ListOne()) {
             }
             lock.lock();
+            --FListers;
             continue;
         }
         // A few files at a time, so that the workers seldom meet at the lock.
@@ -210,6 +215,10 @@ void TFileSearchPool::Work() {
         if (frontDone)
             FSlotDone.notify_one();
     }
+}
+
+bool TFileSearchPool::CanList() const {
+    return FListers < MostListers && FListings.HasWork();
 }
 
 TFileSearchPool::TSlot* TFileSearchPool::NextUnclaimed() {

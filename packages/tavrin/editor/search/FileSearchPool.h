@@ -57,6 +57,8 @@ private:
     };
 
     void Work();
+    /// Whether a worker may list a directory ahead of the walk.
+    bool CanList() const;
     /// Null when every file has its worker.
     TSlot* NextUnclaimed();
     /// Whether the hand-over can take something without waiting.
@@ -85,6 +87,8 @@ private:
     size_t FFirstUnclaimed = 0;
     std::atomic<bool> FStopped = false;
     bool FClosing = false;
+    /// The workers listing directories.
+    int FListers = 0;
     TListingsAhead FListings;
     std::list<TWorkerThread> FWorkers;
 };
