@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QMimeData>
+#include <QWidget>
 #include <algorithm>
 #include <optional>
 
@@ -103,6 +104,28 @@ std::optional<TDraggedItem> DraggedBarItem(const Ref<IDesigner>& designer, const
 
 void SetDraggedBarItem(QMimeData& data, std::string_view barName, int index) {
     data.setData(BarItemFormat, ToQt(Format("%s\n%d", barName, index)).toUtf8());
+}
+
+std::unique_ptr<QMimeData> BarItemDrag(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y) {
+    const QWidget* widget = bar ? bar->GetWidget() : nullptr;
+    if (!widget || !widget->rect().contains(x, y) || !IsManagedBar(designer, bar))
+        return nullptr;
+    const int at = ShownControlAt(bar, x, y);
+    const int index = at < 0 ? -1 : TBarItems(designer, bar).ShownItem(at);
+    if (index < 0)
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    SetDraggedBarItem(*data, bar->GetName(), index);
+    return data;
+}
+
+std::unique_ptr<QMimeData> TActionBarSelectionEditor::SelectionDragData(const Ref<IDesignComponent>& control, int x,
+                                                                        int y) {
+    try {
+        return BarItemDrag(GetDesigner(), control, x, y);
+    } catch (const EInvalidOperation&) {
+        return nullptr;
+    }
 }
 
 TStrings DraggedRowNames(const QMimeData* data) {

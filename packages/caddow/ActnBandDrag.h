@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/Text.h"
@@ -15,6 +16,10 @@ namespace caddow {
 TStrings DraggedRowNames(const QMimeData* data);
 /// Marks the drag of one of a bar's items, as the editor's list of the bar's items drags it.
 void SetDraggedBarItem(QMimeData& data, std::string_view barName, int index);
+/// The drag of the bar's own item under the point, as the editor's list drags it, which the item drag object moves to
+/// the bar it is dropped on: a drag with the mouse on the form; nothing where no item of the bar itself is there (one
+/// of an open menu is not dragged).
+std::unique_ptr<QMimeData> BarItemDrag(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y);
 
 class TActionDragObject : public IDesignDragObject {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,18 @@ int ShownControlAt(const Ref<IDesignComponent>& bar, int x, int y);
 /// the bar they go back to the bar. Answers whether an item took the click.
 bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, int x, int y);
 
-/// The selection editor of action bars: the bar's own keys, or its item's while one has them, and clicks on items.
-class TActionBarSelectionEditor : public TSelectionEditor, public ISelectionMessage, public ISelectionClick {
+/// The selection editor of action bars: the bar's own keys, or its item's while one has them, clicks on items, and
+/// the drag of an item with the mouse onto another bar, or to another place of its own.
+class TActionBarSelectionEditor : public TSelectionEditor,
+                                  public ISelectionMessage,
+                                  public ISelectionClick,
+                                  public ISelectionDrag {
 public:
     using TSelectionEditor::TSelectionEditor;
     bool IsSelectionMessage(const Ref<IDesignComponent>& control, const TSelectionMessage& message) override;
     bool IsSelectionClick(const Ref<IDesignComponent>& control, int x, int y) override;
+    /// In ActnBandDrag.cpp, with the drops it makes.
+    std::unique_ptr<QMimeData> SelectionDragData(const Ref<IDesignComponent>& control, int x, int y) override;
 };
 
 }  // namespace caddow

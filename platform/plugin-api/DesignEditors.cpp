@@ -1,6 +1,7 @@
 #include "plugin-api/DesignEditors.h"
 
 #include <cxxabi.h>
+#include <QMimeData>
 
 #include <algorithm>
 #include <climits>
@@ -567,6 +568,19 @@ bool SelectionClick(const Ref<IDesigner>& designer, int x, int y) {
             if (taker->IsSelectionClick(selection.front(), x, y))
                 return true;
     return false;
+}
+
+std::unique_ptr<QMimeData> SelectionDragData(const Ref<IDesigner>& designer, int x, int y) {
+    if (!designer || Registry().SelectionEditors.empty())
+        return nullptr;
+    const TDesignSelection selection = designer->GetSelection();
+    if (selection.size() != 1)
+        return nullptr;
+    for (const auto& editor : GetSelectionEditors(designer, selection))
+        if (const auto dragger = Supports<ISelectionDrag>(editor))
+            if (auto data = dragger->SelectionDragData(selection.front(), x, y))
+                return data;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -26,8 +27,6 @@ namespace {
 
 /// Room beyond the form's right and bottom edges, for the handles of controls that touch them.
 constexpr int Margin = 8;
-/// How far the mouse goes before a press on a control becomes a drag.
-constexpr int DragThreshold = 2;
 
 TGrid& Grid() {
     static TGrid grid;
@@ -336,22 +335,8 @@ protected:
             }
         });
     }
-    /// Whether the component under the point takes a design package's drag, and with drop, gives it to it.
     bool PackageDrag(const QMimeData& data, QPoint at, bool drop) {
-        const auto& layout = FSurface.Layout();
-        const TPoint point = FromQt(at);
-        const int index = layout.HitTest(point);
-        if (index < 0)
-            return false;
-        const TSurfaceItem& target = layout.Items()[size_t(index)];
-        const auto designer = FSurface.Designer();
-        const int x = point.X - target.Bounds.Left, y = point.Y - target.Bounds.Top;
-        const auto dragObject = FindDragObject(designer, target.Component, x, y, data);
-        if (!dragObject)
-            return false;
-        if (drop)
-            dragObject->DragDrop(designer, target.Component, x, y, data);
-        return true;
+        return FSurface.PackageDrag(data, FromQt(at), drop);
     }
 
 public:
@@ -593,7 +578,7 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
     if (!FShiftPressed && selected.size() == 1 && selected.front() != FPressed) {
         const TSurfaceItem& item = layout.Items()[selected.front()];
         if (SelectionClick(FDesigner, FPress.X - item.Bounds.Left, FPress.Y - item.Bounds.Top))
-            return;
+            return PressPart({item.Bounds.Left, item.Bounds.Top});
     }
     // On the root, or inside a container with Ctrl, the press starts a rubber band.
     if (event.modifiers().testFlag(Qt::ControlModifier)) {
@@ -623,7 +608,7 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
         // A part of the component that its selection editor selects, such as a bar's item, is not dragged.
         const TSurfaceItem* pressed = Layout().Find(component);
         if (pressed && SelectionClick(FDesigner, FPress.X - pressed->Bounds.Left, FPress.Y - pressed->Bounds.Top))
-            return;
+            return PressPart({pressed->Bounds.Left, pressed->Bounds.Top});
     }
     FMode = TMode::Pending;
 }
@@ -647,6 +632,8 @@ void TDesignSurface::MouseMove(QMouseEvent& event) {
             FCurrent = point;
             FOverlay->update();
             return;
+        case TMode::PartPending:
+        case TMode::PartDragging: return DragPartTo(point);
     }
 }
 
@@ -679,6 +666,8 @@ void TDesignSurface::MouseRelease(QMouseEvent& event) {
             Place(tool, FPressed, local, FShiftPressed);
             break;
         }
+        case TMode::PartDragging: DropPart(); break;
+        case TMode::PartPending: break;
         case TMode::Pending:
             // A click without a drag on one of several selected takes that one alone.
             if (!FShiftPressed && FPressed > 0 && SelectedIndexes().size() > 1)

@@ -3,10 +3,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/Event.h"
 #include "form-designer/surface/SurfaceLayout.h"
+
+class QMimeData;
 
 /// The design surface: the widget in which a root is designed. It shows the root's form as the design runtime draws
 /// it, with the grid, the selection's handles and the rubber band drawn over it, and turns the mouse and the keys into
@@ -61,7 +64,9 @@ public:
 private:
     friend TSurfaceOverlay;
     friend TCaptionBar;
-    enum class TMode { None, Pending, Moving, Sizing, Banding, Placing };
+    /// PartPending and PartDragging: a press that a selection editor took, on a part of the selected component, and
+    /// the drag of that part to another place.
+    enum class TMode { None, Pending, Moving, Sizing, Banding, Placing, PartPending, PartDragging };
     /// A component that a drag moves or sizes, as it was when the drag began.
     struct TDragged {
         int Index;
@@ -96,6 +101,13 @@ private:
     void EndDrag();
     void CancelDrag();
     void EndBand(bool extend);
+    /// Whether the component under the point takes a design package's drag, and with drop, gives it to it.
+    bool PackageDrag(const QMimeData& data, TPoint point, bool drop);
+    /// A press taken by the selection editors at the point of the selected component whose top left lies at origin:
+    /// a drag from there may move the part they took.
+    void PressPart(TPoint origin);
+    void DragPartTo(TPoint point);
+    void DropPart();
     void Place(const Ref<IInternalPaletteItem>& tool, int parent, const TRect& local, bool keepTool);
     void Nudge(int dx, int dy, bool size);
     void Walk(int step);
@@ -132,6 +144,9 @@ private:
     std::vector<TDragged> FDragged;
     TPoint FDelta;
     TRect FSized;
+    /// Where the selected component lay when a selection editor took the press, and what a drag of its part carries.
+    TPoint FPartOrigin;
+    std::unique_ptr<QMimeData> FPartDrag;
     /// The lines of the edges that a moved control shares with those beside it.
     std::vector<TGuideline> FGuides;
     /// The component whose hint shows; -1 for none.

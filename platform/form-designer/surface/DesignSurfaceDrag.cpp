@@ -1,11 +1,15 @@
-// Moving and sizing with the mouse on the design surface, and the designer hints that go with it.
+// Moving and sizing with the mouse on the design surface, and the designer hints that go with it; the drag of a part
+// of the selected component that its selection editors took, such as a bar's item, onto another component.
 
+#include <QMimeData>
 #include <QToolTip>
 #include <algorithm>
 
 #include "base/Scope.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "form-designer/surface/SurfaceQt.h"
+#include "plugin-api/DesignEditors.h"
+#include "plugin-api/SelectionClick.h"
 
 namespace design {
 
@@ -160,7 +164,53 @@ void TDesignSurface::EndDrag() {
         FDesigner->Modified();
 }
 
+bool TDesignSurface::PackageDrag(const QMimeData& data, TPoint point, bool drop) {
+    const auto& layout = Layout();
+    const int index = layout.HitTest(point);
+    if (index < 0)
+        return false;
+    const TSurfaceItem& target = layout.Items()[size_t(index)];
+    const int x = point.X - target.Bounds.Left, y = point.Y - target.Bounds.Top;
+    const auto dragObject = FindDragObject(FDesigner, target.Component, x, y, data);
+    if (!dragObject)
+        return false;
+    if (drop)
+        dragObject->DragDrop(FDesigner, target.Component, x, y, data);
+    return true;
+}
+
+void TDesignSurface::PressPart(TPoint origin) {
+    FPartOrigin = origin;
+    FMode = TMode::PartPending;
+}
+
+void TDesignSurface::DragPartTo(TPoint point) {
+    if (FMode == TMode::PartPending) {
+        if (std::abs(point.X - FPress.X) + std::abs(point.Y - FPress.Y) < DragThreshold || Locked())
+            return;
+        // Asked once the mouse has moved, so that a plain click on the part only takes it.
+        FPartDrag = SelectionDragData(FDesigner, FPress.X - FPartOrigin.X, FPress.Y - FPartOrigin.Y);
+        if (!FPartDrag) {
+            FMode = TMode::None;
+            return;
+        }
+        FMode = TMode::PartDragging;
+    }
+    FCurrent = point;
+    const Qt::CursorShape shape = PackageDrag(*FPartDrag, point, false) ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
+    if (Overlay()->cursor().shape() != shape)
+        Overlay()->setCursor(shape);
+}
+
+void TDesignSurface::DropPart() {
+    const std::unique_ptr<QMimeData> data = std::move(FPartDrag);
+    Overlay()->setCursor(Qt::ArrowCursor);
+    if (data)
+        PackageDrag(*data, FCurrent, true);
+}
+
 void TDesignSurface::CancelDrag() {
+    FPartDrag.reset();
     for (const TDragged& each : FDragged)
         if (each.Widget)
             each.Widget->setGeometry(each.WidgetGeometry);

@@ -352,6 +352,83 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
     });
 }
 
+TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMovesThere) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDesignLibrary();
+        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
+        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const auto designer = root->GetDesigner();
+        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        for (const char* caption : {"Open", "Save", "Print"})
+            designer->CreateComponent("TAction", nullptr, std::nullopt)->SetPropValue("Caption", caption);
+        const auto upper = designer->CreateComponent("TActionToolBar", nullptr, std::nullopt);
+        const auto lower = designer->CreateComponent("TActionToolBar", nullptr, std::nullopt);
+        ASSERT_TRUE(manager && upper && lower);
+        upper->SetPropValue("ActionManager", "ActionManager1");
+        lower->SetPropValue("ActionManager", "ActionManager1");
+        caddow::TBarItems(designer, upper).InsertActions(0, {"Action1", "Action2"});
+        caddow::TBarItems(designer, lower).InsertActions(0, {"Action3"});
+        designer->SelectComponent(upper);
+        Settle();
+
+        auto& surface = Get<design::TDesignSurface>("DesignSurface");
+        // Where an item's button shows on the surface.
+        const auto onItem = [&](const Ref<IDesignComponent>& bar, std::string_view caption) {
+            const design::TSurfaceItem* placed = surface.Layout().Find(bar);
+            EXPECT_TRUE(placed);
+            for (const auto* button : bar->GetWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                if (placed && button->text().toStdString() == caption)
+                    return QPoint(placed->Bounds.Left, placed->Bounds.Top) + button->geometry().center();
+            ADD_FAILURE() << caption;
+            return QPoint();
+        };
+        const QPoint open = onItem(upper, "Open"), print = onItem(lower, "Print");
+        ASSERT_NE(open.y(), print.y()) << "the bars lie one below the other";
+
+        // Open, pressed on the upper bar and dragged onto the lower bar's Print, goes before it.
+        QTest::mousePress(surface.Overlay(), Qt::LeftButton, {}, open);
+        QTest::mouseMove(surface.Overlay(), (open + print) / 2);
+        QTest::mouseMove(surface.Overlay(), print);
+        EXPECT_EQ(surface.Overlay()->cursor().shape(), Qt::DragMoveCursor);
+        QTest::mouseRelease(surface.Overlay(), Qt::LeftButton, {}, print);
+        Settle();
+        EXPECT_EQ(caddow::TBarItems(designer, upper).ActionOf(0), "Action2");
+        EXPECT_EQ(caddow::TBarItems(designer, upper).Count(), 1);
+        const caddow::TBarItems below(designer, lower);
+        ASSERT_EQ(below.Count(), 2);
+        EXPECT_EQ(below.ActionOf(0), "Action1");
+        EXPECT_EQ(below.ActionOf(1), "Action3");
+        // The bar it went to is selected, the item it took has the keys, and both bars stay where they were.
+        ASSERT_EQ(designer->GetSelection().size(), 1u);
+        EXPECT_EQ(designer->GetSelection().front()->GetName(), lower->GetName());
+        EXPECT_EQ(caddow::FocusedItem().Bar, lower->GetName());
+        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        Screenshot("action-bar-item-dragged");
+
+        // Dragged along its own bar beyond its last item, it goes last; a plain click only gives an item the keys.
+        const design::TSurfaceItem* lowerBar = surface.Layout().Find(lower);
+        ASSERT_TRUE(lowerBar);
+        const QPoint moved = onItem(lower, "Open");
+        const QPoint last(lowerBar->Bounds.Left + lowerBar->Bounds.Width - 4, moved.y());
+        QTest::mousePress(surface.Overlay(), Qt::LeftButton, {}, moved);
+        QTest::mouseMove(surface.Overlay(), last);
+        QTest::mouseRelease(surface.Overlay(), Qt::LeftButton, {}, last);
+        Settle();
+        EXPECT_EQ(below.ActionOf(0), "Action3");
+        EXPECT_EQ(below.ActionOf(1), "Action1");
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, {}, onItem(lower, "Print"));
+        Settle();
+        EXPECT_EQ(below.ActionOf(0), "Action3");
+        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        const std::string form = root->GetStream(true);
+        EXPECT_LT(form.find("Action = Action3"), form.find("Action = Action1")) << form;
+        caddow::FocusedItem().Clear();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
