@@ -1470,14 +1470,24 @@ TEST_F(GdbKernel, AProgramThatALauncherStartsStopsAtItsBreakpointWithoutTheOptio
     ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = 0})));
     const std::string program = Compile("echo");
     const std::string launcher = Folder + "/run it";
-    // `inPlace`: the launcher becomes the program, else the program is its child.
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "in place" : "as a child");
+    const struct {
+        const char* name;
+        std::string script;
+        /// The script is the host that the program is started as, rather than the launcher of the program.
+        bool host;
+        /// The script becomes the program, else the program is its child.
+        bool inPlace;
+    } cases[] = {
+        {"as a child", "#!/bin/sh\necho launching\n\"$@\"\necho launched $?\n", false, false},
+        {"in place", "#!/bin/sh\nexec \"$@\"\n", false, true},
+        {"a script host", "#!/bin/sh\n\"" + program + "\" \"$@\" last\necho launched $?\n", true, false},
+    };
+    for (const auto& [name, script, host, inPlace] : cases) {
+        SCOPED_TRACE(name);
         Client = New<TRecorder>();
         Session->RegisterClient(Client, 1);
         Printed.clear();
-        WriteFile(launcher,
-                  inPlace ? "#!/bin/sh\nexec \"$@\"\n" : "#!/bin/sh\necho launching\n\"$@\"\necho launched $?\n");
+        WriteFile(launcher, script);
         chmod(launcher.c_str(), 0755);
         Ref<IVornProc> child;
         const auto childClient = New<TRecorder>();
@@ -1485,9 +1495,9 @@ TEST_F(GdbKernel, AProgramThatALauncherStartsStopsAtItsBreakpointWithoutTheOptio
             child = proc;
             return childClient;
         };
-        // As the kernel holder hands it on: in quotes, with those inside kept.
-        const TProcessStart start{.ExeName = program,
-                                  .Launcher = "\"\"" + launcher + "\" %debuggee% last\"",
+        // As the kernel holder hands a launcher on: in quotes, with those inside kept.
+        const TProcessStart start{.ExeName = host ? launcher : program,
+                                  .Launcher = host ? "" : "\"\"" + launcher + "\" %debuggee% last\"",
                                   .Params = "first",
                                   .Terminal = Terminal.SlaveName()};
         uint32_t id = 0;
