@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "pellam/Pellam.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 namespace pellam {
 

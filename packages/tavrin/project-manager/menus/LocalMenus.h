@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 #include "ui/Menus.h"
 
 /// How menu objects become menu items.

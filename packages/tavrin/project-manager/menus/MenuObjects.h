@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 /// The commands of the project manager's menus. Each has a verb, which the selected nodes carry out.
 namespace tavrin {

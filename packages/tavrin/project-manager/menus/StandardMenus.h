@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 /// The menu objects that all kinds of nodes share. Whoever puts one into a menu sets the state that it is to have.
 namespace tavrin {

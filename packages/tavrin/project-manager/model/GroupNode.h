@@ -3,7 +3,7 @@
 #include <map>
 
 #include "tavrin/project-manager/model/HiddenRoot.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 
 namespace tavrin {

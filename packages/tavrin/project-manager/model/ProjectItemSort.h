@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 inline namespace tessel {
 struct IXMLNode;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 /// Creators: the tools that handle kinds of files and make their nodes. All but the first interface are optional.
 namespace tavrin {

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 namespace tavrin {
 

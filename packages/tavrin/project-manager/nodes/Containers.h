@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/TreeSearch.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 class QAction;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 /// What becomes of files that are dropped or pasted on a node of the project manager.
 namespace tavrin {

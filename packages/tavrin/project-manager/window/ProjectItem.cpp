@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "controls/VirtualTree.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 

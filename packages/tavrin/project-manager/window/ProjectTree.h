@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "controls/VirtualTree.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/model/TreeSearch.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 
 namespace tavrin {
 

@@ -1,8 +1,8 @@
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 
 #include "base/Scope.h"
-#include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
