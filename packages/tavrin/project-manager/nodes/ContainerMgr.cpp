@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/project-manager/nodes/ContainerSelector.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 
@@ -105,6 +106,12 @@ std::string TContainerManager::GetContainerId(std::string_view fileName, const R
     const std::string id = creator ? creator->GetContainerId() : "";
     auto overrider = Supports<IContainerIdOverride>(context);
     return overrider ? overrider->OverrideContainerId(fileName, id) : id;
+}
+
+TContainerManager::TContainerManager() {
+    DefaultFileContainerId = [this](std::string_view fileName, std::string_view personality) {
+        return GetContainerId(fileName, personality);
+    };
 }
 
 // Creators by their id

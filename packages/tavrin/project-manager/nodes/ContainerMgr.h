@@ -10,6 +10,9 @@ using TContainerCreators = std::vector<Ref<IContainerCreator>>;
 /// Knows which creator handles which file. Of two that would do, the one registered later is taken.
 class TContainerManager {
 public:
+    /// Answers the projects' DefaultFileContainerId from then on.
+    TContainerManager();
+
     void RegisterItemContainerCreator(const Ref<IContainerCreator>& creator);
     /// Takes its defaults with it.
     void UnregisterItemContainerCreator(const Ref<IContainerCreator>& creator);

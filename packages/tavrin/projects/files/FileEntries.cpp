@@ -1,7 +1,6 @@
 #include "tavrin/projects/files/FileEntries.h"
 
 #include "base/xml/XmlDocument.h"
-#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -10,13 +9,16 @@
 #include "tavrin/services/files/RootMacros.h"
 
 namespace tavrin {
+
+std::function<std::string(std::string_view fileName, std::string_view personality)> DefaultFileContainerId;
+
 namespace {
 
 constexpr char NoAction[] = "None";
 constexpr char UserToolAction[] = "UserTool";
 
 std::string DefaultContainerId(std::string_view fileName, ICustomProject* project) {
-    return ContainerManager().GetContainerId(fileName, project ? project->GetPersonality() : "");
+    return DefaultFileContainerId ? DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
 }
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {

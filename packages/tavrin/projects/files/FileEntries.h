@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ namespace tavrin {
 struct ICustomProject;
 struct IMSProjectFile;
 class TCustomFileEntryWrapper;
+
+/// The container id that a file gets in a project of the personality when it names none: the project manager's
+/// default for the file, which it answers once it is made. Until then a file gets none.
+extern std::function<std::string(std::string_view fileName, std::string_view personality)> DefaultFileContainerId;
 
 /// The children of a project file's item, sorted by name.
 class TMetadata {
