@@ -36,6 +36,7 @@ protected:
         tavrin::InitPersonalityServices();
         tavrin::InitOTAEnvironmentOptions();
         tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
+        tavrin::InitOTAEnvironmentOptions();  // The designer reads its grid through the plug-ins' options.
         InstallDesigners(designers);
         InternalRegister();
         for (const auto& each : tavrin::RegisteredEditorSubViews())
