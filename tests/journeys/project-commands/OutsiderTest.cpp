@@ -12,6 +12,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/repository/gallery/DeployDocTemplates.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Keys.h"

@@ -5,7 +5,6 @@
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/ProjectImages.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {
@@ -24,18 +23,6 @@ const TDeploymentResources& DeploymentResources() {
         Resources->ImageOffset = Service<IProjectManagerImages>()->AddImages(Resources->ImageListProjectManIcons);
     }
     return *Resources;
-}
-
-std::string TDeployDocTemplateItem::NewFileName() const {
-    TDocModule* project = ActiveProjectModule();
-    return MakeUniqueFileName(
-        JoinPath(project ? ExtractFileDir(project->GetFileName()) : StartupDir, GetFileNamePattern()));
-}
-
-void TDeployDocTemplateItem::Selected(TBrowseOption) {
-    FDocModule = ActiveProjectModule();
-    if (TDocModule* document = CreateNewDeployDocModule(GetSourceCreator(), FDocModule.Get()))
-        document->Show();
 }
 
 TDeploySourceCreator::TDeploySourceCreator(std::string fileName, Ref<IOTAProject> project, bool mainSource,

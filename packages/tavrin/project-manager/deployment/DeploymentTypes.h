@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/services/modules/Creators.h"
 #include "ui/Images.h"
 
-/// The core's side of the documents that say how a project is deployed. A package of its own makes and edits them.
+/// The core's side of the documents that say how a project is deployed. A package of its own makes and edits them;
+/// the gallery's item for a kind of them is in `repository/gallery/DeployDocTemplates.h`.
 namespace tavrin {
 
 class TDocModule;
@@ -28,25 +28,6 @@ struct TDeploymentResources {
 
 /// Made on first use.
 const TDeploymentResources& DeploymentResources();
-
-/// The gallery item for a kind of such documents. It is hidden while no package can make them.
-class TDeployDocTemplateItem : public TNewTemplate {
-public:
-    std::string GetPersonality() const override { return {}; }
-    bool IsItemVisible() const override { return CreateNewDeployDocModule != nullptr; }
-
-protected:
-    /// With "%d" for a number.
-    virtual std::string GetFileNamePattern() const = 0;
-    virtual Ref<ISourceCreator> GetSourceCreator() = 0;
-
-    /// The next free one beside the active project, else in the start-up directory.
-    std::string NewFileName() const;
-    void Selected(TBrowseOption option) override;
-
-    /// The project that the new document is for.
-    TWeak<TDocModule> FDocModule;
-};
 
 /// Makes the document from a file in the template directory.
 class TDeploySourceCreator : public virtual ISourceCreator, public virtual IExtendedSourceCreator {
