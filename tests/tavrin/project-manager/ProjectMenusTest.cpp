@@ -3,6 +3,8 @@
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tests/support/Accelerators.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
@@ -17,6 +19,10 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 struct ProjectMenus : TProjectManagerTest {
+    // The New submenus take the gallery's items, as the repository has them do at start-up.
+    ProjectMenus() { FillNewItemsMenu = AddNewMenuItems; }
+    ~ProjectMenus() override { FillNewItemsMenu = nullptr; }
+
     /// The items as "Open|Sort By(*Name)|[Disabled]".
     static std::string Items(const QMenu& menu) {
         TStrings texts;

@@ -14,7 +14,6 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectLists.h"
-#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/Dialogs.h"
@@ -279,10 +278,10 @@ void TFileSysFolderContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool
 void TFileSysFolderContainer::GetLocalCommands(TMenu& menu, const Ref<IInterface>& node,
                                                const TInterfaceArray& selection) {
     TFileSysContainer::GetLocalCommands(menu, node, selection);
-    if (TIDEMenuItem* item = FindLocalCommand(PMMNewMenu->GetCaption(), menu))
-        AddNewMenuItems(FindUpwards<IProjectContainer>(this), item->SubMenu(),
-                        {.FolderPath = IncludeTrailingPathDelimiter(FFileName)},
-                        [self = Ref(this)] { self->NewFolder(); });
+    if (TIDEMenuItem* item = FindLocalCommand(PMMNewMenu->GetCaption(), menu); item && FillNewItemsMenu)
+        FillNewItemsMenu(FindUpwards<IProjectContainer>(this), item->SubMenu(),
+                         {.FolderPath = IncludeTrailingPathDelimiter(FFileName)},
+                         [self = Ref(this)] { self->NewFolder(); });
 }
 
 bool TFileSysFolderContainer::CanHandleCommand(TProjectEditCommand command, const Ref<IInterface>&, bool) {

@@ -7,6 +7,9 @@
 
 namespace tavrin {
 
+std::function<void(const Ref<IProjectContainer>&, TMenu&, const TNewItemPlace&, std::function<void()>)>
+    FillNewItemsMenu;
+
 TMenuObject PMMOpen, PMMOpenAsText, PMMClose, PMMSave, PMMSaveAs, PMMRename, PMMDelete, PMMExplore;
 TMenuObject PMMRemoveItem, PMMAddItemToProject, PMMBuildFile, PMMEditLocalOpts, PMMRemoveLocalOpts;
 TMenuObject PMMAdd, PMMNewMenu, PMMAddComponent, PMMAddReference, PMMRemoveFile;

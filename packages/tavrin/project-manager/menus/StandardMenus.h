@@ -1,9 +1,30 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "tavrin/projects/documents/NodeIntf.h"
+
+inline namespace tessel {
+class TMenu;
+}
 
 /// The menu objects that all kinds of nodes share. Whoever puts one into a menu sets the state that it is to have.
 namespace tavrin {
+
+/// Where in a project the new items go.
+struct TNewItemPlace {
+    /// With a trailing delimiter; empty for the project itself.
+    std::string FolderPath;
+    std::string VirtualFolderId;
+};
+
+/// Fills the New submenu of a node with the gallery's items, whose commands run with the node's project as the active
+/// one; `newFolder` is for a node in which a folder can be made. The repository sets it at start-up; until then the
+/// submenu stays empty.
+extern std::function<void(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                          std::function<void()> newFolder)>
+    FillNewItemsMenu;
 
 using TMenuObject = Ref<IOTAProjectManagerMenu>;
 

@@ -15,7 +15,6 @@
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/groups/ProjectLists.h"
-#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -252,7 +251,8 @@ void TStdProjectContainer::GetLocalCommands(TMenu& menu, const Ref<IInterface>& 
 }
 
 void TStdProjectContainer::AddNewMenuItems(TMenu& menu) {
-    tavrin::AddNewMenuItems(this, menu);
+    if (FillNewItemsMenu)
+        FillNewItemsMenu(this, menu, {}, {});
 }
 
 void TStdProjectContainer::NotifyMenuCreation(TStrings& idents) {

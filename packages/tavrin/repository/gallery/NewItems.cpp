@@ -9,6 +9,7 @@
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/MainCommands.h"
 #include "ui/Images.h"
@@ -92,10 +93,12 @@ void InitNewItems() {
     RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>, {},
                        "A new file of a kind that you choose, such as text, Pascal, XML or a script.");
     ShowNewProjectItems = [] { FileNewDialog(true); };
+    FillNewItemsMenu = AddNewMenuItems;
 }
 
 void DoneNewItems() {
     ShowNewProjectItems = nullptr;
+    FillNewItemsMenu = nullptr;
     Registry.clear();
 }
 

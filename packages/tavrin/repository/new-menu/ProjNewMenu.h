@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Object.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
 
 inline namespace tessel {
 class TMenu;
@@ -16,13 +17,6 @@ struct IProjectContainer;
 
 /// For File > New, whose other items are the host's.
 void AttachFileNewMenu(TMenu& menu);
-
-/// Where in a project the new items go.
-struct TNewItemPlace {
-    /// With a trailing delimiter; empty for the project itself.
-    std::string FolderPath;
-    std::string VirtualFolderId;
-};
 
 /// Fills the submenu of a node of the project manager. Its commands run with the node's project as the active one.
 /// `newFolder` is for a node in which a folder can be made.
