@@ -34,7 +34,6 @@ protected:
         NeedApplication();
         tavrin::InitAppIniFile();
         tavrin::InitPersonalityServices();
-        tavrin::InitOTAEnvironmentOptions();
         tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
         tavrin::InitOTAEnvironmentOptions();  // The designer reads its grid through the plug-ins' options.
         InstallDesigners(designers);
