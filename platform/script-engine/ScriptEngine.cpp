@@ -31,20 +31,20 @@ T Now(const T& word) {
     return std::atomic_ref(const_cast<T&>(word)).load(std::memory_order_relaxed);
 }
 
-/// The items of one of the engine's lists, or nothing while the engine is moving them to a larger block: the list is
-/// read twice and taken where both readings agree, as it only ever moves to a new block of its own. The engine's
-/// lists are the standard library's, as Qt was built with it: a begin and an end pointer first.
+/// The items of one of the engine's lists, or nothing while the engine is moving them to a larger block: where and
+/// how long the list is are read before and after the items are copied, and taken where every reading agrees, as the
+/// list only ever moves to a new block of its own. The barriers keep the compiler from reading only once.
 template <typename T>
 std::optional<std::vector<T>> Settled(const std::vector<T>& items) {
-    const auto first = reinterpret_cast<const T* const*>(&items);
-    const T* begin = Now(first[0]);
-    const T* end = Now(first[1]);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (end < begin || Now(first[0]) != begin || Now(first[1]) != end)
+    const auto where = [&] {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return std::pair(items.data(), items.size());
+    };
+    const auto before = where();
+    if (where() != before)
         return std::nullopt;
-    std::vector<T> copy(begin, end);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (Now(first[0]) != begin || Now(first[1]) != end)
+    std::vector<T> copy(before.first, before.first + before.second);
+    if (where() != before)
         return std::nullopt;
     return copy;
 }
