@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 
+#include "base/Files.h"
 #include "base/Format.h"
+#include "base/Process.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/Launcher.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
@@ -22,6 +27,46 @@ TEST(GdbText, ExitCodesAreOctal) {
     EXPECT_EQ(gdb::ParseExitCode("0377"), 255u);
     EXPECT_EQ(gdb::ParseExitCode(""), std::nullopt);
     EXPECT_EQ(gdb::ParseExitCode("09"), std::nullopt);
+}
+
+TEST(Launcher, TheDebuggeeGoesWhereTheCommandLineNamesIt) {
+    const struct {
+        const char *launcher, *params;
+        TStrings command;
+    } cases[] = {
+        {"", "a 'b c'", {"/p/prog", "a", "b c"}},
+        {"xterm -e", "a", {"xterm", "-e", "/p/prog", "a"}},
+        {"\"/my dir/run\" %debuggee% --then", "", {"/my dir/run", "/p/prog", "--then"}},
+        {"twice %debuggee% and %debuggee%", "x", {"twice", "/p/prog", "x", "and", "/p/prog", "x"}},
+        // Only a word of its own stands for the program.
+        {"run --at=%debuggee%", "", {"run", "--at=%debuggee%", "/p/prog"}},
+    };
+    for (const auto& [launcher, params, command] : cases)
+        EXPECT_EQ(LaunchCommand(launcher, "/p/prog", params), command) << launcher;
+}
+
+TEST(Launcher, TheSystemRunsAScriptThroughTheInterpreterOfItsFirstLine) {
+    TTempDirectory folder;
+    const auto script = [&](const std::string& name, std::string_view text) {
+        const std::string path = folder / name;
+        WriteFile(path, text);
+        chmod(path.c_str(), 0755);
+        return path;
+    };
+    const std::string plain = script("plain", "#!/bin/sh\necho\n");
+    const std::string withArgument = script("with argument", "#! /usr/bin/env  sh -x \r\necho\n");
+    const std::string lost = script("lost", "#!/no/such/shell\n");
+    const std::string program = script("program", "\177ELF");
+    EXPECT_EQ(SystemCommand({plain, "a"}, ""), (TStrings{"/bin/sh", plain, "a"}));
+    EXPECT_EQ(SystemCommand({withArgument}, ""), (TStrings{"/usr/bin/env", "sh -x", withArgument}));
+    // A name without a folder is looked up in PATH, not in the working folder.
+    EXPECT_EQ(SystemCommand({"program", "a"}, folder.Path()), TStrings{});
+    EXPECT_EQ(SystemCommand({"./program", "a"}, folder.Path()), (TStrings{program, "a"}));
+    EXPECT_EQ(SystemCommand({"sh"}, ""), TStrings{FindProgram("sh")});
+    EXPECT_EQ(SystemCommand({lost}, ""), TStrings{});
+    EXPECT_EQ(SystemCommand({folder / "missing"}, ""), TStrings{});
+    EXPECT_TRUE(IsScript(plain));
+    EXPECT_FALSE(IsScript(program));
 }
 
 TEST(KernelResults, ReadTheTopBitsAndTheCallNumber) {
