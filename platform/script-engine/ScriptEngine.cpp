@@ -1,12 +1,12 @@
 #include "script-engine/ScriptEngine.h"
 
+#include <private/qv4engine_p.h>
+#include <private/qv4mm_p.h>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QRegularExpression>
 #include <atomic>
 #include <optional>
-#include <private/qv4engine_p.h>
-#include <private/qv4mm_p.h>
 #include <vector>
 
 #include "base/Format.h"

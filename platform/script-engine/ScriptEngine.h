@@ -19,7 +19,8 @@ struct EScriptError : Exception {
 
 /// One JavaScript engine. Scripts see the language only, and a Response object whose Write appends to the output:
 /// there is no file, network, module or console access. A script that makes its engine hold more than the memory
-/// limit beyond what it held when the script began is stopped; what other engines hold meanwhile does not count. Used on the thread that made it, but Interrupt may come from any thread.
+/// limit beyond what it held when the script began is stopped; what other engines hold meanwhile does not count.
+/// Used on the thread that made it, but Interrupt may come from any thread.
 class TScriptEngine {
 public:
     /// The language it runs, as pages name it.
