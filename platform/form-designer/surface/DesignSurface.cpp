@@ -405,7 +405,11 @@ QWidget* NewDesignSurface(const Ref<IDesigner>& designer, QWidget* rootWidget) {
 }
 
 void TDesignSurface::AdoptForm(QWidget* form) {
+    if (FForm && FForm != form)
+        FForm->removeEventFilter(this);
     FForm = form;
+    if (form)
+        form->installEventFilter(this);
     if (form && form->parentWidget() != FCanvas) {
         form->setParent(FCanvas);
         form->move(0, 0);
@@ -493,8 +497,10 @@ void TDesignSurface::Fit() {
     // The form the runtime embedded lies at the top left corner; a widget of the runtime's may have come since.
     if (!FForm)
         for (QObject* child : FCanvas->children())
-            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != FOverlay)
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != FOverlay) {
                 FForm = widget;
+                widget->installEventFilter(this);
+            }
     const TSurfaceLayout& layout = Layout();
     QSize size = layout.Empty() ? QSize() : QSize(layout.Root().Bounds.Width, layout.Root().Bounds.Height);
     // The form keeps its own size: it is the design runtime's to set.
@@ -507,6 +513,12 @@ void TDesignSurface::Fit() {
     FFrame->resize(FCanvas->width(), bar + FCanvas->height());
     FOverlay->setGeometry(FCanvas->rect());
     FOverlay->raise();
+}
+
+bool TDesignSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FForm && event->type() == QEvent::Resize && FMode != TMode::Moving && FMode != TMode::Sizing)
+        Invalidate();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 TPoint TDesignSurface::Snapped(int, TPoint local) const {

@@ -76,6 +76,8 @@ private:
     };
 
     void Fit();
+    /// The design runtime sizes its form as it pleases, also after the surface first showed it: the surface follows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     TPoint Snapped(int parent, TPoint local) const;
     std::vector<int> SelectedIndexes();
     /// The selected components that move with the selection: not the root, nor one whose parent moves too.

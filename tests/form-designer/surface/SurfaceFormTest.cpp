@@ -111,6 +111,21 @@ TEST_F(SurfaceFormTest, TheFormShowsInItsOwnColourUnderItsCaptionWithAnEdgeWhere
     EXPECT_NE(at(450, 350), QColor(Qt::red));
 }
 
+/// The design library may give its form its size after the surface first showed it, as it does for a new form: the
+/// surface, its caption bar and its grid follow the form rather than keep the size it had at first.
+TEST_F(SurfaceFormTest, TheSurfaceFollowsTheFormWhenTheDesignLibrarySizesItLater) {
+    QWidget* form = root->GetDesigner()->GetRootComponent()->GetWidget();
+    ASSERT_NE(form, nullptr);
+    auto* bar = surface->findChild<QLabel*>("FormCaptionBar");
+    ASSERT_NE(bar, nullptr);
+    form->resize(520, 360);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->width(), 520);
+    EXPECT_GE(surface->FormHost()->width(), 520);
+    EXPECT_GE(surface->FormHost()->height(), 360);
+    EXPECT_EQ(surface->Layout().Root().Bounds.Width, form->width());
+}
+
 TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     const auto designer = root->GetDesigner();
     QWidget* button1 = WidgetOf("Button1");
