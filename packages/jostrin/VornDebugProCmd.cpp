@@ -16,11 +16,16 @@ TEventBase::THandlerId FStartupHandler = 0;
 constexpr TDebuggerExpressionInspector::TOptions CreatorOptions{
     .PrefetchSubInspectors = true, .GroupAncestors = true, .UseVisualizer = true};
 
+/// For the IDE's own windows, which go on from the inspector's notices rather than wait.
+constexpr TDebuggerExpressionInspector::TOptions WindowOptions{
+    .PrefetchSubInspectors = true, .GroupAncestors = true, .UseVisualizer = true, .AnswerLater = true};
+
 // A value that a custom inspector is enabled for is shown with that inspector.
 TOTAEvaluateResult CreateExpressionInspector(std::string_view expression, std::string_view fileName, int line,
-                                             Ref<IOTAExpressionInspector>& inspector) {
+                                             Ref<IOTAExpressionInspector>& inspector,
+                                             const TDebuggerExpressionInspector::TOptions& options = CreatorOptions) {
     TOTAEvaluateResult result;
-    inspector = TDebuggerExpressionInspector::Create(expression, result, CreatorOptions, fileName, line);
+    inspector = TDebuggerExpressionInspector::Create(expression, result, options, fileName, line);
     if (tavrin::DebugMgr)
         inspector = tavrin::UseCustomInspector(tavrin::DebugMgr->DebuggerVisualizers, expression,
                                                std::move(inspector), result);
@@ -64,6 +69,10 @@ public:
     TOTAEvaluateResult CreateInspectorAtSource(std::string_view fileName, std::string_view expression, int line,
                                                Ref<IOTAExpressionInspector>& inspector) override {
         return CreateExpressionInspector(expression, fileName, line, inspector);
+    }
+    TOTAEvaluateResult CreateInspectorLater(std::string_view fileName, std::string_view expression, int line,
+                                            Ref<IOTAExpressionInspector>& inspector) override {
+        return CreateExpressionInspector(expression, fileName, line, inspector, WindowOptions);
     }
     TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override {
         TOTAEvaluateResult result;

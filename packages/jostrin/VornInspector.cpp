@@ -63,6 +63,17 @@ bool WaitForCompletion(vorn::TErrInfoKind kind, vorn::TResult deferred) {
     return wait.Await(CurrentEngineDebugger(), kind, deferred);
 }
 
+/// Tells an inspector's owner that members of the inspector, at whatever depth, have come since.
+class TMembersArrived : public IOTAInspectorNotifier {
+public:
+    explicit TMembersArrived(std::function<void()> arrived) : FArrived(std::move(arrived)) {}
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override {}
+    void RefreshComplete(const Ref<IOTAExpressionInspector>&) override { FArrived(); }
+
+private:
+    std::function<void()> FArrived;
+};
+
 /// Forwards the thread's end to an inspector without keeping it alive.
 class TProcessLink : public IOTAProcessNotifier {
 public:
@@ -257,6 +268,9 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
         result = TOTAEvaluateResult::Error;
         return inspector;
     }
+    // What the sub-inspector's own members bring later reaches whoever reads this one's.
+    if (options.AnswerLater && ready)
+        inspector->AddNotifier(New<TMembersArrived>(ready));
     if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult())) {
         const vorn::TResult deferred = vorn::IsDeferred(inspect->GetLastResult()) ? inspect->GetLastResult() : answer;
         if (options.AnswerLater) {
@@ -360,6 +374,14 @@ void TDebuggerExpressionInspector::NotifyAll(F call) {
     for (int index = 0; index < FNotifyList.SlotCount(); ++index)
         if (const auto notifier = FNotifyList.At(index))
             call(*notifier, self);
+}
+
+std::function<void()> TDebuggerExpressionInspector::MembersArrived() {
+    return [owner = TWeak<TDebuggerExpressionInspector>(this)] {
+        if (TDebuggerExpressionInspector* inspector = owner.Get())
+            inspector->NotifyAll(
+                [](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
+    };
 }
 
 void TDebuggerExpressionInspector::InspectComplete() {
@@ -576,7 +598,8 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
             if (FPrefetchSubInspectors)
                 member.VarSubInspector =
                     New<TAncestorView>(info.AncestorName, FVornInspect, type, info.Start(type), info.Count(type),
-                                       FPrefetchSubInspectors, FThread.Lock(), FUseVisualizer);
+                                       FPrefetchSubInspectors, FThread.Lock(), FUseVisualizer,
+                                       FAnswerLater ? MembersArrived() : nullptr);
             break;
         }
         return &member;
@@ -614,13 +637,7 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     if (FPrefetchSubInspectors && (member.VarFlags & MemberCanInspect) && !member.VarSubInspector && thread) {
         TOTAEvaluateResult subResult;
         auto sub = CreateSub(*FVornInspect, type, index, *thread, subResult,
-                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater},
-                             [owner = TWeak<TDebuggerExpressionInspector>(this)] {
-                                 if (TDebuggerExpressionInspector* parent = owner.Get())
-                                     parent->NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) {
-                                         notifier.RefreshComplete(self);
-                                     });
-                             });
+                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater}, MembersArrived());
         if (subResult == TOTAEvaluateResult::Error)
             member.VarFlags &= ~MemberCanInspect;
         else
@@ -684,7 +701,8 @@ Ref<IOTAExpressionInspector> TDebuggerExpressionInspector::SubInspectMember(TMem
         !(FGroupAncestors && index < FGroupCounts[Slot(type)])) {
         TOTAEvaluateResult subResult;
         auto sub = CreateSub(*FVornInspect, type, KernelIndex(type, index, FGroupCounts[Slot(type)]), *thread,
-                             subResult, {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater});
+                             subResult, {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer, FAnswerLater},
+                             FAnswerLater ? MembersArrived() : nullptr);
         if (subResult == TOTAEvaluateResult::Error)
             member->VarFlags &= ~MemberCanInspect;
         else
@@ -818,8 +836,10 @@ std::string TDebuggerExpressionInspector::GetFullExpression() {
 // The members of one ancestor
 
 TAncestorView::TAncestorView(std::string ancestorName, Ref<vorn::IVornInspect> inspect, TMemberType type, int start,
-                             int count, bool prefetchSubInspectors, Ref<IOTAThread> thread, bool useVisualizer)
-    : FAncestorName(std::move(ancestorName)),
+                             int count, bool prefetchSubInspectors, Ref<IOTAThread> thread, bool useVisualizer,
+                             std::function<void()> arrived)
+    : FArrived(std::move(arrived)),
+      FAncestorName(std::move(ancestorName)),
       FVornInspect(std::move(inspect)),
       FMemberType(type),
       FStartIndex(start),
@@ -840,6 +860,9 @@ TInspectorMember* TAncestorView::FetchMember(int index) {
     vorn::TInspectMember answer;
     vorn::TResult asked = FVornInspect->GetMember(list, kernelIndex, answer);
     if (vorn::IsDeferred(asked)) {
+        // The IDE's windows ask again when they hear of it.
+        if (FArrived)
+            return &member;
         if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember, asked))
             return &member;
         asked = FVornInspect->GetMember(list, kernelIndex, answer);
@@ -852,9 +875,9 @@ TInspectorMember* TAncestorView::FetchMember(int index) {
     drossel::TThread* thread = EngineThreadOf(FThread.Lock());
     if (FPrefetchSubInspectors && (member.VarFlags & kernel_bits::MemberCanInspect) && thread) {
         TOTAEvaluateResult result;
-        auto sub =
-            TDebuggerExpressionInspector::CreateSub(*FVornInspect, FMemberType, static_cast<int>(kernelIndex), *thread,
-                                                    result, {FPrefetchSubInspectors, true, FUseVisualizer});
+        auto sub = TDebuggerExpressionInspector::CreateSub(
+            *FVornInspect, FMemberType, static_cast<int>(kernelIndex), *thread, result,
+            {FPrefetchSubInspectors, true, FUseVisualizer, bool(FArrived)}, FArrived);
         if (result == TOTAEvaluateResult::Error)
             member.VarFlags &= ~kernel_bits::MemberCanInspect;
         else

@@ -124,7 +124,8 @@ public:
     static Ref<TDebuggerExpressionInspector> Wrap(Ref<vorn::IVornInspect> inspect, drossel::TThread& thread,
                                                   TOptions options);
     /// Of member `index` (the kernel's) of a list of the parent walk; result is Ok or Error, or with AnswerLater
-    /// Deferred for a walk that the kernel answers later, whose notifiers and `ready` hear once it is there.
+    /// Deferred for a walk that the kernel answers later, whose notifiers and `ready` hear once it is there. With
+    /// AnswerLater `ready` also hears whenever members of the new inspector come later.
     static Ref<TDebuggerExpressionInspector> CreateSub(vorn::IVornInspect& parent, TMemberType type, int index,
                                                        drossel::TThread& thread, TOTAEvaluateResult& result,
                                                        TOptions options, std::function<void()> ready = nullptr);
@@ -187,6 +188,8 @@ private:
     drossel::TDebugger* Debugger() const;
 
     void InspectComplete();
+    /// Tells this inspector's notifiers, while it lives, that members have come since they last read (RefreshComplete).
+    std::function<void()> MembersArrived();
     /// A sub-inspector's walk that the kernel answered later is there, or failed.
     void SubInspectComplete();
     void RefreshComplete();
@@ -243,8 +246,10 @@ private:
 /// The members that one ancestor class gives to an inspected value, as an inspector of their own.
 class TAncestorView : public IOTAExpressionInspector {
 public:
+    /// `arrived`, for the IDE's own windows, tells the owner of members that come later; none are waited for then.
     TAncestorView(std::string ancestorName, Ref<vorn::IVornInspect> inspect, TMemberType type, int start, int count,
-                  bool prefetchSubInspectors, Ref<IOTAThread> thread, bool useVisualizer);
+                  bool prefetchSubInspectors, Ref<IOTAThread> thread, bool useVisualizer,
+                  std::function<void()> arrived = nullptr);
 
     int AddNotifier(Ref<IOTAInspectorNotifier>) override { return -1; }
     void RemoveNotifier(int) override {}
@@ -282,6 +287,7 @@ public:
 private:
     TInspectorMember* FetchMember(int index);
 
+    std::function<void()> FArrived;
     std::string FAncestorName;
     Ref<vorn::IVornInspect> FVornInspect;
     TMemberType FMemberType;

@@ -26,6 +26,10 @@ uint64_t TGdbLink::MainThreadWaits() {
     return MainThreadWaitCount;
 }
 
+void TGdbLink::CountMainThreadWait() {
+    ++MainThreadWaitCount;
+}
+
 std::string GdbProgram() {
     const std::string configured = GetEnvironmentVariable("LINTERA_GDB");
     return FindProgram(configured.empty() ? "gdb" : configured);

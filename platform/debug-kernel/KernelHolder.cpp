@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "debug-kernel/GdbLink.h"
 
 namespace vorn {
 namespace {
@@ -105,6 +106,8 @@ void TDebugKernel::ProcessEvents() {
 }
 
 bool TDebugKernel::ServeUntil(const std::function<bool()>& done, TMilliseconds timeout) {
+    if (IsMainThread())
+        TGdbLink::CountMainThreadWait();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         // A notice that comes while the queue is delivered is kept for the next round.

@@ -147,6 +147,15 @@ struct IOTADebuggerInspector : virtual IInterface {
     virtual TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) = 0;
 };
 
+/// A debugger whose inspectors need not wait, for windows that read values as they paint: a member whose own walk the
+/// debugger answers later is not waited for. It shows what is known of it meanwhile (its value, but no members), and
+/// the inspector's notifiers hear RefreshComplete once it is there, from whichever level of members it lies on.
+struct IOTADebuggerInspectorLater : virtual IInterface {
+    /// As IOTADebuggerInspector::CreateInspectorAtSource; without a line, at the current place.
+    virtual TOTAEvaluateResult CreateInspectorLater(std::string_view expression, std::string_view fileName, int line,
+                                                    Ref<IOTAExpressionInspector>& inspector) = 0;
+};
+
 /// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.
 struct IOTADebuggerCommandLineParser : virtual IInterface {
     /// Answers whether the words ask for a program to be debugged. Only looks when `checkOnly` is set.

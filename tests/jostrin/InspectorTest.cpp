@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
 
 #include <QLineEdit>
@@ -498,6 +499,42 @@ TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreTher
     EXPECT_THAT(names(window), ElementsAre("N", "M"));
     EXPECT_FALSE(Debugger->GetEvaluating());
     DoneDbgInsp();
+}
+
+TEST_F(Inspector, AWindowsInspectorWaitsForNoMembersWalkAndHearsOfEachLevelOnceItHasCome) {
+    // Shape.Origin.Corner: each member's own walk answers later.
+    const auto shape = New<TFakeInspect>(), origin = New<TFakeInspect>(), corner = New<TFakeInspect>();
+    shape->Data = {Member("Origin", "(...)", kernel_bits::MemberCanInspect)};
+    origin->Data = {Member("Corner", "(...)", kernel_bits::MemberCanInspect)};
+    corner->Data = {Member("X", "1")};
+    shape->Children[0] = origin;
+    origin->Children[0] = corner;
+    origin->Last = vorn::DeferredResult(21);
+    corner->Last = vorn::DeferredResult(22);
+    const auto arrive = [](TFakeInspect& walk, int call) {
+        walk.Last = vorn::Ok;
+        vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = call};
+        drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    };
+    const auto notes = New<TNotes>();
+    const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+    const auto inspector = TDebuggerExpressionInspector::Wrap(shape, Thread(), {.AnswerLater = true});
+    inspector->AddNotifier(notes);
+    // The member's value shows at once; it expands once its walk is there, which the window hears of.
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 0), "(...)");
+    EXPECT_FALSE(inspector->GetMemberFlags(TMemberType::DataMembers, 0).Has(Expandable));
+    arrive(*origin, 21);
+    EXPECT_EQ(notes->Refreshed, 1);
+    ASSERT_TRUE(inspector->GetMemberFlags(TMemberType::DataMembers, 0).Has(Expandable));
+    TOTAEvaluateResult result;
+    const auto member = inspector->SubInspectMember(TMemberType::DataMembers, 0, result);
+    ASSERT_TRUE(member);
+    EXPECT_FALSE(member->GetMemberFlags(TMemberType::DataMembers, 0).Has(Expandable));
+    // A level further down reaches the window through the level above it.
+    arrive(*corner, 22);
+    EXPECT_EQ(notes->Refreshed, 2);
+    EXPECT_TRUE(member->GetMemberFlags(TMemberType::DataMembers, 0).Has(Expandable));
+    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 }
 
 TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesItUsable) {

@@ -69,6 +69,7 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerModuleLoadBreakpoint,
                   public IOTADebuggerInspector,
                   public IOTADebuggerPreparedEvaluator,
+                  public IOTADebuggerInspectorLater,
                   public INTADebugger,
                   public tavrin::IEndingDebugger {
 public:
@@ -260,6 +261,8 @@ public:
     TOTAEvaluateResult CreateInspectorAtSource(std::string_view expression, std::string_view fileName, int line,
                                                Ref<IOTAExpressionInspector>& inspector) override;
     TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override;
+    TOTAEvaluateResult CreateInspectorLater(std::string_view expression, std::string_view fileName, int line,
+                                            Ref<IOTAExpressionInspector>& inspector) override;
     void Inspect(std::string_view expression) override;
     void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override;
     void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) override;
@@ -378,6 +381,11 @@ struct IDebuggerInspectors : virtual IInterface {
     }
     virtual TOTAEvaluateResult CreateLocalsInspector(int /*frame*/, Ref<IOTAExpressionInspector>&) {
         return TOTAEvaluateResult::Error;
+    }
+    /// For the IDE's own windows: an inspector whose members' walks are not waited for (IOTADebuggerInspectorLater).
+    virtual TOTAEvaluateResult CreateInspectorLater(std::string_view fileName, std::string_view expression, int line,
+                                                    Ref<IOTAExpressionInspector>& inspector) {
+        return CreateInspectorAtSource(fileName, expression, line, inspector);
     }
 };
 

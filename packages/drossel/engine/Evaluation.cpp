@@ -225,6 +225,14 @@ TOTAEvaluateResult TDebugger::CreateInspectorAtSource(std::string_view expressio
                       : TOTAEvaluateResult::Error;
 }
 
+TOTAEvaluateResult TDebugger::CreateInspectorLater(std::string_view expression, std::string_view fileName, int line,
+                                                   Ref<IOTAExpressionInspector>& inspector) {
+    inspector = nullptr;
+    const auto inspectors = Service<IDebuggerInspectors>();
+    return inspectors ? inspectors->CreateInspectorLater(fileName, expression, line, inspector)
+                      : TOTAEvaluateResult::Error;
+}
+
 TOTAEvaluateResult TDebugger::CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
     const auto inspectors = Service<IDebuggerInspectors>();

@@ -301,6 +301,33 @@ TEST_F(Inspecting, AWatchedRecordExpandsAndStaysExpandedWhileItsValuesChange) {
     });
 }
 
+TEST_F(Inspecting, AWatchedObjectsRecordFieldExpandsOnceItsOwnMembersHaveComeWithoutHoldingTheWindow) {
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, PrintLine);
+        // The watch's members, and theirs, are read aside as the window shows them.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        tavrin::DebugMgr->AddWatchExpression.Send("Shape");
+        auto& tree = Get<TVirtualTree>("WatchTree");
+        WaitFor([&] { return tree.RootNodeCount() == 1 && tree.Child(nullptr, 0)->HasChildren(); });
+        TVirtualNode* watch = tree.Child(nullptr, 0);
+        tree.SetExpanded(watch, true);
+        const auto origin = [&]() -> TVirtualNode* {
+            for (int index = 0; index < tree.ChildCount(watch); ++index)
+                if (tree.OnGetText(*tree.Child(watch, index), 0) == "Origin")
+                    return tree.Child(watch, index);
+            return nullptr;
+        };
+        WaitFor([&] { return origin() && origin()->HasChildren(); });
+        tree.SetExpanded(origin(), true);
+        EXPECT_THAT(Children(tree, origin()), ElementsAre("X = 1", "Y = 0"));
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
 TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {

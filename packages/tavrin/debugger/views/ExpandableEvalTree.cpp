@@ -69,6 +69,17 @@ private:
     QPointer<TExpandableEvalView> FView;
 };
 
+/// Tells a window that members of its value came later, while the window is there.
+class TMembersWaiter : public IOTAInspectorNotifier {
+public:
+    explicit TMembersWaiter(TExpandableEvalView* view) : FView(view) {}
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override {}
+    void RefreshComplete(const Ref<IOTAExpressionInspector>&) override;
+
+private:
+    QPointer<TExpandableEvalView> FView;
+};
+
 /// The window of one value, or of the members of one value that a window below it expanded. Expanding a node opens
 /// the window of its members beside it. It closes itself, and is then deleted, with the windows above it.
 class TExpandableEvalView : public QWidget, public IEditorHook {
@@ -153,6 +164,10 @@ public:
         });
         FTree->SetRootNodeCount(FMembers ? FInspector->GetMemberCount(DataMembers) : 1);
         SetLayout(this, FTree, TMargins::None);
+        if (FInspector) {
+            FArrivalsFrom = FInspector;
+            FArrivalIndex = FInspector->AddNotifier(New<TMembersWaiter>(this));
+        }
 
         if (!FMembers)
             editor.HookControls.Add(this);
@@ -166,6 +181,8 @@ public:
 
     ~TExpandableEvalView() override {
         StopWaiting();
+        if (FArrivalsFrom)
+            FArrivalsFrom->RemoveNotifier(FArrivalIndex);
         if (FCascade)
             FCascade->close();
         if (FEditor && !FMembers)
@@ -247,6 +264,18 @@ public:
         if (TVirtualNode* root = FTree->Child(nullptr, 0))
             FTree->SetHasChildren(root, FInspector->GetCanExpand());
         ShowAt(FPosition);
+    }
+
+    /// Members whose own walks the debugger answered later have come: those that can be expanded now get their button.
+    void MembersArrived() {
+        if (!FInspector)
+            return;
+        for (int index = 0; index < FTree->RootNodeCount(); ++index)
+            if (TVirtualNode* node = FTree->Child(nullptr, index); node && !node->HasChildren())
+                FTree->SetHasChildren(node, FMembers ? FInspector->GetMemberFlags(DataMembers, index)
+                                                           .Has(TExpressionInspectorMemberFlag::Expandable)
+                                                     : FInspector->GetCanExpand());
+        FTree->Invalidate();
     }
 
     /// In this window and every window of members above it.
@@ -400,6 +429,9 @@ private:
     TVirtualNode* FSubInspectedNode = nullptr;
     TVirtualNode* FCollapsedNode = nullptr;
     int FNotifierIndex = -1;
+    /// The inspector that tells of members that come later, and the window's place among its notifiers.
+    Ref<IOTAExpressionInspector> FArrivalsFrom;
+    int FArrivalIndex = -1;
     /// Whether a plug-in's inspector was asked for, once the debugger's had read the value.
     bool FCustomAsked = false;
     QPoint FPosition;
@@ -411,6 +443,11 @@ private:
 void TInspectWaiter::InspectComplete(const Ref<IOTAExpressionInspector>&) {
     if (FView)
         FView->InspectComplete();
+}
+
+void TMembersWaiter::RefreshComplete(const Ref<IOTAExpressionInspector>&) {
+    if (FView)
+        FView->MembersArrived();
 }
 
 QPointer<TExpandableEvalView> FShowing;
@@ -475,8 +512,12 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
     // A debugger that can inspect gives the value an expand button; without one the value shows all the same.
     Ref<IOTAExpressionInspector> inspector;
     TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
-    if (const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger())) {
-        result = debugger->CreateInspectorAtSource(expression, fileName, line, inspector);
+    const auto debugger = DebugMgr->GetCurrentDebugger();
+    const auto later = Supports<IOTADebuggerInspectorLater>(debugger);
+    if (const auto inspecting = Supports<IOTADebuggerInspector>(debugger); later || inspecting) {
+        // The windows read the members as they paint: where the debugger can, their walks are not waited for.
+        result = later ? later->CreateInspectorLater(expression, fileName, line, inspector)
+                       : inspecting->CreateInspectorAtSource(expression, fileName, line, inspector);
         if (!inspector || (result != TOTAEvaluateResult::Ok && result != TOTAEvaluateResult::Deferred))
             return;
         if (result == TOTAEvaluateResult::Ok)

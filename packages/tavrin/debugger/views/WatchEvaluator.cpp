@@ -6,6 +6,25 @@
 #include "tavrin/debugger/VisualizerList.h"
 
 namespace tavrin {
+namespace {
+
+/// Tells the window when members of a watch's value come later, for as long as the watch is there.
+class TMembersHeard : public IOTAInspectorNotifier {
+public:
+    TMembersHeard(std::weak_ptr<TWatchItem> watch, std::function<void(const PWatchItem&)> arrived)
+        : FWatch(std::move(watch)), FArrived(std::move(arrived)) {}
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override {}
+    void RefreshComplete(const Ref<IOTAExpressionInspector>& inspector) override {
+        if (const PWatchItem watch = FWatch.lock(); watch && watch->ExpressionInspector == inspector && FArrived)
+            FArrived(watch);
+    }
+
+private:
+    std::weak_ptr<TWatchItem> FWatch;
+    std::function<void(const PWatchItem&)> FArrived;
+};
+
+}  // namespace
 
 void TWatchEvaluator::Step() {
     if (FPending || FGroup < 0 || FGroup >= FGroups.Count())
@@ -103,10 +122,14 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
     const bool made = result == TOTAEvaluateResult::Error;
     if (made) {
         inspector = nullptr;
-        const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger());
-        if (!debugger)
+        // The window reads the members as it paints: where the debugger can, their walks are not waited for.
+        const auto debugger = DebugMgr->GetCurrentDebugger();
+        if (const auto later = Supports<IOTADebuggerInspectorLater>(debugger))
+            result = later->CreateInspectorLater(watch->Expr, {}, 0, inspector);
+        else if (const auto inspecting = Supports<IOTADebuggerInspector>(debugger))
+            result = inspecting->CreateInspector(watch->Expr, inspector);
+        else
             return true;
-        result = debugger->CreateInspector(watch->Expr, inspector);
     }
     switch (result) {
         case TOTAEvaluateResult::Ok:
@@ -128,6 +151,10 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
 
 void TWatchEvaluator::Inspected(const PWatchItem& watch) {
     watch->Inspected = true;
+    if (watch->HeardInspector != watch->ExpressionInspector.Get() && FView.MembersArrived) {
+        watch->ExpressionInspector->AddNotifier(New<TMembersHeard>(watch, FView.MembersArrived));
+        watch->HeardInspector = watch->ExpressionInspector.Get();
+    }
     watch->ExpressionInspector->SetUseVisualizer(watch->UseVisualizer);
     watch->ExpressionInspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
                                                  TExpressionInspectorDisplayFlag::Reserved4,

@@ -25,6 +25,8 @@ public:
         std::function<void()> PassEnded;
         /// The watch's members changed: its node is made anew.
         std::function<void(const PWatchItem&)> Reinit;
+        /// Members of the watch's value that the debugger answered later have come: they show as they are now.
+        std::function<void(const PWatchItem&)> MembersArrived;
     };
 
     TWatchEvaluator(TWatchGroups& groups, TView view) : FGroups(groups), FView(std::move(view)) {}

@@ -42,6 +42,8 @@ struct TWatchItem {
     /// Walks the value's members, so that the watch can be expanded; kept from stop to stop while the expression
     /// stays.
     Ref<IOTAExpressionInspector> ExpressionInspector;
+    /// The inspector whose members that come later the window hears of; only compared, never followed.
+    const IOTAExpressionInspector* HeardInspector = nullptr;
 };
 /// Shared so that a request that waits for its result finds out when the watch has gone.
 using PWatchItem = std::shared_ptr<TWatchItem>;

@@ -96,7 +96,8 @@ TWatchWindow::TWatchWindow()
                                          if (TVirtualNode* node = NodeOf(watch))
                                              FTree->ResetNode(node);
                                          FLoadingTreeState = false;
-                                     }}) {
+                                     },
+                                 .MembersArrived = [this](const PWatchItem& watch) { MembersArrived(watch); }}) {
     DefaultEdge = TDockEdge::BottomCenter;
     SetHelpContext(this, WatchListHelp);
     FTree->AddColumn("Watch Name", 120);
@@ -631,6 +632,28 @@ TVirtualNode* TWatchWindow::NodeOf(const PWatchItem& watch) const {
         if (TVirtualNode* node = FTree->Child(nullptr, index); node->DataOr<PWatchItem>() == watch)
             return node;
     return nullptr;
+}
+
+void TWatchWindow::MembersArrived(const PWatchItem& watch) {
+    TVirtualNode* top = NodeOf(watch);
+    if (!top)
+        return;
+    // A member shown before its own walk had come gets its expand button now; what is expanded stays so.
+    for (TVirtualNode* node = FTree->Next(top); node && node->IsWithin(top); node = FTree->Next(node)) {
+        auto* member = std::any_cast<TWatchMember>(&node->Data);
+        if (!member || !member->Parent || member->Inspector ||
+            !member->Parent->GetMemberFlags(TExpressionInspectorMemberType::DataMembers, member->Index)
+                 .Has(TExpressionInspectorMemberFlag::Expandable))
+            continue;
+        TOTAEvaluateResult result;
+        member->Inspector =
+            member->Parent->SubInspectMember(TExpressionInspectorMemberType::DataMembers, member->Index, result);
+        FTree->SetHasChildren(node, bool(member->Inspector));
+    }
+    if (!top->HasChildren() && watch->Inspected && watch->ExpressionInspector &&
+        watch->ExpressionInspector->GetCanExpand())
+        FTree->SetHasChildren(top, true);
+    FTree->Invalidate();
 }
 
 void TWatchWindow::RepaintWatch(const PWatchItem& watch) {

@@ -70,6 +70,8 @@ private:
     void SetAllEnabled(bool enabled);
     void SetSelectedEnabled(bool enabled);
     void RepaintWatch(const PWatchItem& watch);
+    /// Members that the debugger answered later have come: the rows below the watch show them.
+    void MembersArrived(const PWatchItem& watch);
     TVirtualNode* NodeOf(const PWatchItem& watch) const;
     /// The watches of the selected nodes, each once.
     std::vector<PWatchItem> SelectedWatches() const;
