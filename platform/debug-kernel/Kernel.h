@@ -381,7 +381,8 @@ struct IVornProc : virtual IInterface {
     /// As ReadMemory, for callers that must not wait, such as a search through memory: `done` hears from
     /// ProcessEvents the bytes that could be read from the start on, none where memory cannot be read there. Nothing
     /// of them is kept. A kernel that cannot reads at once, and tells `done` before it returns.
-    virtual void ReadMemoryLater(const TProcAddr& addr, uint32_t count, std::function<void(std::vector<uint8_t>)> done) {
+    virtual void ReadMemoryLater(const TProcAddr& addr, uint32_t count,
+                                 std::function<void(std::vector<uint8_t>)> done) {
         std::vector<uint8_t> bytes(count);
         uint32_t read = 0;
         if (!IsOk(ReadMemory(addr, count, bytes.data(), read)))

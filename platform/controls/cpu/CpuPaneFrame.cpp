@@ -359,9 +359,9 @@ void TBaseCPUViewFrame::StartSearch(TCpuAddress start, std::vector<uint8_t> patt
         ShowError("Byte not found");
         return;
     }
-    FLastSearch = pattern;
-    FSearch = std::make_unique<TSearchRun>(TSearchRun{++FSearches, TMemorySearch(start, std::move(pattern), SearchSliceSize),
-                                                      std::move(read), std::move(found)});
+    TMemorySearch search(start, std::move(pattern), SearchSliceSize);
+    FSearch =
+        std::make_unique<TSearchRun>(TSearchRun{++FSearches, std::move(search), std::move(read), std::move(found)});
     ReadNextSlice();
 }
 
@@ -402,7 +402,9 @@ void TBaseCPUViewFrame::SliceRead(std::vector<uint8_t> bytes) {
         return;
     }
     const std::optional<TCpuAddress> where = run.Search.Found();
-    const auto found = std::move(FSearch->Found);
+    const auto found = std::move(run.Found);
+    if (where)
+        FLastSearch = run.Search.Pattern();
     FSearch.reset();
     if (!where) {
         ShowError("Byte not found");

@@ -107,6 +107,7 @@ public:
     std::optional<TCpuAddress> Found() const { return FFound; }
     /// How many bytes have been read so far.
     uint64_t Searched() const { return FReadAt - FStart; }
+    const std::vector<uint8_t>& Pattern() const { return FPattern; }
 
 private:
     TCpuAddress FStart, FWindowStart, FReadAt;

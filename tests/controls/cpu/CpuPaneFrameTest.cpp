@@ -212,6 +212,13 @@ TEST(CpuPaneFrame, SearchesAgainForTheLastBytesFound) {
     debugger.Answer();
     pane.Search(0x1001, TViewType::Bytes, true, read, heard);
     EXPECT_THAT(found, ElementsAre(0x1000u, 0x1002u));
+    // Bytes that are not found leave the last ones found to search for again.
+    OnNextDialog([](QWidget& dialog) { Type(dialog, "ab"); });
+    pane.Search(0x1000, TViewType::Bytes, false, read, heard);
+    AnswerNextMessage("OKButton", &message);
+    debugger.Answer();
+    pane.Search(0x1001, TViewType::Bytes, true, read, heard);
+    EXPECT_THAT(found, ElementsAre(0x1000u, 0x1002u, 0x1002u));
 }
 
 /// Memory whose readings answer when the test lets them.
@@ -264,9 +271,14 @@ TEST(CpuPaneFrame, ALongSearchShowsHowFarItHasComeAndCancelOrAnotherSearchGivesI
     memory.Answer(1);
     QApplication::processEvents();
     EXPECT_EQ(memory.Asked.size(), 2u);
-    // Nor that of one that another search took the place of.
-    pane.Search(0x1000, TViewType::Bytes, true, memory.Reader(), heard);
-    pane.Search(0x1000, TViewType::Bytes, true, memory.Reader(), heard);
+    // Nor that of one that another search took the place of; a search given up leaves nothing to search again.
+    const auto typed = [&] {
+        OnNextDialog([](QWidget& dialog) { Type(dialog, "7"); });
+        pane.Search(0x1000, TViewType::Bytes, false, memory.Reader(), heard);
+        debugger.Answer();
+    };
+    typed();
+    typed();
     memory.Answer(2);
     QApplication::processEvents();
     EXPECT_EQ(memory.Asked.size(), 4u);
