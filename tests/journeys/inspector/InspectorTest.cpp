@@ -356,6 +356,44 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
     });
 }
 
+TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMembersHaveCome) {
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, PrintLine);
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        // The mouse rests on Shape where its origin is set.
+        const int line = PrintLine - 5;
+        const QPoint point(editor.XFromCol(4), editor.LineRect(line).center().y());
+        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.CharHeight()));
+        QTest::mouseMove(editor.viewport(), point);
+        WaitFor([] { return ValueWindows().size() == 1 && ValueWindows().front()->Child(nullptr, 0)->HasChildren(); });
+        const auto restOnButton = [](TVirtualTree& tree, TVirtualNode* node) {
+            const QRect cell = tree.CellRect(node);
+            QCursor::setPos(tree.viewport()->mapToGlobal(QPoint(cell.left() / 2, cell.center().y())));
+        };
+        TVirtualTree& value = *ValueWindows().front();
+        restOnButton(value, value.Child(nullptr, 0));
+        WaitFor([] { return ValueWindows().size() == 2; });
+        // The field's expand button comes once its own members are there.
+        TVirtualTree& members = *ValueWindows().back();
+        const auto origin = [&]() -> TVirtualNode* {
+            for (int index = 0; index < members.RootNodeCount(); ++index)
+                if (members.OnGetText(*members.Child(nullptr, index), 0) == "Origin")
+                    return members.Child(nullptr, index);
+            return nullptr;
+        };
+        WaitFor([&] { return origin() && origin()->HasChildren(); });
+        restOnButton(members, origin());
+        WaitFor([] { return ValueWindows().size() == 3; });
+        EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 0"));
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty() && ValueWindows().empty(); });
+    });
+}
+
 TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsViewer) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Viewer"), "Viewer"); });
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
