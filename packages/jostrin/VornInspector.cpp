@@ -378,7 +378,8 @@ void TDebuggerExpressionInspector::NotifyAll(F call) {
 
 std::function<void()> TDebuggerExpressionInspector::MembersArrived() {
     return [owner = TWeak<TDebuggerExpressionInspector>(this)] {
-        if (TDebuggerExpressionInspector* inspector = owner.Get())
+        // While the inspector reads its own value again, its answer tells of everything, and nothing is told before.
+        if (TDebuggerExpressionInspector* inspector = owner.Get(); inspector && !inspector->FPending.Pending())
             inspector->NotifyAll(
                 [](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
     };
