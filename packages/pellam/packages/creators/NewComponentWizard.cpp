@@ -50,6 +50,17 @@ constexpr char FrameworkName[] = "Tessel";
 
 enum TImportProcess { ipNone, ipNewUnit, ipAddToActiveProject, ipCreateNewPackage, ipInstallIntoExistingPackage };
 
+/// What the pages asked for, read as the wizard finishes: the component, and the package that it goes into.
+struct TComponentOrder {
+    TImportProcess Process = ipNone;
+    std::string UnitFile, ClassName, PalettePage, Ancestor;
+    Ref<tavrin::IFrameworkComponentCreator> Creator;
+    /// The name of the package to make, and its description; or the project file of the package to open.
+    std::string NewPackage, PackageDescription, ExistingPackage;
+
+    bool Installing() const { return Process == ipCreateNewPackage || Process == ipInstallIntoExistingPackage; }
+};
+
 std::string Setting(std::string_view name, std::string_view fallback = {}) {
     return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString(SettingsSection, name, fallback)
                                    : std::string(fallback);
@@ -244,7 +255,9 @@ private:
     void BrowseUnit();
     void BrowsePackage();
     /// The package that the unit goes into, made or opened; null for the other choices.
-    Ref<ICustomProject> TargetPackage();
+    Ref<ICustomProject> TargetPackage(const TComponentOrder& order);
+    /// Makes the component that Finish read from the pages.
+    void Complete(const TComponentOrder& order);
     void InstallPackage(const Ref<ICustomProject>& project);
 
     Ref<IWizard> FWizard;
@@ -471,17 +484,13 @@ void TNewComponentWizard::BrowsePackage() {
         FNewPackagePage->SetPackageName(ChangeFileExt(*fileName, FPackageExt));
 }
 
-Ref<ICustomProject> TNewComponentWizard::TargetPackage() {
-    if (FImportProcess == ipCreateNewPackage && FNewPackagePage) {
+Ref<ICustomProject> TNewComponentWizard::TargetPackage(const TComponentOrder& order) {
+    if (order.Process == ipCreateNewPackage && !order.NewPackage.empty()) {
         // Made as File > New makes a package, it joins the project group at once.
-        return CreateNewPackage(FPersonality, ChangeFileExt(Trim(FNewPackagePage->GetPackageName()), FPackageExt),
-                                FNewPackagePage->GetPackageDescription());
+        return CreateNewPackage(FPersonality, ChangeFileExt(order.NewPackage, FPackageExt), order.PackageDescription);
     }
-    if (FImportProcess == ipInstallIntoExistingPackage && FExistingPackagePage) {
-        const auto selection = Supports<ISingleSelection>(FExistingPackagePage->GetSelectionManager());
-        const TSelectionItem item = selection ? selection->GetSelection() : TSelectionItem{};
-        return item.size() > 2 ? OpenPackageProject(item[2]) : nullptr;
-    }
+    if (order.Process == ipInstallIntoExistingPackage && !order.ExistingPackage.empty())
+        return OpenPackageProject(order.ExistingPackage);
     return nullptr;
 }
 
@@ -504,41 +513,60 @@ void TNewComponentWizard::Finish() {
         return;
     if (FInstallPage)
         FImportProcess = static_cast<TImportProcess>(FInstallPage->Selection());
-    const std::string ancestor = Ancestor();
-    std::string unitFile = Trim(FNewComponentPage->GetUnitFileName());
+    TComponentOrder order{.Process = FImportProcess,
+                          .UnitFile = Trim(FNewComponentPage->GetUnitFileName()),
+                          .ClassName = Trim(FNewComponentPage->GetComponentName()),
+                          .PalettePage = Trim(FNewComponentPage->GetPalettePage()),
+                          .Ancestor = Ancestor(),
+                          .Creator = Creator()};
     if (const std::string folder = MissingFolder(); !folder.empty())
         throw Exception(Format("The folder %s does not exist", folder));
-    if (const std::string ext = tavrin::UnitSourceExt(); !ext.empty() && ExtractFileExt(unitFile) != ext)
-        unitFile = ChangeFileExt(unitFile, ext);
-    const std::string className = Trim(FNewComponentPage->GetComponentName());
-    const std::string palettePage = Trim(FNewComponentPage->GetPalettePage());
-    const auto creator = Creator();
-    if (!creator)
+    if (const std::string ext = tavrin::UnitSourceExt(); !ext.empty() && ExtractFileExt(order.UnitFile) != ext)
+        order.UnitFile = ChangeFileExt(order.UnitFile, ext);
+    if (!order.Creator)
         return;
-    const bool installing = FImportProcess == ipCreateNewPackage || FImportProcess == ipInstallIntoExistingPackage;
-    if (installing)
-        tavrin::CancelBackgroundCompile(false);
+    if (order.Process == ipCreateNewPackage && FNewPackagePage) {
+        order.NewPackage = Trim(FNewPackagePage->GetPackageName());
+        order.PackageDescription = FNewPackagePage->GetPackageDescription();
+    } else if (order.Process == ipInstallIntoExistingPackage && FExistingPackagePage) {
+        const auto selection = Supports<ISingleSelection>(FExistingPackagePage->GetSelectionManager());
+        const TSelectionItem item = selection ? selection->GetSelection() : TSelectionItem{};
+        if (item.size() > 2)
+            order.ExistingPackage = item[2];
+    }
+    // A package is not opened beside a build: the build is stopped, and the component made once it has ended, while
+    // the window goes on.
+    if (order.Installing() && tavrin::CompileThreadActive())
+        return tavrin::CancelBackgroundCompileThen(
+            [wizard = Ref<TNewComponentWizard>(this), order] { wizard->Complete(order); }, this);
+    Complete(order);
+}
+
+void TNewComponentWizard::Complete(const TComponentOrder& order) {
+    const bool installing = order.Installing();
     Ref<ICustomProject> project;
-    if (FImportProcess == ipAddToActiveProject)
+    if (order.Process == ipAddToActiveProject)
         project = tavrin::MainProjectGroup().GetActiveProject();
     else if (installing)
-        project = TargetPackage();
+        project = TargetPackage(order);
+    std::string unitFile = order.UnitFile;
     if (ExtractFilePath(unitFile).empty()) {
         const std::string folder = project ? ExtractFilePath(project->GetFileName())
-                                   : tavrin::DirectoryServices ? tavrin::DirectoryServices->GetDefaultProjectsDirectory()
-                                                               : std::string();
+                                   : tavrin::DirectoryServices
+                                       ? tavrin::DirectoryServices->GetDefaultProjectsDirectory()
+                                       : std::string();
         unitFile = JoinPath(folder, unitFile);
     }
     // A package is given the unit below, through its own list of files.
-    if (auto* pascal = dynamic_cast<TPascalComponentCreator*>(creator.Get()))
+    if (auto* pascal = dynamic_cast<TPascalComponentCreator*>(order.Creator.Get()))
         pascal->FIntoProject = bool(project) && !installing;
-    TDocModule* module = creator->CreateComponent(unitFile, className, palettePage, ancestor);
+    TDocModule* module = order.Creator->CreateComponent(unitFile, order.ClassName, order.PalettePage, order.Ancestor);
     if (!module)
         return;
     module->Show();
     FFinished = true;
     if (tavrin::HasAppIniFile()) {
-        tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", palettePage);
+        tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", order.PalettePage);
         tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
     }
     if (!installing || !project)
