@@ -10,6 +10,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
@@ -245,6 +246,45 @@ TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLets
         release.Set();
         build.WaitFor();
         EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The description beside the list, asked for while a build holds the compiler, shows once it lets go: the list and
+/// the window go on meanwhile.
+TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShowsOnceItLetsGo) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", "procedure Run; begin  end;\n");
+        TypeBefore(" end;", "Board");
+        EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
+        const auto helpShown = [] {
+            const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
+            return help && help->isVisible();
+        };
+        TSignal held, release;
+        TWorkerThread build("Build", [&](TWorkerThread&) {
+            const pellam::TCompilerLock lock;
+            held.Set();
+            release.Wait();
+        });
+        // A step that fails lets the build go, rather than waiting for it for ever.
+        TFinally letGo([&] { release.Set(); });
+        held.Wait();
+        // Rows not drawn before are drawn meanwhile with their names, and without waiting for the build.
+        Press("PgDown");
+        Settle();
+        // As resting on the row does.
+        Manager().Viewer()->ShowHelpInsight();
+        Settle();
+        EXPECT_TRUE(ListShown());
+        EXPECT_FALSE(helpShown());
+        release.Set();
+        build.WaitFor();
+        WaitFor(helpShown);
+        EXPECT_THAT(Manager().Viewer()->HelpInsightWindow()->Browser().Page(), HasSubstr("Unit: Classes"));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });

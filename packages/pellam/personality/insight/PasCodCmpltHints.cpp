@@ -14,6 +14,9 @@
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -232,8 +235,22 @@ std::string TPascalKibitzManager::GetHelpInsightHtml() try {
     if (!viewer || !viewer->GetManagerIsValidSelection(self) || !FPascalCompiler)
         return {};
     const PSymbol symbol = FSymbolList->GetSymbol(viewer->GetManagerSelectedIndex(self));
+    if (!symbol)
+        return {};
+    // A build holds the compiler: the page shows once it lets go, beside the row that is chosen by then.
+    if (IsMainThread() && CompilerBusy()) {
+        static const bool waiter = false;
+        WhenCompilerFree(
+            [] {
+                if (tavrin::TCodeCompletionManager* insight = tavrin::CodeCompletionManager();
+                    insight && insight->Viewer())
+                    insight->Viewer()->ShowHelpInsight();
+            },
+            &waiter);
+        return {};
+    }
     const TCompilerLock lock;
-    return symbol ? HelpInsightPage(*BoundBrowser(), symbol) : std::string();
+    return HelpInsightPage(*BoundBrowser(), symbol);
 } catch (const std::exception&) {
     return {};
 }

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace pellam {
@@ -205,6 +209,8 @@ void TSymbolList::Clear() {
     FScopeFilter.clear();
     FStartPos = FEndPos = 0;
     FHeld.reset();
+    FKeptFlags.clear();
+    FKeptTexts.clear();
 }
 
 void TSymbolList::ResetWindow() {
@@ -324,6 +330,8 @@ void TSymbolList::AddSymbols(const std::vector<TAddSymbolInfo>& infos) {
         return;
     }
     FHeld = browser->HoldSymbols();
+    FKeptFlags.clear();
+    FKeptTexts.clear();
     {
         const TCompilerLock lock;
         for (const TAddSymbolInfo& info : infos) {
@@ -456,8 +464,12 @@ uint32_t TSymbolList::GetSymbolFlags(int index) {
     TSymbolBrowser* browser = FOwner.BoundBrowser();
     if (!info || !info->Sym || !browser)
         return 0;
+    if (const auto kept = FKeptFlags.find(info->Sym); kept != FKeptFlags.end())
+        return kept->second;
+    if (CompilerHeldElsewhere())
+        return 0;
     const TCompilerLock lock;
-    return browser->GetSymbolFlags(info->Sym);
+    return FKeptFlags[info->Sym] = browser->GetSymbolFlags(info->Sym);
 }
 
 std::string TSymbolList::SymbolText(int index, uint16_t flags) {
@@ -465,8 +477,24 @@ std::string TSymbolList::SymbolText(int index, uint16_t flags) {
     TSymbolBrowser* browser = FOwner.BoundBrowser();
     if (!info || !info->Sym || !browser)
         return {};
+    if (const auto kept = FKeptTexts.find({info->Sym, flags}); kept != FKeptTexts.end())
+        return kept->second;
+    if (CompilerHeldElsewhere())
+        return {};
     const TCompilerLock lock;
-    return browser->GetSymbolText(info->Sym, flags);
+    return FKeptTexts[{info->Sym, flags}] = browser->GetSymbolText(info->Sym, flags);
+}
+
+bool TSymbolList::CompilerHeldElsewhere() {
+    if (!IsMainThread() || !CompilerBusy())
+        return false;
+    WhenCompilerFree(
+        [] {
+            if (tavrin::TCodeCompletionManager* insight = tavrin::CodeCompletionManager(); insight && insight->Viewer())
+                insight->Viewer()->Repaint();
+        },
+        this);
+    return true;
 }
 
 int TSymbolList::FindIdent(std::string_view ident) {

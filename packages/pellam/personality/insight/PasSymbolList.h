@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pellam/personality/compiler/SymbolBrowser.h"
@@ -132,6 +135,9 @@ private:
     const char* Keep(std::string text);
     bool Known(std::string_view name) const;
     void Enter(std::string_view name);
+    /// Whether reading a row's symbol would wait for a build that holds the compiler. The row is then drawn from what
+    /// was read of it before, or from its name alone, and the list drawn again once the build lets go.
+    bool CompilerHeldElsewhere();
 
     ISymbolListOwner& FOwner;
     /// The names listed so far, folded.
@@ -147,6 +153,9 @@ private:
     bool FIsActive = false;
     /// What the entries' symbols belong to, kept while they are listed.
     std::shared_ptr<const void> FHeld;
+    /// What the rows' symbols answered, kept while they are listed.
+    std::unordered_map<PSymbol, uint32_t> FKeptFlags;
+    std::map<std::pair<PSymbol, uint16_t>, std::string> FKeptTexts;
 };
 
 }  // namespace pellam

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
@@ -185,6 +186,20 @@ void TSarvikTemplateEngine::GenerateCases(std::string_view expression, IOTASyncE
     const auto buffer = view.GetBuffer();
     if (!buffer || expressionPoint.GetCount() == 0)
         return;
+    // A build holds the compiler: the labels go in once it lets go, if the template still stands as it was.
+    if (CompilerBusy()) {
+        WhenCompilerFree(
+            [engine = TWeak<TSarvikTemplateEngine>(this), expression = std::string(expression),
+             point = Ref<IOTASyncEditPoint>(&expressionPoint), target = Ref<IOTASyncEditPoint>(&target),
+             view = Ref<IOTAEditView>(&view)] {
+                const Ref<IOTAEditorServices> editors = Service<IOTAEditorServices>();
+                if (engine && editors && editors->GetTopView() == view && point->GetCount() > 0 &&
+                    Trim(point->GetText()) == expression)
+                    engine->GenerateCases(expression, *point, *target, *view);
+            },
+            &target);
+        return;
+    }
     const TOTACharPos first = expressionPoint.GetOffset(0);
     const std::vector<std::string> members =
         EnumerationValuesAt(buffer->GetFileName(), {first.Line, first.CharIndex + 1}, expression);

@@ -217,6 +217,8 @@ public:
 
     void SetHistorySelecting(bool on) { FIsHistorySelecting = on; }
     void StopHelpInsight() { FHelpInsightTimer.Stop(); }
+    /// Asks for the chosen row's description now, as resting on it does; for an answer that could not be given then.
+    void ShowHelpInsight() { HelpInsightTimerFired(); }
     void HideHelpInsight();
     /// The window of the selected row's description, made on first need.
     THelpInsightWindow* HelpInsightWindow() const { return FHelpInsightWindow.get(); }
