@@ -63,13 +63,10 @@ public:
         PaintIfDue(StatusBounds());
     }
 
-    /// The event loop is not running yet. Loading goes on while the display maps the window; it is painted at the
-    /// next change once the display has exposed it.
-    void ShowAtOnce() {
-        show();
-        FLastPaint.invalidate();
-        PaintIfDue(rect());
-    }
+    /// The event loop is not running yet: Qt hands over the display's events as it shows a splash window then, which
+    /// paints it if the display has exposed it by then. Loading goes on; else it is painted at the next change once
+    /// the display has.
+    void ShowAtOnce() { show(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
@@ -90,9 +87,10 @@ protected:
     }
 
 private:
-    /// Until the display has exposed the window, its events are handled, so that it paints as soon as it can.
-    /// After that, painting more often than a screen shows a frame would only hold up the loading: what a skipped
-    /// change leaves out, the next one brings.
+    /// Until the window has been painted once, the display's events are handled at each change, so that it paints as
+    /// soon as the display has exposed it: the loading holds the event loop until the main window shows. After that,
+    /// painting more often than a screen shows a frame would only hold up the loading: what a skipped change leaves
+    /// out, the next one brings.
     void PaintIfDue(const QRect& changed) {
         constexpr qint64 FrameMs = 16;
         FChanged += changed;
