@@ -5,7 +5,10 @@
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "base/Scope.h"
+#include "base/Threads.h"
 #include "controls/FilterEdit.h"
+#include "pellam/personality/compiler/CompilerLock.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/editor/templates/TemplateService.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
@@ -108,6 +111,40 @@ TEST_F(CodeTemplates, CaseOnAnEnumerationGetsALabelForEachValueOnLeaving) {
         EXPECT_FALSE(Filling());
         EXPECT_EQ(Line(14), "  case C of");
         EXPECT_EQ(Line(15), "    Red: ;");
+        EXPECT_EQ(Line(16), "    Green: ;");
+        EXPECT_EQ(Line(17), "    Blue: ;");
+        EXPECT_EQ(Line(18), "  end;");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The labels asked for while a build holds the compiler go in once it lets go: typing goes on meanwhile.
+TEST_F(CodeTemplates, CaseLabelsAskedWhileABuildHoldsTheCompilerComeOnceItLetsGo) {
+    constexpr std::string_view Colors =
+        "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"
+        "procedure Paint;\nvar\n  C: TColor;\nbegin\n  case\nend;\n\nend.\n";
+    Run({"-NS", Write("Colors.pas", Colors)}, [&] {
+        Editor().GotoLine(14);
+        Press("End");
+        Press("Tab");
+        Type("C");
+        TSignal held, release;
+        TWorkerThread build("Build", [&](TWorkerThread&) {
+            const pellam::TCompilerLock lock;
+            held.Set();
+            release.Wait();
+        });
+        // A step that fails lets the build go, rather than waiting for it for ever.
+        TFinally letGo([&] { release.Set(); });
+        held.Wait();
+        Press("Enter");
+        Settle();
+        EXPECT_FALSE(Filling());
+        EXPECT_EQ(Line(14), "  case C of");
+        EXPECT_EQ(Line(15), "    ");
+        release.Set();
+        build.WaitFor();
+        WaitFor([] { return Line(15) == "    Red: ;"; });
         EXPECT_EQ(Line(16), "    Green: ;");
         EXPECT_EQ(Line(17), "    Blue: ;");
         EXPECT_EQ(Line(18), "  end;");
