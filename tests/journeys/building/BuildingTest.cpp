@@ -1,5 +1,7 @@
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +143,20 @@ TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
         WaitFor([&] { return !FindDocModule(Path("app/App.sproj")) && !FindTopEditView(); });
         EXPECT_FALSE(BuildInProgress());
         EXPECT_FALSE(HasChildProcess());
+    });
+}
+
+TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_FALSE(FindDocModule(Path("app/App.sproj")));
     });
 }
 
