@@ -36,6 +36,12 @@ function(bind_within name)
                        COMMAND ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh ${list} $<TARGET_OBJECTS:${name}>
                        COMMAND_EXPAND_LISTS VERBATIM)
     target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--dynamic-list=${list})
+    # What a start runs lies side by side (cmake/startup-functions.sh), so that a start reads a few pages of the
+    # library's code, not all of them: the kernel maps a library's code 128 kB at a time, and a start that calls into
+    # every source file of a library had all of its code resident.
+    set(order ${PROJECT_SOURCE_DIR}/cmake/startup-functions.txt)
+    target_link_options(${name} PRIVATE LINKER:--symbol-ordering-file=${order} LINKER:--no-warn-symbol-ordering)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${order})
 endfunction()
 
 # add_folder_library(name [QT] [USES public...] [HIDES private...]): a shared library of all sources below ./name.

@@ -17,6 +17,9 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-m
 # The standard library's own std::stable_sort uses something deprecated, and clang 19 blames the caller.
 add_compile_options(-Wno-deprecated-declarations)
 add_compile_definitions(QT_NO_KEYWORDS)
+# Each function in a section of its own, so that the libraries can be linked with what start-up runs side by side
+# (cmake/Targets.cmake).
+add_compile_options($<$<CONFIG:Release>:-ffunction-sections>)
 add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
 
 option(LINTERA_SANITIZE "Check addresses and undefined behaviour, and build the fuzzers" OFF)
