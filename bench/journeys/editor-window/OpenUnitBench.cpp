@@ -12,6 +12,14 @@
 //     release, after      0.61 s           4.0 ms   501 MB   1.59 s                     9.4 ms   289 MB
 //                         0.35 s (0.25)    1.4 ms   486 MB   1.38 s                     4.2 ms   289 MB (1.68)
 // The memory limit, some 100 MB, is far off: most of it is code insight's model of the unit (below).
+// Measured again side by side (release, 3 starts each, the light editor 289 MB and ready in 4.3 s), before and after
+// the libraries' relocations were given back once loaded and code insight's reading of the unit stopped growing and
+// copying its list of symbols: peak 442 -> 397 MB (ready 0.28 / 0.25 s); with the start's functions side by side in
+// each library too, 442 -> 392 MB in one run (1.36 times the light editor, limit 0.35; ready 0.33 / 0.32 s). Offscreen,
+// without typing, the peak falls from 405 to 366 MB and the IDE settles at 260 MB. At the peak the reader holds, beside
+// the model that it keeps (the symbols 48 MB, the routines' headings 70 MB), the IDE's own parse that the model is
+// made from (the routines 53, their names 13, their parameters 12 MB), which goes once the model is made, and the
+// tokens (36 MB). A save reads the whole text into the code manager's scanner, which keeps that third copy (18 MB).
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the

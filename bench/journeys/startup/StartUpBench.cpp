@@ -1,7 +1,27 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 11 to 20, so times vary), before and after the IDE's libraries
+// Last measured (release; 15 cores under a load of 10 to 20), from outside, side by side in two runs, the second in
+// the reverse order, 7 starts each, before and after the libraries' relocations were given back once a package has
+// loaded and what a start runs was linked side by side in each library (cmake/startup-functions.sh). Each editor's
+// warm-up start was left to settle for 4 s: one that is killed at once leaves the design packages that a first start
+// loads one after another out of the package cache, so the measured start loaded them too (83 to 86 MB):
+//                  ready            peak memory
+//     bare window  0.09, 0.04 s     33, 33 MB
+//     before       0.24, 0.15 s     73, 73 MB
+//     relocations  0.14 s           66 MB         (first run only)
+//     after        0.13, 0.09 s     60, 60 MB     (2.3 times the bare window's time, limit 1.3; 1.46 times the light
+//                                                  editor's memory, limit 1.2)
+//     light editor 0.21, 0.22 s     41, 41 MB
+// Resident offscreen six seconds after the start, 75.0 -> 67.9 MB: Tavrin's code 5.92 -> 1.8 to 1.9 MB and Pellam's
+// 2.84 -> 1.22 MB, as the kernel maps a library's code 128 kB at a time and the start called into nearly every one of
+// them; Tavrin's read-only data 6.0 -> 3.5 MB, its 2.4 MB of relocations given back (6 MB with Pellam's and Qt's).
+// What is left above the bare window: the workers' malloc arenas, 9.8 MB of live data (the compiled units that the
+// file names, read ahead once the window is up), the heap, the packages' symbol tables, which each later package's
+// load looks up, and Qt's own code that the IDE's widgets use. The time is mostly the loader's symbol lookups (below)
+// and the font database, which only hidden symbols and fewer relocations would cut.
+//
+// Measured earlier (release; 15 cores under a load of 11 to 20, so times vary), before and after the IDE's libraries
 // bound the typeinfo and vtables that they define within themselves (cmake/weak-data-list.sh):
 //   from outside, side by side in two runs (launch until a typed character is saved, 7 starts each, the second run
 //   in the reverse order; each start is killed, so the recovery folder that the kill leaves is removed before the
