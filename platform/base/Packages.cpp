@@ -65,14 +65,14 @@ std::string LocatePackage(std::string_view fileName) {
 /// The part of the library's memory that holds the relocations that the loader applies as it maps the library,
 /// cut to whole pages of a read-only segment; empty where it has none.
 std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
-    const ElfW(Phdr)* dynamic = nullptr;
-    for (const ElfW(Phdr)& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
+    const Elf64_Phdr* dynamic = nullptr;
+    for (const Elf64_Phdr& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
         if (header.p_type == PT_DYNAMIC)
             dynamic = &header;
     if (!dynamic)
         return {};
     uintptr_t start = 0, size = 0, lazyStart = 0;
-    for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(library.dlpi_addr + dynamic->p_vaddr);
+    for (auto* entry = reinterpret_cast<const Elf64_Dyn*>(library.dlpi_addr + dynamic->p_vaddr);
          entry->d_tag != DT_NULL; ++entry) {
         if (entry->d_tag == DT_RELA)
             start = entry->d_un.d_ptr;
@@ -92,11 +92,12 @@ std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
     // Some linkers count the relocations of lazily bound functions in, which are read again at each first call.
     if (const uintptr_t lazy = absolute(lazyStart); lazy > start && lazy < end)
         end = lazy;
-    const bool readOnly = std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
-        const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
-        return header.p_type == PT_LOAD && !(header.p_flags & PF_W) && segment <= start &&
-               end <= segment + header.p_memsz;
-    });
+    const bool readOnly =
+        std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
+            const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
+            return header.p_type == PT_LOAD && !(header.p_flags & PF_W) && segment <= start &&
+                   end <= segment + header.p_memsz;
+        });
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     start = (start + page - 1) / page * page;
     end = end / page * page;
