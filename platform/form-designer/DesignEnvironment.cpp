@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -28,7 +29,9 @@ void AddFolder(std::string& key, const std::string& folder) {
 
 TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<TDesignUnit> units,
                                        TDesignLibraryMaker maker)
-    : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)), FMaker(std::move(maker)),
+    : FCacheDirectory(std::move(cacheDirectory)),
+      FUnits(std::move(units)),
+      FMaker(std::move(maker)),
       FRuntime(JoinPath(FCacheDirectory, "descriptions")) {
     // A frame placed on a form is read from the frame as it is open in the designer, or from its form file.
     FRuntime.SetFrameFinder([this](const std::string& frameClass) -> std::optional<std::string> {
@@ -81,6 +84,10 @@ void TDesignEnvironment::Start() {
 void TDesignEnvironment::Require() {
     if (FRuntime.Loaded() || FBuilds > 0 || FStarting)
         return;
+    if (FHolds > 0) {
+        FRequired = true;
+        return;
+    }
     if (KeptLibrary().empty())
         return Build();
     Start();
@@ -92,7 +99,24 @@ void TDesignEnvironment::SetUnits(std::vector<TDesignUnit> units) {
     // loads the library kept for the units as they are then, or builds it.
     if (!FRuntime.Loaded() && FBuilds == 0 && !FStarting)
         return;
+    if (FHolds > 0) {
+        FUnitsChanged = true;
+        return;
+    }
     Build();
+}
+
+void TDesignEnvironment::Hold() {
+    ++FHolds;
+}
+
+void TDesignEnvironment::Resume() {
+    if (FHolds == 0 || --FHolds > 0)
+        return;
+    if (std::exchange(FUnitsChanged, false))
+        Build();
+    else if (std::exchange(FRequired, false))
+        Require();
 }
 
 void TDesignEnvironment::Build() {
@@ -103,6 +127,8 @@ void TDesignEnvironment::Build() {
         return make(folder, units, stopped);
     };
     FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); });
+    for (const auto& open : OpenDesigners())
+        open->LibraryBuilding();
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {
@@ -148,8 +174,9 @@ void TDesignEnvironment::CheckReady() const {
     if (FError.empty())
         throw Exception("The design library is not built yet");
     // The builder's own errors say so already.
-    throw Exception(StartsText(FError, "The design library") ? FError
-                                                             : Format("The design library could not be built: %s", FError));
+    throw Exception(StartsText(FError, "The design library")
+                        ? FError
+                        : Format("The design library could not be built: %s", FError));
 }
 
 std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view name) {

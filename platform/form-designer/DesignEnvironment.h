@@ -51,6 +51,12 @@ public:
     /// Makes sure that a library is on its way, without waiting for it: the one kept for these units loads after what
     /// the caller does now, else a build starts. Loaded follows, unless a library is in use already.
     virtual void Require();
+    /// Until as many Resume calls, no library is loaded or built, as the units are still changing: the design packages
+    /// load one in each turn of the event loop. What was asked for meanwhile follows the last Resume, for the units as
+    /// they are then, so that a form opened meanwhile opens with their components. A library in use stays in use.
+    virtual void Hold();
+    virtual void Resume();
+    bool Held() const { return FHolds > 0; }
     /// Calls `ready` once a library is in use: at once when one is, else when the library kept for these units has
     /// loaded or the build under way has ended (one is started when none is), with whether a library is in use then.
     /// Not called once the receiver has died.
@@ -87,6 +93,9 @@ private:
     int FBuilds = 0;
     /// The kept library is about to be loaded.
     bool FStarting = false;
+    int FHolds = 0;
+    /// What was asked for while the environment was held: a library, or a build of the changed units.
+    bool FRequired = false, FUnitsChanged = false;
     /// The libraries kept from before, newest first, as KnownClass listed them.
     std::vector<std::string> FKeptLibraries;
     bool FKeptListed = false;

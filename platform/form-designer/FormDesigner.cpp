@@ -26,8 +26,8 @@ namespace {
 constexpr QSize WaitingFrameSize(400, 300);
 
 /// The classes whose controls hold others placed by the user.
-constexpr std::string_view ContainerClasses[] = {"TCustomPanel", "TCustomGroupBox", "TTabSheet",
-                                                 "TScrollingWinControl", "TCustomFrame", "TToolBar"};
+constexpr std::string_view ContainerClasses[] = {"TCustomPanel",         "TCustomGroupBox", "TTabSheet",
+                                                 "TScrollingWinControl", "TCustomFrame",    "TToolBar"};
 
 std::string WithoutT(std::string_view name) {
     if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
@@ -54,8 +54,14 @@ int ToInt(const std::string& text) {
 // Components
 
 TDesignedComponent::TDesignedComponent(TFormDesigner& designer, const design::TDesignComponent& listed, bool isRoot)
-    : FDesigner(&designer), FHandle(listed.Handle), FName(listed.Name), FClassName(listed.ClassName),
-      FParentName(listed.Parent), FBaseClass(listed.BaseClass), FIsRoot(isRoot), FInherited(listed.Inherited) {}
+    : FDesigner(&designer),
+      FHandle(listed.Handle),
+      FName(listed.Name),
+      FClassName(listed.ClassName),
+      FParentName(listed.Parent),
+      FBaseClass(listed.BaseClass),
+      FIsRoot(isRoot),
+      FInherited(listed.Inherited) {}
 
 const TClassDescription* TDesignedComponent::Description() {
     auto designer = FDesigner.Lock();
@@ -98,7 +104,9 @@ Ref<IDesignComponent> TDesignedComponent::GetParentComponent() {
     return designer->GetRootComponent();
 }
 
-Ref<IDesigner> TDesignedComponent::GetDesigner() { return Ref<IDesigner>(FDesigner.Lock().Get()); }
+Ref<IDesigner> TDesignedComponent::GetDesigner() {
+    return Ref<IDesigner>(FDesigner.Lock().Get());
+}
 
 bool TDesignedComponent::IsControl() {
     const auto* described = Description();
@@ -229,9 +237,13 @@ Ref<IPersistentObject> TDesignedComponent::GetPart(std::string_view path) {
 // The root
 
 TFormDesigner::TFormDesigner(TOptions options)
-    : FEnvironment(*options.Environment), FModule(options.Module.Get()), FFileName(std::move(options.FileName)),
-      FBaseClass(std::move(options.BaseClass)), FAncestorClass(std::move(options.AncestorClass)),
-      FAncestorStreams(std::move(options.AncestorStreams)), FFileSystem(std::move(options.FileSystem)),
+    : FEnvironment(*options.Environment),
+      FModule(options.Module.Get()),
+      FFileName(std::move(options.FileName)),
+      FBaseClass(std::move(options.BaseClass)),
+      FAncestorClass(std::move(options.AncestorClass)),
+      FAncestorStreams(std::move(options.AncestorStreams)),
+      FFileSystem(std::move(options.FileSystem)),
       FResolveAncestor(std::move(options.ResolveAncestor)) {}
 
 void TFormDesigner::BeforeDestruction() {
@@ -239,14 +251,18 @@ void TFormDesigner::BeforeDestruction() {
         Guarded([&] { Close(); });
 }
 
-design::TDesignRuntime& TFormDesigner::Runtime() const { return FEnvironment.Runtime(); }
+design::TDesignRuntime& TFormDesigner::Runtime() const {
+    return FEnvironment.Runtime();
+}
 
 const design::TDesignLibrary& TFormDesigner::Library() const {
     CheckOpen();
     return FDesign->Library();
 }
 
-Ref<IDesignClasses> TFormDesigner::Classes() { return FEnvironment.Classes(); }
+Ref<IDesignClasses> TFormDesigner::Classes() {
+    return FEnvironment.Classes();
+}
 
 void TFormDesigner::CheckOpen() const {
     if (!FDesign)
@@ -389,7 +405,8 @@ void TFormDesigner::FinishOpening() {
     }
     // The windows that took it up as the designer in front while it waited (the palette, the inspector) take it up
     // again with its components, its root selected.
-    if (auto designers = Designers(); designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this)) {
+    if (auto designers = Designers();
+        designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this)) {
         designers->Deactivate();
         designers->SetActiveDesigner(GetDesigner());
         if (GetSelection().empty())
@@ -426,39 +443,31 @@ bool TFormDesigner::AskReadError(const std::string& message) {
     using TAnswer = IFormReadQuestions::TReadErrorAnswer;
     const std::string formName = FDesign ? GetName() : !FReadName.empty() ? FReadName : ExtractFileName(FFileName);
     switch (questions->FormReadError(message, formName)) {
-    case TAnswer::IgnoreAll:
-        FIgnoreAll = true;
-        return true;
-    case TAnswer::Ignore:
-        return true;
-    default:
-        return false;
+        case TAnswer::IgnoreAll: FIgnoreAll = true; return true;
+        case TAnswer::Ignore: return true;
+        default: return false;
     }
 }
 
 design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& name,
-                                                              const std::vector<std::string>& candidates,
-                                                              std::string& newName) {
+                                                             const std::vector<std::string>& candidates,
+                                                             std::string& newName) {
     using TRecovery = design::TDesignLibrary::TRecovery;
     const auto questions = FormReadQuestions();
     if (!questions)
         return TRecovery::DropChanges;
-    std::string formName =
-        FDesign ? GetName() : !FReadName.empty() ? FReadName : ChangeFileExt(ExtractFileName(FFileName), "");
+    std::string formName = FDesign              ? GetName()
+                           : !FReadName.empty() ? FReadName
+                                                : ChangeFileExt(ExtractFileName(FFileName), "");
     std::string component = name;
-    const std::string ancestor =
-        FAncestorClass.size() > 1 && (FAncestorClass[0] == 'T' || FAncestorClass[0] == 't') ? FAncestorClass.substr(1)
-                                                                                            : FAncestorClass;
+    const std::string ancestor = FAncestorClass.size() > 1 && (FAncestorClass[0] == 'T' || FAncestorClass[0] == 't')
+                                     ? FAncestorClass.substr(1)
+                                     : FAncestorClass;
     switch (questions->FormInheritenceRecovery(formName, ancestor, component, candidates, false)) {
-    case IFormReadQuestions::TRecovery::DeleteReference:
-        return TRecovery::DropChanges;
-    case IFormReadQuestions::TRecovery::Renamed:
-        newName = component;
-        return TRecovery::Renamed;
-    case IFormReadQuestions::TRecovery::CreateNew:
-        return TRecovery::CreateNew;
-    default:
-        return TRecovery::Cancel;
+        case IFormReadQuestions::TRecovery::DeleteReference: return TRecovery::DropChanges;
+        case IFormReadQuestions::TRecovery::Renamed: newName = component; return TRecovery::Renamed;
+        case IFormReadQuestions::TRecovery::CreateNew: return TRecovery::CreateNew;
+        default: return TRecovery::Cancel;
     }
 }
 
@@ -489,6 +498,11 @@ bool TFormDesigner::ReadRoot(std::string_view binary) {
         throw;
     }
     return dropped;
+}
+
+void TFormDesigner::LibraryBuilding() {
+    if (Waiting() && FWaitingFrame)
+        ShowWaiting("Building the design library...");
 }
 
 void TFormDesigner::LibraryReplaced() {
@@ -742,7 +756,8 @@ void TFormDesigner::Hide() {
         FSurface->hide();
     else if (QWidget* form = RootWidget())
         form->hide();
-    if (auto designers = Designers(); designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this))
+    if (auto designers = Designers();
+        designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this))
         designers->Deactivate();
 }
 
@@ -797,8 +812,8 @@ TStrings TFormDesigner::GetUnitsNeeded() {
         } else if (auto frame = OpenFrame(component.FClassName)) {
             // A frame's class is declared in its own unit.
             if (auto module = frame->GetModule(); module && std::ranges::none_of(units, [&](const auto& unit) {
-                    return SameText(unit, module->GetModuleName());
-                }))
+                                                      return SameText(unit, module->GetModuleName());
+                                                  }))
                 units.push_back(module->GetModuleName());
         } else if (auto form = FindProjectForm(WithoutT(component.FClassName))) {
             const std::string unit = ChangeFileExt(ExtractFileName(form->UnitFile), "");

@@ -112,6 +112,8 @@ public:
     bool Waiting() const { return static_cast<bool>(FOpening); }
     /// Runs `then` once the root is open: at once when it is, else after it is made or read.
     virtual void WhenOpen(std::function<void()> then);
+    /// A build of the design library began: a root that waits says so.
+    void LibraryBuilding();
     /// The design library was replaced and the root moved to it: its components have new handles, and its form is
     /// a new widget that the surface takes over.
     void LibraryReplaced();

@@ -77,6 +77,40 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
     EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
 }
 
+/// While design packages load one at a time the environment is held: a form that asks for the library meanwhile gets
+/// the one of the units that the loads leave, built once the last hold ends; with a library in use, a change of units
+/// made while held builds then too, and the library in use stays until the new one is there.
+TEST(DesignEnvironment, HeldItBuildsNothingUntilTheLastResumeAndThenTheUnitsAsTheyAreThen) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
+    TDesignEnvironment environment(cache / "design", {}, FpcDesignLibrary());
+    environment.Hold();
+    environment.Hold();
+    const TObject receiver;
+    bool ready = false;
+    environment.WhenReady(&receiver, [&](bool inUse) { ready = inUse; });
+    environment.SetUnits(extra);
+    environment.Resume();
+    EXPECT_FALSE(environment.Loading());
+    environment.Resume();
+    EXPECT_FALSE(environment.Held());
+    EXPECT_TRUE(environment.Building());
+    ASSERT_TRUE(WaitUntil([&] { return ready; }, TMilliseconds(120'000)));
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
+
+    environment.Hold();
+    environment.SetUnits({});
+    EXPECT_FALSE(environment.Building());
+    EXPECT_TRUE(environment.Ready());
+    environment.Resume();
+    EXPECT_TRUE(environment.Building());
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(environment.LastError(), "");
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder({}));
+}
+
 /// A library built anew while a form is open, as when design packages come after it, takes the form over: the
 /// surface shows the form of the new library, as large as it was, whose controls answer the designer.
 TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
@@ -88,10 +122,11 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     WaitForDesignLibrary(environment);
     const std::string file = cache / "Unit1.sfm";
     // Its Height holds its menu bar.
-    WriteFile(file, "object Form1: TForm1\r\n  Width = 400\r\n  Height = 300\r\n  Menu = MainMenu1\r\n"
-                    "  object Button1: TButton\r\n    Caption = 'Kept'\r\n  end\r\n"
-                    "  object MainMenu1: TMainMenu\r\n    object File1: TMenuItem\r\n      Caption = 'File'\r\n"
-                    "    end\r\n  end\r\nend\r\n");
+    WriteFile(file,
+              "object Form1: TForm1\r\n  Width = 400\r\n  Height = 300\r\n  Menu = MainMenu1\r\n"
+              "  object Button1: TButton\r\n    Caption = 'Kept'\r\n  end\r\n"
+              "  object MainMenu1: TMainMenu\r\n    object File1: TMenuItem\r\n      Caption = 'File'\r\n"
+              "    end\r\n  end\r\nend\r\n");
     const auto root = sfm->LoadRoot(nullptr, file, "");
     QWidget* surface = root->GetDesigner()->GetSurface();
     surface->resize(600, 400);

@@ -141,7 +141,8 @@ TEST_F(ComponentToolbarUser, AnInstalledPackageHasItsTabUntilItIsRemoved) {
         Menu("Component|Install Packages...");
         WaitForDialogs();
         WaitFor([&] { return !hasSamples(); });
-        EXPECT_EQ(TabNames(), others);
+        // The others stay; the project's packages that load one after another may have brought more meanwhile.
+        EXPECT_THAT(TabNames(), testing::IsSupersetOf(others));
         ExpectMessage("Save changes to project App?", "YesButton");
     });
 }

@@ -21,7 +21,8 @@ TEST_F(WaitingForm, TheFirstFormShowsItsFrameWhileTheLibraryIsBuiltAndTheUnitCan
     Run({"-NS"}, [&] {
         WaitsForForms = false;
         Menu("File|New|Application");
-        ASSERT_TRUE(designer::InstalledDesignEnvironment()->Building());
+        // The build starts once the project's design packages, which load one at a time, have all loaded.
+        WaitFor([] { return designer::InstalledDesignEnvironment()->Building(); });
         // The Design tab shows the form's frame and what it waits for.
         ClickViewTab("Design");
         const auto* frame = Get<QWidget>("DesignSurface").findChild<QLabel*>("WaitingFrame");

@@ -14,6 +14,7 @@
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
@@ -176,6 +177,8 @@ TEST_F(PascalEditors, TheGalleryOffersThePackagesWizardAndChoosingItMakesItsUnit
     // choosing it then loads the package's code and runs it.
     ASSERT_TRUE(DeleteTree(keptLibrary));
     Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
+        // The project's packages load one after another; the cached one registers its wizard with the last.
+        WaitFor([] { return !tavrin::Packages().LoadsPending(); });
         EXPECT_FALSE(DesignLibraryInUse());
         chooseWizard();
         WaitForDesignLibrary();

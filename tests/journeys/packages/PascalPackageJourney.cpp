@@ -4,6 +4,7 @@
 
 #include "base/Settings.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
@@ -54,6 +55,8 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         EXPECT_TRUE(settings.Store().Find(JoinKey(settings.BaseKey(), section), "Icon16")) << section;
     });
     Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] {
+        // The project's packages load one after another; the cached one registers with the last.
+        WaitFor([] { return !tavrin::Packages().LoadsPending(); });
         EXPECT_FALSE(DesignLibraryInUse());
         auto cached = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
         ASSERT_TRUE(cached);

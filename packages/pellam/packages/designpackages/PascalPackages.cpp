@@ -1,6 +1,7 @@
 #include "pellam/packages/designpackages/PascalPackages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Encodings.h"
 #include "base/Environment.h"
@@ -37,6 +38,9 @@ namespace {
 bool Loaded = false;
 int UpdateDepth = 0;
 bool UpdatePending = false, PendingRebuilt = false;
+/// The holds under way, and whether the environment waits for their end.
+int HoldDepth = 0;
+bool EnvironmentHeld = false;
 
 bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<ormic::TDesignUnit>& other) {
     return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
@@ -90,10 +94,10 @@ TEventBase::THandlerId UnitsChangedId = 0;
 /// project, so that one unticked in Install Packages with no project open stays out at the next start.
 TStrings DefaultExcludedPackages() {
     const auto personalities = PersonalityServices();
-    const auto defaults = personalities ? personalities->FindTrait<tavrin::IDefaultOptionsTrait>(sSarvikPersonality)
-                                        : nullptr;
-    const auto options = defaults ? Supports<tavrin::ISetExcludedPackagesOptions>(defaults->GetDefaultProjectOptions())
-                                  : nullptr;
+    const auto defaults =
+        personalities ? personalities->FindTrait<tavrin::IDefaultOptionsTrait>(sSarvikPersonality) : nullptr;
+    const auto options =
+        defaults ? Supports<tavrin::ISetExcludedPackagesOptions>(defaults->GetDefaultProjectOptions()) : nullptr;
     return options ? options->GetExcludedPackageList() : TStrings();
 }
 
@@ -237,6 +241,28 @@ TDesignLibraryUpdate::~TDesignLibraryUpdate() {
     const bool rebuilt = PendingRebuilt;
     UpdatePending = PendingRebuilt = false;
     Guarded([&] { UpdateDesignLibrary(rebuilt); });
+}
+
+TDesignLibraryHold::TDesignLibraryHold() : FUpdate(std::in_place) {
+    if (HoldDepth++ == 0)
+        if (auto* environment = LoadedFormDesignEnvironment())
+            HoldNewDesignEnvironment(*environment);
+}
+
+TDesignLibraryHold::~TDesignLibraryHold() {
+    // The units that the loads left reach the environment before it goes on.
+    FUpdate.reset();
+    if (--HoldDepth > 0 || !std::exchange(EnvironmentHeld, false))
+        return;
+    if (auto* environment = LoadedFormDesignEnvironment())
+        Guarded([&] { environment->Resume(); });
+}
+
+void HoldNewDesignEnvironment(designer::TDesignEnvironment& environment) {
+    if (HoldDepth == 0 || EnvironmentHeld)
+        return;
+    environment.Hold();
+    EnvironmentHeld = true;
 }
 
 }  // namespace pellam

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,9 @@
 
 inline namespace dravel {
 struct IDesignClasses;
+}
+namespace designer {
+class TDesignEnvironment;
 }
 
 /// Design packages written in Pascal. Their code never runs in the IDE's own process: the units of every installed
@@ -35,6 +39,22 @@ public:
     TDesignLibraryUpdate(const TDesignLibraryUpdate&) = delete;
     TDesignLibraryUpdate& operator=(const TDesignLibraryUpdate&) = delete;
 };
+
+/// Brackets package loads that go on over several turns of the event loop: the design library is rebuilt once, for
+/// what they leave, and no library is loaded or built before they end, so that a form opened meanwhile waits for
+/// their components rather than opening without them. Its end is the last turn's.
+class TDesignLibraryHold {
+public:
+    TDesignLibraryHold();
+    ~TDesignLibraryHold();
+    TDesignLibraryHold(const TDesignLibraryHold&) = delete;
+    TDesignLibraryHold& operator=(const TDesignLibraryHold&) = delete;
+
+private:
+    std::optional<TDesignLibraryUpdate> FUpdate;
+};
+/// The form designer's environment, just installed, waits as well while a hold lasts.
+void HoldNewDesignEnvironment(designer::TDesignEnvironment& environment);
 
 /// The installed Pascal package whose units declare the class, as the palette names its components; none for
 /// Tessel's own classes.

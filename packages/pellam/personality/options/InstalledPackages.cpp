@@ -1,3 +1,5 @@
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QEvent>
@@ -5,8 +7,10 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
@@ -35,22 +39,66 @@ TLoadedList LoadedList = TLoadedList::None;
 
 std::optional<TObject> Listener;
 
+/// A package is loading in a turn of its own: finishing the loads from within it is left to the turns that follow.
+bool LoadingInTurn = false;
+
+/// Package loads that go on over turns of the event loop: the design library waits for them, and whoever asks for a
+/// component class meanwhile has them finished at once.
+class TLoadTurns {
+public:
+    explicit TLoadTurns(std::function<void()> finish)
+        : FNumber(Packages().AddPendingLoads([finish = std::move(finish)] {
+              if (!LoadingInTurn)
+                  finish();
+          })) {}
+    ~TLoadTurns() { Packages().RemovePendingLoads(FNumber); }
+    TLoadTurns(const TLoadTurns&) = delete;
+    TLoadTurns& operator=(const TLoadTurns&) = delete;
+
+private:
+    TDesignLibraryHold FHold;
+    int FNumber;
+};
+
+/// Those of a new project, while no project is open.
+std::optional<TLoadTurns> DefaultTurns;
+
+void LoadDefaultPackages();
+
+void FinishDefaultTurns() {
+    while (DefaultTurns)
+        LoadDefaultPackages();
+}
+
 /// With no project open the IDE has the packages of a new project: the known ones less what the default options
 /// leave out. Nothing happens while a project is open or those are loaded already. The packages that load from
 /// their files load one in each turn of the event loop, so that the window stays live however many there are; the
 /// last turn loads the list as a whole, which finds them loaded and settles the palette and what is not needed.
 void LoadDefaultPackages() {
     if (MainProjectGroup().GetItemCount() > 0 || LoadedList == TLoadedList::Defaults || !DefaultProject ||
-        !DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
+        !DefaultProject->SupportsDefaultOptions(sSarvikPersonality)) {
+        DefaultTurns.reset();
         return;
+    }
     const auto options = DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
     auto* defaults = dynamic_cast<TProjectOptions*>(options.Get());
-    if (!defaults)
+    if (!defaults) {
+        DefaultTurns.reset();
         return;
-    if (defaults->Manager().LoadNextPackage())
+    }
+    bool loaded = false;
+    {
+        const TScopedValue inTurn(LoadingInTurn, true);
+        loaded = defaults->Manager().LoadNextPackage();
+    }
+    if (loaded) {
+        if (!DefaultTurns)
+            DefaultTurns.emplace(FinishDefaultTurns);
         Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
-    else
-        defaults->Manager().LoadPackages();
+        return;
+    }
+    defaults->Manager().LoadPackages();
+    DefaultTurns.reset();
 }
 
 /// What the packages that loaded registered is written at once, so that the next start registers them from the cache
@@ -100,6 +148,7 @@ void InitDefaultPackages() {
 }
 
 void DoneDefaultPackages() {
+    DefaultTurns.reset();
     Listener.reset();
     LoadedList = TLoadedList::None;
 }
@@ -140,13 +189,51 @@ bool TProjOptsManager::LoadNextPackage() {
     return LoadNextProjectPackage(InstalledPackages);
 }
 
+struct TProjOptsManager::TPackageTurns : TLoadTurns {
+    TPackageTurns(std::function<void()> finish, int loadsBefore)
+        : TLoadTurns(std::move(finish)), LoadsBefore(loadsBefore) {}
+    /// Whether the package cache is to be written is told by the loads since the first turn.
+    int LoadsBefore;
+};
+
+bool TProjOptsManager::LoadPackageInTurn() {
+    const int loads = PackageLoadCount();
+    {
+        const TScopedValue inTurn(LoadingInTurn, true);
+        if (!LoadNextPackage())
+            return false;
+    }
+    if (!FPackageTurns) {
+        FPackageTurns = std::make_shared<TPackageTurns>([this] { FinishPackageTurns(); }, loads);
+        // Closed before the last turn, the project still leaves the packages of a new project behind it.
+        LoadedList = TLoadedList::Project;
+    }
+    Post(this, [this] {
+        Guarded([this] {
+            if (FPackageTurns)
+                LoadPackages();
+        });
+    });
+    return true;
+}
+
+void TProjOptsManager::FinishPackageTurns() {
+    while (FPackageTurns && LoadNextPackage()) {
+    }
+    if (FPackageTurns)
+        LoadPackages();
+}
+
 void TProjOptsManager::LoadPackages() {
     if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
         return;
+    if (Project() && LoadPackageInTurn())
+        return;
     ListInstalledPackages();
     LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;
-    const int loads = PackageLoadCount();
+    const int loads = FPackageTurns ? FPackageTurns->LoadsBefore : PackageLoadCount();
     LoadProjectPackages(InstalledPackages);
+    FPackageTurns.reset();
     SaveDisabledPackages();
     if (PackageLoadCount() != loads && tavrin::ComponentPackageCache)
         KeepPackageCache();

@@ -86,6 +86,9 @@ public:
     void ClearCaches(bool unitPathsChanged, bool packagesChanged);
 
     // Design packages
+    /// A project's packages that load from their files load one in each turn of the event loop, so that the window
+    /// stays live however many there are, and the last turn loads the list as a whole; the design library waits for
+    /// them. Without a project the list loads at once.
     virtual void LoadPackages();
     /// Loads the next package that LoadPackages would load from its file; false when none is left to load alone.
     bool LoadNextPackage();
@@ -119,6 +122,10 @@ protected:
 private:
     /// The known packages, less those that these options leave out.
     void ListInstalledPackages();
+    /// Loads the next package in this turn of the event loop and posts the next turn; false when none is left.
+    bool LoadPackageInTurn();
+    /// Loads the rest at once, for one who needs what they register now.
+    void FinishPackageTurns();
     std::string OptionFileNameOf(std::string_view projectFileName) const;
     bool HasStoredOptions() const;
     void BindToBase();
@@ -135,6 +142,9 @@ private:
     bool FNoCreator;
     bool FDefaultsLoaded = false;
     Ref<IProjectBuildConfigurations> FConfigurations;
+    /// While the packages load one at a time.
+    struct TPackageTurns;
+    std::shared_ptr<TPackageTurns> FPackageTurns;
     std::unique_ptr<TCompilerOptions> FCompilerOptions;
     Ref<TDebuggerProjectOptions> FDebuggerOptions;
 };

@@ -59,6 +59,9 @@ void InstallFormDesigner() {
     tavrin::FormDesigner().InstallFormDesigner(
         DesignCacheDirectory(), InstalledPascalUnits(),
         {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary});
+    // Packages that are still loading one at a time bring units of their own: the library waits for them.
+    if (auto* environment = LoadedFormDesignEnvironment())
+        HoldNewDesignEnvironment(*environment);
 }
 
 /// A session that ended while a component's code did not return left its name, which the form designer tells.

@@ -4,11 +4,11 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "plugin-api/PaletteAPI.h"
-#include "plugin-api/Services.h"
 
 namespace tavrin {
 
@@ -193,6 +193,7 @@ TRegModule* TDesignPackages::FindComponentModule(std::string_view className, std
 }
 
 const TComponentClass* TDesignPackages::GetComponentClass(std::string_view className) {
+    FinishPendingLoads();
     for (const auto& package : Items())
         if (const TComponentClass* componentClass = package->GetComponentClass(className))
             return componentClass;
@@ -200,14 +201,34 @@ const TComponentClass* TDesignPackages::GetComponentClass(std::string_view class
 }
 
 bool TDesignPackages::LoadCustomModuleClass(std::string_view className, std::string_view designer) {
+    FinishPendingLoads();
     return std::ranges::any_of(
         Items(), [&](const auto& package) { return package->LoadCustomModuleClass(className, designer); });
 }
 
 void TDesignPackages::LoadDelayLoadPackage(std::string_view name) {
+    FinishPendingLoads();
     // A pending package is installed already, so DelayLoad would leave it as it is: what is used needs its code.
     if (auto package = FindPackage(name))
         package->Load();
+}
+
+int TDesignPackages::AddPendingLoads(std::function<void()> finish) {
+    FPendingLoads.emplace_back(++FPendingLoadsNumber, std::move(finish));
+    return FPendingLoadsNumber;
+}
+
+void TDesignPackages::RemovePendingLoads(int number) {
+    std::erase_if(FPendingLoads, [&](const auto& pending) { return pending.first == number; });
+}
+
+void TDesignPackages::FinishPendingLoads() {
+    // What they load may ask for classes too; each takes itself off as its loads end, so they are run from a copy.
+    if (FFinishingLoads || FPendingLoads.empty())
+        return;
+    const TScopedValue finishing(FFinishingLoads, true);
+    for (const auto& [number, finish] : std::vector(FPendingLoads))
+        finish();
 }
 
 void TDesignPackages::CollectForCompile(TDesignPackage& package) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/FlagSet.h"
@@ -155,6 +156,15 @@ public:
     bool LoadCustomModuleClass(std::string_view className, std::string_view designer);
     void LoadDelayLoadPackage(std::string_view name);
 
+    /// Loads that go on over several turns of the event loop say here how to finish them at once: whoever asks for a
+    /// component class or a package's code meanwhile has them all ended first, as though they had loaded together.
+    /// Answers the number that RemovePendingLoads takes once they end; a finish that runs while one of its own loads
+    /// is under way leaves the rest to the turns that follow.
+    int AddPendingLoads(std::function<void()> finish);
+    void RemovePendingLoads(int number);
+    bool LoadsPending() const { return !FPendingLoads.empty(); }
+    void FinishPendingLoads();
+
     /// Unloads the package and all that require it, until ReloadPackages.
     void UnloadForCompile(TDesignPackage& package);
     /// A package that fails is released. With `updateStateOnly` they are forgotten instead of loaded.
@@ -177,6 +187,9 @@ private:
 
     std::vector<Ref<TDesignPackage>> FPackages;
     std::vector<Ref<TDesignPackage>> FUnloadedPackages;
+    std::vector<std::pair<int, std::function<void()>>> FPendingLoads;
+    int FPendingLoadsNumber = 0;
+    bool FFinishingLoads = false;
     TStrings FHostPackages;
     int FUpdating = 0;
 };
