@@ -36,8 +36,13 @@ QColor Blend(const QColor& base, const QColor& tint, float share) {
 
 void DrawDockBorder(QPainter& painter, const QRect& bounds) {
     const QPalette palette = QApplication::palette();
-    painter.setPen(Blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.2f));
-    painter.drawRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5));
+    const QColor line = Blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.2f);
+    // The outline's four edges are filled: a pen would stroke each rectangle as a path, which cost the first paint of
+    // the window more than all its other borders.
+    painter.fillRect(bounds.left(), bounds.top(), bounds.width(), 1, line);
+    painter.fillRect(bounds.left(), bounds.bottom(), bounds.width(), 1, line);
+    painter.fillRect(bounds.left(), bounds.top(), 1, bounds.height(), line);
+    painter.fillRect(bounds.right(), bounds.top(), 1, bounds.height(), line);
 }
 
 TDockCaption::TDockCaption(QWidget* parent)
