@@ -26,17 +26,41 @@ bool IsNameChar(char c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == '_';
 }
 
+bool IsParameterChar(char c) {
+    return IsNameChar(c) || c == '$' || c == '*' || c == '.' || c == '/' || c == '\\';
+}
+
+/// Whether a directive's parameter is a switch's value: ON, OFF or a number. Asked of every comment that starts with
+/// a blank, it looks at the first character before it compares or converts.
+bool IsSwitchValue(std::string_view parameter) {
+    if (parameter.empty())
+        return false;
+    if (IsAsciiLetter(parameter.front()))
+        return parameter.size() <= 3 && IndexText(parameter, {"ON", "OFF"}) >= 0;
+    return TryStrToInt(parameter).has_value();
+}
+
+/// The parameter as DirectiveParam reads it, where that needs no copy: unquoted.
+std::optional<std::string_view> PlainParameter(std::string_view text) {
+    text = TrimView(text);
+    if (text.starts_with('\''))
+        return std::nullopt;
+    return text.substr(0, std::ranges::find_if_not(text, IsParameterChar) - text.begin());
+}
+
 std::optional<TDirective> ParseDirective(std::string_view comment) {
     const bool disabled = comment.starts_with("{ ");
     if (!disabled && !comment.starts_with("{$"))
         return std::nullopt;
     const std::string_view body = comment.substr(2, comment.size() - 3);
     const std::string_view name(body.begin(), std::ranges::find_if_not(body, IsNameChar));
-    TDirective directive{nullptr, DirectiveParam(body.substr(name.size())), disabled};
     // Only a switch with its value can be disabled: "{ Description follows }" is a comment. Most comments are such,
-    // so the value is looked at before the name.
-    const bool hasValue = IndexText(directive.Parameter, {"ON", "OFF"}) >= 0 || TryStrToInt(directive.Parameter);
-    if (disabled && !hasValue)
+    // so the value is looked at before the name, and before anything is made of it.
+    const std::string_view rest = body.substr(name.size());
+    if (const auto plain = PlainParameter(rest); disabled && plain && !IsSwitchValue(*plain))
+        return std::nullopt;
+    TDirective directive{nullptr, DirectiveParam(rest), disabled};
+    if (disabled && !IsSwitchValue(directive.Parameter))
         return std::nullopt;
     directive.Symbol = FindDirectiveSymbol(name);
     if (!directive.Symbol || (disabled && !directive.Symbol->ToggleChar))
@@ -108,10 +132,7 @@ std::string DirectiveParam(std::string_view text) {
     text = TrimView(text);
     if (text.starts_with('\''))
         return ExtractQuotedStr(text);
-    const auto belongs = [](char c) {
-        return IsNameChar(c) || std::string_view("$*./\\").find(c) != std::string_view::npos;
-    };
-    return {text.begin(), std::ranges::find_if_not(text, belongs)};
+    return {text.begin(), std::ranges::find_if_not(text, IsParameterChar)};
 }
 
 TDirectiveRead ReadLibraryDirective(std::string_view comment, TDirectiveOptions& options) {

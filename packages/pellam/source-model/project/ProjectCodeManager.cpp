@@ -156,6 +156,9 @@ bool TPascalProjectCodeManager::AtOwnComment() const {
 
 bool TPascalProjectCodeManager::TakeStandardDirective() {
     const std::string_view comment = FScanner.TokenText();
+    // Each is a directive or {CORBA}: the other comments, which a large source has most of, go at their first letter.
+    if (comment.size() < 2 || (comment[1] != '$' && AsciiLower(comment[1]) != 'c'))
+        return false;
     if (SameText(comment, "{$R *.res}") && FLayout.Res.Empty()) {
         FLayout.Res = TokenSpan();
     } else if (SameText(comment, "{$R *.TLB}") && FLayout.TypeLibrary.Empty()) {
