@@ -96,6 +96,7 @@ void TEditWindow::BuildForm() {
     FStatusBar->hide();
     FViewTabs.Place(*FStatusBar->ViewBar, *FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
+    FPages.Place(*FFileTabs);
     FDragDrop.Place(*FFileTabs);
     resize(FDockArea->sizeHint());
     setAcceptDrops(true);
@@ -171,8 +172,7 @@ void TEditWindow::Leave() {
     Guarded([&] { LeavePage(); });
     hide();
     std::erase(Windows, this);
-    while (TCustomEditView* page = FFileTabs->Page(PageCount() - 1)) {
-        FFileTabs->Remove(PageCount() - 1);
+    while (TCustomEditView* page = FPages.TakeLast()) {
         page->SetOwner(nullptr);
         Guarded([&] { page->Close(); });
     }
@@ -226,7 +226,7 @@ void TEditWindow::WindowClosed() {
     FViewTabs.NotifyViewClosed();
     if (FEditWindowId != 0)
         return Free();
-    FWantedPage = FSelectedPage;
+    FPages.WantSelected();
     LeavePage();
     FHandlers.ClearEditors(false);
     // Files that are opened from now on go to a window that shows.
@@ -290,33 +290,34 @@ void TEditWindow::FocusChanged(QWidget* focused) {
 }
 
 void TEditWindow::ActivateModule() {
-    if (!FSelectedPage)
+    TCustomEditView* page = FPages.Selected();
+    if (!page)
         return;
     const int index = FViewTabs.Index();
-    FSelectedPage->ActivateModule(index, index < 0 ? -1 : FViewTabs.At(index).Code);
+    page->ActivateModule(index, index < 0 ? -1 : FViewTabs.At(index).Code);
     FDocks.Update(false);
 }
 
 void TEditWindow::Announce(bool showsFrame) {
     // Only the top window says which module the user works on.
     if (FHasFocus || FindTopEditWindow() == this) {
-        if (FSelectedPage && !showsFrame)
-            FSelectedPage->ActivateSource();
+        if (TCustomEditView* page = FPages.Selected(); page && !showsFrame)
+            page->ActivateSource();
         if (FindTopEditWindow() == this)
             ActivateModule();
         else if (isActiveWindow())
             WindowActivate(false);
     }
-    FFileTabs->Refresh(CurEditView());
+    FPages.Refresh(CurEditView());
     if (auto palette = Service<IOTAPaletteServices>())
         palette->Modified();
-    EditWindowEvents.SwitchViews.Send(showsFrame ? nullptr : FSelectedPage.Get());
+    EditWindowEvents.SwitchViews.Send(showsFrame ? nullptr : FPages.Selected());
     EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewTabs.Index());
 }
 
 void TEditWindow::UpdateCaption() {
-    if (FSelectedPage)
-        SetCaption(FSelectedPage->GetCaption());
+    if (TCustomEditView* page = FPages.Selected())
+        SetCaption(page->GetCaption());
 }
 
 void TEditWindow::FocusCurrentEditor() {

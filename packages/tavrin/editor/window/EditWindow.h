@@ -11,6 +11,7 @@
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
+#include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/ui/WorkForm.h"
 
@@ -36,6 +37,7 @@ class TFileTabs;
 class TEditWindow : public TWorkForm,
                     public IEditWindow,
                     public IDesktopEditWindow,
+                    private IPagesWindow,
                     private IPageDropTarget,
                     private IViewTabsWindow {
 public:
@@ -62,38 +64,42 @@ public:
     void UpdateCaption();
     void FocusCurrentEditor() override;
 
-    // File tabs
-    std::vector<TCustomEditView*> Pages() override;
-    int PageCount() const override;
-    TCustomEditView* SelectedPage() override { return FSelectedPage.Get(); }
+    // File tabs: TEditWindowPages
+    std::vector<TCustomEditView*> Pages() override { return FPages.All(); }
+    int PageCount() const override { return FPages.Count(); }
+    TCustomEditView* SelectedPage() override { return FPages.Selected(); }
     /// The index of the selected tab, or -1.
-    int CurEditView() const;
+    int CurEditView() const { return FPages.SelectedIndex(); }
     /// What a page shows now, which may be a child of it. Null without such a tab.
-    TCustomEditView* GetEditView(int index) const;
-    TCustomEditView* GetCurrentEditView() const override;
-    Ref<IInterface> CurrentModule() const override;
+    TCustomEditView* GetEditView(int index) const { return FPages.EditView(index); }
+    TCustomEditView* GetCurrentEditView() const override { return FPages.CurrentEditView(); }
+    Ref<IInterface> CurrentModule() const override { return FPages.CurrentModule(); }
 
-    void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override;
-    void RemoveView(TCustomEditView& page) override;
+    void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override {
+        FPages.Insert(page, viewIdentifier);
+    }
+    void RemoveView(TCustomEditView& page) override { FPages.Remove(page); }
     /// An index beyond the tabs stands for the last.
-    void SelectBuffer(int index, std::string_view viewIdentifier = {});
+    void SelectBuffer(int index, std::string_view viewIdentifier = {}) { FPages.SelectAt(index, viewIdentifier); }
     bool SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) override;
     /// Selects the page that was asked for during a batch.
-    void SelectLastBuffer();
-    void NextEditView() { CyclePages(1); }
-    void PrevEditView() { CyclePages(-1); }
+    void SelectLastBuffer() { FPages.SelectWanted(); }
+    void NextEditView() { FPages.Cycle(1); }
+    void PrevEditView() { FPages.Cycle(-1); }
     /// Between these new tabs go to the end and none is selected. The last end selects one if none is.
-    void BeginUpdate() override { ++FUpdating; }
-    void EndUpdate() override;
+    void BeginUpdate() override { FPages.BeginUpdate(); }
+    void EndUpdate() override { FPages.EndUpdate(); }
     void UpdateNames(TCustomEditView& page) override;
-    void RepaintTabs() override;
+    void RepaintTabs() override { FPages.RepaintTabs(); }
     /// Takes a page from another window, and selects it at that position.
     void MovePageHere(TCustomEditView& page, int position) override;
     /// Lets the user pick a page from a list.
     void ModuleSelect();
 
-    void ClosePage();
-    void CloseAllOtherPages();
+    void ClosePage() { FPages.CloseCurrent(); }
+    void CloseAllOtherPages() {
+        FPages.Close([kept = SelectedPage()](TCustomEditView& page) { return &page != kept; });
+    }
     /// Closes the pages that the debugger opened; the selected one only with `all`.
     void CloseDebuggingPages(bool all);
 
@@ -185,12 +191,11 @@ private:
     void OpenStateChanged();
     void FocusChanged(QWidget* focused);
 
-    void CyclePages(int step);
-    void RequestPage(TCustomEditView* page, std::string_view viewIdentifier);
-    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier);
-    void LeavePage();
-    void LastPageRemoved();
-    void ClosePages(const std::function<bool(TCustomEditView&)>& wanted);
+    bool IsFreed() const override { return FFreed; }
+    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier) override;
+    void LeavePage() override;
+    void PageRemoving() override;
+    void LastPageRemoved() override;
 
     /// Tells the IDE which module the user works on, if this is the window in front.
     void Announce(bool showsFrame) override;
@@ -213,11 +218,9 @@ private:
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{*this, *this};
 
-    /// The two differ only during a batch or an update.
-    TWeak<TCustomEditView> FSelectedPage, FWantedPage;
+    TEditWindowPages FPages{*this};
     TEditWindowViewTabs FViewTabs{*this};
 
-    int FUpdating = 0;
     bool FCommandPosted = false;
     bool FHasFocus = false;
     bool FWasDocked = false;

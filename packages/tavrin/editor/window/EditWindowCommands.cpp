@@ -93,13 +93,13 @@ TEditState TEditWindow::GetEditState() {
         return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
     if (const auto tab = FViewTabs.Shown(); tab.SubView)
         return tab.SubView->GetEditState(CurrentModule(), FViewTabs.ViewObjectOf(tab));
-    return FSelectedPage ? GetCurrentEditView()->GetEditState() : TEditState();
+    return FPages.Selected() ? GetCurrentEditView()->GetEditState() : TEditState();
 }
 
 bool TEditWindow::EditAction(TEditAction action) {
     if (TDockableForm* form = GetActiveDockableForm(); form && form->EditAction(action))
         return true;
-    if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FSelectedPage)
+    if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FPages.Selected())
         return false;
     if (const auto tab = FViewTabs.Shown(); tab.SubView)
         return tab.SubView->EditAction(CurrentModule(), action, FViewTabs.ViewObjectOf(tab));

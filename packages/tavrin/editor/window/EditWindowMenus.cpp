@@ -126,7 +126,7 @@ void TEditWindowMenus::FillPagesMenu() {
     for (int position = 0; const TEntry& entry : entries)
         FPagesMenu->Add({.Name = Format("ecPagesAction_%d", position++),
                          .Caption = EscapeHotkeys(entry.first),
-                         .Execute = [this, page = entry.second] { FWindow.RequestPage(page.Get(), {}); },
+                         .Execute = [this, page = entry.second] { FWindow.FPages.Request(page.Get(), {}); },
                          .Checked = [this, page = entry.second] { return page == FWindow.SelectedPage(); }});
 }
 
