@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
+#include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/GutterLayout.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
@@ -41,7 +42,7 @@ struct TEdFontRecord;
 ///
 /// Points are those of `viewport()`. "Col" is a TEdPos column and "cell" a place on screen, except where noted.
 /// After changing the page through the engine, call EdRefresh and UpdateStatus.
-class TCustomEditControl : public QAbstractScrollArea, public IEditControl {
+class TCustomEditControl : public QAbstractScrollArea, public IEditControl, private IBlockControl {
 public:
     explicit TCustomEditControl(QWidget* parent = nullptr);
     ~TCustomEditControl() override;
@@ -50,9 +51,9 @@ public:
     QWidget* Widget() override { return this; }
     void SetEditView(TEditView* view) override;
     TEditView* GetEditView() override { return CurEditView(); }
-    TEditView* CurEditView() const { return FCurEditView.Get(); }
+    TEditView* CurEditView() const override { return FCurEditView.Get(); }
     /// Null without a page.
-    TEkView* EkView() const;
+    TEkView* EkView() const override;
     TEditStrings& Lines() { return FLines; }
 
     // Refreshing. Pixels follow when the event loop next runs.
@@ -60,7 +61,7 @@ public:
     /// This control only.
     void RefreshOne();
     /// EdRefresh and UpdateStatus.
-    void Refresh();
+    void Refresh() override;
     void RefreshAll() override;
     void UpdateStatus() override;
     void MarkLinesDirty(int row, int count, int flags = RepaintAll);
@@ -73,7 +74,7 @@ public:
     void CheckError();
 
     // Settings. What is given by pointer or reference must outlive its use here.
-    bool ReadOnly() const { return FReadOnly; }
+    bool ReadOnly() const override { return FReadOnly; }
     /// Also hides or shows the caret.
     void SetReadOnly(bool value);
     bool HideCaret() const { return FHideCaret; }
@@ -109,7 +110,7 @@ public:
     int CaretX() const;
     int CaretY() const;
     int CharXIndex() const;
-    int LineCount() const;
+    int LineCount() const override;
     int LinesInWindow() const;
     int TopLine() const;
     std::string LineText() const { return GetTextAtLine(CaretY()); }
@@ -183,23 +184,24 @@ public:
     /// For a character about to be inserted: answers the one to insert, or 0 when it has been dealt with.
     char32_t HandleKeyPress(char32_t key);
 
-    void Copy();
-    void Cut();
-    void Paste();
-    void Append();
-    void Clear();
+    // The block and the clipboard, which are the work of TEditorBlock.
+    void Copy() { FBlock.Copy(); }
+    void Cut() { FBlock.Cut(); }
+    void Paste() { FBlock.Paste(); }
+    void Append() { FBlock.Append(); }
+    void Clear() { FBlock.Clear(); }
     void DoUndo();
     void DoRedo();
-    void SelectAll();
-    void HideBlock();
+    void SelectAll() { FBlock.SelectAll(); }
+    void HideBlock() { FBlock.Hide(); }
     /// As line * 65536 + index; 0 without a block.
-    int64_t BlockBegin() const;
-    int64_t BlockAfter() const;
-    size_t GetBlockSize() const;
-    std::string GetBlockText() const;
-    void ReadBlockFromStream(TStream& stream);
-    void WriteBlockToStream(TStream& stream);
-    void InsertString(TStream& stream);
+    int64_t BlockBegin() const { return FBlock.Begin(); }
+    int64_t BlockAfter() const { return FBlock.After(); }
+    size_t GetBlockSize() const { return FBlock.Size(); }
+    std::string GetBlockText() const { return FBlock.Text(); }
+    void ReadBlockFromStream(TStream& stream) { FBlock.ReadFromStream(stream); }
+    void WriteBlockToStream(TStream& stream) { FBlock.WriteToStream(stream); }
+    void InsertString(TStream& stream) { FBlock.InsertString(stream); }
     /// Throws when the page is read-only.
     void InsertTextAtCursor(std::string_view text);
     void InsertTemplate(const TEditTemplate& code);
@@ -317,6 +319,7 @@ private:
     std::unique_ptr<TEditorScrollBars> FScrollBars;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
+    TEditorBlock FBlock{*this};
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;

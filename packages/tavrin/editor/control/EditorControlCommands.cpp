@@ -35,13 +35,6 @@ Ref<I> FileTrait(TEditView* page) {
     return services && page && page->GetEditBuffer() ? services->FindFileTrait<I>(page->GetFileName()) : nullptr;
 }
 
-int64_t PackedBlockEnd(const TEkView* view, TMarkerId marker) {
-    if (!view || !BlockIsMarked(*view))
-        return 0;
-    const TCharPos pos = GetMarkerPos(*view, marker);
-    return int64_t{pos.LineNum} * 0x10000 + std::min(pos.Index, 0xFFFF);
-}
-
 /// The first line of the next run of changed lines, in that direction.
 std::optional<int> FindModification(const TEditorBuffer& buffer, int from, bool forward, TModificationType type) {
     const auto stateOf = [&](int line) -> std::optional<TModificationType> {
@@ -167,86 +160,12 @@ void TCustomEditControl::Edit(const std::function<void(TEkView&)>& work) {
         WithView(work);
 }
 
-void TCustomEditControl::Copy() {
-    WithView(ClipCopy);
-}
-
-void TCustomEditControl::Cut() {
-    if (EkView() && BlockIsMarked(*EkView())) {
-        Copy();
-        Clear();
-    }
-}
-
-void TCustomEditControl::Paste() {
-    Edit(ClipPaste);
-}
-
-void TCustomEditControl::Append() {
-    if (EkView() && BlockIsMarked(*EkView()))
-        WithView(ClipAppend);
-}
-
-void TCustomEditControl::Clear() {
-    Edit([](TEkView& view) {
-        EkEval(view,
-               {TEdOp::StartUndoGroup, TEdOp::InvalidateMatch, TDeleteBlockArgs{}, TEdOp::FixScreenPos, TEdOp::EndMac},
-               ugGroupWithDataChangeDelete);
-    });
-}
-
 void TCustomEditControl::DoUndo() {
     Edit(Undo);
 }
 
 void TCustomEditControl::DoRedo() {
     Edit(Redo);
-}
-
-void TCustomEditControl::SelectAll() {
-    if (LineCount() == 0)
-        return;
-    WithView([](TEkView& view) {
-        EndCursor(view);
-        SetBlockDescription(view, {TBlockType::NonInclusive, {false, {0, 1}, view.Editor->Text().End()}});
-        EndMac(view);
-    });
-}
-
-void TCustomEditControl::HideBlock() {
-    WithView(tavrin::HideBlock);
-}
-
-int64_t TCustomEditControl::BlockBegin() const {
-    return PackedBlockEnd(EkView(), BlockStartMarker);
-}
-
-int64_t TCustomEditControl::BlockAfter() const {
-    return PackedBlockEnd(EkView(), BlockEndMarker);
-}
-
-size_t TCustomEditControl::GetBlockSize() const {
-    return EkView() ? TextBlockSize(*EkView()) : 0;
-}
-
-std::string TCustomEditControl::GetBlockText() const {
-    return EkView() ? WriteBlockToString(*EkView(), FCurEditView->GetPreserveLineEnds()) : "";
-}
-
-void TCustomEditControl::ReadBlockFromStream(TStream& stream) {
-    Edit([&](TEkView& view) {
-        if (!InsertFromStream(view, stream, true))
-            throw EEditorError("Cannot load file");
-        CenterFixEd(view);
-    });
-}
-
-void TCustomEditControl::WriteBlockToStream(TStream& stream) {
-    stream.Write(GetBlockText());
-}
-
-void TCustomEditControl::InsertString(TStream& stream) {
-    Edit([&](TEkView& view) { InsertFromStream(view, stream, true); });
 }
 
 void TCustomEditControl::InsertTextAtCursor(std::string_view text) {
