@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 
 #include "tests/compiler/Workshop.h"
@@ -10,30 +8,15 @@
 namespace ormic {
 namespace {
 
-// The program's first argument makes the connection: a SQLite file, or a file of PostgreSQL parameters.
-constexpr char Program[] = R"(program Clients;
+constexpr char Head[] = R"(program Clients;
 uses SysUtils, Classes, Variants, DB, SqlData, SqliteDriver, PostgresDriver;
 var
   Connection, Other: TSQLConnection;
   Clients: TSQLClientDataSet;
   Query: TSQLQuery;
 
-function Connect: TSQLConnection;
-begin
-  Result := TSQLConnection.Create(nil);
-  if ParamStr(2) = 'pg' then
-  begin
-    Result.Params.LoadFromFile(ParamStr(1));
-    Result.DriverName := 'PostgreSQL';
-  end
-  else
-  begin
-    Result.DriverName := 'Sqlite';
-    Result.Params.Values['Database'] := ParamStr(1);
-    Result.Params.Values['CreateDatabase'] := 'True';
-  end;
-end;
-
+)";
+constexpr char Body[] = R"(
 { The rows as the client data set shows them, then its count of changes. }
 procedure Show;
 var
@@ -185,6 +168,8 @@ begin
   Connection.Free;
 end.
 )";
+// The program's first argument makes the connection: a SQLite file, or a file of PostgreSQL parameters.
+const std::string Program = Head + std::string(PascalConnect) + Body;
 
 // What the program prints, but for the database's own words on a key given twice.
 const char* const Expected[] = {
@@ -234,9 +219,7 @@ TEST_F(Workshop, AClientDataSetSendsItsChangesToPostgres) {
     Write("Clients.dpr", Program);
     const auto result = Compile("Clients.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
-    const auto params = Temporary / "params";
-    WriteFile(params, server.Params());
-    chmod(params.c_str(), 0600);
+    const auto params = server.WriteParams(Temporary / "params");
     ExpectClients(RunProcess({{result->ExeFileName, params, "pg"}}));
 }
 

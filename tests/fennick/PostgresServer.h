@@ -9,7 +9,27 @@
 #include <fstream>
 #include <string>
 
+#include "base/Files.h"
 #include "base/Process.h"
+
+/// The Pascal function a test program opens its connection with: a SQLite file named by its first argument, or,
+/// where the second is "pg", the PostgreSQL server whose parameters the file named by the first holds.
+inline constexpr char PascalConnect[] = R"(function Connect: TSQLConnection;
+begin
+  Result := TSQLConnection.Create(nil);
+  if ParamStr(2) = 'pg' then
+  begin
+    Result.Params.LoadFromFile(ParamStr(1));
+    Result.DriverName := 'PostgreSQL';
+  end
+  else
+  begin
+    Result.DriverName := 'Sqlite';
+    Result.Params.Values['Database'] := ParamStr(1);
+    Result.Params.Values['CreateDatabase'] := 'True';
+  end;
+end;
+)";
 
 /// A PostgreSQL server of the test's own: a cluster made in a temporary folder, reached on a socket in that folder
 /// only, with a password made for it. The server refuses to run as root, so where the test runs as root the folder
@@ -69,6 +89,12 @@ public:
     /// The connection's parameters, one "Name=Value" a line.
     std::string Params() const {
         return "HostName=" + Folder + "\nDatabase=postgres\nUser_Name=" + User + "\nPassword=" + Password + "\n";
+    }
+    /// Writes the parameters to a file that only its owner may read, and gives that file's path.
+    std::string WriteParams(const std::filesystem::path& file) const {
+        WriteFile(file.string(), Params());
+        chmod(file.c_str(), 0600);
+        return file.string();
     }
 
     std::string Skipped;

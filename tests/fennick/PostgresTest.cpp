@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 
 #include "tests/compiler/Workshop.h"
@@ -188,9 +186,7 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     Write("Shop.dpr", Program);
     const auto result = Compile("Shop.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
-    const auto params = Temporary / "params";
-    WriteFile(params, server.Params());
-    chmod(params.c_str(), 0600);
+    const auto params = server.WriteParams(Temporary / "params");
     const auto run = RunProcess({{result->ExeFileName, params}});
     const auto lines = SplitLines(Trim(run.Output));
     ASSERT_EQ(lines.size(), 19u) << run.Output;
@@ -206,10 +202,12 @@ TEST_F(Workshop, AProgramCallsTheStoredProceduresOfAPostgresServer) {
     EXPECT_EQ(lines[9], "The database has no stored procedure no_such_proc");
     EXPECT_EQ(lines[10], "The stored procedure with_tax takes 2 input values, not 1");
     EXPECT_EQ(lines[11], "1:2 0: customers");
-    EXPECT_EQ(lines[12], "customers_above;find_id;split_name;with_tax(numeric);with_tax(numeric, numeric);"
-                         "with_tax(text, numeric)");
-    EXPECT_EQ(lines[13], "The database has 3 stored procedures named with_tax: name one with its parameter types, as "
-                         "with_tax(numeric, numeric), with_tax(numeric), with_tax(text, numeric)");
+    EXPECT_EQ(lines[12],
+              "customers_above;find_id;split_name;with_tax(numeric);with_tax(numeric, numeric);"
+              "with_tax(text, numeric)");
+    EXPECT_EQ(lines[13],
+              "The database has 3 stored procedures named with_tax: name one with its parameter types, as "
+              "with_tax(numeric, numeric), with_tax(numeric), with_tax(text, numeric)");
     EXPECT_EQ(lines[14], "amount:in:Float ReturnValue:result:Float ");
     EXPECT_EQ(lines[15], "120.00");
     EXPECT_EQ(lines[16], "sum 150.0");

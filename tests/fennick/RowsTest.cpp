@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 
 #include "tests/compiler/Workshop.h"
@@ -10,8 +8,7 @@
 namespace ormic {
 namespace {
 
-// The program's first argument makes the connection: a SQLite file, or a file of PostgreSQL parameters.
-constexpr char Program[] = R"(program Rows;
+constexpr char Head[] = R"(program Rows;
 uses SysUtils, Classes, Variants, DB, SqlData, SqliteDriver, PostgresDriver;
 var
   Connection: TSQLConnection;
@@ -23,22 +20,8 @@ var
   Point: TFormatSettings;
   Scrolls: Integer = 0;
 
-function Connect: TSQLConnection;
-begin
-  Result := TSQLConnection.Create(nil);
-  if ParamStr(2) = 'pg' then
-  begin
-    Result.Params.LoadFromFile(ParamStr(1));
-    Result.DriverName := 'PostgreSQL';
-  end
-  else
-  begin
-    Result.DriverName := 'Sqlite';
-    Result.Params.Values['Database'] := ParamStr(1);
-    Result.Params.Values['CreateDatabase'] := 'True';
-  end;
-end;
-
+)";
+constexpr char Body[] = R"(
 { A value as the test reads it: numbers with a point, so that a number read as text shows. }
 function Shown(const Value: Variant): string;
 var
@@ -208,6 +191,8 @@ begin
   Connection.Free;
 end.
 )";
+// The program's first argument makes the connection: a SQLite file, or a file of PostgreSQL parameters.
+const std::string Program = Head + std::string(PascalConnect) + Body;
 
 const char* const Expected[] = {
     "1=0.25 2=1234.5 3=0 ",
@@ -247,9 +232,7 @@ TEST_F(Workshop, ADataSetOfPostgresFindsItsRowsByValueAndNumberAndReadsItsNumber
     Write("Rows.dpr", Program);
     const auto result = Compile("Rows.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
-    const auto params = Temporary / "params";
-    WriteFile(params, server.Params());
-    chmod(params.c_str(), 0600);
+    const auto params = server.WriteParams(Temporary / "params");
     std::vector<std::string> expected(std::begin(Expected), std::end(Expected));
     expected.push_back("250.625");
     ExpectRows(RunProcess({{result->ExeFileName, params, "pg"}}), expected);
