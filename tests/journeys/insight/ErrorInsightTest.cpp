@@ -181,6 +181,24 @@ protected:
         return false;
     }
 
+    /// Types " !!" at the end of the line, and waits for its wave.
+    static void TypeErrorAt(int line) {
+        Editor().GotoLine(line);
+        Press("End");
+        Type(" !!");
+        WaitFor([line] { return WavyAt(line); });
+    }
+
+    /// Of each line, an error typed at its end is the one marked, and goes with the characters that made it.
+    static void ExpectMarkedWhereTyped(std::initializer_list<int> lines) {
+        for (const int line : lines) {
+            TypeErrorAt(line);
+            EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(line, testing::HasSubstr("'!'"))));
+            Press("BackSpace BackSpace BackSpace");
+            WaitFor([] { return Marks().empty(); });
+        }
+    }
+
     /// Types, or presses keys, so that a parse follows, and waits until its result has come.
     static void TypeAndPause(std::string_view text, bool keys = false) {
         keys ? Press(text) : Type(text);
@@ -316,10 +334,7 @@ TEST_F(ErrorInsight, AnErrorInsideARoutineBodyIsUnderlinedUntilItIsDeleted) {
         "  WriteLn('two');\nend;\n\nend.\n";
     Run({"-NS", Write("Unit1.pas", Source)}, [&] {
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
-        Editor().GotoLine(9);
-        Press("End");
-        Type(" !!");
-        WaitFor([] { return WavyAt(9); });
+        TypeErrorAt(9);
         EXPECT_THAT(Marks(),
                     testing::ElementsAre(testing::Pair(9, "Expected a statement but invalid character '!' found")));
         EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 9")));
@@ -345,10 +360,7 @@ TEST_F(ErrorInsight, CodeThatFpcCompilesIsNotMarkedAndCodeThatItSkipsIsNotChecke
         EXPECT_THAT(Marks(), testing::IsEmpty());
         EXPECT_THAT(ErrorRows(), testing::IsEmpty());
         // An error in the branch that fpc compiles is marked.
-        Editor().GotoLine(18);
-        Press("End");
-        Type(" !!");
-        WaitFor([] { return WavyAt(18); });
+        TypeErrorAt(18);
         EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(18, testing::HasSubstr("'!'"))));
         ExpectMessage("Save changes", "NoButton");
     });
@@ -363,15 +375,7 @@ TEST_F(ErrorInsight, TheSyntaxModeOfTheUnitDecidesWhichBranchFpcCompiles) {
     Run({"-NS", Write("Unit1.pas", Source)}, [&] {
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
         // An error typed in each branch that fpc compiles is marked, and only there: the skipped branches' are not.
-        for (const int line : {14, 19}) {
-            Editor().GotoLine(line);
-            Press("End");
-            Type(" !!");
-            WaitFor([line] { return WavyAt(line); });
-            EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(line, testing::HasSubstr("'!'"))));
-            Press("BackSpace BackSpace BackSpace");
-            WaitFor([] { return Marks().empty(); });
-        }
+        ExpectMarkedWhereTyped({14, 19});
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -390,15 +394,7 @@ TEST_F(ErrorInsight, OfIfAndElseIfTheBranchThatFpcCompilesIsChecked) {
         EXPECT_THAT(Marks(), testing::IsEmpty());
         EXPECT_THAT(ErrorRows(), testing::IsEmpty());
         // An error typed in each branch that fpc compiles is marked.
-        for (const int line : {12, 29}) {
-            Editor().GotoLine(line);
-            Press("End");
-            Type(" !!");
-            WaitFor([line] { return WavyAt(line); });
-            EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(line, testing::HasSubstr("'!'"))));
-            Press("BackSpace BackSpace BackSpace");
-            WaitFor([] { return Marks().empty(); });
-        }
+        ExpectMarkedWhereTyped({12, 29});
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -413,33 +409,28 @@ TEST_F(ErrorInsight, WhatSystemAndTheUsedUnitsDeclareChoosesTheBranchAndTextAfte
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
         // Once the compiled units have been read, the branch that fpc compiles is checked, and only that one.
         WaitFor([] { return Marks().empty(); });
-        Editor().GotoLine(10);
-        Press("End");
-        Type(" !!");
-        WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 10; });
-        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(10, testing::HasSubstr("'!'"))));
-        Press("BackSpace BackSpace BackSpace");
-        WaitFor([] { return Marks().empty(); });
+        ExpectMarkedWhereTyped({10});
 
         // Characters typed after a variable's ";" are an error where fpc stops.
-        Editor().GotoLine(19);
-        Press("End");
-        Type(" !!");
-        WaitFor([] { return WavyAt(19); });
+        TypeErrorAt(19);
         EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(19, "Illegal character '!'")));
         EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 19")));
         ExpectMessage("Save changes", "NoButton");
     });
 }
 
+/// A unit that declares TThing, and one that compiles its {$IF} while TThing is declared and its {$ELSE} while not.
+constexpr std::string_view ThingDeclarer =
+    "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n";
+constexpr std::string_view ThingUser =
+    "unit Unit1;\n\ninterface\n\nuses Unit2;\n\nvar\n{$IF declared(TThing)}\n  Thing: TThing; !!\n{$ELSE}\n"
+    "  Thing: Integer; !!\n{$ENDIF}\n\nimplementation\n\nend.\n";
+
 TEST_F(ErrorInsight, WhatAUnitOfTheProjectDeclaresChoosesTheBranch) {
     // fpc 3.2.2 compiles Project1 so: Unit2 declares TThing, so Unit1 skips the {$ELSE}.
     Write("Project1.lpr", "program Project1;\n\nuses Unit1, Unit2;\n\nbegin\nend.\n");
-    Write("Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
-    constexpr std::string_view Source =
-        "unit Unit1;\n\ninterface\n\nuses Unit2;\n\nvar\n{$IF declared(TThing)}\n  Thing: TThing; !!\n{$ELSE}\n"
-        "  Thing: Integer; !!\n{$ENDIF}\n\nimplementation\n\nend.\n";
-    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+    Write("Unit2.pas", ThingDeclarer);
+    Run({"-NS", Write("Unit1.pas", ThingUser)}, [&] {
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
         // Once Unit2 has been read beside Unit1, the branch that fpc compiles is checked, and only that one.
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
@@ -451,15 +442,10 @@ TEST_F(ErrorInsight, WhatAUnitOfTheProjectDeclaresChoosesTheBranch) {
     });
 }
 
-constexpr std::string_view ThingUser =
-    "unit Unit1;\n\ninterface\n\nuses Unit2;\n\nvar\n{$IF declared(TThing)}\n  Thing: TThing; !!\n{$ELSE}\n"
-    "  Thing: Integer; !!\n{$ENDIF}\n\nimplementation\n\nend.\n";
-
 TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
     // fpc compiles Unit1's {$IF} while Unit2 declares TThing, its {$ELSE} once it does not.
     Write("Project1.lpr", "program Project1;\n\nuses Unit1, Unit2;\n\nbegin\nend.\n");
-    const std::string unit2 =
-        Write("Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
+    const std::string unit2 = Write("Unit2.pas", ThingDeclarer);
     Run({"-NS", unit2, Write("Unit1.pas", ThingUser)}, [&] {
         const auto tabOf = [](std::string_view caption) {
             for (int index = 0; index < Strip().Count(); ++index)
@@ -467,14 +453,18 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
                     return index;
             throw Exception(Format("No tab %s in %s", caption, Tabs()));
         };
+        // Unit2's class takes the name, in its line "  TThing = class".
+        const auto renameThing = [](std::string_view name) {
+            Editor().GotoLine(6);
+            Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
+            Type(name);
+        };
         ClickTab(tabOf("Unit1"));
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
 
         // Unit2 renames its class, unsaved: Unit1, not touched, is checked again behind.
         ClickTab(tabOf("Unit2"));
-        Editor().GotoLine(6);
-        Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
-        Type("Other");
+        renameThing("Other");
         ASSERT_EQ(Editor().GetTextAtLine(6), "  TOther = class");
         ClickTab(tabOf("Unit1"));
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 11; });
@@ -482,9 +472,7 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
 
         // Saved, its old name back: the {$IF} again.
         ClickTab(tabOf("Unit2"));
-        Editor().GotoLine(6);
-        Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
-        Type("Thing");
+        renameThing("Thing");
         Menu("FileSaveItem");
         ClickTab(tabOf("Unit1"));
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
@@ -494,7 +482,7 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
 
 TEST_F(ErrorInsight, WhatAUnitThatTheProjectListsElsewhereDeclaresChoosesTheBranch) {
     // fpc compiles the program so: Unit2, which the program finds in another folder, declares TThing.
-    Write("Shared/Unit2.pas", "unit Unit2;\n\ninterface\n\ntype\n  TThing = class\n  end;\n\nimplementation\n\nend.\n");
+    Write("Shared/Unit2.pas", ThingDeclarer);
     const std::string program =
         Write("App/App.spr",
               "program App;\n\nuses\n  Unit1 in 'Unit1.pas',\n  Unit2 in '../Shared/Unit2.pas';\n\nbegin\nend.\n");
