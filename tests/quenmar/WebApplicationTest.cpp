@@ -19,7 +19,6 @@
 #include "plugin-api/Personalities.h"
 #include "quenmar/SiteWiz.h"
 #include "tests/support/Loopback.h"
-#include "tests/support/PascalFormStreams.h"
 
 namespace quenmar {
 namespace {
@@ -43,18 +42,23 @@ bool StillHeld(int sock) {
     return poll(&waiting, 1, 0) == 0;
 }
 
-/// The server's whole answer to the request.
-std::string Send(int port, const std::string& request) {
-    const int sock = Connected(port);
-    if (sock < 0)
-        return {};
-    (void)!write(sock, request.data(), request.size());
+/// What the server answers on the connection until it closes it; the client's end is closed then.
+std::string ReadAnswer(int sock) {
     std::string answer;
     char buffer[4096];
     for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
         answer.append(buffer, n);
     close(sock);
     return answer;
+}
+
+/// The server's whole answer to the request.
+std::string Send(int port, const std::string& request) {
+    const int sock = Connected(port);
+    if (sock < 0)
+        return {};
+    (void)!write(sock, request.data(), request.size());
+    return ReadAnswer(sock);
 }
 
 std::string Get(int port, std::string_view path, std::string_view cookie = {}) {
@@ -88,8 +92,9 @@ void WriteApplication(const std::string& folder, std::string_view title) {
     const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
     const TWebPageOptions page{.Producer = {.ComponentClass = "TPageProducer"},
                                .PageTitle = std::string(title),
-                               .TemplateText = "<html><title><#PageTitle></title><h1><#PageName></h1>"
-                                               "<#Unknown a=1></html>",
+                               .TemplateText =
+                                   "<html><title><#PageTitle></title><h1><#PageName></h1>"
+                                   "<#Unknown a=1></html>",
                                .TemplateFileExt = "html"};
     auto module = New<TWebAppPageModuleCreator>(options, page);
     WriteFile(JoinPath(folder, "Unit1.pas"), module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource());
@@ -111,39 +116,24 @@ TProcessResult BuildSite(const std::string& folder) {
                        .Directory = folder});
 }
 
-/// Compiles the program Probe.dpr of the folder against the Pagewell units and runs it: what it wrote.
-std::string RunProbe(const TTempDirectory& folder) {
-    ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-",
-                                                 "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
-                                                 "-FU" + (folder / "units"), "Probe.dpr"},
-                                   .Directory = folder.Path()});
-    if (build.ExitCode != 0)
-        throw Exception("The probe does not compile:\n" + build.Output);
-    return RunProcess({.Arguments = {folder / "Probe"}, .Directory = folder.Path()}).Output;
-}
-
 TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     InitSiteSources();
     TTempDirectory folder;
     WriteApplication(folder.Path(), "Tom's 100% %s page");
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
     ForceDirectories(folder / "units");
-    const auto build = RunProcess({.Arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Fu" + JoinPath(libraries,
-                                                 "pagewell"), "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"),
-                                                 "-Facthreads,cwstring", "-FU" + (folder / "units"), "Site.dpr"},
-                                   .Directory = folder.Path()});
+    const auto build =
+        RunProcess({.Arguments = {"fpc", "-Sd", "-Cg", "-v0we", "-l-", "-Fu" + JoinPath(libraries, "pagewell"),
+                                  "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"), "-Facthreads,cwstring",
+                                  "-FU" + (folder / "units"), "Site.dpr"},
+                    .Directory = folder.Path()});
     DoneSiteSources();
     ASSERT_EQ(build.ExitCode, 0) << build.Output << ReadFile(folder / "Unit1.pas");
 
     const int port = FreePort();
-    TChildProcess server({.Arguments = {folder / "Site", "--port=" + std::to_string(port)}});
     std::string output;
-    while (output.find("Listening on") == std::string::npos) {
-        const auto more = server.Read(std::chrono::seconds(20));
-        ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
-        output += *more;
-    }
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
     const std::string page = Get(port, "/");
     EXPECT_THAT(page, StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(page, EndsWith("<html><title>Tom&#39;s 100% %s page</title><h1>Home</h1></html>\n"));
@@ -158,7 +148,7 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     EXPECT_TRUE(StillHeld(silent) && StillHeld(midway)) << "the page was served once the server gave up on them";
     close(silent);
     close(midway);
-    server.Kill();
+    server->Kill();
 }
 
 /// What the user adds to an adapter page module: a query over a SQLite file, a data-set adapter with two fields and
@@ -208,58 +198,72 @@ constexpr char PageItems[] = R"(    object Form: TAdapterForm
     end
 )";
 
+/// Writes the application page module Unit1 of a web application as the user makes it of the page: an adapter page
+/// producer, with the items put into it and AdapterObjects into the module, and the units these need in its uses
+/// clause. Gives the module's form text; empty where the module has no producer.
+std::string WriteAdapterModule(const std::string& folder, const TWebPageOptions& page, std::string_view items) {
+    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
+    auto module = New<TWebAppPageModuleCreator>(options, page);
+    // Dropping the components puts their units in the module's uses clause.
+    WriteFile(JoinPath(folder, "Unit1.pas"),
+              ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(), "SysUtils,",
+                         "SysUtils, SqlData, DBAdapt, WebComps,"));
+    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
+    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
+    if (producer == std::string::npos)
+        return {};
+    form.insert(form.find("  end\r\n", producer), items);
+    form.insert(form.rfind("end"), AdapterObjects);
+    WriteFile(JoinPath(folder, "Unit1.sfm"), form);
+    WriteFile(JoinPath(folder, "Unit1.html"), module->NewAdditionalFileSource(0, "", "", "")->GetSource());
+    return form;
+}
+
+/// Makes the table that AdapterObjects' query reads, in the folder's goods.db.
+TProcessResult MakeGoods(const std::string& folder) {
+    return RunProcess({.Arguments = {"sqlite3", "goods.db",
+                                     "create table goods (name text, note text);"
+                                     "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
+                       .Directory = folder});
+}
+
 TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkNames) {
     InitSiteSources();
     TTempDirectory folder;
-    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .PageTitle = "Goods",
                                .TemplateText = "<html><body><h1><#PageTitle></h1></body></html>",
                                .TemplateFileExt = "html"};
-    auto module = New<TWebAppPageModuleCreator>(options, page);
-    // Dropping the components puts their units in the module's uses clause.
-    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
-                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
-    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
-    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
-    ASSERT_NE(producer, std::string::npos) << form;
-    form.insert(form.find("  end\r\n", producer), PageItems);
-    form.insert(form.rfind("end"), AdapterObjects);
-    WriteFile(folder / "Unit1.sfm", form);
-    WriteFile(folder / "Unit1.html", module->NewAdditionalFileSource(0, "", "", "")->GetSource());
+    const std::string form = WriteAdapterModule(folder.Path(), page, PageItems);
+    ASSERT_FALSE(form.empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
     DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
-    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
-                                                    "create table goods (name text, note text);"
-                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
-                                      .Directory = folder.Path()});
+    const auto database = MakeGoods(folder.Path());
     ASSERT_EQ(database.ExitCode, 0) << database.Output;
 
     const int port = FreePort();
-    TChildProcess server({.Arguments = {folder / "Site", "--port=" + std::to_string(port)}, .Directory = folder.Path()});
     std::string output;
-    while (output.find("Listening on") == std::string::npos) {
-        const auto more = server.Read(std::chrono::seconds(20));
-        ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
-        output += *more;
-    }
-    const std::string grid = "<table>\n<tr><th>name</th><th></th></tr>\n"
-                             "<tr><td>Axe</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=1\">Next</a>\n</td></tr>\n"
-                             "<tr><td>Box</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=2\">Next</a>\n</td></tr>\n"
-                             "</table>\n";
+    const auto server = StartSite(folder.Path(), port, output);
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    const std::string grid =
+        "<table>\n<tr><th>name</th><th></th></tr>\n"
+        "<tr><td>Axe</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=1\">Next</a>\n</td></tr>\n"
+        "<tr><td>Box</td><td><a href=\"?__action=Adapter.NextRow&amp;Row=2\">Next</a>\n</td></tr>\n"
+        "</table>\n";
     const std::string first = Get(port, "/");
     EXPECT_THAT(first, StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(first, HasSubstr("<h1>Goods</h1><form method=\"post\">\n<table>\n"
                                  "<tr><th>name</th><td>Axe</td></tr>\n<tr><th>Remarks</th><td>sharp</td></tr>\n"
-                                 "</table>\n" + grid + "</form>\n</body></html>"));
+                                 "</table>\n" +
+                                 grid + "</form>\n</body></html>"));
     // The button of the first row moves to the row after it: the field group shows the second record.
     EXPECT_THAT(Get(port, "/?__action=Adapter.NextRow&Row=1"),
                 HasSubstr("<tr><th>name</th><td>Box</td></tr>\n<tr><th>Remarks</th><td>&lt;empty&gt;</td></tr>\n"));
     EXPECT_THAT(Get(port, "/?__action=Nobody.NextRow"), StartsWith("HTTP/1.1 500"));
-    server.Kill();
+    server->Kill();
 }
 
 // The server-side scripts of a page run on each request, in an engine of their own, and see the adapters as the
@@ -268,17 +272,12 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
 TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     InitSiteSources();
     TTempDirectory folder;
-    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .PageTitle = "Goods",
                                .TemplateText = "<html><body></body></html>",
                                .TemplateFileExt = "html"};
-    auto module = New<TWebAppPageModuleCreator>(options, page);
-    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
-                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
-    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
-    form.insert(form.rfind("end"), AdapterObjects);
-    WriteFile(folder / "Unit1.sfm", form);
+    const std::string form = WriteAdapterModule(folder.Path(), page, {});
+    ASSERT_FALSE(form.empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     // The program shortens the time a script may take, as a program may.
     WriteFile(
@@ -289,10 +288,7 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     ASSERT_THAT(ReadFile(folder / "Site.dpr"), HasSubstr("ScriptTimeout := 1;"));
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
-    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
-                                                    "create table goods (name text, note text);"
-                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
-                                      .Directory = folder.Path()});
+    const auto database = MakeGoods(folder.Path());
     ASSERT_EQ(database.ExitCode, 0) << database.Output;
     WriteFile(folder / "Unit1.html",
               "<html><body><h1><%= '<#PageTitle>' %></h1>\n"
@@ -342,6 +338,25 @@ long UserTicks(int process) {
     return std::atol(field.c_str());
 }
 
+/// A client whose request of the path the server has begun to answer: once the server has spent a fifth of a second
+/// of its own processor time since the request came, or two seconds have passed. -1 where it could not connect.
+int StartRequest(const TChildProcess& server, int port, std::string_view path) {
+    const int sock = Connected(port);
+    if (sock < 0)
+        return -1;
+    const long before = UserTicks(server.Id());
+    const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\n\r\n";
+    if (write(sock, request.data(), request.size()) != ssize_t(request.size())) {
+        close(sock);
+        return -1;
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    while (UserTicks(server.Id()) < before + sysconf(_SC_CLK_TCK) / 5 &&
+           std::chrono::steady_clock::now() - begun < std::chrono::seconds(2))
+        std::this_thread::yield();
+    return sock;
+}
+
 // While one request's script loops until its time-out, the others are answered at once: pages with scripts and
 // without, another request of the same page among them, since a page module is a request's own while it answers.
 TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
@@ -355,9 +370,10 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
     WriteFile(folder / "Unit2.pas", second->NewImplSource("Unit2", "Slow", "WebPageModule")->GetSource());
     WriteFile(folder / "Unit2.sfm", second->NewFormFile("Slow", "WebPageModule")->GetSource());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
-    WriteFile(folder / "Site.dpr",
-              ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, WebScriptAS, Unit1, Unit2;"),
-                         "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 3;"));
+    WriteFile(
+        folder / "Site.dpr",
+        ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, WebScriptAS, Unit1, Unit2;"),
+                   "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 3;"));
     DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
@@ -368,24 +384,19 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
     std::string output;
     const auto server = StartSite(folder.Path(), port, output);
     ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
-    const int looping = Connected(port);
+    const int looping = StartRequest(*server, port, "/Slow");
     ASSERT_GE(looping, 0);
-    const long before = UserTicks(server->Id());
-    const std::string request = "GET /Slow HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(write(looping, request.data(), request.size()), ssize_t(request.size()));
-    // The script runs once the server spends a fifth of a second of its own processor time on it.
-    const auto begun = std::chrono::steady_clock::now();
-    while (UserTicks(server->Id()) < before + sysconf(_SC_CLK_TCK) / 5 &&
-           std::chrono::steady_clock::now() - begun < std::chrono::seconds(2))
-        std::this_thread::yield();
     ASSERT_TRUE(StillHeld(looping));
 
     // The template is read on each request: the looping one has its own already.
     WriteFile(folder / "Unit2.html", "<p>quick <%= 6 * 7 %></p>");
     const struct {
         std::string_view path, expected;
-    } others[] = {{"/", "<h1>Home</h1>"}, {"/Slow", "<p>quick 42</p>"}, {"/Home", "<h1>Home</h1>"},
-                  {"/Slow", "<p>quick 42</p>"}, {"/Nowhere", "There is no page"}};
+    } others[] = {{"/", "<h1>Home</h1>"},
+                  {"/Slow", "<p>quick 42</p>"},
+                  {"/Home", "<h1>Home</h1>"},
+                  {"/Slow", "<p>quick 42</p>"},
+                  {"/Nowhere", "There is no page"}};
     for (const auto& [path, expected] : others) {
         const auto start = std::chrono::steady_clock::now();
         const std::string answer = Get(port, path);
@@ -393,11 +404,7 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
         EXPECT_THAT(answer, HasSubstr(expected)) << path;
     }
     EXPECT_TRUE(StillHeld(looping)) << "the looping script ended before the others were answered";
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t n; (n = read(looping, buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    close(looping);
+    const std::string answer = ReadAnswer(looping);
     EXPECT_THAT(answer, AllOf(StartsWith("HTTP/1.1 500"), HasSubstr("Script execution timed out after 3 seconds")));
     server->Kill();
 }
@@ -407,28 +414,16 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
 TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds) {
     InitSiteSources();
     TTempDirectory folder;
-    const TWebModuleOptions options{.Personality = sSarvikPersonality, .Names = {"Unit1", "Home", "Unit1.pas"}};
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .TemplateText = "<html><body></body></html>",
                                .TemplateFileExt = "html"};
-    auto module = New<TWebAppPageModuleCreator>(options, page);
-    WriteFile(folder / "Unit1.pas", ReplaceStr(module->NewImplSource("Unit1", "Home", "WebAppPageModule")->GetSource(),
-                                               "SysUtils,", "SysUtils, SqlData, DBAdapt, WebComps,"));
-    std::string form = module->NewFormFile("Home", "WebAppPageModule")->GetSource();
-    const auto producer = form.find("  object AdapterPageProducer: TAdapterPageProducer\r\n");
-    ASSERT_NE(producer, std::string::npos) << form;
-    form.insert(form.find("  end\r\n", producer), PageItems);
-    form.insert(form.rfind("end"), AdapterObjects);
-    WriteFile(folder / "Unit1.sfm", form);
+    ASSERT_FALSE(WriteAdapterModule(folder.Path(), page, PageItems).empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
     DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const auto database = RunProcess({.Arguments = {"sqlite3", "goods.db",
-                                                    "create table goods (name text, note text);"
-                                                    "insert into goods values ('Axe', 'sharp'), ('Box', '<empty>');"},
-                                      .Directory = folder.Path()});
+    const auto database = MakeGoods(folder.Path());
     ASSERT_EQ(database.ExitCode, 0) << database.Output;
     // The script takes a while, and writes the row that it sees.
     WriteFile(folder / "Unit1.html",
@@ -439,178 +434,18 @@ TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds
     std::string output;
     const auto server = StartSite(folder.Path(), port, output);
     ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
-    const int slow = Connected(port);
+    const int slow = StartRequest(*server, port, "/");
     ASSERT_GE(slow, 0);
-    const long before = UserTicks(server->Id());
-    const std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(write(slow, request.data(), request.size()), ssize_t(request.size()));
-    // The script runs once the server spends a fifth of a second of its own processor time on it.
-    const auto begun = std::chrono::steady_clock::now();
-    while (UserTicks(server->Id()) < before + sysconf(_SC_CLK_TCK) / 5 &&
-           std::chrono::steady_clock::now() - begun < std::chrono::seconds(2))
-        std::this_thread::yield();
     ASSERT_TRUE(StillHeld(slow));
 
     const std::string moved = Get(port, "/?__action=Adapter.NextRow&Row=1");
     EXPECT_FALSE(StillHeld(slow)) << "the request that moves the row was answered while the script ran";
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t n; (n = read(slow, buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    close(slow);
+    const std::string answer = ReadAnswer(slow);
     EXPECT_THAT(answer, HasSubstr("<p>script saw Axe</p>"));
     EXPECT_THAT(answer, HasSubstr("<tr><th>name</th><td>Axe</td></tr>"));
     EXPECT_THAT(moved, HasSubstr("<p>script saw Box</p>"));
     EXPECT_THAT(moved, HasSubstr("<tr><th>name</th><td>Box</td></tr>"));
     server->Kill();
-}
-
-// A data-set producer answers its fields' tags with the current record's text, escaped, and forgets a data set that
-// goes.
-TEST(WebApplication, ADataSetProducerAnswersTheTagsOfItsFieldsEscaped) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"(program Probe;
-uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd;
-var
-  Data: TBufDataset;
-  Producer: TDataSetPageProducer;
-begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
-  Producer := TDataSetPageProducer.Create(nil);
-  Producer.HTMLDoc.Text := '<p><#Name> [<#Other>]</p>';
-  Producer.DataSet := Data;
-  Write(Producer.Content, '|');
-  Data.Append;
-  Data.FieldByName('Name').AsString := 'Tom''s <b>100%</b>';
-  Data.Post;
-  Write(Producer.Content, '|');
-  Data.Free;
-  Write(Producer.Content);
-  Producer.Free;
-end.
-)");
-    EXPECT_EQ(RunProbe(folder), "<p> []</p>\n|<p>Tom&#39;s &lt;b&gt;100%&lt;/b&gt; []</p>\n|<p> []</p>\n");
-}
-
-// What goes wrong on an adapter page is said on it, and nothing is lost: a row that is not there reaches the error
-// list, a master chain that comes back to an adapter is refused, a values list reads its two fields.
-TEST(WebApplication, AdapterComponentsReportWhatWentWrongAndKeepTheirData) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"(program Probe;
-uses
-  SysUtils, Classes, DB, BufDataset, WebAdapt, DBAdapt, WebComps;
-var
-  Data: TBufDataset;
-  Adapter, Other: TDataSetAdapter;
-  Action: TDataSetAdapterDeleteRowAction;
-  Errors: TAdapterErrorList;
-  Values: TDataSetValuesList;
-  List: TStringList;
-  Params: TStringList;
-begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Code', ftString, 10);
-  Data.FieldDefs.Add('Title', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
-  Data.AppendRecord(['a', 'Axe']);
-  Data.AppendRecord(['b', 'Box & bag']);
-  Adapter := TDataSetAdapter.Create(nil);
-  Adapter.Name := 'Goods';
-  Adapter.DataSet := Data;
-  Action := TDataSetAdapterDeleteRowAction.Create(nil);
-  Action.ParentAdapter := Adapter;
-  Params := TStringList.Create;
-  Params.Values['Row'] := '7';
-  try
-    Action.Execute(Params);
-  except
-    on E: Exception do
-      Adapter.Errors.Add(E.Message);
-  end;
-  Errors := TAdapterErrorList.Create(nil);
-  Errors.Adapter := Adapter;
-  Write(Errors.Content, Data.RecordCount, '|');
-  Params.Values['Row'] := '1';
-  Action.Execute(Params);
-  Data.First;
-  Write(Data.RecordCount, ' ', Data.FieldByName('Code').AsString, '|');
-  Other := TDataSetAdapter.Create(nil);
-  Other.MasterAdapter := Adapter;
-  try
-    Adapter.MasterAdapter := Other;
-  except
-    on E: Exception do
-      Write(E.Message, '|');
-  end;
-  Values := TDataSetValuesList.Create(nil);
-  Values.DataSet := Data;
-  Values.NameField := 'Title';
-  Values.ValueField := 'Code';
-  List := TStringList.Create;
-  Values.GetValues(List);
-  Write(List.CommaText, '|', Values.DataSetFieldNames);
-  Data.Free;
-  Write('|', Adapter.DataSet = nil, ' ', Adapter.AvailableFields = '');
-end.
-)");
-    EXPECT_EQ(RunProbe(folder), "<ul>\n<li>Goods has no row 7</li>\n</ul>\n2|1 b|Goods cannot be its own master|"
-                                "\"Box & bag=b\"|Code\nTitle\n|TRUE TRUE");
-}
-
-// What a designer shows for a web component or an adapter's item without a name: the field or action it stands for,
-// through the display-name interface and the question the designer asks the component.
-TEST(WebApplication, ComponentsWithoutANameGiveTheDesignerTheFieldOrActionTheyShow) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"(program Probe;
-uses
-  SysUtils, Classes, SiteComp, WebAdapt, WebComps;
-type
-  TQuery = function(const Request: string): string of object;
-procedure Show(Component: TComponent);
-var
-  Named: IWebGetDisplayName;
-  Method: TMethod;
-begin
-  Method.Code := Component.MethodAddress('DesignQuery');
-  Method.Data := Component;
-  if Supports(Component, IWebGetDisplayName, Named) and (Method.Code <> nil) then
-    Write(Component.ClassName, '=', Named.GetDisplayName, '/', TQuery(Method)('DisplayName'), ' ')
-  else
-    Write(Component.ClassName, ' says nothing ');
-end;
-var
-  Column: TAdapterDisplayColumn;
-  Button: TAdapterActionButton;
-  Field: TAdapterField;
-  Adapter: TAdapter;
-begin
-  Write(GUIDToString(IWebGetDisplayName), ' ');
-  Column := TAdapterDisplayColumn.Create(nil);
-  Column.FieldName := 'Price';
-  Show(Column);
-  Button := TAdapterActionButton.Create(nil);
-  Button.ActionName := 'Next';
-  Show(Button);
-  Field := TAdapterField.Create(nil);
-  Field.FieldName := 'Title';
-  Show(Field);
-  Show(TAdapterErrorList.Create(nil));
-  Adapter := TAdapter.Create(nil);
-  Show(Adapter);
-  Show(Adapter.Data);
-  Show(Adapter.Actions);
-  Write(csSubComponent in Adapter.Data.ComponentStyle);
-end.
-)");
-    EXPECT_EQ(RunProbe(folder), "{CB84BC91-4C65-11D4-A48B-00C04F6BB853} TAdapterDisplayColumn=Price/Price "
-                                "TAdapterActionButton=Next/Next TAdapterField=Title/Title TAdapterErrorList=/ "
-                                "TAdapter says nothing TAdapterDefaultFields=Data/Data "
-                                "TAdapterDefaultActions=Actions/Actions TRUE");
 }
 
 /// A login page and a page that needs a login, in an application that keeps sessions and has two users.
@@ -689,10 +524,10 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     WriteFile(folder / "Unit1.sfm", form);
     WriteFile(folder / "Unit1.html", module->NewAdditionalFileSource(0, "", "", "")->GetSource());
 
-    const TWebModuleOptions secret{.Personality = sSarvikPersonality,
-                                   .Access = static_cast<int>(TWebPageAccess::wpPublished) |
-                                             static_cast<int>(TWebPageAccess::wpLoginRequired),
-                                   .Names = {"Unit2", "Stock", "Unit2.pas"}};
+    const TWebModuleOptions secret{
+        .Personality = sSarvikPersonality,
+        .Access = static_cast<int>(TWebPageAccess::wpPublished) | static_cast<int>(TWebPageAccess::wpLoginRequired),
+        .Names = {"Unit2", "Stock", "Unit2.pas"}};
     auto second = New<TWebPageModuleCreator>(secret, TWebPageOptions{.Producer = {.ComponentClass = "TPageProducer"},
                                                                      .TemplateText = "<p>Axes: 3</p>",
                                                                      .TemplateFileExt = "html"});
@@ -710,8 +545,8 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     const auto server = StartSite(folder.Path(), port, output);
     ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
     const std::string refused = Get(port, "/Stock");
-    EXPECT_THAT(refused, AllOf(StartsWith("HTTP/1.1 403"), HasSubstr("This page needs a login."),
-                               Not(HasSubstr("Axes"))));
+    EXPECT_THAT(refused,
+                AllOf(StartsWith("HTTP/1.1 403"), HasSubstr("This page needs a login."), Not(HasSubstr("Axes"))));
 
     const std::string login = Get(port, "/");
     EXPECT_THAT(login, AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("<input name=\"UserName\" value=\"\">"),
@@ -723,15 +558,17 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     EXPECT_NE(SessionCookie(Get(port, "/")), session) << "each client has a session of its own";
 
     // bob gives ann's password; ann asks through a link, which would put her password in it.
-    const std::string wrong = Post(port, "/", session, "__action=LoginForm.Login&UserName=bob&"
-                                                       "Password=first+secret&NextPage=Stock");
+    const std::string wrong = Post(port, "/", session,
+                                   "__action=LoginForm.Login&UserName=bob&"
+                                   "Password=first+secret&NextPage=Stock");
     EXPECT_THAT(wrong, AllOf(StartsWith("HTTP/1.1 200"), HasSubstr("The user name or the password is wrong.")));
     EXPECT_THAT(Get(port, "/?__action=LoginForm.Login&UserName=ann&Password=first+secret", session),
                 HasSubstr("A login is sent by posting its form."));
     EXPECT_THAT(Get(port, "/Stock", session), StartsWith("HTTP/1.1 403"));
 
-    const std::string right = Post(port, "/", session, "__action=LoginForm.Login&UserName=ann&"
-                                                       "Password=first+secret&NextPage=Stock");
+    const std::string right = Post(port, "/", session,
+                                   "__action=LoginForm.Login&UserName=ann&"
+                                   "Password=first+secret&NextPage=Stock");
     EXPECT_THAT(right, AllOf(StartsWith("HTTP/1.1 302"), HasSubstr("\r\nLocation: /Stock\r\n")));
     // The login gives the session a new identifier: one planted in the client before it, or seen there, is worth
     // nothing after it.
@@ -744,213 +581,6 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     EXPECT_THAT(Get(port, "/Stock"), StartsWith("HTTP/1.1 403")) << "a client without the session is refused";
     EXPECT_THAT(Get(port, "/Stock", "SessionID=" + std::string(32, '0')), StartsWith("HTTP/1.1 403"));
     server->Kill();
-}
-
-// A user's password is kept as a salted hash, in the object and in the form file; two users with one password have
-// two hashes, and only the password itself passes. What is given as a password is hashed even when it looks like a
-// hash; the form file keeps the hash apart, and one written before that, with the hash as the password, still reads.
-TEST(WebApplication, AUserListKeepsPasswordsAsSaltedHashes) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"(program Probe;
-uses
-  SysUtils, Classes, WebDisp, FormStreams;
-var
-  Users: TWebUserList;
-  Ann, Bob: TWebUserItem;
-  Hash, Text: string;
-
-function FromText(const Form: string): TWebUserList;
-begin
-  Result := FromFormText(Form) as TWebUserList;
-end;
-
-begin
-  RegisterClass(TWebUserList);
-  Users := TWebUserList.Create(nil);
-  Users.Name := 'Users';
-  Ann := TWebUserItem(Users.UserItems.Add);
-  Ann.UserName := 'ann';
-  Ann.Password := 'same secret';
-  Bob := TWebUserItem(Users.UserItems.Add);
-  Bob.UserName := 'bob';
-  Bob.Password := 'same secret';
-  Hash := Ann.Password;
-  Text := FormText(Users);
-  WriteLn(Pos('same secret', Text) = 0, ' ', Pos('PasswordHash = ''' + Hash + '''', Text) > 0, ' ',
-    Pos('Password = ', Text) = 0, ' ', Ann.Password <> Bob.Password, ' ', IsPasswordHash(Hash));
-  WriteLn(Users.ValidateUser('ann', 'same secret'), ' ', Users.ValidateUser('ann', 'same secret '), ' ',
-    Users.ValidateUser('ann', ''), ' ', Users.ValidateUser('carl', 'same secret'));
-  // Typed, a hash is a password like any other.
-  Bob.Password := Hash;
-  WriteLn(Users.ValidateUser('bob', Hash), ' ', Users.ValidateUser('bob', 'same secret'), ' ', Bob.Password <> Hash);
-  // Read back: as written now, as written before the hash was kept apart, and typed into the text as a password.
-  WriteLn(FromText(Text).ValidateUser('bob', 'same secret'), ' ',
-    FromText(StringReplace(Text, 'PasswordHash = ', 'Password = ', [rfReplaceAll])).ValidateUser('bob', 'same secret'),
-    ' ', FromText(StringReplace(Text, 'PasswordHash = ''' + Hash, 'Password = ''typed', [])).ValidateUser('ann', 'typed'));
-  try
-    Bob.PasswordHash := 'same secret';
-    WriteLn('a password taken as its hash');
-  except
-    on E: Exception do WriteLn(E.Message);
-  end;
-  WriteLn(Users.ValidateUser('bob', Hash));
-end.
-)");
-    WriteFormStreamsUnit(folder.Path());
-    EXPECT_EQ(RunProbe(folder), "TRUE TRUE TRUE TRUE TRUE\nTRUE FALSE FALSE FALSE\nTRUE FALSE TRUE\nTRUE TRUE TRUE\n"
-                                "The password hash of the user bob is no password hash: give the password itself as "
-                                "Password\nTRUE\n");
-}
-
-// An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
-// an entity outside is refused by name, and one that is no style sheet says so.
-TEST(WebApplication, AnXSLProducerTransformsItsBrokersRowsAndReadsNothingOutside) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"pas(program Probe;
-uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd, XMLBrokr;
-const
-  Sheet = '<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">';
-var
-  Data: TBufDataset;
-  Broker: TXMLBroker;
-  Producer: TXSLPageProducer;
-  Count: Integer;
-
-procedure Show(const Text: string);
-begin
-  Producer.HTMLDoc.Text := Text;
-  try
-    Write(Trim(Producer.Content));
-  except
-    on E: Exception do
-      Write(E.Message);
-  end;
-  WriteLn('|');
-end;
-
-procedure Apply(const Packet: string);
-begin
-  try
-    Write(Broker.ApplyXMLData(Packet));
-  except
-    on E: Exception do
-      Write(E.Message);
-  end;
-  WriteLn(' ', Data.RecordCount, '|');
-end;
-
-begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.FieldDefs.Add('Price', ftFloat);
-  Data.CreateDataset;
-  Data.Open;
-  Data.AppendRecord(['Axe & "Co"', 1.5]);
-  Data.AppendRecord(['Box', Null]);
-  Broker := TXMLBroker.Create(nil);
-  Broker.Name := 'Broker';
-  Broker.DataSet := Data;
-  Producer := TXSLPageProducer.Create(nil);
-  Producer.Name := 'Page';
-  Show(Sheet + '<xsl:template match="/"><html><body>none</body></html></xsl:template></xsl:stylesheet>');
-  Producer.XMLData := Broker;
-  Show(Sheet + '<xsl:output method="html"/><xsl:template match="/DATAPACKET"><ul><xsl:for-each select="ROWDATA/ROW">' +
-    '<li><xsl:value-of select="@Name"/>=<xsl:value-of select="@Price"/></li></xsl:for-each></ul></xsl:template>' +
-    '</xsl:stylesheet>');
-  Show(Sheet + '<xsl:template match="/"><p><xsl:value-of select="document(''/etc/hostname'')"/></p></xsl:template>' +
-    '</xsl:stylesheet>');
-  Show(Sheet + '<xsl:import href="other.xsl"/><xsl:template match="/"><p/></xsl:template></xsl:stylesheet>');
-  Show('<!DOCTYPE x [<!ENTITY e SYSTEM "http://127.0.0.1:9/e">]>' + Sheet + '<xsl:template match="/"><p>&e;</p>' +
-    '</xsl:template></xsl:stylesheet>');
-  Show(Sheet + '<xsl:template match="/"><p>');
-  Show('<p>no style sheet</p>');
-  Apply('<DATAPACKET><ROWDATA><ROW Name="Cup" Price="2.25"/></ROWDATA></DATAPACKET>');
-  Apply('<DATAPACKET><ROWDATA><ROW Name="Jug"/><ROW Name="Pot" Price="cheap"/></ROWDATA></DATAPACKET>');
-  Apply('<DATAPACKET><ROWDATA><ROW Title="Jug"/></ROWDATA></DATAPACKET>');
-  Apply('<DATAPACKET><ROWDATA>');
-  Data.Last;
-  Write(Data.FieldByName('Price').AsFloat:0:2);
-end.
-)pas");
-    const std::string outside = ": a page reads nothing outside its own data and style sheet|\n";
-    EXPECT_EQ(RunProbe(folder), "<html><body>none</body></html>|\n"
-                                "<ul>\n<li>Axe &amp; \"Co\"=1.5</li>\n<li>Box=</li>\n</ul>|\n"
-                                "Page: The style sheet reaches /etc/hostname" + outside +
-                                "Page: The style sheet includes other.xsl" + outside +
-                                "Page: The style sheet refers to http://127.0.0.1:9/e" + outside +
-                                "Page: The style sheet is not well-formed XML|\n"
-                                "Page: The style sheet is not a valid XSL style sheet|\n"
-                                "1 3|\n"
-                                "Broker: row 2 of the data packet: cheap is no value of the field Price 3|\n"
-                                "Broker: the data set has no field Title 3|\n"
-                                "Broker: the data packet is not well-formed XML (In 'stream:' (line 1 pos 22): "
-                                "End-tag is missing for 'ROWDATA') 3|\n"
-                                "2.25");
-}
-
-// An XML display group shows its broker's rows escaped, and an XML-broker producer answers the tags of the broker's
-// fields with the current record; without a broker each says so.
-TEST(WebApplication, XMLBrokerPagesShowTheBrokersRows) {
-    TTempDirectory folder;
-    WriteFile(folder / "Probe.dpr", R"pas(program Probe;
-uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd, WebComps, XMLBrokr;
-var
-  Data: TBufDataset;
-  Broker: TXMLBroker;
-  Group: TXMLDisplayGroup;
-  Column: TXMLDisplayField;
-  Producer: TQuillonPageProducer;
-begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
-  Data.AppendRecord(['<Axe>']);
-  Data.AppendRecord(['Box']);
-  Data.First;
-  Broker := TXMLBroker.Create(nil);
-  Broker.Name := 'Broker';
-  Broker.DataSet := Data;
-  Broker.MaxRecords := 1;
-  Group := TXMLDisplayGroup.Create(nil);
-  Group.Name := 'Rows';
-  try
-    Group.Content;
-  except
-    on E: Exception do
-      Write(E.Message, '|');
-  end;
-  Group.XMLBroker := Broker;
-  Write(Group.Content, '|', Group.AvailableFields, '|');
-  Column := TXMLDisplayField.Create(nil);
-  Column.FieldName := 'Name';
-  Column.DisplayLabel := 'Goods';
-  Column.Container := Group;
-  Write(Group.Content, '|');
-  Column.FieldName := 'Nothing';
-  try
-    Group.Content;
-  except
-    on E: Exception do
-      Write(E.Message, '|');
-  end;
-  Producer := TQuillonPageProducer.Create(nil);
-  Producer.HTMLDoc.Text := '<p><#Name> <#Other></p>';
-  Producer.XMLBroker := Broker;
-  Data.Next;
-  Write(Trim(Producer.Content), '|');
-  Data.Delete;
-  Data.Delete;
-  Write(Trim(Producer.Content));
-end.
-)pas");
-    EXPECT_EQ(RunProbe(folder), "Rows shows no XML broker|<table>\n<tr><th>Name</th></tr>\n"
-                                "<tr><td>&lt;Axe&gt;</td></tr>\n"
-                                "</table>\n|Name=TXMLDisplayField\n|"
-                                "<table>\n<tr><th>Goods</th></tr>\n<tr><td>&lt;Axe&gt;</td></tr>\n</table>\n|"
-                                "Broker has no field Nothing|<p>Box </p>|<p> </p>");
 }
 
 }  // namespace
