@@ -1,8 +1,8 @@
 #include "caddow/ActnBandDrag.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
-#include "caddow/ActnBarDesigner.h"
 #include "caddow/ActnBandSprig.h"
+#include "caddow/ActnBarDesigner.h"
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "design-runtime/DesignRequests.h"
@@ -13,11 +13,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QToolButton>
-#include <QCheckBox>
-#include <QListWidget>
 
 namespace caddow {
 namespace {
@@ -62,10 +62,30 @@ protected:
     static void SetUpTestSuite() {
         NeedApplication();
         Cache = new TTempDirectory();
-        designer::InstallFormDesigner(
-            *Cache / "design", {StandardPackageUnit(), {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}},
-            FpcDesignLibrary());
+        designer::InstallFormDesigner(*Cache / "design",
+                                      {StandardPackageUnit(), {"ActnBandReg", LINTERA_SOURCE_DIR "/data/caddow", true}},
+                                      FpcDesignLibrary());
         WaitForDesignLibrary();
+    }
+
+    /// Rows as one of the editor's lists drags them.
+    static std::unique_ptr<QMimeData> DraggedRows(std::initializer_list<const char*> rows) {
+        QListWidget list;
+        QModelIndexList indexes;
+        for (const char* row : rows) {
+            list.addItem(row);
+            indexes.push_back(list.model()->index(list.count() - 1, 0));
+        }
+        return std::unique_ptr<QMimeData>(list.model()->mimeData(indexes));
+    }
+
+    /// Where the bar's item controls stand on it, in their order.
+    static std::vector<QRect> ItemControls(const QWidget* bar) {
+        std::vector<QRect> controls;
+        for (const QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!control->objectName().startsWith("qt_"))
+                controls.push_back(control->geometry());
+        return controls;
     }
 
     TStrings ActionNames(TActionManagerModel& model) {
@@ -345,20 +365,11 @@ TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeThe
     TBarItems items(designer, bar);
     items.Add("Open1");
     items.Add("Save1");
-    // The rows as the editor's action list drags them.
-    QListWidget list;
-    for (const char* name : {"Find1", "Print1", "ActionList1"})
-        list.addItem(name);
-    const auto drag = [&](std::initializer_list<int> rows) {
-        QModelIndexList indexes;
-        for (int row : rows)
-            indexes.push_back(list.model()->index(row, 0));
-        return std::unique_ptr<QMimeData>(list.model()->mimeData(indexes));
-    };
-    const auto actions = drag({0, 1});
+    const auto actions = DraggedRows({"Find1", "Print1"});
     TActionDragObject dragObject;
     EXPECT_FALSE(dragObject.DragOver(designer, designer->GetRootComponent(), 5, 5, *actions));
-    EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag({0, 2})));  // a list is no action
+    EXPECT_FALSE(
+        dragObject.DragOver(designer, bar, 5, 5, *DraggedRows({"Find1", "ActionList1"})));  // a list is no action
     QMimeData nothing;
     EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, nothing));
     ASSERT_TRUE(dragObject.DragOver(designer, bar, 5, 5, *actions));
@@ -366,17 +377,14 @@ TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeThe
     // Dropped on the second item's control: they go before it, and the first of them has the keys.
     const QWidget* widget = bar->GetWidget();
     ASSERT_TRUE(widget);
-    std::vector<QRect> controls;
-    for (const QWidget* control : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!control->objectName().startsWith("qt_"))
-            controls.push_back(control->geometry());
+    const std::vector<QRect> controls = ItemControls(widget);
     ASSERT_EQ(controls.size(), 2u);
     const QPoint onSave = controls[1].center();
     dragObject.DragDrop(designer, bar, onSave.x(), onSave.y(), *actions);
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1"));
     EXPECT_EQ(FocusedItem().Index, 1);
     // Beside the items: at the end.
-    dragObject.DragDrop(designer, bar, widget->width() - 2, 2, *drag({0}));
+    dragObject.DragDrop(designer, bar, widget->width() - 2, 2, *DraggedRows({"Find1"}));
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1", "Find1"));
     EXPECT_THAT(root->GetStream(true), HasSubstr("Action = Print1"));
     FocusedItem().Clear();
@@ -395,11 +403,7 @@ TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMe
     menu->SetPropValue("ActionManager", "ActionManager1");
     TBarItems menuItems(designer, menu);
     // A row as the editor's category list drags it.
-    const auto drag = [](const char* row) {
-        QListWidget list;
-        list.addItem(row);
-        return std::unique_ptr<QMimeData>(list.model()->mimeData({list.model()->index(0, 0)}));
-    };
+    const auto drag = [](const char* row) { return DraggedRows({row}); };
     TCategoryDragObject dragObject;
     EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag(sActionCategoryAll)));
     EXPECT_FALSE(dragObject.DragOver(designer, bar, 5, 5, *drag("Edit")));   // no action has it
@@ -408,10 +412,9 @@ TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMe
     ASSERT_TRUE(dragObject.DragOver(designer, bar, 5, 5, *drag("file")));
 
     // On a tool bar: its actions, the manager's first and then the linked list's, before the item dropped on.
-    QPoint onFind;
-    for (const QWidget* control : bar->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!control->objectName().startsWith("qt_"))
-            onFind = control->geometry().center();
+    const auto barControls = ItemControls(bar->GetWidget());
+    ASSERT_EQ(barControls.size(), 1u);
+    const QPoint onFind = barControls.back().center();
     dragObject.DragDrop(designer, bar, onFind.x(), onFind.y(), *drag("File"));
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Print1", "Find1"));
     EXPECT_EQ(FocusedItem().Index, 0);
@@ -443,9 +446,7 @@ TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
     from.SetValue(0, "Caption", "'Open it'");
     to.Add("Print1");
     // As the editor's list of the first bar's items drags its first row, which shows its action's name.
-    QListWidget list;
-    list.addItem("Open1");
-    const std::unique_ptr<QMimeData> open(list.model()->mimeData({list.model()->index(0, 0)}));
+    const auto open = DraggedRows({"Open1"});
     SetDraggedBarItem(*open, first->GetName(), 0);
     EXPECT_FALSE(TActionDragObject().DragOver(designer, second, 5, 5, *open));
     designer->FindComponent("Open1")->SetPropValue("Category", "Open1");
@@ -464,10 +465,9 @@ TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
     // Onto the other bar's item: before it, and gone from its own bar, its caption along.
     QMimeData last;
     SetDraggedBarItem(last, first->GetName(), 2);
-    QPoint onPrint;
-    for (const QWidget* control : second->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!control->objectName().startsWith("qt_"))
-            onPrint = control->geometry().center();
+    const auto secondControls = ItemControls(second->GetWidget());
+    ASSERT_EQ(secondControls.size(), 1u);
+    const QPoint onPrint = secondControls.back().center();
     dragObject.DragDrop(designer, second, onPrint.x(), onPrint.y(), last);
     EXPECT_THAT(from.Captions(), ElementsAre("Save1", "Find1"));
     EXPECT_THAT(to.Captions(), ElementsAre("Open it", "Print1"));
@@ -567,8 +567,8 @@ end
     delete editor;
 }
 
-TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem) {
-    const auto root = Open(R"(object Form1: TForm1
+/// An action manager with an action of the category File and one of none.
+constexpr char FiledForm[] = R"(object Form1: TForm1
   object ActionManager1: TActionManager
     object Open1: TAction
       Category = 'File'
@@ -577,7 +577,10 @@ TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem)
     end
   end
 end
-)");
+)";
+
+TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem) {
+    const auto root = Open(FiledForm);
     const auto designer = root->GetDesigner();
     auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
     ASSERT_TRUE(editor);
@@ -607,16 +610,7 @@ end
 }
 
 TEST_F(DesignedBands, AnActionGivenAnotherCategoryTakesANamedFilterAlongButLeavesTheNoneRow) {
-    const auto root = Open(R"(object Form1: TForm1
-  object ActionManager1: TActionManager
-    object Open1: TAction
-      Category = 'File'
-    end
-    object Save1: TAction
-    end
-  end
-end
-)");
+    const auto root = Open(FiledForm);
     const auto designer = root->GetDesigner();
     auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
     ASSERT_TRUE(editor);
