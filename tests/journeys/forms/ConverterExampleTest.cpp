@@ -44,15 +44,11 @@ TEST_F(ConverterExample, ConvertsOnAClickStopsInItsHandlerAndShowsABadValueWitho
     Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
         OnTheDesktop();
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        OpenAt(unit, "ResultLabel.Caption := Description");
-        Press("F5");
-        Press("F9");
-        const std::string window = AwaitWindow("Temperature Converter");
+        const std::string window = RunWithBreakpointAt(unit, "ResultLabel.Caption := Description", "Temperature Converter");
         // As wide as its form file says, menu bar or not.
         EXPECT_EQ(Desktop.Size(window).first, 352);
         const auto [convertX, convertY] = Below(window, 281, 30);
-        Desktop.Click(window, convertX, convertY);
-        WaitFor(Stopped);
+        ClickToStop(window, convertX, convertY);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "ResultLabel.Caption := Description"));
         EXPECT_THAT(CurrentDebugger().Evaluate({.Expression = "Description"}).Text, HasSubstr("= 68 "));
         Press("F5");
@@ -89,13 +85,9 @@ TEST_F(ConverterExample, StoppedInItsHandlerTheClassLibrarysCallsAndFieldsReadAs
     Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
         OnTheDesktop();
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        OpenAt(unit, "Description := DescribeConversion");
-        Press("F5");
-        Press("F9");
-        const std::string window = AwaitWindow("Temperature Converter");
+        const std::string window = RunWithBreakpointAt(unit, "Description := DescribeConversion", "Temperature Converter");
         const auto [convertX, convertY] = Below(window, 281, 30);
-        Desktop.Click(window, convertX, convertY);
-        WaitFor(Stopped);
+        ClickToStop(window, convertX, convertY);
 
         // The calls that led to the handler, the class library's among them, as its sources name them: the handler
         // and the calls that led to it from the class library's event.

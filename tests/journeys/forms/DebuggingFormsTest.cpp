@@ -124,14 +124,9 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         OnTheDesktop();
         ASSERT_TRUE(Compile()) << BuildMessages();
         const std::string unit = Path("Counter/Unit1.pas");
-        OpenAt(unit, "Inc(Clicks)");
-        Press("F5");
+        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
         ASSERT_NE(tavrin::DebugMgr->Breakpoints.Find(unit, LineOf(unit, "Inc(Clicks)")), nullptr);
-
-        Press("F9");
-        const std::string window = AwaitWindow("Form1");
-        Desktop.Click(window, CountX, CountY);
-        WaitFor(Stopped);
+        ClickToStop(window, CountX, CountY);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         Press("F8");
         WaitFor([&] { return Stopped() && CurrentLine() == LineOf(unit, "Note('click"); });
@@ -140,8 +135,7 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         WaitFor([&] { return Events() == "click 1\n"; });
 
         // The window still answers, and the breakpoint still holds.
-        Desktop.Click(window, CountX, CountY);
-        WaitFor(Stopped);
+        ClickToStop(window, CountX, CountY);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         Press("F9");
         WaitFor(Running);
@@ -159,12 +153,8 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
         OnTheDesktop();
         ASSERT_TRUE(Compile()) << BuildMessages();
         const std::string unit = Path("Counter/Unit1.pas");
-        OpenAt(unit, "Inc(Clicks)");
-        Press("F5");
-        Press("F9");
-        const std::string window = AwaitWindow("Form1");
-        Desktop.Click(window, CountX, CountY);
-        WaitFor(Stopped);
+        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
+        ClickToStop(window, CountX, CountY);
 
         // The calls that led to the handler: the user's own, then the class library's, as their sources declare
         // them, with values as Pascal writes them.
@@ -210,8 +200,7 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
         Press("F5");
         Press("F9");
         const std::string window = AwaitWindow("Form1");
-        Desktop.Click(window, x, y);
-        WaitFor(Stopped);
+        ClickToStop(window, x, y);
         EXPECT_EQ(CurrentLine(), handler - lines.begin() + 1);
 
         // The unit is named as it declares itself, from the text the IDE has of it.

@@ -54,6 +54,20 @@ protected:
         TypeBefore(part, "");
     }
 
+    /// Puts a breakpoint before the part of the file, runs the program and waits for its window, which it gives.
+    std::string RunWithBreakpointAt(const std::string& fileName, std::string_view part, std::string_view title) {
+        OpenAt(fileName, part);
+        Press("F5");
+        Press("F9");
+        return AwaitWindow(title);
+    }
+
+    /// Clicks the program's window where a handler with a breakpoint answers, and waits until the program stops.
+    void ClickToStop(const std::string& window, int x, int y) {
+        Desktop.Click(window, x, y);
+        WaitFor(Stopped);
+    }
+
     /// In a stopped program: the first rows of the Call Stack, once the class library's calls can be named as its
     /// sources declare them and the rows in sight have been read.
     TStrings TopCalls(int count = 6) {
