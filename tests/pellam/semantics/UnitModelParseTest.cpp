@@ -7,6 +7,7 @@
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "tests/pellam/semantics/ForwardClassSource.h"
+#include "tests/pellam/semantics/ResolverFixture.h"
 
 namespace pellam::semantics {
 namespace {
@@ -108,10 +109,7 @@ TEST(UnitModelParse, ACastToAForwardDeclaredClassListsTheMembersOfItsBody) {
         SCOPED_TRACE(before);
         TResolver resolver(ParseUnitModel(text, "cars.pas"), [](std::string_view) { return nullptr; });
         const auto answer = resolver.At(int(text.find(before) + before.size()));
-        std::vector<std::string> names;
-        for (const TCodeSymbol* symbol : answer.Symbols)
-            names.push_back(symbol->Name);
-        EXPECT_THAT(names, IsSupersetOf({"Start", "Speed"}));
+        EXPECT_THAT(SymbolNames(answer.Symbols), IsSupersetOf({"Start", "Speed"}));
         ASSERT_TRUE(answer.Symbols.size() > 0 && answer.Symbols.front()->Owner &&
                     answer.Symbols.front()->Owner->Symbol);
         EXPECT_EQ(answer.Symbols.front()->Owner->Symbol->Declared.Line, 7) << "the body, not the forward declaration";
