@@ -214,9 +214,7 @@ void TFramePackageCheckList::DesignPackageListClickCheck(QListWidgetItem& line) 
 }
 
 void TFramePackageCheckList::ToggleIsInstalled(TPackageListItem& item) {
-    if (item.IsInstalled() &&
-        !item.PromptCanUninstallRequired("Package(s) %s will also be uninstalled because they require package \"%s\" "
-                                         "(%s).  Continue uninstall?"))
+    if (!item.PromptCanUninstall())
         return;
     Guarded([&] { item.ToggleIsInstalled(); });
     UpdatePackageList(TPackageListUpdate::RuntimePackages);
@@ -242,14 +240,8 @@ void TFramePackageCheckList::RemovePackage() {
     const auto item = GetSelectedPackageListItem();
     if (!item)
         return;
-    if (item->GetIsRequiredDesignPackage()) {
-        if (!item->PromptCanUninstallRequired("Package(s) %s will be uninstalled because they require package "
-                                              "\"%s\" (%s).  Continue remove?"))
-            return;
-    } else if (MessageDlg(Format("Remove '%s' from the design package list?", item->FileName()),
-                          TMsgDlgType::Confirmation, Yes | No) != Yes) {
+    if (!item->PromptCanRemove())
         return;
-    }
     if (item->IsInstalled())
         Guarded([&] { item->SetIsInstalled(false); });
     item->SetIsShownInList(false);

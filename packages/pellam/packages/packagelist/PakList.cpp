@@ -256,6 +256,19 @@ bool TPackageListItem::PromptCanUninstallRequired(std::string_view question) {
                       TMsgDlgType::Confirmation, Yes | No) == Yes;
 }
 
+bool TPackageListItem::PromptCanUninstall() {
+    return !IsInstalled() || PromptCanUninstallRequired("Package(s) %s will also be uninstalled because they require "
+                                                        "package \"%s\" (%s).  Continue uninstall?");
+}
+
+bool TPackageListItem::PromptCanRemove() {
+    if (GetIsRequiredDesignPackage())
+        return PromptCanUninstallRequired("Package(s) %s will be uninstalled because they require package \"%s\" "
+                                          "(%s).  Continue remove?");
+    return MessageDlg(Format("Remove '%s' from the design package list?", FFileName), TMsgDlgType::Confirmation,
+                      Yes | No) == Yes;
+}
+
 const std::string& TPackageListItem::GetSPKFileName() {
     if (FSearchedForSPKFile)
         return FSPKFileName;

@@ -64,6 +64,11 @@ public:
     std::string GetRequiredByDesignPackages();
     /// When others require this one, asks with `question`, formatted with them, this one's description and file.
     bool PromptCanUninstallRequired(std::string_view question);
+    /// Before an installed package is uninstalled: whether the packages that require it may go with it.
+    bool PromptCanUninstall();
+    /// Before the package is taken off the design package list: whether the user wants that, and the packages that
+    /// require it may be uninstalled.
+    bool PromptCanRemove();
     /// The package's source, looked for once; empty when none was found.
     const std::string& GetSPKFileName();
     bool GetIsEditable() { return !GetSPKFileName().empty(); }

@@ -290,9 +290,7 @@ private:
                 if (ItemOf(FDesignPackageList->item(index)) == item)
                     FDesignPackageList->item(index)->setCheckState(item->IsInstalled() ? Qt::Checked : Qt::Unchecked);
         });
-        if (item->IsInstalled() &&
-            !item->PromptCanUninstallRequired("Package(s) %s will also be uninstalled because they require package "
-                                              "\"%s\" (%s).  Continue uninstall?"))
+        if (!item->PromptCanUninstall())
             return;
         item->ToggleIsInstalled();
         UpdatePackageList(TPackageListUpdate::RuntimePackages);
@@ -321,14 +319,8 @@ private:
         const auto item = SelectedItem();
         if (!item)
             return;
-        if (item->GetIsRequiredDesignPackage()) {
-            if (!item->PromptCanUninstallRequired("Package(s) %s will be uninstalled because they require package "
-                                                  "\"%s\" (%s).  Continue remove?"))
-                return;
-        } else if (MessageDlg(Format("Remove '%s' from the design package list?", item->FileName()),
-                              TMsgDlgType::Confirmation, Yes | No) != Yes) {
+        if (!item->PromptCanRemove())
             return;
-        }
         if (item->IsInstalled())
             item->SetIsInstalled(false);
         item->SetIsShownInList(false);
