@@ -83,8 +83,9 @@ private:
     std::vector<std::string> FFullNames, FNames;
     std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
     std::optional<std::optional<TElfImage>> FImage;
-    /// What the reading aside read, handed over once its thread has finished; the thread ends before it goes.
+    /// What the reading aside read, handed over once it has arrived; the thread ends before it goes.
     std::optional<TElfImage> FImageRead;
+    std::atomic<bool> FImageArrived = false;
     std::unique_ptr<TWorkerThread> FImageReader;
     std::vector<std::function<void()>> FImageWaiters;
 };

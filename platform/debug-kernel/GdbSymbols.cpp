@@ -48,7 +48,7 @@ TResult TLinkUnit::GetPathName(std::string& path, int64_t& fileAge) {
 const std::optional<TElfImage>& TLinkUnit::Image() {
     if (!FImage) {
         // Asked at once: what was read aside where that is over, else read here.
-        if (FImageReader && FImageReader->Finished())
+        if (FImageArrived)
             FImage = std::move(FImageRead);
         else
             FImage = ReadElfImage(FPath);
@@ -63,17 +63,18 @@ bool TLinkUnit::PrepareFuncEntries(std::function<void()> ready) {
     if (!FImageReader)
         FImageReader = std::make_unique<TWorkerThread>("program image", [this](TWorkerThread&) {
             FImageRead = ReadElfImage(FPath);
+            // Told before the thread has finished: whoever hears of it must not find it unfinished.
+            FImageArrived = true;
             FProc.WorkArrived();
         });
     return false;
 }
 
 void TLinkUnit::TakeImageRead() {
-    if (!FImageReader || !FImageReader->Finished())
+    if (FImageWaiters.empty() || !FImageArrived)
         return;
     if (!FImage)
         FImage = std::move(FImageRead);
-    FImageReader.reset();
     for (auto& waiter : std::exchange(FImageWaiters, {}))
         if (waiter)
             Guarded(waiter);
