@@ -11,6 +11,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/workbench/desktop/Desktop.h"
@@ -56,6 +57,8 @@ TDocumentKeeper::TDocumentKeeper() {
 }
 
 TDocumentKeeper::~TDocumentKeeper() {
+    // A build that still runs uses its project: it stops before the documents go, as the event loop has ended.
+    Guarded(EndCompileThreadAtExit);
     Guarded(DoneDocModules);
 }
 
