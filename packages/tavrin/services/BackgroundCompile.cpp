@@ -21,6 +21,8 @@ std::atomic<pid_t> ThreadId = 0;
 thread_local bool OnCompileThread = false;
 /// The compile thread waits for the main thread to return from a CallMainThread.
 bool CompileThreadWaits = false;
+/// The running compile has been asked to stop: unlike CancelPrepare, nobody takes it back.
+std::atomic<bool> Stopping = false;
 
 /// As the receiver of its own notice of ending, so that a late one cannot end its successor.
 struct TCompileThread : virtual TObject {
@@ -37,6 +39,7 @@ void FinishCompileThread() {
     CompileThread.reset();
     ThreadId = 0;
     Active = false;
+    Stopping = false;
     Guarded(finished);
     for (auto& [waiter, call] : std::exchange(AfterEnd, {}))
         Guarded(call);
@@ -45,6 +48,7 @@ void FinishCompileThread() {
 void WaitForCompileThread() {
     // The wait serves Synchronize, so that a compile thread that needs the main thread for its next step gets there.
     while (Active) {
+        Stopping = true;
         CancelPrepare = true;
         if (CompileThread->Worker->WaitFor(TMilliseconds(20)))
             FinishCompileThread();
@@ -108,6 +112,7 @@ void CancelBackgroundCompileThen(std::function<void()> then, const void* waiter,
         return;
     }
     // The compile thread asks for this every 20 ms, and kills the compiler when it finds it.
+    Stopping = true;
     CancelPrepare = true;
     if (!then)
         return;
@@ -116,6 +121,10 @@ void CancelBackgroundCompileThen(std::function<void()> then, const void* waiter,
         same->second = std::move(then);
     else
         AfterEnd.emplace_back(waiter, std::move(then));
+}
+
+bool CompileStopRequested() {
+    return Stopping;
 }
 
 bool CompileThreadAwaited(const void* waiter) {
@@ -135,6 +144,7 @@ void StartCompileThread(std::function<void()> work, std::function<void()> finish
     auto thread = std::make_unique<TCompileThread>();
     thread->Finished = std::move(finished);
     Background = background;
+    Stopping = false;
     Active = true;
     TFinally failed([] { Active = false; });
     thread->Worker.emplace("Background Compile Thread", [work, receiver = thread.get()](TWorkerThread&) {

@@ -40,6 +40,8 @@ bool CancelBackgroundCompile(bool prompt);
 ///     if (CompileThreadActive())
 ///         return CancelBackgroundCompileThen([weak] { if (weak) weak->Close(); }, this);
 void CancelBackgroundCompileThen(std::function<void()> then, const void* waiter = nullptr, bool ask = false);
+/// Whether the running compile has been asked to stop by one of the above, which stays so until its thread has ended.
+bool CompileStopRequested();
 /// Whether a call of that waiter waits for the compile thread's end.
 bool CompileThreadAwaited(const void* waiter);
 /// For the end of the process, once the event loop has ended: stops the compile and lets its thread end before the

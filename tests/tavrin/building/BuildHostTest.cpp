@@ -148,6 +148,19 @@ TEST_F(BuildHost, CancellingGoesOnFromACallOnceTheCompileThreadHasEndedAndWaitsF
     }
 }
 
+TEST_F(BuildHost, AStopStaysAskedForWhenTheCancelRequestIsTakenBack) {
+    auto slow = Open("Slow", "echo $$ > pid; exec sleep 600");
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    ASSERT_EQ(BuildProject(slow, {}), TCompileResult::Background);
+    ASSERT_TRUE(WaitUntil([&] { return Made("pid").ends_with("\n"); }));
+    const auto ended = std::make_shared<bool>(false);
+    CancelBackgroundCompileThen([ended] { *ended = true; });
+    // As the compile thread does once code insight has given way to it.
+    CancelPrepare = false;
+    ASSERT_TRUE(WaitUntil([&] { return *ended; }));
+    EXPECT_NE(kill(StrToInt(Trim(Made("pid"))), 0), 0);
+}
+
 TEST_F(BuildHost, AProjectClosedWhileItBuildsIsFreedOnceTheBuildHasStopped) {
     auto slow = Open("Slow", "echo $$ > pid; exec sleep 600");
     EnvironmentOptions().BackgroundCompilation.Set(true);

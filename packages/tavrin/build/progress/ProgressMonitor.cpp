@@ -47,7 +47,8 @@ TProgressMonitor::TListener TProgressMonitor::SetOnUpdate(TListener listener) {
 
 bool TProgressMonitor::CheckCancelled() {
     UpdateErrorCounts();
-    if (CancelPrepare.exchange(false))
+    // Another who asks the compiler to give way may take back CancelPrepare; a stop of the compile thread stays.
+    if (CancelPrepare.exchange(false) || (IsCompileThread() && CompileStopRequested()))
         FCancelled = true;
     return FCancelled;
 }
