@@ -37,20 +37,6 @@ constexpr char PageForm[] = "object Form3: TForm3\n  inline Banner1: TBanner\n  
 class AncestorOnPath : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    /// What the program prints; one that went wrong could wait in a message box: it gets a while, not forever.
-    static std::string RunProgram() {
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{Project().GetTargetName()}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
-    }
 };
 
 TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfTheProject) {
@@ -92,7 +78,7 @@ TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfThePro
         EXPECT_THAT(form, Not(HasSubstr("Hello")));
         EXPECT_THAT(Read("Shared/Greeting.sfm"), Not(HasSubstr("Edit1")));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunProgram(), "7 Hello Edit1\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "7 Hello Edit1\nexit code 0");
     });
 }
 
@@ -128,7 +114,7 @@ TEST_F(AncestorOnPath, AFrameOfAUnitOnTheSearchPathIsReadWhereTheFormPlacesIt) {
         EXPECT_THAT(form, HasSubstr("inline Banner1: TBanner"));
         EXPECT_THAT(form, Not(HasSubstr("Welcome")));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunProgram(), "16 Welcome\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "16 Welcome\nexit code 0");
     });
 }
 

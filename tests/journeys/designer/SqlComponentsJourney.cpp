@@ -32,20 +32,6 @@ protected:
         auto row = CreateRegisteredPropertyEditor({ActiveDesigner(), {component}, std::string(name), *found});
         return row ? row->GetValues() : TStrings{};
     }
-
-    /// What the program prints, run offscreen; one that went wrong could wait in a message box: it gets a while.
-    static std::string RunOffscreen() {
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{Project().GetTargetName()}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
-    }
 };
 
 /// A session bus that takes every caller and never answers, as a desktop's bus that hangs: it listens at the path

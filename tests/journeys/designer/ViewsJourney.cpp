@@ -32,20 +32,6 @@ class Views : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    /// What the program prints, run offscreen; one that went wrong could wait in a message box: it gets a while.
-    static std::string RunOffscreen() {
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{Project().GetTargetName()}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
-    }
-
     /// The form of the unit, as its designer has it.
     static Ref<IRoot> RootOf(const std::string& unitFile) {
         auto* module = tavrin::FindDocModule(unitFile);

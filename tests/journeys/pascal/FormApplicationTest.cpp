@@ -15,22 +15,6 @@ protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
     static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
-
-    /// What the program prints, run offscreen as the tests are. One that went wrong could wait in a message box:
-    /// it gets a while, not forever.
-    static std::string RunOffscreen() {
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{Project().GetTargetName()}},
-            [&](std::string_view line) {
-                // The offscreen platform's remark on window sizes is none of the program's.
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
-    }
 };
 
 TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {

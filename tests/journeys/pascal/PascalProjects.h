@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 #include "base/Format.h"
@@ -46,6 +48,21 @@ protected:
     }
 
     static TBaseProject& Project() { return *TWeak(MainProjectGroup().GetActiveProjectObject()); }
+    /// What the active project's program prints, run offscreen as the tests are. One that went wrong could wait in a
+    /// message box: it gets a while, not forever.
+    static std::string RunOffscreen() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                // The offscreen platform's remark on window sizes is none of the program's.
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
     static std::string MainSource() { return Project().GetMainSource()->GetText(); }
     /// The names of the files that the active project lists, without their directories.
     static TStrings ListedFiles() {
