@@ -5,6 +5,7 @@
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/editor-window/EditWindows.h"
+#include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/tavrin/insight/FakeInsight.h"
 
 namespace {
@@ -13,17 +14,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 /// A user in a unit of a language that a plug-in completes.
-class CodeCompletion : public EditorWindow {
+class CodeCompletion : public EditorWindow, protected CompletionWindows {
 protected:
-    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
-    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
-    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
-    static std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
-            rows.push_back(Manager().GetSymbolText(i));
-        return rows;
-    }
     static std::string Text() {
         const TTextStore& text = Editor().EkView()->Editor->Text();
         return text.Bytes(0, text.Size());

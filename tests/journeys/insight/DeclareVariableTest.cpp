@@ -9,6 +9,16 @@ namespace {
 class DeclareVariable : public EditorWindow {
 protected:
     static std::string Text() { return Editor().CurEditView()->GetEditBuffer()->GetText(); }
+
+    /// Expands the "for" at the end of the line into its loop template, names the loop's variable Index and accepts.
+    static void AcceptForLoopAt(int line) {
+        Editor().GotoLine(line);
+        Press("End");
+        Press("Tab");
+        Type("Index");
+        Press("Enter");
+        WaitFor([] { return !IsFillingCodeTemplate(Editor()); });
+    }
 };
 
 constexpr std::string_view Unit =
@@ -16,12 +26,7 @@ constexpr std::string_view Unit =
 
 TEST_F(DeclareVariable, AcceptingTheForTemplateDeclaresItsVariable) {
     Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
-        Editor().GotoLine(9);
-        Press("End");
-        Press("Tab");
-        Type("Index");
-        Press("Enter");
-        WaitFor([] { return !IsFillingCodeTemplate(Editor()); });
+        AcceptForLoopAt(9);
         WaitFor([] {
             return Text().find("procedure Main;\nvar\n  Index: Integer;\nbegin\n  for Index := 0 to") !=
                    std::string::npos;
@@ -39,12 +44,7 @@ constexpr std::string_view Program = "program Shades;\n\ntype\n  TShade = (Light
 
 TEST_F(DeclareVariable, InAProgramsMainBlockTheVariableIsAGlobalOne) {
     Run({"-NS", Write("Shades.lpr", Program)}, [&] {
-        Editor().GotoLine(10);
-        Press("End");
-        Press("Tab");
-        Type("Index");
-        Press("Enter");
-        WaitFor([] { return !IsFillingCodeTemplate(Editor()); });
+        AcceptForLoopAt(10);
         WaitFor([] {
             return Text().find("var\n  Shade: TShade;\n  Index: Integer;\n\nbegin\n  for Index := 0 to") !=
                    std::string::npos;

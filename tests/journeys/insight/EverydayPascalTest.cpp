@@ -12,6 +12,7 @@
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
+#include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
@@ -30,7 +31,7 @@ using testing::StartsWith;
 
 /// A user who writes the Pascal of every day: nested routines, `with`, calls whose results are used at once,
 /// generics, and who types faster than the list opens.
-class EverydayPascal : public PascalProjects {
+class EverydayPascal : public PascalProjects, protected CompletionWindows {
 protected:
     /// The compiler's units that these programs name, read once and kept beside this test program, as an earlier
     /// session of the user's would have kept them: a first read of Generics.Collections takes a checked build tens of
@@ -56,15 +57,6 @@ protected:
                 std::filesystem::copy_file(file.path(), JoinPath(kept, file.path().filename().string()), error);
     }
 
-    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
-    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
-    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
-    static std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
-            rows.push_back(Manager().GetSymbolText(i));
-        return rows;
-    }
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static void AtEndOf(int line) {

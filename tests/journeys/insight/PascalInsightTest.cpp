@@ -13,6 +13,7 @@
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
+#include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Hints.h"
 
@@ -26,17 +27,8 @@ using testing::StartsWith;
 
 /// A user who writes Pascal with the compiler's own SysUtils and Classes, which code insight reads through their
 /// compiled units the first time it is asked.
-class PascalInsight : public PascalProjects {
+class PascalInsight : public PascalProjects, protected CompletionWindows {
 protected:
-    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
-    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
-    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
-    static std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
-            rows.push_back(Manager().GetSymbolText(i));
-        return rows;
-    }
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static std::string File() { return Page().GetFileName(); }
