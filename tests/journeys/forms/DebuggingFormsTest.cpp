@@ -36,7 +36,7 @@ end
 )";
 constexpr int CountX = 76, CountY = 32, FailX = 76, FailY = 80;
 
-constexpr char UnitText[] = R"(unit Unit1;
+constexpr char UnitTextHead[] = R"(unit Unit1;
 
 interface
 
@@ -61,21 +61,8 @@ implementation
 
 {$R *.sfm}
 
-procedure Note(const Line: string);
-var
-  Events: TextFile;
-  Name: string;
-begin
-  Name := ExtractFilePath(ParamStr(0)) + 'events.txt';
-  AssignFile(Events, Name);
-  if FileExists(Name) then
-    Append(Events)
-  else
-    Rewrite(Events);
-  WriteLn(Events, Line);
-  CloseFile(Events);
-end;
-
+)";
+constexpr char UnitTextRest[] = R"(
 procedure TForm1.Button1Click(Sender: TObject);
 begin
   Inc(Clicks);
@@ -89,6 +76,7 @@ end;
 
 end.
 )";
+const std::string UnitText = UnitTextHead + std::string(PascalNote) + UnitTextRest;
 
 constexpr char ProgramText[] = R"(program Counter;
 
@@ -108,12 +96,6 @@ struct FormPrograms : WindowedPrograms {
         Write("Counter/Unit1.pas", UnitText);
         Write("Counter/Unit1.sfm", ObjectTextToResource(FormText));
         Program = Write("Counter/Counter.spr", ProgramText);
-    }
-
-    /// What the program noted in the file beside itself.
-    static std::string Events() {
-        const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");
-        return FileExists(name) ? ReadFile(name) : "";
     }
 
     std::string Program;

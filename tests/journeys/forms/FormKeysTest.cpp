@@ -4,7 +4,7 @@ namespace {
 
 /// A form whose keys go to its default and cancel buttons, its own handlers first, and the accelerators of its label
 /// and button; a modal question answers Return and Escape. Each notes what it saw in a file beside the program.
-constexpr char ProgramText[] = R"(program Keys;
+constexpr char ProgramTextHead[] = R"(program Keys;
 
 uses
   Classes, SysUtils, TesselTypes, Controls, Forms, StdCtrls;
@@ -30,21 +30,8 @@ type
 var
   KeysForm: TKeysForm;
 
-procedure Note(const Line: string);
-var
-  Events: TextFile;
-  Name: string;
-begin
-  Name := ExtractFilePath(ParamStr(0)) + 'events.txt';
-  AssignFile(Events, Name);
-  if FileExists(Name) then
-    Append(Events)
-  else
-    Rewrite(Events);
-  WriteLn(Events, Line);
-  CloseFile(Events);
-end;
-
+)";
+constexpr char ProgramTextRest[] = R"(
 function AddButton(Form: TForm; const Caption: string; Left: Integer; Handler: TNotifyEvent): TButton;
 begin
   Result := TButton.Create(Form);
@@ -155,14 +142,9 @@ begin
   Note('ended');
 end.
 )";
+const std::string ProgramText = ProgramTextHead + std::string(PascalNote) + ProgramTextRest;
 
-struct FormKeys : WindowedPrograms {
-    static std::string Events() {
-        const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");
-        return FileExists(name) ? ReadFile(name) : "";
-    }
-    static bool Noted(std::string_view line) { return ContainsStr(Events(), std::string(line) + "\n"); }
-};
+using FormKeys = WindowedPrograms;
 
 TEST_F(FormKeys, ReturnAndEscapeRunTheDefaultAndCancelButtonsTheFormSeesKeysFirstAndAcceleratorsFocusAndClick) {
     const std::string program = Write("Keys/Keys.spr", ProgramText);

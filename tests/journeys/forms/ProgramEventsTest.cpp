@@ -4,7 +4,7 @@ namespace {
 
 /// A program whose form a worker thread, a timer, a menu item and an open dialog act on. Each notes what it saw in a
 /// file beside the program; the worker's result also shows in the window's title.
-constexpr char ProgramText[] = R"(program Tasks;
+constexpr char ProgramTextHead[] = R"(program Tasks;
 
 uses
   Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, Menus, Dialogs, ActnList;
@@ -42,21 +42,8 @@ var
   TasksForm: TTasksForm;
   Worker: TWorker;
 
-procedure Note(const Line: string);
-var
-  Events: TextFile;
-  Name: string;
-begin
-  Name := ExtractFilePath(ParamStr(0)) + 'events.txt';
-  AssignFile(Events, Name);
-  if FileExists(Name) then
-    Append(Events)
-  else
-    Rewrite(Events);
-  WriteLn(Events, Line);
-  CloseFile(Events);
-end;
-
+)";
+constexpr char ProgramTextRest[] = R"(
 procedure TWorker.Execute;
 var
   I: Integer;
@@ -154,15 +141,10 @@ begin
   Note('ended');
 end.
 )";
+const std::string ProgramText = ProgramTextHead + std::string(PascalNote) + ProgramTextRest;
 constexpr int ClientHeight = 100;
 
-struct ProgramEvents : WindowedPrograms {
-    static std::string Events() {
-        const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");
-        return FileExists(name) ? ReadFile(name) : "";
-    }
-    static bool Noted(std::string_view line) { return ContainsStr(Events(), std::string(line) + "\n"); }
-};
+using ProgramEvents = WindowedPrograms;
 
 TEST_F(ProgramEvents, ATimerTicksAWorkerShowsItsResultThroughSynchronizeAMenuItemOpensAFileAndAShortCutRuns) {
     const std::string program = Write("Tasks/Tasks.spr", ProgramText);

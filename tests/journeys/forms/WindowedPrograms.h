@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "controls/VirtualTree.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
@@ -9,11 +12,37 @@
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
+/// A Pascal procedure with which a program notes a line of what it did, in the file events.txt beside itself, where
+/// Events reads it; the program's units need SysUtils.
+inline constexpr char PascalNote[] = R"(procedure Note(const Line: string);
+var
+  Events: TextFile;
+  Name: string;
+begin
+  Name := ExtractFilePath(ParamStr(0)) + 'events.txt';
+  AssignFile(Events, Name);
+  if FileExists(Name) then
+    Append(Events)
+  else
+    Rewrite(Events);
+  WriteLn(Events, Line);
+  CloseFile(Events);
+end;
+)";
+
 /// A user who designs, builds, runs and debugs programs with windows in the IDE; the programs show on a desktop of
 /// their own.
 class WindowedPrograms : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// What the program noted with PascalNote, in the file beside itself.
+    static std::string Events() {
+        const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");
+        return FileExists(name) ? ReadFile(name) : "";
+    }
+    /// Whether the program noted the line.
+    static bool Noted(std::string_view line) { return ContainsStr(Events(), std::string(line) + "\n"); }
 
     static drossel::TDebugger& CurrentDebugger() {
         auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
