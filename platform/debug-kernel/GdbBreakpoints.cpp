@@ -1,0 +1,432 @@
+#include "base/Format.h"
+#include "base/Text.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/HardwareProbe.h"
+
+// Breakpoints: placing, switching and deleting them in gdb, waited for or posted.
+namespace vorn::gdb {
+namespace {
+
+const mi::TValue* Description(const TReply& reply) {
+    const mi::TValue* found = reply.Result.Results.Find("bkpt");
+    if (!found)
+        found = reply.Result.Results.Find("wpt");
+    if (!found)
+        found = reply.Result.Results.Find("hw-awpt");
+    if (!found)
+        found = reply.Result.Results.Find("hw-rwpt");
+    return found;
+}
+
+}  // namespace
+
+void TBreakpoint::Update(const mi::TValue& description) {
+    FNumber = static_cast<int>(ParseNumber(description.Get("number")).value_or(FNumber));
+    if (const std::string enabled = description.Get("enabled"); !enabled.empty())
+        FEnabled = enabled == "y";
+    if (FWatch) {
+        FVerified = true;
+        return;
+    }
+    FAddresses.clear();
+    const std::string addr = description.Get("addr");
+    if (addr == "<PENDING>") {
+        FVerified = false;
+        return;
+    }
+    if (const mi::TValue* locations = description.Find("locations")) {
+        for (const auto& [name, location] : locations->Items())
+            if (const auto at = ParseNumber(location.Get("addr")))
+                FAddresses.push_back(GetNativeProcAddr(*at));
+    } else if (const auto at = ParseNumber(addr)) {
+        FAddresses.push_back(GetNativeProcAddr(*at));
+    }
+    FVerified = !FAddresses.empty();
+}
+
+TResult TBreakpoint::Enable(bool enabled) {
+    if (FProc.Gone()) {
+        FEnabled = enabled;
+        return Ok;
+    }
+    if (FInserting) {
+        FWantEnabled = enabled;
+        return Ok;
+    }
+    // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
+    if (enabled && !FEnabled) {
+        if (const std::string refusal = FProc.PlacementRefusal(*this); !refusal.empty())
+            return FProc.Fail(TKernelError::InvalidRequest, refusal);
+    }
+    // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
+    if (FWatch)
+        FProc.Send("-gdb-set language c");
+    TResult result;
+    const auto reply = FProc.Send(Format("%s %d", enabled ? "-break-enable" : "-break-disable", FNumber),
+                                  TKernelError::InvalidRequest, &result);
+    if (FWatch)
+        FProc.Send("-gdb-set language auto");
+    if (!reply)
+        return result;
+    // gdb may answer done without having done it, and say why only in its log: its table tells what it did.
+    const auto table = FProc.Send(Format("-break-info %d", FNumber), TKernelError::InvalidRequest, &result);
+    if (!table)
+        return result;
+    const mi::TValue* rows = table->Result.Results.Find("BreakpointTable");
+    const mi::TValue* body = rows ? rows->Find("body") : nullptr;
+    if (!body || body->Items().empty())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("gdb no longer knows breakpoint %d", FNumber));
+    FEnabled = body->Items().front().second.Get("enabled") == "y";
+    if (FEnabled == enabled)
+        return Ok;
+    const std::string why = Trim(reply->Log + table->Log);
+    return FProc.Fail(
+        TKernelError::InvalidRequest,
+        why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber) : why);
+}
+
+TResult TBreakpoint::PostEnable(bool enabled) {
+    if (FProc.Gone() || FInserting || !FProc.LinkAlive())
+        return Enable(enabled);
+    if (FSwitching) {
+        FWantEnabled = enabled;
+        return Ok;
+    }
+    if (enabled == FEnabled)
+        return Ok;
+    FSwitching = true;
+    FEnabled = enabled;
+    const TWeak<TBreakpoint> self(this);
+    // Where gdb answers for the breakpoint, and what is still wanted of it then.
+    const auto settle = [self](std::string refused) {
+        TBreakpoint* bkpt = self.Get();
+        if (!bkpt)
+            return;
+        bkpt->FSwitching = false;
+        if (bkpt->FDeleted)
+            return;
+        if (!refused.empty()) {
+            bkpt->FProc.Fail(TKernelError::InvalidRequest, std::move(refused));
+            if (bkpt->FClient)
+                Guarded([&] { bkpt->FClient->OnVerified(bkpt->FEnabled, true); });
+        }
+        if (const auto wanted = std::exchange(bkpt->FWantEnabled, std::nullopt); wanted && *wanted != bkpt->FEnabled)
+            bkpt->PostEnable(*wanted);
+    };
+    const auto send = [self, enabled, settle] {
+        TBreakpoint* bkpt = self.Get();
+        if (!bkpt)
+            return;
+        TProc& proc = bkpt->FProc;
+        const int number = bkpt->FNumber;
+        // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
+        if (bkpt->FWatch)
+            proc.Post("-gdb-set language c", [](std::optional<TReply>) {});
+        auto log = std::make_shared<std::string>();
+        proc.Post(Format("%s %d", enabled ? "-break-enable" : "-break-disable", number),
+                  [log](std::optional<TReply> reply) {
+                      if (reply)
+                          *log = reply->Done() ? reply->Log : reply->Error() + "\n" + reply->Log;
+                  });
+        if (bkpt->FWatch)
+            proc.Post("-gdb-set language auto", [](std::optional<TReply>) {});
+        // gdb may answer done without having done it, and say why only in its log: its table tells what it did.
+        proc.Post(Format("-break-info %d", number), [self, enabled, settle, log, number](std::optional<TReply> table) {
+            TBreakpoint* bkpt = self.Get();
+            if (!bkpt || !table)
+                return settle({});
+            const mi::TValue* rows = table->Result.Results.Find("BreakpointTable");
+            const mi::TValue* body = rows ? rows->Find("body") : nullptr;
+            if (!table->Done() || !body || body->Items().empty()) {
+                bkpt->FEnabled = !enabled;
+                return settle(Format("gdb no longer knows breakpoint %d", number));
+            }
+            bkpt->FEnabled = body->Items().front().second.Get("enabled") == "y";
+            if (bkpt->FEnabled == enabled)
+                return settle({});
+            const std::string why = Trim(*log + table->Log);
+            settle(why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", number)
+                                        : why);
+        });
+    };
+    // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
+    if (!enabled || !FAtAddress || FProc.Running() || FAddresses.empty()) {
+        send();
+        return Ok;
+    }
+    auto unreadable = std::make_shared<std::string>();
+    for (size_t index = 0; index < FAddresses.size(); ++index) {
+        const std::string at = Hex(GetFlatAddr(FAddresses[index]));
+        const bool last = index + 1 == FAddresses.size();
+        FProc.Post(Format("-data-read-memory-bytes %s 1", at),
+                   [self, unreadable, at, last, send, settle](std::optional<TReply> reply) {
+                       TBreakpoint* bkpt = self.Get();
+                       if (!bkpt)
+                           return;
+                       if (reply && !reply->Done() && unreadable->empty())
+                           *unreadable = Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
+                                                bkpt->FNumber, at);
+                       if (!last)
+                           return;
+                       if (unreadable->empty())
+                           return send();
+                       bkpt->FEnabled = false;
+                       settle(*unreadable);
+                   });
+    }
+    return Ok;
+}
+
+TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
+    addrs = FAddresses;
+    return Ok;
+}
+
+std::string TProc::PlacementRefusal(const TBreakpoint& bkpt) {
+    // gdb places breakpoints when the program resumes; one at memory that it cannot write then fails the resume.
+    if (!bkpt.FAtAddress || FRunning)
+        return {};
+    for (const TProcAddr& addr : bkpt.FAddresses) {
+        const std::string at = Hex(GetFlatAddr(addr));
+        const auto reply = FLink->Command(Format("-data-read-memory-bytes %s 1", at));
+        if (reply && !reply->Done())
+            return Format("Cannot insert breakpoint %d. Cannot access memory at address %s", bkpt.FNumber, at);
+    }
+    return {};
+}
+
+TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
+                                const std::function<std::string(const TReply&)>& refusal) {
+    TResult result;
+    const auto reply = Send(command, TKernelError::InvalidRequest, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* description = Description(*reply);
+    if (!description)
+        return Fail(TKernelError::InvalidRequest, "gdb did not describe the breakpoint");
+    bkpt.Update(*description);
+    // gdb takes some breakpoints that it can never place, and says so only in its log.
+    std::string refused = refusal ? refusal(*reply) : std::string();
+    if (refused.empty())
+        refused = PlacementRefusal(bkpt);
+    if (!refused.empty()) {
+        Send(Format("-break-delete %d", bkpt.FNumber));
+        return Fail(TKernelError::InvalidRequest, refused);
+    }
+    FBreakpoints[bkpt.FNumber] = &bkpt;
+    if (bkpt.FVerified)
+        Later([weak = TWeak<TBreakpoint>(&bkpt)] {
+            if (auto alive = weak.Lock(); alive && alive->FClient)
+                alive->FClient->OnVerified(alive->FEnabled, false);
+        });
+    return Ok;
+}
+
+TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    if (!client)
+        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    const std::string file = GdbSpelling(client->GetFn());
+    const uint32_t line = client->GetLn();
+    auto created = New<TBreakpoint>(*this, client);
+    // A file that the program does not have may come with a library later; a line of one that it has, never.
+    const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
+    const TResult result = InsertBreakpoint(
+        *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line), [&](const TReply& reply) {
+            if (created->FVerified || !known)
+                return std::string();
+            const std::string why = Trim(reply.Log);
+            return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+        });
+    if (!IsOk(result))
+        return result;
+    bkpt = created;
+    return Ok;
+}
+
+TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    if (!client)
+        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    if (!LinkAlive())
+        return NewSourceBreakpoint(std::move(client), bkpt);
+    auto created = New<TBreakpoint>(*this, client);
+    created->FInserting = true;
+    // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits. While an
+    // evaluation goes on aside, the file's spelling too is asked for once it is over.
+    AfterAside([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this)] {
+        TProc* self = proc.Get();
+        TBreakpoint* placing = owner.Get();
+        if (!self || !placing || !placing->FClient)
+            return;
+        const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(placing->FClient.Get()));
+        if (!source)
+            return;
+        const std::string file = self->GdbSpelling(source->GetFn());
+        const uint32_t line = source->GetLn();
+        const bool known = self->FGdbSourceNames.contains(SourcePath(source->GetFn()));
+        self->PostInsertion(placing, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+                            [known, file, line](TBreakpoint& placed, const TReply& answer) {
+                                if (placed.FVerified || !known)
+                                    return std::string();
+                                const std::string why = Trim(answer.Log);
+                                return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+                            });
+    });
+    bkpt = created;
+    return Ok;
+}
+
+void TProc::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
+                          std::function<std::string(TBreakpoint&, const TReply&)> refusal) {
+    Post(command, [owner = TWeak<TBreakpoint>(bkpt.Get()), proc = TWeak<TProc>(this),
+                   refusal = std::move(refusal)](std::optional<TReply> reply) {
+        TProc* self = proc.Get();
+        TBreakpoint* placed = owner.Get();
+        if (!self)
+            return;
+        if (!placed) {
+            // Let go of before gdb answered: it goes from gdb too.
+            if (reply && reply->Done())
+                if (const mi::TValue* description = Description(*reply))
+                    if (const auto number = ParseNumber(description->Get("number"))) {
+                        self->FDroppedBreakpoints.insert(static_cast<int>(*number));
+                        self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
+                    }
+            return;
+        }
+        self->Inserted(*placed, reply, [&](const TReply& answer) { return refusal(*placed, answer); });
+    });
+}
+
+void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
+                     const std::function<std::string(const TReply&)>& refusal) {
+    bkpt.FInserting = false;
+    const Ref<TBreakpoint> keep = &bkpt;
+    std::string refused;
+    if (!reply)
+        refused = Format("The debugger ended unexpectedly (%s)", FLink ? FLink->GoneReason() : "not started");
+    else if (!reply->Done())
+        refused = reply->Error();
+    else if (const mi::TValue* description = Description(*reply)) {
+        bkpt.Update(*description);
+        refused = refusal ? refusal(*reply) : std::string();
+    } else
+        refused = "gdb did not describe the breakpoint";
+    if (!refused.empty() || bkpt.FDeleted) {
+        if (bkpt.FNumber && LinkAlive()) {
+            FDroppedBreakpoints.insert(bkpt.FNumber);
+            Post(Format("-break-delete %d", bkpt.FNumber), [](std::optional<TReply>) {});
+        }
+        bkpt.FNumber = 0;
+        bkpt.FVerified = false;
+        bkpt.FAddresses.clear();
+        if (bkpt.FDeleted)
+            return;
+        bkpt.FEnabled = false;
+        bkpt.FError = static_cast<uint32_t>(TKernelError::InvalidRequest);
+        Fail(TKernelError::InvalidRequest, refused);
+        if (bkpt.FClient)
+            Guarded([&] { bkpt.FClient->OnVerified(false, true); });
+        return;
+    }
+    FBreakpoints[bkpt.FNumber] = &bkpt;
+    if (const auto wanted = std::exchange(bkpt.FWantEnabled, std::nullopt); wanted && *wanted != bkpt.FEnabled)
+        bkpt.PostEnable(*wanted);
+    if (bkpt.FVerified && bkpt.FClient)
+        Guarded([&] { bkpt.FClient->OnVerified(bkpt.FEnabled, false); });
+}
+
+TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                    Ref<IVornAddrBkPt>& bkpt) {
+    auto created = New<TBreakpoint>(*this, std::move(client));
+    const uint64_t at = GetFlatAddr(addr);
+    TResult result;
+    if (access == TAccessType::Execute) {
+        created->FAtAddress = true;
+        result = InsertBreakpoint(*created, "-break-insert " + mi::Quote("*" + Hex(at)));
+    } else {
+        if (length == 0 || length > 1024)
+            return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+        created->FWatch = true;
+        created->FAddresses = {GetNativeProcAddr(at)};
+        const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
+        // Software watchpoints fire everywhere but slowly; the debug registers only where they really report.
+        // Until the probe has answered, software ones: nothing waits for it.
+        if (!FHardwareWatch)
+            FHardwareWatch = HardwareWatchpointsFire();
+        Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0));
+        // The cast is gdb's C; the frame's own language may read it otherwise.
+        Send("-gdb-set language c");
+        result = InsertBreakpoint(*created, Format("-break-watch %s%s", kind,
+                                                   mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))));
+        Send("-gdb-set language auto");
+    }
+    if (!IsOk(result))
+        return result;
+    bkpt = created;
+    return Ok;
+}
+
+TResult TProc::PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
+                                     TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+    if (!LinkAlive())
+        return NewAddressBreakpoint(std::move(client), addr, length, access, bkpt);
+    if (access != TAccessType::Execute && (length == 0 || length > 1024))
+        return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+    auto created = New<TBreakpoint>(*this, std::move(client));
+    created->FInserting = true;
+    const uint64_t at = GetFlatAddr(addr);
+    if (access == TAccessType::Execute) {
+        created->FAtAddress = true;
+        // gdb takes a breakpoint at memory that it cannot write, and fails the next run for it: the memory is read
+        // first, and its answer comes before the breakpoint's.
+        auto unreadable = std::make_shared<bool>(false);
+        if (!FRunning)
+            Post(Format("-data-read-memory-bytes %s 1", Hex(at)),
+                 [unreadable](std::optional<TReply> reply) { *unreadable = reply && !reply->Done(); });
+        PostInsertion(created, "-break-insert " + mi::Quote("*" + Hex(at)),
+                      [unreadable, at](TBreakpoint& placed, const TReply&) {
+                          return *unreadable ? Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
+                                                      placed.FNumber, Hex(at))
+                                             : std::string();
+                      });
+    } else {
+        created->FWatch = true;
+        created->FAddresses = {GetNativeProcAddr(at)};
+        const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
+        if (!FHardwareWatch)
+            FHardwareWatch = HardwareWatchpointsFire();
+        Post(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0),
+             [](std::optional<TReply>) {});
+        // The cast is gdb's C; the frame's own language may read it otherwise.
+        Post("-gdb-set language c", [](std::optional<TReply>) {});
+        PostInsertion(created,
+                      Format("-break-watch %s%s", kind, mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))),
+                      [](TBreakpoint&, const TReply&) { return std::string(); });
+        Post("-gdb-set language auto", [](std::optional<TReply>) {});
+    }
+    bkpt = created;
+    return Ok;
+}
+
+TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
+    if (FGone)
+        return Ok;  // Its breakpoints went with the process.
+    if (auto* own = dynamic_cast<TBreakpoint*>(bkpt.Get()); own && own->FInserting) {
+        // It goes once gdb has answered for it.
+        own->FDeleted = true;
+        return Ok;
+    }
+    for (auto entry = FBreakpoints.begin(); entry != FBreakpoints.end(); ++entry)
+        if (Ref<IVornBkPt>(entry->second) == bkpt) {
+            const int number = entry->first;
+            entry->second->FDeleted = true;
+            FBreakpoints.erase(entry);
+            // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it.
+            if (!FGone && LinkAlive())
+                Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
+            return Ok;
+        }
+    return Fail(TKernelError::InvalidRequest, "There is no such breakpoint");
+}
+
+}  // namespace vorn::gdb

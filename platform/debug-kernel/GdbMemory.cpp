@@ -1,0 +1,162 @@
+#include <cstring>
+
+#include "base/Format.h"
+#include "debug-kernel/GdbKernel.h"
+
+// The debuggee's memory: read in aligned blocks that are kept until the program runs or is written, at once or
+// without waiting, and written at once or posted.
+namespace vorn::gdb {
+
+namespace {
+
+/// The blocks that hold the bytes from `at` on, never past the end of the address space.
+std::vector<uint64_t> BlocksOf(uint64_t at, uint32_t count, uint64_t block) {
+    std::vector<uint64_t> blocks;
+    if (count == 0)
+        return blocks;
+    const uint64_t last = count - 1 > UINT64_MAX - at ? UINT64_MAX : at + (count - 1);
+    for (uint64_t index = at / block; index <= last / block; ++index)
+        blocks.push_back(index * block);
+    return blocks;
+}
+
+/// The bytes of a memory reading from its start on, up to `count`: only what can be read from the start counts.
+std::vector<uint8_t> BytesFromStart(const TReply& reply, uint32_t count) {
+    std::vector<uint8_t> read;
+    if (const mi::TValue* blocks = reply.Result.Results.Find("memory"))
+        for (const auto& [name, block] : blocks->Items()) {
+            if (ParseNumber(block.Get("offset")) != read.size())
+                break;
+            const auto bytes = HexToBytes(block.Get("contents"));
+            if (!bytes)
+                break;
+            const size_t take = std::min<size_t>(bytes->size(), count - read.size());
+            read.insert(read.end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(take));
+            if (read.size() == count)
+                break;
+        }
+    return read;
+}
+
+}  // namespace
+
+bool TProc::ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const {
+    done = 0;
+    const uint64_t last = count - 1 > UINT64_MAX - at ? UINT64_MAX : at + (count - 1);
+    for (const uint64_t block : BlocksOf(at, count, MemoryBlock)) {
+        const auto kept = FMemory.find(block);
+        if (kept == FMemory.end())
+            return false;
+        // Only what can be read from the start on counts.
+        if (kept->second.empty())
+            return true;
+        const uint64_t from = std::max(at, block), to = std::min(last, block + (MemoryBlock - 1));
+        std::copy(kept->second.begin() + static_cast<std::ptrdiff_t>(from - block),
+                  kept->second.begin() + static_cast<std::ptrdiff_t>(to - block + 1), buffer + (from - at));
+        done += static_cast<uint32_t>(to - from + 1);
+    }
+    return true;
+}
+
+bool TProc::PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) {
+    const uint64_t at = GetFlatAddr(addr);
+    if (count == 0 || FRunning || !LinkAlive())
+        return true;
+    std::vector<uint64_t> missing;
+    for (const uint64_t block : BlocksOf(at, count, MemoryBlock))
+        if (!FMemory.contains(block))
+            missing.push_back(block);
+    if (missing.empty())
+        return true;
+    // Whoever asks hears once the last block it needs has come; a block already asked for is not asked again.
+    const auto pending = std::make_shared<size_t>(missing.size());
+    const auto one = [pending, ready = std::move(ready)] {
+        if (--*pending == 0 && ready)
+            ready();
+    };
+    for (const uint64_t block : missing) {
+        auto& waiters = FMemoryWaiters[block];
+        waiters.push_back(one);
+        if (waiters.size() > 1)
+            continue;
+        Post(Format("-data-read-memory-bytes %s %d", Hex(block), MemoryBlock),
+             [owner = TWeak<TProc>(this), block, epoch = FMemoryEpoch](std::optional<TReply> reply) {
+                 TProc* proc = owner.Get();
+                 if (!proc)
+                     return;
+                 std::vector<uint8_t> bytes;
+                 if (const mi::TValue* blocks = reply && reply->Done() ? reply->Result.Results.Find("memory") : nullptr)
+                     for (const auto& [name, part] : blocks->Items())
+                         if (ParseNumber(part.Get("offset")) == bytes.size())
+                             if (const auto read = HexToBytes(part.Get("contents")))
+                                 bytes.insert(bytes.end(), read->begin(), read->end());
+                 // A block lies within one page: it reads whole, or not at all.
+                 if (bytes.size() != MemoryBlock)
+                     bytes.clear();
+                 if (epoch == proc->FMemoryEpoch && reply)
+                     proc->FMemory[block] = std::move(bytes);
+                 for (auto& waiter : std::exchange(proc->FMemoryWaiters[block], {}))
+                     Guarded(waiter);
+                 proc->FMemoryWaiters.erase(block);
+             });
+    }
+    return false;
+}
+
+TResult TProc::ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) {
+    done = 0;
+    if (count == 0)
+        return Ok;
+    if (!FRunning && ReadKept(GetFlatAddr(addr), count, buffer, done))
+        return done ? Ok : Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
+    done = 0;
+    TResult result;
+    const auto reply = Send(Format("-data-read-memory-bytes %s %d", Hex(GetFlatAddr(addr)), count),
+                            TKernelError::MemoryAccess, &result);
+    if (!reply)
+        return result;
+    const std::vector<uint8_t> bytes = BytesFromStart(*reply, count);
+    std::ranges::copy(bytes, buffer);
+    done = static_cast<uint32_t>(bytes.size());
+    return done ? Ok : Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
+}
+
+void TProc::ReadMemoryLater(const TProcAddr& addr, uint32_t count, std::function<void(std::vector<uint8_t>)> done) {
+    if (count == 0 || FRunning || !LinkAlive())
+        return done({});
+    Post(Format("-data-read-memory-bytes %s %d", Hex(GetFlatAddr(addr)), count),
+         [count, done = std::move(done)](std::optional<TReply> reply) {
+             done(reply && reply->Done() ? BytesFromStart(*reply, count) : std::vector<uint8_t>{});
+         });
+}
+
+TResult TProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) {
+    done = 0;
+    TResult result;
+    const std::string bytes(reinterpret_cast<const char*>(buffer), count);
+    ForgetInstructions();
+    if (!Send(Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(bytes)),
+              TKernelError::MemoryAccess, &result))
+        return result;
+    done = count;
+    for (const auto& [id, thread] : FThreads)
+        thread->Invalidate();
+    return Ok;
+}
+
+void TProc::PostWriteMemory(const TProcAddr& addr, std::vector<uint8_t> bytes,
+                            std::function<void(TResult, uint32_t)> done) {
+    const auto count = static_cast<uint32_t>(bytes.size());
+    const std::string text(bytes.begin(), bytes.end());
+    // What is read from now on is asked for after the write, which gdb answers first.
+    ForgetInstructions();
+    for (const auto& [id, thread] : FThreads)
+        thread->MemoryPosted();
+    PostAll({Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(text))},
+            TKernelError::MemoryAccess, [count, done](TResult result) {
+                if (done)
+                    done(result, IsOk(result) ? count : 0);
+            });
+}
+
+}  // namespace vorn::gdb
