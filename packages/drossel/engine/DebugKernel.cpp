@@ -65,7 +65,7 @@ public:
         if (!process)
             return;
         if (TDebugger* debugger = process->Debugger(); debugger && debugger->CurrentProcess() == process)
-            debugger->ResetEvaluator();
+            debugger->Evaluator().Reset();
         process->ReleaseCallback();
     }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "base/Event.h"
@@ -11,6 +10,7 @@
 #include "base/NotifierList.h"
 #include "debug-kernel/Kernel.h"
 #include "drossel/engine/DebugKernel.h"
+#include "drossel/engine/EvaluatorLock.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/EndingDebugger.h"
@@ -235,16 +235,13 @@ public:
 
     // Evaluation
 
+    /// The count of evaluations under way, and what waits for them to end.
+    TEvaluatorLock& Evaluator() { return FEvaluator; }
     /// Answers the count before locking; below 1 the lock was free.
-    int LockEvaluator();
+    int LockEvaluator() { return FEvaluator.Lock(); }
     /// Answers the count after unlocking.
-    int UnlockEvaluator();
-    /// The process that held the locks is gone.
-    void ResetEvaluator();
-    /// Whether no evaluation holds the evaluator; if one does, `then` is called on the main thread once the last
-    /// lock ends, or the locks are reset.
-    bool WhenEvaluatorFree(std::function<void()> then);
-    bool GetEvaluating() const { return FEvaluating > 0; }
+    int UnlockEvaluator() { return FEvaluator.Unlock(); }
+    bool GetEvaluating() const { return FEvaluator.Held(); }
     /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
     std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
     /// As EvaluateGotoAddress, without waiting: `done` hears the address, else why there is none.
@@ -309,8 +306,6 @@ protected:
 
 private:
     void VornDebugOptionsChanged();
-    /// Posts what waits for the evaluator; called with its lock held.
-    void PostEvaluatorFree();
     /// Moves a paused process on in the given mode.
     void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
@@ -333,9 +328,8 @@ private:
     std::vector<Ref<TProcess>> FProcesses;
     TWeak<TProcess> FProcess;
     TProcessState FProcessState = TProcessState::Nothing;
-    std::mutex FEvaluatorLock;
-    int FEvaluating = 0;
-    std::vector<std::function<void()>> FEvaluatorFreed;
+    TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
+                              [this] { DoUnlockEvaluator(); }};
     bool FDestroyed = false;
     bool FTraceStartup = false;
     std::optional<TCommandLineDebugging> FCmdLinePersistor;

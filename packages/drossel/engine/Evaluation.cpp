@@ -9,43 +9,6 @@ namespace drossel {
 
 // Evaluation
 
-int TDebugger::LockEvaluator() {
-    std::lock_guard lock(FEvaluatorLock);
-    const int before = FEvaluating++;
-    DoLockEvaluator(before);
-    return before;
-}
-
-int TDebugger::UnlockEvaluator() {
-    std::lock_guard lock(FEvaluatorLock);
-    if (FEvaluating > 0) {
-        --FEvaluating;
-        DoUnlockEvaluator();
-        if (FEvaluating == 0)
-            PostEvaluatorFree();
-    }
-    return FEvaluating;
-}
-
-void TDebugger::ResetEvaluator() {
-    std::lock_guard lock(FEvaluatorLock);
-    FEvaluating = 0;
-    PostEvaluatorFree();
-}
-
-bool TDebugger::WhenEvaluatorFree(std::function<void()> then) {
-    std::lock_guard lock(FEvaluatorLock);
-    if (FEvaluating == 0)
-        return true;
-    FEvaluatorFreed.push_back(std::move(then));
-    return false;
-}
-
-void TDebugger::PostEvaluatorFree() {
-    for (auto& then : std::exchange(FEvaluatorFreed, {}))
-        Post(this, std::move(then));
-}
-
 TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
     if (TThread* thread = CurrentThread())
         return thread->Evaluate(request);

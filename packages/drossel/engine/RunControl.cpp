@@ -163,7 +163,7 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
         return;
     // A step asked while a window's evaluation is under way goes on once that is over.
     if ((projectDebugging || !project) && FProcess && FProcess->EvaluatorBusy()) {
-        if (WhenEvaluatorFree([self = TWeak<TDebugger>(this), project, mode, start, cursor] {
+        if (FEvaluator.WhenFree([self = TWeak<TDebugger>(this), project, mode, start, cursor] {
                 if (self)
                     self->Run(project, mode, start, cursor);
             }))

@@ -148,7 +148,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
             ready();
     };
     // An evaluation under way holds the stack; the caller asks again once it has ended.
-    if (TDebugger* debugger = FProcess->Debugger(); debugger && !debugger->WhenEvaluatorFree(then))
+    if (TDebugger* debugger = FProcess->Debugger(); debugger && !debugger->Evaluator().WhenFree(then))
         return false;
     return VornThread().PrepareCallStack(std::move(then));
 }
@@ -163,7 +163,7 @@ bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
             ready();
     };
     // Free by the engine's count but not yet by the kernel's: the next turn of the queue.
-    if (debugger->WhenEvaluatorFree(then))
+    if (debugger->Evaluator().WhenFree(then))
         ::Post(debugger, std::move(then));
     return false;
 }
