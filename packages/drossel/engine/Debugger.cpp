@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/ProgramConsole.h"
@@ -105,7 +106,19 @@ TDebugger::TDebugger()
     : OnShowError([](std::string_view text) { ShowError(text); }),
       OnShowMessage([](const TMessageBox& box) { TMessageBox(box).Show(); }),
       FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
-      FBreakpoints(std::make_unique<TBreakpointList>(*this)) {}
+      FBreakpoints(std::make_unique<TBreakpointList>(*this)),
+      FEnding({.Owner = this,
+               .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcesses; },
+               .Current = [this] { return FProcess.Get(); },
+               .MakeCurrent = [this](TProcess* process) { SetProcess(process); },
+               .ShowResetError =
+                   [this](uint16_t error) {
+                       OnShowError(Format("Debugger fatal error during process reset: '%s'. Please save your work "
+                                          "and restart %s.",
+                                          VornErrorMessage(error), tavrin::fnBaseExeName()));
+                   },
+               .Restart = [this] { Restart(); },
+               .ProcessDestroyed = EvProcessDestroyed}) {}
 
 TDebugger::~TDebugger() = default;
 

@@ -11,6 +11,7 @@
 #include "debug-kernel/Kernel.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
+#include "drossel/engine/ProcessEnding.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/EndingDebugger.h"
@@ -136,10 +137,14 @@ public:
     // EndCurrentThen and EndAllThen, and go on from the callback.
     void Reset() override { ResetOrDetach(true, true, false); }
     void Detach() override { ResetOrDetach(true, false, true); }
-    bool ResetAll() override { return EndAll(false); }
-    bool DetachAll() override { return EndAll(true); }
-    void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override;
-    void EndAllThen(bool detach, std::function<void(bool)> then) override;
+    bool ResetAll() override { return FEnding.EndAll(false); }
+    bool DetachAll() override { return FEnding.EndAll(true); }
+    void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override {
+        FEnding.EndCurrentThen(restart, detach, std::move(then));
+    }
+    void EndAllThen(bool detach, std::function<void(bool)> then) override {
+        FEnding.EndAllThen(detach, std::move(then));
+    }
     bool GetStepping() override;
 
     TOTASourceLocation GetCurrentSourceLocation() override;
@@ -210,7 +215,7 @@ public:
     void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
                        bool detachOnReset);
     /// Answers whether the process is gone or was let go. With wait, returns only then: for plug-ins alone.
-    bool ResetOrDetach(bool wait, bool restart, bool detach);
+    bool ResetOrDetach(bool wait, bool restart, bool detach) { return FEnding.ResetOrDetach(wait, restart, detach); }
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
     bool ParseCommandLine(const TStrings& params, bool checkOnly);
 
@@ -311,14 +316,6 @@ private:
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start);
     void StartFromCommandLine(const TCommandLineDebugging& kept);
-    /// Resets or detaches every process, until one refuses.
-    bool EndAll(bool detach);
-    /// Asks the kernel to end or let go the current process. Nothing when it was asked; else the answer that
-    /// ResetOrDetach gives at once.
-    std::optional<bool> BeginEnd(const Ref<TProcess>& process, bool detach);
-    /// Calls then once the process is gone (true), or when the user gave up waiting for it (false, or true where
-    /// they chose to go on all the same).
-    void AwaitEnd(const Ref<TProcess>& process, std::function<void(bool)> then);
     void Restart();
 
     bool FActive = false;
@@ -330,13 +327,13 @@ private:
     TProcessState FProcessState = TProcessState::Nothing;
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
-    bool FDestroyed = false;
     bool FTraceStartup = false;
     std::optional<TCommandLineDebugging> FCmdLinePersistor;
     bool FSetProcessReEntrancyCheck = false;
     std::optional<std::string> FPlatform;
     bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
+    TProcessEnding FEnding;
 };
 
 /// What the CPU view answers and does for the run commands and at a stop, once it is there.

@@ -35,9 +35,6 @@
 namespace drossel {
 namespace {
 
-constexpr auto ResetTimeout = std::chrono::milliseconds(10000);
-constexpr int ResetTimeoutHelpContext = 5007;
-
 /// A program name as the user typed it: quotes go, and a relative name is taken from the base directory.
 std::string ResolveProgram(std::string_view name, std::string_view baseDir = {}) {
     std::string program = Trim(name);
@@ -386,178 +383,9 @@ void TDebugger::Pause() {
     FProcess->Pause();
 }
 
-std::optional<bool> TDebugger::BeginEnd(const Ref<TProcess>& process, bool detach) {
-    if (vorn::SessionAborted()) {
-        process->ReleaseCallback();
-        return false;
-    }
-    FDestroyed = false;
-    if (process->GetProcessState() != TProcessState::Running && process->GetProcessState() != TProcessState::Stopping)
-        process->SetProcessState(TProcessState::Stopping);
-    process->FTerminating = true;
-    vorn::TResult result = vorn::Ok;
-    try {
-        vorn::IVornProc& proc = process->VornProcess();
-        result = detach || process->FDetachOnReset ? proc.Detach() : proc.Terminate(-1);
-    } catch (const Exception& e) {
-        result = vorn::ErrorResult(vorn::TKernelError::TerminateProcess);
-    }
-    if (vorn::IsErr(result)) {
-        OnShowError(Format("Debugger fatal error during process reset: '%s'. Please save your work and restart %s.",
-                           VornErrorMessage(vorn::ErrCode(result)), tavrin::fnBaseExeName()));
-        process->ReleaseCallback();
-        return true;
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-/// Waits for one process to go, without holding up the IDE; asks the user what to do when it takes too long.
-class TEndWait {
-public:
-    TEndWait(TDebugger& debugger, Ref<TProcess> process, std::function<void(bool)> then)
-        : FDebugger(&debugger), FProcess(std::move(process)), FThen(std::move(then)) {
-        // The process is told of first, and leaves the list after: the callback follows once it has.
-        FHandler = debugger.EvProcessDestroyed.Add([this](TProcess* destroyed) {
-            if (destroyed == FProcess.Get() && !std::exchange(FEnding, true))
-                Post(nullptr, [this] { Finish(true); });
-        });
-        FTimer.StartOnce(ResetTimeout);
-    }
-    ~TEndWait() {
-        if (TDebugger* debugger = FDebugger.Get(); debugger && !FFinished)
-            debugger->EvProcessDestroyed.Remove(FHandler);
-    }
-
-    /// Also when the debugger itself has gone.
-    bool Gone() const {
-        const TDebugger* debugger = FDebugger.Get();
-        return !debugger || std::ranges::find(debugger->Processes(), FProcess) == debugger->Processes().end();
-    }
-
-    /// Calls back and goes; the callback may start the next wait.
-    void Finish(bool ended) {
-        if (FFinished)
-            return;
-        FFinished = true;
-        FTimer.Stop();
-        if (TDebugger* debugger = FDebugger.Get())
-            debugger->EvProcessDestroyed.Remove(FHandler);
-        const std::function<void(bool)> then = std::move(FThen);
-        const Ref<TProcess> process = FProcess;
-        Waits().erase(this);
-        if (then)
-            then(ended);
-    }
-
-    static std::map<TEndWait*, std::unique_ptr<TEndWait>>& Waits() {
-        // Never destroyed: a wait that outlives the IDE's end no longer calls back.
-        static auto* waits = new std::map<TEndWait*, std::unique_ptr<TEndWait>>;
-        return *waits;
-    }
-
-private:
-    void TimedOut() {
-        if (FEnding)
-            return;
-        if (Gone())
-            return Finish(true);
-        const auto answer = MessageDlg("Timed out waiting for process to terminate.", TMsgDlgType::Error,
-                                       TButtons{TModalResult::Abort, TModalResult::Retry, TModalResult::Ignore, Help},
-                                       ResetTimeoutHelpContext);
-        if (FFinished || FEnding)
-            return;
-        if (Gone())
-            return Finish(true);
-        if (answer == TModalResult::Retry)
-            return FTimer.StartOnce(ResetTimeout);
-        if (answer == TModalResult::Abort) {
-            FProcess->ReleaseCallback();
-            return Finish(false);
-        }
-        Finish(true);
-    }
-
-    TWeak<TDebugger> FDebugger;
-    Ref<TProcess> FProcess;
-    std::function<void(bool)> FThen;
-    TEventBase::THandlerId FHandler{};
-    bool FFinished = false, FEnding = false;
-    TTimer FTimer{[this] { TimedOut(); }};
-};
-
-}  // namespace
-
-void TDebugger::AwaitEnd(const Ref<TProcess>& process, std::function<void(bool)> then) {
-    auto wait = std::make_unique<TEndWait>(*this, process, std::move(then));
-    TEndWait& waiting = *wait;
-    TEndWait::Waits().emplace(&waiting, std::move(wait));
-    if (waiting.Gone())
-        waiting.Finish(true);
-}
-
 void TDebugger::Restart() {
     if (FCmdLinePersistor && DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies())
         StartFromCommandLine(*FCmdLinePersistor);
-}
-
-bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
-    if (const Ref<TProcess> process = FProcess.Get()) {
-        if (const std::optional<bool> answer = BeginEnd(process, detach))
-            return *answer;
-        const auto gone = [&] { return std::ranges::find(FProcesses, process) == FProcesses.end(); };
-        // A plug-in needs the end on return: the kernel's notices are delivered here as they come, and nothing else
-        // runs meanwhile.
-        while (wait && !gone()) {
-            vorn::TDebugKernel* kernel = DebuggerKernel();
-            if (!kernel || kernel->ServeUntil(gone, ResetTimeout) || gone())
-                break;
-            const auto answer = MessageDlg("Timed out waiting for process to terminate.", TMsgDlgType::Error,
-                                           TButtons{TModalResult::Abort, TModalResult::Retry, TModalResult::Ignore, Help}, ResetTimeoutHelpContext);
-            if (answer == TModalResult::Abort) {
-                process->ReleaseCallback();
-                return false;
-            }
-            if (answer != TModalResult::Retry)
-                break;
-        }
-    }
-    if (restart)
-        Restart();
-    return true;
-}
-
-void TDebugger::EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) {
-    const auto finish = [this, restart, then = std::move(then)](bool ended) {
-        if (ended && restart)
-            Restart();
-        if (then)
-            then(ended);
-    };
-    const Ref<TProcess> process = FProcess.Get();
-    if (!process)
-        return finish(true);
-    if (const std::optional<bool> answer = BeginEnd(process, detach))
-        return finish(*answer);
-    AwaitEnd(process, finish);
-}
-
-void TDebugger::EndAllThen(bool detach, std::function<void(bool)> then) {
-    if (FProcesses.empty()) {
-        if (then)
-            then(true);
-        return;
-    }
-    SetProcess(FProcesses.front().Get());
-    EndCurrentThen(false, detach, [this, detach, then = std::move(then)](bool ended) mutable {
-        if (!ended) {
-            if (then)
-                then(false);
-            return;
-        }
-        EndAllThen(detach, std::move(then));
-    });
 }
 
 void TDebugger::StartFromCommandLine(const TCommandLineDebugging& kept) {
@@ -566,15 +394,6 @@ void TDebugger::StartFromCommandLine(const TCommandLineDebugging& kept) {
         CreateProcess(start);
     else
         Run(nullptr, TOTARunMode::RunToMain, start);
-}
-
-bool TDebugger::EndAll(bool detach) {
-    while (!FProcesses.empty()) {
-        SetProcess(FProcesses.front().Get());
-        if (!ResetOrDetach(true, false, detach))
-            return false;
-    }
-    return true;
 }
 
 bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
