@@ -9,6 +9,7 @@
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
 #include "tavrin/debugger/EvaluatorList.h"
+#include "tavrin/debugger/MakeBeforeRun.h"
 #include "tavrin/debugger/VisualizerList.h"
 
 namespace tavrin {
@@ -134,15 +135,13 @@ public:
     bool IsLoadProcessEnabled();
     bool IsAttachToProcessEnabled();
 
-    /// Builds the active project when it needs it, or asks whether to while its program is being debugged. Answers
-    /// whether the command may go on.
     /// Builds the project of the current process, or the active one, when it needs it; then follows once it is
     /// built, and never when that fails or the user refuses.
-    void MakeCurrentProject(std::function<void()> then);
+    void MakeCurrentProject(std::function<void()> then) { FMaking.MakeCurrentProject(std::move(then)); }
     /// Before a run: a project whose dependencies changed is built again.
-    void CheckProjectDependencies();
+    void CheckProjectDependencies() { FMaking.CheckProjectDependencies(); }
     /// After loading or attaching: the active project is not to be rebuilt unasked.
-    void MarkProjectModifyPrompted();
+    void MarkProjectModifyPrompted() { FMaking.MarkProjectModifyPrompted(); }
 
     /// Whether a registered debugger takes the command line. Throws when "-debugger=" names none.
     bool CheckCommandLineForDebugProcess(const TStrings& words);
@@ -259,16 +258,6 @@ private:
 
     bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
     bool ProcessCommandLine(const TStrings& words, bool checkOnly);
-    /// The active project, unless a process of another one is current.
-    Ref<ICustomProject> ProjectToMake();
-    /// These answer whether the project is built (or needs no build) now; then follows a build that waits for the
-    /// programs being debugged to end first.
-    bool BuildCurrentProject(const std::function<void()>& then);
-    bool RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then);
-    bool BuildAfterReset(const Ref<ICustomProject>& project, bool activate, const std::function<void()>& then);
-    /// Makes and deploys the project. Answers whether that is done: false when it failed, and also when the build
-    /// goes on on the compile thread, after whose success `then` follows.
-    bool CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then);
     void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);
@@ -292,6 +281,11 @@ private:
     bool FInMemoryChange = false;
     bool FRunWithoutDebugger = false;
     bool FDelayDestruct = false;
+    TMakeBeforeRun FMaking{{.Owner = this,
+                            .Options = DebugOptions,
+                            .CurrentProcess = [this] { return GetCurrentProcess(); },
+                            .ProcessCount = [this] { return GetProcesses().size(); },
+                            .EndAll = [this](std::function<void(bool)> then) { EndAllThen(false, std::move(then)); }}};
 };
 
 /// Empty for a process that does not tell.

@@ -1,0 +1,176 @@
+#include "tavrin/debugger/MakeBeforeRun.h"
+
+#include <QPushButton>
+
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "base/Threads.h"
+#include "tavrin/build/CompIntf.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/platforms/Deployment.h"
+#include "tavrin/debugger/DebugMgrOpts.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Hints.h"
+
+namespace tavrin {
+namespace {
+
+void SetState(ICustomProject& project, TProjectState state, bool on = true) {
+    TProjectStates states = project.GetProjectState();
+    states.Set(state, on);
+    project.SetProjectState(states);
+}
+
+bool IsUpToDate(TProjectStates states) {
+    using enum TProjectState;
+    return states.Has(Compiled) && !states.Has(KibbitzedSinceCompile) && !states.Has(ModSinceCompile);
+}
+
+TModalResult AskToRebuild() {
+    TMessageBox box{.Text = "Source has been modified. Rebuild?",
+                    .Type = TMsgDlgType::Confirmation,
+                    .Buttons = {Yes, No, NoToAll, Cancel, Help},
+                    .Default = Yes,
+                    .HelpContext = 5000};
+    box.Prepare = [](QWidget& dialog) {
+        if (auto* form = dynamic_cast<TDialog*>(&dialog))
+            if (auto* never = form->StandardButton(NoToAll))
+                never->setText("Ne&ver");
+    };
+    return box.Show();
+}
+
+bool AskToResetOthers() {
+    return MessageDlg(Format("This project cannot be compiled while another process is being debugged.  Use "
+                             "Project|%s to make sure all projects are compiled before debugging multiple processes.  "
+                             "Continue and reset all processes?",
+                             StripHotkey("Compil&e All Projects")),
+                      TMsgDlgType::Confirmation, {Ok, Cancel}) == Ok;
+}
+
+}  // namespace
+
+Ref<ICustomProject> TMakeBeforeRun::ProjectToMake() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    const auto process = FHost.CurrentProcess();
+    if (!project || !process)
+        return project;
+    const auto debugged = Supports<IDebugProject>(project);
+    return debugged && debugged->IsProcessProject(process->GetProcessId()) ? project : nullptr;
+}
+
+void TMakeBeforeRun::MakeCurrentProject(std::function<void()> then) {
+    // What follows the build runs with background compiling on again.
+    if (BuildCurrentProject(then))
+        then();
+}
+
+bool TMakeBeforeRun::BuildCurrentProject(const std::function<void()>& then) {
+    DisableBackgroundCompiling();
+    TFinally enable(EnableBackgroundCompiling);
+
+    const auto project = ProjectToMake();
+    if (!project)
+        return true;
+    if (EnvironmentOptions().AutoSaveEditorFiles.Value() && !SaveModifiedModules())
+        return false;
+    CancelHint();
+    SetBuildStatus("");
+
+    const TProjectStates states = project->GetProjectState();
+    if (IsUpToDate(states) || states.Has(TProjectState::ModifyPrompted))
+        return true;
+    if (states.Has(TProjectState::Debugging))
+        return RebuildWhileDebugging(*project, then);
+
+    if (FHost.ProcessCount() > 0) {
+        if (!AskToResetOthers())
+            return false;
+        // The build follows once the processes have gone; meanwhile the IDE goes on.
+        FHost.EndAll([this, project, then](bool) {
+            if (BuildAfterReset(project, true, then))
+                then();
+        });
+        return false;
+    }
+    return CompileAndDeploy(project, then);
+}
+
+bool TMakeBeforeRun::BuildAfterReset(const Ref<ICustomProject>& project, bool activate,
+                                     const std::function<void()>& then) {
+    DisableBackgroundCompiling();
+    TFinally enable(EnableBackgroundCompiling);
+    if (activate)
+        MainProjectGroup().ActivateCustomProject(project);
+    return CompileAndDeploy(project, then);
+}
+
+bool TMakeBeforeRun::RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then) {
+    if (!FHost.Options->PromptToRebuild) {
+        SetState(project, TProjectState::ModifyPrompted);
+        return true;
+    }
+    if (const auto builder = Supports<IProjectBuilder>(&project);
+        builder && !builder->ShouldBuild({.Project = Ref<ICustomProject>(&project)})) {
+        SetState(project, TProjectState::ModSinceCompile, false);
+        return true;
+    }
+    switch (AskToRebuild()) {
+        case Yes:
+            FHost.EndAll([this, made = Ref<ICustomProject>(&project), then](bool) {
+                if (BuildAfterReset(made, false, then))
+                    then();
+            });
+            return false;
+        case No: SetState(project, TProjectState::ModifyPrompted); return true;
+        case NoToAll:
+            SetState(project, TProjectState::ModifyPrompted);
+            FHost.Options.Set(&TDebugSettings::PromptToRebuild, false);
+            // "Never" holds also should the IDE end abruptly: on disk now, not at the end.
+            FHost.Options.SaveOptions(AppIniFile());
+            AppIniFile().UpdateFile();
+            return true;
+        default: return false;
+    }
+}
+
+bool TMakeBeforeRun::CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then) {
+    if (!MainProjectGroup().CompileActive(TCompileMode::Make, false))
+        return false;
+    if (!CompileThreadActive())
+        return Deploy(project);
+    // The build goes on on the compile thread: what follows it waits for its end, and for its success.
+    auto heard = std::make_shared<TEventBase::THandlerId>();
+    *heard = EvBuilderFinishedEvent.Add(FHost.Owner, [this, project, then, heard](TCompileResult result) {
+        EvBuilderFinishedEvent.Remove(*heard);
+        if (result != TCompileResult::Succeeded)
+            return;
+        // Once the build has ended wholly, not from within its last report.
+        Post(FHost.Owner, [project, then] {
+            if (Deploy(project))
+                then();
+        });
+    });
+    return false;
+}
+
+void TMakeBeforeRun::CheckProjectDependencies() {
+    if (const auto project = MainProjectGroup().GetActiveProject(); project && DependenciesModified(project))
+        SetState(*project, TProjectState::Compiled, false);
+}
+
+void TMakeBeforeRun::MarkProjectModifyPrompted() {
+    if (const auto project = ProjectToMake())
+        SetState(*project, TProjectState::ModifyPrompted);
+}
+
+}  // namespace tavrin
