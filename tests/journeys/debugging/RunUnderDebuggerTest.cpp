@@ -506,6 +506,30 @@ TEST_F(Debugging, ResetRightAfterRunEndsTheStartQuietlyAndTheNextRunWorks) {
     });
 }
 
+TEST_F(Debugging, ProgramResetEndsAStoppedAndARunningProgramWithoutHoldingTheWindow) {
+    const std::string program =
+        WriteProgram("endless/Endless.spr", "  Writeln('one');\n  while True do\n    Sleep(100);", "SysUtils");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int first = LineOf(program, "Writeln('one')");
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        Press("Ctrl+F2");
+        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        // The same while the program runs.
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Running; });
+        Press("Ctrl+F2");
+        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+    });
+}
+
 TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
     const std::string program = WriteProgram("again/Again.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {
@@ -692,6 +716,7 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         Menu("RunDetachItem");
         WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         // Let go: nothing traces it any more, and it is neither stopped nor ended.
         const auto status = [&](std::string_view field) {
             std::ifstream file(Format("/proc/%d/status", running.Id()));
