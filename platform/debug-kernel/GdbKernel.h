@@ -730,6 +730,11 @@ public:
                      std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
                      int32_t& returnCode) override;
     bool PrepareEvaluator(std::function<void()> ready) override;
+    /// Starts the gdb that the next program will have, which then needs only the program.
+    void PrepareStart() override;
+    /// The gdb for a program that starts now: the one made ready for it, if it still runs the gdb that would be
+    /// started now, in the same environment; else a new one. Throws EVornError when gdb cannot be started.
+    std::unique_ptr<TGdbLink> TakeLink(std::function<void()> onEvents);
     void EvaluateLater(std::string_view expr, std::string_view formats,
                        std::function<void(const TSessionValue&)> done) override;
     TResult GetOption(TOption& option) override;
@@ -774,6 +779,10 @@ private:
     /// The gdb that evaluates without a process; those who wait until PrepareEvaluator has it started.
     std::unique_ptr<TGdbLink> FEvalLink;
     bool FEvalStarting = false;
+    /// The gdb started ahead for the next program, and what it was started from.
+    std::unique_ptr<TGdbLink> FSpareLink;
+    std::string FSpareProgram;
+    TStrings FSpareEnvironment;
     std::vector<std::function<void()>> FEvalWaiters;
     std::atomic<bool> FEnded = false;
     int FProcessingEvents = 0;

@@ -167,6 +167,17 @@ void TGdbLink::Announce() {
         onEvents();
 }
 
+void TGdbLink::Adopt(std::function<void()> onEvents) {
+    bool pending = false;
+    {
+        std::lock_guard lock(FLock);
+        FOnEvents = std::move(onEvents);
+        pending = !FEvents.empty() || !FArrived.empty();
+    }
+    if (pending)
+        Announce();
+}
+
 void TGdbLink::Disown() {
     std::map<uint64_t, TPosted> posted;
     std::deque<std::function<void()>> arrived;

@@ -60,6 +60,9 @@ public:
     /// Waits until gdb reports that the program stopped, taking the queued records up to that one; false when gdb
     /// has gone or the time is up. For the thread that lets a program go once its session has ended.
     bool AwaitStop(TMilliseconds timeout);
+    /// Gives a link that was started for whoever would take it the onEvents of its owner, which hears at once of what
+    /// is queued.
+    void Adopt(std::function<void()> onEvents);
     /// From now on onEvents hears nothing, and the continuations of posted commands are let go of on the calling thread
     /// without being called: for a link that is handed to another thread, and outlives whoever listened.
     void Disown();

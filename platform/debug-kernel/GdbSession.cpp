@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -175,11 +176,41 @@ TResult TSession::EndSession() {
         proc->Shutdown();
     FProcs.clear();
     FEvalLink.reset();
+    // It has no program to lose.
+    if (FSpareLink)
+        FSpareLink->Abort();
+    FSpareLink.reset();
     FEvalWaiters.clear();
     FEvalStarting = false;
     std::lock_guard lock(FClientLock);
     FClient = nullptr;
     return Ok;
+}
+
+void TSession::PrepareStart() {
+    if (FEnded || (FSpareLink && FSpareLink->Alive()))
+        return;
+    try {
+        // Started on the thread that starts programs, as their own gdb would be: a child ends with the thread that
+        // started it.
+        FSpareProgram = GdbProgram();
+        FSpareEnvironment = EnvironmentBlock();
+        FSpareLink = std::make_unique<TGdbLink>(nullptr);
+    } catch (const EVornError&) {
+        // The start tells why gdb cannot run.
+        FSpareLink.reset();
+    }
+}
+
+std::unique_ptr<TGdbLink> TSession::TakeLink(std::function<void()> onEvents) {
+    std::unique_ptr<TGdbLink> spare = std::move(FSpareLink);
+    if (spare && spare->Alive() && FSpareProgram == GdbProgram() && FSpareEnvironment == EnvironmentBlock()) {
+        spare->Adopt(std::move(onEvents));
+        return spare;
+    }
+    if (spare)
+        spare->Abort();
+    return std::make_unique<TGdbLink>(std::move(onEvents));
 }
 
 std::unique_ptr<TGdbLink> TSession::StartEvaluator() {

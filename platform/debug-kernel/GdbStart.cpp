@@ -82,8 +82,8 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }
     try {
-        // Started here: a child ends with the thread that started it.
-        FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
+        // Started here, or ahead by the session on this thread: a child ends with the thread that started it.
+        FLink = FSession.TakeLink([session = &FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }

@@ -320,6 +320,9 @@ struct IVornSession : virtual IInterface {
         (void)ready;
         return true;
     }
+    /// A program is about to be started here, as the build that makes it begins: the kernel may get ready meanwhile,
+    /// so that the start itself takes less time. Nothing is called back, and nothing is owed when no start follows.
+    virtual void PrepareStart() {}
     /// What Evaluate above answers without a process, for callers that must not wait.
     struct TSessionValue {
         TResult Result = Ok;

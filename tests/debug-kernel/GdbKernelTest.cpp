@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -204,6 +205,46 @@ TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(IsAlive(pid));
     EXPECT_FALSE(IsAlive(gdb));
+}
+
+/// The gdb processes that this process has started, oldest first.
+std::vector<uint32_t> GdbChildren() {
+    std::vector<uint32_t> found;
+    for (const TFileInfo& entry : ListDirectory("/proc")) {
+        const uint32_t pid = static_cast<uint32_t>(StrToIntDef(entry.Name, 0));
+        std::string name;
+        if (pid != 0 && ParentOf(pid) == static_cast<uint32_t>(getpid()) &&
+            std::getline(std::ifstream(Format("/proc/%d/comm", pid)), name) && name == "gdb" && IsAlive(pid))
+            found.push_back(pid);
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
+TEST_F(GdbKernel, AStartMadeReadyRunsInTheGdbStartedAheadAndAnUnusedOneEndsWithTheSession) {
+    const std::vector<uint32_t> before = GdbChildren();
+    Session->PrepareStart();
+    Session->PrepareStart();  // Once is enough.
+    std::vector<uint32_t> ahead;
+    std::ranges::set_difference(GdbChildren(), before, std::back_inserter(ahead));
+    ASSERT_EQ(ahead.size(), 1u);
+
+    const auto proc = Start("values");
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    EXPECT_EQ(ParentOf(pid), ahead.front());
+
+    Session->PrepareStart();
+    std::vector<uint32_t> spare;
+    std::ranges::set_difference(GdbChildren(), before, std::back_inserter(spare));
+    std::erase(spare, ahead.front());
+    ASSERT_EQ(spare.size(), 1u);
+    Session->EndSession();
+    for (int round = 0; round < 100 && (IsAlive(spare.front()) || IsAlive(ahead.front())); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(IsAlive(spare.front()));
+    EXPECT_FALSE(IsAlive(ahead.front()));
 }
 
 TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {

@@ -315,6 +315,8 @@ private:
     void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start);
+    /// Lets the kernel get ready for the start while the program is built.
+    void PrepareStart();
     void StartFromCommandLine(const TCommandLineDebugging& kept);
     void Restart();
 

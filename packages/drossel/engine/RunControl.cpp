@@ -83,6 +83,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
     const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && FProcess;
     TRunStart start;
     if (!debugging) {
+        PrepareStart();
         for (const auto& notifier : FNotifiers)
             if (!notifier->BeforeProgramLaunch(Supports<IOTAProject>(project)))
                 return;
@@ -127,6 +128,17 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         cursor = {buffer->GetFileName(), view->GetCursorPos().Line};
     }
     Run(project, mode, start, cursor);
+}
+
+void TDebugger::PrepareStart() {
+    if (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption())
+        return;
+    // The kernel gets ready while the program is built.
+    try {
+        KernelSession()->PrepareStart();
+    } catch (const std::exception&) {
+        // The start tells why the kernel cannot run.
+    }
 }
 
 void TDebugger::RunWithoutDebugging(const TRunStart& start) {
