@@ -27,6 +27,10 @@ std::string_view Unquoted(std::string_view text) {
     return text;
 }
 
+/// For the commands whose answers nobody reads: they are sent without waiting, and gdb answers in order, so that the
+/// next command that waits has them done.
+void Unanswered(std::optional<TReply>) {}
+
 }  // namespace
 
 void TProc::SetUp(const TProcessStart& start) {
@@ -34,13 +38,14 @@ void TProc::SetUp(const TProcessStart& start) {
     // here shows in the commands that need it.
     for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
                                 "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
-        FLink->Command(Format("-gdb-set %s", setting));
+        FLink->Post(Format("-gdb-set %s", setting), Unanswered);
     // The programs that the program starts are held by gdb rather than let go, so that they can be debugged too.
     if (FFollowsChildren || FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
-        FLink->Command("-gdb-set detach-on-fork off");
+        FLink->Post("-gdb-set detach-on-fork off", Unanswered);
     // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
     if (FHow == THowCreated::Created)
-        FLink->Command("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
+        FLink->Post("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal),
+                    Unanswered);
 }
 
 void TProc::FollowChildren(bool on) {
@@ -147,7 +152,7 @@ void TProc::StartInBackground(const TProcessStart& start, const TStrings& comman
                    TKernelError::UnsupportedExecutable))
             return;
         for (const auto& command : commands)
-            FLink->Command(command);
+            FLink->Post(command, Unanswered);
         if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
         if (!FFollowsChildren) {
