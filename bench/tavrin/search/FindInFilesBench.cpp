@@ -124,6 +124,14 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // after in turn, three runs each): a literal 83 to 110 ms, 1.19 to 1.30 times rg, against 103 to 142 ms, 1.07 to 1.70
 // times; the word 1.03 to 1.34 times against 1.20 to 1.37; the regular expression 1.47 to 1.60 against 1.41 to 1.65;
 // over one file 5.2 to 7.0 ms against 5.3 to 8.4 ms, 2.4 ms of it the main thread's.
+// Since the walk takes every finished file in one turn of the pool's lock and adds its next files first, the
+// matches go to the window without the search waiting for it, and two workers at most list folders ahead (the builds
+// before and after interleaved, one search each in turn): under a load of 7 to 21, a literal 23 to 31 ms, 0.98 to
+// 1.13 times rg, against 1.09 to 1.50 before; the word 0.76 to 0.92 times; the regular expression 23 to 30 ms, 0.96
+// to 1.15 times, against 1.13 to 1.27. Under a load of 33 to 35, where rg slows as much: a literal 0.94 to 1.25
+// times rg (one run of seven above 1.2), the word 0.66 to 0.96, the regular expression 0.89 to 1.00, against 1.01 to
+// 1.11, 0.99 to 1.09 and 0.97 to 1.12 before. Of a search, the workers now search files from its 3rd millisecond,
+// where all fifteen listed folders until the 9th.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
