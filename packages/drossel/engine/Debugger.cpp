@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
@@ -133,6 +134,8 @@ void TDebugger::AfterConstruction() {
     });
     InitDebugOptions();
     GlobalVornDebuggerOptions()->EvVornDebugOptionsChanged.Add(this, &TDebugger::VornDebugOptionsChanged);
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->EvRunRequested.Add(this, [this] { PrepareStart(); });
 }
 
 void TDebugger::BeforeDestruction() {

@@ -315,7 +315,7 @@ private:
     void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start);
-    /// Lets the kernel get ready for the start while the program is built.
+    /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
     void PrepareStart();
     void StartFromCommandLine(const TCommandLineDebugging& kept);
     void Restart();

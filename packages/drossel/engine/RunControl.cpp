@@ -83,7 +83,6 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
     const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && FProcess;
     TRunStart start;
     if (!debugging) {
-        PrepareStart();
         for (const auto& notifier : FNotifiers)
             if (!notifier->BeforeProgramLaunch(Supports<IOTAProject>(project)))
                 return;
@@ -131,7 +130,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
 }
 
 void TDebugger::PrepareStart() {
-    if (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption())
+    if (FProcess || (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption()))
         return;
     // The kernel gets ready while the program is built.
     try {

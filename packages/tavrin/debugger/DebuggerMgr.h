@@ -226,6 +226,9 @@ public:
     TMemChangedEvent EvProcessMemoryChanged;
     TEvent<> EvDebugOptionsChanged, EvLogStringListChanged;
     TEvent<const Ref<IOTAProject>&, bool /*integratedDebugging*/, bool& /*shouldLaunch*/> EvBeforeProgramLaunch;
+    /// A run or a step under the debugger was asked for, before the project is built for it: a debugger may get
+    /// ready meanwhile for the program's start.
+    TEvent<> EvRunRequested;
 
     /// When a process enters a state from Running to Exception, that state's main handler runs, and then its event is
     /// sent. EvProcessStateChanged comes last, and for every change; its process may be empty.

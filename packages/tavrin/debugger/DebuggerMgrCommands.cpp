@@ -44,6 +44,8 @@ void TDebuggerMgr::Run() {
     if (!FCurrent)
         return;
     CheckProjectDependencies();
+    if (!FRunWithoutDebugger)
+        EvRunRequested.Send();
     // Run Without Debugging holds also when the run follows later.
     MakeCurrentProject([this, withoutDebugger = FRunWithoutDebugger] {
         const TScopedValue keep(FRunWithoutDebugger, withoutDebugger);
@@ -63,12 +65,14 @@ void TDebuggerMgr::RunNoDebug() {
 }
 
 void TDebuggerMgr::RunMade(void (IOTADebugger::*command)()) {
+    if (!FCurrent)
+        return;
+    EvRunRequested.Send();
     // Compiling may end the debugger's session, or change the active debugger.
-    if (FCurrent)
-        MakeCurrentProject([this, command] {
-            if (FCurrent)
-                (*FCurrent.*command)();
-        });
+    MakeCurrentProject([this, command] {
+        if (FCurrent)
+            (*FCurrent.*command)();
+    });
 }
 
 void TDebuggerMgr::RunToCursor() { RunMade(&IOTADebugger::RunToCursor); }
