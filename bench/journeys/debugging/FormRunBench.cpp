@@ -17,12 +17,13 @@
 // 1,391 ms, 160 ms more than the bare one, where the rest lies.
 //
 // Of that, gdb's own start came after the build, and the start waited for each of its eighty settings and environment
-// variables in turn; now the IDE's gdb starts as the build begins and the settings go without waiting for answers.
-// Measured after (15 cores under a load of 17 to 45, five runs each, six times): 72, 200, 47, 41, -178 and 167 ms
-// over fpc and bare gdb (the fpc of a run took 1.24 to 1.77 s, bare gdb's start 0.50 to 0.93 s), against 148 ms in
-// the one run before under a load of 12. What is left is gdb's own work for the stop at the main program that the
-// engine starts from, and for the breakpoint on fpc's exceptions, which has to be there before the units' first
-// lines run: together about 45 ms of gdb's processor time, measured by hand, which a loaded machine stretches.
+// variables in turn. Now the IDE's gdb starts as the build begins, and the settings go without waiting for answers
+// (15 cores under a load of 34 to 56, five runs each, the peers in the same run, four times): -36, -294, -420 and
+// -245 ms over fpc and bare gdb, where fpc took 1.41 to 1.96 s and bare gdb's start 0.81 to 1.24 s; the IDE's gdb,
+// from the process to the window, 0.79 to 0.96 s. Before, 148 ms over in the one run under a load of 12. What gdb
+// still does that a bare one does not is the stop at the main program that the engine starts from and the breakpoint
+// on fpc's exceptions, which has to be there before the units' first lines run: together about 45 ms of gdb's
+// processor time, measured by hand.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
