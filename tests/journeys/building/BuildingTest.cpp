@@ -146,6 +146,32 @@ TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
     });
 }
 
+TEST_F(Building, OpenProjectDuringABackgroundBuildStopsItAndOpensOnceItHasEnded) {
+    Run({"-NS", WriteProgram("other/Other.spr", "WriteLn('other');")});
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectFileDialog({Path("other/Other.sproj")});
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        // The window goes on while the build stops; asked for again meanwhile, the project is not asked about twice
+        // and opens once.
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        ExpectFileDialog({Path("other/Other.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
+        EXPECT_FALSE(HasChildProcess());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_EQ(CompileAndRun(), "other\n");
+    });
+}
+
 TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

@@ -12,6 +12,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
@@ -229,7 +230,7 @@ void ProjectOpenDialog() {
     for (const auto& typed : chosen)
         names.push_back(CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex)));
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpen(SourcesToReadAhead(names), [names, mode, filterIndex = dialog.FilterIndex] {
+    auto open = [names, mode, filterIndex = dialog.FilterIndex] {
         MainProjectGroup().SetProjectCreateMode(mode);
         const TFilterList filters = GetOpenFilterList(true);
         for (const auto& name : names) {
@@ -241,7 +242,12 @@ void ProjectOpenDialog() {
             else if (!ShowIfOpen(name))
                 Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
         }
-    });
+    };
+    // A build in the background is stopped first, if the user agrees, and the projects open once its thread has
+    // ended: the window goes on meanwhile, and projects chosen again meanwhile take the place of these.
+    static const bool waiter = false;
+    CancelBackgroundCompileThen(
+        [names, open = std::move(open)] { ReadAheadThenOpen(SourcesToReadAhead(names), open); }, &waiter, true);
 }
 
 }  // namespace tavrin
