@@ -172,6 +172,32 @@ TEST_F(Building, OpenProjectDuringABackgroundBuildStopsItAndOpensOnceItHasEnded)
     });
 }
 
+TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectDialog("Confirm", [](QWidget&) { Click("NoButton"); });
+        Menu("File|New|Console Application");
+        WaitForDialogs();
+        EXPECT_TRUE(BuildInProgress());
+
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("File|New|Console Application");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        Menu("File|New|Console Application");
+        WaitFor([] { return !CompileThreadActive() && !Project().GetFileName().ends_with("App.sproj"); });
+        Settle();
+        EXPECT_FALSE(HasChildProcess());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_THAT(ExtractFileName(Project().GetFileName()), testing::StartsWith("Project1."));
+        ExpectDialog("Confirm", [](QWidget&) { Click("NoButton"); });  // the new project is not kept
+    });
+}
+
 TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

@@ -10,9 +10,11 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Images.h"
 
 namespace pellam {
@@ -36,10 +38,19 @@ bool TNewSarvikProjectItem::UseMSBuild() const {
 }
 
 void TNewSarvikProjectItem::Selected(TBrowseOption) {
-    if (UseMSBuild())
-        CreateMSBProject(GetProjectCreator(), GetPersonality(), GetProjectType(), true);
-    else
-        CreateProject(GetProjectCreator(), GetPersonality(), GetProjectType(), {}, true);
+    // A build in the background is stopped first, if the user agrees, and the project is made once its thread has
+    // ended: the window goes on meanwhile, and a new project asked for again meanwhile is made once.
+    static const bool waiter = false;
+    tavrin::CancelBackgroundCompileThen(
+        [msbuild = UseMSBuild(), creator = GetProjectCreator(), personality = GetPersonality(), type = GetProjectType(),
+         mode = MainProjectGroup().GetProjectCreateMode()] {
+            MainProjectGroup().SetProjectCreateMode(mode);
+            if (msbuild)
+                CreateMSBProject(creator, personality, type, true);
+            else
+                CreateProject(creator, personality, type, {}, true);
+        },
+        &waiter, true);
 }
 
 Ref<IProjectCreator> TNewSarvikProjectItem::GetProjectCreator() {
