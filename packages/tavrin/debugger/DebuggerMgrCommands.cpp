@@ -134,8 +134,11 @@ void TDebuggerMgr::ProcessDebugEvents() {
 // Loading and attaching
 
 void TDebuggerMgr::LoadProcess() {
-    if (!CancelBackgroundCompile(true))
-        return;
+    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
+    // with the first.
+    static const bool waiter = false;
+    if (GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen([this] { LoadProcess(); }, &waiter, true);
     const auto choice = GetLoadProcessInfo();
     if (!choice)
         return;
@@ -145,8 +148,11 @@ void TDebuggerMgr::LoadProcess() {
 }
 
 void TDebuggerMgr::AttachToProcess() {
-    if (!CancelBackgroundCompile(true))
-        return;
+    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
+    // with the first.
+    static const bool waiter = false;
+    if (GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen([this] { AttachToProcess(); }, &waiter, true);
     const auto choice = GetAttachToProcessInfo();
     if (!choice)
         return;
