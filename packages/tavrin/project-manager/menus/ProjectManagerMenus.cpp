@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/MainCommands.h"
 #include "ui/Dialogs.h"
 
@@ -83,10 +84,19 @@ bool TPMMRunProject::IsAvailable() {
 }
 
 void TPMMRunProject::Execute(const TOTAMenuContexts& contexts) {
-    if (TBaseProject* project = contexts.size() == 1 ? ProjectOf(FirstProject(contexts)) : nullptr) {
-        MainProjectGroup().ActivateProject(project);
-        ExecuteMainCommand(FCommand);
-    }
+    TBaseProject* project = contexts.size() == 1 ? ProjectOf(FirstProject(contexts)) : nullptr;
+    if (!project)
+        return;
+    // The project runs once a build in the background has stopped, which the user is asked first.
+    static const bool waiter = false;
+    CancelBackgroundCompileThen(
+        [wanted = TWeak<TBaseProject>(project), command = FCommand] {
+            if (!wanted)
+                return;
+            MainProjectGroup().ActivateProject(wanted.Get());
+            ExecuteMainCommand(command);
+        },
+        &waiter, true);
 }
 
 TPMMExcludeFromBuild::TPMMExcludeFromBuild(TCustomFileEntry& entry)

@@ -186,8 +186,16 @@ void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
     // A project that is being freed cannot stay active, so the user is not asked then; no build runs by then, since
     // freeing a project waits for the build's end.
     const bool forced = FActiveProject && FActiveProject->IsBeingFreed();
-    if (FActiveProject != project && !forced && !CancelBackgroundCompile(true))
-        return;
+    // Otherwise a build in the background is stopped first, if the user agrees, and the project becomes active once its
+    // thread has ended: the window goes on meanwhile, and the project last asked for meanwhile wins.
+    static const bool waiter = false;
+    if (FActiveProject != project && !forced && GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen(
+            [this, wanted = TWeak<TBaseProject>(project), none = !project] {
+                if (wanted || none)
+                    ActivateProject(wanted.Get());
+            },
+            &waiter, true);
     TBaseProject* previous = std::exchange(FActiveProject, project).Get();
     if (previous)
         previous->SetActive(false);
