@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/repository/dialogs/RepositConfigDlg.h"
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/tools/TransDlg.h"
 #include "tavrin/workbench/tools/Transfer.h"
@@ -13,8 +14,14 @@ namespace host {
 void AddToolsMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ToolsMenu", "&Tools");
     form.AddCommand(menu, {.Name = "ToolsOptions", .Caption = "&Options...", .Icon = "configure", .Execute = [] {
-                               if (tavrin::EnvironmentOptions().Edit())
-                                   tavrin::SaveEnvOptions();
+                               // Once a build in the background has stopped, which the user is asked first.
+                               static const bool waiter = false;
+                               tavrin::CancelBackgroundCompileThen(
+                                   [] {
+                                       if (tavrin::EnvironmentOptions().Edit())
+                                           tavrin::SaveEnvOptions();
+                                   },
+                                   &waiter, true);
                            }});
     form.AddCommand(
         menu, {.Name = "ToolsRepository", .Caption = "&Repository...", .Execute = [] { tavrin::EditRepository(); }});

@@ -10,6 +10,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
@@ -85,7 +86,10 @@ private:
                                        .Enabled = [this] { return FLines->SelectedCount() > 0; }}));
         menu->AddSeparator();
         menu->Add(DockActionList->Add({.Name = "EventLogPropertiesCmd", .Caption = "&Properties...", .Execute = [] {
-                                           EnvironmentOptions().Edit("Debugger Options.Event Log");
+                                           static const bool waiter = false;
+                                           CancelBackgroundCompileThen(
+                                               [] { EnvironmentOptions().Edit("Debugger Options.Event Log"); },
+                                               &waiter, true);
                                        }}));
         SetLocalMenu(menu);
     }

@@ -198,6 +198,34 @@ TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasE
     });
 }
 
+TEST_F(Building, CommandsWithADialogDuringABackgroundBuildStopItAndShowTheDialogOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    const struct {
+        const char *Item, *Dialog;
+    } commands[] = {{"RunLoadProcessItem", "Load Process"}, {"ToolsOptionsItem", "Options"}};
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        for (const auto& [item, dialog] : commands) {
+            Menu("ProjectBuildItem");
+            WaitFor(HasChildProcess);
+            ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+            Menu(item);
+            WaitForDialogs();
+            EXPECT_TRUE(CompileThreadActive()) << item;
+            Menu(item);  // waits with the first: asks nothing and opens one dialog
+            bool shownAfterTheBuild = false;
+            ExpectDialog(dialog, [&](QWidget& shown) {
+                shownAfterTheBuild = !CompileThreadActive() && !HasChildProcess();
+                shown.close();
+            });
+            WaitForDialogs();
+            EXPECT_TRUE(shownAfterTheBuild) << item;
+            Settle();
+        }
+    });
+}
+
 TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

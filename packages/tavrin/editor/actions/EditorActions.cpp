@@ -18,6 +18,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/services/files/VirtFile.h"
@@ -396,7 +397,9 @@ TEditorActionLists::TEditorActionLists()
     AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
     EditorVersionControl().SystemRemoved.Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
     PropertyActionList->Add({.Name = "PropertyAction", .Caption = "P&roperties", .Icon = "configure", .Execute = [] {
-                                 EnvironmentOptions().Edit("Editor Options");
+                                 static const bool waiter = false;
+                                 CancelBackgroundCompileThen([] { EnvironmentOptions().Edit("Editor Options"); },
+                                                             &waiter, true);
                              }});
 }
 
