@@ -12,6 +12,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -178,7 +179,20 @@ TTimeStamp TProjectTemplateExpert::GetFileDate() const {
     return FileAge(ExpandFileName(ProjectName, BaseDirectory));
 }
 
-void TProjectTemplateExpert::Selected(TBrowseOption) {
+void TProjectTemplateExpert::Selected(TBrowseOption option) {
+    // A build in the background is stopped first, if the user agrees, and the wizard goes on once its thread has
+    // ended, from a copy of this item, which the gallery may have reloaded by then.
+    if (GetBackgroundCompileActive()) {
+        static const bool waiter = false;
+        auto copy = std::make_shared<TProjectTemplateExpert>();
+        copy->Assign(*this);
+        return CancelBackgroundCompileThen(
+            [copy, option, mode = MainProjectGroup().GetProjectCreateMode()] {
+                MainProjectGroup().SetProjectCreateMode(mode);
+                copy->Selected(option);
+            },
+            &waiter, true);
+    }
     const auto filter = CreateExpertFilter();
     std::set<std::string> looseFiles = FileList;
     if (!CancelBackgroundCompile(true) || !ShowUI(*filter, looseFiles))
