@@ -21,12 +21,16 @@ struct TFakeHelp : IOTAHelpInsight {
     }
     std::string QueryTypeHelpInsight(std::string_view typeName) override {
         TypeAsked = typeName;
+        if (Busy)
+            return {};
         return "<html><body><p>The type " + std::string(typeName) + "</p></body></html>";
     }
     bool HelpInsightAvailable() override { return true; }
 
     std::string Page, TypeAsked;
     int Queries = 0;
+    /// As while a build holds the compiler: nothing yet.
+    bool Busy = false;
 };
 
 using HelpInsightWindow = TControlTest;
@@ -99,6 +103,39 @@ TEST_F(HelpInsightWindow, TheCommandShowsThePageUntilAKeyAndFollowsTypeLinksOnAC
     // Nothing shows for a symbol without a description.
     help->Page.clear();
     EXPECT_EQ(ShowEditorHelpInsightTip(*Control, help), nullptr);
+}
+
+TEST_F(HelpInsightWindow, ATypePageThatCannotComeAtOnceIsShownWhenTheModuleHasItsAnswer) {
+    Show("x := List.Count;\n");
+    const auto help = New<TFakeHelp>();
+    help->Page = R"(<html><body><a href="helpinsight:/typelink:TList">TList</a> holds items.</body></html>)";
+    THelpInsightWindow* window = ShowEditorHelpInsightTip(*Control, help);
+    ASSERT_NE(window, nullptr);
+    const QPoint link = window->Browser().cursorRect(QTextCursor(window->Browser().document())).center() + QPoint(4, 0);
+
+    help->Busy = true;
+    QTest::mouseClick(window->Browser().viewport(), Qt::LeftButton, {}, link);
+    EXPECT_EQ(help->TypeAsked, "TList");
+    EXPECT_THAT(window->Browser().Page(), testing::HasSubstr("holds items"));
+
+    help->Busy = false;
+    help->TypeAsked.clear();
+    HelpInsightAnswerReady();
+    EXPECT_EQ(help->TypeAsked, "TList");
+    EXPECT_THAT(window->Browser().Page(), testing::HasSubstr("The type TList"));
+    // Asked for once: a later answer of the module shows nothing again.
+    help->TypeAsked.clear();
+    HelpInsightAnswerReady();
+    EXPECT_EQ(help->TypeAsked, "");
+
+    // Nor for a window that has gone away meanwhile.
+    help->Busy = true;
+    window->ActivateWideHint({10, 10}, help->Page);
+    QTest::mouseClick(window->Browser().viewport(), Qt::LeftButton, {}, link);
+    window->hide();
+    help->TypeAsked.clear();
+    HelpInsightAnswerReady();
+    EXPECT_EQ(help->TypeAsked, "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -272,6 +273,16 @@ std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol) {
 
 namespace {
 
+/// On the main thread, while a build or a worker holds the compiler: the page is asked for again once it lets go,
+/// and nothing is answered now, so that the window never waits for the compiler.
+bool AnswerOnceCompilerFree() {
+    if (!IsMainThread() || !CompilerBusy())
+        return false;
+    static const bool waiter = false;
+    WhenCompilerFree(tavrin::HelpInsightAnswerReady, &waiter);
+    return true;
+}
+
 /// Describes the symbols of one Pascal file for Help Insight, from a code-insight compile at the place.
 class TPascalHelpInsight final : public IOTAHelpInsight {
 public:
@@ -293,7 +304,7 @@ public:
             Ref<tavrin::ICustomProject> project;
             Ref<IPascalCompiler> compiler;
             GetPascalCompiler(FFileName(), project, compiler);
-            if (!compiler)
+            if (!compiler || AnswerOnceCompilerFree())
                 return;
             const TCompilerLock lock;
             if (const PSymbol symbol = compiler->Browser().FindSymbol(typeName, nullptr))
@@ -334,7 +345,7 @@ private:
         Ref<tavrin::ICustomProject> project;
         Ref<IPascalCompiler> compiler;
         GetPascalCompiler(fileName, project, compiler);
-        if (!compiler)
+        if (!compiler || AnswerOnceCompilerFree())
             return {};
         const TCompilerLock lock;
         const TKibitzResult result = DoKibitzCompile(fileName, end, line, project, *compiler);

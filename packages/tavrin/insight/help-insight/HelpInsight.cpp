@@ -45,6 +45,13 @@ struct THelpInsightResult {
 Ref<IParserTask> PendingHelpInsightTask;
 QPointer<THelpInsightWindow> SharedHelpInsightWindow;
 
+/// The type link that a window follows, whose page did not come at once.
+QPointer<THelpInsightWindow> TypePageWaiter;
+std::string TypePageWaited;
+/// The place of a tip that had no page, in its control's coordinates.
+QPointer<QWidget> TipControl;
+QPoint TipAt;
+
 Ref<IOTAHelpInsight> CurrentHelpInsight() {
     const auto modules = Service<IOTAModuleServices>();
     return modules ? Supports<IOTAHelpInsight>(modules->CurrentModule()) : nullptr;
@@ -229,9 +236,16 @@ void THelpInsightWindow::FollowLink(const std::string& name) {
                 OpenFileLink(*link, FOldFocus);
             break;
         case THelpInsightRequest::TypeLink:
-            if (FHelp)
-                if (const std::string page = FHelp->QueryTypeHelpInsight(TypeLinkName(name)); !page.empty())
-                    Load(page, true);
+            if (!FHelp)
+                break;
+            if (const std::string page = FHelp->QueryTypeHelpInsight(TypeLinkName(name)); !page.empty()) {
+                TypePageWaiter = nullptr;
+                Load(page, true);
+            } else {
+                // The module may answer later, when the compiler lets go.
+                TypePageWaiter = this;
+                TypePageWaited = name;
+            }
             break;
         default: break;
     }
@@ -314,8 +328,12 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
         value = std::exchange(PendingHelpInsightTask, nullptr)->GetValue("TaskResult");
     }
     const auto* result = std::any_cast<THelpInsightResult>(&value);
-    if (!result || result->Info.empty() || result->Line <= 0 || result->Col <= 0)
+    if (!result || result->Info.empty() || result->Line <= 0 || result->Col <= 0) {
+        TipControl = info.HintControl;
+        TipAt = info.CursorPos;
         return false;
+    }
+    TipControl = nullptr;
     const QPoint at = SymbolPoint(control, result->Line, result->Col);
     const int cell = control.CharWidth(), lineHeight = control.LineRect(result->Line).height();
     info.HintPos = control.viewport()->mapToGlobal(at + QPoint(0, lineHeight));
@@ -328,6 +346,15 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
         return window;
     };
     return true;
+}
+
+void HelpInsightAnswerReady() {
+    if (THelpInsightWindow* window = std::exchange(TypePageWaiter, nullptr); window && window->isVisible())
+        window->FollowLink(std::exchange(TypePageWaited, {}));
+    // Only while the mouse rests where it asked.
+    if (QWidget* control = std::exchange(TipControl, nullptr);
+        control && control->isVisible() && control->mapFromGlobal(QCursor::pos()) == TipAt)
+        ActivateHint(control, TipAt);
 }
 
 void CancelHelpInsightTip() {

@@ -69,6 +69,7 @@ public:
 private:
     void Load(const std::string& html, bool typePage);
     void FollowLink(const std::string& name);
+    friend void HelpInsightAnswerReady();
     void FitToMonitor();
     /// Beside the completion list: narrower where the screen ends, or to the list's left when too little is left.
     void FitBesideList();
@@ -86,6 +87,9 @@ private:
 bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInfo& info);
 /// The mouse has left the place of a request that has not delivered.
 void CancelHelpInsightTip();
+/// For a module that answered nothing yet because the compiler was held: asks again for the type page that a help
+/// window waits for, and for the tip of the place where the mouse still rests.
+void HelpInsightAnswerReady();
 /// The View menu's command: the description of what the personality chooses, at once.
 void ShowEditorHelpInsightTip(TCustomEditControl& control);
 /// The same with the description of that module; answers the window, or null when there is nothing to show.
