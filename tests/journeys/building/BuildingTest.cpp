@@ -170,6 +170,19 @@ TEST_F(Building, OpenProjectDuringABackgroundBuildStopsItAndOpensOnceItHasEnded)
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
         EXPECT_EQ(CompileAndRun(), "other\n");
     });
+    // The same for a project of the Reopen menu.
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("File|Reopen|0 ");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
+        EXPECT_FALSE(HasChildProcess());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+    });
 }
 
 TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasEnded) {

@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/PathDisplay.h"
 #include "ui/Menus.h"
 
@@ -22,8 +23,17 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
             caption = Format("&%s %s", Accelerators[accelerator], caption);
         ++accelerator;
         menu.Add({.Caption = caption, .Hint = entry->FileName, .Execute = [&list, fileName = entry->FileName] {
-                      if (TClosedFile* closed = list.Find(fileName))
-                          closed->ReOpen();
+                      const auto reopen = [&list, fileName] {
+                          if (TClosedFile* closed = list.Find(fileName))
+                              closed->ReOpen();
+                      };
+                      // A project reopens once a build in the background has stopped, which the user is asked
+                      // first; the window goes on meanwhile, and the project last chosen then wins.
+                      static const bool waiter = false;
+                      if (&list == &ClosedProjectList)
+                          CancelBackgroundCompileThen(reopen, &waiter, true);
+                      else
+                          reopen();
                   }});
     }
 }
