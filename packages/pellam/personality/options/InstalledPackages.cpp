@@ -39,6 +39,10 @@ TLoadedList LoadedList = TLoadedList::None;
 
 std::optional<TObject> Listener;
 
+/// Whether the main window has shown: a project that opens with the IDE, before the window's first paint, loads its
+/// packages at once as it did before, since nobody is kept waiting by them yet.
+bool WindowShown = false;
+
 /// A package is loading in a turn of its own: finishing the loads from within it is left to the turns that follow.
 bool LoadingInTurn = false;
 
@@ -144,6 +148,7 @@ void WatchForLastProject() {
 void InitDefaultPackages() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, WatchForStart);
+    MainFormShown().Add(&*Listener, [] { WindowShown = true; });
     EvActiveProjectChanged.Add(&*Listener, WatchForLastProject);
 }
 
@@ -151,6 +156,7 @@ void DoneDefaultPackages() {
     DefaultTurns.reset();
     Listener.reset();
     LoadedList = TLoadedList::None;
+    WindowShown = false;
 }
 
 bool TInstalledPackages::IsDisabled(int index) const {
@@ -227,7 +233,7 @@ void TProjOptsManager::FinishPackageTurns() {
 void TProjOptsManager::LoadPackages() {
     if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
         return;
-    if (Project() && LoadPackageInTurn())
+    if (Project() && WindowShown && LoadPackageInTurn())
         return;
     ListInstalledPackages();
     LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;

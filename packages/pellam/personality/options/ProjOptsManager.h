@@ -86,9 +86,9 @@ public:
     void ClearCaches(bool unitPathsChanged, bool packagesChanged);
 
     // Design packages
-    /// A project's packages that load from their files load one in each turn of the event loop, so that the window
-    /// stays live however many there are, and the last turn loads the list as a whole; the design library waits for
-    /// them. Without a project the list loads at once.
+    /// A project's packages that load from their files load one in each turn of the event loop once the main window
+    /// has shown, so that the window stays live however many there are, and the last turn loads the list as a whole;
+    /// the design library waits for them. Without a project, or before the window shows, the list loads at once.
     virtual void LoadPackages();
     /// Loads the next package that LoadPackages would load from its file; false when none is left to load alone.
     bool LoadNextPackage();
