@@ -14,6 +14,7 @@
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormText.h"
 #include "form-designer/properties/PropCollection.h"
+#include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/FileSystem.h"
@@ -179,8 +180,16 @@ Ref<IDesignClasses> TComponentDesigners::GetClasses() {
 void TComponentDesigners::SetActiveDesigner(const Ref<IDesigner>& designer) {
     if (FActive.Get() == designer.Get())
         return;
+    const bool left = FActive.Get() && !designer;
     FActive = designer.Get();
     Notify([&](IDesignNotification& n) { n.DesignerActivated(designer); });
+    // Mostly a code editor takes the focus, and with it the palette, from the form; after the last form has closed,
+    // as by Close All, none may. A form that comes to the front meanwhile keeps the palette.
+    if (left)
+        Post(this, [this] {
+            if (!FActive.Get())
+                design::DesignerLeftFront();
+        });
     // What the inspector and the tree show follows the form the user turned to.
     if (designer) {
         const TDesignSelection selection = designer->GetSelection();

@@ -157,6 +157,11 @@ void ActivateDesigner(const Ref<IDesigner>& designer) {
     }
 }
 
+void DesignerLeftFront() {
+    if (const auto palette = Service<IOTAPaletteServices>())
+        palette->RemovePaletteState(DesignerActiveState);
+}
+
 Ref<IInternalPaletteItem> SelectedPaletteTool() {
     const auto palette = Service<IOTAPaletteServices>();
     return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;

@@ -160,6 +160,8 @@ QWidget* NewDesignSurface(const Ref<IDesigner>& designer, QWidget* rootWidget);
 
 /// Brings the designer to the front: the designers know it, and the palette shows what it places.
 void ActivateDesigner(const Ref<IDesigner>& designer);
+/// No designer is in front any more: the palette shows what it shows with no form in front.
+void DesignerLeftFront();
 
 /// The tool picked in the palette, when it makes components.
 Ref<IInternalPaletteItem> SelectedPaletteTool();

@@ -112,21 +112,50 @@ TEST_F(LoneFormUnit, OpenedAsTheFirstThingItShowsItsFormOnF12) {
     });
 }
 
-TEST_F(Views, TheToolPaletteIsFilledAgainWhenAProjectOpensAfterCloseAll) {
+/// The palette's categories, in order.
+std::string PaletteCategories() {
+    const TCategoryButtons& palette = tavrin::ToolForm()->Palette();
+    TStrings captions;
+    for (int index = 0; index < palette.CategoryCount(); ++index)
+        captions.push_back(palette.Category(index).Caption);
+    return Join(captions, ", ");
+}
+
+/// Whether the palette offers the new items that it offered at start, and no components. The design packages that
+/// a form loaded may have added new items of their own after those.
+bool OffersNewItemsAsAt(const std::string& start) {
+    const std::string shown = PaletteCategories();
+    return shown.starts_with(start) && !tavrin::ToolForm()->Palette().FindCategory("Standard");
+}
+
+TEST_F(Views, WithTheFormInFrontCloseAllBringsBackThePalettesNewItemsAlsoForAReopenedProject) {
     Run({"-NS"}, [&] {
+        Menu("ViewToolPaletteItem");
+        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().FindCategory("Other Files"); });
+        const std::string atStart = PaletteCategories();
+        EXPECT_THAT(atStart, HasSubstr("Sarvik Projects"));
+
+        // A new application's form is in front: the palette offers its components.
         Menu("File|New|Application");
+        WaitFor([] { return Button(tavrin::ToolForm()->Palette(), "TButton") != nullptr; });
+        EXPECT_EQ(tavrin::ToolForm()->Palette().FindCategory("Other Files"), nullptr);
         ForceDirectories(Path("App"));
         ExpectFileDialog({Path("App/Unit1.pas")});
         ExpectFileDialog({Path("App/App.sproj")});
         Menu("FileSaveAllItem");
+
+        // Nothing is left open: the palette offers the new items again, as at start.
         Menu("FileCloseAllItem");
+        WaitFor([&] { return OffersNewItemsAsAt(atStart); });
+        Screenshot("palette-after-close-all");
+
+        // The project opens with its form in front, as it was left, and closes with it.
         ExpectFileDialog({Path("App/App.sproj")});
         Menu("FileOpenProjectItem");
         WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
-        if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
-            Menu("ViewToolPaletteItem");
-        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->Palette().CategoryCount() > 0; });
-        Screenshot("palette-after-close-all");
+        WaitFor([] { return Button(tavrin::ToolForm()->Palette(), "TButton") != nullptr; });
+        Menu("FileCloseAllItem");
+        WaitFor([&] { return OffersNewItemsAsAt(atStart); });
     });
 }
 
