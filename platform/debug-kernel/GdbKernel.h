@@ -393,6 +393,8 @@ public:
     /// Follows every child from now on, whatever the session's option says: the process runs on the way from a
     /// launcher to the program that it starts.
     void FollowAllChildren() { FFollowsChildren = true; }
+    /// Lets a spawned child that nobody debugs go: its gdb ends, and it runs on as it would have without us.
+    void LetRunOn();
     /// For a spawned process, whose callbacks the client gives once its attaching has begun.
     void SetClient(Ref<IProcClient> client) { FClient = std::move(client); }
 

@@ -497,6 +497,14 @@ void TProc::Shutdown() {
     FLater.clear();
 }
 
+void TProc::LetRunOn() {
+    // Not ended with its gdb, as a spawned child otherwise is: let go, and relieved of the signal that held it.
+    FDetached = true;
+    Shutdown();
+    if (FPid)
+        kill(static_cast<pid_t>(FPid), SIGCONT);
+}
+
 namespace {
 
 /// The threads that let programs go after their session has ended; the IDE's own end waits for them.

@@ -148,10 +148,9 @@ void TSession::AdoptChild(uint32_t pid, bool followsChildren) {
         proc->SetClient(std::move(spawned));
         return;
     }
-    // Nobody debugs it: it runs on as it would have without us.
-    proc->Shutdown();
+    // Nobody debugs it.
+    proc->LetRunOn();
     std::erase(FProcs, proc);
-    kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
 TResult TSession::GetProcess(uint32_t processId, Ref<IVornProc>& proc) {

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <sys/stat.h>
 
 #include "base/Environment.h"
@@ -185,7 +186,10 @@ void TProc::FinishStart() {
         info.ErrVal = Fail(error, text);
         info.ErrCode = static_cast<uint32_t>(error);
         info.Text = std::move(text);
-        // The program never ran: the process goes without an end to report.
+        // The program never ran: the process goes without an end to report. A spawned child that gdb could not
+        // take over runs on as it would have without us, rather than stay held by its stop signal.
+        if (FHow == THowCreated::Spawned && FPid)
+            kill(static_cast<pid_t>(FPid), SIGCONT);
         FGone = true;
         FLink.reset();
         FClient = nullptr;
@@ -201,6 +205,9 @@ void TProc::FinishStart() {
 TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how) {
     FHow = how;
     FHeldByStopSignal = how == THowCreated::Spawned;
+    // Known from the start: a spawned child that is held by its stop signal must not be left stopped, whatever
+    // becomes of the attach (FinishStart, Shutdown).
+    FPid = osProcessId;
     if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {
@@ -232,7 +239,6 @@ void TProc::AttachInBackground(uint32_t osProcessId) {
                                    : Format("The debugger ended unexpectedly (%s)", FLink->GoneReason())};
             return;
         }
-        FPid = osProcessId;
         // A child that a program started mostly goes on to run another program; the stop there lets this gdb's
         // units follow it, and the program runs on.
         if (FHow == THowCreated::Spawned)

@@ -1467,6 +1467,41 @@ TEST_F(GdbKernel, AProgramThatTheProgramStartsIsDebuggedByAGdbOfItsOwnWhereTheOp
     }
 }
 
+TEST_F(GdbKernel, ASpawnedChildIsNeverLeftHeldByItsStopSignal) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = -1})));
+    // Each child is told of as its gdb begins to attach to it, which takes a while.
+    const auto spawnedPid = [&](bool debugged) {
+        bool spawned = false;
+        Client->OnSpawn = [&](const Ref<IVornProc>&) -> Ref<IProcClient> {
+            spawned = true;
+            return debugged ? New<TRecorder>() : nullptr;
+        };
+        Printed.clear();
+        const auto proc = Start("spawner");
+        uint32_t parent = 0;
+        TProcAddr base;
+        proc->GetOsProcessInfo(parent, base);
+        EXPECT_TRUE(IsOk(proc->Run()));
+        EXPECT_TRUE(WaitFor([&] { return spawned; })) << Join(Client->Events, ", ");
+        std::ifstream children(Format("/proc/%d/task/%d/children", parent, parent));
+        uint32_t child = 0;
+        children >> child;
+        return child;
+    };
+
+    // Nobody debugs it: it runs on to its end, and so does its parent.
+    spawnedPid(false);
+    EXPECT_TRUE(WaitForOutput("child ended with 3")) << Printed;
+
+    // The session ends while its gdb still attaches: it ends with the session, as its parent does.
+    const uint32_t pid = spawnedPid(true);
+    ASSERT_NE(pid, 0u);
+    Session->EndSession();
+    for (int round = 0; round < 100 && IsAlive(pid); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(IsAlive(pid));
+}
+
 TEST_F(GdbKernel, ASpawnedChildThatRunsAnotherProgramStopsInThatProgramsSource) {
     ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::MonitorSpawnedProcs, .Value = -1})));
     const std::string other = Compile("echo");
