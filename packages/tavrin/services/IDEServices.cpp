@@ -96,7 +96,8 @@ public:
     bool IsProjectGroup(std::string_view fileName) override { return IsProjectGroupFileExt(ExtractFileExt(fileName)); }
 
     Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override {
-        return NewOTAEnvironmentOptions ? NewOTAEnvironmentOptions() : nullptr;
+        const auto factory = Supports<IEnvironmentOptionsFactory>(this);
+        return factory ? factory->NewEnvironmentOptions() : nullptr;
     }
     std::string SaveStream(TStream& stream) override;
 
@@ -206,8 +207,6 @@ void DoneIDEServices() {
     if (IDEServicesInstance)
         IDEServicesInstance->Stop();
 }
-
-std::function<Ref<IOTAEnvironmentOptions>()> NewOTAEnvironmentOptions;
 
 TEvent<>& EvIDEServicesCreated() {
     static TEvent<> event;

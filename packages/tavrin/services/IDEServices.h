@@ -33,9 +33,11 @@ TEvent<>& EvIDEServicesDestroying();
 int AddOTAExtension(Ref<IInterface> extension);
 void RemoveOTAExtension(int index);
 
-/// Makes the environment options that IOTAServices hands to plug-ins; the options' pages fill it in at start-up.
-/// Until then plug-ins get none.
-extern std::function<Ref<IOTAEnvironmentOptions>()> NewOTAEnvironmentOptions;
+/// Makes the environment options that IOTAServices hands to plug-ins. The options' pages offer it at start-up;
+/// until then plug-ins get none.
+struct IEnvironmentOptionsFactory : virtual IInterface {
+    virtual Ref<IOTAEnvironmentOptions> NewEnvironmentOptions() = 0;
+};
 
 /// These tell the IDE notifiers, and answer whether one of them cancelled.
 bool FileNotification(TOTAFileNotification code, const std::string& fileName);

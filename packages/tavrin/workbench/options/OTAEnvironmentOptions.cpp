@@ -125,7 +125,7 @@ Ref<IOTAIDEInsightService> InsightService() {
     return Service<IOTAIDEInsightService>();
 }
 
-class TEnvironmentOptionsServices : public INTAEnvironmentOptionsServices {
+class TEnvironmentOptionsServices : public INTAEnvironmentOptionsServices, public IEnvironmentOptionsFactory {
 public:
     explicit TEnvironmentOptionsServices(TOTAAddInEnvironmentOptions& module) : FModule(&module) {}
 
@@ -145,6 +145,8 @@ public:
             UnregisterAddInFrame(InsightService(), addInOptions);
     }
 
+    Ref<IOTAEnvironmentOptions> NewEnvironmentOptions() override { return New<TOTAEnvironmentOptions>(); }
+
 private:
     TWeak<TOTAAddInEnvironmentOptions> FModule;
 };
@@ -154,11 +156,9 @@ private:
 void InitOTAEnvironmentOptions() {
     auto& module = EnvironmentOptions().RegisterAddInOptions<TOTAAddInEnvironmentOptions>();
     ExtensionIndex = AddOTAExtension(New<TEnvironmentOptionsServices>(module));
-    NewOTAEnvironmentOptions = [] { return Ref<IOTAEnvironmentOptions>(New<TOTAEnvironmentOptions>()); };
 }
 
 void DoneOTAEnvironmentOptions() {
-    NewOTAEnvironmentOptions = nullptr;
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
     EnvironmentOptions().UnregisterAddInOptions<TOTAAddInEnvironmentOptions>();
 }
