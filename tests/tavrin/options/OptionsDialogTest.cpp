@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tests/support/Gui.h"
@@ -144,6 +145,13 @@ TEST_F(OptionsDialog, PlugInsReachOptionsByName) {
     Options.UnregisterAddInOptions<TModule>();
     EXPECT_TRUE(options->GetOptionValue("Speed").IsEmpty());
     EXPECT_TRUE(options->GetOptionValue("Loud").IsEmpty());
+}
+
+TEST_F(OptionsDialog, TheFilesAskTheEditorOptionWhetherToKeepBackups) {
+    Options.CreateBackup.Set(false);
+    EXPECT_FALSE(BackupsWanted());
+    Options.CreateBackup.Set(true);
+    EXPECT_TRUE(BackupsWanted());
 }
 
 }  // namespace

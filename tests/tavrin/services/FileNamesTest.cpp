@@ -5,8 +5,8 @@
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/PathDisplay.h"
 
@@ -81,8 +81,12 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     MakeBackupFileName(file, true);
     EXPECT_EQ(offered, GetBackupFiles(base));
 
-    EnvironmentOptions().CreateBackup.Set(false);
-    const TFinally restore([] { EnvironmentOptions().CreateBackup.Set(true); });
+    struct TNoBackups : IBackupOptions {
+        bool CreateBackups() override { return false; }
+    };
+    InitPersonalityServices();
+    const TFinally done([] { DonePersonalityServices(); });
+    AddOTAExtension(New<TNoBackups>());
     EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
 }
 

@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/packages/PackageList.h"
 #include "ui/docking/DockManager.h"
@@ -34,6 +35,15 @@ void UpgradeSpeedSetting(const TPropField& field) {
                          TSettingValue::String(Concat({"Quorvel.", names[number < std::size(names) ? number : 0]})));
 }
 
+class TBackupOptions : public IBackupOptions {
+public:
+    explicit TBackupOptions(const TEnvironmentOptions& options) : FOptions(options) {}
+    bool CreateBackups() override { return FOptions.CreateBackup.Value(); }
+
+private:
+    const TEnvironmentOptions& FOptions;
+};
+
 }  // namespace
 
 TEnvironmentOptions::TEnvironmentOptions() {
@@ -51,11 +61,11 @@ TEnvironmentOptions::TEnvironmentOptions() {
     WireChangeGroups();
     using enum TChangeGroup;
     FPending = {KeyBinding, Editor, Designer, ObjInsp, ToolPalette, TypeLib, Misc};
-    BackupsWanted = [this] { return CreateBackup.Value(); };
+    FBackupOptionsIndex = AddOTAExtension(New<TBackupOptions>(*this));
 }
 
 TEnvironmentOptions::~TEnvironmentOptions() {
-    BackupsWanted = nullptr;
+    RemoveOTAExtension(FBackupOptionsIndex);
 }
 
 void TEnvironmentOptions::WireStorage() {

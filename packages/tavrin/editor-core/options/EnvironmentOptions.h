@@ -194,6 +194,7 @@ private:
     std::string PairTableKey(int index) const;
 
     TFlagSet<TChangeGroup> FPending;
+    int FBackupOptionsIndex = -1;
     TSyntaxAttributes FEdColors;
     std::unique_ptr<TEditorFont> FEdFont;
     std::vector<std::unique_ptr<TAddInOptions>> FAddIns;

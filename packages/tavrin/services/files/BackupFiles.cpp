@@ -7,12 +7,12 @@
 #include "base/Paths.h"
 #include "base/Utf8.h"
 #include "plugin-api/Exceptions.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {
 
 int FileBackupLevel = 10;
-std::function<bool()> BackupsWanted;
 TDeleteOldBackupFileEvent DeleteOldBackupFile;
 
 namespace {
@@ -49,8 +49,13 @@ std::string MakeHistoryFileName(const std::string& fileName) {
 
 }  // namespace
 
+bool BackupsWanted() {
+    const auto options = Service<IBackupOptions>();
+    return !options || options->CreateBackups();
+}
+
 std::string MakeBackupFileName(std::string_view fileName, bool useHistory) {
-    if (useHistory && (!BackupsWanted || BackupsWanted()))
+    if (useHistory && BackupsWanted())
         return MakeHistoryFileName(std::string(fileName));
     const std::string extension = ExtractFileExt(fileName);
     return ChangeFileExt(fileName, ".~" + (extension.empty() ? extension : extension.substr(1)));

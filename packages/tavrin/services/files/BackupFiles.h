@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Interfaces.h"
 #include "base/Text.h"
 
 /// The names of the copies that are kept when a file is overwritten.
@@ -12,9 +13,14 @@ namespace tavrin {
 /// How many copies of one file its history holds.
 extern int FileBackupLevel;
 
-/// Whether the user wants a copy kept of a file that is overwritten. The environment options answer it while they
-/// exist; until then the answer is yes.
-extern std::function<bool()> BackupsWanted;
+/// The environment options offer it through `Service<IBackupOptions>()` while they exist; until then a copy is kept.
+struct IBackupOptions : virtual IInterface {
+    /// Whether the user wants a copy kept of a file that is overwritten.
+    virtual bool CreateBackups() = 0;
+};
+
+/// Whether to keep a copy of a file that is overwritten.
+bool BackupsWanted();
 
 /// When a plug-in sets it, it trims a full history in place of the IDE, which would delete the oldest copy.
 using TDeleteOldBackupFileEvent = std::function<void(const std::string& fileName, const TStrings& backupFiles)>;

@@ -90,7 +90,7 @@ void WriteEditorStream(std::string_view fileName, TVirtualFileSystem& fileSystem
                        const TWriter& write) {
     CheckWritable(fileSystem, fileName);
     bool keepBackup =
-        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && (!BackupsWanted || BackupsWanted());
+        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && BackupsWanted();
     if (fileSystem.GetIDString().empty())
         WriteToDisk(fileSystem, fileName, age, keepBackup, write);
     else
