@@ -5,6 +5,7 @@
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/support/Accelerators.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
@@ -20,8 +21,15 @@ using testing::StartsWith;
 
 struct ProjectMenus : TProjectManagerTest {
     // The New submenus take the gallery's items, as the repository has them do at start-up.
-    ProjectMenus() { FillNewItemsMenu = AddNewMenuItems; }
-    ~ProjectMenus() override { FillNewItemsMenu = nullptr; }
+    struct TGalleryMenu : INewItemsMenu {
+        void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                              std::function<void()> newFolder) override {
+            AddNewMenuItems(container, menu, place, std::move(newFolder));
+        }
+    };
+    ProjectMenus() { GalleryMenuIndex = AddOTAExtension(New<TGalleryMenu>()); }
+    ~ProjectMenus() override { RemoveOTAExtension(GalleryMenuIndex); }
+    int GalleryMenuIndex;
 
     /// The items as "Open|Sort By(*Name)|[Disabled]".
     static std::string Items(const QMenu& menu) {

@@ -278,7 +278,7 @@ void TFileSysFolderContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool
 void TFileSysFolderContainer::GetLocalCommands(TMenu& menu, const Ref<IInterface>& node,
                                                const TInterfaceArray& selection) {
     TFileSysContainer::GetLocalCommands(menu, node, selection);
-    if (TIDEMenuItem* item = FindLocalCommand(PMMNewMenu->GetCaption(), menu); item && FillNewItemsMenu)
+    if (TIDEMenuItem* item = FindLocalCommand(PMMNewMenu->GetCaption(), menu); item)
         FillNewItemsMenu(FindUpwards<IProjectContainer>(this), item->SubMenu(),
                          {.FolderPath = IncludeTrailingPathDelimiter(FFileName)},
                          [self = Ref(this)] { self->NewFolder(); });

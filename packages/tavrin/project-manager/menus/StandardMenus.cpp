@@ -1,5 +1,6 @@
 #include "tavrin/project-manager/menus/StandardMenus.h"
 
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/menus/ProjectManagerMenus.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -7,8 +8,11 @@
 
 namespace tavrin {
 
-std::function<void(const Ref<IProjectContainer>&, TMenu&, const TNewItemPlace&, std::function<void()>)>
-    FillNewItemsMenu;
+void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                      std::function<void()> newFolder) {
+    if (const auto items = Service<INewItemsMenu>())
+        items->FillNewItemsMenu(container, menu, place, std::move(newFolder));
+}
 
 TMenuObject PMMOpen, PMMOpenAsText, PMMClose, PMMSave, PMMSaveAs, PMMRename, PMMDelete, PMMExplore;
 TMenuObject PMMRemoveItem, PMMAddItemToProject, PMMBuildFile, PMMEditLocalOpts, PMMRemoveLocalOpts;

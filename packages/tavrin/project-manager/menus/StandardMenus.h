@@ -20,11 +20,15 @@ struct TNewItemPlace {
 };
 
 /// Fills the New submenu of a node with the gallery's items, whose commands run with the node's project as the active
-/// one; `newFolder` is for a node in which a folder can be made. The repository sets it at start-up; until then the
-/// submenu stays empty.
-extern std::function<void(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
-                          std::function<void()> newFolder)>
-    FillNewItemsMenu;
+/// one; `newFolder` is for a node in which a folder can be made. The repository offers it at start-up.
+struct INewItemsMenu : virtual IInterface {
+    virtual void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                                  std::function<void()> newFolder) = 0;
+};
+
+/// Fills the New submenu through the repository's INewItemsMenu; while there is none, the submenu stays empty.
+void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                      std::function<void()> newFolder);
 
 using TMenuObject = Ref<IOTAProjectManagerMenu>;
 

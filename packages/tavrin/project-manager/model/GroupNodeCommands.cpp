@@ -55,7 +55,7 @@ Ref<IItemSupervisor> FindSupervisor(TProjectEditCommand command, const Ref<IInte
 // The group's commands
 
 void TProjectManager::ViewAddTarget() {
-    if (PrepareToAddProject() && ShowNewProjectItems)
+    if (PrepareToAddProject())
         ShowNewProjectItems();
 }
 

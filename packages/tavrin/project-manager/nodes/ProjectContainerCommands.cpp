@@ -251,8 +251,7 @@ void TStdProjectContainer::GetLocalCommands(TMenu& menu, const Ref<IInterface>& 
 }
 
 void TStdProjectContainer::AddNewMenuItems(TMenu& menu) {
-    if (FillNewItemsMenu)
-        FillNewItemsMenu(this, menu, {}, {});
+    FillNewItemsMenu(this, menu, {}, {});
 }
 
 void TStdProjectContainer::NotifyMenuCreation(TStrings& idents) {

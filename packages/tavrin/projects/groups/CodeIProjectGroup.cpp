@@ -1,5 +1,6 @@
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 
+#include "plugin-api/Services.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -8,7 +9,10 @@
 
 namespace tavrin {
 
-std::function<void()> ShowNewProjectItems;
+void ShowNewProjectItems() {
+    if (const auto items = Service<INewProjectItems>())
+        items->ShowNewProjectItems();
+}
 
 TCodeIProjectGroup::TCodeIProjectGroup(TProjectGroup* group) : TCustomCodeIProject(group) {}
 
@@ -24,8 +28,7 @@ void TCodeIProjectGroup::AddNewProject() {
     if (!Group() || !CanChangeProjects())
         return;
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    if (ShowNewProjectItems)
-        ShowNewProjectItems();
+    ShowNewProjectItems();
 }
 
 void TCodeIProjectGroup::AddExistingProject() {

@@ -1,14 +1,17 @@
 #pragma once
 
-#include <functional>
-
 #include "tavrin/projects/project/CodeIProject.h"
 
 namespace tavrin {
 
 /// New Items with only the projects, for the commands that add a new project to the group. The repository, which
-/// has the dialog, sets it at start-up; until then those commands do nothing.
-extern std::function<void()> ShowNewProjectItems;
+/// has the dialog, offers it at start-up.
+struct INewProjectItems : virtual IInterface {
+    virtual void ShowNewProjectItems() = 0;
+};
+
+/// Shows New Items with only the projects; does nothing while the repository does not offer it.
+void ShowNewProjectItems();
 
 class TProjectGroup;
 

@@ -11,6 +11,7 @@
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/MainCommands.h"
 #include "ui/Images.h"
 
@@ -85,6 +86,21 @@ void LoadNewItems(TGalleryItems& items) {
     }
 }
 
+namespace {
+
+class TNewItemsServices : public INewProjectItems, public INewItemsMenu {
+public:
+    void ShowNewProjectItems() override { FileNewDialog(true); }
+    void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                          std::function<void()> newFolder) override {
+        AddNewMenuItems(container, menu, place, std::move(newFolder));
+    }
+};
+
+int NewItemsIndex = -1;
+
+}  // namespace
+
 void InitNewItems() {
     const auto other = GalleryCategoryManager->AddCategory({}, "Quorvel.Perrin.Other", "Other Files");
     RegisterNewHandler(other, "Project Group", "new-project-group", "NewWorkspaceIDString",
@@ -92,13 +108,11 @@ void InitNewItems() {
                        "An empty project group, to which projects are added in the Project Manager.");
     RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>, {},
                        "A new file of a kind that you choose, such as text, Pascal, XML or a script.");
-    ShowNewProjectItems = [] { FileNewDialog(true); };
-    FillNewItemsMenu = AddNewMenuItems;
+    NewItemsIndex = AddOTAExtension(New<TNewItemsServices>());
 }
 
 void DoneNewItems() {
-    ShowNewProjectItems = nullptr;
-    FillNewItemsMenu = nullptr;
+    RemoveOTAExtension(std::exchange(NewItemsIndex, -1));
     Registry.clear();
 }
 
