@@ -108,10 +108,24 @@ std::string TContainerManager::GetContainerId(std::string_view fileName, const R
     return overrider ? overrider->OverrideContainerId(fileName, id) : id;
 }
 
+namespace {
+/// The manager whose answers DefaultFileContainerId gives.
+const TContainerManager* Answering = nullptr;
+}  // namespace
+
 TContainerManager::TContainerManager() {
+    Answering = this;
     DefaultFileContainerId = [this](std::string_view fileName, std::string_view personality) {
         return GetContainerId(fileName, personality);
     };
+}
+
+TContainerManager::~TContainerManager() {
+    // The projects ask no manager that is gone; one made since answers in its own place.
+    if (Answering == this) {
+        Answering = nullptr;
+        DefaultFileContainerId = nullptr;
+    }
 }
 
 // Creators by their id

@@ -12,6 +12,7 @@ class TContainerManager {
 public:
     /// Answers the projects' DefaultFileContainerId from then on.
     TContainerManager();
+    ~TContainerManager();
 
     void RegisterItemContainerCreator(const Ref<IContainerCreator>& creator);
     /// Takes its defaults with it.
