@@ -84,20 +84,20 @@ using K = TControlKind;
 /// What the pages of a program to run and of one to load share; only the caption of the program's group differs.
 constexpr TDescribedControl RunControls[] = {
     {K::Label, "NotSupportedLabel", "The selected debugger does not support local debugging"},
-    {K::Button, "BrowseButton", "&Browse...", "gbHost"},
-    {K::Group, "gbParameters", " &Parameters "},
-    {K::Group, "gbWorkingDir", " &Working directory "},
-    {K::Group, "gbSourcePath", " &Source path "},
-    {K::Group, "gbLauncher", ""},
-    {K::CheckBox, "LauncherCheckBox", "Use laun&cher application", "gbLauncher"},
+    {K::Button, "BrowseButton", "&Browse...", "HostAppGroupBox"},
+    {K::Group, "ParamGroupBox", " &Parameters "},
+    {K::Group, "CWDGroupBox", " &Working directory "},
+    {K::Group, "SourcePathGroupBox", " &Source path "},
+    {K::Group, "LauncherGroupBox", ""},
+    {K::CheckBox, "LauncherCheckBox", "Use laun&cher application", "LauncherGroupBox"},
 };
-constexpr TDescribedControl LocalHost[] = {{K::Group, "gbHost", " Host &application "}};
+constexpr TDescribedControl LocalHost[] = {{K::Group, "HostAppGroupBox", " Host &application "}};
 constexpr auto LocalControls = JoinControls(LocalHost, RunControls);
 constexpr TPageDescription LocalPage{"TDebuggerLocalPage", "Debugger", {}, 8003, LocalControls};
 
 constexpr TDescribedControl LoadProcessOwn[] = {
-    {K::Group, "gbHost", " P&rocess "},
-    {K::Group, "gbAfterLoad", " After load "},
+    {K::Group, "HostAppGroupBox", " P&rocess "},
+    {K::Group, "rgAfterLoad", " After load "},
 };
 constexpr auto LoadProcessControls = JoinControls(LoadProcessOwn, RunControls);
 constexpr TPageDescription LoadProcessPage{"TDebuggerLoadProcessPage", "Local", {}, 8103, LoadProcessControls};
@@ -173,13 +173,13 @@ public:
         FLauncherCheck->setChecked(true);
         FNotSupported->setVisible(false);
         const TPageDescription& d = FPage;
-        FHostGroup = Group(d, "gbHost", Row{Stretch(FHost), Button(d, "BrowseButton", [this] { BrowseHost(); })});
-        FParamGroup = Group(d, "gbParameters", Column{FParams});
-        FCWDGroup = Group(d, "gbWorkingDir", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
+        FHostGroup = Group(d, "HostAppGroupBox", Row{Stretch(FHost), Button(d, "BrowseButton", [this] { BrowseHost(); })});
+        FParamGroup = Group(d, "ParamGroupBox", Column{FParams});
+        FCWDGroup = Group(d, "CWDGroupBox", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
         FSourceGroup =
-            Group(d, "gbSourcePath",
+            Group(d, "SourcePathGroupBox",
                   Row{Stretch(FSourcePath), Button("SourcePathButton", "...", [this] { EditSourcePath(); })});
-        FLauncherGroup = Group(d, "gbLauncher", Column{FLauncherCheck, FLauncher});
+        FLauncherGroup = Group(d, "LauncherGroupBox", Column{FLauncherCheck, FLauncher});
         SetBody(Column{FNotSupported, FHostGroup, FParamGroup, FCWDGroup, FSourceGroup, FLauncherGroup, Stretch()});
         OnChange({FLauncherCheck}, [this] { FLauncher->setEnabled(FLauncherCheck->isChecked()); });
     }
@@ -382,7 +382,7 @@ private:
             FLoadButton->setEnabled(FHostGroup->isVisibleTo(this) && !Trim(TextOf(FHost)).empty());
     }
 
-    QGroupBox* FAfterLoadGroup = Named<QGroupBox>("gbAfterLoad", ToQt(LoadProcessPage.CaptionOf("gbAfterLoad")));
+    QGroupBox* FAfterLoadGroup = Named<QGroupBox>("rgAfterLoad", ToQt(LoadProcessPage.CaptionOf("rgAfterLoad")));
     std::vector<TAfterLoadChoice> FChoices;
     std::vector<QRadioButton*> FChoiceButtons;
     TLoadProcessAfterLoad FAfterLoad = TLoadProcessAfterLoad::DoNotRun;

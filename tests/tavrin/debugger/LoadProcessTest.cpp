@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -46,6 +47,15 @@ TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
         Fill(dialog, "HostAppInput", program);
         EXPECT_TRUE(load->isEnabled());
         Fill(dialog, "ParamInput", "-v x");
+        // The groups go by their own names, which plug-ins and key maps find them by.
+        for (const auto [name, caption] :
+             {std::pair{"HostAppGroupBox", "P&rocess"}, {"ParamGroupBox", "&Parameters"},
+              {"CWDGroupBox", "&Working directory"}, {"SourcePathGroupBox", "&Source path"}, {"LauncherGroupBox", ""},
+              {"rgAfterLoad", "After load"}}) {
+            auto* group = dialog.findChild<QGroupBox*>(name);
+            ASSERT_TRUE(group) << name;
+            EXPECT_EQ(Trim(FromQt(group->title())), caption) << name;
+        }
         const auto choices = dialog.findChildren<QRadioButton*>("rbAfterLoad");
         ASSERT_EQ(choices.size(), 3);  // not to the entry point
         EXPECT_EQ(choices[2]->text(), "R&un");
