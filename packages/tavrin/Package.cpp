@@ -177,7 +177,7 @@ constexpr TUnit Units[] = {
     {"ProjectImages", InitProjectImages, DoneProjectImages},
     {"StandardMenus", InitStandardMenus, DoneStandardMenus},
     {"ProjectMenuManager", nullptr, DoneProjectMenuManager},
-    {"ContainerMgr", nullptr, DoneContainerMgr},
+    {"ContainerMgr", InitContainerMgr, DoneContainerMgr},
     {"ProjectMgr", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
     {"ProjectFrm", InitProjectFrm, DoneProjectFrm},

@@ -79,6 +79,7 @@ protected:
     TProjectManagerTest() {
         InitStandardMenus();
         InitProjectManager();
+        InitContainerMgr();
         InitProjectItemSort();
         ContainerManager().InitializeContainerCreators();
         RegisterContainerFunction([](const Ref<IModelContainer>& model, const std::string& fileName) {
@@ -87,6 +88,7 @@ protected:
     }
     ~TProjectManagerTest() override {
         DoneProjectItemSort();
+        DoneContainerMgr();
         DoneProjectManager();
         DoneProjectImages();
     }

@@ -9,6 +9,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -106,26 +107,6 @@ std::string TContainerManager::GetContainerId(std::string_view fileName, const R
     const std::string id = creator ? creator->GetContainerId() : "";
     auto overrider = Supports<IContainerIdOverride>(context);
     return overrider ? overrider->OverrideContainerId(fileName, id) : id;
-}
-
-namespace {
-/// The manager whose answers DefaultFileContainerId gives.
-const TContainerManager* Answering = nullptr;
-}  // namespace
-
-TContainerManager::TContainerManager() {
-    Answering = this;
-    DefaultFileContainerId = [this](std::string_view fileName, std::string_view personality) {
-        return GetContainerId(fileName, personality);
-    };
-}
-
-TContainerManager::~TContainerManager() {
-    // The projects ask no manager that is gone; one made since answers in its own place.
-    if (Answering == this) {
-        Answering = nullptr;
-        DefaultFileContainerId = nullptr;
-    }
 }
 
 // Creators by their id
@@ -237,7 +218,25 @@ void WriteInternalTool(IInternalTool& tool) {
     AppIniFile().WriteString(InternalToolSection(tool), "DefaultExt", tool.GetDefaultExt());
 }
 
+namespace {
+
+class TDefaultFileContainers : public IDefaultFileContainers {
+public:
+    std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) override {
+        return ContainerManager().GetContainerId(fileName, personality);
+    }
+};
+
+int DefaultFileContainersIndex = -1;
+
+}  // namespace
+
+void InitContainerMgr() {
+    DefaultFileContainersIndex = AddOTAExtension(New<TDefaultFileContainers>());
+}
+
 void DoneContainerMgr() {
+    RemoveOTAExtension(std::exchange(DefaultFileContainersIndex, -1));
     ContainerManager() = {};
 }
 

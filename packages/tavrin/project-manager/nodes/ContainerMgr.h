@@ -10,10 +10,6 @@ using TContainerCreators = std::vector<Ref<IContainerCreator>>;
 /// Knows which creator handles which file. Of two that would do, the one registered later is taken.
 class TContainerManager {
 public:
-    /// Answers the projects' DefaultFileContainerId from then on.
-    TContainerManager();
-    ~TContainerManager();
-
     void RegisterItemContainerCreator(const Ref<IContainerCreator>& creator);
     /// Takes its defaults with it.
     void UnregisterItemContainerCreator(const Ref<IContainerCreator>& creator);
@@ -64,6 +60,10 @@ private:
 
 TContainerManager& ContainerManager();
 
+/// The one manager answers the projects' default container ids between these two.
+void InitContainerMgr();
+void DoneContainerMgr();
+
 /// The creator that made the entry. Of the units only those of a custom kind have one.
 Ref<IContainerCreator> GetEntryContainer(const TCustomFileEntry& entry);
 
@@ -75,7 +75,5 @@ Ref<I> GetContainerInterface(const TCustomFileEntry& entry) {
 /// The extensions that a built-in tool handles, in the settings. It must be a container creator too.
 void ReadInternalTool(IInternalTool& tool);
 void WriteInternalTool(IInternalTool& tool);
-
-void DoneContainerMgr();
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 
 #include "base/xml/XmlDocument.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -10,15 +11,14 @@
 
 namespace tavrin {
 
-std::function<std::string(std::string_view fileName, std::string_view personality)> DefaultFileContainerId;
-
 namespace {
 
 constexpr char NoAction[] = "None";
 constexpr char UserToolAction[] = "UserTool";
 
 std::string DefaultContainerId(std::string_view fileName, ICustomProject* project) {
-    return DefaultFileContainerId ? DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
+    const auto defaults = Service<IDefaultFileContainers>();
+    return defaults ? defaults->DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
 }
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {

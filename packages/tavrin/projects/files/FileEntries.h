@@ -22,8 +22,10 @@ struct IMSProjectFile;
 class TCustomFileEntryWrapper;
 
 /// The container id that a file gets in a project of the personality when it names none: the project manager's
-/// default for the file, which it answers once it is made. Until then a file gets none.
-extern std::function<std::string(std::string_view fileName, std::string_view personality)> DefaultFileContainerId;
+/// default for the file. The project manager offers it at start-up; until then a file gets none.
+struct IDefaultFileContainers : virtual IInterface {
+    virtual std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) = 0;
+};
 
 /// The children of a project file's item, sorted by name.
 class TMetadata {
