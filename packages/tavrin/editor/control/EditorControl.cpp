@@ -34,10 +34,6 @@ std::function<void(TCustomEditControl&, char32_t, bool)> InvokeCodeCompletion;
 std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
 std::function<bool(TCustomEditControl&, char32_t)> ExpandCodeTemplateOnKey;
-std::function<bool(TCustomEditControl&, int, int, THintInfo&)> ShowHelpInsightTipHook;
-std::function<void()> CancelHelpInsightTipHook;
-std::function<bool()> HelpInsightAvailableHook;
-std::function<void(TCustomEditControl&)> ShowEditorHelpInsightHook;
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -52,10 +48,6 @@ void DoneEditorControl() {
     InvokeCodeTemplate = InvokeHotlink = {};
     InvokeGetHotlinkHint = {};
     ExpandCodeTemplateOnKey = {};
-    ShowHelpInsightTipHook = {};
-    CancelHelpInsightTipHook = {};
-    HelpInsightAvailableHook = {};
-    ShowEditorHelpInsightHook = {};
     EvEditorHintShowEvent.Clear();
     ReadWriteBlockFilter.clear();
 }

@@ -353,13 +353,16 @@ extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlin
 extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
 /// Set by the code templates: expands a template for a typed key, and answers whether the key was taken.
 extern std::function<bool(TCustomEditControl&, char32_t key)> ExpandCodeTemplateOnKey;
-/// Set by Help Insight: fills the hint in with the description of the symbol at the line and the byte (from 1).
-extern std::function<bool(TCustomEditControl&, int line, int col, THintInfo&)> ShowHelpInsightTipHook;
-extern std::function<void()> CancelHelpInsightTipHook;
-/// Set by Help Insight: whether the module of the front page offers a description now, and the View menu's command,
-/// which shows the description of what the personality chooses at once.
-extern std::function<bool()> HelpInsightAvailableHook;
-extern std::function<void(TCustomEditControl&)> ShowEditorHelpInsightHook;
+/// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
+struct IEditorHelpInsight : virtual IInterface {
+    /// Fills the hint in with the description of the symbol at the line and the byte (from 1).
+    virtual bool ShowTip(TCustomEditControl& control, int line, int col, THintInfo& hint) = 0;
+    virtual void CancelTip() = 0;
+    /// Whether the module of the front page offers a description now.
+    virtual bool Available() = 0;
+    /// The View menu's command, which shows the description of what the personality chooses at once.
+    virtual void ShowForControl(TCustomEditControl& control) = 0;
+};
 
 void DoneEditorControl();
 

@@ -4,6 +4,7 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -46,13 +47,14 @@ void TEditorHintShowEvent::Send(TCustomEditControl& sender, THintInfo& hint, boo
 }
 
 bool TCustomEditControl::CheckHelpInsight(THintInfo& hint) {
-    if (!ShowHelpInsightTipHook || !EkView() || !EnvironmentOptions().CodeInsightHelpInsight.Value())
+    const auto helpInsight = Service<IEditorHelpInsight>();
+    if (!helpInsight || !EkView() || !EnvironmentOptions().CodeInsightHelpInsight.Value())
         return false;
     const TEdPos pos = CharAtPoint(hint.CursorPos);
     if (pos.Col < 1 || (pos.Col == 1 && hint.CursorPos.x() <= LeftGutter()))
         return false;
     const TCharPos at = EdPosToCharPos(*EkView(), pos);
-    return ShowHelpInsightTipHook(*this, at.LineNum, at.Index + 1, hint);
+    return helpInsight->ShowTip(*this, at.LineNum, at.Index + 1, hint);
 }
 
 TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
@@ -62,8 +64,8 @@ TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
 void TEditorHints::FormHintShow(THintInfo& hint, bool& canShow) {
     const TEdPos pos = FControl.CharAtPoint(hint.CursorPos);
     if (const std::optional<TEdPos> awaited = std::exchange(FReshowPos, {}); awaited && awaited != pos) {
-        if (CancelHelpInsightTipHook)
-            CancelHelpInsightTipHook();
+        if (const auto helpInsight = Service<IEditorHelpInsight>())
+            helpInsight->CancelTip();
         FEvaluation = TEvaluation::Idle;
         StopListening();
     }

@@ -21,6 +21,7 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 #include "ui/QtText.h"
@@ -399,18 +400,28 @@ std::unique_ptr<THelpInsightWindow> CreateHelpInsightWindow() {
     return window;
 }
 
+namespace {
+
+class TEditorHelpInsight : public IEditorHelpInsight {
+public:
+    bool ShowTip(TCustomEditControl& control, int line, int col, THintInfo& hint) override {
+        return ShowHelpInsightTip(control, line, col, hint);
+    }
+    void CancelTip() override { CancelHelpInsightTip(); }
+    bool Available() override { return HelpInsightAvailable(); }
+    void ShowForControl(TCustomEditControl& control) override { ShowEditorHelpInsightTip(control); }
+};
+
+int EditorHelpInsightIndex = -1;
+
+}  // namespace
+
 void InitHelpInsight() {
-    ShowHelpInsightTipHook = ShowHelpInsightTip;
-    CancelHelpInsightTipHook = CancelHelpInsightTip;
-    HelpInsightAvailableHook = HelpInsightAvailable;
-    ShowEditorHelpInsightHook = [](TCustomEditControl& control) { ShowEditorHelpInsightTip(control); };
+    EditorHelpInsightIndex = AddOTAExtension(New<TEditorHelpInsight>());
 }
 
 void DoneHelpInsight() {
-    ShowHelpInsightTipHook = {};
-    CancelHelpInsightTipHook = {};
-    HelpInsightAvailableHook = {};
-    ShowEditorHelpInsightHook = {};
+    RemoveOTAExtension(std::exchange(EditorHelpInsightIndex, -1));
     CancelHelpInsightTip();
     delete SharedHelpInsightWindow.data();
 }

@@ -204,13 +204,15 @@ public:
                                             .Category = "View",
                                             .Execute =
                                                 [] {
+                                                    const auto helpInsight = Service<IEditorHelpInsight>();
                                                     if (TCustomEditControl* control = LastEditControl();
-                                                        control && ShowEditorHelpInsightHook)
-                                                        ShowEditorHelpInsightHook(*control);
+                                                        control && helpInsight)
+                                                        helpInsight->ShowForControl(*control);
                                                 },
                                             .Enabled = [] {
+                                                const auto helpInsight = Service<IEditorHelpInsight>();
                                                 return EnvironmentOptions().CodeInsightHelpInsight.Value() &&
-                                                       HelpInsightAvailableHook && HelpInsightAvailableHook();
+                                                       helpInsight && helpInsight->Available();
                                             }});
         ViewSelectView = actions->Add({.Name = "ViewSelectView",
                                        .Caption = "Select View",
