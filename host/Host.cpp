@@ -57,6 +57,8 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread
     once = Application().Idle.Add(&receiver, [&receiver, &sweeper] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
+        // The exceptions of the start are behind: the packages' tables go back to their files until another is thrown.
+        ReleaseExceptionTablePages();
         Post(&receiver, [&receiver, &sweeper] {
             sweeper.emplace("Temp sweeper", [](TWorkerThread&) { RemoveStaleTempDirectories(); });
             Post(&receiver, FinishInterruptedSavesOfKnownFiles);

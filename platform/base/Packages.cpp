@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
+#include <mutex>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -26,26 +28,42 @@ constexpr std::string_view InformationSection = ".package_info", PackageExtensio
     throw EPackageError(Format("Can't load package %s.\r\n%s", ExtractFileName(fileName), reason));
 }
 
-/// Empty when the library has no such section. Reading the section table, which ends the file, also catches a
-/// truncated library: the system's loader would crash on one.
-std::string ReadElfSection(std::string_view fileName, std::string_view name) try {
-    TFileStream file(fileName);
+/// A library's table of sections, with their names, as its file has them.
+struct TElfSections {
+    std::vector<Elf64_Shdr> Sections;
+    std::string Names;
+
+    std::string_view NameOf(const Elf64_Shdr& section) const {
+        return section.sh_name < Names.size() ? std::string_view(Names.c_str() + section.sh_name) : "";
+    }
+};
+
+/// Throws EStreamError where the file is no 64-bit ELF file or ends early.
+TElfSections ReadElfSections(TFileStream& file) {
     const auto header = file.ReadValue<Elf64_Ehdr>();
     if (!std::ranges::equal(std::span(header.e_ident, SELFMAG), std::string_view(ELFMAG)) ||
         header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shstrndx >= header.e_shnum)
         throw EStreamError("");
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    TElfSections table;
+    table.Sections.resize(header.e_shnum);
     file.Seek(static_cast<int64_t>(header.e_shoff));
-    file.ReadBuffer(sections.data(), sections.size() * sizeof(Elf64_Shdr));
+    file.ReadBuffer(table.Sections.data(), table.Sections.size() * sizeof(Elf64_Shdr));
+    const Elf64_Shdr& names = table.Sections[header.e_shstrndx];
+    file.Seek(static_cast<int64_t>(names.sh_offset));
+    table.Names = file.ReadBytes(names.sh_size);
+    return table;
+}
 
-    const auto contents = [&](const Elf64_Shdr& section) {
-        file.Seek(static_cast<int64_t>(section.sh_offset));
-        return file.ReadBytes(section.sh_size);
-    };
-    const std::string names = contents(sections[header.e_shstrndx]);
-    for (const auto& section : sections)
-        if (section.sh_name < names.size() && names.c_str() + section.sh_name == name)
-            return contents(section);
+/// Empty when the library has no such section. Reading the section table, which ends the file, also catches a
+/// truncated library: the system's loader would crash on one.
+std::string ReadElfSection(std::string_view fileName, std::string_view name) try {
+    TFileStream file(fileName);
+    const TElfSections table = ReadElfSections(file);
+    for (const auto& section : table.Sections)
+        if (table.NameOf(section) == name) {
+            file.Seek(static_cast<int64_t>(section.sh_offset));
+            return file.ReadBytes(section.sh_size);
+        }
     return {};
 } catch (const EStreamError&) {
     CannotLoad(fileName, "The file is not a library for this machine, or it is damaged");
@@ -104,6 +122,31 @@ std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
     return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
 }
 
+/// The whole pages of the library's exception tables, which lie in read-only segments; none where its file can't
+/// be read.
+std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const dl_phdr_info& library) try {
+    TFileStream file(library.dlpi_name);
+    const TElfSections table = ReadElfSections(file);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    std::vector<std::pair<uintptr_t, uintptr_t>> pages;
+    for (const Elf64_Shdr& section : table.Sections) {
+        const std::string_view name = table.NameOf(section);
+        // A page that the library wrote to is its own copy, and would be lost.
+        if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_type != SHT_PROGBITS ||
+            (name != ".eh_frame" && name != ".eh_frame_hdr" && name != ".gcc_except_table"))
+            continue;
+        const uintptr_t start = (library.dlpi_addr + section.sh_addr + page - 1) / page * page,
+                        end = (library.dlpi_addr + section.sh_addr + section.sh_size) / page * page;
+        if (start < end)
+            pages.emplace_back(start, end);
+    }
+    return pages;
+} catch (const EStreamError&) {
+    return {};
+} catch (const EOSError&) {
+    return {};
+}
+
 std::list<TLibraryModule>& Modules() {
     static auto& modules = *new std::list<TLibraryModule>;
     return modules;
@@ -122,6 +165,7 @@ public:
             LoadRequired(module, name);
         Map(module);
         ReleaseRelocationPages();
+        ReleaseExceptionTablePages();
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();
@@ -256,6 +300,28 @@ std::vector<TLibraryModule*> LoadedPackages() {
 TEvent<TLibraryModule&>& PackageUnloading() {
     static auto& event = *new TEvent<TLibraryModule&>;
     return event;
+}
+
+void ReleaseExceptionTablePages() {
+    // Each library's file is read once, the first time it is seen; its tables are given back at each call, as
+    // exceptions thrown since may have read them again.
+    using TRanges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+    static std::mutex lock;
+    static auto& known = *new std::map<std::pair<std::string, uintptr_t>, TRanges>;
+    std::lock_guard guard(lock);
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void*) {
+            // The program itself has no name here, and the kernel's own library no file.
+            if (!*library->dlpi_name)
+                return 0;
+            const auto [entry, added] = known.try_emplace({library->dlpi_name, library->dlpi_addr});
+            if (added)
+                entry->second = ExceptionTablePages(*library);
+            for (const auto [start, end] : entry->second)
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            return 0;
+        },
+        nullptr);
 }
 
 void ReleaseRelocationPages() {

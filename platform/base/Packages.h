@@ -102,4 +102,11 @@ TEvent<TLibraryModule&>& PackageUnloading();
 /// the functions that are bound on their first call are kept. LoadPackage does this after each library it maps.
 void ReleaseRelocationPages();
 
+/// Gives back the memory that holds the exception tables of every library in the process (the unwinder's index, the
+/// frames it walks and the handlers' tables), which only a thrown exception reads: start-up makes parts of them
+/// resident, some 0.4 MB of Tavrin alone. They are read-only pages of the files: an exception thrown later reads
+/// what it needs from the file again. LoadPackage does this after each library it maps, and the IDE once its window
+/// is up.
+void ReleaseExceptionTablePages();
+
 }  // namespace tessel

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,43 @@ TEST(Packages, GivesBackTheRelocationsOfLoadedLibrariesButNotWhatIsStillRead) {
     // A page given back reads as it did, from its file.
     const auto* first = reinterpret_cast<const Elf64_Rela*>(relocations);
     EXPECT_NE(first->r_info, 0u);
+}
+
+TEST(Packages, GivesBackTheExceptionTablesOfLoadedLibrariesWhichAnExceptionReadsAgain) {
+    // A library that nothing in this program has loaded yet, so that this is the first time its tables are seen.
+    ASSERT_NE(dlopen("libQt6Gui.so.6", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    const TLoadedSections gui = Loaded("libQt6Gui.so");
+    ASSERT_TRUE(gui.Sections.contains(".eh_frame") && gui.Sections.contains(".eh_frame_hdr"));
+    ASSERT_TRUE(gui.Sections.contains(".rodata"));
+    for (const char* name : {".eh_frame", ".eh_frame_hdr", ".rodata"})
+        Touch(gui.Sections.at(name).first, gui.Sections.at(name).second);
+    const auto [data, dataSize] = gui.Sections.at(".rodata");
+    size_t pages = 0, dataPages = 0;
+    ASSERT_EQ(ResidentPages(data, dataSize, dataPages), dataPages);
+
+    ReleaseExceptionTablePages();
+    for (const char* name : {".eh_frame", ".eh_frame_hdr"}) {
+        const auto [start, size] = gui.Sections.at(name);
+        EXPECT_EQ(ResidentPages(start, size, pages), 0u) << name;
+        EXPECT_GT(pages, 2u) << name;
+    }
+    // What the code reads stays.
+    EXPECT_EQ(ResidentPages(data, dataSize, dataPages), dataPages);
+    // The unwinder's index reads as it did, from its file: its version byte.
+    EXPECT_EQ(*reinterpret_cast<const unsigned char*>(gui.Sections.at(".eh_frame_hdr").first), 1);
+
+    // The standard library's tables are given back too, and an exception that passes through it is still caught.
+    const TLoadedSections library = Loaded("libstdc++.so");
+    ASSERT_TRUE(library.Sections.contains(".gcc_except_table"));
+    const auto [handlers, handlersSize] = library.Sections.at(".gcc_except_table");
+    Touch(handlers, handlersSize);
+    ReleaseExceptionTablePages();
+    EXPECT_EQ(ResidentPages(handlers, handlersSize, pages), 0u);
+    EXPECT_THROW((void)std::string("text").at(10), std::out_of_range);
+    // What was read again since is given back again.
+    Touch(handlers, handlersSize);
+    ReleaseExceptionTablePages();
+    EXPECT_EQ(ResidentPages(handlers, handlersSize, pages), 0u);
 }
 
 }  // namespace
