@@ -190,6 +190,7 @@ void THelpIndex::Add(THelpTopic topic) {
 
 void THelpIndex::IndexKeywords() {
     FKeywords.clear();
+    FKeywords.reserve(FTopics.size());  // About one keyword a topic: rehashing on the way held two tables.
     for (size_t i = 0; i < FTopics.size(); ++i) {
         const THelpTopic& topic = FTopics[i];
         const std::string title = LowerCase(topic.Title);
@@ -242,6 +243,8 @@ std::string THelpIndex::Serialize() const {
 
 bool THelpIndex::Deserialize(std::string_view text, const std::string& stamp) {
     std::vector<THelpTopic> topics;
+    // The reference has some 12,000 topics: grown one at a time, the list held half as much again while it moved.
+    topics.reserve(size_t(std::ranges::count(text, '\n')));
     bool first = true;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
