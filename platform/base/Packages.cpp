@@ -165,7 +165,6 @@ public:
             LoadRequired(module, name);
         Map(module);
         ReleaseRelocationPages();
-        ReleaseExceptionTablePages();
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();

@@ -105,8 +105,8 @@ void ReleaseRelocationPages();
 /// Gives back the memory that holds the exception tables of every library in the process (the unwinder's index, the
 /// frames it walks and the handlers' tables), which only a thrown exception reads: start-up makes parts of them
 /// resident, some 0.4 MB of Tavrin alone. They are read-only pages of the files: an exception thrown later reads
-/// what it needs from the file again. LoadPackage does this after each library it maps, and the IDE once its window
-/// is up.
+/// what it needs from the file again. Reading the libraries' section tables costs a few milliseconds the first time,
+/// so the IDE does this once its window is up and idle, not as it loads each package.
 void ReleaseExceptionTablePages();
 
 }  // namespace tessel
