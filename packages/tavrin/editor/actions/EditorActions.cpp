@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -167,14 +168,14 @@ void AddVersionControlAction(TActionList& list, TMenu& menu) {
               .Caption = "Version Control",
               .Visible =
                   [] {
-                      const auto& systems = EditorVersionControl();
-                      return Buffer() && systems.Manages && systems.Manages(Buffer()->FileName());
+                      const auto systems = Service<IEditorVersionControl>();
+                      return Buffer() && systems && systems->Manages(Buffer()->FileName());
                   }})
         ->setMenu(&menu);
     menu.Opening.Add([&menu] {
         menu.Clear();
-        if (const auto& systems = EditorVersionControl(); Buffer() && systems.AddCommands)
-            systems.AddCommands(menu, Buffer()->FileName());
+        if (const auto systems = Service<IEditorVersionControl>(); Buffer() && systems)
+            systems->AddCommands(menu, Buffer()->FileName());
     });
 }
 
@@ -395,7 +396,8 @@ TEditorActionLists::TEditorActionLists()
                              .Execute = InControl([](TControl& control) { control.ToggleComment(false); }),
                              .Enabled = HasFileTrait<ICommentSourceTrait>});
     AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
-    EditorVersionControl().SystemRemoved.Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
+    if (const auto systems = Service<IEditorVersionControl>())
+        systems->SystemRemoved().Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
     PropertyActionList->Add({.Name = "PropertyAction", .Caption = "P&roperties", .Icon = "configure", .Execute = [] {
                                  static const bool waiter = false;
                                  CancelBackgroundCompileThen([] { EnvironmentOptions().Edit("Editor Options"); },
@@ -408,11 +410,6 @@ int TEditorActionLists::AddImages(const TImageList& images) {
     for (int index = 0; index < images.Count(); ++index)
         EditorMenuImages.Add(images.Icon(index));
     return first;
-}
-
-TEditorVersionControl& EditorVersionControl() {
-    static TEditorVersionControl systems;
-    return systems;
 }
 
 TEditorActionLists& EditorActionLists() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
@@ -45,17 +46,16 @@ private:
     TMenu FVersionControlMenu{"VersionControlMenu"};
 };
 
-/// The version-control systems as the local menu sees them. The project manager, which keeps the systems, fills it in
-/// at start-up; without it the menu offers no "Version Control".
-struct TEditorVersionControl {
+/// The version-control systems as the local menu sees them. The project manager, which keeps the systems, offers it
+/// through `Service<IEditorVersionControl>()` at start-up; without it the menu offers no "Version Control".
+struct IEditorVersionControl : virtual IInterface {
     /// Whether a system manages the file.
-    std::function<bool(const std::string& fileName)> Manages;
+    virtual bool Manages(const std::string& fileName) = 0;
     /// Appends the commands of those that do.
-    std::function<void(TMenu& menu, const std::string& fileName)> AddCommands;
+    virtual void AddCommands(TMenu& menu, const std::string& fileName) = 0;
     /// A system has left: the menu lets go of its commands.
-    TEvent<> SystemRemoved;
+    virtual TEvent<>& SystemRemoved() = 0;
 };
-TEditorVersionControl& EditorVersionControl();
 
 /// Made with the main window, or on first use.
 TEditorActionLists& EditorActionLists();

@@ -25,17 +25,24 @@ TNotifierList<IOTAVersionControlNotifier> Systems;
 int ServiceIndex = -1, MenuNotifierIndex = -1;
 TEventBase::THandlerId DestroyingHook = 0;
 
-class TVersionControlServices : public IOTAVersionControlServices {
+class TVersionControlServices : public IOTAVersionControlServices, public IEditorVersionControl {
 public:
     int AddNotifier(Ref<IOTAVersionControlNotifier> notifier) override { return Systems.Add(std::move(notifier)); }
     void RemoveNotifier(int index) override {
         Systems.Remove(index);
         ClearLocalMenu();
         EvVersionControlRemoved.Send();
-        EditorVersionControl().SystemRemoved.Send();
+        FSystemRemoved.Send();
     }
     int GetCount() override { return Systems.SlotCount(); }
     Ref<IOTAVersionControlNotifier> GetItem(int index) override { return Systems.At(index); }
+
+    bool Manages(const std::string& fileName) override { return SupportedVersionControl(fileName) > 0; }
+    void AddCommands(TMenu& menu, const std::string& fileName) override { BuildVersionControlSubMenu(menu, fileName); }
+    TEvent<>& SystemRemoved() override { return FSystemRemoved; }
+
+private:
+    TEvent<> FSystemRemoved;
 };
 
 /// Answers whether any system manages what the identifiers name.
@@ -146,8 +153,6 @@ void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName) {
 void InitVersionControl() {
     ServiceIndex = AddOTAExtension(New<TVersionControlServices>());
     MenuNotifierIndex = ProjectMenuManager().AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
-    EditorVersionControl().Manages = [](const std::string& fileName) { return SupportedVersionControl(fileName) > 0; };
-    EditorVersionControl().AddCommands = BuildVersionControlSubMenu;
     DestroyingHook = EvIDEServicesDestroying().Add([] {
         for (const auto& system : Systems)
             Guarded([&] { system->Destroyed(); });
@@ -155,8 +160,6 @@ void InitVersionControl() {
 }
 
 void DoneVersionControl() {
-    EditorVersionControl().Manages = nullptr;
-    EditorVersionControl().AddCommands = nullptr;
     EvIDEServicesDestroying().Remove(DestroyingHook);
     ProjectMenuManager().RemoveMenuItemCreatorNotifier(MenuNotifierIndex);
     RemoveOTAExtension(ServiceIndex);
