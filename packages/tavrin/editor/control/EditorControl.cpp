@@ -33,7 +33,6 @@ TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
 std::function<void(TCustomEditControl&, char32_t, bool)> InvokeCodeCompletion;
 std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
-std::function<bool(TCustomEditControl&, char32_t)> ExpandCodeTemplateOnKey;
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -47,7 +46,6 @@ void DoneEditorControl() {
     InvokeCodeCompletion = {};
     InvokeCodeTemplate = InvokeHotlink = {};
     InvokeGetHotlinkHint = {};
-    ExpandCodeTemplateOnKey = {};
     EvEditorHintShowEvent.Clear();
     ReadWriteBlockFilter.clear();
 }

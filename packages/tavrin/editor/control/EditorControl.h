@@ -351,8 +351,11 @@ extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillF
 extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
 extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
-/// Set by the code templates: expands a template for a typed key, and answers whether the key was taken.
-extern std::function<bool(TCustomEditControl&, char32_t key)> ExpandCodeTemplateOnKey;
+/// What the code templates offer the editor through `Service<ICodeTemplateKeys>()` once they have started.
+struct ICodeTemplateKeys : virtual IInterface {
+    /// Expands a template for a typed key, and answers whether the key was taken.
+    virtual bool ExpandOnKey(TCustomEditControl& control, char32_t key) = 0;
+};
 /// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
 struct IEditorHelpInsight : virtual IInterface {
     /// Fills the hint in with the description of the symbol at the line and the byte (from 1).

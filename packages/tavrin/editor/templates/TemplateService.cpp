@@ -319,8 +319,10 @@ TCustomEditControl* ControlOf(IOTAEditView& view) {
     return editView ? dynamic_cast<TCustomEditControl*>(editView->Editor.Get()) : nullptr;
 }
 
-class TCodeTemplateServices : public IOTACodeTemplateServices {
+class TCodeTemplateServices : public IOTACodeTemplateServices, public ICodeTemplateKeys {
 public:
+    bool ExpandOnKey(TCustomEditControl& control, char32_t key) override { return tavrin::ExpandOnKey(control, key); }
+
     int RegisterScriptEngine(Ref<IOTACodeTemplateScriptEngine> engine) override {
         for (size_t i = 0; i < Engines.size(); ++i)
             if (Engines[i].Engine && SameText(Engines[i].Engine->GetLanguage(), engine->GetLanguage())) {
@@ -441,13 +443,11 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
 void InitCodeTemplates() {
     ServicesIndex = AddOTAExtension(New<TCodeTemplateServices>());
     InvokeCodeTemplate = ShowTemplateList;
-    ExpandCodeTemplateOnKey = ExpandOnKey;
 }
 
 void DoneCodeTemplates() {
     if (Active)
         Active->Cancel();
-    ExpandCodeTemplateOnKey = {};
     InvokeCodeTemplate = {};
     RemoveOTAExtension(ServicesIndex);
     Engines.clear();

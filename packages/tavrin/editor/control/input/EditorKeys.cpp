@@ -6,6 +6,7 @@
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -181,7 +182,10 @@ char32_t TEditorKeys::HandleKeyPress(char32_t key) {
 bool TEditorKeys::AutoCompleteCodeTemplate(char32_t key) {
     if (key == '\r')
         return AutoCompleteBlock();
-    return FControl.EkView() && ExpandCodeTemplateOnKey && ExpandCodeTemplateOnKey(FControl, key);
+    if (!FControl.EkView())
+        return false;
+    const auto templates = Service<ICodeTemplateKeys>();
+    return templates && templates->ExpandOnKey(FControl, key);
 }
 
 bool TEditorKeys::AutoCompleteBlock() {
