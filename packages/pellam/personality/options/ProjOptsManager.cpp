@@ -270,9 +270,8 @@ void TProjOptsManager::Initialize(bool) {
 }
 
 void TProjOptsManager::UpdateDllPackageFlags() {
-    // TODO(options): the first parse of the main source happens here, on the main thread, as the project opens: at
-    // 20 MB it holds the window some 80 ms. Parse on the parser thread, and set the flags (and go on with the
-    // opening's other uses of the parse) once its result is posted.
+    // The first parse of the main source happens here, on the main thread, as the project opens, and the opening's
+    // later steps use it as they go: a main source of 20 MB holds the window some 80 ms.
     if (!FProject || !IsValid())
         return;
     const TModuleTarget target = FProject->GetModuleTarget();
