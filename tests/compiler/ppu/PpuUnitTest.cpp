@@ -324,8 +324,11 @@ protected:
                   "#!/bin/sh\n"
                   // The text form, asked for beside the JSON one, for the calling conventions.
                   "[ \"$1\" = -Fj ] || { cat \"${1%.ppu}.txt\" 2>/dev/null; exit 0; }\n"
-                  // How many dumpers that went before are still unreaped beside this one.
-                  "ps -o stat= --ppid $PPID | grep -c Z > \"${2%.ppu}.unreaped\"\n"
+                  // How many unit dumpers that went before are still unreaped beside this one: those of the JSON
+                  // form alone, as a text form that has just ended beside its unit may not be reaped yet.
+                  "for pid in $(cat \"$(dirname \"$2\")/dumpers\" 2>/dev/null); do ps -o stat= -p $pid; done |\n"
+                  "    grep -c Z > \"${2%.ppu}.unreaped\"\n"
+                  "echo $$ >> \"$(dirname \"$2\")/dumpers\"\n"
                   "echo started > \"${2%.ppu}.started\"\n"
                   "sleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\n"
                   // How many dumpers run at this moment, this one too.

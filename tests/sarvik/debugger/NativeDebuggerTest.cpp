@@ -229,6 +229,7 @@ TEST_F(NativeDebugger, InspectsTheExceptionAsTheNearestClassThatHasAType) {
         bool offered = false;
         OnNextDialog([&](QWidget& dialog) {
             auto* box = dialog.findChild<QCheckBox*>("cbInspectXObject");
+            ASSERT_TRUE(box) << "Not the exception's notification: " << dialog.windowTitle().toStdString();
             offered = box->isVisible();
             box->setChecked(true);
             dialog.findChild<QPushButton*>("BreakButton")->click();
