@@ -253,7 +253,7 @@ TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
 /// whether or not code insight finds their types, and through a generic that specialises another.
 TEST_F(SymbolBrowserTest, AGenericsMembersNameItsArgumentsAsTheyAreWritten) {
     const std::string head =
-        "unit Main;\n{$mode delphi}\ninterface\nuses Shapes;\ntype\n  TPair<K> = class\n    Key: K;\n  end;\n"
+        "unit Main;\ninterface\nuses Shapes;\ntype\n  TPair<K> = class\n    Key: K;\n  end;\n"
         "  TBox<T> = class\n    Value: T;\n    function Get: T;\n  end;\n  TPairBox<V> = class(TBox<TPair<V>>)\n"
         "  end;\nimplementation\nprocedure Run(A: TBox<Integer>; B: TBox<TPair<TShape>>; C: TPairBox<TShape>);\n"
         "begin\n";
