@@ -56,6 +56,11 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
     }
 }
 
+/// A unit whose line without its ';' is compiled only where the unit it uses declares TThing, and the error then.
+constexpr char GuardedByLater[] =
+    "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n";
+const TMark GuardedLineError{7, 0, 14, "Expected ';' but IMPLEMENTATION found"};
+
 TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
     auto read = std::make_shared<bool>(false);
     SetUnitNamesFinder([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
@@ -64,15 +69,13 @@ TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
         return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
     });
     TFinally forget([] { SetUnitNamesFinder(nullptr); });
-    const TMarkedSource source(
-        "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n");
+    const TMarkedSource source(GuardedByLater);
     auto handler = New<TModuleRegions>(source.Module);
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
 
     *read = true;
     UnitNamesArrived().Send();
-    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)),
-                ElementsAre(TMark{7, 0, 14, "Expected ';' but IMPLEMENTATION found"}));
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), ElementsAre(GuardedLineError));
 }
 
 TEST(ModuleErrors, CheckTheOtherBranchOnceAUsedUnitDeclaresOtherwise) {
@@ -82,16 +85,14 @@ TEST(ModuleErrors, CheckTheOtherBranchOnceAUsedUnitDeclaresOtherwise) {
         return SameText(unit, "Later") ? *declared : none;
     });
     TFinally forget([] { SetUnitNamesFinder(nullptr); });
-    const TMarkedSource source(
-        "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n");
+    const TMarkedSource source(GuardedByLater);
     auto handler = New<TModuleRegions>(source.Module);
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
 
     // Later has come to declare TThing, in its buffer or on disk; U itself is not touched.
     *declared = std::make_shared<const TTextSet>(TTextSet{"TThing"});
     UnitNamesArrived().Send();
-    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)),
-                ElementsAre(TMark{7, 0, 14, "Expected ';' but IMPLEMENTATION found"}));
+    EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), ElementsAre(GuardedLineError));
 }
 
 TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
