@@ -23,6 +23,19 @@ protected:
     static std::string Line(int line) { return GetLineText(Page(), line); }
     static std::string Selected() { return BlockIsMarked(Page()) ? WriteBlockToString(Page()) : ""; }
     static bool Filling() { return IsFillingCodeTemplate(Editor()); }
+
+    /// The case template started where Colors writes its case.
+    void StartCaseOnColors() {
+        Editor().GotoLine(14);
+        Press("End");
+        Press("Tab");
+    }
+    /// The labels after Red, and the case's end.
+    static void ExpectTheOtherLabels() {
+        EXPECT_EQ(Line(16), "    Green: ;");
+        EXPECT_EQ(Line(17), "    Blue: ;");
+        EXPECT_EQ(Line(18), "  end;");
+    }
 };
 
 constexpr std::string_view Unit = "unit Unit1;\n\ninterface\n\nimplementation\n\nprocedure Main;\nbegin\n  for\nend;\n\nend.\n";
@@ -96,14 +109,14 @@ TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosen
     });
 }
 
+/// A unit that is about to write a case on a variable of an enumeration.
+constexpr std::string_view Colors =
+    "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"
+    "procedure Paint;\nvar\n  C: TColor;\nbegin\n  case\nend;\n\nend.\n";
+
 TEST_F(CodeTemplates, CaseOnAnEnumerationGetsALabelForEachValueOnLeaving) {
-    constexpr std::string_view Colors =
-        "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"
-        "procedure Paint;\nvar\n  C: TColor;\nbegin\n  case\nend;\n\nend.\n";
     Run({"-NS", Write("Colors.pas", Colors)}, [&] {
-        Editor().GotoLine(14);
-        Press("End");
-        Press("Tab");
+        StartCaseOnColors();
         EXPECT_EQ(Selected(), "Value");
         Type("C");
         Press("Enter");
@@ -111,22 +124,15 @@ TEST_F(CodeTemplates, CaseOnAnEnumerationGetsALabelForEachValueOnLeaving) {
         EXPECT_FALSE(Filling());
         EXPECT_EQ(Line(14), "  case C of");
         EXPECT_EQ(Line(15), "    Red: ;");
-        EXPECT_EQ(Line(16), "    Green: ;");
-        EXPECT_EQ(Line(17), "    Blue: ;");
-        EXPECT_EQ(Line(18), "  end;");
+        ExpectTheOtherLabels();
         ExpectMessage("Save changes", "NoButton");
     });
 }
 
 /// The labels asked for while a build holds the compiler go in once it lets go: typing goes on meanwhile.
 TEST_F(CodeTemplates, CaseLabelsAskedWhileABuildHoldsTheCompilerComeOnceItLetsGo) {
-    constexpr std::string_view Colors =
-        "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"
-        "procedure Paint;\nvar\n  C: TColor;\nbegin\n  case\nend;\n\nend.\n";
     Run({"-NS", Write("Colors.pas", Colors)}, [&] {
-        Editor().GotoLine(14);
-        Press("End");
-        Press("Tab");
+        StartCaseOnColors();
         Type("C");
         TSignal held, release;
         TWorkerThread build("Build", [&](TWorkerThread&) {
@@ -145,9 +151,7 @@ TEST_F(CodeTemplates, CaseLabelsAskedWhileABuildHoldsTheCompilerComeOnceItLetsGo
         release.Set();
         build.WaitFor();
         WaitFor([] { return Line(15) == "    Red: ;"; });
-        EXPECT_EQ(Line(16), "    Green: ;");
-        EXPECT_EQ(Line(17), "    Blue: ;");
-        EXPECT_EQ(Line(18), "  end;");
+        ExpectTheOtherLabels();
         ExpectMessage("Save changes", "NoButton");
     });
 }
