@@ -39,7 +39,7 @@ void TActionBarStyleProperty::SetValue(std::string_view value) {
         const TStrings names = ActionBarStyleNames();
         const auto found = std::ranges::find_if(names, [&](const std::string& name) { return SameText(name, text); });
         if (found == names.end())
-            throw ENonAIRException(Format(sInvalidActionStyle, text));
+            throw ENonAIRException(Format(SInvalidActionStyle, text));
         style = *found;
     }
     // The style goes to the first of the selected objects.
@@ -50,7 +50,7 @@ void TActionBarStyleProperty::SetValue(std::string_view value) {
 std::string TCustomActionManagerEditor::GetVerb(int index) {
     if (index != 0)
         return TComponentEditor::GetVerb(index);
-    return sActionManagerEdit;
+    return SActionManagerEdit;
 }
 
 void TCustomActionManagerEditor::ExecuteVerb(int index) {

@@ -59,13 +59,13 @@ std::string CustomModuleOf(const TClassDescription& description);
 
 inline constexpr char sListColumnsEditor[] = "Columns Editor...";
 inline constexpr char sListGroupsEditor[] = "Groups Editor...";
-inline constexpr char sActionManagerEdit[] = "&Customize...";
+inline constexpr char SActionManagerEdit[] = "&Customize...";
 /// The category of actions that have none.
 inline constexpr char sActionCategoryNone[] = "(No Category)";
 /// Formatted with the component's name.
 inline constexpr char sUnableToFindComponent[] = "Unable to find component %s";
 /// Formatted with the style's name.
-inline constexpr char sInvalidActionStyle[] = "%s is not a valid action bar style";
+inline constexpr char SInvalidActionStyle[] = "%s is not a valid action bar style";
 
 // ---------------------------------------------------------------------------------------------------------------
 // Component editors: the local-menu commands of a component and what a double click does
