@@ -1,14 +1,12 @@
 #pragma once
 
-#include <vector>
+#include <functional>
 
 #include "debug-kernel/KernelHolder.h"
 
-/// The engine's side of the one kernel session: it hosts the kernel holder and knows the debuggers that share it.
+/// The engine's side of the one kernel session: it holds the kernel holder, which the debuggers share (the host that
+/// answers the kernel for them is the debugger's, in EngineSession.cpp).
 namespace drossel {
-
-class TDebugger;
-class TProcess;
 
 /// What a debugger posts to itself through the debugger manager, to be handled on the main thread.
 enum class TDebugMsg {
@@ -28,14 +26,8 @@ vorn::TDebugKernel* DebuggerKernel();
 std::string FailureText(vorn::TResult result);
 /// The session; throws EVornError when the kernel cannot be started.
 Ref<vorn::IVornSession> KernelSession();
-/// The debuggers of this engine, in the order of their creation.
-std::vector<TDebugger*>& EngineDebuggers();
-void InitVornSession();
+/// Makes the kernel holder, with the host that `host` makes, unless there is one.
+void InitVornSession(const std::function<Ref<vorn::IKernelHost>()>& host);
 void DoneVornSession();
-/// After a fatal kernel error: every process is gone, and the next use makes a fresh session.
-void ReInitVornSession();
-
-/// The process of any debugger of this engine that the kernel's process object stands for.
-TProcess* ProcessFromVornProc(vorn::IVornProc& proc);
 
 }  // namespace drossel

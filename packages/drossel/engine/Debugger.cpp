@@ -124,11 +124,12 @@ TDebugger::TDebugger()
 TDebugger::~TDebugger() = default;
 
 void TDebugger::AfterConstruction() {
-    InitVornSession();
+    InitEngineSession();
     EngineDebuggers().push_back(this);
     vorn::SetErrorProc(VornError);
     StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { UpdateEventLog(p); });
     EvProcessDestroyed.Add(this, [this](TProcess* process) {
+        ForgetSourceFiles(process->FProcessId);
         FBreakpoints->ProcessDestroyed(*process);
         FBkptAddressList->ProcessDestroyed(*process);
     });

@@ -382,6 +382,15 @@ struct IDebuggerInspectors : virtual IInterface {
     }
 };
 
+/// The debuggers of this engine, in the order of their creation, which share the one kernel session.
+std::vector<TDebugger*>& EngineDebuggers();
+/// Starts the kernel session for the debuggers of this engine, unless it runs.
+void InitEngineSession();
+/// After a fatal kernel error: every process is gone, and the next use makes a fresh session.
+void ReInitVornSession();
+/// The process of any debugger of this engine that the kernel's process object stands for.
+TProcess* ProcessFromVornProc(vorn::IVornProc& proc);
+
 /// The active project, when it can be run or debugged by the active debugger.
 Ref<tavrin::ICustomProject> ActiveDebugProject();
 

@@ -6,7 +6,6 @@
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugKernel.h"
-#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -35,7 +34,6 @@ void TProcess::ReleaseCallback() {
         return;
     FReleased = true;
     const Ref<TProcess> self = this;
-    ForgetSourceFiles(FProcessId);
     if (FStartHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
     if (FRefusalHandler && DebuggerKernel())

@@ -2,7 +2,6 @@
 
 #include "base/Format.h"
 #include "base/IniFile.h"
-#include "drossel/engine/Process.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/Personalities.h"
@@ -79,7 +78,7 @@ std::span<const TExceptionRange> TExceptionRangeList::GetListForItem(std::string
     return found == end() ? std::span<const TExceptionRange>() : found->List;
 }
 
-TVornDebugOptions::TVornDebugOptions(TProcess* process) : FProcessObject(process) {
+TVornDebugOptions::TVornDebugOptions(IOTAProcess* process) : FProcessObject(process) {
     InitOptionsLists();
     if (process || !DebuggerManagerServices)
         return;

@@ -16,9 +16,11 @@ class TCustomIniFile;
 
 /// The options of the native debugger. One global copy holds what the user set; each debugged process holds a
 /// private copy that starts as the global one and is never saved.
-namespace drossel {
+inline namespace dravel {
+struct IOTAProcess;
+}
 
-class TProcess;
+namespace drossel {
 
 /// A language exception class that the user can tell the debugger to pass over.
 struct TLanguageException {
@@ -78,7 +80,7 @@ public:
 
     /// Without a process: the global options, which register their event-log kinds with the debugger manager.
     /// Either way the list of language exceptions starts with those of the personalities.
-    explicit TVornDebugOptions(TProcess* process = nullptr);
+    explicit TVornDebugOptions(IOTAProcess* process = nullptr);
 
     /// Folds the changes inside into one signal.
     void BeginUpdate() { ++FUpdateCount; }
@@ -101,8 +103,8 @@ public:
     bool ShouldStopOnException(std::string_view className, bool caseSensitive, uint32_t generation = 0,
                                const std::function<bool(std::string_view, std::string_view)>& derives = {});
 
-    TProcess* ProcessObject() const { return FProcessObject; }
-    TProcess* GetProcessObject() const { return FProcessObject; }
+    IOTAProcess* ProcessObject() const { return FProcessObject; }
+    IOTAProcess* GetProcessObject() const { return FProcessObject; }
 
     /// A debugger adds the groups of exception codes that it knows, with what the user stored for them.
     static void AddDefaultExceptions(std::string_view name, std::string_view displayName,
@@ -203,7 +205,7 @@ private:
     }
     void InitOptionsLists();
 
-    TProcess* FProcessObject;
+    IOTAProcess* FProcessObject;
     TExceptionRangeList FExceptionList;
     std::vector<TLanguageException> FExceptionClassesList;
     /// Names and identifiers.
