@@ -90,11 +90,19 @@ TEST_F(BuildHost, CancellingEndsTheCompilerAndTheNextBuildWorks) {
         [] {
             OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "NoButton"); });
             EXPECT_FALSE(CancelBackgroundCompile(true));
-            OnNextDialog([](QWidget& dialog) {
+            // Yes keeps the dialog open, saying so, and the main thread serves its events until the compile
+            // thread's end closes it.
+            bool served = false;
+            OnNextDialog([&](QWidget& dialog) {
                 ClickButton(dialog, "YesButton");
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_THAT(Text(FindComponent<QLabel>(&dialog, "CancellingLabel")), HasSubstr("Cancelling"));
+                Post(nullptr, [&] { served = CompileThreadActive(); });
                 WaitUntil([&] { return !dialog.isVisible(); });
             });
             EXPECT_TRUE(CancelBackgroundCompile(true));
+            EXPECT_TRUE(served);
+            EXPECT_FALSE(CompileThreadActive());
         },
     };
     for (const auto& cancel : ways) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "base/Object.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
@@ -27,18 +28,19 @@ public:
 
 private:
     bool CloseQuery(TModalResult result) override {
-        if (result != Yes) {
-            if (FPoll.Running())
-                CancelPrepare = false;
-            return true;
-        }
-        if (!FWaits || !GetBackgroundCompileActive())
+        // Once Yes was pressed the build stops whatever follows: No then only stops waiting for its end.
+        if (result != Yes || !FWaits || !GetBackgroundCompileActive())
             return true;
         StandardButton(Yes)->setEnabled(false);
-        CancelPrepare = true;
         ShowDots();
         FDots.StartRepeating(TMilliseconds(500));
-        FPoll.StartRepeating(TMilliseconds(20));
+        // The compile thread's end is posted here, after the build's own end.
+        CancelBackgroundCompileThen(
+            [dialog = TWeak<TCancelBkgCompDlg>(this)] {
+                if (dialog)
+                    dialog->EndModal(Yes);
+            },
+            this);
         return false;
     }
 
@@ -48,10 +50,6 @@ private:
     QLabel* FCancelling = Label("CancellingLabel");
     size_t FTicks = 0;
     TTimer FDots{[this] { ShowDots(); }};
-    TTimer FPoll{[this] {
-        if (!GetBackgroundCompileActive())
-            EndModal(Yes);
-    }};
 };
 
 }  // namespace
