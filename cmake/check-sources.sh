@@ -12,6 +12,9 @@
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
 #   designed programs run on, is not the IDE's code.
+# - Nor does it poll: a timer that repeats (StartRepeating, a QTimer given an interval and not made single-shot)
+#   is listed in the same file with what it paints or watches. One that asks whether work has ended, to close a
+#   dialog or go on, is a wait in disguise: the work's end is posted instead.
 # - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
 #   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round; a listed one that is gone
 #   fails as well, so that the list only shrinks.
@@ -30,8 +33,9 @@ waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b
 waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bRunProcess\s*\(|'
 waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b'
 allowed=cmake/main-thread-waits.txt
-unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '^platform/tessel-qt/' |
-    grep -vP '^[^:]+:\d+:\s*//' | while IFS= read -r hit; do
+# The lines of `grep -n` (file:line:text) that no entry of the allowed list names.
+Unlisted() {
+    while IFS= read -r hit; do
         file=${hit%%:*} line=${hit#*:*:}
         listed=0
         while IFS='|' read -r path text _; do
@@ -42,11 +46,30 @@ unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '
             fi
         done <"$allowed"
         ((listed)) || echo "$hit"
-    done)
+    done
+}
+unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '^platform/tessel-qt/' |
+    grep -vP '^[^:]+:\d+:\s*//' | Unlisted)
 if [[ -n $unlisted ]]; then
     echo "$unlisted"
     echo "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," >&2
     echo "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason." >&2
+    broken=1
+fi
+# A QTimer repeats unless its unit makes that timer single-shot.
+timers=$(grep -rnP --include='*.cpp' --include='*.h' '\bStartRepeating\s*\(|\bsetInterval\s*\(' "$@" |
+    grep -v '^platform/tessel-qt/' | grep -vP '^[^:]+:\d+:\s*//' | while IFS= read -r hit; do
+        file=${hit%%:*} line=${hit#*:*:}
+        timer=$(grep -oP '[\w>.-]+(?=(\.|->)setInterval\s*\()' <<<"$line" || true)
+        # The unit's header and source together.
+        [[ -n $timer ]] && cat "${file%.*}".{h,cpp} 2>/dev/null |
+            grep -qP "\\b${timer//./\\.}(\\.|->)setSingleShot\\(true\\)" && continue
+        echo "$hit"
+    done | Unlisted)
+if [[ -n $timers ]]; then
+    echo "$timers"
+    echo "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" >&2
+    echo "is a wait: post the work's end instead. A timer that animates goes into $allowed with what it shows." >&2
     broken=1
 fi
 # Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
