@@ -20,9 +20,11 @@ public:
     ~TPseudoTerminal();
 
     const std::string& SlaveName() const { return FSlaveName; }
-    /// What the program printed: empty when the time ran out, nothing when no program holds the terminal any more
-    /// and all was read.
+    /// What the program printed: empty when the time ran out or after Interrupt, nothing when no program holds the
+    /// terminal any more and all was read.
     std::optional<std::string> Read(TMilliseconds timeout);
+    /// Ends the Read under way on another thread, and every later one, at once. For a reader that is to stop.
+    void Interrupt();
     /// Throws EOSError.
     void Write(std::string_view bytes);
 
@@ -31,6 +33,8 @@ private:
     /// Held open so that the terminal outlives a program that ends before the IDE has read all it printed.
     int FSlave = -1;
     std::string FSlaveName;
+    /// Readable once Interrupt has been called.
+    int FInterrupt = -1;
 };
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <future>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -14,6 +15,7 @@
 #include "debug-kernel/PascalValues.h"
 #include "debug-kernel/ProcAddr.h"
 #include "debug-kernel/Results.h"
+#include "debug-kernel/Terminal.h"
 
 namespace vorn {
 namespace {
@@ -27,6 +29,15 @@ TEST(GdbText, ExitCodesAreOctal) {
     EXPECT_EQ(gdb::ParseExitCode("0377"), 255u);
     EXPECT_EQ(gdb::ParseExitCode(""), std::nullopt);
     EXPECT_EQ(gdb::ParseExitCode("09"), std::nullopt);
+}
+
+TEST(PseudoTerminal, InterruptEndsAReadUnderWayAndEveryLaterOneAtOnce) {
+    TPseudoTerminal terminal;
+    auto reading = std::async(std::launch::async, [&] { return terminal.Read(Forever); });
+    terminal.Interrupt();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(reading.get(), std::string());
+    EXPECT_EQ(terminal.Read(Forever), std::string());
 }
 
 TEST(Launcher, TheDebuggeeGoesWhereTheCommandLineNamesIt) {

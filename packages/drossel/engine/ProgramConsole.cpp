@@ -20,11 +20,20 @@ constexpr size_t PieceSize = 1 << 20;
 TProgramConsole::TProgramConsole() = default;
 
 TProgramConsole::~TProgramConsole() {
+    StopReader();
+}
+
+void TProgramConsole::StopReader() {
+    if (!FReader)
+        return;
+    // Woken at once rather than at the end of its read, so that the next run starts without waiting for it.
+    FReader->Terminate();
+    FTerminal->Interrupt();
     FReader.reset();
 }
 
 std::string TProgramConsole::Begin() {
-    FReader.reset();
+    StopReader();
     FTerminal = std::make_unique<vorn::TPseudoTerminal>();
     FPieces.clear();
     FSize = 0;

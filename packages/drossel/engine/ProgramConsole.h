@@ -50,6 +50,7 @@ public:
 private:
     /// On the main thread: what the reader gathered since it last posted.
     void TakePending();
+    void StopReader();
 
     /// The reader gathers what the program prints while the main thread is busy, and posts once for all of it,
     /// so that a program that prints without pause never floods the main thread with calls.
