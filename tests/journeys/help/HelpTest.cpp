@@ -93,14 +93,6 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     });
 }
 
-TEST_F(Help, TheReferenceIsReadOnceTheIDEIsLeftAlone) {
-    Run({"-NS", Unit}, [&] {
-        EXPECT_TRUE(WaitUntil([] { return tavrin::IDEHelpServices()->IndexReady(); }, TMilliseconds(30'000)));
-        Press("F1");
-        WaitForPage("rtl/sysutils/inttostr.html");
-    });
-}
-
 TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
     Run({"-NS", Unit}, [&] {
         ExpectDialog("GotoLineDialog", [&](QWidget&) {

@@ -1,7 +1,6 @@
 #include "tavrin/workbench/help/HelpServices.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/Environment.h"
 #include "base/Paths.h"
@@ -17,7 +16,6 @@ namespace {
 THelpServices* Current = nullptr;
 int ExtensionIndex = -1;
 Ref<THelpServices> Held;
-constexpr TMilliseconds IdleBeforeReading{5000}, LatestReading{60'000};
 
 }  // namespace
 
@@ -25,17 +23,10 @@ THelpServices::THelpServices(std::string docsFolder, std::string cacheFile)
     : FFolder(std::move(docsFolder)), FCacheFile(std::move(cacheFile)) {}
 
 THelpServices::~THelpServices() {
-    if (FIdleHandler)
-        Application().Idle.Remove(FIdleHandler);
-    FIdleWait.reset();
     FReader.reset();
 }
 
 void THelpServices::ReadIndex() {
-    if (FIdleHandler)
-        Application().Idle.Remove(std::exchange(FIdleHandler, 0));
-    if (FIdleWait)
-        FIdleWait->Stop();
     if (FIndex || FReader)
         return;
     const TWeak<THelpServices> self(this);
@@ -49,23 +40,6 @@ void THelpServices::ReadIndex() {
                     services->Indexed(std::move(*index));
             });
         });
-}
-
-void THelpServices::ReadIndexWhenIdle() {
-    if (FIndex || FReader || FIdleHandler || !HasApplication())
-        return;
-    // Reading the reference takes a good part of a start's work: it waits until the user leaves the IDE alone, so
-    // that neither the start nor the first file shown shares the processor with it. An IDE that never rests for
-    // long reads it after a minute all the same.
-    const auto latest = std::chrono::steady_clock::now() + LatestReading;
-    if (!FIdleWait)
-        FIdleWait = std::make_unique<TTimer>([this] { ReadIndex(); });
-    FIdleWait->StartOnce(IdleBeforeReading);
-    FIdleHandler = Application().Idle.Add(this, [this, latest] {
-        if (std::chrono::steady_clock::now() >= latest)
-            return ReadIndex();
-        FIdleWait->StartOnce(IdleBeforeReading);
-    });
 }
 
 void THelpServices::Indexed(THelpIndex index) {
@@ -163,14 +137,12 @@ void InitHelpServices() {
     Current = Held.Get();
     ExtensionIndex = AddOTAExtension(Held);
     Application().HelpRequested.Add(Current, [](int context) { Current->ShowContextHelp(context); });
-    MainFormShown().Add(Current, [] { Current->ReadIndexWhenIdle(); });
 }
 
 void DoneHelpServices() {
     if (!Current)
         return;
     Application().HelpRequested.Remove(Current);
-    MainFormShown().Remove(Current);
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
     Current = nullptr;
     Held = nullptr;

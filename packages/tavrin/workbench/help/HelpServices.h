@@ -12,10 +12,6 @@
 /// Help over fpc's reference: a keyword is looked up in the reference's index and its page shown in the help
 /// viewer; of several the user picks one through the help selector. What the Help buttons and F1 on a window ask
 /// opens the reference's contents.
-inline namespace tessel {
-class TTimer;
-}
-
 namespace tavrin {
 
 class THelpViewer;
@@ -24,8 +20,8 @@ inline constexpr char NoHelpFound[] = "No Help Found.";
 
 class THelpServices : public IOTAHelpServices {
 public:
-    /// The index of the reference in the folder is read, or found from the cache file, off the main thread: when help
-    /// is first asked for, or once the IDE has been idle a while after its window showed.
+    /// The index of the reference in the folder is read, or found from the cache file, off the main thread when help is
+    /// first asked for: the few megabytes it holds are not kept by an IDE whose user never asks.
     THelpServices(std::string docsFolder, std::string cacheFile);
     ~THelpServices() override;
 
@@ -40,8 +36,6 @@ public:
     void ShowPage(std::string_view page);
     /// Begins reading the index, unless it is read or being read.
     void ReadIndex();
-    /// Reads the index once the IDE has shown its window and then been idle for a while.
-    void ReadIndexWhenIdle();
     bool IndexReady() const { return FIndex.has_value(); }
     /// Whether the index is read or being read.
     bool IndexAskedFor() const { return FIndex || FReader; }
@@ -64,9 +58,6 @@ private:
     TStrings FTried;
     std::unique_ptr<THelpViewer> FViewer;
     std::unique_ptr<TWorkerThread> FReader;
-    /// Begun again by each Idle of the IDE, until the index is asked for.
-    std::unique_ptr<TTimer> FIdleWait;
-    TEventBase::THandlerId FIdleHandler = 0;
 };
 
 /// The help services of the IDE, or null when fpc's reference is not installed.
