@@ -7,6 +7,7 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "tavrin/debugger/BreakpointDlg.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -151,13 +152,29 @@ void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) {
     ShowDisassemblyView(address, form, TShowDisassemblyStyle::Explicit);
 }
 
+namespace {
+
+class TAddressBreakpointWindows : public IAddressBreakpointWindows {
+public:
+    void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) override {
+        drossel::EditAddressBreakpoint(breakpoint, allowKeyChanges);
+    }
+    void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) override {
+        drossel::ViewAddressBreakpoint(breakpoint, form);
+    }
+};
+
+int FWindowsIndex = -1;
+
+}  // namespace
+
 void InitAdrBP() {
-    OnEditAddressBreakpoint = EditAddressBreakpoint;
-    OnViewAddressBreakpoint = ViewAddressBreakpoint;
+    if (FWindowsIndex < 0)
+        FWindowsIndex = tavrin::AddOTAExtension(New<TAddressBreakpointWindows>());
 }
 void DoneAdrBP() {
-    OnEditAddressBreakpoint = nullptr;
-    OnViewAddressBreakpoint = nullptr;
+    if (FWindowsIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(FWindowsIndex, -1));
 }
 
 }  // namespace drossel

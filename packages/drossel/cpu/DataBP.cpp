@@ -5,6 +5,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/BreakpointMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -118,12 +119,27 @@ void ToggleDataWatch(std::string_view expression, uint64_t size) {
     });
 }
 
+namespace {
+
+class TDataBreakpointDialog : public IDataBreakpointDialog {
+public:
+    void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) override {
+        drossel::EditDataBreakpoint(breakpoint, allowKeyChanges);
+    }
+};
+
+int FDialogIndex = -1;
+
+}  // namespace
+
 void InitDataBP() {
-    OnEditDataBreakpoint = EditDataBreakpoint;
+    if (FDialogIndex < 0)
+        FDialogIndex = tavrin::AddOTAExtension(New<TDataBreakpointDialog>());
     tavrin::DataWatches = {.IsSet = IsDataWatchSet, .Toggle = ToggleDataWatch};
 }
 void DoneDataBP() {
-    OnEditDataBreakpoint = nullptr;
+    if (FDialogIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(FDialogIndex, -1));
     tavrin::DataWatches = {};
 }
 

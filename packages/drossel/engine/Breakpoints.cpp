@@ -356,14 +356,15 @@ TAddressBreakpoint::TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKi
                                        TProcess* process)
     : TBaseBreakpoint(debugger, process), FKind(kind), FAddress(address), FLength(length), FAccess(access) {}
 
-std::function<void(TAddressBreakpoint&, bool)> OnEditAddressBreakpoint, OnEditDataBreakpoint;
-std::function<void(TAddressBreakpoint&, QWidget*)> OnViewAddressBreakpoint;
-
 void TAddressBreakpoint::Edit(bool allowKeyChanges) {
     if (FKind != TAddressBreakpointKind::User)
         return;
-    if (const auto& edit = IsDataBreakpoint() ? OnEditDataBreakpoint : OnEditAddressBreakpoint)
-        edit(*this, allowKeyChanges);
+    if (!IsDataBreakpoint()) {
+        if (const auto windows = Service<IAddressBreakpointWindows>())
+            windows->EditAddressBreakpoint(*this, allowKeyChanges);
+    } else if (const auto dialog = Service<IDataBreakpointDialog>()) {
+        dialog->EditDataBreakpoint(*this, allowKeyChanges);
+    }
 }
 
 void TAddressBreakpoint::SetLength(uint32_t length) {
@@ -399,8 +400,8 @@ public:
         return true;
     }
     void EditViewSource(QWidget* form) override {
-        if (OnViewAddressBreakpoint)
-            OnViewAddressBreakpoint(*FBreakpoint, form);
+        if (const auto windows = Service<IAddressBreakpointWindows>())
+            windows->ViewAddressBreakpoint(*FBreakpoint, form);
     }
     TCommands GetBreakpointCommands() override {
         using enum TCommand;

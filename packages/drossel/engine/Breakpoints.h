@@ -202,13 +202,21 @@ private:
     std::string FModName;
 };
 
-/// Show the properties dialog of a code or a data breakpoint at an address; set by the units that have the dialogs.
-/// Without one, Edit does nothing.
-extern std::function<void(TAddressBreakpoint&, bool allowKeyChanges)> OnEditAddressBreakpoint;
-extern std::function<void(TAddressBreakpoint&, bool allowKeyChanges)> OnEditDataBreakpoint;
-/// Shows where an address breakpoint stands: a code breakpoint in the disassembly, a data breakpoint in the memory
-/// dump; behind `form` where one is given.
-extern std::function<void(TAddressBreakpoint&, QWidget* form)> OnViewAddressBreakpoint;
+/// The windows of a code breakpoint at an address, which the CPU view offers through
+/// `Service<IAddressBreakpointWindows>()`. Without the service, Edit and View do nothing.
+struct IAddressBreakpointWindows : virtual IInterface {
+    /// The properties dialog of a code breakpoint at an address.
+    virtual void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) = 0;
+    /// Shows where an address breakpoint stands: a code breakpoint in the disassembly, a data breakpoint in the
+    /// memory dump; behind `form` where one is given.
+    virtual void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) = 0;
+};
+
+/// The properties dialog of a data breakpoint, which the CPU view offers through
+/// `Service<IDataBreakpointDialog>()`. Without the service, Edit does nothing.
+struct IDataBreakpointDialog : virtual IInterface {
+    virtual void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) = 0;
+};
 
 /// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
 class TBkptAddressList {
