@@ -9,6 +9,7 @@
 #include "drossel/engine/SourceLocations.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -91,19 +92,32 @@ TModalResult GetSourceFileLocation(std::string_view fileName, std::string& path,
     return result;
 }
 
-void InitDebugFindFile() {
-    OnFindSourceFile = [](std::string_view fileName) -> std::optional<TFoundSourceFile> {
+namespace {
+
+class TSourceFileQuery : public ISourceFileQuery {
+public:
+    std::optional<TFoundSourceFile> AskForSourceFile(std::string_view fileName) override {
         TFoundSourceFile found;
         switch (GetSourceFileLocation(fileName, found.Path, found.AddDirectory)) {
         case TModalResult::Ok: return found;
         case TModalResult::Ignore: return TFoundSourceFile{};
         default: return std::nullopt;
         }
-    };
+    }
+};
+
+int FQueryIndex = -1;
+
+}  // namespace
+
+void InitDebugFindFile() {
+    if (FQueryIndex < 0)
+        FQueryIndex = tavrin::AddOTAExtension(New<TSourceFileQuery>());
 }
 
 void DoneDebugFindFile() {
-    OnFindSourceFile = nullptr;
+    if (FQueryIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(FQueryIndex, -1));
 }
 
 }  // namespace drossel

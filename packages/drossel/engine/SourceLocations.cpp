@@ -7,14 +7,13 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 
 namespace drossel {
-
-TFindFileQuery OnFindSourceFile;
 
 namespace {
 
@@ -133,8 +132,8 @@ std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {
         if (found.empty())
             found = SearchProjects(ExtractFileName(name));
     }
-    if (found.empty() && OnFindSourceFile) {
-        const auto answer = OnFindSourceFile(name);
+    if (const auto query = found.empty() ? Service<ISourceFileQuery>() : nullptr) {
+        const auto answer = query->AskForSourceFile(name);
         if (!answer)
             return {};  // Asked again on the next stop.
         found = answer->Path;

@@ -32,9 +32,12 @@ struct TFoundSourceFile {
     std::string Path;
     bool AddDirectory = false;
 };
-/// Asks the user for a file that the debugger could not find. Nothing when cancelled; an empty path when ignored.
-using TFindFileQuery = std::function<std::optional<TFoundSourceFile>(std::string_view fileName)>;
-extern TFindFileQuery OnFindSourceFile;
+/// The question of where a file lies that the debugger could not find, which the dialog offers through
+/// `Service<ISourceFileQuery>()`. Without the service, the file stays unfound and nobody is asked.
+struct ISourceFileQuery : virtual IInterface {
+    /// Nothing when the user cancelled; an empty path when the user ignores the file.
+    virtual std::optional<TFoundSourceFile> AskForSourceFile(std::string_view fileName) = 0;
+};
 /// Adds a directory to the debug source path of a project's run parameters.
 void AddProjectSourceDirectory(tavrin::ICustomProject& project, tavrin::IDebugParamOptions& options,
                                std::string_view directory);
