@@ -167,7 +167,8 @@ bool TNativeDebugger::DoShowException() {
     const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
 
     tavrin::TExceptionNotificationOptions shown{Ignore}, checked;
-    if (drossel::CpuViewHooks.ShowExecutionPoint)
+    const auto cpuView = Service<drossel::ICpuViewStops>();
+    if (cpuView)
         shown.Set(CPU);
     if (inspectable && !object.empty())
         shown.Set(Inspect);
@@ -187,8 +188,8 @@ bool TNativeDebugger::DoShowException() {
         return true;
     }
     ShowCurrentLocation();
-    if (checked.Has(CPU))
-        drossel::CpuViewHooks.ShowExecutionPoint();
+    if (checked.Has(CPU) && cpuView)
+        cpuView->ShowExecutionPoint();
     if (checked.Has(Inspect))
         this->Inspect(object);
     return true;

@@ -33,6 +33,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/files/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
@@ -421,6 +422,19 @@ void AddEditorCommands() {
              .Visible = visible}});
 }
 
+/// The CPU view as the run commands and the stops ask it.
+class TCpuViewStops : public ICpuViewStops {
+public:
+    bool FocusedAndEnabled() override { return DisassemblyViewFocusedAndEnabled(); }
+    void RunToCurrent() override { DisViewRunToCurrent(); }
+    bool ShowStop(const TOTASourceLocation& location) override { return ShowStopInCpuView(location); }
+    void ShowExecutionPoint() override {
+        Guarded([] { ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit); });
+    }
+};
+
+int CpuViewStopsIndex = -1;
+
 void ProductStartup() {
     if (!tavrin::QuorvelIDE || !tavrin::DebugMgr)
         return;
@@ -434,13 +448,8 @@ void ProductStartup() {
         if (TDebugger* debugger = EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()))
             debugger->ChooseFrame(frame);
     };
-    CpuViewHooks = {
-        .FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
-        .RunToCurrent = DisViewRunToCurrent,
-        .ShowStop = ShowStopInCpuView,
-        .ShowExecutionPoint = [] {
-            Guarded([] { ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit); });
-        }};
+    if (CpuViewStopsIndex < 0)
+        CpuViewStopsIndex = tavrin::AddOTAExtension(New<TCpuViewStops>());
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
         TActionList& list = *tavrin::QuorvelIDE->GetActionList();
@@ -554,7 +563,8 @@ void DoneVornDebugCmds() {
     OnGetFloatingDisFrame = nullptr;
     OnShowFloatingDisView = nullptr;
     OnShowFloatingCPUFrame = nullptr;
-    CpuViewHooks = {};
+    if (CpuViewStopsIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(CpuViewStopsIndex, -1));
     tavrin::OnCallStackViewCode = nullptr;
     tavrin::OnCallStackFrameChosen = nullptr;
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);

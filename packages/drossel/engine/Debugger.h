@@ -338,18 +338,19 @@ private:
     TProcessEnding FEnding;
 };
 
-/// What the CPU view answers and does for the run commands and at a stop, once it is there.
-struct TCpuViewHooks {
+/// What the CPU view answers and does for the run commands and at a stop, which it offers through
+/// `Service<ICpuViewStops>()` once the main window exists. Without it the run commands go by source lines and a stop
+/// without source shows nothing; a method left as it is here does the same.
+struct ICpuViewStops : virtual IInterface {
     /// The disassembly of the CPU view is what the user looks at, and it shows a stopped process.
-    std::function<bool()> FocusedAndEnabled;
-    std::function<void()> RunToCurrent;
+    virtual bool FocusedAndEnabled() { return false; }
+    virtual void RunToCurrent() {}
     /// While the user looks at the disassembly, it keeps the focus at a stop and the editor only moves its execution
     /// point to the location; answers whether that was so.
-    std::function<bool(const TOTASourceLocation& location)> ShowStop;
+    virtual bool ShowStop(const TOTASourceLocation& /*location*/) { return false; }
     /// A stop without source: the CPU view opens at the execution point.
-    std::function<void()> ShowExecutionPoint;
+    virtual void ShowExecutionPoint() {}
 };
-extern TCpuViewHooks CpuViewHooks;
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
 /// window exists. Without the service an inspection does nothing and making an inspector answers an error; a method

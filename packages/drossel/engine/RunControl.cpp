@@ -467,17 +467,18 @@ bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
     return true;
 }
 
-TCpuViewHooks CpuViewHooks;
-
 namespace {
 
-bool CpuViewFocusedAndEnabled() { return CpuViewHooks.FocusedAndEnabled && CpuViewHooks.FocusedAndEnabled(); }
+bool CpuViewFocusedAndEnabled() {
+    const auto view = Service<ICpuViewStops>();
+    return view && view->FocusedAndEnabled();
+}
 
 }  // namespace
 
 void TDebugger::RunToCursor() {
-    if (CpuViewFocusedAndEnabled() && CpuViewHooks.RunToCurrent)
-        return CpuViewHooks.RunToCurrent();
+    if (const auto view = Service<ICpuViewStops>(); view && view->FocusedAndEnabled())
+        return view->RunToCurrent();
     LaunchProject(TOTARunMode::RunToCursor);
 }
 
@@ -493,12 +494,13 @@ bool TDebugger::ShowCurrentLocation() {
     if (GetEvaluating())
         return false;
     const TOTASourceLocation location = GetCurrentSourceLocation();
-    if (CpuViewHooks.ShowStop && CpuViewHooks.ShowStop(location))
+    const auto view = Service<ICpuViewStops>();
+    if (view && view->ShowStop(location))
         return true;
     if (location.FileName.empty()) {
-        if (!CpuViewHooks.ShowExecutionPoint)
+        if (!view)
             return false;
-        CpuViewHooks.ShowExecutionPoint();
+        view->ShowExecutionPoint();
         return true;
     }
     tavrin::ShowInEditor(location.FileName, location.Line);

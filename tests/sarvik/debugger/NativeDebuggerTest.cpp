@@ -92,6 +92,22 @@ private:
     int FIndex;
 };
 
+/// The CPU view as the debugger sees it, counting the times that it opens at the execution point.
+class TCpuViewStandIn {
+public:
+    explicit TCpuViewStandIn(int& shown) : FStops(New<TStops>(shown)), FIndex(tavrin::AddOTAExtension(FStops)) {}
+    ~TCpuViewStandIn() { tavrin::RemoveOTAExtension(FIndex); }
+
+private:
+    struct TStops : drossel::ICpuViewStops {
+        explicit TStops(int& shown) : Shown(shown) {}
+        void ShowExecutionPoint() override { ++Shown; }
+        int& Shown;
+    };
+    Ref<TStops> FStops;
+    int FIndex;
+};
+
 TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
     ASSERT_TRUE(Debugger);
     EXPECT_EQ(Debugger->GetPlatform(), "Linux64");
@@ -136,7 +152,7 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
     std::vector<std::string> inspected;
     int cpuViews = 0;
     std::optional<TInspectorStandIn> inspector;
-    const TFinally noViews([] { drossel::CpuViewHooks.ShowExecutionPoint = nullptr; });
+    std::optional<TCpuViewStandIn> cpuView;
 
     struct TAsked {
         std::string message;
@@ -174,7 +190,7 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
 
     // The CPU view and the inspector open on the exception, and the boxes stay ticked for the next time.
     inspector.emplace(inspected);
-    drossel::CpuViewHooks.ShowExecutionPoint = [&] { ++cpuViews; };
+    cpuView.emplace(cpuViews);
     asked = raiseAndAnswer({"cbShowCPUView", "cbInspectXObject"}, "BreakButton");
     EXPECT_EQ(asked.visible, (std::vector{true, true, true}));
     EXPECT_THAT(inspected, ElementsAre("EConvertError($7F1230)^"));
