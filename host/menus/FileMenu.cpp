@@ -91,25 +91,58 @@ void AddOpenItems(TMainForm& form, TMenu& menu) {
     });
 }
 
+/// Saving under a name still to be asked for stops a running build first, asking the user about one in the
+/// background, and asks for the name once its thread has ended: the window goes on meanwhile, and a second save of
+/// this kind meanwhile takes the place of the first.
+void SaveOnceTheBuildHasStopped(std::function<void()> save, bool asksName = true) {
+    static const bool waiter = false;
+    if (!asksName)
+        return save();
+    tavrin::CancelBackgroundCompileThen(std::move(save), &waiter, true);
+}
+
+/// The current document, for a save that may go on later: by then it may be gone.
+void SaveCurrentDocument(bool changeName) {
+    TDocModule* document = CurrentDocument();
+    SaveOnceTheBuildHasStopped(
+        [document = TWeak<TDocModule>(document), changeName] {
+            if (document)
+                document->Save(changeName, true);
+        },
+        changeName || document->IsUnnamed);
+}
+
 void AddSaveItems(TMainForm& form, TMenu& menu) {
     form.AddCommand(menu, {.Name = "FileSave",
                            .Caption = "&Save",
                            .Shortcut = "Ctrl+S",
                            .Icon = "document-save",
-                           .Execute = [] { CurrentDocument()->Save(false, true); },
+                           .Execute = [] { SaveCurrentDocument(false); },
                            .Enabled = NeedsSave});
     form.AddCommand(menu, {.Name = "FileSaveAs",
                            .Caption = "Save &As...",
                            .Icon = "document-save-as",
-                           .Execute = [] { CurrentDocument()->Save(true, true); },
+                           .Execute = [] { SaveCurrentDocument(true); },
                            .Enabled = HasDocument});
     form.AddCommand(menu, {.Name = "FileSaveProjectAs",
                            .Caption = "Sav&e Project As...",
-                           .Execute = [] { ActiveProjectModule()->Save(true, true); },
+                           .Execute =
+                               [] {
+                                   SaveOnceTheBuildHasStopped([project = TWeak<TDocModule>(ActiveProjectModule())] {
+                                       if (project)
+                                           project->Save(true, true);
+                                   });
+                               },
                            .Enabled = [] { return ActiveProjectModule() != nullptr; }});
     form.AddCommand(menu, {.Name = "FileSaveProjectGroupAs",
                            .Caption = "Save Project &Group As...",
-                           .Execute = [] { MainProjectGroup().Save(true, true); },
+                           .Execute =
+                               [] {
+                                   SaveOnceTheBuildHasStopped([] {
+                                       if (MainProjectGroup().HasProjectGroup())
+                                           MainProjectGroup().Save(true, true);
+                                   });
+                               },
                            .Enabled = [] { return MainProjectGroup().HasProjectGroup(); }});
     form.AddCommand(menu, {.Name = "FileSaveAll",
                            .Caption = "Sa&ve All",
