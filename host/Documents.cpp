@@ -42,8 +42,7 @@ TStrings CommandLineFiles() {
 }
 
 void OpenExistingFile(std::string_view fileName) {
-    if (const std::string name = UnitOfFormFile(fileName); !ShowIfOpen(name))
-        CallDefaultOpenProc(name, true);
+    ShowOrOpenOnceTheBuildHasStopped(UnitOfFormFile(fileName));
 }
 
 }  // namespace

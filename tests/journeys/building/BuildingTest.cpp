@@ -239,6 +239,42 @@ TEST_F(Building, CommandsWithADialogDuringABackgroundBuildStopItAndShowTheDialog
     });
 }
 
+TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGoOnOnceItHasEnded) {
+    Run({"-NS", WriteProgram("other/Other.spr", "WriteLn('other');")});
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    const std::string tools = Write("app/Tools.pas", "unit Tools;\n\ninterface\n\nimplementation\n\nend.\n");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        QuorvelIDE->OpenFile(tools);
+        WaitFor([] { return Page().GetFileName().ends_with("Tools.pas"); });
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        // The name is asked for once the compile thread has ended; the window went on meanwhile.
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectFileDialog({Path("app/Renamed.pas")});
+        WaitForDialogs();
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_FALSE(HasChildProcess());
+        WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
+
+        // A project opened by name, as IDE Insight's file items and plug-ins open one.
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        QuorvelIDE->OpenFile(Path("other/Other.sproj"));
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
+        EXPECT_FALSE(HasChildProcess());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+    });
+}
+
 TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

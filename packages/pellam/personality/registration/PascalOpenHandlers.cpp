@@ -83,9 +83,11 @@ public:
     bool CanOpen(int, const std::string& fileName) override {
         return IsProgramSourceFile(fileName) || IsPackageSource(fileName);
     }
+    bool StopsBackgroundCompile(const std::string& fileName) override { return !FindDocModule(fileName); }
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
         if (TDocModule* open = FindDocModule(fileName))
             return open;
+        // A plug-in's call waits here for the build's end; the IDE's own commands have stopped it before.
         if (!FileExists(fileName) || !CancelBackgroundCompile(true))
             return nullptr;
         if (TDocModule* upgraded = CheckAndOpenUpgradedProject(fileName, show))
@@ -104,6 +106,7 @@ class TSarvikProjectFileModuleHandler : public TFileOpenHandler {
 public:
     void GetFilters(TFilterList& list, bool) override { list.AddFilter(SarvikProjectFilter, 0, this, true); }
     bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, SarvikProjectExt); }
+    bool StopsBackgroundCompile(const std::string& fileName) override { return !FindDocModule(fileName); }
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
         if (TDocModule* open = FindDocModule(fileName))
             return open;

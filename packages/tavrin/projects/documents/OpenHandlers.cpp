@@ -139,6 +139,22 @@ TDocModule* TFilterList::OpenFile(const std::string& fileName, bool show, TDocMo
     return choice.Handler->FileOpenOwned(choice.FilterID, fileName, show, owner);
 }
 
+void TFilterList::OpenOnceTheBuildHasStopped(const std::string& fileName, int dialogFilterIndex) const {
+    const TFilterItem choice = ChooseHandler(fileName, dialogFilterIndex);
+    if (!GetBackgroundCompileActive() || !choice.Handler || !choice.Handler->StopsBackgroundCompile(fileName)) {
+        OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        return;
+    }
+    static const bool waiter = false;
+    // The handlers may have changed by then: the list is asked again.
+    CancelBackgroundCompileThen(
+        [fileName, dialogFilterIndex, projectOnly = FProjectOnly] {
+            if (!ShowIfOpen(fileName))
+                GetOpenFilterList(projectOnly).OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        },
+        &waiter, true);
+}
+
 void RegisterOpenHandler(TFileOpenHandler* handler) {
     if (handler && std::ranges::find(OpenHandlerList, handler) == OpenHandlerList.end())
         OpenHandlerList.push_back(handler);
@@ -150,6 +166,7 @@ void UnregisterOpenHandler(TFileOpenHandler* handler) {
 
 TFilterList GetOpenFilterList(bool projectOnly) {
     TFilterList list;
+    list.FProjectOnly = projectOnly;
     for (TFileOpenHandler* handler : OpenHandlerList)
         handler->GetFilters(list, projectOnly);
     return list;
@@ -168,6 +185,11 @@ TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner) {
     } catch (const EModuleAbort&) {
         return FindDocModule(name);
     }
+}
+
+void ShowOrOpenOnceTheBuildHasStopped(std::string_view fileName) {
+    if (const std::string name = CorrectFileNameCase(fileName); !ShowIfOpen(name))
+        GetOpenFilterList(false).OpenOnceTheBuildHasStopped(name);
 }
 
 bool ShowIfOpen(std::string_view fileName) {
@@ -208,7 +230,7 @@ void FileOpenDialog() {
         for (const auto& name : chosen)
             Guarded([&] {
                 if (!ShowIfOpen(name))
-                    filters.OpenFile(name, true, nullptr, filterIndex);
+                    filters.OpenOnceTheBuildHasStopped(name, filterIndex);
             });
     });
 }

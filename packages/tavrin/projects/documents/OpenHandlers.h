@@ -33,6 +33,9 @@ public:
     virtual TDocModule* FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule* owner);
     /// A prefilter is asked before all others.
     virtual bool IsPrefilter() { return false; }
+    /// Whether opening the file changes the projects, which a build in the background must not see: the IDE's own
+    /// commands then stop the build before they open it.
+    virtual bool StopsBackgroundCompile(const std::string&) { return false; }
 };
 
 struct TFilterItem {
@@ -58,12 +61,20 @@ public:
 
     /// `dialogFilterIndex` counts the entries of GetFilterString from 1. Nothing when no handler takes the file.
     TDocModule* OpenFile(const std::string& fileName, bool show, TDocModule* owner, int dialogFilterIndex = -1) const;
+    /// As OpenFile with `show`, from the IDE's own commands: when the file's handler stops a build in the background,
+    /// the user is asked first, and the file opens once the compile thread has ended. The window goes on meanwhile,
+    /// and a file of this kind asked for again meanwhile takes the place of the first.
+    void OpenOnceTheBuildHasStopped(const std::string& fileName, int dialogFilterIndex = -1) const;
 
 private:
     std::vector<TFilterItem> DialogItems() const;
     TFilterItem ChooseHandler(const std::string& fileName, int dialogFilterIndex) const;
 
     std::vector<TFilterItem> FFilters;
+    /// Whether GetOpenFilterList made it for projects only.
+    bool FProjectOnly = false;
+
+    friend TFilterList GetOpenFilterList(bool projectOnly);
 };
 
 /// The handler stays the caller's.
@@ -74,6 +85,8 @@ extern TFileOpenHandler* DefaultFileHandler;
 
 TFilterList GetOpenFilterList(bool projectOnly);
 TDocModule* CallDefaultOpenProc(std::string_view fileName, bool show, TDocModule* owner = nullptr);
+/// Shows the file if it is open, else opens and shows it as OpenOnceTheBuildHasStopped does.
+void ShowOrOpenOnceTheBuildHasStopped(std::string_view fileName);
 /// The file's module if it is open, else as CallDefaultOpenProc, without showing it. Swallows EModuleAbort.
 TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner);
 /// Brings an open file to the front, or activates an open project. Answers whether it was open.
