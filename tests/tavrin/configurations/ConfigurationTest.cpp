@@ -1,8 +1,14 @@
+#include <chrono>
+#include <thread>
+
 #include "Configurations.h"
+#include "base/Scope.h"
 #include "msbuild/Project.h"
 #include "tavrin/build/PropertyNames.h"
 #include "tavrin/build/configurations/ConditionParser.h"
 #include "tavrin/build/configurations/Gathering.h"
+#include "tavrin/services/BackgroundCompile.h"
+#include "tests/support/Gui.h"
 
 namespace tavrin {
 namespace {
@@ -174,6 +180,33 @@ TEST_F(Configurations, OfASingleFileFollowThatFile) {
     EXPECT_EQ(Base->GetLocalOverride("/p/b.pas")->GetValue(Define), "A");
     Module->GetProjectIntf()->NotifyModuleRemoved("/p/b.pas");
     EXPECT_TRUE(Base->GetLocalOverrides().empty());
+}
+
+TEST_F(Configurations, ChangeTheirPlatformOnceABuildInTheBackgroundHasStopped) {
+    Set->SetPlatformSupported(cOSX32Platform, true);
+    std::vector<std::string> changed;
+    const auto heard =
+        PlatformChangedEvent.Add([&](const Ref<ICustomProject>&, std::string_view to) { changed.emplace_back(to); });
+    TFinally forget([&] { PlatformChangedEvent.Remove(heard); });
+    StartCompileThread(
+        [] {
+            while (!CompileStopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [] {});
+    // Let go on, the build keeps the platform; stopped, the platform changes once its thread has ended, and the last
+    // one asked for meanwhile wins.
+    OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "NoButton"); });
+    Set->SetActivePlatform(cOSX32Platform);
+    EXPECT_TRUE(changed.empty());
+    ASSERT_FALSE(CompileStopRequested());
+    OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "YesButton"); });
+    Set->SetActivePlatform(cOSX32Platform);
+    Set->SetActivePlatform(cWin32Platform);
+    EXPECT_TRUE(CompileThreadActive());
+    EXPECT_TRUE(changed.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !CompileThreadActive(); }));
+    EXPECT_THAT(changed, ElementsAre(cWin32Platform));
 }
 
 TEST_F(Configurations, AsDefaultsLeaveOutWhatBelongsToOneProject) {

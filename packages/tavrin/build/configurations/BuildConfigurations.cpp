@@ -266,8 +266,15 @@ std::string TBuildConfigurations::GetActivePlatform() {
 void TBuildConfigurations::SetActivePlatform(std::string_view platform) {
     if (!PlatformManager().PlatformExists(platform) || platform == FActivePlatform)
         return;
-    if (!FLoading && !CancelBackgroundCompile(true))
-        return;
+    // A build in the background builds for the platform: it is stopped first, if the user agrees, and the platform
+    // changes once its thread has ended. The window goes on meanwhile, and the platform last asked for wins.
+    if (!FLoading && GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen(
+            [configurations = TWeak<TBuildConfigurations>(this), wanted = std::string(platform)] {
+                if (configurations)
+                    configurations->SetActivePlatform(wanted);
+            },
+            &FActivePlatform, true);
     FActivePlatform = platform;
     if (FLoading)
         return;

@@ -194,7 +194,8 @@ struct IProjectBuildConfigurations : virtual IInterface {
     // Platforms
 
     virtual std::string GetActivePlatform() = 0;
-    /// Ignores one that is unknown.
+    /// Ignores one that is unknown. During a build in the background, the user is asked to stop it, and the platform
+    /// changes once its thread has ended.
     virtual void SetActivePlatform(std::string_view platform) = 0;
     /// Whether the project's personality has a compiler for it.
     virtual bool GetPlatformAvailable(std::string_view platform) = 0;
