@@ -9,6 +9,7 @@
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
@@ -143,6 +144,35 @@ TEST_F(IDEInsight, TabStopsOpensTheEditorOptionsOnThatField) {
         });
         EXPECT_EQ(area, "Editor Options.Source Options");
         EXPECT_EQ(focused, "eoTabRack");
+    });
+}
+
+TEST_F(IDEInsight, AnOptionsPageDuringABackgroundBuildStopsItAndOpensOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    // A program that fpc takes seconds to compile.
+    std::string body;
+    for (int number = 0; number < 30'000; ++number)
+        body += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("app/App.spr", "program App;\n" + body + "begin\nend.\n");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectBuildItem");
+        WaitFor([] { return CompileThreadActive(); });
+        bool shownAfterTheBuild = false;
+        Search([&](TIDEInsightForm& form) {
+            Find(form, "tab stops");
+            ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+            Press("Enter");
+        });
+        WaitForDialogs();
+        // The window went on while the build stopped.
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectDialog("Options", [&](QWidget&) {
+            shownAfterTheBuild = !CompileThreadActive();
+            Click("CancelButton");
+        });
+        WaitForDialogs();
+        EXPECT_TRUE(shownAfterTheBuild);
     });
 }
 

@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 
 namespace tavrin {
@@ -19,10 +18,7 @@ public:
     TIDEInsightAddInPage(std::string area, std::string caption)
         : FArea(std::move(area)), FCaption(std::move(caption)) {}
 
-    void Execute() override {
-        if (EnvironmentOptions().Edit(Path(), FocusControl()))
-            SaveEnvOptions();
-    }
+    void Execute() override { ShowEnvironmentOptionsAt(Path(), FocusControl()); }
     std::string GetDescription() override { return ReplaceStr(FArea, ".", " > "); }
     bool GetDescriptionSearchable() override { return true; }
     bool GetGlyph(QIcon&) override { return false; }

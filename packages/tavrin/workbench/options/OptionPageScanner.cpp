@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "controls/PropertySheets.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
@@ -57,8 +58,17 @@ std::vector<TScannedPage> ScanEnvironmentPages() {
 }
 
 void ShowEnvironmentOptionPage(std::string_view area, std::string_view caption, std::string_view controlName) {
-    if (EnvironmentOptions().Edit(PagePath(area, caption), controlName))
-        SaveEnvOptions();
+    ShowEnvironmentOptionsAt(PagePath(area, caption), std::string(controlName));
+}
+
+void ShowEnvironmentOptionsAt(std::string path, std::string controlName) {
+    static const bool waiter = false;
+    CancelBackgroundCompileThen(
+        [path = std::move(path), controlName = std::move(controlName)] {
+            if (EnvironmentOptions().Edit(path, controlName))
+                SaveEnvOptions();
+        },
+        &waiter, true);
 }
 
 void TIDEInsightEnvPage::Execute() {

@@ -17,6 +17,10 @@ std::vector<TScannedPage> ScanEnvironmentPages();
 
 /// Opens Tools > Options on the page, with the focus on the control when one is named; saves when it is accepted.
 void ShowEnvironmentOptionPage(std::string_view area, std::string_view caption, std::string_view controlName = {});
+/// The same for a page's path (area and caption joined by "."). A build that runs is stopped first, asking the user
+/// about one in the background, and the dialog opens once its thread has ended: the window goes on meanwhile, and a
+/// page asked for again meanwhile takes the place of the first.
+void ShowEnvironmentOptionsAt(std::string path, std::string controlName);
 
 /// An item of the search that opens a page of Tools > Options: titled "<caption> page", described by its area.
 class TIDEInsightEnvPage : public INTAIDEInsightItem {
