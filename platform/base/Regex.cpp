@@ -9,8 +9,10 @@
 inline namespace tessel {
 namespace {
 
-/// Enough for any sane match, and a fraction of a second for a pattern that backtracks without end.
-constexpr uint32_t MatchLimit = 20'000'000;
+/// Counted from each place a match is tried: enough for any sane match, and about ten milliseconds for a pattern that
+/// backtracks without end, so that a search of the editor's, on the main thread, gives up before the window seems to
+/// hang.
+constexpr uint32_t MatchLimit = 5'000'000;
 constexpr size_t SmallestStack = 32 << 10, LargestStack = 16 << 20;
 
 std::string ErrorText(int code) {
