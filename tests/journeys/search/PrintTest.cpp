@@ -36,7 +36,9 @@ struct Print : Searching {
 
     /// What a tool of poppler-utils makes of the printed file.
     std::string Convert(std::string_view tool, std::string_view option) const {
-        return RunProcess({{std::string(tool), std::string(option), Path("out.pdf"), "-"}}).Output;
+        std::string output;
+        Aside([&] { output = RunProcess({{std::string(tool), std::string(option), Path("out.pdf"), "-"}}).Output; });
+        return output;
     }
 };
 
