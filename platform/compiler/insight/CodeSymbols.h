@@ -62,6 +62,7 @@ public:
     TSparseText() = default;
     TSparseText(std::string_view text) { Assign(text); }
     TSparseText(const std::string& text) : TSparseText(std::string_view(text)) {}
+    TSparseText(std::string&& text) : FText(text.empty() ? nullptr : std::make_unique<std::string>(std::move(text))) {}
     TSparseText(const char* text) : TSparseText(std::string_view(text)) {}
     TSparseText(const TSparseText& other) : TSparseText(other.str()) {}
     TSparseText(TSparseText&&) noexcept = default;
@@ -77,7 +78,7 @@ public:
     bool empty() const { return !FText; }
     size_t size() const { return str().size(); }
 
-    friend bool operator==(const TSparseText& a, const TSparseText& b) { return a.str() == b.str(); }
+    friend bool operator==(const TSparseText& a, std::string_view b) { return a.str() == b; }
     friend std::string operator+(std::string a, const TSparseText& b) { return a.append(b.str()); }
     friend std::string operator+(const TSparseText& a, std::string_view b) { return std::string(a.str()).append(b); }
     friend std::ostream& operator<<(std::ostream& out, const TSparseText& text) { return out << text.str(); }
@@ -176,7 +177,7 @@ struct TCodeParam {
     /// `array of` in front of the type.
     bool OpenArray = false;
     /// The default value's text, empty for none.
-    std::string Default;
+    TSparseText Default;
     TSourceSpot Declared;
 };
 
@@ -197,11 +198,11 @@ struct TCodeRoutine {
     /// Empty for a procedure, constructor or destructor.
     TTypeRef Result;
     /// "cdecl", "stdcall", ...; empty for the default.
-    std::string CallingConvention;
+    TSparseText CallingConvention;
     /// The message of a message method, as written.
-    std::string Message;
+    TSparseText Message;
     /// For a method implemented outside its class ("TFoo.TBar.Baz"), the class path "TFoo.TBar"; empty otherwise.
-    std::string ClassPath;
+    TSparseText ClassPath;
     /// Where the implementation's heading stands (source only; for a declaration inside a class, filled when the
     /// implementation was found).
     TSourceSpot Implementation;
@@ -221,7 +222,7 @@ struct TCodeSymbol {
     std::string Name;
     TSourceSpot Declared;
     /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
-    std::string Comment;
+    TSparseText Comment;
     TVisibility Visibility = TVisibility::Default;
     /// A `class var`, a `class property`, a class method.
     bool ClassMember = false;
@@ -233,7 +234,7 @@ struct TCodeSymbol {
     /// `Routine->Result`. Empty for an untyped constant.
     TTypeRef Type;
     /// A constant's value, an enumeration value's ordinal or a parameter's default, as written.
-    std::string Value;
+    TSparseText Value;
 
     /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
     std::shared_ptr<TCodeType> Definition;
@@ -279,7 +280,7 @@ struct TCodeType {
     /// An array's index ranges as written ("0..9", "Boolean"); empty for a dynamic array.
     std::vector<std::string> Ranges;
     /// An ordinal's subrange, as written.
-    std::string Low, High;
+    TSparseText Low, High;
     /// A procedural type's heading.
     std::shared_ptr<TCodeRoutine> Signature;
     bool OfObject = false, Reference = false;

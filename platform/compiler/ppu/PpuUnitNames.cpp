@@ -408,7 +408,6 @@ private:
     void Symbols(std::vector<TCodeSymbol>& symbols) {
         Shrink(symbols);
         for (TCodeSymbol& symbol : symbols) {
-            Shrink(symbol.Value);
             Ref(symbol.Type);
             Params(symbol.Indexes);
             if (symbol.Definition)
@@ -422,7 +421,6 @@ private:
         Shrink(params);
         for (TCodeParam& param : params) {
             Ref(param.Type);
-            Shrink(param.Default);
         }
     }
 

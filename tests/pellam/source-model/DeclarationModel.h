@@ -41,8 +41,8 @@ private:
     void Symbol(const std::string& path, const TCodeSymbol& s) {
         const std::string name = path + "." + s.Name;
         Add(Format("%s kind %d at %s visibility %d%s type '%s' value '%s'%s {%s}", name, int(s.Kind), Spot(s.Declared),
-                   int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value,
-                   s.ResourceString ? " resourcestring" : "", s.Comment));
+                   int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value.str(),
+                   s.ResourceString ? " resourcestring" : "", s.Comment.str()));
         if (s.Kind == ormic::insight::TSymbolKind::Property)
             Add(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
                        s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
@@ -66,7 +66,7 @@ private:
             ranges += range + ",";
         Add(Format("%s kind %d '%s' <%s> ancestor '%s' (%s) helps '%s' target '%s' [%s] %s..%s%s%s%s%s%s%s", path,
                    int(t.Kind), t.Text, generics, ormic::insight::TypeText(t.Ancestor), interfaces,
-                   ormic::insight::TypeText(t.HelperFor), ormic::insight::TypeText(t.Target), ranges, t.Low, t.High,
+                   ormic::insight::TypeText(t.HelperFor), ormic::insight::TypeText(t.Target), ranges, t.Low.str(), t.High.str(),
                    t.Abstract ? " abstract" : "", t.Sealed ? " sealed" : "", t.Packed ? " packed" : "",
                    t.Forward ? " forward" : "", t.OfObject ? " of object" : "", t.Reference ? " reference" : ""));
         if (t.Signature)
@@ -79,7 +79,7 @@ private:
         Add(Format("%s %s kind %d dispatch %d flags %d%d%d%d%d%d%d%d '%s' '%s' in '%s' implemented %s", path,
                    ormic::insight::SignatureText(r), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
                    int(r.Reintroduce), int(r.Static), int(r.Inline), int(r.External), int(r.Forward),
-                   int(r.ClassMethod), r.CallingConvention, r.Message, r.ClassPath, Spot(r.Implementation)));
+                   int(r.ClassMethod), r.CallingConvention.str(), r.Message.str(), r.ClassPath.str(), Spot(r.Implementation)));
         for (const auto& param : r.Params)
             Add(Format("%s param %s mode %d at %s", path, param.Name, int(param.Mode), Spot(param.Declared)));
         Add(Format("%s body %u..%u declarations %u", path, unsigned(r.BodyBegin), unsigned(r.BodyEnd),
@@ -109,13 +109,13 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
         lines.push_back(Format("%s (%s): %s kind %d dispatch %d flags %d%d%d%d%d '%s'", path, params,
                                TypeText(r.Result), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
                                int(r.Reintroduce), int(r.Static), int(r.ClassMethod),
-                               procedural ? "" : r.CallingConvention));
+                               procedural ? "" : r.CallingConvention.str()));
     };
     auto symbol = [&](const std::string& path, const TCodeSymbol& s) {
         const std::string name = path + "." + s.Name;
         lines.push_back(Format("%s kind %d at %s visibility %d%s type '%s' value '%s'", name, int(s.Kind),
                                spot(s.Declared), int(s.Visibility), s.ClassMember ? " class" : "", TypeText(s.Type),
-                               s.Value));
+                               s.Value.str()));
         if (s.Kind == TSymbolKind::Property)
             lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
                                    s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
@@ -136,7 +136,7 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
             ranges += range + ",";
         lines.push_back(Format("%s kind %d <%s> ancestor '%s' (%s) helps '%s' target '%s' [%s] %s..%s%s%s%s%s%s", path,
                                int(t.Kind), generics, TypeText(t.Ancestor), interfaces, TypeText(t.HelperFor),
-                               TypeText(t.Target), ranges, t.Low, t.High, t.Abstract ? " abstract" : "",
+                               TypeText(t.Target), ranges, t.Low.str(), t.High.str(), t.Abstract ? " abstract" : "",
                                t.Sealed ? " sealed" : "", t.Forward ? " forward" : "", t.OfObject ? " of object" : "",
                                t.Reference ? " reference" : ""));
         if (t.Signature)
@@ -164,7 +164,7 @@ inline std::vector<std::string> MethodImplementationLines(const ormic::insight::
                 for (const TCodeParam& param : member.Routine->Params)
                     params += Format("%d %s: %s; ", int(param.Mode), param.Name, TypeText(param.Type));
                 lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name,
-                                       member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath,
+                                       member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath.str(),
                                        member.Routine->Implementation.Line, member.Routine->Implementation.Column));
             }
             if (member.IsType() && member.Definition)

@@ -670,7 +670,7 @@ std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
 }
 
 std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {
-    return symbol ? symbol->Comment : std::string();
+    return symbol ? symbol->Comment.str() : std::string();
 }
 
 std::string TSymbolBrowser::GetSymbolPath(PSymbol symbol) {
