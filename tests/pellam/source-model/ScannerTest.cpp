@@ -4,7 +4,9 @@
 #include "compiler/CompilerModes.h"
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Routines.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/CodeManager.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 namespace {
@@ -216,6 +218,21 @@ TEST(PascalScanner, TakesTheProjectsDefinesAtEachStartOnAnyThread) {
     std::thread([&] { EXPECT_EQ(firstToken(), "debug"); }).join();
     EXPECT_EQ(firstToken(), "release");
     SetProjectDefinesFinder({});
+}
+
+// A worker scans with the personality that the main thread found last: the personalities are the main thread's,
+// and may be gone while the worker still reads the installed sources.
+TEST(PascalScanner, TakesThePersonalityThatTheMainThreadKnowsOnAWorker) {
+    tavrin::InitPersonalityServices();
+    PersonalityServices()->AddPersonality("SarvikDotNet.Personality");
+    PersonalityServices()->SetCurrentPersonality("SarvikDotNet.Personality");
+    const std::string text = "{$IFDEF CLR}managed{$ELSE}native{$ENDIF}";
+    EXPECT_EQ(Tokens(TStarted(text)), "managed");
+    tavrin::DonePersonalityServices();
+    std::string onWorker;
+    std::thread([&] { onWorker = Tokens(TStarted(text)); }).join();
+    EXPECT_EQ(onWorker, "managed");
+    EXPECT_EQ(Tokens(TStarted(text)), "native");
 }
 
 TEST(PascalScanner, KnowsWhatHoldsTheCursor) {

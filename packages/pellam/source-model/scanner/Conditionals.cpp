@@ -36,7 +36,7 @@ std::optional<TProjectDefines> ProjectDefinesOf(const std::string& fileName) {
     return project;
 }
 
-std::string DefaultPersonality() {
+std::string PersonalityOfServices() {
     auto services = PersonalityServices();
     if (!services)
         return sDefaultPersonality;
@@ -47,6 +47,22 @@ std::string DefaultPersonality() {
         if (services->PersonalityExists(personality))
             return std::string(personality);
     return sDefaultPersonality;
+}
+
+// What the main thread found last. The personalities are the main thread's, and may be gone while a worker still
+// scans; never destroyed, for the same reason as the defines above.
+std::mutex& KnownPersonalityLock = *new std::mutex;
+std::string& KnownPersonality = *new std::string(sDefaultPersonality);
+
+std::string DefaultPersonality() {
+    if (!IsMainThread()) {
+        std::scoped_lock lock(KnownPersonalityLock);
+        return KnownPersonality;
+    }
+    std::string personality = PersonalityOfServices();
+    std::scoped_lock lock(KnownPersonalityLock);
+    KnownPersonality = personality;
+    return personality;
 }
 
 /// The word that a directive names: a symbol, or a macro before its value.

@@ -114,7 +114,8 @@ private:
     std::vector<TAsked> FAsked;
 };
 
-/// The symbols with which a scan of the file starts. The name may be empty.
+/// The symbols with which a scan of the file starts. The name may be empty. On a worker thread the project's and the
+/// personality's come from what the main thread found last, as the projects and personalities are the main thread's.
 TTextSet DefaultCondSyms(std::string_view fileName);
 
 }  // namespace pellam
