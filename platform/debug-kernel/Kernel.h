@@ -118,6 +118,10 @@ struct TOption {
     std::string Text;
 };
 
+/// The environment that a program starts with: "NAME=value" entries that replace the whole environment. Nothing
+/// stands for the kernel's own, which is the IDE's; an empty list never reaches the kernel as an empty environment.
+using VornEnvBlock = std::optional<TStrings>;
+
 /// What starts a program.
 struct TProcessStart {
     std::string ExeName;
@@ -125,8 +129,7 @@ struct TProcessStart {
     std::string Launcher;
     /// The parameters as the user typed them; split at blanks outside double quotes, never read by a shell.
     std::string Params;
-    /// "NAME=value" entries replacing the whole environment; nothing keeps the kernel's own.
-    std::optional<TStrings> Env;
+    VornEnvBlock Env;
     /// Empty: the program's own folder.
     std::string Dir;
     uint32_t DebugAs = 0;

@@ -45,12 +45,16 @@ using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
 /// What starts a program: the values of a project's run parameters, of the load dialog or of a command line.
 struct TRunStart {
     std::string ExeName, Params, Launcher, Dir, SourcePath;
-    std::optional<TStrings> Env;
+    vorn::VornEnvBlock Env;
     vorn::THostId Host = vorn::LocalHost;
     std::string SymbolSearchPath;
     bool LoadAllSymbols = true, LoadUnspecifiedSymbols = false;
     TStrings SymbolTables;
 };
+
+/// The environment list of the run parameters as the kernel takes it: an empty list, like none, gives nothing, so that
+/// the program inherits the IDE's environment rather than starting with none at all.
+vorn::VornEnvBlock StringListToEnvBlock(const std::optional<TStrings>& list);
 
 /// What a debugging command line asked for, kept for restarts.
 struct TCommandLineDebugging {

@@ -65,6 +65,12 @@ bool RunsAfterCreate(TOTARunMode mode) {
 
 }  // namespace
 
+vorn::VornEnvBlock StringListToEnvBlock(const std::optional<TStrings>& list) {
+    if (!list || list->empty())
+        return std::nullopt;
+    return *list;
+}
+
 Ref<tavrin::ICustomProject> ActiveDebugProject() {
     return tavrin::MainProjectGroup().GetActiveProject();
 }
@@ -90,7 +96,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         const auto projectOptions = Supports<tavrin::IProjectOptions>(project->GetOptions());
         if (options) {
             start.Params = options->GetRunParams();
-            start.Env = options->GetDebugEnvBlockForRunning();
+            start.Env = StringListToEnvBlock(options->GetDebugEnvBlockForRunning());
             start.LoadAllSymbols = options->GetLoadAllSymbols();
             start.LoadUnspecifiedSymbols = options->GetLoadUnspecifiedSymbols();
             start.SymbolSearchPath = options->GetSymbolSearchPath();
@@ -366,7 +372,7 @@ std::vector<TOTARunningProcess> TDebugger::GetRunningProcessList(std::string_vie
 
 void TDebugger::LoadProcess(const TOTALoadProcess& load) {
     TRunStart start{load.ProcessName, load.Params,           load.Launcher,
-                    load.WorkingDir,  load.SourcePath,       load.EnvBlock,
+                    load.WorkingDir,  load.SourcePath,       StringListToEnvBlock(load.EnvBlock),
                     vorn::LocalHost,  load.SymbolSearchPath, load.LoadAllSymbols,
                     load.LoadUnspecifiedSymbols, load.SymbolTables};
     if (!load.RemoteHost.empty())

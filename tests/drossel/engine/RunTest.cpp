@@ -163,6 +163,23 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     EXPECT_EQ(Debugger->CurrentProcess(), &first);
 }
 
+// A plug-in that loads a program with an empty environment list means the IDE's, as one that names none does: the
+// program never starts without PATH or HOME.
+TEST_F(RunControl, TheEnvironmentListReachesTheKernelAndAnEmptyOneLeavesTheIDEs) {
+    const struct {
+        std::optional<TStrings> list;
+        vorn::VornEnvBlock expected;
+    } cases[] = {
+        {std::nullopt, std::nullopt},
+        {TStrings{}, std::nullopt},
+        {TStrings{"A=1", "B=2"}, TStrings{"A=1", "B=2"}},
+    };
+    for (const auto& [list, expected] : cases) {
+        Debugger->LoadProcess({.ProcessName = Folder / "app", .EnvBlock = list});
+        EXPECT_EQ(Proc().Start.Env, expected);
+    }
+}
+
 TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndLeavesNoProcess) {
     TStrings shown;
     const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
