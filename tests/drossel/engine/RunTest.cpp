@@ -11,6 +11,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using RunControl = TEngineTest;
 
 TEST_F(RunControl, RunStopsAtABreakpointAndTheLogTellsTheWay) {
@@ -231,6 +232,19 @@ TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     Debugger = nullptr;
     EXPECT_THAT(second->Calls, Contains("terminate"));
     EXPECT_TRUE(Kernel.Session->Ended);
+}
+
+TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
+    const auto running = Debugger->GetRunningProcessList({}, {}, false);
+    ASSERT_EQ(running.size(), 1u);
+    Debugger->AttachToProcess(running[0], {}, false, true);
+    const Ref<TScriptedProc> proc = &Proc();
+    Kernel.Session->Queue.push_back([proc] { proc->AddThread(1); });
+    Pump();
+    Debugger->Reset();
+    EXPECT_THAT(proc->Calls, Contains("detach"));
+    EXPECT_THAT(proc->Calls, Not(Contains("terminate")));
+    EXPECT_TRUE(Debugger->Processes().empty());
 }
 
 TEST_F(RunControl, AChildOfTheProgramIsDebuggedWithItsParentsSymbolRules) {
