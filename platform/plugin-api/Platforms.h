@@ -97,6 +97,14 @@ struct IOTARemoteProfileServices : virtual IInterface {
     virtual TOTAProfileCheck CheckForRun(const Ref<IOTAProject>& project, std::string_view platform) = 0;
     virtual bool PrepareDeployment(const Ref<IOTAProject>& project, IOTARemoteProfile& profile) = 0;
     virtual bool DeployProject(const Ref<IOTAProject>& project, IOTARemoteProfile& profile) = 0;
+    /// Starts on the profile's host what the debugger connects to. False when it could not, with the reason in
+    /// error when there is one.
+    virtual bool LaunchDebugServer(IOTARemoteProfile& profile, std::string& error) = 0;
+    /// Starts a program on the profile's host, for running without the debugger: the command line as the program's
+    /// name in double quotes and its parameters, the working directory empty for the program's own. False when it
+    /// could not, with the reason in error when there is one.
+    virtual bool LaunchProcess(IOTARemoteProfile& profile, std::string_view commandLine, std::string_view dir,
+                               std::string& error) = 0;
 };
 
 }  // namespace dravel

@@ -22,6 +22,9 @@ struct ICustomProject;
 inline namespace tessel {
 struct TMessageBox;
 }
+inline namespace dravel {
+struct IOTARemoteProfile;
+}
 
 /// The debugger engine: an abstract debugger on top of the debug kernel. A concrete debugger derives from TDebugger,
 /// names itself and its commands, and registers with the debugger manager.
@@ -105,6 +108,8 @@ public:
     virtual void DoLockEvaluator(int /*countBefore*/) {}
     virtual void DoUnlockEvaluator() {}
     virtual bool DoShowException() = 0;
+    /// Whether a program whose remote profile failed to launch may be started on this machine instead.
+    virtual bool DoGetCanLaunchLocally() { return true; }
     virtual bool DoCanSetNextStatement(std::string_view /*fileName*/, int /*line*/) { return false; }
     virtual bool DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg);
     virtual TStrings DoGetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process);
@@ -318,7 +323,7 @@ private:
     /// Moves a paused process on in the given mode.
     void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
-    void RunWithoutDebugging(const TRunStart& start);
+    void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
     /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
     void PrepareStart();
     void StartFromCommandLine(const TCommandLineDebugging& kept);

@@ -16,9 +16,11 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/ProgramConsole.h"
+#include "drossel/engine/RemoteProfileLaunch.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
+#include "plugin-api/Platforms.h"
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
@@ -88,6 +90,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
     }
     const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && FProcess;
     TRunStart start;
+    Ref<IOTARemoteProfile> profile;
     if (!debugging) {
         for (const auto& notifier : FNotifiers)
             if (!notifier->BeforeProgramLaunch(Supports<IOTAProject>(project)))
@@ -119,9 +122,10 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         }
         if (!start.Dir.empty())
             start.Dir = ExpandFileName(start.Dir, baseDir);
+        profile = RunProfile(project, GetPlatform());
         const bool integrated = !DebuggerManagerServices || DebuggerManagerServices->GetIntegratedDebuggingOption();
         if (!integrated && !FProcess)
-            return RunWithoutDebugging(start);
+            return RunWithoutDebugging(start, profile);
     }
     TOTASourceLocation cursor;
     if (mode == TOTARunMode::RunToCursor) {
@@ -131,6 +135,17 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         if (!buffer)
             return;
         cursor = {buffer->GetFileName(), view->GetCursorPos().Line};
+    }
+    if (const auto services = Service<IOTARemoteProfileServices>(); profile && services) {
+        const auto launched = LaunchThroughProfile(*profile, DoGetCanLaunchLocally(), [&](std::string& error) {
+            return services->LaunchDebugServer(*profile, error);
+        });
+        if (launched == TProfileLaunch::Cancelled)
+            return;
+        if (launched == TProfileLaunch::Launched) {
+            KernelSession();
+            start.Host = DebuggerKernel()->ConnectToHost(profile->GetHostName(), profile->GetName());
+        }
     }
     Run(project, mode, start, cursor);
 }
@@ -146,9 +161,17 @@ void TDebugger::PrepareStart() {
     }
 }
 
-void TDebugger::RunWithoutDebugging(const TRunStart& start) {
+void TDebugger::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile) {
     TProcessOptions options;
     std::string program = start.ExeName;
+    if (const auto services = Service<IOTARemoteProfileServices>(); profile && services) {
+        const std::string commandLine = Format("\"%s\" %s", program, start.Params);
+        const auto launched = LaunchThroughProfile(*profile, DoGetCanLaunchLocally(), [&](std::string& error) {
+            return services->LaunchProcess(*profile, commandLine, start.Dir, error);
+        });
+        if (launched != TProfileLaunch::Local)
+            return;
+    }
     // "%debuggee%" in the launcher stands for the program and its parameters, as it does under the debugger.
     options.Arguments = vorn::LaunchCommand(start.Launcher, program, start.Params);
     options.Directory = WorkingDirectory(start.Dir, program);

@@ -1,6 +1,8 @@
 #include <thread>
 
 #include "base/Scope.h"
+#include "drossel/engine/RemoteProfileLaunch.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/Engine.h"
 
@@ -245,6 +247,45 @@ TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
     EXPECT_THAT(proc->Calls, Contains("detach"));
     EXPECT_THAT(proc->Calls, Not(Contains("terminate")));
     EXPECT_TRUE(Debugger->Processes().empty());
+}
+
+// A program of a project that runs through a remote profile: when the profile cannot start it, the user learns why
+// and may start it on this machine instead.
+TEST_F(RunControl, AProfileThatCannotLaunchSaysWhyAndOffersThisMachine) {
+    struct TProfile : IOTARemoteProfile {
+        std::string GetName() override { return "Lab"; }
+        std::string GetPlatform() override { return "Linux64"; }
+        std::string GetHostName() override { return "lab.example"; }
+    };
+    const auto profile = New<TProfile>();
+    const std::string unable = "Unable to launch process on 'lab.example' using the parameters from the 'Lab' profile.;";
+    const std::string returned = "\n\nThe following error was returned: 'Connection refused'";
+    const std::string question =
+        "\n\nWould you like to launch the process on the local machine without the use of a profile?";
+    const struct {
+        bool launches;
+        std::string error;
+        bool canLaunchLocally;
+        const char* button;  // None when nothing is asked.
+        TProfileLaunch expected;
+        std::string text;
+    } cases[] = {
+        {true, "", true, nullptr, TProfileLaunch::Launched, ""},
+        {false, "Connection refused", true, "YesButton", TProfileLaunch::Local, unable + returned + question},
+        {false, "", true, "NoButton", TProfileLaunch::Cancelled, unable + question},
+        {false, "Connection refused", false, "OKButton", TProfileLaunch::Cancelled, unable + returned},
+    };
+    for (const auto& [launches, error, canLaunchLocally, button, expected, text] : cases) {
+        std::string shown;
+        if (button)
+            AnswerNextMessage(button, &shown);
+        const auto launch = [&](std::string& why) {
+            why = error;
+            return launches;
+        };
+        EXPECT_EQ(LaunchThroughProfile(*profile, canLaunchLocally, launch), expected) << text;
+        EXPECT_EQ(shown, text);
+    }
 }
 
 TEST_F(RunControl, AChildOfTheProgramIsDebuggedWithItsParentsSymbolRules) {

@@ -46,6 +46,8 @@ struct TRemote : IOTARemoteProfileServices, IOTARemoteProfile {
     }
     bool PrepareDeployment(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return Did("prepare"); }
     bool DeployProject(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return Did("deploy"); }
+    bool LaunchDebugServer(IOTARemoteProfile&, std::string&) override { return true; }
+    bool LaunchProcess(IOTARemoteProfile&, std::string_view, std::string_view, std::string&) override { return true; }
 
     bool Did(const char* step) {
         Steps.push_back(step);

@@ -307,6 +307,8 @@ struct TRemoteProfiles : IOTARemoteProfileServices {
     TOTAProfileCheck CheckForRun(const Ref<IOTAProject>&, std::string_view) override { return {}; }
     bool PrepareDeployment(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
     bool DeployProject(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
+    bool LaunchDebugServer(IOTARemoteProfile&, std::string&) override { return true; }
+    bool LaunchProcess(IOTARemoteProfile&, std::string_view, std::string_view, std::string&) override { return true; }
 
     std::vector<Ref<IOTARemoteProfile>> Profiles{New<TProfile>("Near", "near"), New<TProfile>("Shared", "near"),
                                                  New<TProfile>("Far", "far")};
