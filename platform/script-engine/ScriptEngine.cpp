@@ -1,16 +1,18 @@
 #include "script-engine/ScriptEngine.h"
 
+#include <private/qv4debugging_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4mm_p.h>
+#include <private/qv4object_p.h>
+#include <private/qv4persistent_p.h>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QRegularExpression>
 #include <atomic>
 #include <optional>
-#include <vector>
 
 #include "base/Format.h"
-#include "base/Threads.h"
+#include "base/Scope.h"
 
 inline namespace tessel {
 namespace {
@@ -23,60 +25,101 @@ constexpr char Prelude[] =
     "           Written: function () { return written.join(''); } };"
     "})();";
 
-std::string FromQString(const QString& text) { return text.toStdString(); }
-
-/// A word of the engine's state as it stands, read while the engine may write it on its own thread.
-template <typename T>
-T Now(const T& word) {
-    return std::atomic_ref(const_cast<T&>(word)).load(std::memory_order_relaxed);
-}
-
-/// The items of one of the engine's lists, or nothing while the engine is moving them to a larger block: where and
-/// how long the list is are read before and after the items are copied, and taken where every reading agrees, as the
-/// list only ever moves to a new block of its own. The barriers keep the compiler from reading only once.
-template <typename T>
-std::optional<std::vector<T>> Settled(const std::vector<T>& items) {
-    const auto where = [&] {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        return std::pair(items.data(), items.size());
-    };
-    const auto before = where();
-    if (where() != before)
-        return std::nullopt;
-    std::vector<T> copy(before.first, before.first + before.second);
-    if (where() != before)
-        return std::nullopt;
-    return copy;
+std::string FromQString(const QString& text) {
+    return text.toStdString();
 }
 
 /// The bytes that one engine holds: the blocks of its heap, its large items, and the text and data that its objects
 /// keep beside the heap. Only this engine's, so that scripts that run at once do not count each other's memory.
-/// Asked on another thread while the script runs; nothing while the engine is growing one of its lists.
-std::optional<size_t> HeapBytes(const QV4::MemoryManager& memory) {
-    const auto blocks = Settled(memory.blockAllocator.chunks);
-    const auto classes = Settled(memory.icAllocator.chunks);
-    const auto large = Settled(memory.hugeItemAllocator.chunks);
-    if (!blocks || !classes || !large)
-        return std::nullopt;
-    size_t bytes = (blocks->size() + classes->size()) * QV4::Chunk::DataSize + Now(memory.unmanagedHeapSize);
-    for (const auto& item : *large)
+/// Asked on the engine's own thread, where nothing else changes what it reads.
+size_t HeapBytes(const QV4::MemoryManager& memory) {
+    size_t bytes = (memory.blockAllocator.chunks.size() + memory.icAllocator.chunks.size()) * QV4::Chunk::DataSize +
+                   memory.unmanagedHeapSize;
+    for (const auto& item : memory.hugeItemAllocator.chunks)
         bytes += item.size;
     return bytes;
 }
 
-/// How often a running script's memory is looked at: a script that allocates as fast as it can passes the limit by
-/// a few megabytes at most before it is stopped.
-constexpr TMilliseconds MemoryCheckInterval{5};
+/// Where a running script's memory is looked at, on the engine's own thread, the only one where its memory manager's
+/// counts can be read soundly. The engine calls in at each line of a script and each call of a script's function,
+/// and at each collection, which every growth of its heap and of the text beside it brings on (a loop on one line that
+/// only makes large items is seen at its next collection); a script that passes its limit is stopped there as
+/// Interrupt stops it.
+class TMemoryCheck final : public QV4::Debugging::Debugger {
+public:
+    TMemoryCheck(QV4::ExecutionEngine& engine, size_t limit, std::atomic<bool>& over)
+        : FEngine(engine), FLimit(limit), FOver(over) {}
+
+    /// Counts from here to End: what the engine held when the script began is not the script's.
+    void Begin() { FBaseline = HeapBytes(*FEngine.memoryManager); }
+    void End() { FBaseline.reset(); }
+    void Check() const {
+        if (!FBaseline || FOver || HeapBytes(*FEngine.memoryManager) <= *FBaseline + FLimit)
+            return;
+        FOver = true;
+        FEngine.isInterrupted.storeRelaxed(true);
+    }
+
+    bool pauseAtNextOpportunity() const override {
+        Check();
+        return false;
+    }
+    void maybeBreakAtInstruction() override {}
+    void enteringFunction() override { Check(); }
+    void leavingFunction(const QV4::ReturnedValue&) override {}
+    void aboutToThrow() override {}
+
+private:
+    QV4::ExecutionEngine& FEngine;
+    const size_t FLimit;
+    std::atomic<bool>& FOver;
+    std::optional<size_t> FBaseline;
+};
 
 }  // namespace
+}  // namespace tessel
+
+// An object of the engine's heap that no script can reach, kept alive by the engine that holds it, whose marking
+// at each collection looks at that engine's memory.
+namespace QV4::Heap {
+#define ScriptMemoryWatchMembers(class, Member)
+DECLARE_HEAP_OBJECT(ScriptMemoryWatch, Object) {
+    static void markObjects(Heap::Base * base, MarkStack * stack) {
+        static_cast<ScriptMemoryWatch*>(base)->Check->Check();
+        Object::markObjects(base, stack);
+    }
+    void init(const tessel::TMemoryCheck* check) {
+        Object::init();
+        Check = check;
+    }
+    const tessel::TMemoryCheck* Check;
+};
+}  // namespace QV4::Heap
+
+namespace QV4 {
+struct ScriptMemoryWatch : Object {
+    V4_OBJECT2(ScriptMemoryWatch, Object)
+};
+DEFINE_OBJECT_VTABLE(ScriptMemoryWatch);
+}  // namespace QV4
+
+inline namespace tessel {
 
 struct TScriptEngine::TState {
-    explicit TState(size_t memoryLimit) : MemoryLimit(memoryLimit) {}
+    explicit TState(size_t memoryLimit) : MemoryLimit(memoryLimit) {
+        QV4::ExecutionEngine& engine = *Engine.handle();
+        // The engine owns what it is given.
+        Check = new TMemoryCheck(engine, memoryLimit, OverMemory);
+        engine.setDebugger(Check);
+        Watch.set(&engine, engine.memoryManager->allocate<QV4::ScriptMemoryWatch>(Check)->asReturnedValue());
+    }
 
-    QJSEngine Engine;
     const size_t MemoryLimit;
     std::atomic<bool> Stopped = false;
     std::atomic<bool> OverMemory = false;
+    QJSEngine Engine;
+    TMemoryCheck* Check;
+    QV4::PersistentValue Watch;
 };
 
 TScriptEngine::TScriptEngine(size_t memoryLimit) : FState(std::make_unique<TState>(memoryLimit)) {}
@@ -142,21 +185,12 @@ std::string TScriptEngine::Execute(const std::function<QJSValue()>& run) {
         throw EScriptError(FromQString(prelude.toString()), 0);
     QJSValue result;
     {
-        TState* state = FState.get();
-        const QV4::MemoryManager& memory = *state->Engine.handle()->memoryManager;
-        const size_t baseline = HeapBytes(memory).value_or(0);
-        const TWorkerThread memoryWatch("Script memory", [state, &memory, baseline](TWorkerThread& thread) {
-            while (thread.Sleep(MemoryCheckInterval))
-                if (HeapBytes(memory).value_or(0) > baseline + state->MemoryLimit) {
-                    state->OverMemory = true;
-                    state->Stopped = true;
-                    state->Engine.setInterrupted(true);
-                    return;
-                }
-        });
+        FState->Check->Begin();
+        const TFinally counted([this] { FState->Check->End(); });
         result = run();
     }
     if (FState->OverMemory) {
+        FState->Stopped = true;
         // What the script holds goes with the engine; what it dropped goes now.
         FState->Engine.collectGarbage();
         throw EScriptError(Format("The script was stopped: it took more than %d MB of memory",

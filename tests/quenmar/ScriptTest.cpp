@@ -68,10 +68,14 @@ TEST(PageScript, ALoopThatNeverEndsIsStoppedAtTheTimeOutWhileTheEventLoopServes)
 }
 
 TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTimeOut) {
-    const auto outcome =
-        RunToTheEnd("<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>", 10);
-    EXPECT_FALSE(outcome.TimedOut);
-    EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"));
+    // Text beside the heap, which brings on collections; large items in a loop of lines, which does not.
+    for (const char* greedy : {"<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>",
+                               "<% var held = [];\nfor (;;)\n  held.push(new Array(1 << 24).fill(held.length)); %>"}) {
+        const auto outcome = RunToTheEnd(greedy, 5);
+        EXPECT_FALSE(outcome.TimedOut) << greedy;
+        EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"))
+            << greedy;
+    }
     // The next run has an engine of its own.
     EXPECT_EQ(RunToTheEnd("<%= 6 * 7 %>", 10).Output, "42");
 }
