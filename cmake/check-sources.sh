@@ -74,7 +74,7 @@ if [[ -n $timers ]]; then
 fi
 # Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
 # run against it are listed in cmake/tavrin-order-remaining.txt, which only shrinks.
-order=(services projects editor-core build editor project-manager debugger designer repository workbench insight
+order=(services editor-core projects build editor project-manager debugger designer repository workbench insight
     structure)
 declare -A rank
 for index in "${!order[@]}"; do rank[${order[$index]}]=$index; done

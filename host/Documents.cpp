@@ -7,7 +7,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/modules/ModuleServices.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/AppStrs.h"

@@ -10,7 +10,7 @@
 #include "bench/pellam/SampleUnit.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {

@@ -5,7 +5,7 @@
 
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {

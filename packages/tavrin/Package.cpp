@@ -66,7 +66,7 @@
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/projects/modules/ModuleServices.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"

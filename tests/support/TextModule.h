@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Files.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 
 namespace tavrin {

@@ -44,7 +44,7 @@
 #include "base/Text.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/Gui.h"
 

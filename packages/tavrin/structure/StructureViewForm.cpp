@@ -13,7 +13,7 @@
 #include "base/Text.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/structure/StructureImages.h"

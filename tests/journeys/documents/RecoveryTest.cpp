@@ -19,7 +19,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -13,7 +13,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/structure/ClassStructureView.h"
 #include "tavrin/structure/StructureViewForm.h"
 #include "tests/journeys/editor-window/EditWindows.h"

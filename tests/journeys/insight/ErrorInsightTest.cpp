@@ -13,7 +13,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "ui/Hints.h"
 

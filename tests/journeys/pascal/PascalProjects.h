@@ -13,7 +13,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"

@@ -6,7 +6,7 @@
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
 
 using namespace pellam;

@@ -3,7 +3,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tests/support/DesignFakes.h"

@@ -2,7 +2,7 @@
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 namespace {

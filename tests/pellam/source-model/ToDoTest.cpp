@@ -5,7 +5,7 @@
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/insight/todo/ToDoItems.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 using namespace pellam;
 using namespace tavrin;

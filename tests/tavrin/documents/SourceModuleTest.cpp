@@ -5,7 +5,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/modules/Creators.h"

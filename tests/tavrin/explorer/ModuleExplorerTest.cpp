@@ -3,7 +3,7 @@
 #include "controls/GraphModel.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/insight/explorer/ParserNodes.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
 
 using namespace tavrin;

@@ -23,6 +23,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"

@@ -18,7 +18,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/files/FileEntries.h"

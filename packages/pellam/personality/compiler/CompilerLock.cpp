@@ -8,7 +8,7 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/Pellam.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/KibitzingMonitor.h"
 

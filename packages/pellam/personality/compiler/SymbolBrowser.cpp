@@ -16,7 +16,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 
 namespace pellam {

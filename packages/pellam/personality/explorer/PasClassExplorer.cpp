@@ -5,7 +5,7 @@
 
 #include "base/Text.h"
 #include "pellam/personality/explorer/PasExplorer.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace pellam {
 

@@ -12,9 +12,9 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Images.h"
 
 namespace pellam {

@@ -14,7 +14,7 @@
 #include "pellam/source-model/updaters/FormUpdater.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/services/modules/Creators.h"
 
 namespace pellam {

@@ -8,7 +8,7 @@
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 
 namespace pellam {

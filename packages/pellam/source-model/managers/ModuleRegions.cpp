@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
-#include "tavrin/projects/code/Source.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 

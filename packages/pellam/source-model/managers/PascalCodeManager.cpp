@@ -9,7 +9,7 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {

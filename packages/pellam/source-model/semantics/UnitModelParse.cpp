@@ -10,7 +10,7 @@
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -3,7 +3,7 @@
 #include "base/Streams.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EK.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 /// The ways to a buffer's text that need no page. TEditBuffer makes the first three.
 namespace tavrin {

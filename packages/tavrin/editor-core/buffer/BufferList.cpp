@@ -1,12 +1,12 @@
 #include "tavrin/editor-core/buffer/BufferList.h"
 
 #include "base/Paths.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
 
 namespace tavrin {
 namespace {

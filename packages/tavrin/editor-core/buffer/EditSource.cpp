@@ -6,6 +6,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"

@@ -3,8 +3,8 @@
 #include "base/NotifierList.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EK.h"
-#include "tavrin/projects/code/Source.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace tavrin {
 

@@ -10,6 +10,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/BufferList.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
@@ -21,9 +22,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
-#include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -34,6 +33,7 @@ namespace tavrin {
 
 std::atomic<int> BufferModificationCount;
 uint8_t DefaultSyntaxLang = slPascal;
+bool SaveForCompile = false;
 TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
 TEvent<const std::string&> EvEditBufferAgeChanged;
 

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "edit-engine/text/TextChange.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
@@ -29,7 +30,6 @@ class TEditSource;
 class TEditView;
 class TEditWriter;
 class TVirtualFileSystem;
-struct IEditModule;
 struct ISource;
 
 /// What a module keeps of a buffer while it replaces the text.
@@ -262,6 +262,8 @@ void DebugMarkAllReadOnly(bool readOnly);
 extern std::atomic<int> BufferModificationCount;
 /// That of a new buffer, until its options name another.
 extern uint8_t DefaultSyntaxLang;
+/// While set, saving keeps the undo history.
+extern bool SaveForCompile;
 
 extern TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
 /// What is known of this file's age no longer holds: its buffer was changed, or ends with changes unsaved.

@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "edit-engine/Queries.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -15,6 +16,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/projects/files/ProjectImages.h"
 

@@ -1,6 +1,7 @@
 #include "base/Scope.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -10,7 +11,6 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
 #include "ui/Clipboard.h"
 
 namespace tavrin {

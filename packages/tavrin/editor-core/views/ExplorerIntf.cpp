@@ -1,6 +1,6 @@
 #include "tavrin/editor-core/views/ExplorerIntf.h"
 
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace tavrin {
 

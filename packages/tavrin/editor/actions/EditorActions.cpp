@@ -4,6 +4,7 @@
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"

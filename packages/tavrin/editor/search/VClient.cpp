@@ -10,7 +10,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"

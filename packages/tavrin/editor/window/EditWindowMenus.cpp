@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor/window/EditWindow.h"

@@ -6,8 +6,8 @@
 #include "controls/GraphModel.h"
 #include "plugin-api/Services.h"
 #include "tavrin/insight/explorer/ParserNodes.h"
-#include "tavrin/projects/code/Source.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Images.h"
 
 namespace tavrin {

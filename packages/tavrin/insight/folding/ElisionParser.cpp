@@ -21,7 +21,7 @@
 #include "tavrin/insight/errors/ErrorInsite.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/ReadAhead.h"

@@ -18,7 +18,7 @@
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"

@@ -8,7 +8,7 @@
 #include "base/Interfaces.h"
 #include "base/Streams.h"
 #include "plugin-api/ToDo.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 /// Where the to-do list meets the languages: personalities register scanners for their sources, and the to-do list
 /// fills the hooks below when it starts. Until it does, every routine here does nothing and answers nothing.

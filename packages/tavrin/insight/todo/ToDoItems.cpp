@@ -9,7 +9,7 @@
 #include "base/Paths.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace tavrin {
 namespace {

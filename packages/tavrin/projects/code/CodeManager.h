@@ -8,7 +8,7 @@
 #include "base/Event.h"
 #include "base/Threads.h"
 #include "plugin-api/Exceptions.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace tavrin {
 

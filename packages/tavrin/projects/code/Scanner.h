@@ -7,7 +7,7 @@
 
 #include "plugin-api/CharPos.h"
 #include "plugin-api/PascalSymbols.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 
 #include "base/Errors.h"
 #include "plugin-api/PaletteAPI.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace tavrin {
 namespace {

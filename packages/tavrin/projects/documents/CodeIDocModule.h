@@ -5,6 +5,7 @@
 #include "base/NotifierList.h"
 #include "plugin-api/DesignerState.h"
 #include "plugin-api/Modules.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 
 inline namespace tessel {

@@ -329,7 +329,5 @@ extern std::string SaveFilter;
 extern bool NoCancelOnSave;
 /// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
 extern bool SessionEnding;
-/// While set, saving keeps the undo history.
-extern bool SaveForCompile;
 
 }  // namespace tavrin

@@ -20,7 +20,6 @@ namespace tavrin {
 std::string SaveFilter;
 bool NoCancelOnSave = false;
 bool SessionEnding = false;
-bool SaveForCompile = false;
 
 // Saving
 

@@ -9,7 +9,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"

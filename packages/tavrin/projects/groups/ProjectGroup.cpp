@@ -15,7 +15,7 @@
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/ModalResult.h"
 

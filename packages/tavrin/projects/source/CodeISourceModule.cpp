@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"

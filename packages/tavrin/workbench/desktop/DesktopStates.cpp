@@ -10,7 +10,7 @@
 #include "base/Resources.h"
 #include "base/Scope.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"

@@ -53,4 +53,8 @@ void ReadAllText(IReader& reader, std::string& text);
 /// The line end that inserted text takes: that of the first line, or CR LF when there is only one.
 std::string_view LineBreakOf(IReader& reader);
 
+struct IShowSource : virtual IInterface {
+    virtual void ShowSource(int position) = 0;
+};
+
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "tavrin/projects/code/Source.h"
+#include "tavrin/editor-core/buffer/Source.h"
 
 #include <algorithm>
 #include <climits>
