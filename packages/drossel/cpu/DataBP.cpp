@@ -121,10 +121,15 @@ void ToggleDataWatch(std::string_view expression, uint64_t size) {
 
 namespace {
 
-class TDataBreakpointDialog : public IDataBreakpointDialog {
+/// The data breakpoints' dialog, and the watches' breakpoints on what they name.
+class TDataBreakpointServices : public IDataBreakpointDialog, public tavrin::IDataWatches {
 public:
     void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) override {
         drossel::EditDataBreakpoint(breakpoint, allowKeyChanges);
+    }
+    bool IsDataWatchSet(std::string_view expression) override { return drossel::IsDataWatchSet(expression); }
+    void ToggleDataWatch(std::string_view expression, uint64_t size) override {
+        drossel::ToggleDataWatch(expression, size);
     }
 };
 
@@ -134,13 +139,11 @@ int FDialogIndex = -1;
 
 void InitDataBP() {
     if (FDialogIndex < 0)
-        FDialogIndex = tavrin::AddOTAExtension(New<TDataBreakpointDialog>());
-    tavrin::DataWatches = {.IsSet = IsDataWatchSet, .Toggle = ToggleDataWatch};
+        FDialogIndex = tavrin::AddOTAExtension(New<TDataBreakpointServices>());
 }
 void DoneDataBP() {
     if (FDialogIndex >= 0)
         tavrin::RemoveOTAExtension(std::exchange(FDialogIndex, -1));
-    tavrin::DataWatches = {};
 }
 
 }  // namespace drossel

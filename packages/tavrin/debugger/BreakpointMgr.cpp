@@ -9,7 +9,6 @@
 
 namespace tavrin {
 
-TDataWatchHooks DataWatches;
 
 TStrings BreakpointActions(const TOTABreakpointProperties& properties) {
     TStrings actions;

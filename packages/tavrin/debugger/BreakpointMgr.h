@@ -25,15 +25,14 @@ struct IInternalBreakpoint : virtual IInterface {
 };
 
 /// Breaking when what a watch's expression names changes: a data breakpoint of the current debugger on the
-/// expression, of the watch's size. The debugger that can set them fills these in at start-up; without it, watches
-/// offer no such breakpoint.
-struct TDataWatchHooks {
+/// expression, of the watch's size. The debugger that can set them offers this through `Service<IDataWatches>()` at
+/// start-up; without it, watches offer no such breakpoint.
+struct IDataWatches : virtual IInterface {
     /// Whether the current debugger has a data breakpoint on the expression.
-    std::function<bool(std::string_view expression)> IsSet;
+    virtual bool IsDataWatchSet(std::string_view expression) = 0;
     /// Sets one, or takes away the one that is set; the setting goes on without waiting for the program.
-    std::function<void(std::string_view expression, uint64_t size)> Toggle;
+    virtual void ToggleDataWatch(std::string_view expression, uint64_t size) = 0;
 };
-extern TDataWatchHooks DataWatches;
 
 /// What a breakpoint does, as the user reads it: "Break", "Log Message 'x'", ...
 std::vector<std::string> BreakpointActions(const TOTABreakpointProperties& properties);

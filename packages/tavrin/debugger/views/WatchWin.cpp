@@ -350,9 +350,10 @@ void TWatchWindow::BuildMenu() {
          .Caption = "Break When &Changed",
          .Execute =
              [watched] {
-                 if (const PWatchItem watch = watched(); watch && DataWatches.Toggle) {
-                     DataWatches.Toggle(watch->Expr, watch->Size);
-                     watch->BPSet = DataWatches.IsSet && DataWatches.IsSet(watch->Expr);
+                 const auto watches = Service<IDataWatches>();
+                 if (const PWatchItem watch = watched(); watch && watches) {
+                     watches->ToggleDataWatch(watch->Expr, watch->Size);
+                     watch->BPSet = watches->IsDataWatchSet(watch->Expr);
                  }
              },
          .Enabled =
@@ -360,11 +361,12 @@ void TWatchWindow::BuildMenu() {
                  const PWatchItem watch = watched();
                  return stopped() && watch && watch->Evaluated && !watch->EvalErr;
              },
-         .Visible = [watched] { return DataWatches.Toggle && DebugMgr->GetCurrentProcess() && watched(); },
+         .Visible = [watched] { return Service<IDataWatches>() && DebugMgr->GetCurrentProcess() && watched(); },
          .Checked =
              [watched] {
                  const PWatchItem watch = watched();
-                 return watch && DataWatches.IsSet && DataWatches.IsSet(watch->Expr);
+                 const auto watches = watch ? Service<IDataWatches>() : nullptr;
+                 return watches && watches->IsDataWatchSet(watch->Expr);
              }});
     menu->AddSeparator("N4");
     add({.Name = "mnuShowColHeaders",
