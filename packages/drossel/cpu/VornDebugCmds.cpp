@@ -422,8 +422,8 @@ void AddEditorCommands() {
              .Visible = visible}});
 }
 
-/// The CPU view as the run commands and the stops ask it.
-class TCpuViewStops : public ICpuViewStops {
+/// The CPU view as the run commands, the stops and the call stack ask it.
+class TCpuViewServices : public ICpuViewStops, public tavrin::ICallStackFrames {
 public:
     bool FocusedAndEnabled() override { return DisassemblyViewFocusedAndEnabled(); }
     void RunToCurrent() override { DisViewRunToCurrent(); }
@@ -431,9 +431,14 @@ public:
     void ShowExecutionPoint() override {
         Guarded([] { ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit); });
     }
+    void ViewFrameCode(int frame, QWidget* form) override { drossel::ViewFrameCode(frame, form); }
+    void FrameChosen(int frame) override {
+        if (TDebugger* debugger = EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()))
+            debugger->ChooseFrame(frame);
+    }
 };
 
-int CpuViewStopsIndex = -1;
+int CpuViewServicesIndex = -1;
 
 void ProductStartup() {
     if (!tavrin::QuorvelIDE || !tavrin::DebugMgr)
@@ -443,13 +448,8 @@ void ProductStartup() {
     OnGetFloatingDisFrame = GetFloatingCPUFrame;
     OnShowFloatingDisView = ShowFloatingDisView;
     OnShowFloatingCPUFrame = [] {};
-    tavrin::OnCallStackViewCode = ViewFrameCode;
-    tavrin::OnCallStackFrameChosen = [](int frame) {
-        if (TDebugger* debugger = EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()))
-            debugger->ChooseFrame(frame);
-    };
-    if (CpuViewStopsIndex < 0)
-        CpuViewStopsIndex = tavrin::AddOTAExtension(New<TCpuViewStops>());
+    if (CpuViewServicesIndex < 0)
+        CpuViewServicesIndex = tavrin::AddOTAExtension(New<TCpuViewServices>());
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
         TActionList& list = *tavrin::QuorvelIDE->GetActionList();
@@ -563,10 +563,8 @@ void DoneVornDebugCmds() {
     OnGetFloatingDisFrame = nullptr;
     OnShowFloatingDisView = nullptr;
     OnShowFloatingCPUFrame = nullptr;
-    if (CpuViewStopsIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(CpuViewStopsIndex, -1));
-    tavrin::OnCallStackViewCode = nullptr;
-    tavrin::OnCallStackFrameChosen = nullptr;
+    if (CpuViewServicesIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(CpuViewServicesIndex, -1));
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
     EditorCommandsAdded = false;

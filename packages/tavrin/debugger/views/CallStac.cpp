@@ -20,8 +20,6 @@
 namespace tavrin {
 
 TViewLocalsEvent OnCallStackViewLocals;
-std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
-std::function<void(int frame)> OnCallStackFrameChosen;
 
 namespace {
 
@@ -66,8 +64,8 @@ TCallStackWindow::TCallStackWindow()
                                                                               : QIcon();
     };
     FTree->OnFocusChanged.Add(this, [](TVirtualNode* node) {
-        if (node && OnCallStackFrameChosen && TCallStackList::Accessible())
-            OnCallStackFrameChosen(node->Index() + 1);
+        if (const auto frames = node ? Service<ICallStackFrames>() : nullptr; frames && TCallStackList::Accessible())
+            frames->FrameChosen(node->Index() + 1);
     });
     FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
         if (hit.Node)
@@ -247,8 +245,8 @@ void TCallStackWindow::EditViewSource(bool viewOnly) {
         modes.Set(smBehind);
     if (const TOTASourceLocation location = FList.Location(row); !location.FileName.empty())
         ShowInEditor(location.FileName, location.Line, 1, modes, this);
-    else if (OnCallStackViewCode)
-        OnCallStackViewCode(row + 1, modes.Has(smBehind) ? this : nullptr);
+    else if (const auto frames = Service<ICallStackFrames>())
+        frames->ViewFrameCode(row + 1, modes.Has(smBehind) ? this : nullptr);
 }
 
 void TCallStackWindow::ViewLocals(bool focus) {

@@ -15,12 +15,15 @@ namespace tavrin {
 using TViewLocalsEvent = std::function<void(QObject* sender, int frame, bool focus)>;
 /// Whoever offers a locals view sets it before the call stack window is made.
 extern TViewLocalsEvent OnCallStackViewLocals;
-/// Shows the code of a frame that has no source, keeping `form` in front when it is given; the frame counts from 1.
-/// Whoever offers a disassembly sets it.
-extern std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
-/// The user chose a frame, which counts from 1: watches, hover and Evaluate read its scope until the program runs on.
-/// The debugger that can evaluate in any frame sets it.
-extern std::function<void(int frame)> OnCallStackFrameChosen;
+/// What the debugger does with a frame of the call stack, which counts from 1. The debugger that has a disassembly
+/// and evaluates in any frame offers it through `Service<ICallStackFrames>()`; without it a frame without source
+/// shows nothing, and choosing a frame changes what watches read.
+struct ICallStackFrames : virtual IInterface {
+    /// Shows the code of a frame that has no source, keeping `form` in front when it is given.
+    virtual void ViewFrameCode(int frame, QWidget* form) = 0;
+    /// The user chose a frame: watches, hover and Evaluate read its scope until the program runs on.
+    virtual void FrameChosen(int frame) = 0;
+};
 
 /// "Call Stack": the frames of the current thread while the process is stopped, fetched only as they come into view.
 class TCallStackWindow : public TDockableForm {
