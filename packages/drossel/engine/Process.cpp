@@ -6,7 +6,6 @@
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugKernel.h"
-#include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/ui/Verify.h"
@@ -42,12 +41,7 @@ void TProcess::ReleaseCallback() {
         SetProcessState(TOTAProcessState::Terminated);
     while (!FProcessModules.empty())
         DeleteProcessModule(FProcessModules.size() - 1);
-    while (!FThreads.empty()) {
-        const Ref<TThread> thread = FThreads.back();
-        EvThreadDestroyed.Send(thread.Get());
-        thread->ReleaseCallback();
-        NotifyThreadListChanged();
-    }
+    ReleaseThreads();
     FTempBreakpoint = nullptr;
     if (TDebugger* debugger = FDebugger.Get()) {
         debugger->EvProcessDestroyed.Send(this);
@@ -107,10 +101,6 @@ void TProcess::HearRunRefusals() {
             HandleException();
         }
     });
-}
-
-Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
-    return New<TThread>(threadId, *this);
 }
 
 vorn::IVornProc* TProcess::KernelProcess() {
@@ -200,35 +190,7 @@ void TProcess::SetProcessState(TOTAProcessState state) {
         FChosenFrame = 0;
     if (TDebugger* debugger = FDebugger.Get())
         debugger->NotifyProcessStateChanged(this, state);
-    if (TThread* thread = FCurrentThread.Get())
-        thread->DoNotifyThreadState(state);
-}
-
-std::vector<Ref<IOTAThread>> TProcess::GetThreads() {
-    return {FThreads.begin(), FThreads.end()};
-}
-
-Ref<IOTAThread> TProcess::GetCurrentThread() {
-    return FCurrentThread.Get();
-}
-
-void TProcess::SetCurrentThread(const Ref<IOTAThread>& thread) {
-    for (const auto& own : FThreads)
-        if (own == thread)
-            return SetCurrentThread(own.Get());
-}
-
-void TProcess::SetCurrentThread(TThread* thread) {
-    if (thread == FCurrentThread.Get())
-        return;
-    FCurrentThread = thread;
-    if (TDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
-        debugger->DoThreadChange();
-}
-
-void TProcess::NotifyCurrentThreadChanged(TThread& thread) {
-    for (const auto& notifier : FNotifiers)
-        notifier->CurrentThreadChanged(&thread);
+    NotifyCurrentThreadState(state);
 }
 
 std::vector<Ref<IOTAProcessModule>> TProcess::GetProcessModules() {
@@ -374,33 +336,6 @@ void TProcess::NtfyProcGone() {
     }
 }
 
-void TProcess::NtfyThreadGone(uint32_t threadId) {
-    const Ref<TThread> thread = &GetThreadFromId(threadId);
-    if (thread->FMainThread) {
-        FRunRequested = false;
-        for (const auto& other : FThreads)
-            if (other != thread) {
-                other->FMainThread = true;
-                break;
-            }
-    }
-    EvThreadDestroyed.Send(thread.Get());
-    thread->ReleaseCallback();
-    NotifyThreadListChanged();
-}
-
-Ref<vorn::IThreadClient> TProcess::NtfyNewThread(uint32_t threadId) {
-    const bool first = FThreads.empty();
-    const Ref<TThread> thread = DoCreateThreadObject(threadId);
-    FThreads.push_back(thread);
-    for (const auto& notifier : FNotifiers)
-        notifier->ThreadCreated(thread);
-    thread->FMainThread = first;
-    EvThreadCreated.Send(thread.Get());
-    NotifyThreadListChanged();
-    return thread;
-}
-
 Ref<vorn::IEvaluatorClient> TProcess::NtfyEvaluatorDelta(uint32_t evalType, bool added) {
     if (!added)
         return nullptr;
@@ -497,48 +432,6 @@ void TProcess::SetFullyQualifiedStack(bool value) {
         return;
     FFullyQualifiedStack = value;
     VornProcess().SetOption({vorn::TOptionCode::QualifyMethods, value ? -1 : 0, {}});
-}
-
-bool TProcess::FindExceptionAddress() {
-    TThread* thread = FCurrentThread.Get();
-    if (FProcessState != TOTAProcessState::Exception || !thread || FExceptionThread.Get() != thread)
-        return false;
-    const int count = thread->GetCallCount();
-    if (count <= 0)
-        return false;
-    FCodePos = FindSourceLine(thread->DoGetExceptionAddress());
-    // Raised inside the runtime: the raising line is the first frame with source.
-    for (int frame = 1; FCodePos.FileIndex == 0 && frame <= count; ++frame) {
-        vorn::TProcAddr addr;
-        vorn::TCodePos pos;
-        if (vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
-            FCodePos = pos.FileIndex != 0 ? pos : FindSourceLine(addr);
-    }
-    return FCodePos.FileIndex != 0;
-}
-
-// Threads
-
-TThread& TProcess::GetThreadFromId(uint32_t threadId) {
-    for (const auto& thread : FThreads)
-        if (thread->GetThreadId() == threadId)
-            return *thread;
-    throw Exception(Format("Invalid Thread ID: %d", threadId));
-}
-
-void TProcess::RemoveThread(TThread& thread) {
-    for (const auto& notifier : FNotifiers)
-        notifier->ThreadDestroyed(&thread);
-    std::erase_if(FThreads, [&](const Ref<TThread>& own) { return own.Get() == &thread; });
-    if (FCurrentThread.Get() == &thread || !FCurrentThread)
-        SetCurrentThread(FThreads.empty() ? nullptr : FThreads.front().Get());
-}
-
-void TProcess::NotifyThreadListChanged() {
-    if (TDebugger* debugger = FDebugger.Get())
-        debugger->EvThreadListChanged.Send();
-    for (const auto& notifier : FNotifiers)
-        notifier->ThreadListChanged(this);
 }
 
 // Modules and link units
@@ -653,22 +546,6 @@ std::string TProcess::FileNameOf(const vorn::TCodePos& pos) {
         return {};
     TLinkUnit* unit = FindLinkUnit(pos.SymtabNo);
     return unit ? unit->GetFileName(pos.FileIndex) : std::string();
-}
-
-vorn::TCodePos TProcess::GetCodePos() {
-    if (FProcessState == TOTAProcessState::Running || FProcessState == TOTAProcessState::Stopping ||
-        FProcessState == TOTAProcessState::Terminated)
-        throw Exception("Cannot get source position on a running or terminated application");
-    if (FCodePos.FileIndex == 0 && FCurrentThread)
-        FCodePos = FCurrentThread->GetCodePos();
-    return FCodePos;
-}
-
-void TProcess::ResetContext(bool resetCodePos) {
-    if (resetCodePos)
-        FCodePos = {};
-    for (const auto& thread : FThreads)
-        thread->ResetContext();
 }
 
 bool TProcess::GetSourceIsDebuggable(std::string_view fileName) {

@@ -293,6 +293,9 @@ protected:
     void AfterConstruction() override;
 
 private:
+    /// Lets go of every thread, newest first, telling of each as it goes.
+    void ReleaseThreads();
+    void NotifyCurrentThreadState(TOTAProcessState state);
     /// Shows what `check` throws for the failure that completes the deferred call of that number.
     void AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check);
     void AddProcessModule(const Ref<TProcessModule>& module);
