@@ -9,7 +9,6 @@
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
-#include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Services.h"
@@ -18,8 +17,6 @@
 
 namespace drossel {
 namespace {
-
-constexpr int StackDataBreakpointHelpContext = 5021, MisalignedDataBreakpointHelpContext = 5022;
 
 /// One breakpoint that the kernel refuses stays invalid in the new process, and keeps none of the others out.
 void PlaceInNewProcess(TBaseBreakpoint& breakpoint, TProcess& process) {
@@ -670,164 +667,6 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
     }
     breakpoint->SetEnabled(!disabled);
     return breakpoint;
-}
-
-namespace {
-
-/// An address as the kernel writes one: "$431DB0", or "0x431db0 <COUNTER>" where it points at a symbol.
-std::optional<vorn::TProcAddr> ReadAddress(std::string_view text) {
-    std::string number(text.substr(0, text.find(' ')));
-    if (number.starts_with("0x"))
-        number = "$" + number.substr(2);
-    try {
-        const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
-        return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
-}
-
-/// The address of a value, from its evaluation.
-std::optional<vorn::TProcAddr> AddressOf(const vorn::TEvalResultInfo& info) {
-    return vorn::IsActualAddr(info.Address) ? std::optional(info.Address) : ReadAddress(info.Result);
-}
-
-/// Evaluates in the thread without waiting where the kernel can: `then` hears the result, and whether it is one, once
-/// the kernel has answered; nothing where the thread has gone meanwhile.
-void EvaluateLater(TThread& thread, std::string text, std::function<void(const vorn::TEvalResultInfo&, bool)> then) {
-    // Another evaluation goes first.
-    if (!thread.WhenEvaluatorFree([self = TWeak<TThread>(&thread), text, then] {
-            if (TThread* alive = self.Get())
-                EvaluateLater(*alive, text, then);
-        }))
-        return;
-    TDebugger* debugger = thread.Process() ? thread.Process()->Debugger() : nullptr;
-    vorn::TDebugKernel* kernel = DebuggerKernel();
-    vorn::TEvalResultInfo info;
-    info.ReturnCode = 1;
-    const vorn::TResult result = thread.VornThread().EvaluateAside(text, "", vorn::TSideEffects::None, {}, info);
-    if (!vorn::IsDeferred(result) || !debugger || !kernel)
-        return then(info, vorn::IsOk(result) && info.ReturnCode == 0);
-    const uint16_t call = vorn::DeferredApiNum(result);
-    debugger->LockEvaluator();
-    const auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler =
-        kernel->EvApiComplete.Add([handler, call, then, owner = TWeak<TDebugger>(debugger)](vorn::TErrInfo& answer) {
-            if (answer.ErrNum != call || answer.Kind != vorn::TErrInfoKind::EvalResult)
-                return;
-            if (vorn::TDebugKernel* kernel = DebuggerKernel())
-                kernel->EvApiComplete.Remove(*handler);
-            TDebugger* debugger = owner.Get();
-            if (!debugger)
-                return;
-            debugger->UnlockEvaluator();
-            const vorn::TEvalResultInfo evaluated = answer.EvalResult;
-            then(evaluated, evaluated.ReturnCode == 0);
-        });
-}
-
-}  // namespace
-
-void TBkptAddressList::ReadDataWatchAddress(std::string expression,
-                                            std::function<void(std::optional<vorn::TProcAddr>)> then) {
-    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
-    TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
-            debugger->OnShowError(Format("Unable to get address of '%s'", expression));
-        then(std::nullopt);
-    };
-    if (!thread)
-        return unable();
-    EvaluateLater(
-        *thread, expression,
-        [self = TWeak<TThread>(thread), expression, then, unable](const vorn::TEvalResultInfo& info, bool ok) {
-            if (!ok)
-                return unable();
-            if (const auto address = AddressOf(info))
-                return then(address);
-            TThread* thread = self.Get();
-            if (!thread)
-                return then(std::nullopt);
-            EvaluateLater(*thread, Format("@(%s)", expression),
-                          [then, unable](const vorn::TEvalResultInfo& info, bool ok) {
-                              const auto address = ok ? AddressOf(info) : std::nullopt;
-                              if (!address)
-                                  return unable();
-                              then(address);
-                          });
-        });
-}
-
-void TBkptAddressList::ReadDataWatchSize(std::string expression, std::function<void(std::optional<uint32_t>)> then) {
-    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
-    TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
-            debugger->OnShowError(Format("Unable to determine size of '%s'", expression));
-        then(std::nullopt);
-    };
-    if (!thread)
-        return unable();
-    EvaluateLater(*thread, Format("SizeOf(%s)", expression),
-                  [then, unable](const vorn::TEvalResultInfo& info, bool ok) {
-                      const int64_t size = ok ? TryStrToInt64(Trim(info.Result)).value_or(0) : 0;
-                      if (size <= 0 || size > UINT32_MAX)
-                          return unable();
-                      then(static_cast<uint32_t>(size));
-                  });
-}
-
-void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vorn::TAccessType access,
-                                    std::function<void(TAddressBreakpoint*)> then) {
-    if (length == 0)
-        throw ENonAIRException(Format("Unable to determine size of '%s'", expression));
-    ReadDataWatchAddress(expression, [self = TWeak<TDebugger>(FOwningDebugger.Get()), expression, length, access,
-                                      then](std::optional<vorn::TProcAddr> address) {
-        TDebugger* debugger = self.Get();
-        if (!address || !debugger)
-            return then(nullptr);
-        // Whether the address lies on the stack needs the stack pointer: the registers are read without waiting.
-        TThread* waiting = debugger->CurrentThread();
-        if (waiting && !waiting->ContextReady([self, expression, length, access, then, address] {
-                if (TDebugger* debugger = self.Get())
-                    debugger->BkptAddressList().PlaceDataWatch(expression, *address, length, access, then);
-                else
-                    then(nullptr);
-            }))
-            return;
-        debugger->BkptAddressList().PlaceDataWatch(expression, *address, length, access, then);
-    });
-}
-
-void TBkptAddressList::PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
-                                      vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then) {
-    TDebugger* debugger = FOwningDebugger.Get();
-    if (!debugger)
-        return then(nullptr);
-    const uint64_t at = vorn::GetFlatAddr(address);
-    TThread* thread = debugger->CurrentThread();
-    const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
-    const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
-    const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
-    if (base != 0 && limit <= at && at < base &&
-        MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
-                   "unstable. Set breakpoint anyway?",
-                   TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
-        return then(nullptr);
-    if ((length == 2 || length == 4) && at % length != 0 &&
-        MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may "
-                          "not work correctly.  Set breakpoint anyway?",
-                          length),
-                   TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
-        return then(nullptr);
-    RemoveDataWatch(expression);
-    TAddressBreakpoint* breakpoint = AddUser(address, length, access);
-    if (breakpoint) {
-        breakpoint->FDataExpr = expression;
-        breakpoint->Changed(false);
-    }
-    then(breakpoint);
 }
 
 int TBkptAddressList::FindDataWatch(std::string_view expression) const {
