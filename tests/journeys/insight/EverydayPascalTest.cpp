@@ -11,6 +11,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -238,6 +239,39 @@ TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLets
         release.Set();
         build.WaitFor();
         EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A list typed for during a build in the background stops the build, if the user agrees, and opens once its thread
+/// has ended: the window goes on meanwhile.
+TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    // A program that fpc takes seconds to compile.
+    std::string slow;
+    for (int number = 0; number < 30'000; ++number)
+        slow += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("Everyday/Slow.inc", slow);
+    std::string program(Everyday.substr(1));
+    program.insert(program.rfind("\nbegin\n"), "\n{$I Slow.inc}\n");
+    Run({"-NS", Write("Everyday/Everyday.spr", program)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The main block, below the include.
+        AtEndOf(59);
+        EXPECT_THAT(Completed("L."), Contains("Sorted"));
+        Press("Escape");
+        Menu("ProjectBuildItem");
+        WaitFor([] { return CompileThreadActive(); });
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Press("Ctrl+Space");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        // As a window manager gives the window back once the dialog has closed.
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        EXPECT_THAT(Opened(), Contains("Sorted"));
+        EXPECT_FALSE(CompileThreadActive());
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });

@@ -416,6 +416,20 @@ void TCodeCompletionManager::Invoke(TCustomEditControl& sender, char32_t key, bo
         return ReleaseEditor();
     if (FKibitzing || FKibitzTimer.Running())
         return ReleaseEditor();
+    // Completion and parameters, asked for or typed, during a build in the background stop it, if the user agrees,
+    // and come once its thread has ended: the window goes on meanwhile.
+    if ((key == CodeInsightKey::Complete || key == CodeInsightKey::Parameters) && GetBackgroundCompileActive()) {
+        ReleaseEditor();
+        return CancelBackgroundCompileThen(
+            [manager = TWeak<TCodeCompletionManager>(this), editor = QPointer<TCustomEditControl>(&sender), key] {
+                if (!manager || !editor || !editor->isVisible())
+                    return;
+                // The build's end may have shown its messages: the list comes where the user asked for it.
+                editor->setFocus();
+                manager->Invoke(*editor, key, false);
+            },
+            &FKibitzTimer, true);
+    }
     for (size_t i = FActiveManagers.size(); i-- > 0;) {
         bool allow = true;
         FActiveManagers[i]->AllowCodeInsight(allow, key);
