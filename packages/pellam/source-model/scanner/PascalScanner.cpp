@@ -425,7 +425,9 @@ TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_vie
     if (const std::string_view text = TextBetween(comment.StartText, comment.EndText); text.starts_with('$'))
         CheckDirective(comment);
     else
-        comment.SingleLine = text.find_first_of(CRLF) == std::string_view::npos;
+        // Two searches for one byte each run many times faster than one for either of two, and most of a large
+        // source can be comments.
+        comment.SingleLine = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
 
     if (comment.End <= Blocks.CursorPos) {
         FCursorState.Set(TCursorState::MultiLineComment, false);
