@@ -71,6 +71,21 @@ TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {
     }
 }
 
+TEST(CodeManager, ReadsTheHeaderAloneBehindALongCommentOrAcrossWhatItReadsFirst) {
+    for (const size_t lead : {size_t{16380}, size_t{40'000}}) {
+        const TMarkedSource source("{" + std::string(lead, ' ') + "} library ‹name›Tools; exports end.");
+        const auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
+        EXPECT_TRUE(manager->ParseHeader()) << lead;
+        EXPECT_EQ(manager->ModuleTarget(), TModuleTarget::Library) << lead;
+        EXPECT_EQ(manager->Header().NamePos, source["name"]) << lead;
+        EXPECT_EQ(manager->Header().NameLen, 5) << lead;
+
+        source.Module->Text = "{" + std::string(lead, ' ') + "} package Tools";
+        EXPECT_FALSE(manager->ParseHeader()) << lead;
+        EXPECT_EQ(manager->ModuleTarget(), TModuleTarget::Package) << lead;
+    }
+}
+
 TEST(CodeManager, ShowsAnErrorUnlessItIsAtTheEnd) {
     const TMarkedSource source("unit A ‹error›interface");
     auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);

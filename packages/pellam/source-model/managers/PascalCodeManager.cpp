@@ -57,8 +57,9 @@ TModuleHeader ReadHeader(TPascalScanner& scanner) {
 }
 
 /// Asked for each tab and title while the user types, so it reads the start of a long text only. What is read decides
-/// once the token that ends the header, or shows that there is none, ends before the end of what was read.
-TModuleHeader ReadHeaderOf(IReader& reader) {
+/// once the token that ends the header, or shows that there is none, ends before the end of what was read. `target`
+/// gets the kind of module that the first word names.
+TModuleHeader ReadHeaderOf(IReader& reader, TModuleTarget* target = nullptr) {
     constexpr size_t Longest = std::numeric_limits<int>::max();
     std::string text;
     for (size_t wanted = 16 << 10;; wanted = std::min(wanted * 16, Longest)) {
@@ -71,6 +72,8 @@ TModuleHeader ReadHeaderOf(IReader& reader) {
         }
         TPascalScanner scanner;
         scanner.StartScannerString(text);
+        if (target)
+            *target = TargetOfWord(scanner);
         const TModuleHeader header = ReadHeader(scanner);
         const bool decided = header.Valid || scanner.GetSourcePos() < std::ssize(text);
         if (decided || text.size() < wanted || wanted == Longest)
@@ -194,12 +197,12 @@ void TPascalCodeManager::ParseSource() {
 
 bool TPascalCodeManager::ParseHeader() {
     auto lock = Lock();
-    TPascalScanner own;
-    TPascalScanner& scanner = FScanner.GetIsScannerRunning() ? FScanner : own;
-    if (&scanner == &own)
-        own.StartScanner(FSource);
-    FModuleTarget = TargetOfWord(scanner);
-    FHeader = ReadHeader(scanner);
+    if (FScanner.GetIsScannerRunning()) {
+        FModuleTarget = TargetOfWord(FScanner);
+        FHeader = ReadHeader(FScanner);
+    } else {
+        FHeader = ReadHeaderOf(*FSource->GetReader(), &FModuleTarget);
+    }
     return FHeader.Valid;
 }
 
