@@ -1,14 +1,36 @@
 #include "compiler/insight/CodeSymbols.h"
 
+#include <mutex>
+#include <unordered_set>
+
 namespace ormic::insight {
+
+namespace {
+
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+}  // namespace
 
 TSpotFile::TSpotFile(std::string_view name) {
     if (name.empty())
         return;
-    // Spots are made a unit at a time, so the last name made is nearly always the next one asked for.
-    thread_local std::shared_ptr<const std::string> last;
-    if (!last || *last != name)
-        last = std::make_shared<const std::string>(name);
+    // Spots are made a unit at a time, so the last name made is nearly always the next one asked for: it is found
+    // without the pool's lock.
+    thread_local const std::string* last = nullptr;
+    if (!last || *last != name) {
+        // Never freed, so that a name stays valid for whatever spot holds it: the files that code insight reads are
+        // few beside their spots.
+        static auto& pool = *new std::unordered_set<std::string, TNameHash, std::equal_to<>>;
+        static std::mutex lock;
+        std::lock_guard guard(lock);
+        auto found = pool.find(name);
+        if (found == pool.end())
+            found = pool.emplace(name).first;
+        last = &*found;
+    }
     FName = last;
 }
 

@@ -32,8 +32,9 @@ bool SameIdent(std::string_view a, std::string_view b);
 /// The identifier in ASCII lower case, to key maps with.
 std::string IdentKey(std::string_view name);
 
-/// The name of the file that a spot lies in. Copies share one string, and a name made from the same text as the one
-/// made last on the same thread shares that one's: the thousands of spots of one unit hold its name once.
+/// The name of the file that a spot lies in, the size of a pointer. Every name is kept once for the life of the
+/// process, in one pool that all threads share: the thousands of spots of a unit hold its name once, and two spots
+/// of one file compare by address.
 class TSpotFile {
 public:
     TSpotFile() = default;
@@ -44,16 +45,17 @@ public:
     const std::string& str() const;
     operator const std::string&() const { return str(); }
     operator std::string_view() const { return str(); }
-    bool empty() const { return !FName || FName->empty(); }
+    bool empty() const { return !FName; }
     size_t size() const { return str().size(); }
 
-    friend bool operator==(const TSpotFile& a, const TSpotFile& b) { return a.FName == b.FName || a.str() == b.str(); }
+    friend bool operator==(const TSpotFile& a, const TSpotFile& b) { return a.FName == b.FName; }
     friend std::string operator+(std::string a, const TSpotFile& b) { return a.append(b.str()); }
     friend std::string operator+(const TSpotFile& a, std::string_view b) { return std::string(a.str()).append(b); }
     friend std::ostream& operator<<(std::ostream& out, const TSpotFile& file) { return out << file.str(); }
 
 private:
-    std::shared_ptr<const std::string> FName;
+    /// Null for no file; else the pool's only copy of the name.
+    const std::string* FName = nullptr;
 };
 
 /// A text that most symbols leave empty, such as a property's accessors: the size of a pointer while it is empty.
