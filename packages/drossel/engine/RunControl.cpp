@@ -429,7 +429,12 @@ void TDebugger::Restart() {
 }
 
 void TDebugger::StartFromCommandLine(const TCommandLineDebugging& kept) {
-    const TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
+    TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
+    // The program runs on the machine that the command line named, or not at all.
+    if (!kept.RemoteHost.empty()) {
+        KernelSession();
+        start.Host = DebuggerKernel()->ConnectToHost(kept.RemoteHost, {});
+    }
     if (kept.TraceStartup)
         CreateProcess(start);
     else

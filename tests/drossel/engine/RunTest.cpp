@@ -376,6 +376,10 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_THROW(Debugger->ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
+
+    // A remote host that cannot be reached leaves the program unstarted rather than starting it here.
+    EXPECT_THROW(Debugger->ParseCommandLine({"-hlab.example", "-d" + Folder / "tool"}, false), vorn::EVornError);
+    EXPECT_EQ(Debugger->Processes().size(), 1u);
 }
 
 TEST_F(RunControl, EnabledCommandsFollowTheState) {
