@@ -78,7 +78,9 @@ std::string Post(int port, std::string_view path, std::string_view cookie, std::
 /// Starts the program in its folder and waits until it listens; empty when it did not.
 std::unique_ptr<TChildProcess> StartSite(const std::string& folder, int port, std::string& output) {
     auto server = std::make_unique<TChildProcess>(TProcessOptions{
-        .Arguments = {JoinPath(folder, "Site"), "--port=" + std::to_string(port)}, .Directory = folder});
+        .Arguments = {JoinPath(folder, "Site"), "--port=" + std::to_string(port)},
+        .Directory = folder,
+        .Environment = ProgramEnvironment()});
     while (output.find("Listening on") == std::string::npos) {
         const auto more = server->Read(std::chrono::seconds(20));
         if (!more || more->empty())
@@ -116,14 +118,6 @@ TProcessResult BuildSite(const std::string& folder) {
                                      "-FU" + JoinPath(folder, "units"), "Site.dpr"},
                        .Directory = folder});
 }
-
-/// The script engine is a library of ours, which in a sanitized build needs the checks' runtime that lives in our
-/// own test programs only: the site's Pascal program cannot load it there.
-#define SKIP_SCRIPTS_IF_SANITIZED()                                                                                    \
-    do {                                                                                                               \
-        if (Sanitized)                                                                                                 \
-            GTEST_SKIP() << "A Pascal program cannot load the sanitized script engine";                               \
-    } while (false)
 
 TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     InitSiteSources();
@@ -279,7 +273,6 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
 // request does: a row action that moves the data set moves what the script shows. A script that fails or never ends
 // is answered with its message, and the application serves on.
 TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
-    SKIP_SCRIPTS_IF_SANITIZED();
     InitSiteSources();
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
@@ -370,7 +363,6 @@ int StartRequest(const TChildProcess& server, int port, std::string_view path) {
 // While one request's script loops until its time-out, the others are answered at once: pages with scripts and
 // without, another request of the same page among them, since a page module is a request's own while it answers.
 TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
-    SKIP_SCRIPTS_IF_SANITIZED();
     InitSiteSources();
     TTempDirectory folder;
     WriteApplication(folder.Path(), "Shop");
@@ -423,7 +415,6 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
 // The application module is every request's: while a script of its own page runs, a request that would move its
 // data set waits, so that the page shows after its script the row that the script saw.
 TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds) {
-    SKIP_SCRIPTS_IF_SANITIZED();
     InitSiteSources();
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
