@@ -17,7 +17,7 @@ unit LinkvaultServer;
 interface
 
 uses
-  Classes, SysUtils, StrUtils, TypInfo, sockets, ssockets, TabryCommon;
+  Classes, SysUtils, StrUtils, TypInfo, sockets, ssockets, TabryCommon, ThreadedServer;
 
 const
   { The most clients read at once; one more is answered with an error at once. }
@@ -34,13 +34,12 @@ type
   private
     FPort: Word;
     FClasses: TList;
-    FServer: TInetServer;
+    FServer: TThreadedServer;
     FThread: TThread;
     FCalling: TRTLCriticalSection;
-    FClients: Integer;
     procedure SetActive(Value: Boolean);
     function GetActive: Boolean;
-    procedure Connected(Sender: TObject; Data: TSocketStream);
+    procedure Serve(Data: TSocketStream);
     function Call(const Request: string): string;
   public
     constructor Create(AOwner: TComponent); override;
@@ -81,11 +80,11 @@ type
 
   TAcceptThread = class(TThread)
   private
-    FServer: TInetServer;
+    FServer: TThreadedServer;
   protected
     procedure Execute; override;
   public
-    constructor Create(AServer: TInetServer);
+    constructor Create(AServer: TThreadedServer);
   end;
 
   { What a client sends, read in blocks as it comes: a line or a number of bytes at a time, in time linear in their
@@ -120,17 +119,6 @@ type
     constructor Create(AStatus: Integer; const Why: string);
   end;
 
-  TClientThread = class(TThread)
-  private
-    FOwner: TLinkvaultServer;
-    FData: TSocketStream;
-    procedure Serve;
-    procedure ServeHTTP(Reader: TClientReader; const RequestLine: string);
-  protected
-    procedure Execute; override;
-  public
-    constructor Create(AOwner: TLinkvaultServer; AData: TSocketStream);
-  end;
 
 function MethodTable(Methods: PTypeInfo): PIntfMethodTable;
 begin
@@ -201,7 +189,7 @@ begin
   Result := False;
 end;
 
-constructor TAcceptThread.Create(AServer: TInetServer);
+constructor TAcceptThread.Create(AServer: TThreadedServer);
 begin
   FServer := AServer;
   inherited Create(False);
@@ -209,7 +197,7 @@ end;
 
 procedure TAcceptThread.Execute;
 begin
-  FServer.StartAccepting;
+  FServer.Run;
 end;
 
 constructor TLinkvaultServer.Create(AOwner: TComponent);
@@ -374,55 +362,6 @@ begin
   end;
 end;
 
-procedure TLinkvaultServer.Connected(Sender: TObject; Data: TSocketStream);
-var
-  Text: string;
-begin
-  // A client that leaves before its answer raises no signal in the server.
-  Data.WriteFlags := MSG_NOSIGNAL;
-  Data.IOTimeout := LinkvaultRequestTimeout;
-  if InterlockedIncrement(FClients) > LinkvaultMaxClients then
-  begin
-    InterlockedDecrement(FClients);
-    Text := 'error The server is busy with other clients'#10'.'#10;
-    try
-      Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-    except
-      on Exception do ;
-    end;
-    Data.Free;
-    Exit;
-  end;
-  try
-    TClientThread.Create(Self, Data);
-  except
-    InterlockedDecrement(FClients);
-    Data.Free;
-  end;
-end;
-
-constructor TClientThread.Create(AOwner: TLinkvaultServer; AData: TSocketStream);
-begin
-  FOwner := AOwner;
-  FData := AData;
-  FreeOnTerminate := True;
-  inherited Create(False, 256 * 1024);
-end;
-
-procedure TClientThread.Execute;
-begin
-  try
-    try
-      Serve;
-    except
-      on Exception do ;  // The client left or broke its request; nobody else is concerned.
-    end;
-  finally
-    FData.Free;
-    InterlockedDecrement(FOwner.FClients);
-  end;
-end;
-
 constructor TClientReader.Create(AStream: TStream);
 begin
   FStream := AStream;
@@ -538,7 +477,8 @@ begin
     '%sConnection: close'#13#10#13#10, [Status, StatusText(Status), Length(Body), Extra]) + Body;
 end;
 
-procedure TClientThread.ServeHTTP(Reader: TClientReader; const RequestLine: string);
+{ Reads and answers the rest of a request over HTTP, whose request line came first. }
+procedure ServeHTTP(Server: TLinkvaultServer; Data: TSocketStream; Reader: TClientReader; const RequestLine: string);
 var
   Words: TStringArray;
   Line, Name, Value, Body, Text: string;
@@ -599,7 +539,7 @@ begin
     Colon := Pos(#10, Body);
     if Colon > 0 then
       SetLength(Body, Colon - 1);
-    Lines := FOwner.Answer(StringReplace(Body, #13, '', [rfReplaceAll]));
+    Lines := Server.Answer(StringReplace(Body, #13, '', [rfReplaceAll]));
     try
       Text := HTTPAnswer(200, Lines.Text + '.'#10);
     finally
@@ -612,18 +552,18 @@ begin
       Text := HTTPAnswer(E.Status, 'error ' + E.Message + #10'.'#10, IfThen(E.Status = 405, 'Allow: POST'#13#10, ''));
     end;
   end;
-  FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+  Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
   if Refused then
-    CloseGently(FData);
+    CloseGently(Data);
 end;
 
-procedure TClientThread.Serve;
+procedure TLinkvaultServer.Serve(Data: TSocketStream);
 var
   Request, Text: string;
   Lines: TStringList;
   Reader: TClientReader;
 begin
-  Reader := TClientReader.Create(FData);
+  Reader := TClientReader.Create(Data);
   try
     try
       if not Reader.ReadLine(Request, LinkvaultMaxRequestLength, Format('The request is longer than the %d ' +
@@ -633,23 +573,23 @@ begin
       on E: ELinkvaultError do
       begin
         Text := 'error ' + E.Message + #10'.'#10;
-        FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-        CloseGently(FData);
+        Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+        CloseGently(Data);
         Exit;
       end;
     end;
     if IsHTTPRequestLine(Request) then
     begin
-      ServeHTTP(Reader, Request);
+      ServeHTTP(Self, Data, Reader, Request);
       Exit;
     end;
-    Lines := FOwner.Answer(Request);
+    Lines := Answer(Request);
     try
       Text := Lines.Text + '.' + #10;
     finally
       Lines.Free;
     end;
-    FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+    Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
   finally
     Reader.Free;
   end;
@@ -667,25 +607,17 @@ begin
   if Value then
   begin
     // Only this machine reaches it.
-    FServer := TInetServer.Create('127.0.0.1', FPort);
-    FServer.ReuseAddress := True;
-    FServer.AcceptIdleTimeOut := 100;
-    FServer.OnConnect := Connected;
-    // Clients that come at once wait for their turn to be accepted, not for a retry.
-    FServer.QueueSize := 128;
-    FServer.Bind;
-    FServer.Listen;
+    FServer := TThreadedServer.Create('127.0.0.1', FPort, LinkvaultMaxClients, LinkvaultRequestTimeout,
+      'error The server is busy with other clients'#10'.'#10, Serve);
     FThread := TAcceptThread.Create(FServer);
   end
   else
   begin
-    FServer.StopAccepting(True);
+    FServer.Stop;
     FThread.WaitFor;
     FreeAndNil(FThread);
-    FreeAndNil(FServer);
     // Clients still being read give up at their time limit; each uses the server until it ends.
-    while InterlockedCompareExchange(FClients, 0, 0) > 0 do
-      Sleep(10);
+    FreeAndNil(FServer);
   end;
 end;
 

@@ -36,9 +36,6 @@ function LinkvaultRequest(const Protocol, Host: string; Port: Word; const Reques
 procedure RegisterLinkvaultTransport(const Protocol: string; Transport: TLinkvaultTransport);
 { Reads one line from the stream, without its line end; false at its end. }
 function ReadLinkvaultLine(Stream: TStream; out Line: string): Boolean;
-{ Ends the sending half of a client's connection, then reads what the client still sends for a moment, so that
-  the answer reaches a client that is still sending rather than being lost to a reset. }
-procedure CloseGently(Socket: TSocketStream);
 { The rest of the stream, read in blocks. }
 function ReadLinkvaultStream(Stream: TStream): string;
 { The lines of an answer, up to the line that ends it. }
@@ -88,19 +85,6 @@ begin
     SetLength(Text, 2 * (Size + Count));
   Move(Block, Text[Size + 1], Count);
   Inc(Size, Count);
-end;
-
-procedure CloseGently(Socket: TSocketStream);
-const
-  Linger = 1000;
-var
-  Block: array[0..BlockSize - 1] of AnsiChar;
-  Start: QWord;
-begin
-  fpShutdown(Socket.Handle, SHUT_WR);
-  Socket.IOTimeout := 100;
-  Start := GetTickCount64;
-  while (GetTickCount64 - Start < Linger) and (Socket.Read(Block, BlockSize) > 0) do ;
 end;
 
 function ReadLinkvaultStream(Stream: TStream): string;

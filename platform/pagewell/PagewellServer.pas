@@ -9,7 +9,7 @@ unit PagewellServer;
 interface
 
 uses
-  SysUtils, Classes, sockets, ssockets, HTTPApp;
+  SysUtils, Classes, sockets, ssockets, HTTPApp, ThreadedServer;
 
 const
   { The most bytes of a request line and its header fields. }
@@ -46,12 +46,10 @@ type
 
   TPagewellServer = class
   private
-    FServer: TInetServer;
+    FServer: TThreadedServer;
     FHandler: TWebRequestHandler;
     FHandling: TRTLCriticalSection;
-    FClients: Integer;
-    FStopping: Boolean;
-    procedure Connected(Sender: TObject; Data: TSocketStream);
+    procedure Serve(Data: TSocketStream);
     function GetPort: Word;
   public
     { Listens on the address and port at once; raises when it cannot. }
@@ -76,18 +74,6 @@ function ResponseText(Response: TWebResponse; WithContent: Boolean): string;
 function StatusReason(StatusCode: Integer): string;
 
 implementation
-
-type
-  TClientThread = class(TThread)
-  private
-    FOwner: TPagewellServer;
-    FData: TSocketStream;
-    procedure Serve;
-  protected
-    procedure Execute; override;
-  public
-    constructor Create(AOwner: TPagewellServer; AData: TSocketStream);
-  end;
 
 constructor EHTTPRequestError.Create(AStatusCode: Integer; const Why: string);
 begin
@@ -260,22 +246,12 @@ begin
   inherited Create;
   FHandler := Handler;
   InitCriticalSection(FHandling);
-  FServer := TInetServer.Create(Address, APort);
-  FServer.ReuseAddress := True;
-  FServer.AcceptIdleTimeOut := 100;
-  FServer.OnConnect := Connected;
-  // Clients that come at once wait for their turn to be accepted, not for a retry.
-  FServer.QueueSize := 128;
-  FServer.Bind;
-  FServer.Listen;
+  FServer := TThreadedServer.Create(Address, APort, MaxClients, ClientIOTimeout,
+    'HTTP/1.1 503 Service Unavailable'#13#10'Content-Length: 0'#13#10'Connection: close'#13#10#13#10, Serve);
 end;
 
 destructor TPagewellServer.Destroy;
 begin
-  Stop;
-  // Clients still being read give up at their next time limit; none touches the server once it is told to stop.
-  while InterlockedCompareExchange(FClients, 0, 0) > 0 do
-    Sleep(10);
   FServer.Free;
   DoneCriticalSection(FHandling);
   inherited Destroy;
@@ -288,13 +264,12 @@ end;
 
 procedure TPagewellServer.Run;
 begin
-  FServer.StartAccepting;
+  FServer.Run;
 end;
 
 procedure TPagewellServer.Stop;
 begin
-  FStopping := True;
-  FServer.StopAccepting(True);
+  FServer.Stop;
 end;
 
 procedure TPagewellServer.RunOutsideTurn(Call: TThreadMethod);
@@ -314,63 +289,12 @@ begin
   end;
 end;
 
-procedure TPagewellServer.Connected(Sender: TObject; Data: TSocketStream);
-var
-  Text: string;
-begin
-  Data.WriteFlags := MSG_NOSIGNAL;
-  Data.IOTimeout := ClientIOTimeout;
-  if FStopping or (InterlockedIncrement(FClients) > MaxClients) then
-  begin
-    if not FStopping then
-      InterlockedDecrement(FClients);
-    Text := 'HTTP/1.1 503 Service Unavailable'#13#10'Content-Length: 0'#13#10'Connection: close'#13#10#13#10;
-    try
-      Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
-    except
-      on Exception do ;
-    end;
-    Data.Free;
-    Exit;
-  end;
-  try
-    TClientThread.Create(Self, Data);
-  except
-    InterlockedDecrement(FClients);
-    Data.Free;
-  end;
-end;
-
-{ TClientThread }
-
-constructor TClientThread.Create(AOwner: TPagewellServer; AData: TSocketStream);
-begin
-  FOwner := AOwner;
-  FData := AData;
-  FreeOnTerminate := True;
-  inherited Create(False, 256 * 1024);
-end;
-
-procedure TClientThread.Execute;
-begin
-  try
-    try
-      Serve;
-    except
-      on Exception do ;  // The client left or broke its request; nobody else is concerned.
-    end;
-  finally
-    FData.Free;
-    InterlockedDecrement(FOwner.FClients);
-  end;
-end;
-
 function MilliSecondsSince(Start: QWord): QWord;
 begin
   Result := GetTickCount64 - Start;
 end;
 
-procedure TClientThread.Serve;
+procedure TPagewellServer.Serve(Data: TSocketStream);
 const
   BlockSize = 16384;
 var
@@ -382,25 +306,10 @@ var
   Response: TWebResponse;
   Address: TSockAddr;
 
-  { Ends the sending half, then reads what the client still sends for a moment, so that the answer reaches a
-    client that is still sending rather than being lost to a reset. }
-  procedure CloseGently;
-  const
-    Linger = 1000;
-  var
-    Block: array[0..BlockSize - 1] of AnsiChar;
-    Since: QWord;
-  begin
-    fpShutdown(FData.Handle, SHUT_WR);
-    FData.IOTimeout := 100;
-    Since := GetTickCount64;
-    while (GetTickCount64 - Since < Linger) and (FData.Read(Block, BlockSize) > 0) do ;
-  end;
-
   procedure Answer(Response: TWebResponse; WithContent: Boolean);
   begin
     Text := ResponseText(Response, WithContent);
-    FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+    Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
   end;
 
   procedure Refuse(StatusCode: Integer; const Why: string);
@@ -416,7 +325,7 @@ var
     finally
       Refusal.Free;
     end;
-    CloseGently;
+    CloseGently(Data);
   end;
 
 begin
@@ -429,7 +338,7 @@ begin
   repeat
     if Size + BlockSize > Length(Buffer) then
       SetLength(Buffer, 2 * Length(Buffer));
-    Count := FData.Read(Buffer[Size + 1], BlockSize);
+    Count := Data.Read(Buffer[Size + 1], BlockSize);
     if Count <= 0 then
     begin
       if (Count < 0) and (Size > 0) then
@@ -467,7 +376,7 @@ begin
     if (Have < Head.ContentLength) and SameText(Head.Fields.Values['Expect'], '100-continue') then
     begin
       Text := 'HTTP/1.1 100 Continue'#13#10#13#10;
-      FData.WriteBuffer(PAnsiChar(Text)^, Length(Text));
+      Data.WriteBuffer(PAnsiChar(Text)^, Length(Text));
     end;
     if Have > Head.ContentLength then
       Have := Head.ContentLength;
@@ -477,7 +386,7 @@ begin
     Buffer := '';
     while Have < Head.ContentLength do
     begin
-      Count := FData.Read(Content[Have + 1], Head.ContentLength - Have);
+      Count := Data.Read(Content[Have + 1], Head.ContentLength - Have);
       if Count <= 0 then
       begin
         if Count < 0 then
@@ -486,18 +395,18 @@ begin
       end;
       Inc(Have, Count);
     end;
-    Address := FData.RemoteAddress;
+    Address := Data.RemoteAddress;
     Request := TWebRequest.Create(Head.Method, Head.Path, Head.Query, Head.Fields.Values['Content-Type'], Content,
       Head.Fields.Values['Host'], NetAddrToStr(Address.sin_addr));
     ExtractCookieFields(Head.Fields.Values['Cookie'], Request.CookieFields);
     Content := '';
     Response := TWebResponse.Create;
     try
-      EnterCriticalSection(FOwner.FHandling);
+      EnterCriticalSection(FHandling);
       HoldsTurn := True;
       try
         try
-          FOwner.FHandler(Request, Response);
+          FHandler(Request, Response);
         except
           on E: Exception do
           begin
@@ -508,7 +417,7 @@ begin
         end;
       finally
         HoldsTurn := False;
-        LeaveCriticalSection(FOwner.FHandling);
+        LeaveCriticalSection(FHandling);
       end;
       Answer(Response, Request.MethodType <> mtHead);
     finally

@@ -364,7 +364,7 @@ end.
 )";
 
 TEST(LinkvaultLines, TheLineProtocolRefusesWhatItCannotReadAndABrokenOrSilentClientStopsNoOther) {
-    const auto check = RunServerCheck(LinesProgram, {"datavell"});
+    const auto check = RunServerCheck(LinesProgram, {"pagewell", "datavell"});
     ASSERT_TRUE(check.Built) << check.Output;
     EXPECT_THAT(check.Output, testing::HasSubstr("done 0"));
 }
