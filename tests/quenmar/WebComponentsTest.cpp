@@ -14,8 +14,34 @@ namespace {
 
 using namespace testing;
 
+/// What the probes share: their data sets.
+constexpr char ProbeUnit[] = R"(unit ProbeData;
+interface
+uses
+  DB, BufDataset;
+{ An open data set without rows whose fields have those names; a field of size 0 holds a float, another a string of
+  that size. }
+function OpenDataSet(const Names: array of string; const Sizes: array of Integer): TBufDataset;
+implementation
+function OpenDataSet(const Names: array of string; const Sizes: array of Integer): TBufDataset;
+var
+  I: Integer;
+begin
+  Result := TBufDataset.Create(nil);
+  for I := 0 to High(Names) do
+    if Sizes[I] = 0 then
+      Result.FieldDefs.Add(Names[I], ftFloat)
+    else
+      Result.FieldDefs.Add(Names[I], ftString, Sizes[I]);
+  Result.CreateDataset;
+  Result.Open;
+end;
+end.
+)";
+
 /// Compiles the program Probe.dpr of the folder against the Pagewell units and runs it: what it wrote.
 std::string RunProbe(const TTempDirectory& folder) {
+    WriteFile(folder / "ProbeData.pas", ProbeUnit);
     ForceDirectories(folder / "units");
     const auto build =
         RunProcess({.Arguments = {"fpc", "-Sd", "-v0e", "-l-", "-Fu" + JoinPath(InstallDirectory(), "lib/pagewell"),
@@ -32,15 +58,12 @@ TEST(WebComponents, ADataSetProducerAnswersTheTagsOfItsFieldsEscaped) {
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"(program Probe;
 uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd;
+  SysUtils, Classes, DB, BufDataset, AdaptProd, ProbeData;
 var
   Data: TBufDataset;
   Producer: TDataSetPageProducer;
 begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
+  Data := OpenDataSet(['Name'], [40]);
   Producer := TDataSetPageProducer.Create(nil);
   Producer.HTMLDoc.Text := '<p><#Name> [<#Other>]</p>';
   Producer.DataSet := Data;
@@ -63,7 +86,7 @@ TEST(WebComponents, AdapterComponentsReportWhatWentWrongAndKeepTheirData) {
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"(program Probe;
 uses
-  SysUtils, Classes, DB, BufDataset, WebAdapt, DBAdapt, WebComps;
+  SysUtils, Classes, DB, BufDataset, WebAdapt, DBAdapt, WebComps, ProbeData;
 var
   Data: TBufDataset;
   Adapter, Other: TDataSetAdapter;
@@ -73,11 +96,7 @@ var
   List: TStringList;
   Params: TStringList;
 begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Code', ftString, 10);
-  Data.FieldDefs.Add('Title', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
+  Data := OpenDataSet(['Code', 'Title'], [10, 40]);
   Data.AppendRecord(['a', 'Axe']);
   Data.AppendRecord(['b', 'Box & bag']);
   Adapter := TDataSetAdapter.Create(nil);
@@ -239,7 +258,7 @@ TEST(WebComponents, AnXSLProducerTransformsItsBrokersRowsAndReadsNothingOutside)
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"pas(program Probe;
 uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd, XMLBrokr;
+  SysUtils, Classes, DB, BufDataset, AdaptProd, XMLBrokr, ProbeData;
 const
   Sheet = '<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">';
 var
@@ -272,11 +291,7 @@ begin
 end;
 
 begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.FieldDefs.Add('Price', ftFloat);
-  Data.CreateDataset;
-  Data.Open;
+  Data := OpenDataSet(['Name', 'Price'], [40, 0]);
   Data.AppendRecord(['Axe & "Co"', 1.5]);
   Data.AppendRecord(['Box', Null]);
   Broker := TXMLBroker.Create(nil);
@@ -327,7 +342,7 @@ TEST(WebComponents, XMLBrokerPagesShowTheBrokersRows) {
     TTempDirectory folder;
     WriteFile(folder / "Probe.dpr", R"pas(program Probe;
 uses
-  SysUtils, Classes, DB, BufDataset, AdaptProd, WebComps, XMLBrokr;
+  SysUtils, Classes, DB, BufDataset, AdaptProd, WebComps, XMLBrokr, ProbeData;
 var
   Data: TBufDataset;
   Broker: TXMLBroker;
@@ -335,10 +350,7 @@ var
   Column: TXMLDisplayField;
   Producer: TQuillonPageProducer;
 begin
-  Data := TBufDataset.Create(nil);
-  Data.FieldDefs.Add('Name', ftString, 40);
-  Data.CreateDataset;
-  Data.Open;
+  Data := OpenDataSet(['Name'], [40]);
   Data.AppendRecord(['<Axe>']);
   Data.AppendRecord(['Box']);
   Data.First;
