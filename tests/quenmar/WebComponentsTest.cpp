@@ -349,6 +349,18 @@ var
   Group: TXMLDisplayGroup;
   Column: TXMLDisplayField;
   Producer: TQuillonPageProducer;
+
+{ The group's rows, or why it shows none. }
+procedure WriteRows;
+begin
+  try
+    Write(Group.Content, '|');
+  except
+    on E: Exception do
+      Write(E.Message, '|');
+  end;
+end;
+
 begin
   Data := OpenDataSet(['Name'], [40]);
   Data.AppendRecord(['<Axe>']);
@@ -360,26 +372,16 @@ begin
   Broker.MaxRecords := 1;
   Group := TXMLDisplayGroup.Create(nil);
   Group.Name := 'Rows';
-  try
-    Group.Content;
-  except
-    on E: Exception do
-      Write(E.Message, '|');
-  end;
+  WriteRows;
   Group.XMLBroker := Broker;
   Write(Group.Content, '|', Group.AvailableFields, '|');
   Column := TXMLDisplayField.Create(nil);
   Column.FieldName := 'Name';
   Column.DisplayLabel := 'Goods';
   Column.Container := Group;
-  Write(Group.Content, '|');
+  WriteRows;
   Column.FieldName := 'Nothing';
-  try
-    Group.Content;
-  except
-    on E: Exception do
-      Write(E.Message, '|');
-  end;
+  WriteRows;
   Producer := TQuillonPageProducer.Create(nil);
   Producer.HTMLDoc.Text := '<p><#Name> <#Other></p>';
   Producer.XMLBroker := Broker;
