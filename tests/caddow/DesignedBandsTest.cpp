@@ -88,6 +88,29 @@ protected:
         return controls;
     }
 
+    /// The designer's hook for bars, installed while it lives.
+    struct TBarDesigner {
+        TBarDesigner() { InstallActionBarDesigner(); }
+        ~TBarDesigner() { UninstallActionBarDesigner(); }
+    };
+
+    /// The bar, given the actions of those names as its items.
+    static Ref<IDesignComponent> WithItems(const Ref<IDesigner>& designer, Ref<IDesignComponent> bar,
+                                           std::initializer_list<const char*> actions) {
+        TBarItems items(designer, bar);
+        for (const char* action : actions)
+            items.Add(action);
+        return bar;
+    }
+
+    /// A new main menu bar of the form's action manager.
+    static Ref<IDesignComponent> NewMenuBar(const Ref<IDesigner>& designer) {
+        const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+        if (menu)
+            menu->SetPropValue("ActionManager", "ActionManager1");
+        return menu;
+    }
+
     TStrings ActionNames(TActionManagerModel& model) {
         TStrings names;
         for (const auto& row : model.Rows())
@@ -141,17 +164,11 @@ TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFil
 }
 
 TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndTheHookServesTheBars) {
-    InstallActionBarDesigner();
-    struct TUninstall {
-        ~TUninstall() { UninstallActionBarDesigner(); }
-    } uninstall;
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
-    const auto bar = model.NewToolBar();
-    TBarItems items(designer, bar);
-    items.Add("Open1");
-    items.Add("Save1");
+    const auto bar = WithItems(designer, model.NewToolBar(), {"Open1", "Save1"});
     designer->SelectComponent(bar);
 
     // The control of the second item is clicked in the design library: the bar asks the designer to select it.
@@ -199,18 +216,12 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
 }
 
 TEST_F(DesignedBands, RightOnAMainMenuBarClicksItsFirstButtonWhoseMenuIsOpenUntilTheSelectionMovesOn) {
-    InstallActionBarDesigner();
-    struct TUninstall {
-        ~TUninstall() { UninstallActionBarDesigner(); }
-    } uninstall;
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
-    const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+    const auto menu = NewMenuBar(designer);
     ASSERT_TRUE(menu);
-    menu->SetPropValue("ActionManager", "ActionManager1");
-    TBarItems items(designer, menu);
-    items.Add("Open1");
-    items.Add("Save1");
+    WithItems(designer, menu, {"Open1", "Save1"});
     designer->SelectComponent(menu);
     EXPECT_FALSE(ActiveMenu());
 
@@ -239,15 +250,11 @@ TStrings MenuButtons(const Ref<IDesigner>& designer, const Ref<IDesignComponent>
 }
 
 TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAndTheClicks) {
-    InstallActionBarDesigner();
-    struct TUninstall {
-        ~TUninstall() { UninstallActionBarDesigner(); }
-    } uninstall;
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
-    const auto menu = designer->CreateComponent("TActionMainMenuBar", designer->GetRootComponent(), std::nullopt);
+    const auto menu = NewMenuBar(designer);
     ASSERT_TRUE(menu);
-    menu->SetPropValue("ActionManager", "ActionManager1");
     TBarItems items(designer, menu);
     items.InsertMenu(0, "File", {"Open1", "Save1"});
     items.Add("Find1");
@@ -314,17 +321,11 @@ TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAnd
 
 TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEitherWay) {
     RegisterActionBandSprigs();
-    InstallActionBarDesigner();
-    struct TUninstall {
-        ~TUninstall() { UninstallActionBarDesigner(); }
-    } uninstall;
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
-    const auto bar = model.NewToolBar();
-    TBarItems items(designer, bar);
-    items.Add("Open1");
-    items.Add("Save1");
+    const auto bar = WithItems(designer, model.NewToolBar(), {"Open1", "Save1"});
     designer->SelectComponent(bar);
 
     const auto context = SprigStructureContext(designer);
