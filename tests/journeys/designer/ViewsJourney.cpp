@@ -41,6 +41,15 @@ protected:
         auto* module = tavrin::FindFormModule(formName);
         return module ? Supports<IRoot>(module) : nullptr;
     }
+    /// What the project's program writes, run offscreen, once these lines are typed before its Application.Run,
+    /// ending it there; the IDE builds it from what it holds, saved or not.
+    std::string ProgramOutput(std::string_view lines) {
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", std::string(lines) + "Application.Terminate;\n  ");
+        if (!Compile("ProjectBuildItem"))
+            return "The program was not built: " + BuildMessages();
+        return RunOffscreen();
+    }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
         QMenu menu;
@@ -220,10 +229,7 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed before the swap }"));
 
         // The program is built from what the IDE holds, saved or not.
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", "Writeln(Form1.Caption);\n  Application.Terminate;\n  ");
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Hello Form1\nexit code 0");
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.Caption);\n  "), "Hello Form1\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -395,13 +401,10 @@ TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->GetClassName(), "TFrame2");
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;",
-                   "Writeln(Form1.Components[Form1.ComponentCount - 1].ClassName);\n  "
-                   "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n"
-                   "  Application.Terminate;\n  ");
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "TFrame2\nFrame2 320x240\nexit code 0");
+        const auto output =
+            ProgramOutput("Writeln(Form1.Components[Form1.ComponentCount - 1].ClassName);\n  "
+                          "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n  ");
+        EXPECT_EQ(output, "TFrame2\nFrame2 320x240\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -459,11 +462,8 @@ TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits
         own->RevertToInherited("Caption");
         EXPECT_EQ(own->GetPropValue("Caption"), "Form1");
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;",
-                   "Writeln(Form2.Name, ': ', Form2.Caption, ' ', Form2.Width);\n  Application.Terminate;\n  ");
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Form2: Form1 500\nexit code 0");
+        EXPECT_EQ(ProgramOutput("Writeln(Form2.Name, ': ', Form2.Caption, ' ', Form2.Width);\n  "),
+                  "Form2: Form1 500\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
