@@ -93,6 +93,8 @@ private:
     void BuildOptionsPage(QWidget* page);
     void UpdateCommands();
     void UpdateBarItems();
+    /// Moves the selected rows a place with the model's move; they stay selected.
+    void MoveSelected(void (TActionManagerModel::*move)(const std::vector<int>& selected));
     void CategoryClicked();
     void ActionsClicked();
     void SaveSettings();

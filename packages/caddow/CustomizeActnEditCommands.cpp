@@ -77,24 +77,18 @@ void TCustomizeActnEditDesigner::RemoveAction() {
 }
 
 void TCustomizeActnEditDesigner::MoveUp() {
-    const auto actions = SelectedActions();
-    {
-        TScopedValue update(FUpdateCount, FUpdateCount + 1);
-        FModel.MoveUp(SelectedRows());
-        UpdateView();
-    }
-    TScopedValue lock(FStateLock, FStateLock + 1);
-    FActions->clearSelection();
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (std::ranges::any_of(actions, [&](const auto& each) { return each.Get() == FRows[i].Action.Get(); }))
-            FActions->item(static_cast<int>(i))->setSelected(true);
+    MoveSelected(&TActionManagerModel::MoveUp);
 }
 
 void TCustomizeActnEditDesigner::MoveDown() {
+    MoveSelected(&TActionManagerModel::MoveDown);
+}
+
+void TCustomizeActnEditDesigner::MoveSelected(void (TActionManagerModel::*move)(const std::vector<int>& selected)) {
     const auto actions = SelectedActions();
     {
         TScopedValue update(FUpdateCount, FUpdateCount + 1);
-        FModel.MoveDown(SelectedRows());
+        (FModel.*move)(SelectedRows());
         UpdateView();
     }
     TScopedValue lock(FStateLock, FStateLock + 1);

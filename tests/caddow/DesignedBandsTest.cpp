@@ -111,6 +111,19 @@ protected:
         return menu;
     }
 
+    /// The action manager's editor over the form.
+    static TCustomizeActnEditDesigner* ShowEditor(const Ref<IDesigner>& designer) {
+        return ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    }
+
+    /// What the rows of one of the editor's lists show; with marked, a selected one ends in "*".
+    static TStrings Rows(const QListWidget* list, bool marked = false) {
+        TStrings shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString() + (marked && list->item(i)->isSelected() ? "*" : ""));
+        return shown;
+    }
+
     TStrings ActionNames(TActionManagerModel& model) {
         TStrings names;
         for (const auto& row : model.Rows())
@@ -501,7 +514,7 @@ TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTh
 TEST_F(DesignedBands, InTheEditorDeletingSomeRowsOfALinkedListTakesOnlyThose) {
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
-    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    auto* editor = ShowEditor(designer);
     ASSERT_TRUE(editor);
     auto* actions = editor->findChild<QListWidget*>("ActionsList");
     ASSERT_EQ(actions->count(), 5);
@@ -515,6 +528,21 @@ TEST_F(DesignedBands, InTheEditorDeletingSomeRowsOfALinkedListTakesOnlyThose) {
     ASSERT_EQ(actions->count(), 3);
     EXPECT_EQ(actions->item(2)->text().toStdString(), "Print1");
     EXPECT_TRUE(actions->item(2)->isSelected());
+    delete editor;
+}
+
+TEST_F(DesignedBands, InTheEditorMovingRowsUpAndDownKeepsThemSelected) {
+    const auto root = Open(BandsForm);
+    const auto designer = root->GetDesigner();
+    auto* editor = ShowEditor(designer);
+    ASSERT_TRUE(editor);
+    auto* actions = editor->findChild<QListWidget*>("ActionsList");
+    actions->item(1)->setSelected(true);
+    ASSERT_TRUE(WaitUntil([&] { return designer->GetSelection().size() == 1; }));
+    editor->findChild<QAction*>("MoveUp")->trigger();
+    EXPECT_THAT(Rows(actions, true), ElementsAre("Save1*", "Open1", "Find1", "Next1", "Print1"));
+    editor->findChild<QAction*>("MoveDown")->trigger();
+    EXPECT_THAT(Rows(actions, true), ElementsAre("Open1", "Save1*", "Find1", "Next1", "Print1"));
     delete editor;
 }
 
@@ -536,22 +564,15 @@ TEST_F(DesignedBands, PastingIntoTheEditorJoinsActionsAtTheCurrentRowAndMakesAnA
 end
 )");
     const auto designer = root->GetDesigner();
-    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    auto* editor = ShowEditor(designer);
     ASSERT_TRUE(editor);
     auto* actions = editor->findChild<QListWidget*>("ActionsList");
-    auto names = [&] {
-        TStrings shown;
-        for (int i = 0; i < actions->count(); ++i)
-            shown.push_back(actions->item(i)->text().toStdString());
-        return shown;
-    };
-
     designer->SelectComponent(designer->FindComponent("Open1"));
     designer->EditAction(TEditAction::Copy);
     actions->setCurrentRow(0);
     editor->EditAction(TEditAction::Paste);
     // The copy takes a name of its own, and the place of the current row.
-    ASSERT_THAT(names(), ElementsAre("Open2", "Open1", "Save1"));
+    ASSERT_THAT(Rows(actions), ElementsAre("Open2", "Open1", "Save1"));
     EXPECT_EQ(designer->FindComponent("Open2")->GetPropValue("Caption"), "Open");
 
     designer->SelectComponent(designer->FindComponent("Button1"));
@@ -559,7 +580,7 @@ end
     actions->setCurrentRow(-1);
     editor->EditAction(TEditAction::Paste);
     EXPECT_THAT(designer::Names(designer->GetComponentsOfClass("TButton")), ElementsAre("Button1"));
-    ASSERT_THAT(names(), ElementsAre("Open2", "Open1", "Save1", "Action1"));
+    ASSERT_THAT(Rows(actions), ElementsAre("Open2", "Open1", "Save1", "Action1"));
     const auto made = designer->FindComponent("Action1");
     EXPECT_EQ(made->GetPropValue("Caption"), "Go");
     EXPECT_EQ(made->GetPropValue("Hint"), "Starts it");
@@ -583,7 +604,7 @@ end
 TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem) {
     const auto root = Open(FiledForm);
     const auto designer = root->GetDesigner();
-    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    auto* editor = ShowEditor(designer);
     ASSERT_TRUE(editor);
     auto* categories = editor->findChild<QListWidget*>("CatList");
     auto* actions = editor->findChild<QListWidget*>("ActionsList");
@@ -613,7 +634,7 @@ TEST_F(DesignedBands, ActionsDroppedOnACategoryRowTakeItAndTheAllRowRefusesThem)
 TEST_F(DesignedBands, AnActionGivenAnotherCategoryTakesANamedFilterAlongButLeavesTheNoneRow) {
     const auto root = Open(FiledForm);
     const auto designer = root->GetDesigner();
-    auto* editor = ShowActionManagerDesigner(designer, designer->FindComponent("ActionManager1"));
+    auto* editor = ShowEditor(designer);
     ASSERT_TRUE(editor);
     auto* categories = editor->findChild<QListWidget*>("CatList");
     auto* actions = editor->findChild<QListWidget*>("ActionsList");
