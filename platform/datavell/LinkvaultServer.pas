@@ -437,23 +437,6 @@ begin
   Status := AStatus;
 end;
 
-function StatusText(Status: Integer): string;
-begin
-  case Status of
-    200: Result := 'OK';
-    400: Result := 'Bad Request';
-    404: Result := 'Not Found';
-    405: Result := 'Method Not Allowed';
-    411: Result := 'Length Required';
-    413: Result := 'Payload Too Large';
-    431: Result := 'Request Header Fields Too Large';
-    501: Result := 'Not Implemented';
-    505: Result := 'HTTP Version Not Supported';
-  else
-    Result := 'Error';
-  end;
-end;
-
 { Whether the line is the request line of HTTP: a method of capitals, a target and the protocol's version. A request
   of the line protocol begins with a word in small letters. }
 function IsHTTPRequestLine(const Line: string): Boolean;
@@ -474,7 +457,7 @@ end;
 function HTTPAnswer(Status: Integer; const Body: string; const Extra: string = ''): string;
 begin
   Result := Format('HTTP/1.0 %d %s'#13#10'Content-Type: text/plain; charset=utf-8'#13#10'Content-Length: %d'#13#10 +
-    '%sConnection: close'#13#10#13#10, [Status, StatusText(Status), Length(Body), Extra]) + Body;
+    '%sConnection: close'#13#10#13#10, [Status, StatusReason(Status), Length(Body), Extra]) + Body;
 end;
 
 { Reads and answers the rest of a request over HTTP, whose request line came first. }

@@ -71,7 +71,6 @@ function FindHeadEnd(const Text: string; Count, From: Integer): Integer;
 function ParseRequestHead(const Head: string): THTTPRequestHead;
 { The status line, fields and content of an answer. }
 function ResponseText(Response: TWebResponse; WithContent: Boolean): string;
-function StatusReason(StatusCode: Integer): string;
 
 implementation
 
@@ -79,36 +78,6 @@ constructor EHTTPRequestError.Create(AStatusCode: Integer; const Why: string);
 begin
   inherited Create(Why);
   FStatusCode := AStatusCode;
-end;
-
-function StatusReason(StatusCode: Integer): string;
-begin
-  case StatusCode of
-    200: Result := 'OK';
-    201: Result := 'Created';
-    204: Result := 'No Content';
-    301: Result := 'Moved Permanently';
-    302: Result := 'Found';
-    303: Result := 'See Other';
-    304: Result := 'Not Modified';
-    307: Result := 'Temporary Redirect';
-    400: Result := 'Bad Request';
-    401: Result := 'Unauthorized';
-    403: Result := 'Forbidden';
-    404: Result := 'Not Found';
-    405: Result := 'Method Not Allowed';
-    408: Result := 'Request Timeout';
-    411: Result := 'Length Required';
-    413: Result := 'Payload Too Large';
-    414: Result := 'URI Too Long';
-    431: Result := 'Request Header Fields Too Large';
-    500: Result := 'Internal Server Error';
-    501: Result := 'Not Implemented';
-    503: Result := 'Service Unavailable';
-    505: Result := 'HTTP Version Not Supported';
-  else
-    Result := 'Status';
-  end;
 end;
 
 function FindHeadEnd(const Text: string; Count, From: Integer): Integer;

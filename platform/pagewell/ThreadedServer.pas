@@ -1,7 +1,8 @@
 { A listening socket whose clients are each served on a thread of their own, so that one that is slow, or sends
   nothing, keeps no other waiting: the accepting, the most clients served at once, the time limit of every read and
-  write, and the end of a connection that lets its answer arrive. The web application's server and the application
-  server of the multi-tier driver both stand on it. }
+  write, and the end of a connection that lets its answer arrive; with the reason phrases of the HTTP status lines
+  they answer with. The web application's server and the application server of the multi-tier driver both stand on
+  it. }
 unit ThreadedServer;
 
 {$H+}
@@ -43,6 +44,8 @@ type
 { Ends the sending half of a client's connection, then reads what the client still sends for a moment, so that the
   answer reaches a client that is still sending rather than being lost to a reset. }
 procedure CloseGently(Socket: TSocketStream);
+{ The reason phrase of an HTTP status, as its status line gives it. }
+function StatusReason(StatusCode: Integer): string;
 
 implementation
 
@@ -69,6 +72,36 @@ begin
   Socket.IOTimeout := 100;
   Start := GetTickCount64;
   while (GetTickCount64 - Start < Linger) and (Socket.Read(Block, BlockSize) > 0) do ;
+end;
+
+function StatusReason(StatusCode: Integer): string;
+begin
+  case StatusCode of
+    200: Result := 'OK';
+    201: Result := 'Created';
+    204: Result := 'No Content';
+    301: Result := 'Moved Permanently';
+    302: Result := 'Found';
+    303: Result := 'See Other';
+    304: Result := 'Not Modified';
+    307: Result := 'Temporary Redirect';
+    400: Result := 'Bad Request';
+    401: Result := 'Unauthorized';
+    403: Result := 'Forbidden';
+    404: Result := 'Not Found';
+    405: Result := 'Method Not Allowed';
+    408: Result := 'Request Timeout';
+    411: Result := 'Length Required';
+    413: Result := 'Payload Too Large';
+    414: Result := 'URI Too Long';
+    431: Result := 'Request Header Fields Too Large';
+    500: Result := 'Internal Server Error';
+    501: Result := 'Not Implemented';
+    503: Result := 'Service Unavailable';
+    505: Result := 'HTTP Version Not Supported';
+  else
+    Result := 'Status';
+  end;
 end;
 
 { TThreadedServer }
