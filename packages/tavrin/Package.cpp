@@ -61,7 +61,7 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"

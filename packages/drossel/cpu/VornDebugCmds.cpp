@@ -31,7 +31,7 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Actions.h"

@@ -1,7 +1,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "base/Utf8.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/FileContainers.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/AppStrs.h"

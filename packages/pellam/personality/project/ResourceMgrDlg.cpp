@@ -17,7 +17,7 @@
 #include "pellam/personality/project/ResourceItemContainer.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"

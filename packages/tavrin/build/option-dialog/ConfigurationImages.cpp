@@ -1,7 +1,7 @@
 #include "tavrin/build/option-dialog/ConfigurationImages.h"
 
 #include "plugin-api/Platforms.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "ui/Images.h"
 
 namespace tavrin {

@@ -17,6 +17,9 @@ struct IEditModule : virtual IInterface {
     virtual bool GetIsEditable() = 0;
     virtual bool GetIsLocked() = 0;
     virtual bool GetIsProject() = 0;
+    virtual bool GetIsModified() = 0;
+    /// The icon of the buffer's node in the project tree, or -1 when it has none: only a module's own file has one.
+    virtual int GetImageIndex(TEditBuffer* buffer) = 0;
     virtual bool GetIsMainBuffer(TEditBuffer* buffer) = 0;
 
     virtual int GetViewCount() = 0;

@@ -8,8 +8,6 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/ProjectEvents.h"
 
 namespace tavrin {
 
@@ -131,8 +129,6 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
     events.SourceLinesRead.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
-    EvActiveProjectChanged.Add(this, &TDebugMarks::CodeChanged);
-    EvProjectStateChanged.Add(this, &TDebugMarks::CodeChanged);
 }
 
 void TDebugMarks::Reset() {

@@ -8,7 +8,7 @@
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "plugin-api/EditHandler.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 class QWidget;
 

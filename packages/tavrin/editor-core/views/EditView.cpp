@@ -15,10 +15,8 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/services/OTAEditView.h"
-#include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
 #include "plugin-api/PaletteAPI.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
 
@@ -264,17 +262,15 @@ bool TEditView::GetIsReadOnly() {
 }
 
 bool TEditView::GetModified() {
-    if (const auto module = Supports<IBaseModule>(GetModule()))
+    if (const Ref<IEditModule> module = FEditBuffer ? FEditBuffer->Module() : nullptr)
         return module->GetIsModified();
     return FEditBuffer && FEditBuffer->GetIsModified();
 }
 
 int TEditView::GetImageIndex() {
-    // Looking for the node of a file that has none means walking every project.
-    TDocModule* module = FindDocModule(GetFileName());
-    const bool hasNode = module && module->IsOwned() && module->GetFileName() == GetFileName();
-    auto node = hasNode ? Supports<IImageIndexNode>(module->GetContainer()) : nullptr;
-    return node ? node->GetIndex(false) : GetDefaultImageIndex(GetFileName());
+    const Ref<IEditModule> module = FEditBuffer ? FEditBuffer->Module() : nullptr;
+    const int index = module ? module->GetImageIndex(FEditBuffer) : -1;
+    return index >= 0 ? index : GetDefaultImageIndex(GetFileName());
 }
 
 int TEditView::GetOverlayImageIndex() {

@@ -5,8 +5,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/PackageGroups.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
-#include "tavrin/projects/documents/DocModule.h"
 
 namespace tavrin {
 
@@ -61,12 +59,6 @@ Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context) {
 std::string ContextToFilename(const Ref<IInterface>& context) {
     const auto module = ContextToModule(context);
     return module ? module->GetFileName() : "";
-}
-
-std::string ContextToFormFilename(const Ref<IInterface>& context) {
-    const auto document = Supports<IDocModule>(context);
-    TDocModule* module = document ? document->GetDocModule()->Module() : nullptr;
-    return module ? module->GetFormFileName() : "";
 }
 
 Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context) {

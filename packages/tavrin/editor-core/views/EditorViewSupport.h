@@ -35,7 +35,6 @@ extern TEvent<const Ref<INTACustomEditorSubView>&> EvEditorSubViewRegistered, Ev
 /// What stands behind the context that a sub-view is given; empty when there is no such thing.
 Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context);
 std::string ContextToFilename(const Ref<IInterface>& context);
-std::string ContextToFormFilename(const Ref<IInterface>& context);
 /// The first of the module's files that is a form.
 Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context);
 /// The designer of that form, also while it is dormant.

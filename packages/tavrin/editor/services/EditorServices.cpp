@@ -14,6 +14,8 @@
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -137,7 +139,9 @@ public:
         return tavrin::ContextToFilename(context);
     }
     std::string ContextToFormFilename(const Ref<IInterface>& context) override {
-        return tavrin::ContextToFormFilename(context);
+        const auto document = Supports<IDocModule>(context);
+        TDocModule* module = document ? document->GetDocModule()->Module() : nullptr;
+        return module ? module->GetFormFileName() : "";
     }
     Ref<IOTAFormEditor> ContextToFormEditor(const Ref<IInterface>& context) override {
         return tavrin::ContextToFormEditor(context);

@@ -6,7 +6,7 @@
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
 

@@ -4,7 +4,7 @@
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {

@@ -4,7 +4,7 @@
 
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"

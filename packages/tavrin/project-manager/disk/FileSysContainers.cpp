@@ -12,7 +12,7 @@
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"

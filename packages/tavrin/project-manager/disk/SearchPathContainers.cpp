@@ -8,7 +8,7 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/FileNames.h"

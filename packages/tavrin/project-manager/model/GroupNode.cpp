@@ -4,7 +4,7 @@
 
 #include "base/Paths.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 

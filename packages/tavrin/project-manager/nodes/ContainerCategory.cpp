@@ -1,7 +1,7 @@
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {

@@ -13,7 +13,7 @@
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {

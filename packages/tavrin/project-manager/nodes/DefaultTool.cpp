@@ -3,7 +3,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/project-manager/window/ProjectItem.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Connect.h"
 #include "ui/Keys.h"

@@ -7,10 +7,12 @@
 #include "base/Threads.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
 
@@ -171,6 +173,13 @@ bool TCodeIDocModule::GetIsLocked() {
 
 bool TCodeIDocModule::GetIsProject() {
     return FModule && FModule->GetIsProject();
+}
+
+int TCodeIDocModule::GetImageIndex(TEditBuffer* buffer) {
+    // Looking for the node of a file that has none means walking every project.
+    const bool hasNode = FModule && buffer && FModule->IsOwned() && FModule->GetFileName() == buffer->FileName();
+    const auto node = hasNode ? Supports<IImageIndexNode>(FModule->GetContainer()) : nullptr;
+    return node ? node->GetIndex(false) : -1;
 }
 
 bool TCodeIDocModule::HasObjects() {

@@ -123,6 +123,7 @@ public:
     bool GetIsEditable() override { return true; }
     bool GetIsLocked() override;
     bool GetIsProject() override;
+    int GetImageIndex(TEditBuffer* buffer) override;
     bool GetIsMainBuffer(TEditBuffer*) override { return true; }
     int GetViewCount() override { return 0; }
     int GetBufferViewCount(TEditBuffer*) override { return 0; }

@@ -7,7 +7,7 @@
 #include "base/Text.h"
 #include "controls/GraphModel.h"
 #include "plugin-api/ProjectMenus.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "ui/Colors.h"
 
 inline namespace tessel {

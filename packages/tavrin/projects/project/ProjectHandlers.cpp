@@ -1,8 +1,11 @@
 #include "base/Paths.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/ClosedView.h"
+#include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 
 namespace tavrin {
@@ -58,6 +61,7 @@ private:
 };
 
 TModuleHandler OpenHandler;
+TEventBase::THandlerId ActiveProjectFollower = 0, ProjectStateFollower = 0;
 
 }  // namespace
 
@@ -65,9 +69,14 @@ void InitProjectModule() {
     RegisterClosedFileType<TBaseProjectClosedFile>(ProjectHandlerName);
     RegisterDesktopFormHandler(std::make_unique<TBaseProjectModuleFormHandler>());
     RegisterOpenHandler(&OpenHandler);
+    // Which lines have code follows the active project and its state.
+    ActiveProjectFollower = EvActiveProjectChanged.Add([] { BuiltCodeLinesChanged(); });
+    ProjectStateFollower = EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
 }
 
 void DoneProjectModule() {
+    EvProjectStateChanged.Remove(ProjectStateFollower);
+    EvActiveProjectChanged.Remove(ActiveProjectFollower);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(ProjectHandlerName);
     UnregisterClosedFileType(ProjectHandlerName);

@@ -7,7 +7,7 @@
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "tavrin/projects/files/ProjectImages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 #include <QMimeDatabase>
 #include <QPainter>
