@@ -61,6 +61,7 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -168,6 +169,7 @@ constexpr TUnit Units[] = {
     {"ParserThread", InitParserThread, DoneParserThread},
     {"FileHist", nullptr, FreeClosedFileLists},
     {"ModuleServices", InitModuleServices, DoneModuleServices},
+    {"ShowSource", InitShowSource, DoneShowSource},
     {"ProjectGroup", InitProjectGroups, DoneProjectGroups},
     {"DocModule", nullptr, DoneDocModules},
     {"ProjectModule", InitProjectModule, DoneProjectModule},

@@ -10,7 +10,7 @@
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"

@@ -8,7 +8,7 @@
 #include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"

@@ -10,7 +10,7 @@
 #include "base/Text.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/ui/Verify.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"

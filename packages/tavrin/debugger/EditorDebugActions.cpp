@@ -8,7 +8,7 @@
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/keymap/CmdConst.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"

@@ -1,7 +1,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 
 #include "tavrin/editor-core/marks/EditorDebugger.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {

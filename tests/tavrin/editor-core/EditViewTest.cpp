@@ -5,7 +5,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/tavrin/editor-core/Buffers.h"

@@ -3,6 +3,7 @@
 #include "base/Scope.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -20,7 +21,11 @@ int LineNow(const TFileMessageLine& line) {
 }
 
 struct MsgLines : TBufferTest {
-    ~MsgLines() override { DoneMsgLines(); }
+    MsgLines() { InitShowSource(); }
+    ~MsgLines() override {
+        DoneShowSource();
+        DoneMsgLines();
+    }
 
     IMessageGroup& Build = LineBufferList().BuildGroup();
 };

@@ -9,7 +9,7 @@
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupServices.h"

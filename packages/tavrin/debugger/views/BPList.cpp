@@ -19,7 +19,7 @@
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/DesktopParser.h"

@@ -8,7 +8,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"

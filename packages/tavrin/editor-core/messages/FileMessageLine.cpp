@@ -3,10 +3,10 @@
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdTrackr.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
-#include "tavrin/editor-core/views/ShowSource.h"
 
 namespace tavrin {
 
@@ -83,6 +83,15 @@ private:
     TEdTracker FMsgTracker;
 };
 
+namespace {
+
+void ShowPlace(const TMessagePlace& place, bool focus) {
+    if (const auto places = Service<IMessagePlaces>())
+        places->ShowPlace(place, focus);
+}
+
+}  // namespace
+
 TFileMessageLine::TFileMessageLine(TMessagePlace place, std::string message)
     : FPlace(std::move(place)), FMessage(std::move(message)) {
     FPlace.Line = std::max(FPlace.Line, 1);
@@ -106,7 +115,7 @@ void TFileMessageLine::GotoSource() {
     const TWeak self = this;
     try {
         if (const auto place = TrackedPlace())
-            ShowError(place->FileName, place->Line, place->Column, smError);
+            ShowPlace(*place, true);
     } catch (...) {
         if (self && Group()) {
             auto removed =
@@ -119,7 +128,7 @@ void TFileMessageLine::GotoSource() {
 
 void TFileMessageLine::TrackSource() {
     if (const auto place = TrackedPlace())
-        ShowError(place->FileName, place->Line, place->Column, {smError, smNoFocus});
+        ShowPlace(*place, false);
 }
 
 }  // namespace tavrin

@@ -27,6 +27,13 @@ struct TMessagePlace {
     int Line = 1, Column = 1;
 };
 
+/// How a line brings its place into view, marked as the error line: the documents offer it at start-up, through
+/// `Service<IMessagePlaces>()`, since showing a file may mean opening it. Until then a line leads nowhere.
+struct IMessagePlaces : virtual IInterface {
+    /// Throws when the file cannot be opened.
+    virtual void ShowPlace(const TMessagePlace& place, bool focus) = 0;
+};
+
 /// A line about a place in a file. It follows that place while the file is edited, and leads nowhere once the text's
 /// line is deleted.
 class TFileMessageLine : public TLine {

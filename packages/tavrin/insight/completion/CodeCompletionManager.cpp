@@ -18,7 +18,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/window/EditWindowList.h"

@@ -15,7 +15,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/services/parser/ParserThread.h"

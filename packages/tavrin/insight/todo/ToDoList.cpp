@@ -15,7 +15,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"

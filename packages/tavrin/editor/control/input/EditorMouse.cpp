@@ -10,7 +10,7 @@
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/input/EditorDragDrop.h"

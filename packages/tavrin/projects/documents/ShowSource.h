@@ -51,6 +51,10 @@ private:
     int FCol;
 };
 
+/// Lets the lines of the Messages window show their places.
+void InitShowSource();
+void DoneShowSource();
+
 /// Records a jump from the caret, or from `curItem`, to the place, if its file exists or is open.
 void AddHistoryItem(std::string_view fileName, int line, int column);
 void AddHistoryAndCurItem(Ref<IOTAHistoryItem> curItem, std::string_view fileName, int line, int column);

@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -7,6 +7,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -16,6 +17,7 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
 
@@ -48,7 +50,25 @@ std::string ProjectPath(ICustomProject& project) {
     return AppendPath(options->GetOption("UnitDir").AsString(), options->GetOption("IncludePath").AsString());
 }
 
+class TMessagePlaces : public IMessagePlaces {
+public:
+    void ShowPlace(const TMessagePlace& place, bool focus) override {
+        ShowError(place.FileName, place.Line, place.Column, focus ? TShowModes{smError} : TShowModes{smError, smNoFocus});
+    }
+};
+
+int MessagePlacesIndex = -1;
+
 }  // namespace
+
+void InitShowSource() {
+    MessagePlacesIndex = AddOTAExtension(New<TMessagePlaces>());
+}
+
+void DoneShowSource() {
+    if (MessagePlacesIndex >= 0)
+        RemoveOTAExtension(std::exchange(MessagePlacesIndex, -1));
+}
 
 TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode) {
     const std::string name = ExpandFileName(fileName);
