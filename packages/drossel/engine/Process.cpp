@@ -4,7 +4,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
-#include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -295,11 +294,6 @@ void TProcess::PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> 
                                   });
 }
 
-bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
-    TBreakpoint* own = FDebugger ? FDebugger->Breakpoints().Find(breakpoint) : nullptr;
-    return own && own->ValidIn(*this);
-}
-
 Ref<IOTADebugger> TProcess::GetOwningDebugger() {
     return FDebugger.Get();
 }
@@ -457,15 +451,7 @@ void TProcess::LinkUnitCreated(const Ref<TLinkUnit>& unit) {
     }
     FLinkUnits.push_back(unit);
     EvLinkUnitCreated.Send(unit.Get());
-    // A module-load breakpoint waits for its module, and one kept by its line for the module's lines.
-    if (TDebugger* debugger = FDebugger.Get()) {
-        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items())) {
-            if (breakpoint->IsModuleLoadBreakpoint() && !breakpoint->ProcessToVornBkpt(*this))
-                breakpoint->AddToProcess(*this);
-            else if (breakpoint->IsLineBased())
-                breakpoint->LinkUnitCreated(*unit);
-        }
-    }
+    PlaceBreakpointsIn(*unit);
 }
 
 void TProcess::AddProcessModule(const Ref<TProcessModule>& module) {
@@ -492,10 +478,7 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
     if (!unit)
         return;
     const Ref<TLinkUnit> keep = unit;
-    if (TDebugger* debugger = FDebugger.Get())
-        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
-            if (breakpoint->IsLineBased())
-                breakpoint->LinkUnitDeleted(*unit);
+    LiftBreakpointsFrom(*unit);
     for (size_t i = FProcessModules.size(); i-- > 0;)
         if (FProcessModules[i]->HasLinkUnit(*unit)) {
             if (!FProcessModules[i]->RemoveLinkUnit(*unit))

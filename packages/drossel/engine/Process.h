@@ -296,6 +296,9 @@ private:
     /// Lets go of every thread, newest first, telling of each as it goes.
     void ReleaseThreads();
     void NotifyCurrentThreadState(TOTAProcessState state);
+    /// The address breakpoints that wait for a link unit's module or lines, and those that leave with them.
+    void PlaceBreakpointsIn(TLinkUnit& unit);
+    void LiftBreakpointsFrom(TLinkUnit& unit);
     /// Shows what `check` throws for the failure that completes the deferred call of that number.
     void AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check);
     void AddProcessModule(const Ref<TProcessModule>& module);

@@ -1,0 +1,32 @@
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+
+// The breakpoints of a process: which of them hold in it, and the address breakpoints that follow its modules.
+namespace drossel {
+
+bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    TBreakpoint* own = FDebugger ? FDebugger->Breakpoints().Find(breakpoint) : nullptr;
+    return own && own->ValidIn(*this);
+}
+
+void TProcess::PlaceBreakpointsIn(TLinkUnit& unit) {
+    TDebugger* debugger = FDebugger.Get();
+    if (!debugger)
+        return;
+    // A module-load breakpoint waits for its module, and one kept by its line for the module's lines.
+    for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items())) {
+        if (breakpoint->IsModuleLoadBreakpoint() && !breakpoint->ProcessToVornBkpt(*this))
+            breakpoint->AddToProcess(*this);
+        else if (breakpoint->IsLineBased())
+            breakpoint->LinkUnitCreated(unit);
+    }
+}
+
+void TProcess::LiftBreakpointsFrom(TLinkUnit& unit) {
+    if (TDebugger* debugger = FDebugger.Get())
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+            if (breakpoint->IsLineBased())
+                breakpoint->LinkUnitDeleted(unit);
+}
+
+}  // namespace drossel
