@@ -36,9 +36,9 @@ void BringIDEToFront() {
 }
 
 /// Where a program stops, the IDE shows why and where.
-void ShowWhereItStopped(bool (TDebuggerMgr::*show)()) {
+void ShowWhereItStopped(bool (TRunCommands::*show)()) {
     BringIDEToFront();
-    (DebugMgr.Get()->*show)();
+    (DebugMgr->RunCommands.*show)();
 }
 
 }  // namespace
@@ -62,10 +62,10 @@ void HookDebugger() {
     DebugMgr->EvDebuggerFocusProgram.Add(DebugMgr.Get(), [](int processId) { ActivateProcessWindow(processId); });
 
     using enum TOTAProcessState;
-    DebugMgr->SetProcessMainEvent(Stopped, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowCurrentLocation); });
-    DebugMgr->SetProcessMainEvent(Exception, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowException); });
+    DebugMgr->SetProcessMainEvent(Stopped, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowCurrentLocation); });
+    DebugMgr->SetProcessMainEvent(Exception, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowException); });
     for (TOTAProcessState fault : {Fault, ResFault})
-        DebugMgr->SetProcessMainEvent(fault, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowFault); });
+        DebugMgr->SetProcessMainEvent(fault, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowFault); });
 }
 
 void UnhookDebugger() {

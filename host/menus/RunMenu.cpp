@@ -30,51 +30,51 @@ void AddRunMenu(TMainForm& form) {
     using enum TDebugCommand;
     AddDebugCommand(
         form, menu, Run,
-        {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] { DebugMgr->Run(); }});
+        {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] { DebugMgr->RunCommands.Run(); }});
     AddDebugCommand(
         form, menu, RunNoDebug,
-        {.Name = "RunRunNoDebug", .Caption = "Run W&ithout Debugging", .Execute = [] { DebugMgr->RunNoDebug(); }});
+        {.Name = "RunRunNoDebug", .Caption = "Run W&ithout Debugging", .Execute = [] { DebugMgr->RunCommands.RunNoDebug(); }});
     menu.AddSeparator("RunProcessSeparator");
     form.AddCommand(menu, {.Name = "RunLoadProcess",
                            .Caption = "&Load Process...",
                            .Category = "Run",
-                           .Execute = [] { DebugMgr->LoadProcess(); },
+                           .Execute = [] { DebugMgr->RunCommands.LoadProcess(); },
                            .Enabled = [] { return DebugMgr->IsLoadProcessEnabled(); }});
     form.AddCommand(menu, {.Name = "RunAttachToProcess",
                            .Caption = "Attac&h to Process...",
                            .Category = "Run",
-                           .Execute = [] { DebugMgr->AttachToProcess(); },
+                           .Execute = [] { DebugMgr->RunCommands.AttachToProcess(); },
                            .Enabled = [] { return DebugMgr->IsAttachToProcessEnabled(); }});
     AddDebugCommand(form, menu, Detach,
                     {.Name = "RunDetach", .Caption = "&Detach From Program", .Execute = [] { DebugMgr->Detach(); }});
     menu.AddSeparator("RunStepSeparator");
     AddDebugCommand(form, menu, StepOver,
                     {.Name = "RunStepOver", .Caption = "&Step Over", .Icon = "debug-step-over", .Execute = [] {
-                         DebugMgr->StepOver();
+                         DebugMgr->RunCommands.StepOver();
                      }});
     AddDebugCommand(form, menu, StepInto,
                     {.Name = "RunTraceInto", .Caption = "&Trace Into", .Icon = "debug-step-into", .Execute = [] {
-                         DebugMgr->StepInto();
+                         DebugMgr->RunCommands.StepInto();
                      }});
     AddDebugCommand(form, menu, StepToNextSource,
                     {.Name = "RunTraceToSource", .Caption = "Trace to &Next Source Line", .Execute = [] {
-                         DebugMgr->StepToNextSource();
+                         DebugMgr->RunCommands.StepToNextSource();
                      }});
     AddDebugCommand(form, menu, RunToCursor,
                     {.Name = "RunGotoCursor", .Caption = "Run to &Cursor", .Icon = "debug-run-cursor", .Execute = [] {
-                         DebugMgr->RunToCursor();
+                         DebugMgr->RunCommands.RunToCursor();
                      }});
     AddDebugCommand(form, menu, StepOut,
                     {.Name = "RunUntilReturn", .Caption = "Run &Until Return", .Icon = "debug-step-out", .Execute = [] {
-                         DebugMgr->StepOut();
+                         DebugMgr->RunCommands.StepOut();
                      }});
     AddDebugCommand(form, menu, ShowExecutionPoint,
                     {.Name = "RunShowExecutionPoint", .Caption = "Show E&xecution Point", .Execute = [] {
-                         DebugMgr->ShowCurrentLocation();
+                         DebugMgr->RunCommands.ShowCurrentLocation();
                      }});
     AddDebugCommand(form, menu, Pause,
                     {.Name = "RunPause", .Caption = "Program &Pause", .Icon = "media-playback-pause", .Execute = [] {
-                         DebugMgr->Pause();
+                         DebugMgr->RunCommands.Pause();
                      }});
     AddDebugCommand(form, menu, Reset,
                     {.Name = "RunReset", .Caption = "Program R&eset", .Icon = "media-playback-stop", .Execute = [] {

@@ -110,19 +110,19 @@ TDisassemblyView::~TDisassemblyView() {
 
 void TDisassemblyView::BuildMenus() {
     FMainPopupMenu = new TMenu("MainPopupMenu", {}, this);
-    const auto step = [](void (tavrin::TDebuggerMgr::*command)()) {
+    const auto step = [](void (tavrin::TRunCommands::*command)()) {
         return [command] {
             if (CurrentCpuDebugger() && tavrin::DebugMgr)
-                (tavrin::DebugMgr.Get()->*command)();
+                (tavrin::DebugMgr->RunCommands.*command)();
         };
     };
     for (TAction* action :
          {FMainPopupMenu->Add({.Name = "RunStepOverItem",
                                .Caption = "Step Over",
-                               .Execute = step(&tavrin::TDebuggerMgr::InstructionStepOver)}),
+                               .Execute = step(&tavrin::TRunCommands::InstructionStepOver)}),
           FMainPopupMenu->Add({.Name = "RunTraceIntoItem",
                                .Caption = "Step Into",
-                               .Execute = step(&tavrin::TDebuggerMgr::InstructionStepInto)}),
+                               .Execute = step(&tavrin::TRunCommands::InstructionStepInto)}),
           FMainPopupMenu->Add({.Name = "LocalMenuItem", .Caption = "Local Menu", .Execute = [this] { LocalMenu(); }}),
           FMainPopupMenu->Add({.Name = "DownPaneItem", .Caption = "Down Pane", .Execute = [this] { DownPane(); }}),
           FMainPopupMenu->Add({.Name = "UpPaneItem", .Caption = "Up Pane", .Execute = [this] { UpPane(); }}),

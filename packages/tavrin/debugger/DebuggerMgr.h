@@ -10,6 +10,7 @@
 #include "tavrin/debugger/DebuggerActionQueue.h"
 #include "tavrin/debugger/EvaluatorList.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
+#include "tavrin/debugger/RunCommands.h"
 #include "tavrin/debugger/VisualizerList.h"
 
 namespace tavrin {
@@ -86,33 +87,12 @@ public:
     /// Drops the breakpoints and the watches.
     void NotifyProjectGroupClosed();
 
-    // Run and step commands, on the active debugger. Those that compile first do nothing further when that fails.
+    // Ending the active debugger's processes; the run and step commands are in RunCommands.
 
-    void Run();
-    /// As Run, with integrated debugging off for the call.
-    void RunNoDebug();
-    void RunToCursor();
-    void StepInto();
-    void StepOver();
-    void StepOut();
-    void StepToNextSource();
-    void InstructionStepOver();
-    void InstructionStepInto();
-    void Pause();
     void Reset();
     void Detach();
     /// Detaches the processes of every debugger, until one fails. Answers whether none did.
     bool DetachAll();
-    bool ShowCurrentLocation();
-    bool ShowException();
-    bool ShowFault();
-    TOTASourceLocation GetCurrentSourceLocation();
-    bool GetStepping();
-    void ProcessDebugEvents();
-    /// Asks the Load Process dialog, then has the chosen debugger load the program.
-    void LoadProcess();
-    /// Asks the Attach to Process dialog, then has the chosen debugger attach.
-    void AttachToProcess();
 
     // Inspection
 
@@ -178,7 +158,9 @@ public:
     /// The classes of the pages that the process's debugger adds, or without one all debuggers.
     TStrings AddinDebuggerOptions(const Ref<IOTAProcess>& process);
     /// Off while Run without Debugging starts the program.
-    bool GetIntegratedDebuggingOption() override { return DebugOptions->IntegratedDebugging && !FRunWithoutDebugger; }
+    bool GetIntegratedDebuggingOption() override {
+        return DebugOptions->IntegratedDebugging && !RunCommands.WithoutDebugger();
+    }
     bool GetMarrowGoodies() override { return MarrowGoodies; }
     void AddAutoCloseViewType(std::string_view viewType, std::string_view description, bool byDefault) override;
     bool GetAutoCloseViewOption(std::string_view viewType) override;
@@ -282,13 +264,21 @@ private:
     /// The user's key mapping, while that of the older debugger stands in for it.
     std::optional<std::string> FOriginalKeymap;
     bool FInMemoryChange = false;
-    bool FRunWithoutDebugger = false;
     bool FDelayDestruct = false;
     TMakeBeforeRun FMaking{{.Owner = this,
                             .Options = DebugOptions,
                             .CurrentProcess = [this] { return GetCurrentProcess(); },
                             .ProcessCount = [this] { return GetProcesses().size(); },
                             .EndAll = [this](std::function<void(bool)> then) { EndAllThen(false, std::move(then)); }}};
+
+public:
+    /// The run and step commands, and loading and attaching, on the active debugger.
+    TRunCommands RunCommands{{.Current = [this] { return FCurrent; },
+                              .CurrentProcess = [this] { return GetCurrentProcess(); },
+                              .Activate = [this](const Ref<IOTADebugger>& debugger) { ActivateDebugger(debugger); },
+                              .Making = FMaking,
+                              .RunRequested = EvRunRequested,
+                              .FocusProgram = EvDebuggerFocusProgram}};
 };
 
 /// Empty for a process that does not tell.

@@ -38,55 +38,7 @@ constexpr TDebugCommands AllButSetNextStatement =
 
 }  // namespace
 
-// Run and step
-
-void TDebuggerMgr::Run() {
-    if (!FCurrent)
-        return;
-    CheckProjectDependencies();
-    if (!FRunWithoutDebugger)
-        EvRunRequested.Send();
-    // Run Without Debugging holds also when the run follows later.
-    MakeCurrentProject([this, withoutDebugger = FRunWithoutDebugger] {
-        const TScopedValue keep(FRunWithoutDebugger, withoutDebugger);
-        if (!FCurrent)
-            return;
-        const Ref<IOTAProcess> process = GetCurrentProcess();
-        const bool resuming = process && IsProcessStopped(process->GetProcessState());
-        FCurrent->Run();
-        if (resuming)
-            EvDebuggerFocusProgram.Send(process->GetOSProcessId());
-    });
-}
-
-void TDebuggerMgr::RunNoDebug() {
-    const TScopedValue withoutDebugger(FRunWithoutDebugger, true);
-    Run();
-}
-
-void TDebuggerMgr::RunMade(void (IOTADebugger::*command)()) {
-    if (!FCurrent)
-        return;
-    EvRunRequested.Send();
-    // Compiling may end the debugger's session, or change the active debugger.
-    MakeCurrentProject([this, command] {
-        if (FCurrent)
-            (*FCurrent.*command)();
-    });
-}
-
-void TDebuggerMgr::RunToCursor() { RunMade(&IOTADebugger::RunToCursor); }
-void TDebuggerMgr::StepInto() { RunMade(&IOTADebugger::StepInto); }
-void TDebuggerMgr::StepOver() { RunMade(&IOTADebugger::StepOver); }
-void TDebuggerMgr::StepOut() { RunMade(&IOTADebugger::StepOut); }
-void TDebuggerMgr::StepToNextSource() { RunMade(&IOTADebugger::StepToNextSource); }
-void TDebuggerMgr::InstructionStepOver() { RunMade(&IOTADebugger::InstructionStepOver); }
-void TDebuggerMgr::InstructionStepInto() { RunMade(&IOTADebugger::InstructionStepInto); }
-
-void TDebuggerMgr::Pause() {
-    if (FCurrent)
-        FCurrent->Pause();
-}
+// Ending
 
 void TDebuggerMgr::Reset() {
     if (const auto ending = Supports<IEndingDebugger>(FCurrent))
@@ -104,62 +56,6 @@ void TDebuggerMgr::Detach() {
 
 bool TDebuggerMgr::DetachAll() {
     return std::ranges::all_of(GetDebuggers(), [](const auto& debugger) { return debugger->DetachAll(); });
-}
-
-bool TDebuggerMgr::ShowCurrentLocation() {
-    return FCurrent && FCurrent->ShowCurrentLocation();
-}
-
-bool TDebuggerMgr::ShowException() {
-    return FCurrent && FCurrent->ShowException();
-}
-
-bool TDebuggerMgr::ShowFault() {
-    return FCurrent && FCurrent->ShowFault();
-}
-
-TOTASourceLocation TDebuggerMgr::GetCurrentSourceLocation() {
-    return FCurrent ? FCurrent->GetCurrentSourceLocation() : TOTASourceLocation{};
-}
-
-bool TDebuggerMgr::GetStepping() {
-    return FCurrent && FCurrent->GetStepping();
-}
-
-void TDebuggerMgr::ProcessDebugEvents() {
-    if (FCurrent)
-        FCurrent->ProcessDebugEvents();
-}
-
-// Loading and attaching
-
-void TDebuggerMgr::LoadProcess() {
-    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
-    // with the first.
-    static const bool waiter = false;
-    if (GetBackgroundCompileActive())
-        return CancelBackgroundCompileThen([this] { LoadProcess(); }, &waiter, true);
-    const auto choice = GetLoadProcessInfo();
-    if (!choice)
-        return;
-    ActivateDebugger(Supports<IOTADebugger>(choice->Debugger));
-    choice->Debugger->LoadProcess(choice->Process);
-    MarkProjectModifyPrompted();
-}
-
-void TDebuggerMgr::AttachToProcess() {
-    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
-    // with the first.
-    static const bool waiter = false;
-    if (GetBackgroundCompileActive())
-        return CancelBackgroundCompileThen([this] { AttachToProcess(); }, &waiter, true);
-    const auto choice = GetAttachToProcessInfo();
-    if (!choice)
-        return;
-    ActivateDebugger(Supports<IOTADebugger>(choice->Debugger));
-    choice->Debugger->AttachToProcess({choice->ProcessId, choice->ExeName}, choice->RemoteHost,
-                                      choice->PauseAfterAttach, false);
-    MarkProjectModifyPrompted();
 }
 
 // Inspection

@@ -170,11 +170,11 @@ TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
         const int call = LineOf(program, "  Inner;");
         tavrin::DebugMgr->ToggleBreakpoint(program, call);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->Run(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
         ASSERT_EQ(CurrentLine(), call);
-        Await(debugger, [&] { tavrin::DebugMgr->StepInto(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepInto(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('inside')"));
-        Await(debugger, [&] { tavrin::DebugMgr->StepOut(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
         // Back in the main program: at the call, which has not quite ended, or just after it.
         EXPECT_THAT(CurrentLine(), testing::AnyOf(call, call + 1));
         debugger.Reset();
@@ -357,7 +357,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
         Settle();
         EXPECT_TRUE(paused());
         EXPECT_EQ(CurrentLine(), stopped);
-        tavrin::DebugMgr->StepOver();
+        tavrin::DebugMgr->RunCommands.StepOver();
         WaitFor([&] { return paused() && CurrentLine() != stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
         debugger.Reset();
@@ -576,18 +576,18 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
         const int first = LineOf(program, "Writeln('one')");
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->Run(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
         ASSERT_EQ(CurrentLine(), first);
         TypeBefore("Writeln('three')", "{ changed } ");
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
-        Await(debugger, [&] { tavrin::DebugMgr->StepOver(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), first + 1);
         WithSettings([](TRegistryIniFile& settings) {  // on disk already, not only at the end
             EXPECT_FALSE(settings.ReadBool("Debugging", "PromptToRebuildDuringDebugging", true));
         });
         TypeBefore("Writeln('three')", "{ again } ");
-        Await(debugger, [&] { tavrin::DebugMgr->StepOver(); });  // no second question
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });  // no second question
         EXPECT_EQ(CurrentLine(), first + 2);
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });

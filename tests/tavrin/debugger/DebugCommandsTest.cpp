@@ -86,12 +86,12 @@ using DebugCommands = TDebugCommandTest;
 using enum TProjectState;
 
 TEST_F(DebugCommands, AnUpToDateProjectRunsAtOnceAndWithoutDebuggingSwitchesItOffForTheCallOnly) {
-    DebugMgr->Run();  // no debugger: nothing happens
+    DebugMgr->RunCommands.Run();  // no debugger: nothing happens
     Project({Compiled});  // which activates the debugger of its platform, none
     DebugMgr->ActivateDebugger(Register("a"));
-    DebugMgr->Run();
-    DebugMgr->RunNoDebug();
-    DebugMgr->StepOver();
+    DebugMgr->RunCommands.Run();
+    DebugMgr->RunCommands.RunNoDebug();
+    DebugMgr->RunCommands.StepOver();
     EXPECT_THAT(TakeLog(), ElementsAre("a run", "a run bare", "a step over"));
     EXPECT_TRUE(DebugMgr->GetIntegratedDebuggingOption());
 }
@@ -101,15 +101,15 @@ TEST_F(DebugCommands, AModifiedProjectBeingDebuggedAsksOnceToRebuild) {
     DebugMgr->ActivateDebugger(Register("a"));
     std::string question;
     AnswerNextMessage("NoButton", &question);
-    DebugMgr->StepOver();
-    DebugMgr->StepOver();  // a second question would fail the test
+    DebugMgr->RunCommands.StepOver();
+    DebugMgr->RunCommands.StepOver();  // a second question would fail the test
     EXPECT_EQ(question, "Source has been modified. Rebuild?");
     EXPECT_TRUE(project.GetProjectState().Has(ModifyPrompted));
     EXPECT_THAT(TakeLog(), ElementsAre("a step over", "a step over"));
 
     project.SetProjectState({Compiled, ModSinceCompile, Debugging});
     AnswerNextMessage("CancelButton");
-    DebugMgr->StepOver();
+    DebugMgr->RunCommands.StepOver();
     EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
@@ -121,7 +121,7 @@ TEST_F(DebugCommands, NeverStopsAskingAndIsSavedAtOnce) {
         caption = FromQt(dialog.findChild<QPushButton*>("NoToAllButton")->text());
         ClickButton(dialog, "NoToAllButton");
     });
-    DebugMgr->StepOver();
+    DebugMgr->RunCommands.StepOver();
     EXPECT_EQ(caption, "Ne&ver");
     EXPECT_FALSE(DebugMgr->DebugOptions->PromptToRebuild);
     TDebugMgrOptions stored;
@@ -129,7 +129,7 @@ TEST_F(DebugCommands, NeverStopsAskingAndIsSavedAtOnce) {
     EXPECT_FALSE(stored->PromptToRebuild);
 
     project.SetProjectState({Compiled, ModSinceCompile, Debugging});  // now marked as prompted without a question
-    DebugMgr->StepOver();
+    DebugMgr->RunCommands.StepOver();
     EXPECT_TRUE(project.GetProjectState().Has(ModifyPrompted));
     EXPECT_THAT(TakeLog(), ElementsAre("a step over", "a step over"));
 }
@@ -143,7 +143,7 @@ TEST_F(DebugCommands, AnotherProgramBeingDebuggedIsResetOnlyWhenTheUserAgrees) {
     debugger->SetCurrentProcess(nullptr);  // a process of another project is not current here
     std::string question;
     AnswerNextMessage("CancelButton", &question);
-    DebugMgr->Run();
+    DebugMgr->RunCommands.Run();
     EXPECT_THAT(question, HasSubstr("Use Project|Compile All Projects to make sure"));
     EXPECT_THAT(TakeLog(), IsEmpty());
 
@@ -152,7 +152,7 @@ TEST_F(DebugCommands, AnotherProgramBeingDebuggedIsResetOnlyWhenTheUserAgrees) {
     MainProjectGroup().ActivateProject(&other);
     DebugMgr->ActivateDebugger(debugger);
     debugger->SetCurrentProcess(process);
-    DebugMgr->StepOver();
+    DebugMgr->RunCommands.StepOver();
     EXPECT_THAT(TakeLog(), ElementsAre("a step over"));
 }
 
@@ -280,7 +280,7 @@ TEST_F(DebugCommands, AttachingWithoutAChosenProcessAttachesNothing) {
     OnNextDialog([](QWidget& dialog) {
         ClickButton(dialog, "CancelButton");
     });
-    DebugMgr->AttachToProcess();
+    DebugMgr->RunCommands.AttachToProcess();
     EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "SortColumn"));
 }
 

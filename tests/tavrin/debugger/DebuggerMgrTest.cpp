@@ -118,11 +118,11 @@ TEST_F(DebuggerMgr, RunOnFromAStopLetsTheProgramsWindowsComeToTheFront) {
     TObject listener;
     DebugMgr->EvDebuggerFocusProgram.Add(&listener, [&](int processId) { focused.push_back(processId); });
     // A program that already runs is left where it is.
-    DebugMgr->Run();
+    DebugMgr->RunCommands.Run();
     EXPECT_TRUE(focused.empty());
     for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception}) {
         process->State = state;
-        DebugMgr->Run();
+        DebugMgr->RunCommands.Run();
     }
     EXPECT_THAT(focused, ElementsAre(7, 7));
     debugger->End(process);

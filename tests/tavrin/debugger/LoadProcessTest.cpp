@@ -62,7 +62,7 @@ TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
         choices[2]->setChecked(true);
         ClickButton(dialog, "OKButton");
     });
-    DebugMgr->LoadProcess();
+    DebugMgr->RunCommands.LoadProcess();
     ASSERT_TRUE(Loader->Loaded);
     EXPECT_EQ(Loader->Loaded->ProcessName, program + ".exe");
     EXPECT_EQ(Loader->Loaded->Params, "-v x");
@@ -79,7 +79,7 @@ TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
         ClickButton(dialog, "OKButton");
         ClickButton(dialog, "CancelButton");
     });
-    DebugMgr->LoadProcess();
+    DebugMgr->RunCommands.LoadProcess();
     EXPECT_EQ(refusal, "Please specify a Process");
     EXPECT_FALSE(Loader->Loaded);
 }

@@ -1,0 +1,125 @@
+#include "tavrin/debugger/RunCommands.h"
+
+#include "base/Scope.h"
+#include "plugin-api/DebuggerAbilities.h"
+#include "tavrin/debugger/AttachDlg.h"
+#include "tavrin/debugger/LoadProcessDlg.h"
+#include "tavrin/debugger/MakeBeforeRun.h"
+#include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/services/BackgroundCompile.h"
+
+namespace tavrin {
+
+// Run and step
+
+void TRunCommands::Run() {
+    if (!FHost.Current())
+        return;
+    FHost.Making.CheckProjectDependencies();
+    if (!FWithoutDebugger)
+        FHost.RunRequested.Send();
+    // Run Without Debugging holds also when the run follows later.
+    FHost.Making.MakeCurrentProject([this, withoutDebugger = FWithoutDebugger] {
+        const TScopedValue keep(FWithoutDebugger, withoutDebugger);
+        const Ref<IOTADebugger> current = FHost.Current();
+        if (!current)
+            return;
+        const Ref<IOTAProcess> process = FHost.CurrentProcess();
+        const bool resuming = process && IsProcessStopped(process->GetProcessState());
+        current->Run();
+        if (resuming)
+            FHost.FocusProgram.Send(process->GetOSProcessId());
+    });
+}
+
+void TRunCommands::RunNoDebug() {
+    const TScopedValue withoutDebugger(FWithoutDebugger, true);
+    Run();
+}
+
+void TRunCommands::RunMade(void (IOTADebugger::*command)()) {
+    if (!FHost.Current())
+        return;
+    FHost.RunRequested.Send();
+    // Compiling may end the debugger's session, or change the active debugger.
+    FHost.Making.MakeCurrentProject([this, command] {
+        if (const Ref<IOTADebugger> current = FHost.Current())
+            (*current.*command)();
+    });
+}
+
+void TRunCommands::RunToCursor() { RunMade(&IOTADebugger::RunToCursor); }
+void TRunCommands::StepInto() { RunMade(&IOTADebugger::StepInto); }
+void TRunCommands::StepOver() { RunMade(&IOTADebugger::StepOver); }
+void TRunCommands::StepOut() { RunMade(&IOTADebugger::StepOut); }
+void TRunCommands::StepToNextSource() { RunMade(&IOTADebugger::StepToNextSource); }
+void TRunCommands::InstructionStepOver() { RunMade(&IOTADebugger::InstructionStepOver); }
+void TRunCommands::InstructionStepInto() { RunMade(&IOTADebugger::InstructionStepInto); }
+
+void TRunCommands::Pause() {
+    if (const Ref<IOTADebugger> current = FHost.Current())
+        current->Pause();
+}
+
+bool TRunCommands::ShowCurrentLocation() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current && current->ShowCurrentLocation();
+}
+
+bool TRunCommands::ShowException() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current && current->ShowException();
+}
+
+bool TRunCommands::ShowFault() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current && current->ShowFault();
+}
+
+TOTASourceLocation TRunCommands::GetCurrentSourceLocation() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current ? current->GetCurrentSourceLocation() : TOTASourceLocation{};
+}
+
+bool TRunCommands::GetStepping() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current && current->GetStepping();
+}
+
+void TRunCommands::ProcessDebugEvents() {
+    if (const Ref<IOTADebugger> current = FHost.Current())
+        current->ProcessDebugEvents();
+}
+
+// Loading and attaching
+
+void TRunCommands::LoadProcess() {
+    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
+    // with the first.
+    static const bool waiter = false;
+    if (GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen([this] { LoadProcess(); }, &waiter, true);
+    const auto choice = GetLoadProcessInfo();
+    if (!choice)
+        return;
+    FHost.Activate(Supports<IOTADebugger>(choice->Debugger));
+    choice->Debugger->LoadProcess(choice->Process);
+    FHost.Making.MarkProjectModifyPrompted();
+}
+
+void TRunCommands::AttachToProcess() {
+    // Once a build in the background has stopped, which the user is asked first; a second request meanwhile waits
+    // with the first.
+    static const bool waiter = false;
+    if (GetBackgroundCompileActive())
+        return CancelBackgroundCompileThen([this] { AttachToProcess(); }, &waiter, true);
+    const auto choice = GetAttachToProcessInfo();
+    if (!choice)
+        return;
+    FHost.Activate(Supports<IOTADebugger>(choice->Debugger));
+    choice->Debugger->AttachToProcess({choice->ProcessId, choice->ExeName}, choice->RemoteHost,
+                                      choice->PauseAfterAttach, false);
+    FHost.Making.MarkProjectModifyPrompted();
+}
+
+}  // namespace tavrin
