@@ -1,13 +1,17 @@
 #include <QCheckBox>
 
 #include "base/Environment.h"
+#include "base/Scope.h"
 #include "drossel/engine/ProgramConsole.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 
 /// A program that writes down what it was started with: its arguments, some variables and its working folder.
@@ -93,6 +97,75 @@ TEST_F(ProgramStart, AProgramGetsItsArgumentsAsTypedAndTheIDEsEnvironmentWithAnd
         Menu("RunRunItem");
         EXPECT_EQ(Report(), expected) << "under the debugger";
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Menu("FileSaveAllItem");
+    });
+}
+
+/// Remote profiles as a package offers them: one, "Lab", whose machine cannot be reached.
+struct TUnreachableProfiles : IOTARemoteProfileServices, IOTARemoteProfile {
+    std::string GetName() override { return "Lab"; }
+    std::string GetPlatform() override { return "Linux64"; }
+    std::string GetHostName() override { return "lab.example"; }
+
+    std::vector<Ref<IOTARemoteProfile>> GetProfiles(std::string_view) override { return {this}; }
+    Ref<IOTARemoteProfile> FindProfile(std::string_view name) override { return name == GetName() ? this : nullptr; }
+    Ref<IOTARemoteProfile> GetDefaultProfile(std::string_view) override { return {}; }
+    Ref<IOTARemoteProfile> SelectProfile(std::string_view) override { return {}; }
+    void EditProfile(std::string_view) override {}
+    bool UpdateProfile(IOTARemoteProfile&) override { return true; }
+    TOTAProfileCheck CheckForCompile(const Ref<IOTAProject>&, std::string_view) override { return {}; }
+    TOTAProfileCheck CheckForRun(const Ref<IOTAProject>&, std::string_view) override { return {}; }
+    bool PrepareDeployment(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
+    bool DeployProject(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
+    bool LaunchDebugServer(IOTARemoteProfile&, std::string& error) override { return Refuse("debug server", error); }
+    bool LaunchProcess(IOTARemoteProfile&, std::string_view, std::string_view, std::string& error) override {
+        return Refuse("program", error);
+    }
+
+    bool Refuse(const char* what, std::string& error) {
+        Asked.push_back(what);
+        error = "Connection refused";
+        return false;
+    }
+    TStrings Asked;
+};
+
+TEST_F(ProgramStart, AProfileThatCannotReachItsMachineOffersToRunTheProgramHere) {
+    const std::string program = WriteReporter();
+    ForceDirectories(Path("work"));
+    Run({"-NS", program}, [&] {
+        SetRunParameters("here");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const auto profiles = New<TUnreachableProfiles>();
+        const int extension = tavrin::AddOTAExtension(profiles);
+        const TFinally gone([&] { tavrin::RemoveOTAExtension(extension); });
+        const auto platforms = Supports<IOTAProjectPlatforms>(&Project());
+        ASSERT_TRUE(platforms);
+        platforms->SetProfile("Linux64", "Lab");
+
+        // No runs nothing.
+        std::string shown;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            shown = Text(&Get("Message"));
+            Click("NoButton");
+        });
+        Menu("RunRunItem");
+        WaitForDialogs();
+        EXPECT_EQ(shown, "Unable to launch process on 'lab.example' using the parameters from the 'Lab' profile.;\n\n"
+                         "The following error was returned: 'Connection refused'\n\n"
+                         "Would you like to launch the process on the local machine without the use of a profile?");
+        EXPECT_EQ(DebugMgr->GetProcessCount(), 0);
+
+        // Yes runs it here, under the debugger and without it.
+        for (const char* item : {"RunRunItem", "RunRunNoDebugItem"}) {
+            ExpectDialog("MessageDialog", [](QWidget&) { Click("YesButton"); });
+            Menu(item);
+            WaitForDialogs();
+            EXPECT_THAT(Report(), Contains("argv=here")) << item;
+            WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        }
+        EXPECT_THAT(profiles->Asked, ElementsAre("debug server", "debug server", "program"));
+        platforms->SetProfile("Linux64", "");
         Menu("FileSaveAllItem");
     });
 }
