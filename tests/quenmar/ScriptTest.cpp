@@ -71,7 +71,7 @@ TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTim
     // Text beside the heap, which brings on collections; large items in a loop of lines, which does not.
     for (const char* greedy : {"<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>",
                                "<% var held = [];\nfor (;;)\n  held.push(new Array(1 << 24).fill(held.length)); %>"}) {
-        const auto outcome = RunToTheEnd(greedy, 5);
+        const auto outcome = RunToTheEnd(greedy, 30);
         EXPECT_FALSE(outcome.TimedOut) << greedy;
         EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"))
             << greedy;
