@@ -76,6 +76,36 @@ bool TMainForm::CanChangeProjects() {
            ((tavrin::SessionEnding || Confirm("Debug session in progress. Terminate?")) && tavrin::DebugMgr->ResetAll());
 }
 
+void TMainForm::ChangeProjectsThen(std::function<void()> then, const void* waiter) {
+    if (tavrin::CompileThreadActive())
+        return tavrin::CancelBackgroundCompileThen(
+            [form = QPointer<TMainForm>(this), then = std::move(then), waiter] {
+                if (form)
+                    form->ChangeProjectsThen(then, waiter);
+            },
+            waiter, !tavrin::SessionEnding);
+    if (!tavrin::DebugMgr || tavrin::DebugMgr->GetProcessCount() == 0)
+        return then();
+    // The user has agreed already, and the programs are ending.
+    if (FAfterReset) {
+        FAfterReset = std::move(then);
+        return;
+    }
+    if (!tavrin::SessionEnding && !Confirm("Debug session in progress. Terminate?"))
+        return;
+    FAfterReset = std::move(then);
+    tavrin::DebugMgr->EndAllThen(false, [form = QPointer<TMainForm>(this)](bool ended) {
+        // From the event loop, not from inside the debugger's notice of the end.
+        Post(nullptr, [form, ended] {
+            if (!form)
+                return;
+            const auto then = std::exchange(form->FAfterReset, {});
+            if (ended && then)
+                then();
+        });
+    });
+}
+
 void TMainForm::OpenFile(std::string_view fileName) {
     host::OpenFile(fileName);
 }
@@ -91,13 +121,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
     // A build that runs is stopped first, asking the user about one in the background; the window closes once its
     // thread has ended, and a second close meanwhile only waits with the first.
-    if (tavrin::CompileThreadActive())
-        return tavrin::CancelBackgroundCompileThen(
+    // So are the programs being debugged, asking the user first.
+    if (tavrin::CompileThreadActive() || (tavrin::DebugMgr && tavrin::DebugMgr->GetProcessCount() > 0))
+        return ChangeProjectsThen(
             [form = QPointer<TMainForm>(this)] {
                 if (form)
                     form->close();
             },
-            this, !tavrin::SessionEnding);
+            this);
     if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
         return;
     tavrin::MainWorkForm->SaveBounds(tavrin::AppIniFile());

@@ -28,6 +28,7 @@ public:
     TImageList* GetImageList() override { return &FImages; }
     QToolBar* GetToolBar(std::string_view name) override;
     bool CanChangeProjects() override;
+    void ChangeProjectsThen(std::function<void()> then, const void* waiter) override;
     void OpenFile(std::string_view fileName) override;
     void SetBuildStatus(std::string_view status) override { FTitle.SetBuildStatus(status); }
 
@@ -43,6 +44,8 @@ private:
     TImageList FImages;
     TWindowTitle FTitle{*this};
     std::string FCategory;
+    /// What follows once the programs being debugged have ended, while they are being ended.
+    std::function<void()> FAfterReset;
 };
 
 }  // namespace host

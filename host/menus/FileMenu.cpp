@@ -152,11 +152,12 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
                            .Enabled = AnyModuleModified});
 }
 
-/// A build that runs is stopped first, asking the user about one in the background, and all closes once its thread
-/// has ended: the window goes on meanwhile, and a second Close All waits with the first.
+/// A build that runs is stopped first, asking the user about one in the background, and so are the programs being
+/// debugged, and all closes once they have ended: the window goes on meanwhile, and a second Close All waits with the
+/// first.
 void CloseAll() {
     static const bool waiter = false;
-    tavrin::CancelBackgroundCompileThen([] { CloseAllDocuments(); }, &waiter, true);
+    tavrin::QuorvelIDE->ChangeProjectsThen([] { CloseAllDocuments(); }, &waiter);
 }
 
 void AddCloseItems(TMainForm& form, TMenu& menu) {

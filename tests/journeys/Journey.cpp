@@ -314,7 +314,9 @@ void Journey::TakeStepsAndClose(const std::function<void()>& steps) {
     if (Meter)
         Meter->Stop();
     const auto closing = std::chrono::steady_clock::now();
-    if (MainWindow().isVisible() && !MainWindow().close())
+    // The window may go on while what still runs ends (the programs being debugged, a build), and close once it has.
+    if (MainWindow().isVisible() && !MainWindow().close() &&
+        !WaitUntil([] { return !MainWindow().isVisible(); }, TMilliseconds(10'000)))
         throw Exception("The main window would not close");
     if (Meter)
         Meter->Closed(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());

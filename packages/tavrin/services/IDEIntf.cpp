@@ -1,5 +1,7 @@
 #include "tavrin/services/IDEIntf.h"
 
+#include "tavrin/services/BackgroundCompile.h"
+
 namespace tavrin {
 
 Ref<IQuorvelIDE> QuorvelIDE;
@@ -8,6 +10,12 @@ Ref<ISplashScreen> SplashScreen;
 void SetBuildStatus(std::string_view status) {
     if (QuorvelIDE)
         QuorvelIDE->SetBuildStatus(status);
+}
+
+void ChangeProjectsThen(std::function<void()> then, const void* waiter) {
+    if (QuorvelIDE)
+        return QuorvelIDE->ChangeProjectsThen(std::move(then), waiter);
+    CancelBackgroundCompileThen(std::move(then), waiter, true);
 }
 
 TEvent<>& MainFormCreated() {

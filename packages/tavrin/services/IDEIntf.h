@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/Event.h"
@@ -27,8 +28,18 @@ struct IQuorvelIDE : virtual IInterface {
     /// By its component name, or null.
     virtual QToolBar* GetToolBar(std::string_view name) = 0;
 
-    /// Whether projects may be opened, added, built or closed now. It may ask the user.
+    /// Whether projects may be opened, added, built or closed now. It may ask the user, and waits for a build or the
+    /// programs being debugged to end: for plug-ins, and for what must answer on return.
     virtual bool CanChangeProjects() = 0;
+    /// The same for the IDE's own commands, without holding up the window: a build is stopped (asking the user about
+    /// one in the background) and the programs being debugged are ended (asking first), and `then` follows from the
+    /// event loop once they have; nothing follows when the user declines or a program would not end. Asked again
+    /// meanwhile, the later call takes the place of the earlier.
+    virtual void ChangeProjectsThen(std::function<void()> then, const void* waiter) {
+        (void)waiter;
+        if (CanChangeProjects())
+            then();
+    }
     /// As File > Open does; with an empty name it asks which.
     virtual void OpenFile(std::string_view fileName) = 0;
     /// A word on the active project, such as "Built", for the window's title. Empty for none.
@@ -57,6 +68,8 @@ extern Ref<ISplashScreen> SplashScreen;
 
 /// Does nothing while there is no main window.
 void SetBuildStatus(std::string_view status);
+/// As IQuorvelIDE::ChangeProjectsThen; without a main window, a build is stopped and `then` follows.
+void ChangeProjectsThen(std::function<void()> then, const void* waiter);
 
 /// Sent by the host. Units subscribe in their init routines.
 TEvent<>& MainFormCreated();

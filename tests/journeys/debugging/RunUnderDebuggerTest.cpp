@@ -530,6 +530,52 @@ TEST_F(Debugging, ProgramResetEndsAStoppedAndARunningProgramWithoutHoldingTheWin
     });
 }
 
+TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingTheWindow) {
+    Run({"-NS", WriteProgram("other/Other.spr", "  Writeln('other');")});
+    const auto agreeToEndIt = [&] { ExpectMessage("Debug session in progress. Terminate?", "YesButton"); };
+    const struct {
+        const char* Folder;
+        std::function<void()> Change;
+        const char* Opens;
+    } changes[] = {
+        {"closed",
+         [&] {
+             agreeToEndIt();
+             Menu("FileCloseAllItem");
+         },
+         nullptr},
+        {"left",
+         [&] {
+             ExpectFileDialog({Path("other/Other.sproj")});
+             agreeToEndIt();
+             Menu("FileOpenProjectItem");
+         },
+         "other/Other.sproj"},
+    };
+    for (const auto& [folder, change, opens] : changes) {
+        SCOPED_TRACE(folder);
+        const std::string name = Format("%s/Stopped.spr", folder);
+        const std::string program = WriteProgram(name, "  Writeln('one');\n  Writeln('two');");
+        Run({"-NS", program}, [&] {
+            ASSERT_TRUE(Compile()) << BuildMessages();
+            tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+            drossel::TDebugger& debugger = CurrentDebugger();
+            Press("F9");
+            WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+            const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+            change();
+            WaitForDialogs();
+            // The projects change once the program has ended, and nobody waited for that.
+            WaitFor([&] { return !FindDocModule(ChangeFileExt(program, ".sproj")); });
+            EXPECT_TRUE(debugger.Processes().empty());
+            if (opens)
+                WaitFor([&] { return FindDocModule(Path(opens)) != nullptr; });
+            WaitFor([] { return Children().empty(); });
+            EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        });
+    }
+}
+
 TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
     const std::string program = WriteProgram("again/Again.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {

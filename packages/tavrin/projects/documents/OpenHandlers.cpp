@@ -13,6 +13,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
@@ -265,11 +266,12 @@ void ProjectOpenDialog() {
                 Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
         }
     };
-    // A build in the background is stopped first, if the user agrees, and the projects open once its thread has
-    // ended: the window goes on meanwhile, and projects chosen again meanwhile take the place of these.
+    // A build in the background is stopped first, if the user agrees, and so are the programs being debugged, and the
+    // projects open once they have ended: the window goes on meanwhile, and projects chosen again meanwhile take the
+    // place of these.
     static const bool waiter = false;
-    CancelBackgroundCompileThen(
-        [names, open = std::move(open)] { ReadAheadThenOpen(SourcesToReadAhead(names), open); }, &waiter, true);
+    ChangeProjectsThen([names, open = std::move(open)] { ReadAheadThenOpen(SourcesToReadAhead(names), open); },
+                       &waiter);
 }
 
 }  // namespace tavrin

@@ -6,7 +6,7 @@
 #include "base/Format.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
-#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/PathDisplay.h"
 #include "ui/Menus.h"
 
@@ -27,11 +27,12 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
                           if (TClosedFile* closed = list.Find(fileName))
                               closed->ReOpen();
                       };
-                      // A project reopens once a build in the background has stopped, which the user is asked
-                      // first; the window goes on meanwhile, and the project last chosen then wins.
+                      // A project reopens once a build in the background has stopped and the programs being
+                      // debugged have ended, which the user is asked first; the window goes on meanwhile, and the
+                      // project last chosen then wins.
                       static const bool waiter = false;
                       if (&list == &ClosedProjectList)
-                          CancelBackgroundCompileThen(reopen, &waiter, true);
+                          ChangeProjectsThen(reopen, &waiter);
                       else
                           reopen();
                   }});
