@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,8 +37,27 @@ constexpr TMilliseconds LibraryWaitLimit(600'000);
 /// Where a run leaves the longest stall of its main thread for the test, in its home folder.
 constexpr std::string_view StallFile = ".longest-stall";
 
+/// Tells once when the window is first exposed, as it is about to be drawn for the first time.
+class TExposureWatch : public QObject {
+public:
+    TExposureWatch(QWindow& window, std::function<void()> exposed) : FExposed(std::move(exposed)) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && FExposed) {
+            watched->removeEventFilter(this);
+            std::exchange(FExposed, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FExposed;
+};
+
 /// How long the main thread kept its event loop from serving anything: the longest gap between the ticks of a timer
-/// that asks for one each millisecond, from the main window's showing until it is closed. The step under way
+/// that asks for one each millisecond, from the main window's first drawing until it is closed. The step under way
 /// when the longest gap began is kept with it, so that a stall can be traced to what the user did.
 class TStallMeter {
 public:
@@ -45,9 +65,16 @@ public:
         FTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
     }
-    void Start() {
+    /// The count begins once the window has been drawn for the first time: until then there is no window on the
+    /// screen for a stall to hold, and what the start does until its first frame is the start's time, measured with
+    /// it.
+    void Start(QWindow* window) {
         FLast = std::chrono::steady_clock::now();
         FTimer.start(1);
+        if (!window || window->isExposed())
+            return;
+        FBeforeFirstFrame = true;
+        FExposure.emplace(*window, [this] { FExposed = true; });
     }
     void Stop() {
         if (FTimer.isActive())
@@ -81,6 +108,13 @@ public:
 private:
     void Tick() {
         const auto now = std::chrono::steady_clock::now();
+        // The first tick after the window's exposure comes once its first frame is drawn.
+        if (FBeforeFirstFrame) {
+            FBeforeFirstFrame = !FExposed;
+            FLast = now;
+            FStepAtLast = FStep;
+            return;
+        }
         if (const double gap = std::chrono::duration<double, std::milli>(now - FLast).count(); gap > FLongest) {
             FLongest = gap;
             FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
@@ -94,6 +128,8 @@ private:
     int FPauses = 0;
     std::string FStep = "start", FStepAtLast = "start", FWhere;
     double FLongest = 0, FClosing = 0;
+    bool FBeforeFirstFrame = false, FExposed = false;
+    std::optional<TExposureWatch> FExposure;
 };
 
 /// The meter of the IDE's run in this process, if it is one.
@@ -292,7 +328,7 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
         TStallMeter meter;
         Meter = &meter;
         tavrin::MainFormShown().Add([&] {
-            meter.Start();
+            meter.Start(MainWindow().windowHandle());
             QTimer::singleShot(0, [&] { OrGiveUp([&] { TakeStepsAndClose(steps); }); });
         });
         EXPECT_EQ(host::RunIDE(), EXIT_SUCCESS);
