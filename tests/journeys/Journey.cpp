@@ -81,6 +81,11 @@ public:
             Tick();
         FTimer.stop();
     }
+    /// The loop would serve its timers here, between pieces of its work that a step runs one after the other.
+    void Served() {
+        if (FTimer.isActive())
+            Tick();
+    }
     /// A step is the user's input: had it come as an event, the loop would have served it, so the gap before it ends
     /// where it begins, rather than running on into it as the steps follow each other without the loop between them.
     void Doing(std::string step) {
@@ -138,6 +143,11 @@ TStallMeter* Meter = nullptr;
 void Doing(std::string step) {
     if (Meter)
         Meter->Doing(std::move(step));
+}
+
+void Served() {
+    if (Meter)
+        Meter->Served();
 }
 
 /// After a failed step the IDE is in no state to be closed in good order.
@@ -497,9 +507,12 @@ void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
 
 void Journey::Settle() {
     QApplication::processEvents();
+    // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them.
     ProcessPostedCalls();
+    Served();
     UpdateVisibleActions();
     Application().Idle.Send();
+    Served();
     QApplication::processEvents();
     // A form opens once the design library is built, and the user waits to see it before going on with it.
     if (WaitsForForms && std::ranges::any_of(designer::OpenDesigners(), [](const auto& open) { return open->Waiting(); }))
