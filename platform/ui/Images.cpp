@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -47,30 +47,38 @@ public:
         if (FReader || ThemeDirectory().empty())
             return;
         FReader.emplace("Icon listing", [this, directory = ThemeDirectory()](TWorkerThread& thread) {
-            std::unordered_set<std::string> files;
+            std::vector<size_t> files;
             for (const char* kind : IconKinds)
                 for (int drawn : DrawnSizes) {
                     const std::string folder = Format("%s/%d", kind, drawn);
                     std::error_code error;
                     for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
                          !error && each != end && !thread.Terminated(); each.increment(error))
-                        files.insert(folder + "/" + each->path().filename().string());
+                        files.push_back(Hash(folder + "/" + each->path().filename().string()));
                 }
             // A listing cut short would hide icons that are there.
             if (thread.Terminated())
                 return;
+            std::ranges::sort(files);
+            files.erase(std::ranges::unique(files).begin(), files.end());
+            files.shrink_to_fit();
             FFiles = std::move(files);
             FListed.store(true, std::memory_order_release);
         });
     }
     /// Whether the theme may have the file, named within it; nothing until the listing is done.
     std::optional<bool> Lists(const std::string& file) const {
-        return FListed.load(std::memory_order_acquire) ? std::optional(FFiles.contains(file)) : std::nullopt;
+        return FListed.load(std::memory_order_acquire) ? std::optional(std::ranges::binary_search(FFiles, Hash(file)))
+                                                       : std::nullopt;
     }
 
 private:
+    static size_t Hash(std::string_view file) { return std::hash<std::string_view>{}(file); }
+
     std::atomic<bool> FListed = false;
-    std::unordered_set<std::string> FFiles;
+    /// The files' names by their hashes, which is all that "may" needs: the theme's 8,000 names would hold some 700 kB
+    /// for the life of the IDE. Two names of one hash cost a look at the disk, no more.
+    std::vector<size_t> FFiles;
     std::optional<TWorkerThread> FReader;
 };
 
