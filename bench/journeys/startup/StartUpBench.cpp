@@ -21,6 +21,23 @@
 // load looks up, and Qt's own code that the IDE's widgets use. The time is mostly the loader's symbol lookups (below)
 // and the font database, which only hidden symbols and fewer relocations would cut.
 //
+// Measured again (release; 15 cores under a load of 13 to 36), from outside, side by side in one run, 5 starts each,
+// before and after fpc's help index was read only when help is first asked and code insight's declarations kept
+// their rarely written texts out of line and their file names once:
+//                  ready    peak memory
+//     bare window  0.08 s   33 MB
+//     before       0.20 s   74 MB
+//     after        0.19 s   74 MB      (2.4 times the bare window's time, limit 1.3; 1.8 times the light editor's
+//                                       memory, limit 1.2)
+//     light editor 0.30 s   41 MB
+// The peak is that of the first start after a killed one: that start loads the design packages that the killed one
+// left out of the package cache (Qt Qml, Quenmar, the form designer and their data, some 16 MB) and dumps the
+// compiled units afresh. Settled, nine seconds after a warm start without typing, the IDE holds 64.0 -> 58.3 MB: the
+// help index held 4.5 MB, the compiled units' declarations about 3.4 -> 2.7 MB, the icon theme's listing 0.7 -> 0.06
+// MB.
+// The loader's lookups before main are about 1 ms (LD_DEBUG=statistics: 29,282 symbols looked up, 89,129 from its
+// cache); the libraries already link with -fno-semantic-interposition, -Bsymbolic-functions and --as-needed.
+//
 // Measured earlier (release; 15 cores under a load of 11 to 20, so times vary), before and after the IDE's libraries
 // bound the typeinfo and vtables that they define within themselves (cmake/weak-data-list.sh):
 //   from outside, side by side in two runs (launch until a typed character is saved, 7 starts each, the second run
