@@ -103,7 +103,8 @@ void LinkSymbols(std::vector<TCodeSymbol>& symbols, TNameIndex& index, const TCo
         s.Owner = owner;
         s.Unit = unit;
         LinkRef(s.Type, unit);
-        for (auto& p : s.Indexes) LinkRef(p.Type, unit);
+        if (TPropertyParts* property = s.Property.Get())
+            for (auto& p : property->Indexes) LinkRef(p.Type, unit);
         // A forward declaration may share its definition with the full one, which comes later and so wins.
         if (s.Definition) LinkType(*s.Definition, &s, unit);
         if (s.Routine) LinkRoutine(*s.Routine, unit);
@@ -255,17 +256,19 @@ std::string DeclarationText(const TCodeSymbol& s) {
         case TSymbolKind::Label: return "label " + s.Name;
         case TSymbolKind::Property: {
             std::string text = prefix + "property " + s.Name;
-            if (!s.Indexes.empty()) {
+            const TPropertyParts& property = *s.Property;
+            if (!property.Indexes.empty()) {
                 text += '[';
-                for (size_t i = 0; i < s.Indexes.size(); ++i) {
+                for (size_t i = 0; i < property.Indexes.size(); ++i) {
                     if (i) text += "; ";
-                    text += ModeText(s.Indexes[i].Mode) + s.Indexes[i].Name + ": " + TypeText(s.Indexes[i].Type);
+                    const TCodeParam& index = property.Indexes[i];
+                    text += ModeText(index.Mode) + index.Name + ": " + TypeText(index.Type);
                 }
                 text += ']';
             }
             if (!s.Type.Empty()) text += ": " + TypeText(s.Type);
-            if (!s.Reader.empty()) text += " read " + s.Reader;
-            if (!s.Writer.empty()) text += " write " + s.Writer;
+            if (!property.Reader.empty()) text += " read " + property.Reader;
+            if (!property.Writer.empty()) text += " write " + property.Writer;
             return text;
         }
         case TSymbolKind::Routine: {

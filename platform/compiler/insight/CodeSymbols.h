@@ -92,6 +92,40 @@ private:
     std::unique_ptr<std::string> FText;
 };
 
+/// A part that most symbols leave out, such as what only a property has: the size of a pointer while it is out.
+/// Copies are deep, as a symbol's are.
+template <class T>
+class TSparse {
+public:
+    TSparse() = default;
+    TSparse(const TSparse& other) : FPart(other.FPart ? std::make_unique<T>(*other.FPart) : nullptr) {}
+    TSparse(TSparse&&) noexcept = default;
+    TSparse& operator=(const TSparse& other) {
+        FPart = other.FPart ? std::make_unique<T>(*other.FPart) : nullptr;
+        return *this;
+    }
+    TSparse& operator=(TSparse&&) noexcept = default;
+
+    /// The part, or an empty one while it is out.
+    const T& operator*() const { return FPart ? *FPart : None(); }
+    const T* operator->() const { return &**this; }
+    /// The part to change, null while it is out.
+    T* Get() { return FPart.get(); }
+    /// The part to fill, made if it is out.
+    T& Edit() {
+        if (!FPart)
+            FPart = std::make_unique<T>();
+        return *FPart;
+    }
+
+private:
+    static const T& None() {
+        static const T none;
+        return none;
+    }
+    std::unique_ptr<T> FPart;
+};
+
 struct TSourceSpot {
     TSpotFile File;
     int Line = 0, Column = 0;
@@ -188,6 +222,12 @@ enum class TDispatch { Static, Virtual, Dynamic, Override, Message };
 
 struct TCodeScope;
 
+/// What only a property has: its accessors, as written, and an array property's indexes.
+struct TPropertyParts {
+    TSparseText Reader, Writer, Stored, DefaultValue;
+    std::vector<TCodeParam> Indexes;
+};
+
 /// A routine's heading and, from source, where its body lies and what it declares.
 struct TCodeRoutine {
     TRoutineKind Kind = TRoutineKind::Procedure;
@@ -241,9 +281,8 @@ struct TCodeSymbol {
     /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
     std::shared_ptr<TCodeType> Definition;
 
-    /// A property's accessors, as written; an array property's indexes.
-    TSparseText Reader, Writer, Stored, DefaultValue;
-    std::vector<TCodeParam> Indexes;
+    /// A property's accessors and indexes; empty for any other symbol, which holds none.
+    TSparse<TPropertyParts> Property;
 
     std::shared_ptr<TCodeRoutine> Routine;
 

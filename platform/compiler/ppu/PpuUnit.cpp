@@ -271,12 +271,13 @@ public:
         if (kind == "prop") {
             symbol.Kind = TSymbolKind::Property;
             symbol.Type = Ref(entry["PropType"]);
-            symbol.Reader = Accessor(entry["Getter"]);
-            symbol.Writer = Accessor(entry["Setter"]);
+            TPropertyParts& parts = symbol.Property.Edit();
+            parts.Reader = Accessor(entry["Getter"]);
+            parts.Writer = Accessor(entry["Setter"]);
             symbol.DefaultProperty = HasOption(entry, "default");
             for (const TJsonValue& param : entry["Params"].Items())
                 if (param["Type"].Text() == "param")
-                    symbol.Indexes.push_back(MapParam(param));
+                    parts.Indexes.push_back(MapParam(param));
             return symbol;
         }
         if (kind == "type") {

@@ -73,15 +73,17 @@ private:
     void Symbol(TCodeSymbol& s) {
         SpotResolver(s.Declared);
         Ref(s.Type);
-        for (TCodeParam& index : s.Indexes)
-            Param(index);
+        if (TPropertyParts* property = s.Property.Get()) {
+            for (TCodeParam& index : property->Indexes)
+                Param(index);
+            property->Reader = Accessor(property->Reader);
+            property->Writer = Accessor(property->Writer);
+        }
         if (s.Definition)
             Type(*s.Definition);
         if (s.Routine)
             Routine(*s.Routine);
         s.Value = Value(s.Value);
-        s.Reader = Accessor(s.Reader);
-        s.Writer = Accessor(s.Writer);
     }
 
     void Type(TCodeType& type) {
@@ -409,7 +411,8 @@ private:
         Shrink(symbols);
         for (TCodeSymbol& symbol : symbols) {
             Ref(symbol.Type);
-            Params(symbol.Indexes);
+            if (TPropertyParts* property = symbol.Property.Get())
+                Params(property->Indexes);
             if (symbol.Definition)
                 Type(*symbol.Definition);
             if (symbol.Routine)

@@ -105,9 +105,10 @@ public:
         TypeRef(s.Type);
         Text_(s.Value);
         Type(s.Definition);
-        for (const TSparseText* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
+        const TPropertyParts& property = *s.Property;
+        for (const TSparseText* text : {&property.Reader, &property.Writer, &property.Stored, &property.DefaultValue})
             Text_(*text);
-        Params(s.Indexes);
+        Params(property.Indexes);
         Routine(s.Routine);
         Enum(s.Mode);
     }
@@ -308,9 +309,13 @@ public:
         s.Type = TypeRef();
         s.Value = Text();
         s.Definition = Type();
-        for (TSparseText* text : {&s.Reader, &s.Writer, &s.Stored, &s.DefaultValue})
+        TPropertyParts property;
+        for (TSparseText* text : {&property.Reader, &property.Writer, &property.Stored, &property.DefaultValue})
             *text = Text();
-        s.Indexes = Params();
+        property.Indexes = Params();
+        if (!property.Reader.empty() || !property.Writer.empty() || !property.Stored.empty() ||
+            !property.DefaultValue.empty() || !property.Indexes.empty())
+            s.Property.Edit() = std::move(property);
         s.Routine = Routine();
         s.Mode = Enum(TParamMode::ConstRef);
     }

@@ -33,15 +33,23 @@ TEST(SpotFile, NoFileIsEmpty) {
 
 TEST(SparseText, CopiesAreTheirOwnAndEmptyTextHoldsNothing) {
     TCodeSymbol property{.Kind = TSymbolKind::Property, .Name = "Count"};
-    property.Reader = std::string("GetCount");
+    property.Property.Edit().Reader = std::string("GetCount");
     TCodeSymbol copy = property;
-    copy.Reader = "FCount";
-    EXPECT_EQ(property.Reader, "GetCount");
-    EXPECT_EQ(" read " + copy.Reader, " read FCount");
-    copy.Reader = "";
-    EXPECT_TRUE(copy.Reader.empty());
-    EXPECT_EQ(copy.Reader.str(), "");
-    EXPECT_TRUE(property.Writer.empty());
+    copy.Property.Edit().Reader = "FCount";
+    EXPECT_EQ(property.Property->Reader, "GetCount");
+    EXPECT_EQ(" read " + copy.Property->Reader, " read FCount");
+    copy.Property.Edit().Reader = "";
+    EXPECT_TRUE(copy.Property->Reader.empty());
+    EXPECT_EQ(copy.Property->Reader.str(), "");
+    EXPECT_TRUE(property.Property->Writer.empty());
+
+    // A symbol that is no property holds no parts of one, and its copies hold none either.
+    TCodeSymbol field{.Kind = TSymbolKind::Field, .Name = "FCount"};
+    TCodeSymbol fieldCopy = field;
+    EXPECT_EQ(field.Property.Get(), nullptr);
+    EXPECT_EQ(fieldCopy.Property.Get(), nullptr);
+    EXPECT_TRUE(fieldCopy.Property->Reader.empty());
+    EXPECT_TRUE(fieldCopy.Property->Indexes.empty());
 }
 
 TEST(CodeScope, FindsEveryDeclarationOfANameInOrderWithoutRegardToCase) {

@@ -44,10 +44,10 @@ private:
 
     void Symbol(const TCodeSymbol& symbol) {
         Line(DeclarationText(symbol) + " /" + symbol.Comment + "/ " + std::to_string(int(symbol.Visibility)) +
-                 (symbol.ClassMember ? " class" : "") + " " + symbol.Value + " " + symbol.DefaultValue,
+                 (symbol.ClassMember ? " class" : "") + " " + symbol.Value + " " + symbol.Property->DefaultValue,
              symbol.Declared);
         Ref(symbol.Type);
-        for (const TCodeParam& index : symbol.Indexes)
+        for (const TCodeParam& index : symbol.Property->Indexes)
             Ref(index.Type);
         if (symbol.Definition)
             Type(*symbol.Definition);

@@ -122,8 +122,8 @@ TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
         EXPECT_TRUE(Member(*list, name)) << name;
     const TCodeSymbol* sorted = Member(*list, "Sorted");
     EXPECT_EQ(sorted->Kind, TSymbolKind::Property);
-    EXPECT_EQ(sorted->Reader, "GetSorted");
-    EXPECT_EQ(sorted->Writer, "SetSorted");
+    EXPECT_EQ(sorted->Property->Reader, "GetSorted");
+    EXPECT_EQ(sorted->Property->Writer, "SetSorted");
     EXPECT_EQ(TypeText(sorted->Type), "Boolean");
     EXPECT_EQ(Member(*list, "Add")->Routine->Dispatch, TDispatch::Override);
     EXPECT_EQ(Member(*list, "Grow")->Visibility, TVisibility::Private);
@@ -134,10 +134,10 @@ TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
     const TCodeSymbol* items = Member(*strings, "Strings");
     ASSERT_TRUE(items);
     EXPECT_TRUE(items->DefaultProperty);
-    ASSERT_EQ(items->Indexes.size(), 1u);
-    EXPECT_EQ(items->Indexes[0].Name, "Index");
-    EXPECT_EQ(Member(*strings, "Count")->Reader, "GetCount");
-    EXPECT_EQ(Member(*strings, "Count")->Writer, "");
+    ASSERT_EQ(items->Property->Indexes.size(), 1u);
+    EXPECT_EQ(items->Property->Indexes[0].Name, "Index");
+    EXPECT_EQ(Member(*strings, "Count")->Property->Reader, "GetCount");
+    EXPECT_EQ(Member(*strings, "Count")->Property->Writer, "");
     EXPECT_EQ(Member(*strings, "Add")->Routine->Dispatch, TDispatch::Virtual);
     EXPECT_EQ(TypeNamed(*classes, "TPersistent")->Ancestor.Name, "TObject");
 }
@@ -151,7 +151,7 @@ TEST(PpuUnits, KeepGenericsWithTheirParameters) {
     const TCodeSymbol* items = Member(*list, "Items");
     ASSERT_TRUE(items);
     EXPECT_EQ(TypeText(items->Type), "T");
-    EXPECT_EQ(items->Reader, "Get");
+    EXPECT_EQ(items->Property->Reader, "Get");
     EXPECT_THAT(TypeNamed(*fgl, "TFPGObjectList")->GenericParams, ElementsAre("T"));
     EXPECT_THAT(TypeNamed(*fgl, "TFPGMapObject")->GenericParams, ElementsAre("TKey", "TData"));
     EXPECT_FALSE(fgl->Interface.Find("T"));
@@ -306,10 +306,10 @@ TEST_F(PpuSample, MapsMembersWithVisibilityDefaultsAndAccessors) {
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_EQ(gets[0]->Declared.Line, 14);
     EXPECT_EQ(gets[1]->Declared.Line, 15);
-    EXPECT_EQ(Member(thing, "Name")->Reader, "FName");
-    EXPECT_EQ(Member(thing, "Name")->Writer, "SetName");
+    EXPECT_EQ(Member(thing, "Name")->Property->Reader, "FName");
+    EXPECT_EQ(Member(thing, "Name")->Property->Writer, "SetName");
     EXPECT_TRUE(Member(thing, "Items")->DefaultProperty);
-    EXPECT_EQ(Member(thing, "Items")->Reader, "Get");
+    EXPECT_EQ(Member(thing, "Items")->Property->Reader, "Get");
     // The source is found on the search path, where go to definition can open it.
     EXPECT_EQ(create->Declared.File, FTemp / "src/sample.pas");
     EXPECT_EQ(create->Declared.Line, 13);

@@ -44,8 +44,8 @@ private:
                    int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value.str(),
                    s.ResourceString ? " resourcestring" : "", s.Comment.str()));
         if (s.Kind == ormic::insight::TSymbolKind::Property)
-            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
-                       s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
+            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Property->Reader.str(), s.Property->Writer.str(),
+                       s.Property->Stored.str(), s.Property->DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
         if (s.Type.Inline)
             Type(name + ":", *s.Type.Inline);
         if (s.Definition && s.Kind == ormic::insight::TSymbolKind::Type)
@@ -117,8 +117,8 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
                                spot(s.Declared), int(s.Visibility), s.ClassMember ? " class" : "", TypeText(s.Type),
                                s.Value.str()));
         if (s.Kind == TSymbolKind::Property)
-            lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Reader.str(), s.Writer.str(),
-                                   s.Stored.str(), s.DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
+            lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Property->Reader.str(), s.Property->Writer.str(),
+                                   s.Property->Stored.str(), s.Property->DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
         if (s.Type.Inline)
             type(name + ":", *s.Type.Inline);
         if (s.Definition && s.Kind == TSymbolKind::Type)

@@ -106,7 +106,8 @@ private:
         Spot(s.Declared);
         Type(s.Type);
         Type(s.Definition);
-        Params(s.Indexes);
+        if (TPropertyParts* property = s.Property.Get())
+            Params(property->Indexes);
         Routine(s.Routine);
     }
     void Params(std::vector<TCodeParam>& params) {

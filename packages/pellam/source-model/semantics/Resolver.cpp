@@ -450,7 +450,7 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             const TCodeType* t = v.Type;
             // `L.Strings[0]`: an array property's index gives the property's own type.
             const bool arrayProperty =
-                v.Symbol && v.Symbol->Kind == TSymbolKind::Property && !v.Symbol->Indexes.empty();
+                v.Symbol && v.Symbol->Kind == TSymbolKind::Property && !v.Symbol->Property->Indexes.empty();
             v.Symbol = nullptr;
             v.TypeName = false;
             if (!t)

@@ -38,8 +38,9 @@ private:
             Spot(symbol.Declared);
             Type(symbol.Type);
             Definition(symbol.Definition);
-            for (TCodeParam& index : symbol.Indexes)
-                Param(index);
+            if (TPropertyParts* property = symbol.Property.Get())
+                for (TCodeParam& index : property->Indexes)
+                    Param(index);
             Routine(symbol.Routine);
         }
     }

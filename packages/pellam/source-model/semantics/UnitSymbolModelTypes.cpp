@@ -344,13 +344,14 @@ void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<T
                            .DefaultProperty = property.IsDefault};
         // A reserved word, which completion writes as the compiler's messages do.
         member.Type.Name = SameText(property.TypeIdent, "string") ? "string" : property.TypeIdent;
-        member.Reader = Text(property.ReadWritten);
-        member.Writer = Text(property.WriteWritten);
-        member.Stored = Text(property.StoredWritten);
-        member.DefaultValue = Text(property.DefaultValue);
+        TPropertyParts& parts = member.Property.Edit();
+        parts.Reader = Text(property.ReadWritten);
+        parts.Writer = Text(property.WriteWritten);
+        parts.Stored = Text(property.StoredWritten);
+        parts.DefaultValue = Text(property.DefaultValue);
         TCodeRoutine indexes;
         FillHeading(indexes, {.Params = property.Params}, property.WrittenParams, {});
-        member.Indexes = std::move(indexes.Params);
+        parts.Indexes = std::move(indexes.Params);
         into.push_back({property.IdentPos, std::move(member)});
     }
 }
