@@ -3,7 +3,7 @@
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/editor/EditorViewFiles.h"
+#include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/history/HistoryView.h"

@@ -14,7 +14,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/editor/EditorViewFiles.h"
+#include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"

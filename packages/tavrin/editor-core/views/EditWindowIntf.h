@@ -63,6 +63,10 @@ struct IEditWindows : virtual IInterface {
     virtual std::vector<IEditWindow*> Windows() = 0;
     /// The first of them, made if there is none.
     virtual IEditWindow& NeedTopWindow() = 0;
+    /// For Close All: closes every page that agrees.
+    virtual void CloseMiscEditViews() = 0;
+    /// Every window goes to its first view tab.
+    virtual void SwitchToEditorViews() = 0;
 };
 
 /// Set by the unit of the edit window. While it is empty, pages are opened without a window.

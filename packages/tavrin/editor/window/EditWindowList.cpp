@@ -33,6 +33,8 @@ public:
 
     std::vector<IEditWindow*> Windows() override { return {EditWindowList().begin(), EditWindowList().end()}; }
     IEditWindow& NeedTopWindow() override { return GetTopEditWindow(); }
+    void CloseMiscEditViews() override { tavrin::CloseMiscEditViews(); }
+    void SwitchToEditorViews() override { tavrin::SwitchToEditorViews(); }
     IEditWindow& NewWindow() override { return TEditWindow::Create(); }
 };
 

@@ -8,7 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -183,7 +183,8 @@ bool AllModulesDormant() {
 }
 
 bool MakeModulesDormant() {
-    SwitchToEditorViews();
+    if (EditWindows)
+        EditWindows->SwitchToEditorViews();
     return std::ranges::all_of(ModuleSnapshot(), [](const auto& module) { return !module || module->GoDormant(); });
 }
 

@@ -7,7 +7,7 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -218,8 +218,8 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     const bool allClosed = std::ranges::none_of(ModuleList(), [](TDocModule* module) {
         return module->GetIsFileModule() && !module->IsClosed && !module->InConstructor();
     });
-    if (allClosed)
-        CloseMiscEditViews();
+    if (allClosed && EditWindows)
+        EditWindows->CloseMiscEditViews();
     return allClosed;
 }
 

@@ -12,7 +12,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
-#include "tavrin/editor/EditorViewFiles.h"
+#include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"

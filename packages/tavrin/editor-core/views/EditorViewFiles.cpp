@@ -1,4 +1,4 @@
-#include "tavrin/editor/EditorViewFiles.h"
+#include "tavrin/editor-core/views/EditorViewFiles.h"
 
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/services/files/EditorStream.h"
