@@ -2,6 +2,7 @@
 #include "host/menus/Menus.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/project-manager/config-manager/ConfigMgr.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -59,7 +60,7 @@ void AddGroupItems(TMainForm& form, TMenu& menu) {
 
 /// Shows the name of the active project after its caption.
 void AddBuildCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInfo command) {
-    command.Execute = [mode] { MainProjectGroup().CompileActive(mode, true); };
+    command.Execute = [mode] { CompileActiveProject(mode, true); };
     command.Enabled = [] {
         return !BuildInProgress() && Supports<IProjectBuilder>(MainProjectGroup().GetActiveProject());
     };
@@ -97,7 +98,7 @@ void AddInformationCommand(TMainForm& form, TMenu& menu) {
 }
 
 void AddBuildAllCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInfo command) {
-    command.Execute = [mode] { MainProjectGroup().CompileAll(mode, true); };
+    command.Execute = [mode] { CompileGroupProjects(mode, true); };
     command.Enabled = [] { return !BuildInProgress() && MainProjectGroup().GetItemCount() > 0; };
     form.AddCommand(menu, std::move(command));
 }

@@ -7,6 +7,7 @@
 #include "base/Threads.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/platforms/Deployment.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -144,7 +145,7 @@ bool TMakeBeforeRun::RebuildWhileDebugging(ICustomProject& project, const std::f
 }
 
 bool TMakeBeforeRun::CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then) {
-    if (!MainProjectGroup().CompileActive(TCompileMode::Make, false))
+    if (!CompileActiveProject(TCompileMode::Make, false))
         return false;
     if (!CompileThreadActive())
         return Deploy(project);

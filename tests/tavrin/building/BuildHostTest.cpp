@@ -6,6 +6,7 @@
 #include "plugin-api/CompileServices.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/CompileServices.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/msbuild/OrvoHostObject.h"
@@ -52,7 +53,7 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
     InitCompileServices();
     Service<IOTACompileServices>()->AddNotifier(&listener);
 
-    EXPECT_TRUE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
+    EXPECT_TRUE(CompileGroupProjects(TCompileMode::Make, true));
     WaitForEnd();
     EXPECT_EQ(listener.Heard, "Base+Lib-.");
     EXPECT_EQ(Made("App.out"), "-");

@@ -15,6 +15,7 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/project/CompileInformation.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
@@ -196,6 +197,29 @@ TCompileResult BuildProject(const Ref<ICustomProject>& project, const TBuildCont
 
 TCompileResult BuildProjects(const TProjectBuildList& projects, const TBuildControl& control) {
     return Build(New<TProjectGroupBuilder>(projects), control);
+}
+
+bool CompileActiveProject(TCompileMode mode, bool wait) {
+    const Ref<ICustomProject> active = MainProjectGroup().GetActiveProject();
+    return active && CompileProjectArray({active}, mode, wait, true, false);
+}
+
+bool CompileGroupProjects(TCompileMode mode, bool wait, const TBaseProject* start) {
+    TProjects projects = MainProjectGroup().GetItems();
+    if (start)
+        projects.erase(projects.begin(), std::ranges::find(projects, start));
+    return MainProjectGroup().HasProjectGroup() &&
+           CompileProjectArray(InterfacesOf<ICustomProject>(projects), mode, wait, true, true);
+}
+
+bool CompileProjectArray(const std::vector<Ref<ICustomProject>>& projects, TCompileMode mode, bool wait,
+                         bool clearMessages, bool changeActiveOnError) {
+    TProjectBuildList list;
+    for (const auto& project : projects)
+        list.Add(project);
+    const TBuildControl control{
+        .Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = changeActiveOnError};
+    return BuildProjects(list, control) != TCompileResult::Failed;
 }
 
 TCompileResult CompileFile(const Ref<ICustomProject>& project, std::string_view fileName,

@@ -64,7 +64,7 @@ void TPMMBuildProject::Execute(const TOTAMenuContexts& contexts) {
         if (auto project = Supports<IProjectContainer>(node))
             projects.push_back(As<ICustomProject>(project->GetProjectGroupProject()));
     if (!projects.empty())
-        MainProjectGroup().CompileProjectArray(projects, FMode, true, true, true);
+        CompileProjectArray(projects, FMode, true, true, true);
 }
 
 void TPMMBuildFile::Execute(const TOTAMenuContexts& contexts) {

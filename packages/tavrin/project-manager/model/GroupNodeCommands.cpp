@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "tavrin/build/CompIntf.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
@@ -91,11 +92,11 @@ bool TProjectManager::CommandHandler(std::string_view verb, bool) {
     else if (verb == "RenameGroup" && FOnRename)
         FOnRename();
     else if (verb == "CompileAll")
-        group.CompileAll(TCompileMode::Make, true);
+        CompileGroupProjects(TCompileMode::Make, true);
     else if (verb == "BuildAll")
-        group.CompileAll(TCompileMode::Build, true);
+        CompileGroupProjects(TCompileMode::Build, true);
     else if (verb == "CleanAll")
-        group.CompileAll(TCompileMode::Clean, true);
+        CompileGroupProjects(TCompileMode::Clean, true);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
@@ -74,9 +75,9 @@ bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelec
     HandleVersionControl(verb, Supports<IOTAProject>(FProject));
     TProjectGroupWrapper& group = MainProjectGroup();
     if (auto mode = Lookup(CompileVerbs, verb))
-        group.CompileProjectArray({As<ICustomProject>(GetProjectGroupProject())}, *mode, !multiSelect, true, false);
+        CompileProjectArray({As<ICustomProject>(GetProjectGroupProject())}, *mode, !multiSelect, true, false);
     else if (auto fromHere = Lookup(FromHereVerbs, verb))
-        group.CompileAll(*fromHere, true, &ProjectDocument());
+        CompileGroupProjects(*fromHere, true, &ProjectDocument());
     else if (auto type = Lookup(SortVerbs, verb))
         Sort(*type);
     else if (verb == "SortAuto")

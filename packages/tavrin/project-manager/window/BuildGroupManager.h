@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavrin/build/CompIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "ui/Forms.h"
 

@@ -6,8 +6,6 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/builders/ProjectBuildList.h"
-#include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -244,27 +242,6 @@ void TProjectGroupWrapper::RestoreActiveProject() {
 }
 
 // Building
-
-bool TProjectGroupWrapper::CompileActive(TCompileMode mode, bool wait) {
-    return FActiveProject && CompileProjectArray({GetActiveProject()}, mode, wait, true, false);
-}
-
-bool TProjectGroupWrapper::CompileAll(TCompileMode mode, bool wait, const TBaseProject* start) {
-    TProjects projects = GetItems();
-    if (start)
-        projects.erase(projects.begin(), std::ranges::find(projects, start));
-    return FGroup && CompileProjectArray(InterfacesOf<ICustomProject>(projects), mode, wait, true, true);
-}
-
-bool TProjectGroupWrapper::CompileProjectArray(const TCustomProjects& projects, TCompileMode mode, bool wait,
-                                               bool clearMessages, bool changeActiveOnError) {
-    TProjectBuildList list;
-    for (const auto& project : projects)
-        list.Add(project);
-    const TBuildControl control{
-        .Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = changeActiveOnError};
-    return BuildProjects(list, control) != TCompileResult::Failed;
-}
 
 // Look-ups
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/Event.h"
-#include "tavrin/build/CompIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {
@@ -98,14 +97,6 @@ public:
     Ref<ICustomProject> FindProjectOfFile(std::string_view fileName) const;
     /// One of that personality, or one that is listed neither in the group nor beside it.
     Ref<ICustomProject> FindProjectForPersonality(std::string_view personality) const;
-
-    // Building. Each answers whether the build succeeded, or goes on in the background.
-
-    bool CompileActive(TCompileMode mode, bool wait);
-    /// The group's projects from `start` on, by default all.
-    bool CompileAll(TCompileMode mode, bool wait, const TBaseProject* start = nullptr);
-    bool CompileProjectArray(const TCustomProjects& projects, TCompileMode mode, bool wait, bool clearMessages,
-                             bool changeActiveOnError);
 
 private:
     friend TProjectGroup;
