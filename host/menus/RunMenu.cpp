@@ -14,11 +14,11 @@ using namespace tavrin;
 /// A command of the active debugger: shown while a debugger offers it, enabled while the active one can do it now.
 void AddDebugCommand(TMainForm& form, TMenu& menu, TDebugCommand command, TActionInfo info) {
     info.Category = "Run";
-    info.Visible = [command] { return DebugMgr->GetSupportedDebugCommands().Has(command); };
+    info.Visible = [command] { return DebugMgr->RunCommands.GetSupportedDebugCommands().Has(command); };
     const bool builds = command != TDebugCommand::Pause && command != TDebugCommand::Reset &&
                         command != TDebugCommand::Detach && command != TDebugCommand::ShowExecutionPoint;
     info.Enabled = [command, builds] {
-        return DebugMgr->GetEnabledDebugCommands().Has(command) && !(builds && BuildInProgress());
+        return DebugMgr->RunCommands.GetEnabledDebugCommands().Has(command) && !(builds && BuildInProgress());
     };
     form.AddCommand(menu, std::move(info));
 }
@@ -39,12 +39,12 @@ void AddRunMenu(TMainForm& form) {
                            .Caption = "&Load Process...",
                            .Category = "Run",
                            .Execute = [] { DebugMgr->RunCommands.LoadProcess(); },
-                           .Enabled = [] { return DebugMgr->IsLoadProcessEnabled(); }});
+                           .Enabled = [] { return DebugMgr->RunCommands.IsLoadProcessEnabled(); }});
     form.AddCommand(menu, {.Name = "RunAttachToProcess",
                            .Caption = "Attac&h to Process...",
                            .Category = "Run",
                            .Execute = [] { DebugMgr->RunCommands.AttachToProcess(); },
-                           .Enabled = [] { return DebugMgr->IsAttachToProcessEnabled(); }});
+                           .Enabled = [] { return DebugMgr->RunCommands.IsAttachToProcessEnabled(); }});
     AddDebugCommand(form, menu, Detach,
                     {.Name = "RunDetach", .Caption = "&Detach From Program", .Execute = [] { DebugMgr->Detach(); }});
     menu.AddSeparator("RunStepSeparator");

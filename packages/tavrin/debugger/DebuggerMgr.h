@@ -31,6 +31,9 @@ struct TLogLine {
     Ref<INTALogItem> LogItem;
 };
 
+/// Empty for a process that does not tell.
+Ref<IOTADebugger> OwningDebugger(const Ref<IOTAProcess>& process);
+
 /// The one object through which the IDE talks to debuggers. It keeps them, knows the active one, and turns what they
 /// report into events. Main thread only, but for PostDebugMessage, RequestCallback and the action queue.
 class TDebuggerMgr : public IOTADebugManagerServices, public INTADebugManagerServices, public IOTADebuggerNotifier {
@@ -103,17 +106,7 @@ public:
     /// With a file name in the scope of its line. Does nothing without an expression.
     void DoInspect(std::string_view expression, std::string_view fileName = {}, int line = 0);
 
-    // What the commands may do now
-
-    /// Of all debuggers; without any, all but set next statement.
-    TDebugCommands GetSupportedDebugCommands();
-    TDebugCommands GetEnabledDebugCommands();
-    TDebugCommands GetSupportedDebugCommandsForProcess(const Ref<IOTAProcess>& process);
-    TDebugCommands GetEnabledDebugCommandsForProcess(const Ref<IOTAProcess>& process);
-    TWatchFormats GetSupportedWatchFormats();
     bool GetAllowCallsInWatchesDefault() { return DebugOptions->AllowSideEffectsInWatches; }
-    bool IsLoadProcessEnabled();
-    bool IsAttachToProcessEnabled();
 
     /// Builds the project of the current process, or the active one, when it needs it; then follows once it is
     /// built, and never when that fails or the user refuses.
@@ -273,16 +266,17 @@ private:
 
 public:
     /// The run and step commands, and loading and attaching, on the active debugger.
-    TRunCommands RunCommands{{.Current = [this] { return FCurrent; },
+    TRunCommands RunCommands{{.Debuggers = [this] { return GetDebuggers(); },
+                              .Current = [this] { return FCurrent; },
+                              .OwningDebugger = OwningDebugger,
                               .CurrentProcess = [this] { return GetCurrentProcess(); },
                               .Activate = [this](const Ref<IOTADebugger>& debugger) { ActivateDebugger(debugger); },
+                              .IntegratedDebugging = [this] { return DebugOptions->IntegratedDebugging; },
                               .Making = FMaking,
                               .RunRequested = EvRunRequested,
                               .FocusProgram = EvDebuggerFocusProgram}};
 };
 
-/// Empty for a process that does not tell.
-Ref<IOTADebugger> OwningDebugger(const Ref<IOTAProcess>& process);
 /// "Process name (id)"
 std::string ProcessDisplayName(IOTAProcess& process);
 

@@ -32,10 +32,6 @@ namespace {
 
 constexpr std::string_view DebuggerSwitch = "-debugger=";
 
-/// Every command but set next statement.
-constexpr TDebugCommands AllButSetNextStatement =
-    TDebugCommands::FromBits((uint64_t{1} << static_cast<unsigned>(TDebugCommand::SetNextStatement)) - 1);
-
 }  // namespace
 
 // Ending
@@ -83,46 +79,6 @@ void TDebuggerMgr::DoInspect(std::string_view expression, std::string_view fileN
         expression = *asked;
     }
     fileName.empty() ? inspector->Inspect(expression) : inspector->InspectAtSource(expression, fileName, line);
-}
-
-// What may be done
-
-TDebugCommands TDebuggerMgr::GetSupportedDebugCommands() {
-    if (FDebuggerList.empty())
-        return AllButSetNextStatement;
-    TDebugCommands commands;
-    for (const auto& debugger : GetDebuggers())
-        commands |= debugger->GetSupportedDebugCommands();
-    return commands;
-}
-
-TDebugCommands TDebuggerMgr::GetEnabledDebugCommands() {
-    return FCurrent ? FCurrent->GetEnabledDebugCommands(nullptr) : TDebugCommands{};
-}
-
-TDebugCommands TDebuggerMgr::GetSupportedDebugCommandsForProcess(const Ref<IOTAProcess>& process) {
-    const auto owner = OwningDebugger(process);
-    return owner ? owner->GetSupportedDebugCommands() : TDebugCommands{};
-}
-
-TDebugCommands TDebuggerMgr::GetEnabledDebugCommandsForProcess(const Ref<IOTAProcess>& process) {
-    const auto owner = OwningDebugger(process);
-    return owner ? owner->GetEnabledDebugCommands(process) : TDebugCommands{};
-}
-
-TWatchFormats TDebuggerMgr::GetSupportedWatchFormats() {
-    return FCurrent ? FCurrent->GetSupportedWatchFormats() : TWatchFormats{};
-}
-
-bool TDebuggerMgr::IsLoadProcessEnabled() {
-    return DebugOptions->IntegratedDebugging &&
-           std::ranges::any_of(GetDebuggers(), [](const auto& d) { return bool(Supports<IOTADebuggerLoadProcess>(d)); });
-}
-
-bool TDebuggerMgr::IsAttachToProcessEnabled() {
-    return DebugOptions->IntegratedDebugging && std::ranges::any_of(GetDebuggers(), [](const auto& d) {
-               return bool(Supports<IOTADebuggerAttachToProcess>(d));
-           });
 }
 
 // The command line

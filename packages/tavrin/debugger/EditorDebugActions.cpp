@@ -28,12 +28,12 @@ std::optional<TOTASourceLocation> CaretLocation() {
 }
 
 bool SetNextStatementSupported() {
-    return DebugMgr->GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement);
+    return DebugMgr->RunCommands.GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement);
 }
 
 bool CanSetNextStatementHere() {
     const auto location = CaretLocation();
-    return location && DebugMgr->GetEnabledDebugCommands().Has(TDebugCommand::SetNextStatement) &&
+    return location && DebugMgr->RunCommands.GetEnabledDebugCommands().Has(TDebugCommand::SetNextStatement) &&
            DebugMgr->CanSetNextStatement(location->FileName, location->Line);
 }
 

@@ -9,6 +9,13 @@
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
+namespace {
+
+/// Every command but set next statement.
+constexpr TDebugCommands AllButSetNextStatement =
+    TDebugCommands::FromBits((uint64_t{1} << static_cast<unsigned>(TDebugCommand::SetNextStatement)) - 1);
+
+}  // namespace
 
 // Run and step
 
@@ -120,6 +127,49 @@ void TRunCommands::AttachToProcess() {
     choice->Debugger->AttachToProcess({choice->ProcessId, choice->ExeName}, choice->RemoteHost,
                                       choice->PauseAfterAttach, false);
     FHost.Making.MarkProjectModifyPrompted();
+}
+
+// What the commands may do now
+
+TDebugCommands TRunCommands::GetSupportedDebugCommands() {
+    const auto debuggers = FHost.Debuggers();
+    if (debuggers.empty())
+        return AllButSetNextStatement;
+    TDebugCommands commands;
+    for (const auto& debugger : debuggers)
+        commands |= debugger->GetSupportedDebugCommands();
+    return commands;
+}
+
+TDebugCommands TRunCommands::GetEnabledDebugCommands() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current ? current->GetEnabledDebugCommands(nullptr) : TDebugCommands{};
+}
+
+TDebugCommands TRunCommands::GetSupportedDebugCommandsForProcess(const Ref<IOTAProcess>& process) {
+    const auto owner = FHost.OwningDebugger(process);
+    return owner ? owner->GetSupportedDebugCommands() : TDebugCommands{};
+}
+
+TDebugCommands TRunCommands::GetEnabledDebugCommandsForProcess(const Ref<IOTAProcess>& process) {
+    const auto owner = FHost.OwningDebugger(process);
+    return owner ? owner->GetEnabledDebugCommands(process) : TDebugCommands{};
+}
+
+TWatchFormats TRunCommands::GetSupportedWatchFormats() {
+    const Ref<IOTADebugger> current = FHost.Current();
+    return current ? current->GetSupportedWatchFormats() : TWatchFormats{};
+}
+
+bool TRunCommands::IsLoadProcessEnabled() {
+    return FHost.IntegratedDebugging() &&
+           std::ranges::any_of(FHost.Debuggers(), [](const auto& d) { return bool(Supports<IOTADebuggerLoadProcess>(d)); });
+}
+
+bool TRunCommands::IsAttachToProcessEnabled() {
+    return FHost.IntegratedDebugging() && std::ranges::any_of(FHost.Debuggers(), [](const auto& d) {
+               return bool(Supports<IOTADebuggerAttachToProcess>(d));
+           });
 }
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "base/Event.h"
 #include "plugin-api/Debugger.h"
@@ -15,9 +16,15 @@ class TRunCommands {
 public:
     /// What it asks of the debugger manager whose active debugger it drives.
     struct THost {
+        /// The registered debuggers, and the active one.
+        std::function<std::vector<Ref<IOTADebugger>>()> Debuggers;
         std::function<Ref<IOTADebugger>()> Current;
+        /// The debugger of a process; none for one that no debugger owns.
+        std::function<Ref<IOTADebugger>(const Ref<IOTAProcess>&)> OwningDebugger;
         std::function<Ref<IOTAProcess>()> CurrentProcess;
         std::function<void(const Ref<IOTADebugger>&)> Activate;
+        /// The user's option: programs run under the debugger.
+        std::function<bool()> IntegratedDebugging;
         /// The build before a run or a step.
         TMakeBeforeRun& Making;
         /// Sent as a run or a step is asked for, before the build; not for Run Without Debugging.
@@ -49,6 +56,17 @@ public:
     void LoadProcess();
     /// Asks the Attach to Process dialog, then has the chosen debugger attach.
     void AttachToProcess();
+
+    // What the commands may do now
+
+    /// Of all debuggers; without any, all but set next statement.
+    TDebugCommands GetSupportedDebugCommands();
+    TDebugCommands GetEnabledDebugCommands();
+    TDebugCommands GetSupportedDebugCommandsForProcess(const Ref<IOTAProcess>& process);
+    TDebugCommands GetEnabledDebugCommandsForProcess(const Ref<IOTAProcess>& process);
+    TWatchFormats GetSupportedWatchFormats();
+    bool IsLoadProcessEnabled();
+    bool IsAttachToProcessEnabled();
 
     /// Run Without Debugging is under way, up to the start of its program.
     bool WithoutDebugger() const { return FWithoutDebugger; }

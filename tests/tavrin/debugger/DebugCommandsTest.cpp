@@ -157,15 +157,15 @@ TEST_F(DebugCommands, AnotherProgramBeingDebuggedIsResetOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(DebugCommands, WithoutDebuggersAllButSetNextStatementAreSupported) {
-    const TDebugCommands none = DebugMgr->GetSupportedDebugCommands();
+    const TDebugCommands none = DebugMgr->RunCommands.GetSupportedDebugCommands();
     EXPECT_TRUE(none.Has(TDebugCommand::Reset));
     EXPECT_FALSE(none.Has(TDebugCommand::SetNextStatement));
     const auto a = Register("a"), b = Register("b");
     b->Supported = {TDebugCommand::SetNextStatement};
-    EXPECT_EQ(DebugMgr->GetSupportedDebugCommands(), TDebugCommands({TDebugCommand::Run, TDebugCommand::SetNextStatement}));
-    EXPECT_TRUE(DebugMgr->IsAttachToProcessEnabled());
+    EXPECT_EQ(DebugMgr->RunCommands.GetSupportedDebugCommands(), TDebugCommands({TDebugCommand::Run, TDebugCommand::SetNextStatement}));
+    EXPECT_TRUE(DebugMgr->RunCommands.IsAttachToProcessEnabled());
     DebugMgr->DebugOptions.Set(&TDebugSettings::IntegratedDebugging, false);
-    EXPECT_FALSE(DebugMgr->IsAttachToProcessEnabled());
+    EXPECT_FALSE(DebugMgr->RunCommands.IsAttachToProcessEnabled());
 }
 
 TEST_F(DebugCommands, TheCommandLineGoesToTheDebuggerThatItNames) {
