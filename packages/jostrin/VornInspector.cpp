@@ -167,7 +167,7 @@ bool TKernelWait::Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, v
     const uint16_t call = vorn::DeferredApiNum(deferred);
     if (!debugger || !kernel || call == 0)
         return false;
-    debugger->LockEvaluator();
+    debugger->Evaluator().Lock();
     FDebugger = debugger;
     FHandler = kernel->EvApiComplete.Add([this, kind, call, completed = std::move(completed)](vorn::TErrInfo& info) {
         // Notices of other calls leave the wait as it is.
@@ -197,7 +197,7 @@ void TKernelWait::Release() {
         kernel->EvApiComplete.Remove(FHandler);
     FHandler = 0;
     if (drossel::TDebugger* debugger = FDebugger.Get())
-        debugger->UnlockEvaluator();
+        debugger->Evaluator().Unlock();
     FDebugger = nullptr;
 }
 

@@ -402,7 +402,7 @@ TEST_F(Inspector, ADeferredInspectionTellsItsNotifiersAndReleasesTheEvaluatorOnc
     TOTAEvaluateResult result;
     const auto inspector = TDebuggerExpressionInspector::Create("x", result, {});
     EXPECT_EQ(result, TOTAEvaluateResult::Deferred);
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
     const auto notes = New<TNotes>();
     inspector->AddNotifier(notes);
     // Members asked for while the walk reads are none, and are counted again once it has read.
@@ -412,14 +412,14 @@ TEST_F(Inspector, ADeferredInspectionTellsItsNotifiersAndReleasesTheEvaluatorOnc
     for (vorn::TErrInfo other : {vorn::TErrInfo{.Kind = vorn::TErrInfoKind::InspectMember, .ErrNum = 4},
                                  vorn::TErrInfo{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 9}}) {
         drossel::DebuggerKernel()->EvApiComplete.Send(other);
-        EXPECT_TRUE(Debugger->GetEvaluating());
+        EXPECT_TRUE(Debugger->Evaluator().Held());
         EXPECT_EQ(notes->Inspected, 0);
     }
 
     walk->Last = vorn::Ok;
     vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 4};
     drossel::DebuggerKernel()->EvApiComplete.Send(done);
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_EQ(notes->Inspected, 1);
     EXPECT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 2);
     EXPECT_EQ(inspector->GetMemberName(TMemberType::DataMembers, 1), "M");
@@ -440,7 +440,7 @@ TEST_F(Inspector, AnInspectorFreedWhilePendingLetsTheEvaluatorGoAndHearsNothingM
     const auto notes = New<TNotes>();
     inspector->AddNotifier(notes);
     inspector = nullptr;
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 5};
     drossel::DebuggerKernel()->EvApiComplete.Send(done);
     EXPECT_EQ(notes->Inspected, 0);
@@ -491,13 +491,13 @@ TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreTher
     ASSERT_EQ(InspectorWindows().size(), 1u);
     TDebugInspector& window = *InspectorWindows().front();
     EXPECT_THAT(names(window), ElementsAre("", ""));
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
 
     walk->MembersLater = false;
     notice();
     Pump();
     EXPECT_THAT(names(window), ElementsAre("N", "M"));
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     DoneDbgInsp();
 }
 
@@ -563,7 +563,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     EXPECT_TRUE(window.Awaiting());
     EXPECT_TRUE(busy->isVisible());
     EXPECT_EQ(window.HeaderText(), "x");
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
 
     // Posted calls and the kernel's notices of other calls are served, and the wait goes on.
     bool served = false;
@@ -578,7 +578,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     ClickButton(window, "CancelButton");
     EXPECT_FALSE(window.Awaiting());
     EXPECT_FALSE(busy->isVisible());
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_EQ(walks[0]->Closed, 1);
     walks[0]->Last = vorn::Ok;
     notice(vorn::TErrInfoKind::InspectResult, 4);
@@ -593,7 +593,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     notice(vorn::TErrInfoKind::InspectResult, 5);
     Pump();
     EXPECT_FALSE(window.Awaiting());
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
     EXPECT_EQ(window.HeaderText(), "y: TThing $1000");
     EXPECT_EQ(walks[1]->Closed, 0);
@@ -603,7 +603,7 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     ASSERT_EQ(walks.size(), 3u);
     DoneDbgInsp();
     EXPECT_EQ(walks[2]->Closed, 1);
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
 }
 
 TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {

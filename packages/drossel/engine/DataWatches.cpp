@@ -50,7 +50,7 @@ void EvaluateLater(TThread& thread, std::string text, std::function<void(const v
     if (!vorn::IsDeferred(result) || !debugger || !kernel)
         return then(info, vorn::IsOk(result) && info.ReturnCode == 0);
     const uint16_t call = vorn::DeferredApiNum(result);
-    debugger->LockEvaluator();
+    debugger->Evaluator().Lock();
     const auto handler = std::make_shared<TEventBase::THandlerId>();
     *handler =
         kernel->EvApiComplete.Add([handler, call, then, owner = TWeak<TDebugger>(debugger)](vorn::TErrInfo& answer) {
@@ -61,7 +61,7 @@ void EvaluateLater(TThread& thread, std::string text, std::function<void(const v
             TDebugger* debugger = owner.Get();
             if (!debugger)
                 return;
-            debugger->UnlockEvaluator();
+            debugger->Evaluator().Unlock();
             const vorn::TEvalResultInfo evaluated = answer.EvalResult;
             then(evaluated, evaluated.ReturnCode == 0);
         });

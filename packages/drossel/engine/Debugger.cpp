@@ -526,7 +526,7 @@ vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
 
 TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
     TThread* thread = CurrentThread();
-    if (!thread || GetEvaluating())
+    if (!thread || FEvaluator.Held())
         return {};
     if (FProcess->FindExceptionAddress()) {
         const vorn::TCodePos pos = FProcess->CachedCodePos();

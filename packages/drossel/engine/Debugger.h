@@ -251,11 +251,6 @@ public:
 
     /// The count of evaluations under way, and what waits for them to end.
     TEvaluatorLock& Evaluator() { return FEvaluator; }
-    /// Answers the count before locking; below 1 the lock was free.
-    int LockEvaluator() { return FEvaluator.Lock(); }
-    /// Answers the count after unlocking.
-    int UnlockEvaluator() { return FEvaluator.Unlock(); }
-    bool GetEvaluating() const { return FEvaluator.Held(); }
     /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
     std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
     /// As EvaluateGotoAddress, without waiting: `done` hears the address, else why there is none.

@@ -88,7 +88,7 @@ TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::
     TDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger || !breakpoint)
         return TBkptAction::Continue;
-    if (debugger->GetEvaluating())
+    if (debugger->Evaluator().Held())
         return TBkptAction::Continue;
     TBkptAction action = TBkptAction::Continue;
     try {
@@ -110,7 +110,7 @@ bool TVornBreakpoint::Trigger() {
     TProcess& process = *FProcess;
     TDebugger& debugger = *process.Debugger();
     TBaseBreakpoint& breakpoint = *FBreakpoint;
-    if (debugger.GetEvaluating())
+    if (debugger.Evaluator().Held())
         return true;
     if (!breakpoint.GetEnabled() || !GetValid() || !CorrectThread())
         return false;
@@ -126,7 +126,7 @@ bool TVornBreakpoint::Trigger() {
             const uint16_t callNum = vorn::DeferredApiNum(result);
             FActionHandler = DebuggerKernel()->EvApiComplete.Add(
                 this, [this, callNum](const vorn::TErrInfo& info) { EvalConditionComplete(info, callNum); });
-            debugger.LockEvaluator();
+            debugger.Evaluator().Lock();
             return true;
         }
         if (!vorn::IsOk(result) && returnCode <= 0) {
@@ -235,7 +235,7 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
     TDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger)
         return;
-    debugger->UnlockEvaluator();
+    debugger->Evaluator().Unlock();
     const int32_t code = info.ConditionResult.ReturnCode;
     if (code == 0)
         return debugger->PostDebugMessage(TDebugMsg::Run, process);
@@ -280,7 +280,7 @@ bool TVornBreakpoint::EvalAction() {
         if (FActionHandler)
             DebuggerKernel()->EvApiComplete.Remove(FActionHandler);
         FActionHandler = DebuggerKernel()->EvApiComplete.Add(this, &TVornBreakpoint::EvalActionComplete);
-        debugger.LockEvaluator();
+        debugger.Evaluator().Lock();
         return true;
     }
     if (properties.LogResult) {
@@ -303,7 +303,7 @@ void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
     TBaseBreakpoint* breakpoint = FBreakpoint.Get();
     if (!debugger || !breakpoint)
         return;
-    debugger->UnlockEvaluator();
+    debugger->Evaluator().Unlock();
     const TOTABreakpointProperties& properties = breakpoint->Properties();
     if (properties.LogResult)
         debugger->AddLogStr(Format("%s %s: %s", "Breakpoint Expression", properties.EvalExpression,
@@ -498,7 +498,7 @@ void TExceptBkPt::AfterConstruction() {
 
 vorn::TBkptAction TExceptBkPt::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>&) {
     TProcess* process = FProcess.Get();
-    if (process && process->Debugger() && process->Debugger()->GetEvaluating())
+    if (process && process->Debugger() && process->Debugger()->Evaluator().Held())
         return TBkptAction::Continue;
     if (TThread* thread = FThread.Get())
         thread->ExceptionBreakpointHit();

@@ -525,7 +525,7 @@ void TDebugger::StepInto() {
 }
 
 bool TDebugger::ShowCurrentLocation() {
-    if (GetEvaluating())
+    if (FEvaluator.Held())
         return false;
     const TOTASourceLocation location = GetCurrentSourceLocation();
     const auto view = Service<ICpuViewStops>();

@@ -137,7 +137,7 @@ TOTACallStackState TThread::StartCallStackAccess() {
     TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr;
     if (!debugger)
         return TOTACallStackState::Inaccessible;
-    return debugger->LockEvaluator() < 1 ? TOTACallStackState::Accessible : TOTACallStackState::Wait;
+    return debugger->Evaluator().Lock() < 1 ? TOTACallStackState::Accessible : TOTACallStackState::Wait;
 }
 
 bool TThread::PrepareCallStack(std::function<void()> ready) {
@@ -170,7 +170,7 @@ bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
 
 void TThread::EndCallStackAccess() {
     if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
-        debugger->UnlockEvaluator();
+        debugger->Evaluator().Unlock();
 }
 
 int TThread::GetCallCount() {
@@ -325,7 +325,7 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     if (!debugger)
         return;
     process->ResetContext(true);
-    if (vorn::SessionAborted() || process->EvaluatorBusy() || debugger->GetEvaluating())
+    if (vorn::SessionAborted() || process->EvaluatorBusy() || debugger->Evaluator().Held())
         return;
     try {
         switch (reason) {
@@ -555,7 +555,7 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
-        process->Debugger()->LockEvaluator();
+        process->Debugger()->Evaluator().Lock();
         evaluation.Result = TOTAEvaluateResult::Deferred;
         return evaluation;
     }
@@ -589,7 +589,7 @@ TOTAEvaluation TThread::Modify(std::string_view value) {
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
-        FProcess->Debugger()->LockEvaluator();
+        FProcess->Debugger()->Evaluator().Lock();
         evaluation.Result = TOTAEvaluateResult::Deferred;
         return evaluation;
     }
@@ -607,7 +607,7 @@ void TThread::EvalComplete(const vorn::TErrInfo& info) {
         return;
     FDeferNum = -1;
     if (FProcess && FProcess->Debugger())
-        FProcess->Debugger()->UnlockEvaluator();
+        FProcess->Debugger()->Evaluator().Unlock();
     TOTAEvaluation evaluation;
     evaluation.Text = info.EvalResult.Result;
     evaluation.TypeName = info.EvalResult.Type;

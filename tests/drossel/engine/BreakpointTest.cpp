@@ -76,11 +76,11 @@ TEST_F(Conditions, ADeferredConditionCountsTheHitOnlyOnceItHolds) {
     const size_t runs = Runs();
 
     Reach(Line4);  // The kernel holds the program until the answer comes.
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
     EXPECT_THAT(Log("Source Breakpoint"), IsEmpty());
     Kernel.Session->Complete(1);
     Pump();
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_EQ(Runs(), runs + 1);  // Pass 1 of 2: on it goes.
     EXPECT_THAT(Log("Source Breakpoint"), testing::SizeIs(1));
 
@@ -103,11 +103,11 @@ TEST_F(Conditions, OnlyTheCompletionOfItsOwnCallReleasesAHit) {
     Kernel.Session->Defer(other);
     Kernel.Session->Complete(2);
     Pump();
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
     EXPECT_EQ(Runs(), runs);
     Kernel.Session->Complete(1);
     Pump();
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_EQ(Runs(), runs + 1);
 }
 

@@ -42,7 +42,7 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     TThread& thread = *Debugger->CurrentThread();
     thread.AddNotifier(notifier);
     EXPECT_EQ(thread.Evaluate({.Expression = "slow"}).Result, TOTAEvaluateResult::Deferred);
-    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_TRUE(Debugger->Evaluator().Held());
     // The call stack is not ready while the evaluation holds it; whoever asked hears once, when it ends.
     int stackReady = 0;
     EXPECT_FALSE(thread.PrepareCallStack([&] { ++stackReady; }));
@@ -50,7 +50,7 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     EXPECT_EQ(stackReady, 0);
     Kernel.Session->Complete(1);
     Pump();
-    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_FALSE(Debugger->Evaluator().Held());
     EXPECT_THAT(notifier->Results, ElementsAre("slow=42"));
     EXPECT_EQ(stackReady, 1);
 }
@@ -77,11 +77,11 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
 }
 
 TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
-    EXPECT_EQ(Debugger->LockEvaluator(), 0);
-    EXPECT_EQ(Debugger->LockEvaluator(), 1);
-    EXPECT_EQ(Debugger->UnlockEvaluator(), 1);
-    EXPECT_EQ(Debugger->UnlockEvaluator(), 0);
-    EXPECT_EQ(Debugger->UnlockEvaluator(), 0);
+    EXPECT_EQ(Debugger->Evaluator().Lock(), 0);
+    EXPECT_EQ(Debugger->Evaluator().Lock(), 1);
+    EXPECT_EQ(Debugger->Evaluator().Unlock(), 1);
+    EXPECT_EQ(Debugger->Evaluator().Unlock(), 0);
+    EXPECT_EQ(Debugger->Evaluator().Unlock(), 0);
 
     Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
