@@ -8,11 +8,16 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QRegularExpression>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <optional>
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 
 inline namespace tessel {
 namespace {
@@ -43,7 +48,7 @@ size_t HeapBytes(const QV4::MemoryManager& memory) {
 /// Where a running script's memory is looked at, on the engine's own thread, the only one where its memory manager's
 /// counts can be read soundly. The engine calls in at each line of a script and each call of a script's function,
 /// and at each collection, which every growth of its heap and of the text beside it brings on (a loop on one line that
-/// only makes large items is seen at its next collection); a script that passes its limit is stopped there as
+/// only makes large items brings none of them: the process's growth stops it, in Execute); a script that passes its limit is stopped there as
 /// Interrupt stops it.
 class TMemoryCheck final : public QV4::Debugging::Debugger {
 public:
@@ -75,6 +80,25 @@ private:
     std::atomic<bool>& FOver;
     std::optional<size_t> FBaseline;
 };
+
+/// The process's resident bytes, as the kernel counts them: sound to read on any thread.
+size_t ResidentBytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+/// Scripts running now in this process, of every engine.
+std::atomic<int> RunningScripts = 0;
+
+/// How often the whole process's growth is looked at while a script runs, and what it may grow by beyond the limits
+/// of the scripts running at once before the one watched is stopped.
+constexpr TMilliseconds BackstopInterval{5};
+constexpr size_t BackstopSlack = size_t(64) << 20;
 
 }  // namespace
 }  // namespace tessel
@@ -186,7 +210,26 @@ std::string TScriptEngine::Execute(const std::function<QJSValue()>& run) {
     QJSValue result;
     {
         FState->Check->Begin();
-        const TFinally counted([this] { FState->Check->End(); });
+        ++RunningScripts;
+        const TFinally counted([this] {
+            --RunningScripts;
+            FState->Check->End();
+        });
+        // The engine looks at its own memory only where a line, a call or a collection comes round; a loop on one
+        // line that makes large items brings none of them. The process's growth, counted by the kernel, stops such a
+        // script once it passes what every script running at once may take.
+        TState* state = FState.get();
+        const size_t baseline = ResidentBytes();
+        const TWorkerThread backstop("Script memory", [state, baseline](TWorkerThread& thread) {
+            while (thread.Sleep(BackstopInterval)) {
+                const size_t allowed = state->MemoryLimit * size_t(std::max(1, RunningScripts.load())) + BackstopSlack;
+                if (const size_t now = ResidentBytes(); now > baseline && now - baseline > allowed) {
+                    state->OverMemory = true;
+                    state->Engine.setInterrupted(true);
+                    return;
+                }
+            }
+        });
         result = run();
     }
     if (FState->OverMemory) {

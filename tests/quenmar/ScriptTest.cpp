@@ -68,9 +68,11 @@ TEST(PageScript, ALoopThatNeverEndsIsStoppedAtTheTimeOutWhileTheEventLoopServes)
 }
 
 TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTimeOut) {
-    // Text beside the heap, which brings on collections; large items in a loop of lines, which does not.
+    // Text beside the heap, which brings on collections; large items in a loop of lines, which does not; large items
+    // in a loop on one line, which brings neither a new line nor a collection.
     for (const char* greedy : {"<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>",
-                               "<% var held = [];\nfor (;;)\n  held.push(new Array(1 << 24).fill(held.length)); %>"}) {
+                               "<% var held = [];\nfor (;;)\n  held.push(new Array(1 << 24).fill(held.length)); %>",
+                               "<% var held = []; for (;;) held.push(new Array(1 << 24).fill(held.length)); %>"}) {
         const auto outcome = RunToTheEnd(greedy, 30);
         EXPECT_FALSE(outcome.TimedOut) << greedy;
         EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"))
