@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -8,6 +11,7 @@
 #include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/creators/ComponentExpertPage.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -73,6 +77,38 @@ TEST_F(ComponentExpert, OkWritesTheUnitThroughTheComponentCreator) {
     EXPECT_TRUE(Ok("TButton [StdCtrls]", "TGauge", Folder / "Gauge"));
     EXPECT_EQ(Creator->Made, Folder / "Gauge.pas" + " TGauge Samples TButton");
     EXPECT_TRUE(FileExists(Folder / "Gauge.pas"));
+}
+
+TEST_F(ComponentExpert, InstallDuringABackgroundBuildStopsItAndGoesOnOnceItHasEnded) {
+    tavrin::StartCompileThread(
+        [] {
+            while (!tavrin::CompileStopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [] {});
+    bool waitedForNothing = false, nextAfterTheBuild = false;
+    OnNextDialog([&](QWidget& window) {
+        auto& dialog = static_cast<TComponentExpertDlg&>(window);
+        dialog.findChild<QComboBox*>("ClassList")->setEditText("TButton");
+        dialog.findChild<QLineEdit*>("NewClassName")->setText("TGauge");
+        dialog.findChild<QLineEdit*>("EditFileName")->setText(ToQt(Folder / "Gauge.pas"));
+        OnNextDialog([](QWidget& confirm) { ClickButton(confirm, "YesButton"); });
+        ClickButton(dialog, "AddToButton");
+        // The dialog went on while the build stopped; what comes next, once it has ended, is where the package is asked.
+        waitedForNothing = dialog.isVisible() && tavrin::CompileThreadActive();
+        bool next = false;
+        OnNextDialog([&](QWidget& shown) {
+            next = true;
+            nextAfterTheBuild = !tavrin::CompileThreadActive();
+            static_cast<QDialog&>(shown).reject();
+        });
+        EXPECT_TRUE(WaitUntil([&] { return next; }));
+        ClickButton(dialog, "CancelButton");
+    });
+    TComponentExpertDlg().Execute();
+    EXPECT_TRUE(waitedForNothing);
+    EXPECT_TRUE(nextAfterTheBuild);
+    EXPECT_FALSE(tavrin::CompileThreadActive());
 }
 
 TEST_F(ComponentExpert, AFolderThatIsNotThereIsCreatedOnYesWithItsParents) {

@@ -6,6 +6,7 @@
 
 #include "controls/PropertySheets.h"
 #include "pellam/packages/creators/ComponentExpertPage.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Components.h"
 
 namespace pellam {
@@ -70,6 +71,15 @@ bool TComponentExpertDlg::GetPackage() {
 }
 
 void TComponentExpertDlg::Install() {
+    // A package is made or opened beside no build: one in the background is stopped first, if the user agrees, and
+    // the install goes on once its thread has ended, while the window goes on.
+    if (tavrin::GetBackgroundCompileActive())
+        return tavrin::CancelBackgroundCompileThen(
+            [dialog = TWeak<TComponentExpertDlg>(this)] {
+                if (dialog && dialog->isVisible())
+                    dialog->Install();
+            },
+            this, true);
     FFileName = Validate();
     if (FFileName.empty() || !GetPackage())
         return;
