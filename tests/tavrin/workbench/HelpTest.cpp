@@ -5,7 +5,11 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "base/Files.h"
+#include "base/Paths.h"
 #include "tavrin/workbench/help/HelpSelector.h"
+#include "tavrin/workbench/help/HelpServices.h"
+#include "tavrin/workbench/help/HelpViewer.h"
 #include "tests/support/Gui.h"
 #include "ui/Forms.h"
 
@@ -76,6 +80,43 @@ TEST(HelpSelector, AnswersTheChosenLineOrNone) {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     });
     EXPECT_EQ(selector.SelectContext({"Browser", "Terminal", "Editor"}), 2);
+}
+
+/// F1 in the Object Inspector tries the property's keywords and shows a page only for one that the reference knows; the
+/// completion list does the same and otherwise opens the contents. Before the index is read no keyword is known, so
+/// what they tried is shown once it is.
+TEST(HelpServices, KeywordsTriedBeforeTheIndexIsReadShowTheFirstKnownOnceItIs) {
+    NeedApplication();
+    const struct {
+        TStrings tried;
+        bool contentsAtOnce;
+        std::string shown;
+    } cases[] = {
+        {{"Unit1.TForm1.Name", "TForm1.Name", "IntToStr", "Name"}, false, "rtl/sysutils/inttostr.html"},
+        {{"TForm1.Name", "Name"}, false, ""},  // nothing known: nothing shown, and no message
+        {{"IntToStr"}, true, "rtl/sysutils/inttostr.html"},
+        {{"Name"}, true, "fpctoc.html"},
+    };
+    for (const auto& [tried, contentsAtOnce, shown] : cases) {
+        const TTempDirectory folder, cache;
+        ForceDirectories(folder / "rtl/sysutils");
+        WriteFile(folder / "rtl/sysutils/index.html", "<html><head><title>Reference for unit</title></head></html>");
+        WriteFile(folder / "rtl/sysutils/inttostr.html", "<html><head><title>IntToStr</title></head></html>");
+        WriteFile(folder / "fpctoc.html", "<html><head><title>Contents</title></head></html>");
+        const auto help = New<THelpServices>(folder.Path(), cache / "index.txt");
+        for (const std::string& keyword : tried)
+            EXPECT_FALSE(help->UnderstandsKeyword(keyword)) << keyword;
+        if (contentsAtOnce)
+            help->ShowContextHelp(0);
+        ASSERT_TRUE(WaitUntil([&] { return help->IndexReady(); }));
+        if (shown.empty()) {
+            EXPECT_EQ(help->Viewer(), nullptr) << tried.front();
+            continue;
+        }
+        ASSERT_NE(help->Viewer(), nullptr) << tried.front();
+        EXPECT_TRUE(WaitUntil([&] { return help->Viewer()->CurrentPage() == JoinPath(folder.Path(), shown); }))
+            << tried.front() << ": " << help->Viewer()->CurrentPage();
+    }
 }
 
 }  // namespace

@@ -43,20 +43,37 @@ void THelpServices::ReadIndex() {
 }
 
 void THelpServices::Indexed(THelpIndex index) {
+    // The turn that tried them has ended, though its own call to say so may come after this one.
+    TriedWithoutAsking();
     FIndex = std::move(index);
     FReader.reset();
     if (FViewer)
         SetKeywords();
     IndexRead.Send();
-    const TStrings pending = std::exchange(FPending, {});
-    const auto known = std::ranges::find_if(pending, [&](const std::string& keyword) { return UnderstandsKeyword(keyword); });
-    if (known != pending.end())
+    const TStrings pending = std::exchange(FPending, {}), unanswered = std::exchange(FUnanswered, {});
+    const auto isKnown = [&](const std::string& keyword) { return UnderstandsKeyword(keyword); };
+    if (const auto known = std::ranges::find_if(pending, isKnown); known != pending.end())
         ShowKeywordHelp(*known);
     else if (!pending.empty())
         ShowKeywordHelp(pending.back());
+    else if (const auto tried = std::ranges::find_if(unanswered, isKnown); tried != unanswered.end())
+        ShowKeywordHelp(*tried);
+}
+
+void THelpServices::TriedWithoutAsking() {
+    // A caller that shows help only for a keyword the reference knows would, with the index there, have shown the
+    // first of them that it knows, or nothing: so it is, once the index is read, unless help is asked for again.
+    if (!FIndex && !FTried.empty()) {
+        FUnanswered = std::move(FTried);
+        FPending.clear();
+    }
+    FTried.clear();
 }
 
 void THelpServices::ShowContextHelp(int) {
+    // What was asked before is given up for this; keywords tried just now may still show their page once it is known.
+    FPending.clear();
+    FUnanswered.clear();
     // fpc's reference knows no numbered topics of the IDE's windows: it opens at its contents.
     ShowPage({});
 }
@@ -70,7 +87,7 @@ bool THelpServices::UnderstandsKeyword(std::string_view keyword) {
             const TWeak<THelpServices> self(this);
             Post(this, [self] {
                 if (auto* services = self.Get())
-                    services->FTried.clear();
+                    services->TriedWithoutAsking();
             });
         }
         FTried.emplace_back(keyword);
@@ -83,6 +100,7 @@ void THelpServices::ShowKeywordHelp(std::string_view keyword) {
         // The latest keyword asked is shown once the index is read.
         FPending = std::move(FTried);
         FPending.emplace_back(keyword);
+        FUnanswered.clear();
         return ReadIndex();
     }
     const auto topics = FIndex->Find(keyword);

@@ -26,7 +26,9 @@ public:
     ~THelpServices() override;
 
     void ShowContextHelp(int context) override;
-    /// False until the index is read, which asking begins.
+    /// False until the index is read, which asking begins. Keywords asked about meanwhile, and not followed by a
+    /// request for one, are taken as the caller's search for help: once the index is read, the first of them that it
+    /// knows is shown, and none when it knows none.
     bool UnderstandsKeyword(std::string_view keyword) override;
     /// Before the index is read, the latest keyword asked waits for it, after those tried just before it.
     void ShowKeywordHelp(std::string_view keyword) override;
@@ -47,6 +49,8 @@ public:
 
 private:
     void Indexed(THelpIndex index);
+    /// At the end of the turn in which keywords were tried before the index was there.
+    void TriedWithoutAsking();
     THelpViewer& MakeViewer();
     void SetKeywords();
 
@@ -56,6 +60,8 @@ private:
     TStrings FPending;
     /// The keywords asked about before the index was there, in what the main thread does now.
     TStrings FTried;
+    /// Those of an earlier turn that asked for none of them: the first that the index knows is to be shown.
+    TStrings FUnanswered;
     std::unique_ptr<THelpViewer> FViewer;
     std::unique_ptr<TWorkerThread> FReader;
 };
