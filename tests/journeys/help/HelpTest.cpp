@@ -3,6 +3,9 @@
 #include <QTextBrowser>
 
 #include "base/Paths.h"
+#include "controls/InspListBox.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/workbench/help/HelpIndex.h"
 #include "tavrin/workbench/help/HelpServices.h"
 #include "tests/journeys/Journey.h"
@@ -115,6 +118,27 @@ TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
         Menu("Help|Topics");
         WaitForPage("fpctoc.html");
         EXPECT_FALSE(Viewer()->isModal());
+    });
+}
+
+TEST_F(Help, F1OnARowOfTheObjectInspectorOpensThePageOfItsProperty) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        Press("F11");
+        WaitFor([] {
+            const auto* inspector = tavrin::PropertyInspector();
+            return inspector && inspector->isVisible() && inspector->GetActiveComponentName() == "Form1";
+        });
+        TInspListBox& rows = tavrin::PropertyInspector()->PropList();
+        WaitFor([&] { return rows.SetSelectedPropertyPath("Name"); });
+        rows.EditFocus();
+        WaitFor([&] { return rows.Editor().hasFocus(); });
+        // The first help of the session: the reference's index is still to be read.
+        EXPECT_FALSE(tavrin::IDEHelpServices()->IndexAskedFor());
+        Press("F1");
+        // Form1's class is its unit's own: the page is that of the class library's class that declares the property.
+        WaitForPage("rtl/classes/tcomponent.name.html");
     });
 }
 

@@ -164,12 +164,19 @@ void TDesignerPropSelection::HandleActivation() {
 void TDesignerPropSelection::InvokeHelp(const Ref<IProperty>& property) {
     TTesselHelpTraits help(Service<IOTAHelpServices>());
     THelpClassChain classes;
-    if (FInstances->FActiveObject) {
-        const std::string className = FInstances->FActiveObject->GetClassName();
+    if (const Ref<IDesignComponent>& object = FInstances->FActiveObject) {
+        const std::string className = object->GetClassName();
         const auto designers = LoadedDesigners();
         const auto library = designers ? designers->GetClasses() : nullptr;
         const auto* description = library ? library->FindClass(className) : nullptr;
         classes.push_back({className, description ? description->UnitName : std::string()});
+        // The class of a designed root (TForm1) is its unit's, which the library does not hold: help goes on from
+        // the class it descends from.
+        const auto root = !description && library && object->IsRoot() && FDesigner ? FDesigner->GetRoot() : nullptr;
+        if (const std::string ancestor = root ? root->GetAncestorClassName() : ""; !ancestor.empty()) {
+            description = library->FindClass(ancestor);
+            classes.push_back({ancestor, description ? description->UnitName : std::string()});
+        }
         if (description)
             for (const auto& ancestor : description->Ancestors)
                 if (!SameText(ancestor, "TObject"))
