@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QListWidget>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "base/Paths.h"
 #include "controls/InspListBox.h"
+#include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/workbench/help/HelpIndex.h"
@@ -121,7 +123,7 @@ TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
     });
 }
 
-TEST_F(Help, F1OnARowOfTheObjectInspectorOpensThePageOfItsProperty) {
+TEST_F(Help, F1OnARowOfTheObjectInspectorAndOnTheFormOpenThePagesOfThePropertyAndTheClass) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitFor([] { return ActiveDesigner() != nullptr; });
@@ -139,6 +141,15 @@ TEST_F(Help, F1OnARowOfTheObjectInspectorOpensThePageOfItsProperty) {
         Press("F1");
         // Form1's class is its unit's own: the page is that of the class library's class that declares the property.
         WaitForPage("rtl/classes/tcomponent.name.html");
+
+        // On the design surface, F1 asks about the selected component itself: the form.
+        Viewer()->close();
+        BackToEditor();
+        auto& surface = Get<design::TDesignSurface>("DesignSurface");
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, {}, QPoint(40, 40));
+        WaitFor([&] { return surface.isAncestorOf(QApplication::focusWidget()); });
+        Press("F1");
+        WaitForPage("rtl/classes/tcomponent.html");
     });
 }
 
