@@ -20,10 +20,11 @@
 // the model that it keeps (the symbols 48 MB, the routines' headings 70 MB), the IDE's own parse that the model is
 // made from (the routines 53, their names 13, their parameters 12 MB), which goes once the model is made, and the
 // tokens (36 MB). A save reads the whole text into the code manager's scanner, which keeps that third copy (18 MB).
-// Measured again side by side in one run (release, 1 start each, the light editor 289 MB and ready in 4.2 s), before
+// Measured again side by side in one run (release, 1 start each, the light editor 289 MB and ready in 4.3 s), before
 // and after code insight's declarations kept their rarely written texts (comments, values, calling conventions,
-// defaults) out of line and each file name once: peak 401 -> 376 MB (1.30 times the light editor, limit 0.35). The
-// model is now 232 bytes a symbol, 192 a routine's heading and 120 a parameter: 39, 31 and 20 MB here.
+// defaults) out of line, each file name once and a property's parts behind one pointer: peak 401 -> 365 MB (1.26
+// times the light editor, limit 0.35; ready 0.52 -> 0.34 s under a load of 41). The model is now 184 bytes a symbol,
+// 184 a routine's heading with its shared count and 120 a parameter: 31, 31 and 20 MB here.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the

@@ -21,18 +21,18 @@
 // load looks up, and Qt's own code that the IDE's widgets use. The time is mostly the loader's symbol lookups (below)
 // and the font database, which only hidden symbols and fewer relocations would cut.
 //
-// Measured again (release; 15 cores under a load of 13 to 36), from outside, side by side in one run, 5 starts each,
+// Measured again (release; 15 cores under a load of 13 to 41), from outside, side by side in two runs, 5 starts each,
 // before and after fpc's help index was read only when help is first asked and code insight's declarations kept
 // their rarely written texts out of line and their file names once:
 //                  ready    peak memory
-//     bare window  0.08 s   33 MB
-//     before       0.20 s   74 MB
-//     after        0.19 s   74 MB      (2.4 times the bare window's time, limit 1.3; 1.8 times the light editor's
-//                                       memory, limit 1.2)
-//     light editor 0.30 s   41 MB
+//     bare window  0.08, 0.11 s   33, 33 MB
+//     before       0.20, 0.28 s   74, 75 MB
+//     after        0.19, 0.24 s   74, 73 MB   (2.2 to 2.4 times the bare window's time, limit 1.3; 1.8 times the
+//                                             light editor's memory, limit 1.2)
+//     light editor 0.30, 0.43 s   41, 41 MB
 // The peak is that of the first start after a killed one: that start loads the design packages that the killed one
 // left out of the package cache (Qt Qml, Quenmar, the form designer and their data, some 16 MB) and dumps the
-// compiled units afresh. Settled, nine seconds after a warm start without typing, the IDE holds 64.0 -> 58.3 MB: the
+// compiled units afresh. Settled, nine seconds after a warm start without typing, the IDE holds 64.4 -> 57.6 MB: the
 // help index held 4.5 MB, the compiled units' declarations about 3.4 -> 2.7 MB, the icon theme's listing 0.7 -> 0.06
 // MB.
 // The loader's lookups before main are about 1 ms (LD_DEBUG=statistics: 29,282 symbols looked up, 89,129 from its
