@@ -82,13 +82,13 @@ void UnhookDebugger() {
 
 bool CheckDebugCommandLine() {
     bool taken = false;
-    Guarded([&] { taken = DebugMgr->CheckCommandLineForDebugProcess(CommandLine()); });
+    Guarded([&] { taken = DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess(CommandLine()); });
     DebugMgr->MarrowGoodies = taken;
     return taken;
 }
 
 void RunDebugCommandLine() {
-    Guarded([] { DebugMgr->ParseCommandLine(CommandLine()); });
+    Guarded([] { DebugMgr->CommandLineSwitches.ParseCommandLine(CommandLine()); });
 }
 
 }  // namespace host

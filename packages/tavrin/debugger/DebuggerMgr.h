@@ -6,6 +6,7 @@
 
 #include "plugin-api/DebugManager.h"
 #include "tavrin/debugger/BreakpointMgr.h"
+#include "tavrin/debugger/DebugCommandLine.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
 #include "tavrin/debugger/EvaluatorList.h"
@@ -115,13 +116,6 @@ public:
     void CheckProjectDependencies() { FMaking.CheckProjectDependencies(); }
     /// After loading or attaching: the active project is not to be rebuilt unasked.
     void MarkProjectModifyPrompted() { FMaking.MarkProjectModifyPrompted(); }
-
-    /// Whether a registered debugger takes the command line. Throws when "-debugger=" names none.
-    bool CheckCommandLineForDebugProcess(const TStrings& words);
-    /// As the above, and the debugger that takes it acts on it.
-    bool ParseCommandLine(const TStrings& words);
-    /// The command-line help of every debugger, a line each.
-    std::string GetCommandLineInfo();
 
     // Breakpoints
 
@@ -235,7 +229,6 @@ private:
     void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
 
     bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
-    bool ProcessCommandLine(const TStrings& words, bool checkOnly);
     void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);
@@ -265,6 +258,9 @@ private:
                             .EndAll = [this](std::function<void(bool)> then) { EndAllThen(false, std::move(then)); }}};
 
 public:
+    /// The debugging switches of the IDE's command line.
+    TDebugCommandLine CommandLineSwitches{{.Debuggers = [this] { return GetDebuggers(); },
+                                           .NoneTook = [this] { MarrowGoodies = false; }}};
     /// The run and step commands, and loading and attaching, on the active debugger.
     TRunCommands RunCommands{{.Debuggers = [this] { return GetDebuggers(); },
                               .Current = [this] { return FCurrent; },

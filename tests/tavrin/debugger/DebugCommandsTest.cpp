@@ -180,16 +180,16 @@ TEST_F(DebugCommands, TheCommandLineGoesToTheDebuggerThatItNames) {
         {{"prog", "-debugger=twoold"}, "Second checks prog"},
     };
     for (const auto& [words, expected] : cases) {
-        EXPECT_TRUE(DebugMgr->CheckCommandLineForDebugProcess(words));
+        EXPECT_TRUE(DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess(words));
         EXPECT_THAT(TakeLog(), ElementsAre(expected));
     }
-    EXPECT_TRUE(DebugMgr->ParseCommandLine({"prog"}));
+    EXPECT_TRUE(DebugMgr->CommandLineSwitches.ParseCommandLine({"prog"}));
     EXPECT_THAT(TakeLog(), ElementsAre("First parses prog"));
-    EXPECT_EQ(DebugMgr->GetCommandLineInfo(), "First help\r\nSecond help\r\n");
+    EXPECT_EQ(DebugMgr->CommandLineSwitches.GetCommandLineInfo(), "First help\r\nSecond help\r\n");
 
     DebugMgr->MarrowGoodies = true;
     try {
-        DebugMgr->ParseCommandLine({"-debugger=three"});
+        DebugMgr->CommandLineSwitches.ParseCommandLine({"-debugger=three"});
         ADD_FAILURE();
     } catch (const ENonAIRException& e) {
         EXPECT_STREQ(e.what(),
@@ -241,8 +241,8 @@ TEST_F(DebugCommands, InspectionNeedsSomebodyToOfferItAndAStandingProcess) {
 }
 
 TEST_F(DebugCommands, WithoutParsersOnlyANamedDebuggerIsAnError) {
-    EXPECT_FALSE(DebugMgr->CheckCommandLineForDebugProcess({"prog"}));
-    EXPECT_THROW(DebugMgr->CheckCommandLineForDebugProcess({"-debugger=x"}), ENonAIRException);
+    EXPECT_FALSE(DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess({"prog"}));
+    EXPECT_THROW(DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess({"-debugger=x"}), ENonAIRException);
 }
 
 TEST_F(DebugCommands, TheAttachListSortsAndKeepsOutWhatCannotBeAttached) {
