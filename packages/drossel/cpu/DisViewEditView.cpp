@@ -7,6 +7,7 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/Exceptions.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
@@ -16,9 +17,6 @@
 
 namespace drossel {
 
-TGetFloatingCPUFrame OnGetFloatingDisFrame;
-TShowFloatingDisView OnShowFloatingDisView;
-TShowFloatingCPUFrame OnShowFloatingCPUFrame;
 int CpuViewImageIndex = -1;
 
 namespace {
@@ -56,9 +54,9 @@ bool Standalone() {
 }
 
 TDisViewFrame* FloatingDisFrame(bool topOnly) {
-    return OnGetFloatingDisFrame
-               ? dynamic_cast<TDisViewFrame*>(OnGetFloatingDisFrame(topOnly, TCPUPaneType::DisassemblerPane))
-               : nullptr;
+    const auto panes = Service<IFloatingCpuPanes>();
+    return panes ? dynamic_cast<TDisViewFrame*>(panes->GetFloatingCPUFrame(topOnly, TCPUPaneType::DisassemblerPane))
+                 : nullptr;
 }
 
 bool TopIsCpuView() { return dynamic_cast<TDisassemblyEditView*>(tavrin::GetTopEditView()) != nullptr; }
@@ -311,10 +309,9 @@ void CheckCanViewCPU() {
 
 void ShowDisassemblyView(const vorn::TProcAddr& addr, QWidget* form, TShowDisassemblyStyle style) {
     TDisViewFrame* frame = GetDisViewFrame(false);
-    if (!frame && Standalone() && OnShowFloatingDisView)
-        return OnShowFloatingDisView(addr, form);
-    if (frame && frame == FloatingDisFrame(false) && OnShowFloatingDisView)
-        return OnShowFloatingDisView(addr, form);
+    const auto panes = Service<IFloatingCpuPanes>();
+    if (panes && ((!frame && Standalone()) || (frame && frame == FloatingDisFrame(false))))
+        return panes->ShowFloatingDisView(addr, form);
     ShowIntegratedDisassemblyView(addr, form, style);
 }
 

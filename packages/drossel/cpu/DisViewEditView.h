@@ -63,15 +63,15 @@ private:
 void WriteDisViewLayout(TCustomIniFile& desktop, std::string_view section, const TDisViewLayout& layout);
 TDisViewLayout ReadDisViewLayout(const TCustomIniFile& desktop, std::string_view section);
 
-/// The pane of a kind in a window of its own: with `topOnly` only when its control has the focus, otherwise when
-/// the window is visible.
-using TGetFloatingCPUFrame = std::function<TBaseCPUViewFrame*(bool topOnly, TCPUPaneType pane)>;
-using TShowFloatingDisView = std::function<void(const vorn::TProcAddr& addr, QWidget* form)>;
-using TShowFloatingCPUFrame = std::function<void()>;
-/// Set by the CPU view's start-up.
-extern TGetFloatingCPUFrame OnGetFloatingDisFrame;
-extern TShowFloatingDisView OnShowFloatingDisView;
-extern TShowFloatingCPUFrame OnShowFloatingCPUFrame;
+/// The CPU panes in windows of their own, which the CPU view's start-up offers through
+/// `Service<IFloatingCpuPanes>()`. Without it, code shows in the CPU page of an edit window.
+struct IFloatingCpuPanes : virtual IInterface {
+    /// The pane of a kind in a window of its own: with `topOnly` only when its control has the focus, otherwise
+    /// when the window is visible.
+    virtual TBaseCPUViewFrame* GetFloatingCPUFrame(bool topOnly, TCPUPaneType pane) = 0;
+    /// Shows the code at the address in the disassembly window, behind `form` where one is given.
+    virtual void ShowFloatingDisView(const vorn::TProcAddr& addr, QWidget* form) = 0;
+};
 
 /// The image of the CPU page's tab; -1 until the start-up adds it.
 extern int CpuViewImageIndex;

@@ -422,9 +422,15 @@ void AddEditorCommands() {
              .Visible = visible}});
 }
 
-/// The CPU view as the run commands, the stops and the call stack ask it.
-class TCpuViewServices : public ICpuViewStops, public tavrin::ICallStackFrames {
+/// The CPU view as the run commands, the stops, the call stack and the CPU page ask it.
+class TCpuViewServices : public ICpuViewStops, public tavrin::ICallStackFrames, public IFloatingCpuPanes {
 public:
+    TBaseCPUViewFrame* GetFloatingCPUFrame(bool topOnly, TCPUPaneType pane) override {
+        return drossel::GetFloatingCPUFrame(topOnly, pane);
+    }
+    void ShowFloatingDisView(const vorn::TProcAddr& addr, QWidget* form) override {
+        drossel::ShowFloatingDisView(addr, form);
+    }
     bool FocusedAndEnabled() override { return DisassemblyViewFocusedAndEnabled(); }
     void RunToCurrent() override { DisViewRunToCurrent(); }
     bool ShowStop(const TOTASourceLocation& location) override { return ShowStopInCpuView(location); }
@@ -445,9 +451,6 @@ void ProductStartup() {
         return;
     InitDebugOptions();
     StartedUp = true;
-    OnGetFloatingDisFrame = GetFloatingCPUFrame;
-    OnShowFloatingDisView = ShowFloatingDisView;
-    OnShowFloatingCPUFrame = [] {};
     if (CpuViewServicesIndex < 0)
         CpuViewServicesIndex = tavrin::AddOTAExtension(New<TCpuViewServices>());
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
@@ -560,9 +563,6 @@ void DoneVornDebugCmds() {
     Listener.reset();
     for (const QPointer<QObject>& command : std::exchange(Commands, {}))
         delete command.data();
-    OnGetFloatingDisFrame = nullptr;
-    OnShowFloatingDisView = nullptr;
-    OnShowFloatingCPUFrame = nullptr;
     if (CpuViewServicesIndex >= 0)
         tavrin::RemoveOTAExtension(std::exchange(CpuViewServicesIndex, -1));
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
