@@ -22,7 +22,7 @@ void EvaluateInDebugger(std::string expression,
     drossel::TDebugger* debugger = CurrentEngineDebugger();
     if (!debugger)
         return answer(std::nullopt, {});
-    debugger->EvaluateLater(
+    debugger->Aside().EvaluateLater(
         std::move(expression),
         [answer = std::move(answer)](vorn::TResult result, const vorn::TEvalResultInfo& info) {
             if (vorn::IsOk(result) && info.ReturnCode == 0)

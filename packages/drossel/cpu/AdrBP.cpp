@@ -16,7 +16,7 @@ namespace {
 /// The address that the text stands for, evaluated aside: as the debugger evaluates it, else the text read as a
 /// number.
 void AddressOf(TDebugger& debugger, std::string_view text, std::function<void(std::optional<vorn::TProcAddr>)> done) {
-    debugger.EvaluateGotoAddressLater(
+    debugger.Aside().EvaluateGotoAddressLater(
         text, [text = std::string(text), done = std::move(done)](std::optional<vorn::TProcAddr> address, std::string) {
             if (address)
                 return done(address);

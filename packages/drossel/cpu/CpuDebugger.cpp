@@ -94,18 +94,18 @@ void TCpuDebugger::EvaluateGotoAddress(std::string_view expression, std::functio
         done({.Error = "No process"});
         return;
     }
-    FDebugger->EvaluateGotoAddressLater(expression, [done = std::move(done)](std::optional<vorn::TProcAddr> address,
-                                                                            const std::string& error) {
-        TGotoResult result;
-        if (address) {
-            result.Address = vorn::GetFlatAddr(*address);
-            // The native debugger's addresses are flat; a managed one cannot be shown as native code.
-            result.DefaultForm = address->Form != vorn::TAddrForm::Managed;
-        } else {
-            result.Error = error;
-        }
-        done(result);
-    });
+    FDebugger->Aside().EvaluateGotoAddressLater(
+        expression, [done = std::move(done)](std::optional<vorn::TProcAddr> address, const std::string& error) {
+            TGotoResult result;
+            if (address) {
+                result.Address = vorn::GetFlatAddr(*address);
+                // The native debugger's addresses are flat; a managed one cannot be shown as native code.
+                result.DefaultForm = address->Form != vorn::TAddrForm::Managed;
+            } else {
+                result.Error = error;
+            }
+            done(result);
+        });
 }
 
 namespace {
@@ -142,11 +142,11 @@ void TCpuDebugger::TTokenWalk::Next() {
         return;
     }
     const std::string token = Tokens[Answers.size()];
-    engine->EvaluateLater(token, [self = shared_from_this(), token](vorn::TResult result,
-                                                                    const vorn::TEvalResultInfo& info) {
-        self->Answers.push_back(TokenAnswer(token, result, info));
-        self->Next();
-    });
+    engine->Aside().EvaluateLater(
+        token, [self = shared_from_this(), token](vorn::TResult result, const vorn::TEvalResultInfo& info) {
+            self->Answers.push_back(TokenAnswer(token, result, info));
+            self->Next();
+        });
 }
 
 std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) {

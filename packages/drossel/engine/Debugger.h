@@ -9,6 +9,7 @@
 #include "base/FlagSet.h"
 #include "base/NotifierList.h"
 #include "debug-kernel/Kernel.h"
+#include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessEnding.h"
@@ -251,15 +252,8 @@ public:
 
     /// The count of evaluations under way, and what waits for them to end.
     TEvaluatorLock& Evaluator() { return FEvaluator; }
-    /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
-    std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
-    /// As EvaluateGotoAddress, without waiting: `done` hears the address, else why there is none.
-    void EvaluateGotoAddressLater(std::string_view expression,
-                                  std::function<void(std::optional<vorn::TProcAddr>, std::string)> done);
-    /// Evaluates an expression in the current thread's scope, without side effects and aside, shown as `formats`
-    /// ask: `done` hears what the kernel answered to this call, at once or from its events.
-    void EvaluateLater(std::string expression, std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done,
-                       std::string_view formats = {});
+    /// Evaluation aside in the current thread, for the CPU view's addresses and values.
+    TAsideEvaluation& Aside() { return FAside; }
 
     // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
 
@@ -333,6 +327,7 @@ private:
     TProcessState FProcessState = TProcessState::Nothing;
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
+    TAsideEvaluation FAside{[this] { return CurrentThread(); }};
     bool FTraceStartup = false;
     std::optional<TCommandLineDebugging> FCmdLinePersistor;
     bool FSetProcessReEntrancyCheck = false;

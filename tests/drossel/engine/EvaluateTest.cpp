@@ -87,9 +87,9 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     Kernel.Session->Answers["p"] = {.ReturnCode = 0, .Value = ":401000"};
     std::string error;
-    EXPECT_EQ(Debugger->EvaluateGotoAddress("p", error), vorn::GetNativeProcAddr(0x401000));
-    EXPECT_EQ(Debugger->EvaluateGotoAddress("$402000", error), vorn::GetNativeProcAddr(0x402000));
-    EXPECT_FALSE(Debugger->EvaluateGotoAddress("no such", error));
+    EXPECT_EQ(Debugger->Aside().EvaluateGotoAddress("p", error), vorn::GetNativeProcAddr(0x401000));
+    EXPECT_EQ(Debugger->Aside().EvaluateGotoAddress("$402000", error), vorn::GetNativeProcAddr(0x402000));
+    EXPECT_FALSE(Debugger->Aside().EvaluateGotoAddress("no such", error));
 
     Ref<IOTAExpressionInspector> inspector;
     EXPECT_EQ(Debugger->CreateInspector("p", inspector), TOTAEvaluateResult::Error);
