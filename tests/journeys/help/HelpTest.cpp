@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include "base/Paths.h"
 #include "controls/InspListBox.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/workbench/help/HelpIndex.h"
 #include "tavrin/workbench/help/HelpServices.h"
@@ -120,6 +123,38 @@ TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
         Menu("Help|Topics");
         WaitForPage("fpctoc.html");
         EXPECT_FALSE(Viewer()->isModal());
+    });
+}
+
+TEST_F(Help, F1OnAPageOfProjectOptionsOpensTheUsersGuideAtItsSubjectOrTheContentsWhereNoneCoversIt) {
+    const std::string program = Write("Say.spr", "program Say;\n\nbegin\nend.\n");
+    Run({"-NS", program}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& dialog) {
+            auto& options = dynamic_cast<tavrin::TProjectOptionsDialog&>(dialog);
+            options.SelectPage("Compiling");
+            Press("F1");
+            WaitForPage("user/user.html");
+            auto& browser = Get<QTextBrowser>("Browser");
+            EXPECT_EQ(FromQt(browser.source().fragment()), "sec41");
+            // The guide of most of a megabyte is scrolled to the section once laid out down to it.
+            WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
+            EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
+                        testing::HasSubstr("Using the command line options"));
+            Screenshot("compiler-options-help");
+            Viewer()->close();
+            WaitFor([] { return PageShown().empty(); });
+
+            // fpc's guides say nothing of version information: its Help button opens the contents.
+            options.SelectPage("Version Info");
+            Click("HelpButton");
+            WaitForPage("fpctoc.html");
+            Viewer()->close();
+            WaitFor([] { return PageShown().empty(); });
+            Click("CancelButton");
+        });
+        Tolerate("HelpViewer");
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
     });
 }
 

@@ -4,14 +4,18 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "tavrin/workbench/help/HelpContexts.h"
+#include "tavrin/workbench/help/HelpIndex.h"
 #include "tavrin/workbench/help/HelpSelector.h"
 #include "tavrin/workbench/help/HelpServices.h"
 #include "tavrin/workbench/help/HelpViewer.h"
 #include "tests/support/Gui.h"
 #include "ui/Forms.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -116,6 +120,56 @@ TEST(HelpServices, KeywordsTriedBeforeTheIndexIsReadShowTheFirstKnownOnceItIs) {
         ASSERT_NE(help->Viewer(), nullptr) << tried.front();
         EXPECT_TRUE(WaitUntil([&] { return help->Viewer()->CurrentPage() == JoinPath(folder.Path(), shown); }))
             << tried.front() << ": " << help->Viewer()->CurrentPage();
+    }
+}
+
+/// Each window's section is read against the guides that fp-docs installs: a page renamed or an anchor renumbered in
+/// another release would otherwise open the guide at its top, or the contents, without a word.
+TEST(HelpContexts, EverySectionIsAnAnchorOfAnInstalledGuide) {
+    const std::string folder = InstalledHelpFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "fpc's reference (fp-docs) is not installed, so its guides' anchors cannot be read";
+    for (const auto& [context, section] : ContextSections()) {
+        const size_t hash = section.find('#');
+        ASSERT_NE(hash, std::string_view::npos) << context << ": " << section;
+        const std::string page = JoinPath(folder, section.substr(0, hash));
+        ASSERT_TRUE(FileExists(page)) << context << ": " << page;
+        const std::string anchor = "id=\"" + std::string(section.substr(hash + 1)) + "\"";
+        EXPECT_NE(ReadFile(page).find(anchor), std::string::npos) << context << ": " << section;
+    }
+    EXPECT_EQ(SectionOfHelpContext(0), "");
+}
+
+/// A window whose subject a guide covers opens at its section; one that none covers, or whose guide is missing,
+/// at the contents.
+TEST(HelpServices, ContextHelpOpensTheSectionOnTheWindowsSubjectOrTheContents) {
+    NeedApplication();
+    const TTempDirectory folder, cache;
+    WriteFile(folder / "fpctoc.html", "<html><head><title>Contents</title></head></html>");
+    ForceDirectories(folder / "user");
+    WriteFile(folder / "user/user.html",
+              "<html><head><title>User's guide</title></head><body><h2 id=\"sec41\">Options</h2></body></html>");
+    const auto help = New<THelpServices>(folder.Path(), cache / "index.txt");
+    const int compiling = 1710, gotoLine = 1450, linking = 1720;  // the last in the programmer's guide, not here
+    ASSERT_EQ(SectionOfHelpContext(compiling), "user/user.html#sec41");
+    const struct {
+        int context;
+        std::string shown;
+    } cases[] = {
+        {compiling, "user/user.html#sec41"},
+        {gotoLine, "fpctoc.html"},
+        {linking, "fpctoc.html"},
+        {0, "fpctoc.html"},
+    };
+    for (const auto& [context, shown] : cases) {
+        help->ShowContextHelp(context);
+        ASSERT_NE(help->Viewer(), nullptr);
+        const auto page = [&] {
+            const std::string fragment =
+                FromQt(help->Viewer()->findChild<QTextBrowser*>("Browser")->source().fragment());
+            return help->Viewer()->CurrentPage() + (fragment.empty() ? "" : "#" + fragment);
+        };
+        EXPECT_TRUE(WaitUntil([&] { return page() == JoinPath(folder.Path(), shown); })) << context << ": " << page();
     }
 }
 

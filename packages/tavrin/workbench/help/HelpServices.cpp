@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/help/HelpContexts.h"
 #include "tavrin/workbench/help/HelpViewer.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -70,12 +72,15 @@ void THelpServices::TriedWithoutAsking() {
     FTried.clear();
 }
 
-void THelpServices::ShowContextHelp(int) {
+void THelpServices::ShowContextHelp(int context) {
     // What was asked before is given up for this; keywords tried just now may still show their page once it is known.
     FPending.clear();
     FUnanswered.clear();
-    // fpc's reference knows no numbered topics of the IDE's windows: it opens at its contents.
-    ShowPage({});
+    // The section of fpc's guides on the window's subject; a window that none covers, or a guide that is not
+    // installed, opens the reference at its contents.
+    const std::string_view section = SectionOfHelpContext(context);
+    const bool installed = !section.empty() && FileExists(JoinPath(FFolder, section.substr(0, section.find('#'))));
+    ShowPage(installed ? section : std::string_view{});
 }
 
 bool THelpServices::UnderstandsKeyword(std::string_view keyword) {

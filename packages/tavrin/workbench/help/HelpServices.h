@@ -10,8 +10,8 @@
 #include "tavrin/workbench/help/HelpIndex.h"
 
 /// Help over fpc's reference: a keyword is looked up in the reference's index and its page shown in the help
-/// viewer; of several the user picks one through the help selector. What the Help buttons and F1 on a window ask
-/// opens the reference's contents.
+/// viewer; of several the user picks one through the help selector. The Help buttons and F1 on a window open the
+/// section of fpc's guides on the window's subject, or the reference's contents where none covers it.
 namespace tavrin {
 
 class THelpViewer;
