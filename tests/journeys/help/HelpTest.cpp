@@ -101,6 +101,19 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     });
 }
 
+TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
+    Run({"-NS", Write("Modes.pas", "{$MODE objfpc}\n")}, [&] {
+        Press("Right");
+        Press("F1");
+        WaitForPage("prog/prog.html");
+        auto& browser = Get<QTextBrowser>("Browser");
+        EXPECT_EQ(FromQt(browser.source().fragment()), "sec112");
+        WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
+        EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
+                    testing::HasSubstr("Set compiler compatibility mode"));
+    });
+}
+
 TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
     Run({"-NS", Unit}, [&] {
         ExpectDialog("GotoLineDialog", [&](QWidget&) {

@@ -33,6 +33,15 @@ struct TReference {
         WriteFile(Folder / "user/user.html",
                   "<!--TOC chapter id=\"sec1\" Compiler messages-->\n<h1 id=\"sec1\">C</h1>\n"
                   "<!--TOC section id=\"sec2\" Debugging-->\n<!--TOC broken id=\"x-->\n");
+        ForceDirectories(Folder / "prog");
+        WriteFile(Folder / "prog/prog.html",
+                  "<!--TOC subsection id=\"sec6\" <span style=\"font-family:monospace\">$A</span> or "
+                  "<span style=\"font-family:monospace\">$ALIGN</span> : Align Data-->\n"
+                  "<!--TOC subsection id=\"sec7\" $A1, $A2,$A4 and $A8-->\n"
+                  "<!--TOC subsection id=\"sec43\" $I or $IOCHECKS : Input/Output\nchecking-->\n"
+                  "<!--TOC subsection id=\"sec45\" $I or $INCLUDE : Include file -->\n"
+                  "<!--TOC subsection id=\"sec36\" $IFDEF Name : Start conditional compilation-->\n"
+                  "<!--TOC section id=\"sec284\" The resource directive $R-->\n");
     }
 
     TTempDirectory Folder;
@@ -67,11 +76,22 @@ TEST(HelpIndex, FindsAPageByItsIdentifierAloneOrAfterItsUnit) {
         {"Compiler messages", {"user/user.html#sec1"}},
         {"compilermessages", {"user/user.html#sec1"}},  // as a compiler message's help falls back to
         {"debugging", {"user/user.html#sec2"}},
+        // A compiler directive, as F1 on it in a source asks, finds its section of the programmer's guide.
+        {"$ALIGN", {"prog/prog.html#sec6"}},
+        {"$a", {"prog/prog.html#sec6"}},
+        {"$A4", {"prog/prog.html#sec7"}},
+        {"$I", {"prog/prog.html#sec43", "prog/prog.html#sec45"}},
+        {"$include", {"prog/prog.html#sec45"}},
+        {"$IFDEF", {"prog/prog.html#sec36"}},
+        {"$Name", {}},  // the argument the heading shows, not a directive
+        {"$R", {}},     // a section that speaks of a directive without beginning with it
+        {"ALIGN", {}},
     };
     for (const auto& [keyword, pages] : cases)
         EXPECT_EQ(PagesOf(index, keyword), pages) << keyword;
     EXPECT_EQ(index.Find("AddDisk").front()->Caption(), "AddDisk (dos, rtl)");
     EXPECT_EQ(index.Find("Debugging").front()->Caption(), "Debugging (User's guide)");
+    EXPECT_EQ(index.Find("$A").front()->Caption(), "$A or $ALIGN : Align Data (Programmer's guide)");
     EXPECT_EQ(index.PathOf({}), JoinPath(reference.Folder.Path(), "fpctoc.html"));
     EXPECT_THAT(index.Complete("add", 10), testing::ElementsAre("AddDisk"));
     EXPECT_TRUE(THelpIndex::Read(reference.Folder / "missing").Empty());
@@ -114,6 +134,7 @@ TEST(HelpIndex, ReadsTheInstalledReference) {
     EXPECT_GT(index.Find("AddDisk").size(), 1u);
     EXPECT_TRUE(FileExists(index.PathOf({})));
     EXPECT_EQ(PagesOf(index, "compilermessages").size(), 1u);
+    EXPECT_EQ(PagesOf(index, "$mode"), std::vector<std::string>{"prog/prog.html#sec112"});
 }
 
 }  // namespace

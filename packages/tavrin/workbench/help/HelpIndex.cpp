@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view CacheHeader = "help index 1";
+constexpr std::string_view CacheHeader = "help index 2";
 constexpr std::string_view ContentsPage = "fpctoc.html";
 /// A page's title lies in its head, well inside this.
 constexpr size_t HeadLength = 2048;
@@ -29,6 +29,38 @@ std::string DecodeEntities(std::string text) {
     // A title is kept on one line of the cache.
     std::ranges::replace_if(text, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return text;
+}
+
+/// A manual's headings set names in another font: "<span ...>$A</span> or ...".
+std::string WithoutTags(std::string_view text) {
+    std::string plain;
+    for (size_t at = 0; at < text.size();) {
+        const size_t open = text.find('<', at);
+        plain += text.substr(at, open - at);
+        if (open == std::string_view::npos)
+            break;
+        const size_t close = text.find('>', open);
+        at = close == std::string_view::npos ? text.size() : close + 1;
+    }
+    return plain;
+}
+
+/// The directives that a section of the programmer's guide is about: those named before the colon of
+/// "$I or $INCLUDE : Include file", or "$A1, $A2,$A4 and $A8"; none for a title that does not begin with one.
+std::vector<std::string> DirectivesOf(std::string_view title) {
+    std::vector<std::string> names;
+    if (!title.starts_with('$'))
+        return names;
+    const std::string_view head = title.substr(0, title.find(':'));
+    const auto isNamePart = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    for (size_t at = head.find('$'); at != std::string_view::npos; at = head.find('$', at + 1)) {
+        size_t end = at + 1;
+        while (end < head.size() && isNamePart(head[end]))
+            ++end;
+        if (end > at + 1)
+            names.emplace_back(head.substr(at, end - at));
+    }
+    return names;
 }
 
 std::string TitleOf(const fs::path& page) {
@@ -73,7 +105,7 @@ void ReadManual(const fs::path& page, const std::string& folder, const std::func
         const size_t idEnd = text.find('"', id + 4);
         if (idEnd == std::string::npos || idEnd > end)
             continue;
-        const std::string title = DecodeEntities(Trim(text.substr(idEnd + 1, end - idEnd - 1)));
+        const std::string title = DecodeEntities(Trim(WithoutTags(text.substr(idEnd + 1, end - idEnd - 1))));
         if (!title.empty())
             add({.Title = title,
                  .Unit = {},
@@ -199,6 +231,9 @@ void THelpIndex::IndexKeywords() {
             // A manual's section is also found written as one word: "compilermessages".
             if (std::string joined = ReplaceStr(title, " ", ""); joined != title)
                 FKeywords[joined].push_back(i);
+            // A directive's section by the directive, as F1 on "{$ALIGN 8}" asks for "$ALIGN".
+            for (const std::string& directive : DirectivesOf(title))
+                FKeywords[directive].push_back(i);
         } else if (title != LowerCase(topic.Unit)) {
             FKeywords[LowerCase(topic.Unit + "." + topic.Title)].push_back(i);
         }
