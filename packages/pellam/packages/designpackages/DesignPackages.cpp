@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
+#include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/palette/PaletteIcons.h"
@@ -183,6 +186,99 @@ private:
     }
 };
 
+/// The design packages written in C++ that were registered from the cache and wait to be loaded.
+std::vector<Ref<TIDEDesignPackage>> PendingPackages() {
+    std::vector<Ref<TIDEDesignPackage>> pending;
+    for (const auto& package : tavrin::Packages().Items())
+        if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get());
+            own && !own->IsPascal() && own->Pending && !own->IsLoaded())
+            pending.emplace_back(own);
+    return pending;
+}
+
+void LoadPending(TIDEDesignPackage& package) {
+    if (package.Pending && !package.IsLoaded())
+        // One that fails is named; the form opens with the others.
+        Guarded([&] { package.Load(); });
+}
+
+/// Loads the pending packages one in each turn of the event loop, for a form that waits for the design library
+/// anyway: the library waits for them, so that the form opens with their editors. Whoever asks for a component class
+/// meanwhile has the rest loaded at once.
+class TPendingTurns {
+public:
+    /// Holds the environment until the last has loaded.
+    static void Start(designer::TDesignEnvironment& environment);
+    /// Loads the rest now.
+    static void Finish();
+    static void Stop() { Current.reset(); }
+
+    TPendingTurns(std::vector<Ref<TIDEDesignPackage>> packages, designer::TDesignEnvironment& environment)
+        : FPackages(std::move(packages)), FNumber(tavrin::Packages().AddPendingLoads([] {
+              if (!LoadingInTurn)
+                  Finish();
+          })), FEnvironment(&environment) {
+        environment.Hold();
+    }
+    ~TPendingTurns() {
+        tavrin::Packages().RemovePendingLoads(FNumber);
+        // The library that the waiting form asked for loads now, with what the packages registered.
+        if (LoadedFormDesignEnvironment() == FEnvironment)
+            Guarded([&] { FEnvironment->Resume(); });
+    }
+    TPendingTurns(const TPendingTurns&) = delete;
+    TPendingTurns& operator=(const TPendingTurns&) = delete;
+
+private:
+    static void Turn();
+
+    /// A package is loading in a turn of its own: the rest is left to the turns that follow.
+    static inline bool LoadingInTurn = false;
+    static inline std::unique_ptr<TPendingTurns> Current;
+
+    TObject FReceiver;
+    /// Those still to load, the next last.
+    std::vector<Ref<TIDEDesignPackage>> FPackages;
+    int FNumber;
+    designer::TDesignEnvironment* FEnvironment;
+};
+
+void TPendingTurns::Start(designer::TDesignEnvironment& environment) {
+    if (Current)
+        return;
+    auto pending = PendingPackages();
+    if (pending.empty())
+        return;
+    std::ranges::reverse(pending);
+    Current = std::make_unique<TPendingTurns>(std::move(pending), environment);
+    Post(&Current->FReceiver, [] { Guarded(Turn); });
+}
+
+void TPendingTurns::Turn() {
+    if (!Current)
+        return;
+    const Ref<TIDEDesignPackage> next = std::move(Current->FPackages.back());
+    Current->FPackages.pop_back();
+    {
+        const TScopedValue inTurn(LoadingInTurn, true);
+        LoadPending(*next);
+    }
+    if (!Current)
+        return;
+    if (Current->FPackages.empty())
+        return Stop();
+    Post(&Current->FReceiver, [] { Guarded(Turn); });
+}
+
+void TPendingTurns::Finish() {
+    if (!Current)
+        return;
+    const auto packages = std::exchange(Current->FPackages, {});
+    for (const auto& package : std::views::reverse(packages))
+        LoadPending(*package);
+    Stop();
+}
+
 }  // namespace
 
 TEvent<bool>& DesignLibraryUnitsChanged() {
@@ -205,6 +301,7 @@ void InitDesignPackages() {
 }
 
 void DoneDesignPackages() {
+    TPendingTurns::Stop();
     tavrin::ForgetFormDesignerUse(std::exchange(BeforeDesignUse, 0));
     if (auto* library = tavrin::LoadedFormDesigner())
         library->SetBeforeDesign(nullptr);
@@ -214,11 +311,13 @@ void DoneDesignPackages() {
 }
 
 void LoadPendingDesignPackages() {
-    for (const auto& package : tavrin::Packages().Items())
-        if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get());
-            own && !own->IsPascal() && own->Pending && !own->IsLoaded())
-            // One that fails is named; the form opens with the others.
-            Guarded([&] { own->Load(); });
+    // A form that opens while the design library is still to load waits for it: the packages load over turns of the
+    // event loop meanwhile, and the library after them. One that opens with the library in use needs them now.
+    if (auto* environment = LoadedFormDesignEnvironment(); environment && !environment->Ready())
+        return TPendingTurns::Start(*environment);
+    TPendingTurns::Finish();
+    for (const auto& package : PendingPackages())
+        LoadPending(*package);
 }
 
 std::string CapitalizedUnitName(std::string_view unitName) {

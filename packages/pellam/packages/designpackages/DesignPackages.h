@@ -85,7 +85,8 @@ void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
 void InitDesignPackages();
 void DoneDesignPackages();
 /// Loads the design packages written in C++ that were registered from the cache: the first form that is designed
-/// needs their editors.
+/// needs their editors. While the design library is still to load, the form waits for it anyway: they load one in
+/// each turn of the event loop, and the library after them.
 void LoadPendingDesignPackages();
 
 /// Sent when the Pascal units that the installed packages bring to the design library may have changed, with

@@ -275,6 +275,10 @@ void TComponentPalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customM
             // What the IDE brings is always described; only design packages' components need the cache.
             if (tavrin::PackageCacheEnabled() && !item.GetPackageName().empty())
                 CacheLater(item);
+        } else if (!customModule->GetRootComponent()) {
+            // A form that waits for the design library is checked again once it opens, when the packages that load
+            // meanwhile have given their items their classes: nothing is loaded for it now.
+            return;
         } else if (!FChecking) {
             // The package's registration gives the item its class; one that no longer has it hides the item.
             FChecking = true;
