@@ -61,7 +61,8 @@ bool TDesignEnvironment::UseKept(const std::string& path) {
         --FBuilds;
         return false;  // a damaged or outdated copy is built anew
     }
-    Finished({});
+    // The library's start took this turn; the classes, the palette and the forms that wait follow in the next.
+    Post(this, [this] { Finished({}); });
     return true;
 }
 
