@@ -15,8 +15,22 @@ namespace pellam {
 
 namespace {
 
-bool IsIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+// A compiled unit is gone over byte by byte: these test ASCII alone, inline, where the C library's tests would be
+// called for each byte and ask the locale.
+constexpr bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool IsAsciiLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+constexpr char AsciiLowerChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool IsIdentChar(char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
 bool IsIdentifier(std::string_view name) {
@@ -30,7 +44,7 @@ bool IsBlank(char c) {
 /// Bytes in lower case, the letters of ASCII only: a compiled unit is no text.
 std::string AsciiLower(std::string bytes) {
     for (char& c : bytes)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = AsciiLowerChar(c);
     return bytes;
 }
 
@@ -50,8 +64,7 @@ bool ClassFollows(std::string_view source, size_t next) {
 
 /// Whether a name spelt so in a compiled unit is one that the unit declares rather than one it refers to.
 bool SpeltAsDeclared(std::string_view spelt) {
-    return std::ranges::any_of(spelt, [](char c) { return std::islower(static_cast<unsigned char>(c)); }) ||
-           std::ranges::none_of(spelt, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return std::ranges::any_of(spelt, IsAsciiLower) || std::ranges::none_of(spelt, IsAsciiLetter);
 }
 
 /// Whether the lower-case source declares the lower-case name, which need not be an identifier.
