@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QVBoxLayout>
+#include <memory>
 
 #include "base/ClassRegistry.h"
 #include "ui/Components.h"
@@ -17,6 +19,47 @@ TClassRegistry<TPropertySheet*()>& SheetClasses() {
 }
 
 }  // namespace
+
+/// Stands in the dialog for a described page until that is first shown, and then holds it.
+class TDeferredSheet : public TPropertySheet {
+public:
+    TDeferredSheet(const TPageDescription& description, std::string_view className,
+                   std::function<TPropertySheet*()> factory)
+        : TPropertySheet(description), FFactory(std::move(factory)) {
+        FClassName = className;
+        On<TSheetMessage>([this](TSheetMessage& message) {
+            if (FPage)
+                FPage->Dispatch(message);
+            else if (dynamic_cast<TLoadMessage*>(&message))
+                FLoadPending = true;
+        });
+    }
+
+    TPropertySheet& Page() {
+        if (FPage)
+            return *FPage;
+        std::unique_ptr<TPropertySheet> page(FFactory());
+        page->FClassName = FClassName;
+        SetComponentName(page.get(), FClassName.substr(FClassName.starts_with('T')));
+        SetHelpContext(page.get(), page->HelpContext);
+        if (FLoadPending) {
+            TLoadMessage load;
+            page->Dispatch(load);
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins({});
+        layout->addWidget(page.get());
+        FPage = page.release();
+        if (isVisible())
+            FPage->show();
+        return *FPage;
+    }
+
+private:
+    std::function<TPropertySheet*()> FFactory;
+    TPropertySheet* FPage = nullptr;
+    bool FLoadPending = false;
+};
 
 TPropertySheet::TPropertySheet(std::string_view caption, std::string_view area, int helpContext)
     : Caption(caption), Area(area), HelpContext(helpContext) {}
@@ -70,7 +113,11 @@ std::string ExtractSheetArea(std::string& path) {
 
 TPropertySheetControl::TPropertySheetControl(QWidget* parent) : QTabWidget(parent) {
     tabBar()->installEventFilter(this);
-    Connect(this, &QTabWidget::currentChanged, this, [this] { OnChange.Send(); });
+    Connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (auto* deferred = dynamic_cast<TDeferredSheet*>(currentWidget()))
+            Guarded([deferred] { deferred->Page(); });
+        OnChange.Send();
+    });
 }
 
 TPropertySheetControl::~TPropertySheetControl() {
@@ -82,6 +129,8 @@ TPropertySheet* TPropertySheetControl::Add(std::string_view className) {
     const auto factory = SheetClasses().Find(className);
     if (!factory)
         return nullptr;
+    if (const TPageDescription* description = FBuildWhenShown ? FindPageDescription(className) : nullptr)
+        return Add(new TDeferredSheet(*description, className, factory));
     TPropertySheet* sheet = factory();
     sheet->FClassName = className;
     return Add(sheet);
@@ -90,7 +139,8 @@ TPropertySheet* TPropertySheetControl::Add(std::string_view className) {
 TPropertySheet* TPropertySheetControl::Add(TPropertySheet* sheet) {
     if (sheet->FClassName.empty())
         sheet->FClassName = ClassName(typeid(*sheet));
-    if (ComponentName(sheet).empty())
+    // The page that a deferred sheet makes takes the name.
+    if (ComponentName(sheet).empty() && !dynamic_cast<TDeferredSheet*>(sheet))
         SetComponentName(sheet, sheet->FClassName.substr(sheet->FClassName.starts_with('T')));
     SetHelpContext(sheet, sheet->HelpContext);
     addTab(sheet, ToQt(sheet->Caption));
@@ -109,6 +159,11 @@ TPropertySheet* TPropertySheetControl::Find(std::string_view className) const {
         if (SameText(sheet->SheetClassName(), className))
             return sheet;
     return nullptr;
+}
+
+TPropertySheet& TPropertySheetControl::BuiltPage(TPropertySheet& sheet) {
+    auto* deferred = dynamic_cast<TDeferredSheet*>(&sheet);
+    return deferred ? deferred->Page() : sheet;
 }
 
 TPropertySheet* TPropertySheetControl::ActivePage() const {

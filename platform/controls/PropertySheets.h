@@ -78,6 +78,7 @@ protected:
 
 private:
     friend class TPropertySheetControl;
+    friend class TDeferredSheet;
 
     std::vector<std::function<void(TSheetMessage&)>> FHandlers;
     std::string FClassName;
@@ -107,7 +108,11 @@ public:
     explicit TPropertySheetControl(QWidget* parent = nullptr);
     ~TPropertySheetControl() override;
 
-    /// Makes a page of a registered class. Null, and no page, when the class is not registered.
+    /// Makes a page of a registered class. Null, and no page, when the class is not registered. While pages are
+    /// built when shown, a described class gets a sheet that stands for its page and makes it when it first becomes
+    /// the active one: until then it has the description's caption, area and help, and of the messages it keeps only
+    /// that a TLoadMessage came, which the page gets when it is made. A page never made has changed nothing, so it
+    /// answers no other message.
     TPropertySheet* Add(std::string_view className);
     /// Takes over a page.
     TPropertySheet* Add(TPropertySheet* sheet);
@@ -118,6 +123,10 @@ public:
     /// Asks OnChanging first. Answers whether the page is the active one now.
     bool SetActivePage(TPropertySheet* sheet);
     void SetTabsVisible(bool visible);
+    /// For the pages added from now on.
+    void SetBuildPagesWhenShown(bool build) { FBuildWhenShown = build; }
+    /// The page that the sheet stands for, made now if it is not yet; the sheet itself for a page made at once.
+    static TPropertySheet& BuiltPage(TPropertySheet& sheet);
 
     /// Hands the message to the pages in order, until one refuses. Answers whether none did.
     bool Broadcast(TSheetMessage& message);
@@ -130,6 +139,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool FBuildWhenShown = false;
 };
 
 }  // namespace kiriv
