@@ -5,7 +5,9 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
+#include "ui/PageDescription.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -13,7 +15,18 @@ namespace {
 using namespace tavrin;
 
 struct EditorPages : Journey {
+    /// Selects the page whose description names the control, as the search does: pages are made when first shown.
     static void ShowPageOf(std::string_view control) {
+        auto& dialog = dynamic_cast<TBaseOptionsForm&>(FrontWindow());
+        const auto names = [control](const TDescribedControl& each) {
+            return each.Name == control || each.FocusControl == control;
+        };
+        for (const TPropertySheet* sheet : dialog.Pages().Sheets())
+            if (const TPageDescription* page = FindPageDescription(sheet->SheetClassName());
+                page && std::ranges::any_of(page->Controls, names)) {
+                dialog.SetCurrentArea(sheet->Path());
+                break;
+            }
         FocusControl(&Get(control));
         Settle();
     }

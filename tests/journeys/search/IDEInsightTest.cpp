@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
@@ -144,6 +146,49 @@ TEST_F(IDEInsight, TabStopsOpensTheEditorOptionsOnThatField) {
         });
         EXPECT_EQ(area, "Editor Options.Source Options");
         EXPECT_EQ(focused, "eoTabRack");
+    });
+}
+
+TEST_F(IDEInsight, OptionsPagesReachedByTheTreeAndBySearchKeepTheirChangesAfterOk) {
+    const auto checked = [](std::string_view name) { return Get<QCheckBox>(name).isChecked(); };
+    Run({"-NS"}, [&] {
+        ASSERT_TRUE(EnvironmentOptions().EditorOptionsSortPagesMenu.Value());
+        ASSERT_TRUE(EnvironmentOptions().ShowImageOnTabs.Value());
+        ExpectDialog("Options", [&](QWidget& dialog) {
+            // A page not yet shown is not made, though the tree names it.
+            EXPECT_FALSE(FindComponent<QWidget>(&dialog, "EditorDisplay"));
+            auto& tree = Get<TVirtualTree>("trvwPageNodes");
+            TVirtualNode* display = tree.Find([&](TVirtualNode& node) { return tree.OnGetText(node, 0) == "Display"; });
+            ASSERT_TRUE(display);
+            tree.SelectOnly(display);
+            Settle();
+            EXPECT_EQ(dynamic_cast<TBaseOptionsForm&>(dialog).GetCurrentArea(), "Editor Options.Display");
+            EXPECT_TRUE(checked("cbSortPagesMenu"));
+            Click("cbSortPagesMenu");
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+        EXPECT_FALSE(EnvironmentOptions().EditorOptionsSortPagesMenu.Value());
+
+        Search([&](TIDEInsightForm& form) {
+            Find(form, "show image on tabs");
+            EXPECT_THAT(Chosen(form), HasSubstr("Show image on tabs"));
+            ExpectDialog("Options", [&](QWidget& dialog) {
+                EXPECT_EQ(dynamic_cast<TBaseOptionsForm&>(dialog).GetCurrentArea(), "Editor Options.Display");
+                EXPECT_FALSE(FindComponent<QWidget>(&dialog, "CodeInsightOptionsPg"));
+                EXPECT_FALSE(checked("cbSortPagesMenu"));
+                EXPECT_TRUE(checked("eoShowImageOnTabs"));
+                Click("eoShowImageOnTabs");
+                Click("OKButton");
+            });
+            Press("Enter");
+        });
+        EXPECT_FALSE(EnvironmentOptions().ShowImageOnTabs.Value());
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_FALSE(EnvironmentOptions().EditorOptionsSortPagesMenu.Value());
+        EXPECT_FALSE(EnvironmentOptions().ShowImageOnTabs.Value());
     });
 }
 

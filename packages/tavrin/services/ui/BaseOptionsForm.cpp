@@ -177,6 +177,8 @@ void TBaseOptionsForm::NodeFocused(TVirtualNode* node) {
 
 void TBaseOptionsForm::PageChanged() {
     TPropertySheet* page = FPages->ActivePage();
+    if (isVisible())
+        FitPage();
     if (SheetOf(FTree->FocusedNode()) != page)
         SelectNode(FTree->Find([page](TVirtualNode& node) { return PageNode(node).Sheet == page; }));
     // A caption may hold its own dotted path; the title names the page alone, as its node does.
@@ -184,6 +186,15 @@ void TBaseOptionsForm::PageChanged() {
     SetHelpContext(this, page ? page->HelpContext : 0);
     if (!FSaveCaption.isEmpty() && AppIniFile().ReadBool("Globals", "ShowPropSheetClassName"))
         SetCaption(Format("%s %s", FromQt(FSaveCaption), page ? page->SheetClassName() : "<nil prop sheet>"));
+}
+
+/// A page made once the dialog shows may need more room than those made before.
+void TBaseOptionsForm::FitPage() {
+    layout()->activate();
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    setMinimumSize(least);
+    if (least.width() > width() || least.height() > height())
+        resize(size().expandedTo(least));
 }
 
 void TBaseOptionsForm::DoFocusControl() {

@@ -61,6 +61,7 @@ private:
     void CreateTreeNode(TPropertySheet& sheet);
     void NodeFocused(TVirtualNode* node);
     void PageChanged();
+    void FitPage();
     void SelectNode(TVirtualNode* node);
     void SelectSibling(bool previous);
     void SelectNextNode(bool previous);

@@ -48,6 +48,9 @@ void TEnvironmentOptions::AddPages(TBaseOptionsForm& dialog, TPageFailure failur
         } catch (const std::exception&) {
         }
     };
+    // Making all pages before the dialog shows held the window for tens of milliseconds: each is made when first
+    // shown, and the tree and IDE Insight read the described ones from their descriptions.
+    dialog.Pages().SetBuildPagesWhenShown(true);
     for (const char* className : EnvOptionPropertySheets)
         add([&] { dialog.Pages().Add(className); });
     for (const auto& module : FAddIns)
