@@ -74,6 +74,7 @@ public:
     bool Edit(std::string_view area = {}, std::string_view focusControl = {});
     /// Gives the dialog the pages of Tools > Options: the built-in ones, then those of the add-in modules. A page that
     /// fails is left out, with its message shown to the user or, for a dialog that nobody sees, skipped in silence.
+    /// A described page is made when it is first shown; if it fails then, it shows its message and stays empty.
     enum class TPageFailure { Shown, Skipped };
     void AddPages(TBaseOptionsForm& dialog, TPageFailure failure = TPageFailure::Shown);
     /// The classes of the pages of Tools > Options in the dialog's order: the built-in ones, then those that the add-in
