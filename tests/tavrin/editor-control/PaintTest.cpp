@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/paint/BracePair.h"
 #include "tavrin/editor/control/paint/RunColors.h"
 #include "ui/QtText.h"
@@ -102,7 +103,7 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
         [&] { QTest::keyClick(Control.get(), Qt::Key_Return); },
         [&] { Control->DoUndo(); },
         [&] { Control->Clear(); },
-        [&] { any(2) ? Control->Elide({0, 11}, false) : Control->UnElide({0, 11}, false); },
+        [&] { any(2) ? Control->Folds().Elide({0, 11}, false) : Control->Folds().UnElide({0, 11}, false); },
         [&] { Replace(*Buffer, 0, any(20), "a\n"); },
     };
     for (int round = 0; round < 250; ++round) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor/control/ControlPage.h"
 
 inline namespace tessel {
 class TStream;
@@ -12,25 +12,11 @@ class TStream;
 
 namespace tavrin {
 
-class TEditView;
-
-/// What the block asks of the control that shows it.
-struct IBlockControl {
-    virtual ~IBlockControl() = default;
-    /// Null without a page.
-    virtual TEkView* EkView() const = 0;
-    virtual TEditView* CurEditView() const = 0;
-    virtual bool ReadOnly() const = 0;
-    virtual int LineCount() const = 0;
-    /// After a change: repaints and brings the status up to date.
-    virtual void Refresh() = 0;
-};
-
 /// The marked block of an editor control's page, and what the clipboard, streams and the commands of the block do
 /// with it. Without a page it is empty and they do nothing; in a read-only control nothing changes the text.
 class TEditorBlock {
 public:
-    explicit TEditorBlock(IBlockControl& control) : FControl(control) {}
+    explicit TEditorBlock(IControlPage& control) : FControl(control) {}
 
     void Copy();
     void Cut();
@@ -55,7 +41,7 @@ private:
     void WithView(const std::function<void(TEkView&)>& work);
     void Edit(const std::function<void(TEkView&)>& work);
 
-    IBlockControl& FControl;
+    IControlPage& FControl;
 };
 
 }  // namespace tavrin

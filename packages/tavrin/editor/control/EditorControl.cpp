@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorHints.h"
+#include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/control/EditorStatus.h"
@@ -61,6 +62,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FDrops(std::make_unique<TEditorDrops>(*this)),
       FSearch(std::make_unique<TEditorSearch>(*this)),
       FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
+      FFolds(std::make_unique<TEditorFolds>(static_cast<IControlPage&>(*this))),
       FReports(std::make_unique<TEditorReports>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);

@@ -29,6 +29,7 @@ namespace tavrin {
 class TCustomStatus;
 class TEditorCaret;
 class TEditorDrops;
+class TEditorFolds;
 class TEditorKeys;
 class TEditorMouse;
 class TEditorPainter;
@@ -42,7 +43,7 @@ struct TEdFontRecord;
 ///
 /// Points are those of `viewport()`. "Col" is a TEdPos column and "cell" a place on screen, except where noted.
 /// After changing the page through the engine, call EdRefresh and UpdateStatus.
-class TCustomEditControl : public QAbstractScrollArea, public IEditControl, private IBlockControl {
+class TCustomEditControl : public QAbstractScrollArea, public IEditControl, private IControlPage {
 public:
     explicit TCustomEditControl(QWidget* parent = nullptr);
     ~TCustomEditControl() override;
@@ -236,14 +237,8 @@ public:
     void EndIncrSearch() { FSearch->EndIncremental(); }
     TEditorSearch& Searcher() { return *FSearch; }
 
-    // Folding that shows at once. The rest is in EdElisions.h.
-    void Elide(int line);
-    void Elide(TCharPos pos, bool nested);
-    void Elide(TCharPos start, TCharPos end, bool nested);
-    void UnElide(int line);
-    void UnElide(TCharPos pos, bool nested);
-    void UnElide(TCharPos start, TCharPos end, bool nested);
-    void DoAbstractElide();
+    /// Folding that shows at once.
+    TEditorFolds& Folds() { return *FFolds; }
 
     void CodeCompletion(char32_t key);
     void CodeTemplate();
@@ -317,6 +312,7 @@ private:
     std::unique_ptr<TEditorDrops> FDrops;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
+    std::unique_ptr<TEditorFolds> FFolds;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
     TEditorBlock FBlock{*this};

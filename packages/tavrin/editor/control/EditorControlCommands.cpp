@@ -9,12 +9,12 @@
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/print/PrintSel.h"
 #include "tavrin/editor/window/EditWindow.h"
@@ -142,7 +142,7 @@ void TCustomEditControl::EditAction(TEditAction action) {
         case TEditAction::Paste: return run("ClipPaste");
         case TEditAction::Delete: return run("ClipClear");
         case TEditAction::SelectAll: return SelectAll();
-        case TEditAction::Elide: return DoAbstractElide();
+        case TEditAction::Elide: return FFolds->ElideAtCaret();
         case TEditAction::Print: return FCurEditView ? PrintSelection(*FCurEditView) : void();
         default: return;
     }
@@ -306,34 +306,6 @@ void TCustomEditControl::CodeNavigate(bool forward) {
         OnNavigate.Send(forward);
     else if (const auto history = Service<IOTAHistoryServices>())
         history->Execute(forward);
-}
-
-void TCustomEditControl::Elide(int line) {
-    WithView([&](TEkView& view) { tavrin::Elide(view, line); });
-}
-
-void TCustomEditControl::Elide(TCharPos pos, bool nested) {
-    WithView([&](TEkView& view) { tavrin::Elide(view, pos, nested); });
-}
-
-void TCustomEditControl::Elide(TCharPos start, TCharPos end, bool nested) {
-    WithView([&](TEkView& view) { tavrin::Elide(view, start, end, nested); });
-}
-
-void TCustomEditControl::UnElide(int line) {
-    WithView([&](TEkView& view) { tavrin::UnElide(view, line); });
-}
-
-void TCustomEditControl::UnElide(TCharPos pos, bool nested) {
-    WithView([&](TEkView& view) { tavrin::UnElide(view, pos, nested); });
-}
-
-void TCustomEditControl::UnElide(TCharPos start, TCharPos end, bool nested) {
-    WithView([&](TEkView& view) { tavrin::UnElide(view, start, end, nested); });
-}
-
-void TCustomEditControl::DoAbstractElide() {
-    WithView([](TEkView& view) { tavrin::Elide(view); });
 }
 
 void TCustomEditControl::CodeCompletion(char32_t key) {

@@ -13,6 +13,7 @@
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/KibitzingMonitor.h"
@@ -212,7 +213,7 @@ void TEditorMouse::DoubleClick() {
     if (FControl.HideCaret() || FPoint.x() < FControl.LeftGutter() || pos.LineNum > view.Editor->LastLine())
         return;
     if (BlockIsElided(view, pos.LineNum) && PointIsElided(view, pos.LineNum, pos.Col + 1))
-        return FControl.UnElide(pos.LineNum);
+        return FControl.Folds().UnElide(pos.LineNum);
     GotoLineCol(view, pos.LineNum, pos.Col);
     if (EnvironmentOptions().DoubleClickLine.Value())
         MarkCurrentLine(view);
@@ -339,7 +340,7 @@ void TEditorMouse::ClickInGutter() {
         MarkCurrentLine(view);
     } else if (zone == TGutterZone::Folds && IsStartOfElisionBlock(view, FPressLine)) {
         FControl.HookControls.CancelMode();
-        BlockIsElided(view, FPressLine) ? FControl.UnElide(FPressLine) : FControl.Elide(FPressLine);
+        BlockIsElided(view, FPressLine) ? FControl.Folds().UnElide(FPressLine) : FControl.Folds().Elide(FPressLine);
     }
 }
 
