@@ -63,7 +63,7 @@ public:
 
             Clock::time_point lastChange;
             const auto changes = EvEditBufferModified.Add([&] { lastChange = Clock::now(); });
-            editor.GotoLine(5000);
+            editor.Navigation().GotoLine(5000);
             Type("x");
             EvEditBufferModified.Remove(changes);
             bench::TTickGaps gaps;

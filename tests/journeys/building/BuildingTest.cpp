@@ -52,7 +52,7 @@ protected:
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
         QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ControlModifier);

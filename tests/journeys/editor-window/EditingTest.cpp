@@ -140,7 +140,7 @@ TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
         Settle();
         EXPECT_TRUE(FindMenuItem(&Top().GetEditorLocalMenu(), "ecOpenFileAtCursor")->isEnabled());
         Choose("EditorLocalMenu", "Toggle3");
-        Editor().GotoLine(2);
+        Editor().Navigation().GotoLine(2);
         Choose("EditorLocalMenu", "Toggle7");
         Choose("EditorLocalMenu", "Goto3");
         EXPECT_EQ(marked(), 2);

@@ -41,7 +41,7 @@ protected:
 TEST_F(CodeCompletion, TheUserCompletesAMemberAndFillsInACall) {
     Run({"-NS", Write("Unit1.fake", "begin\n  \nend.\n")}, [&] {
         WithLanguage([](TFakeInsightManager&) {
-            Editor().GotoLine(2);
+            Editor().Navigation().GotoLine(2);
             Press("End");
             Type("L.");
             WaitFor(ListShown);

@@ -26,7 +26,7 @@ protected:
 
     /// The case template started where Colors writes its case.
     void StartCaseOnColors() {
-        Editor().GotoLine(14);
+        Editor().Navigation().GotoLine(14);
         Press("End");
         Press("Tab");
     }
@@ -42,7 +42,7 @@ constexpr std::string_view Unit = "unit Unit1;\n\ninterface\n\nimplementation\n\
 
 TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
     Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
-        Editor().GotoLine(9);
+        Editor().Navigation().GotoLine(9);
         Press("End");
         Press("Tab");
         EXPECT_EQ(Line(9), "  for I := 0 to List.Count - 1 do");
@@ -59,7 +59,7 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         EXPECT_EQ(Editor().CaretY(), 11);
 
         // Ctrl+J lists what fits the word; the user picks one.
-        Editor().GotoLine(12);
+        Editor().Navigation().GotoLine(12);
         Press("End");
         Press("Enter");
         Press("Ctrl+J");
@@ -81,7 +81,7 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
 
 TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosenOne) {
     Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
-        Editor().GotoLine(9);
+        Editor().Navigation().GotoLine(9);
         Press("End");
         Press("Enter");
         ExpectDialog("VID Odudova", [&](QWidget& dialog) {

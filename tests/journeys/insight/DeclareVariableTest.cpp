@@ -12,7 +12,7 @@ protected:
 
     /// Expands the "for" at the end of the line into its loop template, names the loop's variable Index and accepts.
     static void AcceptForLoopAt(int line) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         Press("End");
         Press("Tab");
         Type("Index");

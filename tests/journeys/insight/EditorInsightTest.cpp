@@ -32,7 +32,7 @@ protected:
         const size_t at = all.find(text);
         if (at == std::string::npos)
             throw Exception(Format("No line holds %s", text));
-        Editor().GotoLine(static_cast<int>(std::count(all.begin(), all.begin() + at, '\n')) + 1);
+        Editor().Navigation().GotoLine(static_cast<int>(std::count(all.begin(), all.begin() + at, '\n')) + 1);
         Press("End");
     }
 };

@@ -183,7 +183,7 @@ protected:
 
     /// Types " !!" at the end of the line, and waits for its wave.
     static void TypeErrorAt(int line) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         Press("End");
         Type(" !!");
         WaitFor([line] { return WavyAt(line); });
@@ -215,7 +215,7 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
         Menu("ViewStructureItem");
         Service<IOTAStructureView>()->SetStructureContext(New<TOutlineContext>());
         Editor().setFocus();
-        Editor().GotoLine(9);
+        Editor().Navigation().GotoLine(9);
         Press("End");
         TypeAndPause("!!");
         using testing::ElementsAre;
@@ -255,7 +255,7 @@ TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
     Write("Unit1.txt", ReplaceStr(Unit, "'one'", "'one'!!"));
     Run({"-NS"}, [&] {
         OpenChecked();
-        Editor().GotoLine(12);
+        Editor().Navigation().GotoLine(12);
         TypeAndPause(" ");
         EXPECT_EQ(Marks().size(), 1u);
         EnvironmentOptions().EditorOptionsErrorInsight.Set(false);
@@ -267,7 +267,7 @@ TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
     });
     Run({"-NS"}, [&] {
         OpenChecked();
-        Editor().GotoLine(12);
+        Editor().Navigation().GotoLine(12);
         TypeAndPause(" ");
         EXPECT_TRUE(Marks().empty());
         ExpectMessage("Save changes", "NoButton");
@@ -277,7 +277,7 @@ TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
 TEST_F(ErrorInsight, APascalSyntaxErrorShowsAfterAPauseAndGoesWhenFixed) {
     Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nvar\n  A: Integer;\n\nimplementation\n\nend.\n")}, [&] {
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
-        Editor().GotoLine(6);
+        Editor().Navigation().GotoLine(6);
         Press("End");
         TypeAndPause("BackSpace", true);
         using testing::ElementsAre;
@@ -302,12 +302,12 @@ TEST_F(ErrorInsight, APauseInTypingFoldsANewRoutineAndUnderlinesAnError) {
         TEkView& page = *Editor().EkView();
         WaitFor([&] { return IsElisionTreePresent(page); });
         // Nothing here asks for a parse: the keys and the pause alone must bring it.
-        Editor().GotoLine(11);
+        Editor().Navigation().GotoLine(11);
         Type("procedure Main;\nbegin WriteLn; end;\n");
         WaitFor([&] { return IsStartOfElisionBlock(page, 11); });
         EXPECT_TRUE(IsEndOfElisionBlock(page, 12));
 
-        Editor().GotoLine(7);
+        Editor().Navigation().GotoLine(7);
         Press("End");
         Type(" !!");
         const auto typed = steady_clock::now();
@@ -435,7 +435,7 @@ TEST_F(ErrorInsight, WhatAUnitOfTheProjectDeclaresChoosesTheBranch) {
         // Once Unit2 has been read beside Unit1, the branch that fpc compiles is checked, and only that one.
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 9; });
         EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(9, "Illegal character '!'")));
-        Editor().GotoLine(9);
+        Editor().Navigation().GotoLine(9);
         Press("End BackSpace BackSpace BackSpace");
         WaitFor([] { return Marks().empty(); });
         ExpectMessage("Save changes", "NoButton");
@@ -455,7 +455,7 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
         };
         // Unit2's class takes the name, in its line "  TThing = class".
         const auto renameThing = [](std::string_view name) {
-            Editor().GotoLine(6);
+            Editor().Navigation().GotoLine(6);
             Press("End Left Left Left Left Left Left Left Left BackSpace BackSpace BackSpace BackSpace BackSpace");
             Type(name);
         };

@@ -61,7 +61,7 @@ protected:
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static void AtEndOf(int line) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         Press("End");
     }
     /// Types, and answers the list that opens; none, and a failure, when it does not.
@@ -83,7 +83,7 @@ protected:
     }
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
         QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ControlModifier);
@@ -452,7 +452,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
 
         // The heading of a method's implementation offers the class's own routines, and writes the one chosen with
         // its parameters and an empty body, the caret in it.
-        Editor().GotoLine(33);
+        Editor().Navigation().GotoLine(33);
         EXPECT_THAT(Completed("procedure TChild."), IsSupersetOf({"Create", "Resize"}));
         EXPECT_THAT(Rows(), Not(Contains("Tag")));
         Type("Re");

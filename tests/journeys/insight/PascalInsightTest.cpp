@@ -34,7 +34,7 @@ protected:
     static std::string File() { return Page().GetFileName(); }
     /// Puts the caret at the end of a line, as End does.
     static void AtEndOf(int line) {
-        Editor().GotoLine(line);
+        Editor().Navigation().GotoLine(line);
         Press("End");
     }
     /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
@@ -295,7 +295,7 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Escape");
         Press("Backspace");
         Press("Backspace");
-        Editor().GotoLine(15);
+        Editor().Navigation().GotoLine(15);
         Press("End");
         Press("Left");  // on TStringList
         Press("Alt+Up");
@@ -521,7 +521,7 @@ end.
         AtEndOf(16);
         EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
         Press("Escape");
-        Editor().GotoLine(10);
+        Editor().Navigation().GotoLine(10);
         Press("Home");
         Press("Ctrl+Right");  // on Swap
         Press("Alt+Up");

@@ -75,7 +75,7 @@ TEST_F(Commands, GoesFromOneRunOfChangesToTheNext) {
         {12, TControlCommand::PrevModification, 7}, {12, TControlCommand::PrevSavedModification, 2},
     };
     for (const auto& [from, command, to] : cases) {
-        Control->GotoLine(from);
+        Control->Navigation().GotoLine(from);
         Control->ControlCommand(command);
         EXPECT_EQ(Control->CaretY(), to) << from;
     }

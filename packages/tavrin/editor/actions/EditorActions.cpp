@@ -186,7 +186,7 @@ void AddHiddenActions(TActionList& list) {
         list.Add({.Name = name, .Caption = caption, .Execute = std::move(execute), .Visible = Never});
     };
     const auto modification = [](bool forward, TModificationType type) {
-        return InControl([=](TControl& control) { control.NextModification(forward, type); });
+        return InControl([=](TControl& control) { control.Navigation().NextModification(forward, type); });
     };
     add("ecNextBufferView", "Next Buffer View", [] {
         if (Window())
@@ -240,19 +240,19 @@ void ClearBookmarks(TControl& control) {
     RefreshEditors(*control.EkView());
 }
 
-void AddBookmarkMenu(TActionList& list, const char* kind, const char* caption, void (TControl::*command)(int)) {
+void AddBookmarkMenu(TActionList& list, const char* kind, const char* caption, void (TEditorNavigation::*command)(int)) {
     list.Add({.Name = Format("%sBookmarks", kind), .Caption = caption, .Category = kind});
     for (int number = 0; number < BookmarkCount; ++number)
         list.Add({.Name = Format("%s%d", kind, number),
                   .Caption = Format("Bookmark &%d", number),
                   .Category = Format("%s.Bookmark%d", kind, number),
-                  .Execute = InControl([=](TControl& control) { (control.*command)(number); }),
+                  .Execute = InControl([=](TControl& control) { (control.Navigation().*command)(number); }),
                   .Checked = IfControl([=](TControl& control) { return BookmarkPos(control, number).has_value(); })});
 }
 
 void AddBookmarkActions(TActionList& list) {
-    AddBookmarkMenu(list, "Toggle", "Toggle Boo&kmarks", &TControl::SetBookmark);
-    AddBookmarkMenu(list, "Goto", "&Goto Bookmarks", &TControl::GotoBookmark);
+    AddBookmarkMenu(list, "Toggle", "Toggle Boo&kmarks", &TEditorNavigation::SetBookmark);
+    AddBookmarkMenu(list, "Goto", "&Goto Bookmarks", &TEditorNavigation::GotoBookmark);
     list.Add({.Name = "ClearBookmarks",
               .Caption = "&Clear Bookmarks",
               .Category = "ClearBookmarks",

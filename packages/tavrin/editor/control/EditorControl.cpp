@@ -63,6 +63,14 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FSearch(std::make_unique<TEditorSearch>(*this)),
       FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
       FFolds(std::make_unique<TEditorFolds>(static_cast<IControlPage&>(*this))),
+      FNavigation(std::make_unique<TEditorNavigation>(TEditorNavigation::THost{
+          .Page = *this,
+          .Widget = *this,
+          .Execute = [this](std::string_view name) { DoCommandExecute(name); },
+          .SetErrorLine = [this](int line) { SetErrorLine(line); },
+          .OnNavigate = OnNavigate,
+          .OnNextModification = OnNextModification,
+      })),
       FReports(std::make_unique<TEditorReports>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -106,7 +114,7 @@ void TCustomEditControl::SetEditView(TEditView* view) {
         FCurEditView->Editor = nullptr;
     FCurEditView = view;
     FErrorLine = 0;
-    FCenterWhenShown = false;
+    FNavigation->Reset();
     if (!view)
         return ChangeFont();
     view->Editor = this;

@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorNavigation.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/GutterLayout.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
@@ -212,13 +213,8 @@ public:
 
     void ShowText(int topOffset, int offset, int columns) override;
     void ShowLineCol(int line, int column, TShowModes mode = {}) override;
-    void GotoLine();
-    /// The nearest line that exists.
-    void GotoLine(int line);
-    void GotoBookmark(int number);
-    void SetBookmark(int number);
-    void NextModification(bool forward, TModificationType type);
-    void CodeNavigate(bool forward);
+    /// Going to places: lines, bookmarks, changed lines, and back and forward.
+    TEditorNavigation& Navigation() { return *FNavigation; }
     void MenuSearch() { DoCommandExecute("GetFindString"); }
     void MenuReplace() { DoCommandExecute("Replace"); }
     void MenuRepeatSearch() { DoCommandExecute("RepeatSearch"); }
@@ -313,6 +309,7 @@ private:
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
     std::unique_ptr<TEditorFolds> FFolds;
+    std::unique_ptr<TEditorNavigation> FNavigation;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
     TEditorBlock FBlock{*this};
@@ -325,8 +322,6 @@ private:
     bool FHideCaret = false;
     bool FShowModifiedLines = true;
     bool FCommandPosted = false;
-    /// A place was shown before the control had its size.
-    bool FCenterWhenShown = false;
 };
 
 /// The control of an edit window, which also takes the commands that need the rest of the IDE.

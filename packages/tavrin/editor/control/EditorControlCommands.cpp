@@ -7,7 +7,6 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "plugin-api/HelpServices.h"
-#include "plugin-api/History.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -19,7 +18,6 @@
 #include "tavrin/editor/print/PrintSel.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/editor/window/GotoLineDialog.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
@@ -35,29 +33,6 @@ Ref<I> FileTrait(TEditView* page) {
     return services && page && page->GetEditBuffer() ? services->FindFileTrait<I>(page->GetFileName()) : nullptr;
 }
 
-/// The first line of the next run of changed lines, in that direction.
-std::optional<int> FindModification(const TEditorBuffer& buffer, int from, bool forward, TModificationType type) {
-    const auto stateOf = [&](int line) -> std::optional<TModificationType> {
-        const uint16_t flags = buffer.LineFlags(line);
-        if (!(flags & (LineFlagUnsaved | LineFlagSaved)))
-            return {};
-        return flags & LineFlagUnsaved ? TModificationType::Unsaved : TModificationType::Saved;
-    };
-    const int step = forward ? 1 : -1;
-    int line = from;
-    while (buffer.Text().HasLine(line) && stateOf(line) == stateOf(from))
-        line += step;
-    for (; buffer.Text().HasLine(line); line += step) {
-        const auto state = stateOf(line);
-        if (!state || (type != TModificationType::Any && state != type))
-            continue;
-        while (!forward && stateOf(line - 1) == state)
-            --line;
-        return line;
-    }
-    return {};
-}
-
 }  // namespace
 
 void TEditControl::ControlCommand(TControlCommand command, int parameter) {
@@ -67,7 +42,7 @@ void TEditControl::ControlCommand(TControlCommand command, int parameter) {
         case InsertCompilerOptions: return InsertOptions();
         case ReadBlock: return OnReadBlock.Send();
         case WriteBlock: return OnWriteBlock.Send();
-        case GoToLine: return GotoLine();
+        case GoToLine: return Navigation().GotoLine();
         case ToggleBreakpoint: return TCustomEditControl::ToggleBreakpoint(false);
         case LocalMenu: return TCustomEditControl::LocalMenu();
         case GetFindString: return Search();
@@ -99,8 +74,8 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::ClipPaste: return Paste();
         case C::ClipAppend: return Append();
         case C::ClipClear: return Clear();
-        case C::BrowseForward: return CodeNavigate(true);
-        case C::BrowseBack: return CodeNavigate(false);
+        case C::BrowseForward: return FNavigation->CodeNavigate(true);
+        case C::BrowseBack: return FNavigation->CodeNavigate(false);
         case C::InvokeHotLink: return EvHotlinkClicked.Send(*this);
         case C::CodeTemplate: return CodeTemplate();
         case C::CodeCompletion: return CodeCompletion(key);
@@ -110,12 +85,12 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::SyncEdit: return OnSyncEdit.Send();
         case C::ToggleComment: return ToggleComment(true);
         case C::EnableBreakpoint: return EnableBreakpoint();
-        case C::PrevModification: return NextModification(false, TModificationType::Any);
-        case C::PrevSavedModification: return NextModification(false, TModificationType::Saved);
-        case C::PrevUnsavedModification: return NextModification(false, TModificationType::Unsaved);
-        case C::NextModification: return NextModification(true, TModificationType::Any);
-        case C::NextSavedModification: return NextModification(true, TModificationType::Saved);
-        case C::NextUnsavedModification: return NextModification(true, TModificationType::Unsaved);
+        case C::PrevModification: return FNavigation->NextModification(false, TModificationType::Any);
+        case C::PrevSavedModification: return FNavigation->NextModification(false, TModificationType::Saved);
+        case C::PrevUnsavedModification: return FNavigation->NextModification(false, TModificationType::Unsaved);
+        case C::NextModification: return FNavigation->NextModification(true, TModificationType::Any);
+        case C::NextSavedModification: return FNavigation->NextModification(true, TModificationType::Saved);
+        case C::NextUnsavedModification: return FNavigation->NextModification(true, TModificationType::Unsaved);
         default: return;
     }
 }
@@ -239,73 +214,11 @@ void TCustomEditControl::ToggleComment(bool moveCursor) {
 }
 
 void TCustomEditControl::ShowText(int topOffset, int offset, int columns) {
-    setFocus();
-    FCenterWhenShown = !isVisible();
-    WithView([&](TEkView& view) {
-        StartUndoGroup(view);
-        if (topOffset >= 0) {
-            GotoCharPos(view, ConvertPosToCharPos(view, topOffset), true);
-            CursorToTopLine(view, false);
-        }
-        TCharPos place = ConvertPosToCharPos(view, offset);
-        place.Index += columns;
-        GotoCharPos(view, place, true);
-        if (topOffset < 0)
-            CenterLineInWindow(view);
-        FixEd(view);
-    });
+    FNavigation->ShowText(topOffset, offset, columns);
 }
 
 void TCustomEditControl::ShowLineCol(int line, int column, TShowModes mode) {
-    if (!mode.HasAny({smBehind, smNoFocus}))
-        setFocus();
-    FCenterWhenShown = !isVisible();
-    WithView([&](TEkView& view) {
-        StartUndoGroup(view);
-        if (mode.Has(smFrozenLine) && LinesAreFrozen(view))
-            GotoFrozenLine(view, line);
-        else
-            GotoCharPos(view, {std::max(column - 1, 0), std::clamp(line, 1, view.Editor->LastLine())}, true);
-        if (mode.Has(smError) && !FCurEditView->GetEditBuffer())
-            SetErrorLine(view.Cursor.LineNum);
-        CenterFixEd(view);
-    });
-}
-
-void TCustomEditControl::GotoLine() {
-    if (!EkView())
-        return;
-    const TWeak self(this);
-    if (const auto line = GotoLineDialog(CaretY(), EkView()->Editor->LastLine()); line && self)
-        GotoLine(*line);
-}
-
-void TCustomEditControl::GotoLine(int line) {
-    ShowLineCol(line, 1);
-}
-
-void TCustomEditControl::GotoBookmark(int number) {
-    DoCommandExecute(Format("moveToMark%d", number));
-}
-
-void TCustomEditControl::SetBookmark(int number) {
-    DoCommandExecute(Format("setMark%d", number));
-}
-
-void TCustomEditControl::NextModification(bool forward, TModificationType type) {
-    bool handled = false;
-    OnNextModification.Send(forward, type, handled);
-    if (handled || !EkView())
-        return;
-    if (const std::optional<int> line = FindModification(*EkView()->Editor, CaretY(), forward, type))
-        ShowLineCol(*line, CharXIndex() + 1);
-}
-
-void TCustomEditControl::CodeNavigate(bool forward) {
-    if (OnNavigate.HasHandlers())
-        OnNavigate.Send(forward);
-    else if (const auto history = Service<IOTAHistoryServices>())
-        history->Execute(forward);
+    FNavigation->ShowLineCol(line, column, mode);
 }
 
 void TCustomEditControl::CodeCompletion(char32_t key) {

@@ -64,10 +64,7 @@ void TCustomEditControl::resizeEvent(QResizeEvent*) {
 
 void TCustomEditControl::showEvent(QShowEvent*) {
     RefreshOne();
-    if (TEkView* view = EkView(); view && std::exchange(FCenterWhenShown, false)) {
-        view->WinTopLine = view->WinLeftCol = 1;
-        CenterFixEd(*view);
-    }
+    FNavigation->Shown();
     Refresh();
 }
 

@@ -104,7 +104,7 @@ bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
             FControl.SearchPanel->SearchPanelClose();
     });
     if (event.key() == Qt::Key_Back || event.key() == Qt::Key_Forward) {
-        FControl.CodeNavigate(event.key() == Qt::Key_Forward);
+        FControl.Navigation().CodeNavigate(event.key() == Qt::Key_Forward);
         return true;
     }
     if (!WantsKey(event))

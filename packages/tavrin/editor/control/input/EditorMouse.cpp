@@ -118,7 +118,7 @@ void TEditorMouse::Press(const QMouseEvent& event) {
     FControl.HookControls.Perform([&](IEditorHook& hook) { hook.MouseDown(event); });
     FControl.setFocus(Qt::MouseFocusReason);
     if (event.button() == Qt::BackButton || event.button() == Qt::ForwardButton)
-        return FControl.CodeNavigate(event.button() == Qt::ForwardButton);
+        return FControl.Navigation().CodeNavigate(event.button() == Qt::ForwardButton);
     const bool left = event.button() == Qt::LeftButton;
     if (!FControl.EkView() || (!left && event.button() != Qt::RightButton))
         return;
