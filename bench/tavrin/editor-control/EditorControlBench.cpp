@@ -66,7 +66,7 @@ void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl
 }
 
 void TypeOrUndo(tavrin::TEditControl& control, int sign) {
-    sign < 0 ? QTest::keyClick(&control, 'x') : control.DoUndo();
+    sign < 0 ? QTest::keyClick(&control, 'x') : control.TextCommands().Undo();
 }
 
 void ScrollALine(tavrin::TEditControl& control, int sign) {

@@ -55,7 +55,7 @@ TEST_F(EditorWindow, TabsAreSelectedMovedAndClosed) {
 
 TEST_F(EditorWindow, ClosingOtherPagesKeepsWhatTheUserKeeps) {
     Run({"-NS", A, B, C}, [&] {
-        Editor().InsertTextAtCursor("x");
+        Editor().TextCommands().InsertText("x");
         Editor().KeyProcessed();
         Strip().OnContextMenu.Send(1, {});
         EXPECT_EQ(Tabs(), "a.txt [b.txt] c.txt");

@@ -37,7 +37,7 @@ TEST_F(Commands, StatusFollowsTheText) {
     QTest::keyClick(Control.get(), 'x');
     EXPECT_EQ(bar.Line(), "     1:   6|Recording|Modified");
     Control->EndMacroRecord();
-    Control->DoUndo();
+    Control->TextCommands().Undo();
     Buffer->SetReadOnly(true);
     Control->UpdateStatus();
     EXPECT_EQ(bar.Line(), "     1:   5|Read only|");
@@ -88,7 +88,7 @@ TEST_F(Commands, InsertsATemplateInOneUndoStep) {
         {.Lines = {"if", "end"}, .Line = 1, .Col = 1, .Indent = true, .ReplaceToken = true, .HighlightToken = true});
     EXPECT_EQ(Buffer->GetText(), "  if\n  end\n x\n");
     EXPECT_EQ(View().Cursor, (TEdPos{4, 2}));
-    Control->DoUndo();
+    Control->TextCommands().Undo();
     EXPECT_EQ(Buffer->GetText(), "  ifb x\n");
 }
 

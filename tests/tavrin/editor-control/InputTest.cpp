@@ -61,7 +61,7 @@ TEST_F(Input, DragsABlockInOneUndoStep) {
         Drag(At(1, 2), At(1, toCell), keys);
         EXPECT_EQ(Buffer->GetText(), text);
         EXPECT_EQ(Control->GetBlockText(), "one");
-        Control->DoUndo();
+        Control->TextCommands().Undo();
         EXPECT_EQ(Buffer->GetText(), "one two");
     }
 }

@@ -101,7 +101,7 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
         [&] { Drag(anywhere(), anywhere(), any(3) ? Qt::NoModifier : Qt::ControlModifier); },
         [&] { QTest::keyClick(Control.get(), "x{}()'"[any(6)]); },
         [&] { QTest::keyClick(Control.get(), Qt::Key_Return); },
-        [&] { Control->DoUndo(); },
+        [&] { Control->TextCommands().Undo(); },
         [&] { Control->Clear(); },
         [&] { any(2) ? Control->Folds().Elide({0, 11}, false) : Control->Folds().UnElide({0, 11}, false); },
         [&] { Replace(*Buffer, 0, any(20), "a\n"); },

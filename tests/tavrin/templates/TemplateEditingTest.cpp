@@ -68,7 +68,7 @@ TEST_F(TemplateEditing, OneUndoRevertsTheExpansion) {
     Key(Qt::Key_Return);
     EXPECT_FALSE(IsFillingCodeTemplate(*Control));
     EXPECT_NE(Text(), "begin\n  while\nend.\n");
-    Control->DoUndo();
+    Control->TextCommands().Undo();
     EXPECT_EQ(Text(), "begin\n  while\nend.\n");
 }
 

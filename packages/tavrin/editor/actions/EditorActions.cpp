@@ -394,7 +394,7 @@ TEditorActionLists::TEditorActionLists()
     AddElideActions(*ElideActionList);
     AdvancedActionList->Add({.Name = "ecToggleComment",
                              .Caption = "Toggle Com&ment",
-                             .Execute = InControl([](TControl& control) { control.ToggleComment(false); }),
+                             .Execute = InControl([](TControl& control) { control.TextCommands().ToggleComment(false); }),
                              .Enabled = HasFileTrait<ICommentSourceTrait>});
     AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
     if (const auto systems = Service<IEditorVersionControl>())

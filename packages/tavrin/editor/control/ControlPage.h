@@ -28,4 +28,10 @@ inline void WithPage(IControlPage& control, const std::function<void(TEkView&)>&
     }
 }
 
+/// It has a page, and neither the control nor the page's buffer is read-only.
+inline bool CanEditPage(const IControlPage& control) {
+    const TEkView* view = control.EkView();
+    return view && !control.ReadOnly() && view->Editor->LockRefCount == 0;
+}
+
 }  // namespace tavrin

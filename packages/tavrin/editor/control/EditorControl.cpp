@@ -63,6 +63,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FSearch(std::make_unique<TEditorSearch>(*this)),
       FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
       FFolds(std::make_unique<TEditorFolds>(static_cast<IControlPage&>(*this))),
+      FTextCommands(std::make_unique<TEditorTextCommands>(static_cast<IControlPage&>(*this))),
       FNavigation(std::make_unique<TEditorNavigation>(TEditorNavigation::THost{
           .Page = *this,
           .Widget = *this,
@@ -348,7 +349,7 @@ bool TCustomEditControl::GetModified() const {
 }
 
 bool TCustomEditControl::CanEdit() const {
-    return EkView() && !FReadOnly && EkView()->Editor->LockRefCount == 0;
+    return CanEditPage(*this);
 }
 
 TInsertState TCustomEditControl::GetInsert() const {

@@ -13,6 +13,7 @@
 #include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorNavigation.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
+#include "tavrin/editor/control/EditorTextCommands.h"
 #include "tavrin/editor/control/GutterLayout.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/services/ui/HookControls.h"
@@ -192,8 +193,6 @@ public:
     void Paste() { FBlock.Paste(); }
     void Append() { FBlock.Append(); }
     void Clear() { FBlock.Clear(); }
-    void DoUndo();
-    void DoRedo();
     void SelectAll() { FBlock.SelectAll(); }
     void HideBlock() { FBlock.Hide(); }
     /// As line * 65536 + index; 0 without a block.
@@ -204,12 +203,9 @@ public:
     void ReadBlockFromStream(TStream& stream) { FBlock.ReadFromStream(stream); }
     void WriteBlockToStream(TStream& stream) { FBlock.WriteToStream(stream); }
     void InsertString(TStream& stream) { FBlock.InsertString(stream); }
-    /// Throws when the page is read-only.
-    void InsertTextAtCursor(std::string_view text);
+    /// Undo, redo, and inserting and commenting out text, which are the work of TEditorTextCommands.
+    TEditorTextCommands& TextCommands() { return *FTextCommands; }
     void InsertTemplate(const TEditTemplate& code);
-    void InsertNewGUID();
-    void InsertOptions();
-    void ToggleComment(bool moveCursor);
 
     void ShowText(int topOffset, int offset, int columns) override;
     void ShowLineCol(int line, int column, TShowModes mode = {}) override;
@@ -287,9 +283,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    /// Both refresh afterwards. Edit does nothing in a read-only control.
-    void WithView(const std::function<void(TEkView&)>& work);
-    void Edit(const std::function<void(TEkView&)>& work);
     void SetLeftGutter();
     void NewWinSize();
     void UpdateCaret();
@@ -309,6 +302,7 @@ private:
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
     std::unique_ptr<TEditorFolds> FFolds;
+    std::unique_ptr<TEditorTextCommands> FTextCommands;
     std::unique_ptr<TEditorNavigation> FNavigation;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};

@@ -2,13 +2,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "plugin-api/HelpServices.h"
-#include "plugin-api/Personalities.h"
-#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/ControlDebugger.h"
@@ -27,19 +25,13 @@ namespace {
 
 constexpr int LongestHelpKeyword = 127;
 
-template <class I>
-Ref<I> FileTrait(TEditView* page) {
-    const Ref<IOTAPersonalityServices> services = PersonalityServices();
-    return services && page && page->GetEditBuffer() ? services->FindFileTrait<I>(page->GetFileName()) : nullptr;
-}
-
 }  // namespace
 
 void TEditControl::ControlCommand(TControlCommand command, int parameter) {
     switch (command) {
         using enum TControlCommand;
         case HelpKeywordSearch: return HelpKeyword();
-        case InsertCompilerOptions: return InsertOptions();
+        case InsertCompilerOptions: return TextCommands().InsertOptions();
         case ReadBlock: return OnReadBlock.Send();
         case WriteBlock: return OnWriteBlock.Send();
         case GoToLine: return Navigation().GotoLine();
@@ -79,11 +71,11 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::InvokeHotLink: return EvHotlinkClicked.Send(*this);
         case C::CodeTemplate: return CodeTemplate();
         case C::CodeCompletion: return CodeCompletion(key);
-        case C::InsertNewGUID: return InsertNewGUID();
+        case C::InsertNewGUID: return FTextCommands->InsertNewGUID();
         case C::ClassNavigate: return OnClassNavigate.Send(key);
         case C::ClassComplete: return OnClassComplete.Send();
         case C::SyncEdit: return OnSyncEdit.Send();
-        case C::ToggleComment: return ToggleComment(true);
+        case C::ToggleComment: return FTextCommands->ToggleComment(true);
         case C::EnableBreakpoint: return EnableBreakpoint();
         case C::PrevModification: return FNavigation->NextModification(false, TModificationType::Any);
         case C::PrevSavedModification: return FNavigation->NextModification(false, TModificationType::Saved);
@@ -110,8 +102,8 @@ void TCustomEditControl::EditAction(TEditAction action) {
         DoCommandExecute(command);
     };
     switch (action) {
-        case TEditAction::Undo: return DoUndo();
-        case TEditAction::Redo: return DoRedo();
+        case TEditAction::Undo: return FTextCommands->Undo();
+        case TEditAction::Redo: return FTextCommands->Redo();
         case TEditAction::Cut: return run("ClipCut");
         case TEditAction::Copy: return FReadOnly ? Copy() : run("ClipCopy");
         case TEditAction::Paste: return run("ClipPaste");
@@ -123,94 +115,8 @@ void TCustomEditControl::EditAction(TEditAction action) {
     }
 }
 
-void TCustomEditControl::WithView(const std::function<void(TEkView&)>& work) {
-    if (TEkView* view = EkView()) {
-        work(*view);
-        Refresh();
-    }
-}
-
-void TCustomEditControl::Edit(const std::function<void(TEkView&)>& work) {
-    if (!FReadOnly)
-        WithView(work);
-}
-
-void TCustomEditControl::DoUndo() {
-    Edit(Undo);
-}
-
-void TCustomEditControl::DoRedo() {
-    Edit(Redo);
-}
-
-void TCustomEditControl::InsertTextAtCursor(std::string_view text) {
-    if (FCurEditView && FCurEditView->GetIsReadOnly())
-        throw EEditorError(Format("The edit buffer of '%s' is marked read-only", FCurEditView->GetFileName()));
-    Edit([&](TEkView& view) {
-        InsertAtCursor(view, text);
-        FixEd(view);
-        EndMac(view);
-    });
-}
-
 void TCustomEditControl::InsertTemplate(const TEditTemplate& code) {
-    Edit([&](TEkView& view) {
-        tavrin::StartPlayback(view);
-        const TFinally oneStep([&] { tavrin::StopPlayback(view); });
-        const TEdPos caret = view.Cursor;
-        if (code.HighlightToken)
-            MarkWord(view);
-        if (code.ReplaceToken && BlockIsMarked(view))
-            DeleteBlock(view);
-        else
-            view.Cursor = caret;
-
-        const TEdPos start = view.Cursor;
-        const bool midLine = !Query(view, TEdQuery::CursorAtEOL) && !Query(view, TEdQuery::CursorPastEOL);
-        if (code.Text.empty() && code.Lines.size() > 1 && midLine)
-            BreakLine(view);
-        const int indent = code.Indent ? IndexPosToCurPos(start.Col, start.LineNum) - 1 : 0;
-        InsertAtCursor(view, code.Lines.empty() ? code.Text : Join(code.Lines, "\n" + std::string(indent, ' ')));
-        const int firstCol = code.Indent && code.Line == 0 ? start.Col : indent + 1;
-        GotoLineCol(view, start.LineNum + code.Line, firstCol + code.Col);
-        CenterFixEd(view);
-    });
-}
-
-void TCustomEditControl::InsertNewGUID() {
-    if (const auto trait = FileTrait<IInsertGuidFileTrait>(CurEditView()))
-        InsertTextAtCursor(trait->GetGuidText());
-}
-
-void TCustomEditControl::InsertOptions() {
-    if (const auto trait = FileTrait<IInsertCompilerOptionsTrait>(CurEditView())) {
-        Edit([&](TEkView& view) {
-            InsertTextAtTop(view, trait->GetCompilerOptionsText());
-            FixEd(view);
-        });
-    }
-}
-
-void TCustomEditControl::ToggleComment(bool moveCursor) {
-    const auto trait = FileTrait<ICommentSourceTrait>(CurEditView());
-    if (!trait || !CanEdit())
-        return;
-    Edit([&](TEkView& view) {
-        const bool hadBlock = BlockIsMarked(view);
-        const TEdPos caret = view.Cursor;
-        trait->ToggleComment(*FCurEditView);
-
-        const TScopedEdModes quiet = TScopedEdModes::Quiet(view);
-        if (hadBlock) {
-            TBlockDescription block = GetBlockDescription(view);
-            if (!block.Range.EdPos)
-                block.Range.Start.Index = 0;
-            SetBlockDescription(view, block);
-        } else if (moveCursor && caret.LineNum < view.Editor->LastLine()) {
-            GotoLineCol(view, caret.LineNum + 1, caret.Col);
-        }
-        EndMac(view);
-    });
+    FTextCommands->InsertTemplate(code);
 }
 
 void TCustomEditControl::ShowText(int topOffset, int offset, int columns) {
@@ -236,7 +142,7 @@ void TCustomEditControl::CodeTemplate() {
 }
 
 void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {
-    WithView([&](TEkView&) { FCurEditView->ToggleBreakpoint(toggleDisable); });
+    WithPage(*this, [&](TEkView&) { FCurEditView->ToggleBreakpoint(toggleDisable); });
 }
 
 void TCustomEditControl::EnableBreakpoint() {

@@ -8,7 +8,6 @@
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/GotoLineDialog.h"
 
