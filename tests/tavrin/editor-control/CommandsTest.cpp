@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "tavrin/editor/control/EditorStateQueries.h"
 #include "tavrin/editor/control/EditorStatus.h"
 
 namespace tavrin {
@@ -90,6 +91,29 @@ TEST_F(Commands, InsertsATemplateInOneUndoStep) {
     EXPECT_EQ(View().Cursor, (TEdPos{4, 2}));
     Control->TextCommands().Undo();
     EXPECT_EQ(Buffer->GetText(), "  ifb x\n");
+}
+
+TEST_F(Commands, AnswersQueriesAboutItsState) {
+    const TEditorStateQueries queries(*Control);
+    EXPECT_EQ(queries.Answer(TZombieQuery::LineCount), TZombieAnswer(0));
+    Show("first\n  second line\nthird\n");
+    Control->ShowLineCol(2, 3);
+    const struct {
+        TZombieQuery query;
+        int parameter;
+        TZombieAnswer expected;
+    } cases[] = {
+        {TZombieQuery::CaretCol, 0, 3},
+        {TZombieQuery::CaretLine, 0, 2},
+        {TZombieQuery::LineCount, 0, 4},
+        {TZombieQuery::LineText, 0, "  second line"},
+        {TZombieQuery::LineLength, 3, 5},
+        {TZombieQuery::TopLine, 0, 1},
+    };
+    for (const auto& [query, parameter, expected] : cases)
+        EXPECT_EQ(queries.Answer(query, parameter), expected) << static_cast<int>(query);
+    EXPECT_EQ(queries.AnnotationIntensity(), -1);
+    EXPECT_EQ(queries.AnnotationGutterText(), "");
 }
 
 TEST_F(Commands, BlockEndsBeyondLine32767) {

@@ -368,30 +368,4 @@ TAttributeAtPos TCustomEditControl::GetAttributeAtCursor(bool ignoreBlock, bool 
                 : TAttributeAtPos();
 }
 
-TZombieAnswer TCustomEditControl::ZombieCommand(TZombieQuery query, int parameter) const {
-    switch (query) {
-        case TZombieQuery::CaretCol: return CaretX();
-        case TZombieQuery::CaretLine: return CaretY();
-        case TZombieQuery::LineCount: return LineCount();
-        case TZombieQuery::LinesInWindow: return LinesInWindow();
-        case TZombieQuery::LineText: return LineText();
-        case TZombieQuery::TopLine: return TopLine();
-        case TZombieQuery::Keymapping: return EnvironmentOptions().EditorKeymapping.Value();
-        case TZombieQuery::LineLength: return EkView() ? GetLineLength(*EkView(), parameter) : 0;
-    }
-    return -1;
-}
-
-int TCustomEditControl::GetZombieHistoryDiffState() const {
-    return FCurEditView ? FCurEditView->GetZombieHistoryDiffState() : 0;
-}
-
-int TCustomEditControl::GetZombieAnnotationIntensity() const {
-    return FAnnotationLineProvider ? FAnnotationLineProvider->GetIntensity(CaretY()) : -1;
-}
-
-std::string TCustomEditControl::GetZombieAnnotationGutterText() const {
-    return FAnnotationLineProvider ? FAnnotationLineProvider->GetGutterInfo(CaretY()) : "";
-}
-
 }  // namespace tavrin

@@ -134,11 +134,7 @@ public:
     /// Also where the local menu was opened.
     QPoint LastMouseClick;
 
-    // For programs that drive the IDE from outside
-    TZombieAnswer ZombieCommand(TZombieQuery query, int parameter = 0) const;
-    virtual int GetZombieHistoryDiffState() const;
-    int GetZombieAnnotationIntensity() const;
-    std::string GetZombieAnnotationGutterText() const;
+    /// The text of the hint shown last, for programs that drive the IDE from outside (TEditorStateQueries).
     std::string ZombieLastHintText;
 
     // Geometry
