@@ -118,12 +118,12 @@ TEST_F(TemplateEditing, AWordThatNamesNoTemplateKeepsItsTab) {
 
 TEST_F(TemplateEditing, CtrlJExpandsTheOneThatFitsOrOffersTheList) {
     After("  wh", 1);
-    Control->CodeTemplate();
+    Control->InsightCommands().CodeTemplate();
     EXPECT_EQ(GetLineText(View(), 1), "  while True do");
     Key(Qt::Key_Escape);
 
     After("x := 1;\n", 2);
-    Control->CodeTemplate();
+    Control->InsightCommands().CodeTemplate();
     QMenu* list = Control->findChild<QMenu*>("CodeTemplateList");
     ASSERT_NE(list, nullptr);
     QAction* repeat = list->findChild<QAction*>("repeat");

@@ -157,7 +157,9 @@ void AddBaseActions(TActionList& list, TMenu& fileFormatMenu) {
               .Caption = "&Browse Symbol at Cursor",
               .Enabled = [] { return ActiveProjectModule() != nullptr; },
               .Update = [](TAction& action) { action.setVisible(action.OnExecute.HasHandlers()); }});
-    list.Add({.Name = "ecTopicSearch", .Caption = "Topic &Search", .Execute = InControl(&TControl::HelpKeyword)});
+    list.Add({.Name = "ecTopicSearch",
+              .Caption = "Topic &Search",
+              .Execute = InControl([](TControl& control) { control.InsightCommands().HelpKeyword(); })});
     list.Add({.Name = "ecAddToRepository",
               .Caption = "Add to Repository",
               .Execute = [] { AddToRepository(ActiveModule()); },
@@ -240,7 +242,8 @@ void ClearBookmarks(TControl& control) {
     RefreshEditors(*control.EkView());
 }
 
-void AddBookmarkMenu(TActionList& list, const char* kind, const char* caption, void (TEditorNavigation::*command)(int)) {
+void AddBookmarkMenu(TActionList& list, const char* kind, const char* caption,
+                     void (TEditorNavigation::*command)(int)) {
     list.Add({.Name = Format("%sBookmarks", kind), .Caption = caption, .Category = kind});
     for (int number = 0; number < BookmarkCount; ++number)
         list.Add({.Name = Format("%s%d", kind, number),
@@ -392,10 +395,11 @@ TEditorActionLists::TEditorActionLists()
     AddViewActions(*DebugViewActionList,
                    {"DebugViewAsFormItem", "DebugReadOnlyItem", "DebugMessageView", "&Messages", "View.Debug"});
     AddElideActions(*ElideActionList);
-    AdvancedActionList->Add({.Name = "ecToggleComment",
-                             .Caption = "Toggle Com&ment",
-                             .Execute = InControl([](TControl& control) { control.TextCommands().ToggleComment(false); }),
-                             .Enabled = HasFileTrait<ICommentSourceTrait>});
+    AdvancedActionList->Add(
+        {.Name = "ecToggleComment",
+         .Caption = "Toggle Com&ment",
+         .Execute = InControl([](TControl& control) { control.TextCommands().ToggleComment(false); }),
+         .Enabled = HasFileTrait<ICommentSourceTrait>});
     AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
     if (const auto systems = Service<IEditorVersionControl>())
         systems->SystemRemoved().Add(this, &TEditorActionLists::ClearVersionControlMenuItems);

@@ -9,8 +9,8 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditEventHandler.h"
-#include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorFolds.h"
+#include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/control/EditorStatus.h"
@@ -71,6 +71,13 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .SetErrorLine = [this](int line) { SetErrorLine(line); },
           .OnNavigate = OnNavigate,
           .OnNextModification = OnNextModification,
+      })),
+      FInsight(std::make_unique<TEditorInsightCommands>(TEditorInsightCommands::THost{
+          .Page = *this,
+          .HookControls = HookControls,
+          .OnCodeCompletion = OnCodeCompletion,
+          .OnCodeTemplate = OnCodeTemplate,
+          .InvokeCodeTemplate = [this] { InvokeCodeTemplate ? InvokeCodeTemplate(*this) : void(); },
       })),
       FReports(std::make_unique<TEditorReports>(*this)) {
     setFrameShape(NoFrame);

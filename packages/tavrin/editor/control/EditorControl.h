@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorNavigation.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/EditorTextCommands.h"
@@ -228,12 +229,11 @@ public:
     /// Folding that shows at once.
     TEditorFolds& Folds() { return *FFolds; }
 
-    void CodeCompletion(char32_t key);
-    void CodeTemplate();
+    /// The completion list, code templates and keyword help.
+    TEditorInsightCommands& InsightCommands() { return *FInsight; }
     virtual bool CheckHelpInsight(THintInfo& hint);
     void ToggleBreakpoint(bool toggleDisable);
     void EnableBreakpoint();
-    void HelpKeyword();
     void LocalMenu();
     void CloseView();
     void BeginMacroRecord();
@@ -300,6 +300,7 @@ private:
     std::unique_ptr<TEditorFolds> FFolds;
     std::unique_ptr<TEditorTextCommands> FTextCommands;
     std::unique_ptr<TEditorNavigation> FNavigation;
+    std::unique_ptr<TEditorInsightCommands> FInsight;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
     TEditorBlock FBlock{*this};

@@ -21,16 +21,11 @@
 #include "ui/Components.h"
 
 namespace tavrin {
-namespace {
-
-constexpr int LongestHelpKeyword = 127;
-
-}  // namespace
 
 void TEditControl::ControlCommand(TControlCommand command, int parameter) {
     switch (command) {
         using enum TControlCommand;
-        case HelpKeywordSearch: return HelpKeyword();
+        case HelpKeywordSearch: return InsightCommands().HelpKeyword();
         case InsertCompilerOptions: return TextCommands().InsertOptions();
         case ReadBlock: return OnReadBlock.Send();
         case WriteBlock: return OnWriteBlock.Send();
@@ -69,8 +64,8 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::BrowseForward: return FNavigation->CodeNavigate(true);
         case C::BrowseBack: return FNavigation->CodeNavigate(false);
         case C::InvokeHotLink: return EvHotlinkClicked.Send(*this);
-        case C::CodeTemplate: return CodeTemplate();
-        case C::CodeCompletion: return CodeCompletion(key);
+        case C::CodeTemplate: return FInsight->CodeTemplate();
+        case C::CodeCompletion: return FInsight->CodeCompletion(key);
         case C::InsertNewGUID: return FTextCommands->InsertNewGUID();
         case C::ClassNavigate: return OnClassNavigate.Send(key);
         case C::ClassComplete: return OnClassComplete.Send();
@@ -127,20 +122,6 @@ void TCustomEditControl::ShowLineCol(int line, int column, TShowModes mode) {
     FNavigation->ShowLineCol(line, column, mode);
 }
 
-void TCustomEditControl::CodeCompletion(char32_t key) {
-    TKibitzingMonitor::Start(TCancelMode::Esc);
-    const TFinally finished([] { TKibitzingMonitor::Finished(); });
-    OnCodeCompletion.Send(key, false);
-}
-
-void TCustomEditControl::CodeTemplate() {
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
-    OnCodeTemplate.Send();
-    if (InvokeCodeTemplate)
-        InvokeCodeTemplate(*this);
-}
-
 void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {
     WithPage(*this, [&](TEkView&) { FCurEditView->ToggleBreakpoint(toggleDisable); });
 }
@@ -149,21 +130,6 @@ void TCustomEditControl::EnableBreakpoint() {
     if (FCurEditView)
         if (const auto breakpoint = FindLineBreakpoint(FCurEditView->GetFileName(), CaretY()))
             breakpoint->SetEnabled(!breakpoint->GetEnabled());
-}
-
-void TCustomEditControl::HelpKeyword() {
-    if (HookControls.Perform([](IEditorHook& hook) { return hook.ShowHelp(); }))
-        return;
-    const auto help = Service<IOTAHelpServices>();
-    if (!help || !EkView() || !FCurEditView->GetEditBuffer())
-        return;
-    const std::string keyword = CursorInBlock(*EkView()) ? GetBlockText()
-                                                         : GetEditorToken(CurEditView(), LongestHelpKeyword,
-                                                                          TCharSet("$0-9A-Z_a-z"), false, reAll);
-    if (const Ref<IOTAHelpTrait> own = help->GetFileHelpTrait(FCurEditView->GetFileName()))
-        own->ShowKeywordHelp(keyword);
-    else
-        help->ShowKeywordHelp(keyword);
 }
 
 void TCustomEditControl::LocalMenu() {
