@@ -5,6 +5,7 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/build/events/BuildEventsPage.h"
+#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
@@ -199,6 +200,7 @@ constexpr TUnit Units[] = {
     {"MSBuildInterop", InitMSBuildInterop, DoneMSBuildInterop},
     {"BuildHost", nullptr, DoneBuildHost},
     {"CompileServices", InitCompileServices, DoneCompileServices},
+    {"BuildGroups", InitBuildGroups, DoneBuildGroups},
     {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},
     {"DefaultTool", InitDefaultTool, DoneDefaultTool},
 

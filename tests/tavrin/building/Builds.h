@@ -7,6 +7,7 @@
 #include "base/Resources.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -79,6 +80,7 @@ protected:
     TBuildTest() {
         InitMessageServices();
         InitMSBuildInterop();
+        InitBuildGroups();
         RegisterOpenHandler(&FHandler);
         EnvironmentOptions().ShowCompilerProgress.Set(false);
     }
@@ -86,6 +88,7 @@ protected:
     ~TBuildTest() override {
         CancelBackgroundCompile(false);
         UnregisterOpenHandler(&FHandler);
+        DoneBuildGroups();
         DoneMSBuildInterop();
         DoneMessageServices();
         DoneMsgLines();

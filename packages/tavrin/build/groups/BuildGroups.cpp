@@ -15,6 +15,7 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -289,9 +290,29 @@ Ref<IBuildGroups> CreateBuildGroups(TProjectGroup& projectGroup) {
     return New<TBuildGroups>(projectGroup);
 }
 
+namespace {
+
+class TBuildGroupKeeper : public IProjectGroupParts {
+public:
+    Ref<IProjectGroupPart> NewPart(TProjectGroup& group) override { return CreateBuildGroups(group); }
+};
+
+int KeeperIndex = -1;
+
+}  // namespace
+
+void InitBuildGroups() {
+    KeeperIndex = AddOTAExtension(New<TBuildGroupKeeper>());
+}
+
+void DoneBuildGroups() {
+    if (KeeperIndex >= 0)
+        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
+}
+
 Ref<IBuildGroups> MainBuildGroups() {
     TProjectGroup* group = MainProjectGroup().GetProjectGroup();
-    return group ? group->GetBuildGroups() : nullptr;
+    return group ? Supports<IBuildGroups>(group->GetPart()) : nullptr;
 }
 
 TCompileResult CompileBuildGroup(std::string_view groupName, const TBuildControl& control) {

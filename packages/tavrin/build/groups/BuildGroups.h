@@ -5,6 +5,7 @@
 #include "base/Event.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
 
 /// A build group is a named choice among the projects of the project group, each with the configurations and
 /// platforms to build it in. The groups are kept in the project group's file. Main thread only.
@@ -65,7 +66,7 @@ private:
 };
 
 /// Offered by the project group. Every change marks it modified.
-struct IBuildGroups : virtual IInterface {
+struct IBuildGroups : virtual IProjectGroupPart {
     /// In the order of adding.
     virtual TStrings GetGroupNames() = 0;
     /// Names ignore case, as the conditions in the file do.
@@ -77,12 +78,13 @@ struct IBuildGroups : virtual IInterface {
     virtual void RemoveGroup(std::string_view name) = 0;
     virtual std::string GetActiveGroup() = 0;
     virtual void SetActiveGroup(std::string_view name) = 0;
-    /// Into the project group's file in memory.
-    virtual void Save() = 0;
 };
 
 /// Reads them from the project group's file.
 Ref<IBuildGroups> CreateBuildGroups(TProjectGroup& projectGroup);
+/// Lets every project group keep its build groups.
+void InitBuildGroups();
+void DoneBuildGroups();
 /// Those of the open project group, or nothing.
 Ref<IBuildGroups> MainBuildGroups();
 

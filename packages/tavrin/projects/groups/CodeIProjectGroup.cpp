@@ -1,7 +1,7 @@
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 
 #include "plugin-api/Services.h"
-#include "tavrin/build/groups/BuildGroups.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -21,7 +21,7 @@ TProjectGroup* TCodeIProjectGroup::Group() const {
 }
 
 bool TCodeIProjectGroup::QueryDelegates(TInterfaceQuery& query) {
-    return (Group() && query.Ask(Group()->GetBuildGroups())) || TCustomCodeIProject::QueryDelegates(query);
+    return (Group() && query.Ask(Group()->Part())) || TCustomCodeIProject::QueryDelegates(query);
 }
 
 void TCodeIProjectGroup::AddNewProject() {

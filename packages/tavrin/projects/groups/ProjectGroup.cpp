@@ -8,7 +8,7 @@
 #include "base/Scope.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/build/groups/BuildGroups.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
@@ -41,9 +41,16 @@ void TProjectGroup::Initialize() {
         MSBInitializeProjectGroup();
     else
         InitializeProjectGroup();
-    FBuildGroups = CreateBuildGroups(*this);
+    GetPart();
     EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
     EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+}
+
+const Ref<IProjectGroupPart>& TProjectGroup::GetPart() {
+    if (!FPart)
+        if (const auto parts = Service<IProjectGroupParts>())
+            FPart = parts->NewPart(*this);
+    return FPart;
 }
 
 void TProjectGroup::AfterConstruction() {

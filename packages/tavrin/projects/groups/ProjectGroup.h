@@ -5,7 +5,19 @@
 
 namespace tavrin {
 
-struct IBuildGroups;
+class TProjectGroup;
+
+/// What another area keeps of a group in the group's file, such as the build's groups of its projects: read from the
+/// file when the group is, written into it when the group is saved, and asked for interfaces on the group's behalf.
+struct IProjectGroupPart : virtual IInterface {
+    /// Into the group's file in memory.
+    virtual void Save() = 0;
+};
+
+/// Offered at start-up, through `Service<IProjectGroupParts>()`, by the area that keeps a part of every group.
+struct IProjectGroupParts : virtual IInterface {
+    virtual Ref<IProjectGroupPart> NewPart(TProjectGroup& group) = 0;
+};
 
 /// The document that lists projects in build order, with the dependencies between them. At most one is open; making
 /// one closes the last. Each project is a document of its own, which leaves the list when it is freed.
@@ -40,7 +52,10 @@ public:
     void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies);
 
     /// Nothing while the group is being opened.
-    const Ref<IBuildGroups>& GetBuildGroups() const { return FBuildGroups; }
+    /// Made once its keeper has started, if it had not when the group was read. Null without a keeper.
+    const Ref<IProjectGroupPart>& GetPart();
+    /// Null until the group has been read.
+    const Ref<IProjectGroupPart>& Part() const { return FPart; }
 
     /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
     bool CloseGroup();
@@ -102,7 +117,7 @@ private:
     void UpgradeProjectToMSBuild();
 
     std::vector<TItem> FItems;
-    Ref<IBuildGroups> FBuildGroups;
+    Ref<IProjectGroupPart> FPart;
     /// The project that would be active if the group were opened again.
     TWeak<TBaseProject> FStoredActiveProject;
 };

@@ -4,7 +4,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -146,8 +145,8 @@ void TProjectGroup::MSBSaveProjectGroup() {
             entries.back().Dependencies.push_back(dependency->GetProjectGroupSourceName());
     }
     WriteGroupTargets(*FMSProjectFile, GetFileName(), entries);
-    if (FBuildGroups)
-        FBuildGroups->Save();
+    if (FPart)
+        FPart->Save();
 }
 
 void TProjectGroup::SaveProjectGroup() {
