@@ -9,6 +9,7 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
+#include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/build/platforms/PlatformServices.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
@@ -202,6 +203,7 @@ constexpr TUnit Units[] = {
     {"CompileServices", InitCompileServices, DoneCompileServices},
     {"BuildGroups", InitBuildGroups, DoneBuildGroups},
     {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},
+    {"CustomTools", InitCustomTools, DoneCustomTools},
     {"DefaultTool", InitDefaultTool, DoneDefaultTool},
 
     // debugger

@@ -6,10 +6,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/PropertyNames.h"
+#include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -83,6 +85,31 @@ void SetCustomTools(const TCustomTools& tools) {
     for (const TCustomTool& tool : tools)
         for (auto [name, field] : Fields)
             AppIniFile().WriteString(JoinKey(Section, CustomToolKey(tool.Name)), name, tool.*field);
+}
+
+namespace {
+
+class TBuildToolNames : public IBuildToolNames {
+public:
+    TStrings GetBuildToolNames() override {
+        TStrings names;
+        for (const TCustomTool& tool : GetCustomTools())
+            names.push_back(tool.Name);
+        return names;
+    }
+};
+
+int ToolNamesIndex = -1;
+
+}  // namespace
+
+void InitCustomTools() {
+    ToolNamesIndex = AddOTAExtension(New<TBuildToolNames>());
+}
+
+void DoneCustomTools() {
+    if (ToolNamesIndex >= 0)
+        RemoveOTAExtension(std::exchange(ToolNamesIndex, -1));
 }
 
 }  // namespace tavrin

@@ -23,5 +23,9 @@ TCustomTools GetCustomTools();
 /// Replaces both stored forms, or throws and leaves both: also for a blank name, and for two names with one key.
 void SetCustomTools(const TCustomTools& tools);
 
+/// Offers the tools' names to the files of projects.
+void InitCustomTools();
+void DoneCustomTools();
+
 
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #include "tavrin/projects/files/FileEntryWrappers.h"
 
-#include "tavrin/build/tools/CustomTools.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/FileNames.h"
@@ -21,10 +21,8 @@ std::vector<TFileEntryProperty> TCustomFileEntryWrapper::Properties() {
     if (!HasExtension(GetFileName(), ".pas"))
         buildTool.Set = [this](std::string_view name) { SetBuildTool(name); };
     buildTool.Values = [] {
-        TStrings names;
-        for (const TCustomTool& tool : GetCustomTools())
-            names.push_back(tool.Name);
-        return names;
+        const auto tools = Service<IBuildToolNames>();
+        return tools ? tools->GetBuildToolNames() : TStrings{};
     };
     return {
         {"FileName", "File Name", [this] { return GetFileName(); },

@@ -17,6 +17,12 @@ struct TFileEntryProperty {
     std::function<TStrings()> Values;
 };
 
+/// The names of the user's own build tools, which a file can be built with. The build offers them at start-up through
+/// `Service<IBuildToolNames>()`; until then the list is empty.
+struct IBuildToolNames : virtual IInterface {
+    virtual TStrings GetBuildToolNames() = 0;
+};
+
 /// A file entry as the Object Inspector sees it. A project makes its entries anew when it reads its source again;
 /// the wrapper then finds the new one by its file name.
 class TCustomFileEntryWrapper : public virtual TObject {
