@@ -4,6 +4,7 @@
 #include "tavrin/build/builders/CompileServices.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
+#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/events/BuildEventsPage.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
@@ -202,6 +203,7 @@ constexpr TUnit Units[] = {
     {"BuildHost", nullptr, DoneBuildHost},
     {"CompileServices", InitCompileServices, DoneCompileServices},
     {"BuildGroups", InitBuildGroups, DoneBuildGroups},
+    {"BuildEvents", InitBuildEvents, DoneBuildEvents},
     {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},
     {"CustomTools", InitCustomTools, DoneCustomTools},
     {"DefaultTool", InitDefaultTool, DoneDefaultTool},

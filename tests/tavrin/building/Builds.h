@@ -7,6 +7,7 @@
 #include "base/Resources.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
@@ -81,6 +82,7 @@ protected:
         InitMessageServices();
         InitMSBuildInterop();
         InitBuildGroups();
+        InitBuildEvents();
         RegisterOpenHandler(&FHandler);
         EnvironmentOptions().ShowCompilerProgress.Set(false);
     }
@@ -88,6 +90,7 @@ protected:
     ~TBuildTest() override {
         CancelBackgroundCompile(false);
         UnregisterOpenHandler(&FHandler);
+        DoneBuildEvents();
         DoneBuildGroups();
         DoneMSBuildInterop();
         DoneMessageServices();

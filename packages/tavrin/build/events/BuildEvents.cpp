@@ -14,6 +14,7 @@
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -259,6 +260,29 @@ void TBuildEventManager::DropEmpty(TEvents& events) {
 void TBuildEventManager::Changed() {
     Store();
     FProject->Modified();
+}
+
+namespace {
+
+class TBuildEventKeeper : public IProjectParts {
+public:
+    Ref<IProjectPart> NewPart(TBaseProject& project) override { return New<TBuildEventManager>(project); }
+    bool Answers(const TInterfaceQuery& query) override {
+        return query.Wants<IBuildEventProvider, IBuildEventPersistance>();
+    }
+};
+
+int KeeperIndex = -1;
+
+}  // namespace
+
+void InitBuildEvents() {
+    KeeperIndex = AddOTAExtension(New<TBuildEventKeeper>());
+}
+
+void DoneBuildEvents() {
+    if (KeeperIndex >= 0)
+        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
 }
 
 }  // namespace tavrin

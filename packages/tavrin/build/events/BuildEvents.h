@@ -3,6 +3,7 @@
 #include <map>
 
 #include "tavrin/build/events/BuildEventIntf.h"
+#include "tavrin/projects/project/ProjectParts.h"
 
 namespace tavrin {
 
@@ -12,13 +13,13 @@ class TBaseProject;
 /// in memory at once, where the next build finds it.
 ///
 /// Events that a project file sets under a condition of its own are left to the file.
-class TBuildEventManager : public IBuildEventProvider, public IBuildEventPersistance {
+class TBuildEventManager : public IBuildEventProvider, public IBuildEventPersistance, public IProjectPart {
 public:
     explicit TBuildEventManager(TBaseProject& project);
 
     /// From and to whichever form the project has.
-    void Load();
-    void Store();
+    void Load() override;
+    void Store() override;
 
     TCustomBuildEvent GetBuildEvent(std::string_view fileName, TBuildEventType type) override;
     void SetBuildEvent(std::string_view fileName, TBuildEventType type, TCustomBuildEvent event) override;
@@ -45,5 +46,9 @@ private:
     TWeak<TBaseProject> FProject;
     TEvents FEvents;
 };
+
+/// Lets every project keep its build events.
+void InitBuildEvents();
+void DoneBuildEvents();
 
 }  // namespace tavrin

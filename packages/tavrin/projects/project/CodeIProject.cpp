@@ -6,8 +6,8 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
-#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
@@ -38,8 +38,10 @@ TBaseProject* TCustomCodeIProject::Project() const {
 }
 
 bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
-    if (Project() && query.Wants<IBuildEventProvider, IBuildEventPersistance>())
-        return query.Ask(&Project()->GetBuildEventManager());
+    if (Project())
+        if (const auto parts = Service<IProjectParts>(); parts && parts->Answers(query))
+            if (IProjectPart* part = Project()->GetPart())
+                return query.Ask(part);
     return TCodeIDocModule::QueryDelegates(query);
 }
 

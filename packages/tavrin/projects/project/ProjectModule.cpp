@@ -8,12 +8,12 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/xml/XmlIniFile.h"
+#include "plugin-api/Services.h"
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
-#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -136,7 +136,7 @@ void TBaseProject::AfterConstruction() {
         FinishNewProject();
     tavrin::NotifyFileOpened(FProjectFileName);
     // Read now, before anything can rewrite the file without them.
-    GetBuildEventManager();
+    GetPart();
     FFullyOpened = true;
 }
 
@@ -299,12 +299,13 @@ void TBaseProject::EditProjectOptions(std::string_view pageName, std::string_vie
     }
 }
 
-TBuildEventManager& TBaseProject::GetBuildEventManager() {
-    if (!FBuildEventMgr) {
-        FBuildEventMgr = New<TBuildEventManager>(*this);
-        FBuildEventMgr->Load();
-    }
-    return *FBuildEventMgr;
+IProjectPart* TBaseProject::GetPart() {
+    if (!FPart)
+        if (const auto parts = Service<IProjectParts>()) {
+            FPart = parts->NewPart(*this);
+            FPart->Load();
+        }
+    return FPart.Get();
 }
 
 // Showing

@@ -3,12 +3,12 @@
 #include <functional>
 
 #include "base/DateTime.h"
+#include "tavrin/projects/project/ProjectParts.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {
 
-class TBuildEventManager;
 class TCustomCodeIProject;
 class TProjectProcesses;
 struct ICustomProjectContainer;
@@ -84,7 +84,8 @@ public:
     void ProjectTargetNameChanged();
     virtual void EditProjectOptions(std::string_view pageName, std::string_view controlName);
     virtual void EditLocalOptions(std::string_view /*pageName*/) {}
-    TBuildEventManager& GetBuildEventManager();
+    /// Made and read on first use. Null while nobody keeps one.
+    IProjectPart* GetPart();
     virtual int GetCompState() { return -1; }
     virtual bool GetCanDebugProject() { return true; }
     virtual bool GetRequiresDebuggingHost() { return false; }
@@ -236,7 +237,7 @@ private:
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;
-    Ref<TBuildEventManager> FBuildEventMgr;
+    Ref<IProjectPart> FPart;
     std::vector<TWeak<ICustomProjectContainer>> FProjectContainers;
     TProjectStates FProjectState;
     bool FNewlyCreated;

@@ -4,7 +4,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
@@ -101,7 +100,8 @@ bool TBaseProject::GuardWrite(const std::function<void()>& write) {
 }
 
 void TBaseProject::SaveFile() {
-    GetBuildEventManager().Store();
+    if (IProjectPart* part = GetPart())
+        part->Store();
     GuardWrite([this] { WriteProjectFile(); });
     SaveLocalFile();
 }
@@ -212,7 +212,8 @@ void TBaseProject::ReloadFile() {
         FProjectDocument = LoadXMLData(
             ReadDocumentStream(*FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read), FProjectFileName));
     }
-    GetBuildEventManager().Load();
+    if (IProjectPart* part = GetPart())
+        part->Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
     TProjectTreeUpdate update;
     for (const auto& node : ProjectContainers())
