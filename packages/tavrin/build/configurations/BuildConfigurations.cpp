@@ -195,6 +195,11 @@ void TBuildConfigurations::InternalRemove(Ref<IBuildConfiguration> config) {
     ItemRemoved(config, parent);
 }
 
+std::string TBuildConfigurations::GetActiveConfigurationName() {
+    const auto active = GetActiveConfiguration();
+    return active ? active->GetName() : "";
+}
+
 Ref<IBuildConfiguration> TBuildConfigurations::GetActiveConfiguration() {
     return GetConfiguration(FActiveCfg, GetActivePlatform());
 }

@@ -37,6 +37,7 @@ public:
     void Remove(const Ref<IBuildConfiguration>& config, bool confirm) override;
     std::string UniqueName(std::string_view base) override;
     Ref<IBuildConfiguration> GetActiveConfiguration() override;
+    std::string GetActiveConfigurationName() override;
     void SetActiveConfiguration(std::string_view name) override;
 
     Ref<ILocalOverride> GetLocalConfiguration(std::string_view fileName, std::string_view configName) override;

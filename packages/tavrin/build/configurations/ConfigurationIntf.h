@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Event.h"
 #include "plugin-api/ProjectOptions.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 inline namespace tessel {
 struct IXMLNode;
@@ -161,7 +162,7 @@ struct IConfigurationNotifier : virtual IInterface {
 };
 
 /// All the configurations and platforms of one project. Names of configurations ignore case.
-struct IProjectBuildConfigurations : virtual IInterface {
+struct IProjectBuildConfigurations : virtual IActiveBuildTarget {
     virtual Ref<ICustomProject> GetProject() = 0;
     virtual int AddNotifier(Ref<IConfigurationNotifier> notifier) = 0;
     virtual void RemoveNotifier(int index) = 0;

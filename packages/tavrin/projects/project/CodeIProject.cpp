@@ -6,8 +6,8 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/ProjectOptions.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
@@ -56,19 +56,18 @@ Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
 }
 
 std::string TCustomCodeIProject::GetCurrentConfiguration() {
-    auto configurations = ConfigurationsOf(this);
-    auto active = configurations ? configurations->GetActiveConfiguration() : nullptr;
-    return active ? active->GetName() : "";
+    const auto target = Supports<IActiveBuildTarget>(GetOptions());
+    return target ? target->GetActiveConfigurationName() : "";
 }
 
 std::string TCustomCodeIProject::GetCurrentPlatform() {
-    auto configurations = ConfigurationsOf(this);
-    return configurations ? configurations->GetActivePlatform() : cLinux64Platform;
+    const auto target = Supports<IActiveBuildTarget>(GetOptions());
+    return target ? target->GetActivePlatform() : cLinux64Platform;
 }
 
 TStrings TCustomCodeIProject::SupportedPlatforms() {
-    auto configurations = ConfigurationsOf(this);
-    return configurations ? configurations->GetSupportedPlatforms() : TStrings{cLinux64Platform};
+    const auto target = Supports<IActiveBuildTarget>(GetOptions());
+    return target ? target->GetSupportedPlatforms() : TStrings{cLinux64Platform};
 }
 
 TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {

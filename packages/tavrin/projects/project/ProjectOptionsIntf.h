@@ -12,6 +12,14 @@ struct ICustomProject;
 /// The base of the personalities' compiler options.
 class TBaseCompilerOptions : public virtual TObject {};
 
+/// What a project reads of the configurations that its options hold: the build's configurations offer it.
+struct IActiveBuildTarget : virtual IInterface {
+    /// Empty when none is active.
+    virtual std::string GetActiveConfigurationName() = 0;
+    virtual std::string GetActivePlatform() = 0;
+    virtual TStrings GetSupportedPlatforms() = 0;
+};
+
 /// A project's options, whatever its personality. Ask them for IProjectBuildConfigurations and for what follows here.
 struct ICustomProjectOptions : virtual IInterface {
     /// By MSBuild property name.
