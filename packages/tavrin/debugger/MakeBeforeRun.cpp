@@ -147,7 +147,8 @@ bool TMakeBeforeRun::RebuildWhileDebugging(ICustomProject& project, const std::f
 bool TMakeBeforeRun::CompileAndDeploy(const Ref<ICustomProject>& project, const std::function<void()>& then) {
     if (!CompileActiveProject(TCompileMode::Make, false))
         return false;
-    if (!CompileThreadActive())
+    // A build that waits for the programs being debugged to end is in progress already.
+    if (!CompileThreadActive() && !BuildInProgress())
         return Deploy(project);
     // The build goes on on the compile thread: what follows it waits for its end, and for its success.
     auto heard = std::make_shared<TEventBase::THandlerId>();

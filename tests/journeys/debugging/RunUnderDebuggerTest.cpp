@@ -23,6 +23,7 @@
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornDebugProCmd.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
@@ -574,6 +575,37 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
             EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         });
     }
+}
+
+// Compile while stopped at a breakpoint asks to end the session: kept, nothing is built; ended, the build starts once
+// the program has gone, and nobody waited for gdb meanwhile.
+TEST_F(Debugging, CompileWhileStoppedEndsTheProgramFirstWithoutHoldingTheWindow) {
+    const std::string program = WriteProgram("rebuilt/Rebuilt.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        int builds = 0;
+        const auto heard = EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { ++builds; });
+        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(heard); });
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+
+        ExpectMessage("Debug session in progress. Terminate?", "NoButton");
+        Menu("ProjectCompileItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(builds, 0);
+        EXPECT_FALSE(tavrin::BuildInProgress());
+        EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
+
+        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(builds, 1);
+        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+    });
 }
 
 TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {

@@ -12,8 +12,8 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/EventWait.h"
 
@@ -54,8 +54,7 @@ bool Attempt(const std::function<bool()>& step) {
 }
 
 bool PrepareBuild() {
-    return CanChangeProjects() && (!EnvironmentOptions().AutoSaveEditorFiles.Value() || SaveModifiedModules()) &&
-           UpdateModules();
+    return (!EnvironmentOptions().AutoSaveEditorFiles.Value() || SaveModifiedModules()) && UpdateModules();
 }
 
 void ClearMessages() {
@@ -170,7 +169,9 @@ private:
 TEvent<> EvBuilderStartedEvent;
 TEvent<TCompileResult> EvBuilderFinishedEvent;
 
-TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
+namespace {
+
+TCompileResult BuildNow(const Ref<IBuilder>& builder, TBuildControl control) {
     // Preparing may show dialogs, during which another build can start.
     if (InProgress || !PrepareBuild() || InProgress)
         return TCompileResult::Failed;
@@ -182,6 +183,78 @@ TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
         InProgress = false;
         throw;
     }
+}
+
+/// A build asked for while programs are being debugged: it stands as the build in progress until they have ended,
+/// and then starts from the event loop.
+struct TAwaitedBuild {
+    Ref<IBuilder> Builder;
+    TBuildControl Control;
+    bool Asking = true;
+    bool Went = false;
+
+    TAwaitedBuild(Ref<IBuilder> builder, const TBuildControl& control) : Builder(std::move(builder)), Control(control) {}
+    TAwaitedBuild(const TAwaitedBuild&) = delete;
+    TAwaitedBuild& operator=(const TAwaitedBuild&) = delete;
+    /// Dropped unstarted (the user kept the session, a program would not end, a later build took its place): whoever
+    /// waits for its end hears that it failed.
+    ~TAwaitedBuild() {
+        if (Went)
+            return;
+        InProgress = false;
+        Post(nullptr, [] { Guarded([] { EvBuilderFinishedEvent.Send(TCompileResult::Failed); }); });
+    }
+
+    void Start() {
+        Went = true;
+        InProgress = false;
+        bool heard = false;
+        const auto heardId = EvBuilderFinishedEvent.Add([&heard](TCompileResult) { heard = true; });
+        TCompileResult started = TCompileResult::Failed;
+        Guarded([&] { started = BuildNow(Builder, Control); });
+        EvBuilderFinishedEvent.Remove(heardId);
+        // Its callers were told that the end would be sent.
+        if (started != TCompileResult::Background && !heard)
+            Guarded([&] { EvBuilderFinishedEvent.Send(started); });
+    }
+};
+
+}  // namespace
+
+TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
+    if (InProgress)
+        return TCompileResult::Failed;
+    // The programs being debugged end first, if the user agrees, without holding up the window: the build waits as
+    // the one in progress, and its end is sent as any background build's is.
+    static const bool waiter = false;
+    auto awaited = std::make_shared<TAwaitedBuild>(builder, control);
+    InProgress = true;
+    try {
+        ChangeProjectsThen(
+            [awaited] {
+                if (awaited->Asking) {
+                    awaited->Went = true;
+                    InProgress = false;
+                } else {
+                    awaited->Start();
+                }
+            },
+            &waiter);
+    } catch (...) {
+        awaited->Went = true;
+        InProgress = false;
+        throw;
+    }
+    awaited->Asking = false;
+    if (awaited->Went)
+        return BuildNow(builder, control);
+    // Declined at once: only this call still holds it.
+    if (awaited.use_count() == 1) {
+        awaited->Went = true;
+        InProgress = false;
+        return TCompileResult::Failed;
+    }
+    return TCompileResult::Background;
 }
 
 TCompileResult WaitForBuild(const std::function<TCompileResult()>& start) {
