@@ -195,7 +195,7 @@ void TProjectTemplateExpert::Selected(TBrowseOption option) {
     }
     const auto filter = CreateExpertFilter();
     std::set<std::string> looseFiles = FileList;
-    if (!CancelBackgroundCompile(true) || !ShowUI(*filter, looseFiles))
+    if (!ShowUI(*filter, looseFiles))
         return;
     TTemplateWriter writer(BaseDirectory, *filter);
     const std::string projectFile = writer.WriteProject(ProjectName, ProjectModuleFiles);
