@@ -3,6 +3,8 @@
 
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
@@ -246,6 +248,52 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
         Tree().SetExpanded(Row("src"), true);
         EXPECT_THAT(Rows(), HasSubstr("Later.pas Core.pas)"));
         EXPECT_THAT(Rows(), EndsWith("Notes.txt One.pas Two.pas)"));
+    });
+}
+
+// During a build in the background, a project dropped on the window and Save As from the local menu stop the build,
+// once the user agrees, and go on once its thread has ended: the window went on meanwhile.
+TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnOnceItHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    std::string statements;
+    for (int number = 0; number < 30'000; ++number)
+        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("app/Slow.inc", statements);
+    std::string app = Read("app/App.spr");
+    Write("app/App.spr", app.insert(app.find("\nbegin") + 1, "{$I Slow.inc}\n"));
+    Run({"-NS", WriteProgram("extra/Extra.spr", "")});
+    const auto startBuilding = [] {
+        Choose({"App"}, "Build");
+        WaitFor(CompileThreadActive);
+    };
+    const auto agreeToStop = [this] { ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); }); };
+
+    Run({"-NS", Group}, [&] {
+        startBuilding();
+        ExpectMessage("project(s) to the project group?", "YesButton");
+        agreeToStop();
+        DropFiles({Path("extra/Extra.sproj")}, "App");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_THAT(Rows(), Not(HasSubstr("Extra")));
+        WaitFor([] { return Rows().find("Extra") != std::string::npos; });
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 3);
+
+        QuorvelIDE->OpenFile(Path("app/Main.pas"));
+        WaitFor([] { return Page().GetFileName().ends_with("Main.pas"); });
+        startBuilding();
+        agreeToStop();
+        Choose({"Main.pas"}, "SaveAs");
+        WaitForDialogs();
+        // The name is asked for once the compile thread has ended.
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectFileDialog({Path("app/Renamed.pas")});
+        WaitForDialogs();
+        WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_THAT(Rows(), HasSubstr("Renamed.pas"));
+        Menu("FileSaveAllItem");
     });
 }
 

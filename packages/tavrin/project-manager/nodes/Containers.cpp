@@ -15,6 +15,7 @@
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
 namespace {
@@ -31,6 +32,19 @@ bool TakeState(int& saved) {
 }  // namespace
 
 // TBaseContainer
+
+void SaveProjectItem(const Ref<ICustomProjectGroupProject>& project, std::string_view fileName, bool changeName) {
+    if (changeName && GetBackgroundCompileActive()) {
+        static const bool waiter = false;
+        return CancelBackgroundCompileThen(
+            [wanted = TWeak<ICustomProjectGroupProject>(project), name = std::string(fileName)] {
+                if (const Ref project = wanted.Lock())
+                    SaveProjectItem(project, name, true);
+            },
+            &waiter, true);
+    }
+    fileName.empty() ? project->SaveProject(changeName) : project->SaveFileName(fileName, changeName);
+}
 
 TBaseContainer::TBaseContainer(const TNodeInfo& info)
     : FProject(info.Project),

@@ -26,6 +26,11 @@ struct TNodeInfo {
     bool HasParent = false;
 };
 
+/// Save and Save As of a project node (an empty file name) or of one of its files. Saving under a name still to be
+/// asked for stops a build in the background first, if the user agrees, and asks for the name once its thread has
+/// ended: the window goes on meanwhile, and a second such save meanwhile takes the place of the first.
+void SaveProjectItem(const Ref<ICustomProjectGroupProject>& project, std::string_view fileName, bool changeName);
+
 /// A node without children or commands.
 class TBaseContainer : public virtual ISettableGraphLocation,
                        public virtual IStringObject,

@@ -190,7 +190,7 @@ bool TStdFileContainer::CommandHandler(std::string_view verb, bool multiSelect) 
     else if (verb == "RemoveItem")
         RemoveItem(false);
     else if ((verb == "Save" || verb == "SaveAs") && FProject)
-        FProject->SaveFileName(GetFileName(), verb == "SaveAs");
+        SaveProjectItem(FProject, GetFileName(), verb == "SaveAs");
     else if (verb == "Rename" && FOnRename)
         FOnRename();
     else if (verb == "Delete")

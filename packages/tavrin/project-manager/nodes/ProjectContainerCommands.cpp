@@ -91,7 +91,7 @@ bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelec
     else if (verb == "RemoveFile")
         GetProjectGroupProject()->RemoveFromProject();
     else if (verb == "Save" || verb == "SaveAs")
-        GetProjectGroupProject()->SaveProject(verb == "SaveAs");
+        SaveProjectItem(GetProjectGroupProject(), {}, verb == "SaveAs");
     else if (verb == "Options")
         GetProjectGroupProject()->EditProjectOptions({}, {});
     else if (verb == "Dependencies")

@@ -8,21 +8,28 @@
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
 namespace {
 
+/// A build is stopped first, and the programs being debugged are ended, asking the user about either; the projects
+/// are added once they have, the window going on meanwhile.
 void AddProjectsToGroup(const TStrings& projects) {
-    if (!Confirm("Would you like to add the selected\r\nproject(s) to the project group?") || !CanChangeProjects())
+    if (!Confirm("Would you like to add the selected\r\nproject(s) to the project group?"))
         return;
-    for (const auto& project : projects) {
-        MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-        CallDefaultOpenProc(project, true);
-    }
+    static const bool waiter = false;
+    ChangeProjectsThen(
+        [projects] {
+            for (const auto& project : projects) {
+                MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+                CallDefaultOpenProc(project, true);
+            }
+        },
+        &waiter);
 }
 
 void AddFolder(TBaseProject& project, const std::string& folder) {
