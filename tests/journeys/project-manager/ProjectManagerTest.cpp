@@ -3,6 +3,8 @@
 
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -94,6 +96,24 @@ protected:
             Fill("InputEdit", name);
             Click("OKButton");
         });
+    }
+
+    /// Background builds, and an App that fpc takes seconds to compile.
+    void BuildSlowly() {
+        SetCompiling("BackgroundCompilation", true);
+        std::string statements;
+        for (int number = 0; number < 30'000; ++number)
+            statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+        Write("app/Slow.inc", statements);
+        std::string app = Read("app/App.spr");
+        Write("app/App.spr", app.insert(app.find("\nbegin") + 1, "{$I Slow.inc}\n"));
+    }
+    static void StartBuilding() {
+        Choose({"App"}, "Build");
+        WaitFor(CompileThreadActive);
+    }
+    void AgreeToStop() {
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
     }
 
     const std::string Group = Path("All.groupproj");
@@ -254,24 +274,12 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
 // During a build in the background, a project dropped on the window and Save As from the local menu stop the build,
 // once the user agrees, and go on once its thread has ended: the window went on meanwhile.
 TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnOnceItHasEnded) {
-    SetCompiling("BackgroundCompilation", true);
-    std::string statements;
-    for (int number = 0; number < 30'000; ++number)
-        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
-    Write("app/Slow.inc", statements);
-    std::string app = Read("app/App.spr");
-    Write("app/App.spr", app.insert(app.find("\nbegin") + 1, "{$I Slow.inc}\n"));
+    BuildSlowly();
     Run({"-NS", WriteProgram("extra/Extra.spr", "")});
-    const auto startBuilding = [] {
-        Choose({"App"}, "Build");
-        WaitFor(CompileThreadActive);
-    };
-    const auto agreeToStop = [this] { ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); }); };
-
     Run({"-NS", Group}, [&] {
-        startBuilding();
+        StartBuilding();
         ExpectMessage("project(s) to the project group?", "YesButton");
-        agreeToStop();
+        AgreeToStop();
         DropFiles({Path("extra/Extra.sproj")}, "App");
         WaitForDialogs();
         EXPECT_TRUE(CompileThreadActive());
@@ -282,8 +290,8 @@ TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnO
 
         QuorvelIDE->OpenFile(Path("app/Main.pas"));
         WaitFor([] { return Page().GetFileName().ends_with("Main.pas"); });
-        startBuilding();
-        agreeToStop();
+        StartBuilding();
+        AgreeToStop();
         Choose({"Main.pas"}, "SaveAs");
         WaitForDialogs();
         // The name is asked for once the compile thread has ended.
@@ -293,6 +301,38 @@ TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnO
         WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
         EXPECT_FALSE(CompileThreadActive());
         EXPECT_THAT(Rows(), HasSubstr("Renamed.pas"));
+        Menu("FileSaveAllItem");
+    });
+}
+
+// A plug-in's Add Existing Project and the Delete key on a project during a build in the background stop it, once the
+// user agrees, and go on once its thread has ended.
+TEST_F(ProjectManagerWindow, AddingAndRemovingProjectsDuringABackgroundBuildGoOnOnceItHasEnded) {
+    BuildSlowly();
+    Run({"-NS", WriteProgram("extra/Extra.spr", "")});
+    Run({"-NS", Group}, [&] {
+        StartBuilding();
+        AgreeToStop();
+        Service<IOTAModuleServices>()->GetMainProjectGroup()->AddExistingProject();
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectFileDialog({Path("extra/Extra.sproj")});
+        WaitForDialogs();
+        WaitFor([] { return Rows().find("Extra") != std::string::npos; });
+        EXPECT_FALSE(CompileThreadActive());
+
+        StartBuilding();
+        Select({"Tool"});
+        AgreeToStop();
+        Press("Delete");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_THAT(Rows(), HasSubstr("Tool"));
+        ExpectMessage("Are you sure you want to remove Tool.sproj from the project group?", "YesButton");
+        WaitForDialogs();
+        WaitFor([] { return Rows().find("Tool") == std::string::npos; });
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 2);
         Menu("FileSaveAllItem");
     });
 }

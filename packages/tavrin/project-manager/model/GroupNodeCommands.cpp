@@ -13,9 +13,9 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
@@ -25,12 +25,16 @@ namespace {
 
 constexpr char GroupKind[] = "ProjectGroupContainer";
 
-/// Answers whether projects may be added now, and then has the next one join the group.
-bool PrepareToAddProject() {
-    if (!CanChangeProjects())
-        return false;
-    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    return true;
+/// Once projects may be added (a build stopped, the programs being debugged ended, the user asked about either), has
+/// the next one join the group and goes on with `add`, the window going on meanwhile.
+void AddProjectThen(std::function<void()> add) {
+    static const bool waiter = false;
+    ChangeProjectsThen(
+        [add = std::move(add)] {
+            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+            add();
+        },
+        &waiter);
 }
 
 /// Keeps those of the commands that suit several nodes, and that the other node has too.
@@ -56,8 +60,7 @@ Ref<IItemSupervisor> FindSupervisor(TProjectEditCommand command, const Ref<IInte
 // The group's commands
 
 void TProjectManager::ViewAddTarget() {
-    if (PrepareToAddProject())
-        ShowNewProjectItems();
+    AddProjectThen([] { ShowNewProjectItems(); });
 }
 
 bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm) {
@@ -66,7 +69,23 @@ bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm
         FRoot->RemoveProject(node);
         return !project;
     }
-    if (!project || !CanChangeProjects())
+    if (!project)
+        return false;
+    // Once a build has stopped and the programs being debugged have ended, if the user agrees to either: at once when
+    // none runs, and otherwise from the event loop, the window going on meanwhile.
+    static const bool waiter = false;
+    bool now = false;
+    const auto asking = std::make_shared<bool>(true);
+    ChangeProjectsThen(
+        [&now, asking, node, confirm] {
+            if (*asking)
+                now = true;
+            else if (ProjectManager)
+                ProjectManager->ViewRemoveTarget(node, confirm);
+        },
+        &waiter);
+    *asking = false;
+    if (!now)
         return false;
     const std::string name = ExtractFileName(project->GetFileName());
     if (confirm && !Confirm(Format("Are you sure you want to remove %s from the project group?", name)))
@@ -85,8 +104,8 @@ bool TProjectManager::CommandHandler(std::string_view verb, bool) {
     HandleVersionControl(verb, Supports<IOTAProject>(group.GetProjectGroup()));
     if (verb == "AddNewProject")
         ViewAddTarget();
-    else if (verb == "AddExistingProject" && PrepareToAddProject())
-        ProjectOpenDialog();
+    else if (verb == "AddExistingProject")
+        AddProjectThen([] { ProjectOpenDialog(); });
     else if (verb == "SaveGroup" || verb == "SaveGroupAs")
         group.Save(verb == "SaveGroupAs", true);
     else if (verb == "RenameGroup" && FOnRename)

@@ -5,9 +5,9 @@
 #include "base/Paths.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {
 
@@ -124,11 +124,20 @@ void THiddenRoot::RemoveUnboundProjectByName(std::string_view fileName) {
 }
 
 void THiddenRoot::RemoveProject(const Ref<IInterface>& node) {
-    TWeak project = ProjectFromContainer(node);
-    if (!IsUnboundProject(project.Get()) || !CanChangeProjects() || !project->Save(false, false))
+    if (!IsUnboundProject(ProjectFromContainer(node)))
         return;
-    project->RemoveFromProjectGroup();
-    project->Free();
+    // Once a build has stopped and the programs being debugged have ended, asking the user about either; the window
+    // goes on meanwhile.
+    static const bool waiter = false;
+    ChangeProjectsThen(
+        [node] {
+            TWeak project = ProjectFromContainer(node);
+            if (!IsUnboundProject(project.Get()) || !project->Save(false, false))
+                return;
+            project->RemoveFromProjectGroup();
+            project->Free();
+        },
+        &waiter);
 }
 
 }  // namespace tavrin

@@ -3,9 +3,9 @@
 #include "plugin-api/Services.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {
 
@@ -25,17 +25,26 @@ bool TCodeIProjectGroup::QueryDelegates(TInterfaceQuery& query) {
 }
 
 void TCodeIProjectGroup::AddNewProject() {
-    if (!Group() || !CanChangeProjects())
-        return;
-    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    ShowNewProjectItems();
+    AddProjectThen([] { ShowNewProjectItems(); });
 }
 
 void TCodeIProjectGroup::AddExistingProject() {
-    if (!Group() || !CanChangeProjects())
+    AddProjectThen([] { ProjectOpenDialog(); });
+}
+
+void TCodeIProjectGroup::AddProjectThen(std::function<void()> add) {
+    if (!Group())
         return;
-    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    ProjectOpenDialog();
+    // A build is stopped and the programs being debugged are ended first, asking the user about either; the window
+    // goes on meanwhile, and a second such command takes the place of the first.
+    ChangeProjectsThen(
+        [group = TWeak<TCodeIProjectGroup>(this), add = std::move(add)] {
+            if (!group || !group->Group())
+                return;
+            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+            add();
+        },
+        &WaitsToAdd);
 }
 
 void TCodeIProjectGroup::RemoveProject(Ref<IOTAProject> project) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tavrin/projects/project/CodeIProject.h"
 
 namespace tavrin {
@@ -45,6 +47,10 @@ public:
 private:
     /// Null once the group is gone.
     TProjectGroup* Group() const;
+    /// Once projects may change, has the next project join the group and goes on with `add`.
+    void AddProjectThen(std::function<void()> add);
+
+    static constexpr bool WaitsToAdd = false;
 };
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/MainCommands.h"
 #include "ui/Images.h"
@@ -37,12 +38,17 @@ class TNewTextFile : public TNewQuorvelTemplate {
 }  // namespace
 
 void TNewWorkspaceItem::Selected(TBrowseOption option) {
-    if (!CanChangeProjects())
-        throw EAbort();
-    NewProjectGroup();
-    // An empty group is seen nowhere else.
-    if (option != TBrowseOption::Internal)
-        ExecuteMainCommand("ViewPrjMgrCommand");
+    // A build is stopped and the programs being debugged are ended first, asking the user about either; the group is
+    // made once they have, the window going on meanwhile.
+    static const bool waiter = false;
+    ChangeProjectsThen(
+        [option] {
+            NewProjectGroup();
+            // An empty group is seen nowhere else.
+            if (option != TBrowseOption::Internal)
+                ExecuteMainCommand("ViewPrjMgrCommand");
+        },
+        &waiter);
 }
 
 void TNewProjectItem::Assign(const TGalleryItem& source) {
