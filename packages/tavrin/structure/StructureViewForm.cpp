@@ -132,11 +132,17 @@ TStructureViewForm::TStructureViewForm(std::string_view section, std::string_vie
     FNodePopupMenu->Add(DockableCmd, "DockableItem");
 
     BindTree();
-    if (HasAppIniFile() && AppIniFile().ReadBool("Globals", "BackgroundParserIndicator", false)) {
+    // The dots move while the parser is at work, from its start to its end.
+    if (ParseThread && HasAppIniFile() && AppIniFile().ReadBool("Globals", "BackgroundParserIndicator", false)) {
         FParsingTimer = new QTimer(this);
         FParsingTimer->setInterval(ParsingTick);
-        Connect(FParsingTimer, &QTimer::timeout, this, [this] { Guarded([this] { CheckParserTimer(); }); });
-        FParsingTimer->start();
+        Connect(FParsingTimer, &QTimer::timeout, this, [this] { Guarded([this] { ShowParsing(true); }); });
+        ParseThread->ParsingChanged.Add(this, [this](bool parsing) {
+            if (parsing)
+                return FParsingTimer->start();
+            FParsingTimer->stop();
+            ShowParsing(false);
+        });
     }
     Application().FocusChanged.Add(this, [this](QWidget* focused) {
         const bool hasFocus = IsWithin(focused, this);
@@ -415,19 +421,14 @@ void TStructureViewForm::DoMainFormShown() {
         SetFloatingBounds(QRect(mainBounds.left(), top, FloatingBounds().width(), height));
 }
 
-void TStructureViewForm::CheckParserTimer() {
-    if (!isVisible())
+void TStructureViewForm::ShowParsing(bool parsing) {
+    if (parsing && !isVisible())
         return;
     const std::string caption = Caption();
     const std::string cut = caption.substr(0, caption.find('.'));
-    if (ParseThread && ParseThread->Parsing()) {
-        FLastParsingDots = (FLastParsingDots + 1) % 4;
-        SetCaption(cut + std::string(FLastParsingDots, '.'));
-    } else {
-        FLastParsingDots = 0;
-        if (cut != caption)
-            SetCaption(cut);
-    }
+    FLastParsingDots = parsing ? (FLastParsingDots + 1) % 4 : 0;
+    if (const std::string shown = cut + std::string(FLastParsingDots, '.'); shown != caption)
+        SetCaption(shown);
 }
 
 void TStructureViewForm::ShowContextControl(QWidget* control) {

@@ -73,7 +73,8 @@ protected:
 
 private:
     void BindTree();
-    void CheckParserTimer();
+    /// Moves the dots after the caption while the parser is at work, and takes them away once it has ended.
+    void ShowParsing(bool parsing);
     void FocusEntered();
     void ViewStructureCmdExecute();
     void InitNode(TVirtualNode& row);

@@ -72,6 +72,43 @@ TEST_F(ParserThread, CancellingDropsAWaitingTaskAndWaitsForARunningOne) {
     EXPECT_FALSE(TParseThread::GetCancelState());
 }
 
+// What shows that the parser is at work hears its passes begin and end on the main thread, each start before its end,
+// the end once the pass has let its lock go, and nothing from a thread that has gone.
+TEST_F(ParserThread, APassBeginningAndEndingIsPostedToTheMainThreadInItsOrder) {
+    std::vector<bool> heard;
+    bool busyAtEnd = true;
+    FThread.ParsingChanged.Add([&](bool parsing) {
+        EXPECT_TRUE(IsMainThread());
+        heard.push_back(parsing);
+        if (!parsing)
+            busyAtEnd = FThread.Parsing() || FThread.Locked();
+    });
+    Start([&] { FParsed = FSource.load(); });
+    FSource = 1;
+    ASSERT_TRUE(FThread.WaitForParse(false, Patience));
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while ((heard.empty() || heard.back()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(TMilliseconds(1));
+        ProcessPostedCalls();
+    }
+    ASSERT_FALSE(heard.empty());
+    for (size_t index = 0; index < heard.size(); ++index)
+        EXPECT_EQ(heard[index], index % 2 == 0) << index;
+    EXPECT_FALSE(heard.back());
+    EXPECT_FALSE(busyAtEnd);
+
+    const size_t before = heard.size();
+    {
+        TParseThread gone;
+        gone.ParsingChanged.Add([&](bool parsing) { heard.push_back(parsing); });
+        const auto task = gone.StartTask(false, [](IParserTask&) {});
+        gone.Resume();
+        ASSERT_TRUE(task->WaitFor(Patience));
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(heard.size(), before);
+}
+
 TEST_F(ParserThread, NothingRunsUnderTheLockAndTheThreadCanStillEnd) {
     FThread.Lock();
     Start([] { FAIL(); });

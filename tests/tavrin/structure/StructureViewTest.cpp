@@ -2,7 +2,11 @@
 #include <QTest>
 #include <thread>
 
+#include "base/Scope.h"
 #include "base/Threads.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/parser/ParserThread.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/structure/TestStructure.h"
 
 namespace tavrin {
@@ -293,4 +297,22 @@ TEST_F(StructureTest, FollowsTheContextOfTheEditorsView) {
 }
 
 }  // namespace
+// With the parser indicator on, the caption's dots move while the parser is at work, as its start and end are heard,
+// and go once it has ended.
+TEST_F(StructureTest, TheParserIndicatorFollowsTheParsersStartAndEnd) {
+    InitAppIniFile().WriteBool("Globals", "BackgroundParserIndicator", true);
+    TParseThread parser;
+    const TScopedValue current(ParseThread, &parser);
+    TTestStructureForm indicated(*Service);
+    indicated.SetCaption("Structure");
+    indicated.show();
+
+    parser.ParsingChanged.Send(true);
+    ASSERT_TRUE(WaitUntil([&] { return indicated.Caption() == "Structure."; }));
+    parser.ParsingChanged.Send(false);
+    EXPECT_EQ(indicated.Caption(), "Structure");
+    QTest::qWait(1000);
+    EXPECT_EQ(indicated.Caption(), "Structure");
+}
+
 }  // namespace tavrin

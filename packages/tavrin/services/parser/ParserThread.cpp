@@ -182,6 +182,7 @@ void TParseThread::Execute() {
         if (wait > TMilliseconds::zero()) {
             FWake.Wait(wait);
         } else if (LockForWork()) {
+            PostParsing(true);
             try {
                 ExecuteTasks();
                 Parse();
@@ -190,8 +191,13 @@ void TParseThread::Execute() {
             }
             FParsing = false;
             Unlock();
+            PostParsing(false);
         }
     }
+}
+
+void TParseThread::PostParsing(bool parsing) {
+    Post(&FPosted, [this, parsing] { ParsingChanged.Send(parsing); });
 }
 
 /// Zero or less when there is work to do now.

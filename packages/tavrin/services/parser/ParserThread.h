@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "base/Interfaces.h"
 #include "base/Threads.h"
 
@@ -66,6 +67,9 @@ public:
     void Unlock();
     bool Locked() const { return FLockCount > 0; }
     bool Parsing() const { return FParsing; }
+    /// Sent on the main thread, as the thread's passes (its tasks and parsers) begin (true) and end (false): posted
+    /// from the thread, in their order.
+    TEvent<bool> ParsingChanged;
 
     /// The request to stop parsing, one for the process. Setting it answers what was set before.
     static bool GetCancelState();
@@ -86,6 +90,7 @@ private:
     using TClock = std::chrono::steady_clock;
 
     void Execute();
+    void PostParsing(bool parsing);
     TMilliseconds TimeToNextPass();
     bool LockForWork();
     void Parse();
@@ -110,6 +115,8 @@ private:
     std::atomic<bool> FTerminated = false;
     TSignal FWake;
     std::optional<TWorkerThread> FThread;
+    /// Whom the passes' starts and ends are posted to, gone with this.
+    TObject FPosted;
 };
 
 /// The one of the IDE. The host resumes it.
