@@ -3,6 +3,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -99,6 +100,17 @@ TDebugMgrOptions& TDebuggerMgr::FindProcessOptions(const Ref<IOTAProcess>& proce
 }
 
 void TDebuggerMgr::EditProcessProperties(const Ref<IOTAProcess>& process) {
+    // A build in the background is stopped first, if the user agrees, and the dialog shows once its thread has ended,
+    // unless the process has ended meanwhile; the window goes on until then.
+    if (GetBackgroundCompileActive()) {
+        static const bool waiter = false;
+        return CancelBackgroundCompileThen(
+            [process] {
+                if (DebugMgr && (!process || DebugMgr->LocalOptions(process)))
+                    DebugMgr->EditProcessProperties(process);
+            },
+            &waiter, true);
+    }
     // Held here, since the process may end while the dialog is open.
     const auto local = LocalOptions(process);
     EditDebugOptions(local ? *local : DebugOptions, AddinDebuggerOptions(process));

@@ -3,6 +3,8 @@
 #include "tavrin/debugger/DebugProcessOptDlg.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/BackgroundCompile.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace tavrin {
@@ -174,6 +176,30 @@ TEST_F(DebuggerMgr, OptionsEditedForAProcessAreReplacedOnlyIfTheUserAgrees) {
     for (const TLogLine& line : DebugMgr->LogStringList())
         Log.push_back(line.Text);
     EXPECT_THAT(Log, ElementsAre("hit Process app (2)", "hit Process app (3)"));
+}
+
+// Process Properties during a build in the background stops it, if the user agrees, and shows once its thread has
+// ended, the window not held meanwhile.
+TEST_F(DebuggerMgr, ProcessPropertiesDuringABackgroundBuildShowOnceItHasStopped) {
+    RegisterPropertySheetClass("TDebuggerLogOptionsPage", [] { return new TPropertySheet("Event Log"); });
+    const auto debugger = Register("a");
+    const Ref<IOTAProcess> process = debugger->Start(1);
+    StartCompileThread(
+        [] {
+            while (!CompileStopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [] {});
+    int shown = 0;
+    OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "YesButton"); });
+    DebugMgr->EditProcessProperties(process);
+    EXPECT_TRUE(CompileThreadActive());
+    OnNextDialog([&](QWidget& dialog) {
+        shown += CompileThreadActive() ? 100 : 1;
+        ClickButton(dialog, "CancelButton");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !CompileThreadActive() && shown > 0; }));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DebuggerMgr, ASecondReplacerForATypeStaysDisabled) {
