@@ -7,9 +7,11 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenu.h"
 #include "tavrin/projects/modules/ModuleCreation.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
@@ -128,7 +130,11 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
                            .Caption = "Sav&e Project As...",
                            .Execute =
                                [] {
-                                   SaveOnceTheBuildHasStopped([project = TWeak<TDocModule>(ActiveProjectModule())] {
+                                   TBaseProject* active = ProjectOf(MainProjectGroup().GetActiveProject());
+                                   if (!active)
+                                       return;
+                                   // One being debugged also ends its programs first.
+                                   RenameProjectThen(*active, [project = TWeak<TDocModule>(active)] {
                                        if (project)
                                            project->Save(true, true);
                                    });

@@ -578,8 +578,8 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
 }
 
 // Compile while stopped at a breakpoint asks to end the session: kept, nothing is built; ended, the build starts once
-// the program has gone, and nobody waited for gdb meanwhile.
-TEST_F(Debugging, CompileWhileStoppedEndsTheProgramFirstWithoutHoldingTheWindow) {
+// the program has gone, and nobody waited for gdb meanwhile. Save Project As likewise.
+TEST_F(Debugging, CompileAndSaveProjectAsWhileStoppedEndTheProgramFirstWithoutHoldingTheWindow) {
     const std::string program = WriteProgram("rebuilt/Rebuilt.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
@@ -603,6 +603,18 @@ TEST_F(Debugging, CompileWhileStoppedEndsTheProgramFirstWithoutHoldingTheWindow)
         ExpectMessage("Debug session in progress. Terminate?", "YesButton");
         EXPECT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(builds, 1);
+        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+
+        // Saving the project under another name while it is stopped ends it first, and asks for the name then.
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+        Menu("FileSaveProjectAsItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("rebuilt/Renamed.sproj")});
+        WaitForDialogs();
+        WaitFor([&] { return Project().GetFileName() == Path("rebuilt/Renamed.sproj"); });
         EXPECT_TRUE(debugger.Processes().empty());
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
     });

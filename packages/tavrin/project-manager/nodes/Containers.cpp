@@ -14,7 +14,9 @@
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/services/ui/ProjectImages.h"
+#include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
@@ -34,6 +36,12 @@ bool TakeState(int& saved) {
 // TBaseContainer
 
 void SaveProjectItem(const Ref<ICustomProjectGroupProject>& project, std::string_view fileName, bool changeName) {
+    // A project being debugged also ends its programs first.
+    if (TBaseProject* module = changeName && fileName.empty() ? ProjectOf(project) : nullptr)
+        return RenameProjectThen(*module, [wanted = TWeak<ICustomProjectGroupProject>(project)] {
+            if (const Ref project = wanted.Lock())
+                project->SaveProject(true);
+        });
     if (changeName && GetBackgroundCompileActive()) {
         static const bool waiter = false;
         return CancelBackgroundCompileThen(

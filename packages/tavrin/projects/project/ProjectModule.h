@@ -266,6 +266,11 @@ extern std::function<bool(TBaseProject& project, TBaseProject*& ownerProject)> C
 /// Every project and group, oldest first.
 const std::vector<TBaseProject*>& ProjectList();
 
+/// Runs `rename`, which saves the project under a name still to be asked for, once a build has stopped and, while the
+/// project is being debugged, once the programs have ended, asking the user about either: the window goes on
+/// meanwhile, and a later call meanwhile takes the place of the earlier.
+void RenameProjectThen(TBaseProject& project, std::function<void()> rename);
+
 /// Opens a file on behalf of a project, by default the active one.
 TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner = nullptr);
 

@@ -14,6 +14,7 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
@@ -152,7 +153,15 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
         EvProjectRenaming.Send(this, GetTargetName(), newFileName);
 }
 
+void RenameProjectThen(TBaseProject& project, std::function<void()> rename) {
+    static const bool waiter = false;
+    if (project.GetProjectState().Has(TProjectState::Debugging))
+        return ChangeProjectsThen(std::move(rename), &waiter);
+    CancelBackgroundCompileThen(std::move(rename), &waiter, true);
+}
+
 void TBaseProject::Rename(const std::string& newFileName) {
+    // A plug-in's rename: the IDE's own commands have ended the programs already, through RenameProjectThen.
     if (GetProjectState().Has(TProjectState::Debugging) && QuorvelIDE && !QuorvelIDE->CanChangeProjects())
         throw EAbort();
     if (newFileName != FProjectFileName) {
