@@ -578,8 +578,8 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
 }
 
 // Compile while stopped at a breakpoint asks to end the session: kept, nothing is built; ended, the build starts once
-// the program has gone, and nobody waited for gdb meanwhile. Save Project As likewise.
-TEST_F(Debugging, CompileAndSaveProjectAsWhileStoppedEndTheProgramFirstWithoutHoldingTheWindow) {
+// the program has gone, and nobody waited for gdb meanwhile. Save Project As and a new application likewise.
+TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithoutHoldingTheWindow) {
     const std::string program = WriteProgram("rebuilt/Rebuilt.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
@@ -617,6 +617,18 @@ TEST_F(Debugging, CompileAndSaveProjectAsWhileStoppedEndTheProgramFirstWithoutHo
         WaitFor([&] { return Project().GetFileName() == Path("rebuilt/Renamed.sproj"); });
         EXPECT_TRUE(debugger.Processes().empty());
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+
+        // A new application likewise, made once the program has gone.
+        Press("F9");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+        Menu("File|New|Console Application");
+        WaitForDialogs();
+        WaitFor([] { return ExtractFileName(Project().GetFileName()).starts_with("Project1."); });
+        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        ExpectDialog("Confirm", [](QWidget&) { Click("NoButton"); });  // the new project is not kept
     });
 }
 

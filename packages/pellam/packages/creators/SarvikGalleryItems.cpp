@@ -14,7 +14,7 @@
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Images.h"
 
 namespace pellam {
@@ -38,10 +38,11 @@ bool TNewSarvikProjectItem::UseMSBuild() const {
 }
 
 void TNewSarvikProjectItem::Selected(TBrowseOption) {
-    // A build in the background is stopped first, if the user agrees, and the project is made once its thread has
-    // ended: the window goes on meanwhile, and a new project asked for again meanwhile is made once.
+    // A build in the background is stopped first, and the programs being debugged are ended, if the user agrees to
+    // either, and the project is made once they have: the window goes on meanwhile, and a new project asked for again
+    // meanwhile is made once.
     static const bool waiter = false;
-    tavrin::CancelBackgroundCompileThen(
+    tavrin::ChangeProjectsThen(
         [msbuild = UseMSBuild(), creator = GetProjectCreator(), personality = GetPersonality(), type = GetProjectType(),
          mode = MainProjectGroup().GetProjectCreateMode()] {
             MainProjectGroup().SetProjectCreateMode(mode);
@@ -50,7 +51,7 @@ void TNewSarvikProjectItem::Selected(TBrowseOption) {
             else
                 CreateProject(creator, personality, type, {}, true);
         },
-        &waiter, true);
+        &waiter);
 }
 
 Ref<IProjectCreator> TNewSarvikProjectItem::GetProjectCreator() {
