@@ -20,7 +20,7 @@
 #include "tavrin/repository/store/NodeManagers.h"
 #include "tavrin/repository/templates/SourceTemplate.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/Dialogs.h"
 
@@ -180,19 +180,27 @@ TTimeStamp TProjectTemplateExpert::GetFileDate() const {
 }
 
 void TProjectTemplateExpert::Selected(TBrowseOption option) {
-    // A build in the background is stopped first, if the user agrees, and the wizard goes on once its thread has
-    // ended, from a copy of this item, which the gallery may have reloaded by then.
-    if (GetBackgroundCompileActive()) {
-        static const bool waiter = false;
-        auto copy = std::make_shared<TProjectTemplateExpert>();
-        copy->Assign(*this);
-        return CancelBackgroundCompileThen(
-            [copy, option, mode = MainProjectGroup().GetProjectCreateMode()] {
-                MainProjectGroup().SetProjectCreateMode(mode);
-                copy->Selected(option);
-            },
-            &waiter, true);
-    }
+    // A build is stopped first, and the programs being debugged are ended, if the user agrees to either: the wizard
+    // goes on at once when neither runs, and otherwise once they have ended, from a copy of this item, which the
+    // gallery may have reloaded by then.
+    static const bool waiter = false;
+    bool now = false;
+    const auto asking = std::make_shared<bool>(true);
+    auto copy = std::make_shared<TProjectTemplateExpert>();
+    copy->Assign(*this);
+    ChangeProjectsThen(
+        [&now, asking, copy, option, mode = MainProjectGroup().GetProjectCreateMode()] {
+            if (*asking) {
+                now = true;
+                return;
+            }
+            MainProjectGroup().SetProjectCreateMode(mode);
+            copy->Selected(option);
+        },
+        &waiter);
+    *asking = false;
+    if (!now)
+        return;
     const auto filter = CreateExpertFilter();
     std::set<std::string> looseFiles = FileList;
     if (!ShowUI(*filter, looseFiles))
