@@ -29,8 +29,8 @@ bool IsCompileThread();
 /// Stops a background compile and waits for its end. False when the user, if asked, lets it go on. Main thread only.
 /// A build that keeps the user's input out is stopped only without asking. Asked, the user sees "Cancelling..." in
 /// the dialog until the compile thread's end is posted to it. Either way it is for a plug-in's synchronous call, which
-/// needs the thread gone on return, and for the few of the IDE's own that still answer on return (CanChangeProjects'
-/// callers, the project manager's Save As): the IDE's commands go on from CancelBackgroundCompileThen.
+/// needs the thread gone on return (CanChangeProjects among them): the IDE's commands go on from
+/// CancelBackgroundCompileThen or ChangeProjectsThen, and reach the callers of this only once the build has ended.
 bool CancelBackgroundCompile(bool prompt);
 /// Stops the compile, the compiler at once, and runs `then` on the main thread once the compile thread has ended, after
 /// the build's own end; at once when none runs. The main thread serves its events meanwhile. One call waits for each
