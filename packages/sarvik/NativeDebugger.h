@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "sarvik/Sarvik.h"

@@ -4,6 +4,7 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "base/Text.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "tavrin/debugger/BreakpointDlg.h"
@@ -116,7 +117,7 @@ void AddAddressBreakpoint(TDebugger& debugger) {
 }
 
 void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
-    TDebugger* debugger = breakpoint.OwningDebugger();
+    TDebugger* debugger = EngineDebugger(breakpoint.OwningDebugger());
     if (!debugger)
         return;
     const tavrin::TAddressBreakpointData before{vorn::AddrToString(breakpoint.ProcAddress()),
@@ -142,7 +143,7 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
 }
 
 void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) {
-    TDebugger* debugger = breakpoint.OwningDebugger();
+    TDebugger* debugger = EngineDebugger(breakpoint.OwningDebugger());
     TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
     if (!process)
         return;

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "debug-kernel/ProcAddr.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"

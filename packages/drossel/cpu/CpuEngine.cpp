@@ -1,6 +1,7 @@
 #include "drossel/cpu/CpuEngine.h"
 
 #include "drossel/cpu/CpuDebugger.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/BreakpointMgr.h"
 #include "tavrin/services/IDEServices.h"
@@ -61,7 +62,7 @@ void AddDataBreakpoint(TDebugger& debugger) {
 }
 
 void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
-    TDebugger* debugger = breakpoint.OwningDebugger();
+    TDebugger* debugger = EngineDebugger(breakpoint.OwningDebugger());
     if (!debugger)
         return;
     const std::string& expression = breakpoint.GetDataExpr();
@@ -82,7 +83,7 @@ void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
         Place(*debugger, after, breakpoint.GetEnabled(),
               [old = TWeak<TAddressBreakpoint>(&breakpoint)](TAddressBreakpoint& made) {
                   TAddressBreakpoint* breakpoint = old.Get();
-                  if (TDebugger* debugger = breakpoint ? breakpoint->OwningDebugger() : nullptr;
+                  if (TDebugger* debugger = breakpoint ? EngineDebugger(breakpoint->OwningDebugger()) : nullptr;
                       debugger && breakpoint != &made)
                       debugger->BkptAddressList().Remove(*breakpoint);
               });

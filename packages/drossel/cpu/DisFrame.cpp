@@ -9,6 +9,7 @@
 #include "controls/cpu/AddressStatus.h"
 #include "drossel/cpu/CpuEngine.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"

@@ -6,6 +6,7 @@
 #include "drossel/cpu/CpuEngine.h"
 #include "drossel/cpu/DisFrame.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DeskUtil.h"

@@ -4,6 +4,7 @@
 #include "controls/cpu/DisassemblerView.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/cpu/DumpFrame.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/Exceptions.h"

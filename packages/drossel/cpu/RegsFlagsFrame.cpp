@@ -5,6 +5,7 @@
 
 #include "controls/cpu/RegisterView.h"
 #include "drossel/cpu/CpuEngine.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DeskUtil.h"

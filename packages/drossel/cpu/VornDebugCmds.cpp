@@ -14,6 +14,7 @@
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
 #include "drossel/cpu/StackFrame.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"

@@ -2,6 +2,7 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/services/utils/DesktopParser.h"

@@ -32,7 +32,7 @@ void PlaceInNewProcess(TBaseBreakpoint& breakpoint, TProcess& process) {
 
 // The common base
 
-TBaseBreakpoint::TBaseBreakpoint(TDebugger& debugger, TProcess* process)
+TBaseBreakpoint::TBaseBreakpoint(IProcessDebugger& debugger, TProcess* process)
     : FOwningDebugger(&debugger), FProcess(process) {}
 
 TBaseBreakpoint::~TBaseBreakpoint() {
@@ -50,14 +50,14 @@ void TBaseBreakpoint::DoRemoveFromProcess(TProcess& process) {
 }
 
 void TBaseBreakpoint::SetProcessBkpts() {
-    if (TDebugger* debugger = FOwningDebugger.Get())
+    if (IProcessDebugger* debugger = FOwningDebugger.Get())
         for (const auto& process : std::vector(debugger->Processes()))
             if (process->FProcessId != 0 && !process->Starting() && !ProcessToVornBkpt(*process))
                 AddToProcess(*process);
 }
 
 void TBaseBreakpoint::RemoveProcessBkpts() {
-    if (TDebugger* debugger = FOwningDebugger.Get())
+    if (IProcessDebugger* debugger = FOwningDebugger.Get())
         for (const auto& process : std::vector(debugger->Processes()))
             if (ProcessToVornBkpt(*process))
                 RemoveFromProcess(*process);
@@ -131,7 +131,7 @@ bool TBaseBreakpoint::GetValid() {
     const bool anyValid = std::ranges::any_of(FProcessBkpts, [](const auto& b) { return b->GetValid(); });
     if (anyValid)
         return !FDup;
-    TDebugger* debugger = FOwningDebugger.Get();
+    IProcessDebugger* debugger = FOwningDebugger.Get();
     return !debugger || !debugger->CurrentProcess() ||
            debugger->CurrentProcess()->GetProcessState() == TOTAProcessState::Terminated;
 }
@@ -148,7 +148,7 @@ bool TBaseBreakpoint::ValidInProcess(const Ref<IOTAProcess>& process) {
 }
 
 bool TBaseBreakpoint::ValidInCurrentProcess() {
-    TDebugger* debugger = FOwningDebugger.Get();
+    IProcessDebugger* debugger = FOwningDebugger.Get();
     return debugger && debugger->CurrentProcess() && ValidIn(*debugger->CurrentProcess());
 }
 
@@ -203,13 +203,13 @@ void TBaseBreakpoint::NotifyVerified(bool enabled, bool valid) {
 
 // Source breakpoints
 
-TBreakpoint::TBreakpoint(std::string_view fileName, int line, TDebugger& debugger, TProcess* process)
+TBreakpoint::TBreakpoint(std::string_view fileName, int line, IProcessDebugger& debugger, TProcess* process)
     : TBaseBreakpoint(debugger, process) {
     FFileName = std::string(fileName);
     FLineNo = line;
 }
 
-TBreakpoint::TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, TDebugger& debugger)
+TBreakpoint::TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, IProcessDebugger& debugger)
     : TBaseBreakpoint(debugger, debugger.CurrentProcess()), FManagedBPIntf(managed) {
     FFileName = managed->GetFileName();
     FLineNo = managed->GetLineNumber();
@@ -224,14 +224,14 @@ void TBreakpoint::DoAddToProcess(TProcess& process) {
 }
 
 void TBreakpoint::BreakpointDeleted() {
-    if (TDebugger* debugger = FOwningDebugger.Get())
+    if (IProcessDebugger* debugger = FOwningDebugger.Get())
         for (const auto& breakpoint : FProcessBkpts)
             if (auto* source = dynamic_cast<TVornSrcBreakpoint*>(breakpoint.Get()))
                 debugger->BkptAddressList().RemoveLocations(*source);
 }
 
 void TBreakpoint::BreakpointDisabled() {
-    if (TDebugger* debugger = FOwningDebugger.Get())
+    if (IProcessDebugger* debugger = FOwningDebugger.Get())
         debugger->BkptAddressList().SourceBreakpointDisabled(*this);
 }
 
@@ -348,7 +348,7 @@ void TBreakpointList::ProcessDestroyed(TProcess& process) {
 
 // Address breakpoints
 
-TAddressBreakpoint::TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKind kind,
+TAddressBreakpoint::TAddressBreakpoint(IProcessDebugger& debugger, TAddressBreakpointKind kind,
                                        const vorn::TProcAddr& address, uint32_t length, vorn::TAccessType access,
                                        TProcess* process)
     : TBaseBreakpoint(debugger, process), FKind(kind), FAddress(address), FLength(length), FAccess(access) {}
@@ -389,7 +389,7 @@ public:
     explicit TAddressBreakpointRow(TAddressBreakpoint& breakpoint) : FBreakpoint(&breakpoint) {}
 
     void Deleted() override {
-        if (TDebugger* debugger = FBreakpoint->OwningDebugger())
+        if (IProcessDebugger* debugger = FBreakpoint->OwningDebugger())
             debugger->BkptAddressList().Remove(*FBreakpoint);
     }
     bool Edit(bool allowKeyChanges) override {
@@ -402,7 +402,7 @@ public:
     }
     TCommands GetBreakpointCommands() override {
         using enum TCommand;
-        TDebugger* debugger = FBreakpoint->OwningDebugger();
+        IProcessDebugger* debugger = FBreakpoint->OwningDebugger();
         if (debugger && debugger->CurrentProcess())
             return {Properties, Enable, EditSource, ViewSource};
         // Without a program a data breakpoint has nothing to watch, and its expression nothing to name.
@@ -545,13 +545,13 @@ vorn::TProcAddr TAddressBreakpoint::AddressInProcess(TProcess& process) {
 }
 
 TOTAAddress TAddressBreakpoint::Address() {
-    TDebugger* debugger = FOwningDebugger.Get();
+    IProcessDebugger* debugger = FOwningDebugger.Get();
     TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
     return vorn::GetFlatAddr(process ? AddressInProcess(*process) : FAddress);
 }
 
 void TAddressBreakpoint::SetEnabled(bool enabled) {
-    TDebugger* debugger = FOwningDebugger.Get();
+    IProcessDebugger* debugger = FOwningDebugger.Get();
     if (enabled && !FEnabled && IsDataBreakpoint() && !FDataExpr.empty() && debugger) {
         if (!debugger->CurrentProcess() || FReadingAddress)
             return;
@@ -582,7 +582,7 @@ void TAddressBreakpoint::SetEnabled(bool enabled) {
 void TAddressBreakpoint::Changed(bool keyChanged) {
     TBaseBreakpoint::Changed(keyChanged);
     if (FUpdateCount == 0 && FKind == TAddressBreakpointKind::User)
-        if (TDebugger* debugger = FOwningDebugger.Get())
+        if (IProcessDebugger* debugger = FOwningDebugger.Get())
             debugger->NotifyBreakpointChanged(this);
 }
 
@@ -628,7 +628,7 @@ void TBkptAddressList::Append(const Ref<TAddressBreakpoint>& breakpoint) {
 
 TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, uint32_t length,
                                               vorn::TAccessType access, TProcess* process, bool disabled) {
-    TDebugger& debugger = *FOwningDebugger;
+    IProcessDebugger& debugger = *FOwningDebugger;
     TAddressBreakpoint* breakpoint = nullptr;
     for (const auto& item : FItems)
         if (item->IsUnique() && item->HasAddress(address))

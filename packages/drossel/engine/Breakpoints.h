@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drossel/engine/Debugger.h"
+#include "drossel/engine/ProcessDebugger.h"
 
 class QWidget;
 
@@ -14,7 +14,7 @@ using TBkptAction = vorn::TBkptAction;
 /// What source and address breakpoints share: the user's properties, and one kernel breakpoint per process.
 class TBaseBreakpoint : public virtual IOTABreakpoint {
 public:
-    TBaseBreakpoint(TDebugger& debugger, TProcess* process);
+    TBaseBreakpoint(IProcessDebugger& debugger, TProcess* process);
     ~TBaseBreakpoint() override;
 
     virtual void DoAddToProcess(TProcess& process) = 0;
@@ -60,7 +60,7 @@ public:
     void NotifyVerified(bool enabled, bool valid);
     void ShowBreakError();
 
-    TDebugger* OwningDebugger() const { return FOwningDebugger.Get(); }
+    IProcessDebugger* OwningDebugger() const { return FOwningDebugger.Get(); }
     TProcess* RestrictedTo() const { return FProcess.Get(); }
     const TOTABreakpointProperties& Properties() const { return FProperties; }
     std::vector<Ref<TVornBreakpoint>>& ProcessBkpts() { return FProcessBkpts; }
@@ -68,7 +68,7 @@ public:
     bool FDup = false;
 
 protected:
-    TWeak<TDebugger> FOwningDebugger;
+    TWeak<IProcessDebugger> FOwningDebugger;
     TWeak<TProcess> FProcess;
     TOTABreakpointProperties FProperties;
     bool FEnabled = true;
@@ -84,8 +84,8 @@ protected:
 /// A source breakpoint of the debugger manager, as the engine places it; or one of the engine's own temporary ones.
 class TBreakpoint : public TBaseBreakpoint, public IOTASourceBreakpoint {
 public:
-    TBreakpoint(std::string_view fileName, int line, TDebugger& debugger, TProcess* process);
-    TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, TDebugger& debugger);
+    TBreakpoint(std::string_view fileName, int line, IProcessDebugger& debugger, TProcess* process);
+    TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, IProcessDebugger& debugger);
 
     void DoAddToProcess(TProcess& process) override;
     void BreakpointDeleted() override;
@@ -107,7 +107,7 @@ private:
 /// The debugger's source breakpoints, one for each of the manager's.
 class TBreakpointList {
 public:
-    explicit TBreakpointList(TDebugger& debugger) : FOwningDebugger(&debugger) {}
+    explicit TBreakpointList(IProcessDebugger& debugger) : FOwningDebugger(&debugger) {}
     ~TBreakpointList() { Clear(); }
 
     const std::vector<Ref<TBreakpoint>>& Items() const { return FBreakList; }
@@ -125,7 +125,7 @@ public:
     TEvent<TBreakpoint*> EvAdd, EvChange, EvDelete;
 
 private:
-    TWeak<TDebugger> FOwningDebugger;
+    TWeak<IProcessDebugger> FOwningDebugger;
     std::vector<Ref<TBreakpoint>> FBreakList;
 };
 
@@ -135,7 +135,7 @@ enum class TAddressBreakpointKind { User, SourceLocation, ModuleLoad, Temporary 
 /// source breakpoint resolved to, which carries its source breakpoint's state.
 class TAddressBreakpoint : public TBaseBreakpoint, public IOTAAddressBreakpoint {
 public:
-    TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKind kind, const vorn::TProcAddr& address,
+    TAddressBreakpoint(IProcessDebugger& debugger, TAddressBreakpointKind kind, const vorn::TProcAddr& address,
                        uint32_t length, vorn::TAccessType access, TProcess* process);
 
     void DoAddToProcess(TProcess& process) override;
@@ -221,7 +221,7 @@ struct IDataBreakpointDialog : virtual IInterface {
 /// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
 class TBkptAddressList {
 public:
-    explicit TBkptAddressList(TDebugger& debugger) : FOwningDebugger(&debugger) {}
+    explicit TBkptAddressList(IProcessDebugger& debugger) : FOwningDebugger(&debugger) {}
     ~TBkptAddressList() { Clear(); }
 
     const std::vector<Ref<TAddressBreakpoint>>& Items() const { return FItems; }
@@ -276,7 +276,7 @@ private:
     void PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
                         vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then);
 
-    TWeak<TDebugger> FOwningDebugger;
+    TWeak<IProcessDebugger> FOwningDebugger;
     std::vector<Ref<TAddressBreakpoint>> FItems;
     TWeak<TAddressBreakpoint> FTemporary;
 };

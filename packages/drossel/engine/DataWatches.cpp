@@ -42,7 +42,7 @@ void EvaluateLater(TThread& thread, std::string text, std::function<void(const v
                 EvaluateLater(*alive, text, then);
         }))
         return;
-    TDebugger* debugger = thread.Process() ? thread.Process()->Debugger() : nullptr;
+    IProcessDebugger* debugger = thread.Process() ? thread.Process()->Debugger() : nullptr;
     vorn::TDebugKernel* kernel = DebuggerKernel();
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
@@ -52,19 +52,19 @@ void EvaluateLater(TThread& thread, std::string text, std::function<void(const v
     const uint16_t call = vorn::DeferredApiNum(result);
     debugger->Evaluator().Lock();
     const auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler =
-        kernel->EvApiComplete.Add([handler, call, then, owner = TWeak<TDebugger>(debugger)](vorn::TErrInfo& answer) {
-            if (answer.ErrNum != call || answer.Kind != vorn::TErrInfoKind::EvalResult)
-                return;
-            if (vorn::TDebugKernel* kernel = DebuggerKernel())
-                kernel->EvApiComplete.Remove(*handler);
-            TDebugger* debugger = owner.Get();
-            if (!debugger)
-                return;
-            debugger->Evaluator().Unlock();
-            const vorn::TEvalResultInfo evaluated = answer.EvalResult;
-            then(evaluated, evaluated.ReturnCode == 0);
-        });
+    *handler = kernel->EvApiComplete.Add([handler, call, then,
+                                          owner = TWeak<IProcessDebugger>(debugger)](vorn::TErrInfo& answer) {
+        if (answer.ErrNum != call || answer.Kind != vorn::TErrInfoKind::EvalResult)
+            return;
+        if (vorn::TDebugKernel* kernel = DebuggerKernel())
+            kernel->EvApiComplete.Remove(*handler);
+        IProcessDebugger* debugger = owner.Get();
+        if (!debugger)
+            return;
+        debugger->Evaluator().Unlock();
+        const vorn::TEvalResultInfo evaluated = answer.EvalResult;
+        then(evaluated, evaluated.ReturnCode == 0);
+    });
 }
 
 }  // namespace
@@ -73,9 +73,9 @@ void TBkptAddressList::ReadDataWatchAddress(std::string expression,
                                             std::function<void(std::optional<vorn::TProcAddr>)> then) {
     TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
     TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
-            debugger->OnShowError(Format("Unable to get address of '%s'", expression));
+    const auto unable = [owner = TWeak<IProcessDebugger>(FOwningDebugger.Get()), expression, then] {
+        if (IProcessDebugger* debugger = owner.Get(); debugger)
+            debugger->ReportError(Format("Unable to get address of '%s'", expression));
         then(std::nullopt);
     };
     if (!thread)
@@ -103,9 +103,9 @@ void TBkptAddressList::ReadDataWatchAddress(std::string expression,
 void TBkptAddressList::ReadDataWatchSize(std::string expression, std::function<void(std::optional<uint32_t>)> then) {
     TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
     TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<TDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (TDebugger* debugger = owner.Get(); debugger && debugger->OnShowError)
-            debugger->OnShowError(Format("Unable to determine size of '%s'", expression));
+    const auto unable = [owner = TWeak<IProcessDebugger>(FOwningDebugger.Get()), expression, then] {
+        if (IProcessDebugger* debugger = owner.Get(); debugger)
+            debugger->ReportError(Format("Unable to determine size of '%s'", expression));
         then(std::nullopt);
     };
     if (!thread)
@@ -123,15 +123,15 @@ void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vor
                                     std::function<void(TAddressBreakpoint*)> then) {
     if (length == 0)
         throw ENonAIRException(Format("Unable to determine size of '%s'", expression));
-    ReadDataWatchAddress(expression, [self = TWeak<TDebugger>(FOwningDebugger.Get()), expression, length, access,
+    ReadDataWatchAddress(expression, [self = TWeak<IProcessDebugger>(FOwningDebugger.Get()), expression, length, access,
                                       then](std::optional<vorn::TProcAddr> address) {
-        TDebugger* debugger = self.Get();
+        IProcessDebugger* debugger = self.Get();
         if (!address || !debugger)
             return then(nullptr);
         // Whether the address lies on the stack needs the stack pointer: the registers are read without waiting.
         TThread* waiting = debugger->CurrentThread();
         if (waiting && !waiting->ContextReady([self, expression, length, access, then, address] {
-                if (TDebugger* debugger = self.Get())
+                if (IProcessDebugger* debugger = self.Get())
                     debugger->BkptAddressList().PlaceDataWatch(expression, *address, length, access, then);
                 else
                     then(nullptr);
@@ -143,7 +143,7 @@ void TBkptAddressList::AddDataWatch(std::string expression, uint32_t length, vor
 
 void TBkptAddressList::PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
                                       vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then) {
-    TDebugger* debugger = FOwningDebugger.Get();
+    IProcessDebugger* debugger = FOwningDebugger.Get();
     if (!debugger)
         return then(nullptr);
     const uint64_t at = vorn::GetFlatAddr(address);

@@ -12,6 +12,7 @@
 #include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
+#include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
@@ -38,10 +39,6 @@ class TProcess;
 class TThread;
 class TVornDebugOptions;
 
-/// The process states as the engine keeps them; a process is paused in Stopped, Fault, ResFault and Exception.
-using TProcessState = TOTAProcessState;
-bool IsPausedState(TProcessState state);
-
 /// The panes of the CPU view, in the order that debuggers name the ones they offer.
 enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, StackPane };
 using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
@@ -66,9 +63,6 @@ struct TCommandLineDebugging {
     bool TraceStartup = false;
 };
 
-/// The texts of the kernel's error numbers, and the help context of the one that has one.
-std::string VornErrorMessage(uint16_t error, int* helpContext = nullptr);
-
 /// The commands that a debugger may offer, as the IDE's commands number them.
 class TDebugger : public IOTADebugger,
                   public IOTADebuggerPlatform,
@@ -80,7 +74,8 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerPreparedEvaluator,
                   public IOTADebuggerInspectorLater,
                   public INTADebugger,
-                  public tavrin::IEndingDebugger {
+                  public tavrin::IEndingDebugger,
+                  public IProcessDebugger {
 public:
     TDebugger();
     ~TDebugger() override;
@@ -163,7 +158,7 @@ public:
     /// Where watches, hover and Evaluate read: the frame that the user chose, else the place that the editor shows for
     /// the stop; nothing when that is the innermost frame. A place in another file, such as the one under the mouse,
     /// has the scope of the innermost frame in that file.
-    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {});
+    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {}) override;
     bool ShowCurrentLocation() override;
     bool ShowException() override { return DoShowException(); }
     bool ShowFault() override;
@@ -225,33 +220,38 @@ public:
     void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
                        bool detachOnReset);
     /// Answers whether the process is gone or was let go. With wait, returns only then: for plug-ins alone.
-    bool ResetOrDetach(bool wait, bool restart, bool detach) { return FEnding.ResetOrDetach(wait, restart, detach); }
+    bool ResetOrDetach(bool wait, bool restart, bool detach) override {
+        return FEnding.ResetOrDetach(wait, restart, detach);
+    }
+    void MoveCurrentOn(TOTARunMode mode) override { Run(nullptr, mode, {}); }
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
     bool ParseCommandLine(const TStrings& params, bool checkOnly);
 
     // Processes
 
-    const std::vector<Ref<TProcess>>& Processes() const { return FProcesses; }
-    TProcess* CurrentProcess() const { return FProcess.Get(); }
-    TThread* CurrentThread() const;
+    const std::vector<Ref<TProcess>>& Processes() const override { return FProcesses; }
+    TProcess* CurrentProcess() const override { return FProcess.Get(); }
+    TThread* CurrentThread() const override;
     /// The language exception that the current thread stopped at; empty without one.
     std::string GetExceptionName();
     std::string GetExceptionMessage();
-    void SetProcess(TProcess* process);
+    void SetProcess(TProcess* process) override;
     TProcessState GetProcessState();
     void SetProcessState(TProcessState state);
-    void NotifyProcessStateChanged(TProcess* process, TProcessState state);
+    void NotifyProcessStateChanged(TProcess* process, TProcessState state) override;
     void InitNewProcess(TProcess& process);
-    void AddProcess(const Ref<TProcess>& process) { FProcesses.push_back(process); }
-    void RemoveProcess(TProcess& process);
-    void DoThreadChange();
+    void AddProcess(const Ref<TProcess>& process) override { FProcesses.push_back(process); }
+    void ProcessDestroyed(TProcess& process) override;
+    void RemoveProcess(TProcess& process) override;
+    void DoThreadChange() override;
+    void ThreadListChanged() override { EvThreadListChanged.Send(); }
     TProcess* ProcessFromId(uint32_t processId) const;
-    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr);
+    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override;
 
     // Evaluation
 
     /// The count of evaluations under way, and what waits for them to end.
-    TEvaluatorLock& Evaluator() { return FEvaluator; }
+    TEvaluatorLock& Evaluator() override { return FEvaluator; }
     /// Evaluation aside in the current thread, for the CPU view's addresses and values.
     TAsideEvaluation& Aside() { return FAside; }
 
@@ -272,8 +272,9 @@ public:
     // Event log
 
     /// Turns what the kernel recorded into lines of the event log. Without a process, the current one's.
-    void UpdateEventLog(TProcess* process = nullptr);
-    void AddLogStr(std::string_view text, TLogItemType type, TProcess* process, Ref<INTALogItem> item = nullptr);
+    void UpdateEventLog(TProcess* process = nullptr) override;
+    void AddLogStr(std::string_view text, TLogItemType type, TProcess* process,
+                   Ref<INTALogItem> item = nullptr) override;
 
     // Source locations
 
@@ -284,18 +285,26 @@ public:
 
     // Breakpoints
 
-    TBreakpointList& Breakpoints() { return *FBreakpoints; }
-    TBkptAddressList& BkptAddressList() { return *FBkptAddressList; }
-    TBaseBreakpoint* LastBreakpoint() const { return FLastBreakpoint.Get(); }
-    void SetLastBreakpoint(TBaseBreakpoint* breakpoint);
-    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint);
+    TBreakpointList& Breakpoints() override { return *FBreakpoints; }
+    TBkptAddressList& BkptAddressList() override { return *FBkptAddressList; }
+    TBaseBreakpoint* LastBreakpoint() const override { return FLastBreakpoint.Get(); }
+    void SetLastBreakpoint(TBaseBreakpoint* breakpoint) override;
+    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override;
 
     /// Shows an error to the user; tests and the command line replace it.
     std::function<void(std::string_view text)> OnShowError;
     /// Shows a message box that has a caption or buttons of its own.
     std::function<void(const TMessageBox& box)> OnShowMessage;
+    void ReportError(std::string_view text) override {
+        if (OnShowError)
+            OnShowError(text);
+    }
+    void ReportMessage(const TMessageBox& box) override {
+        if (OnShowMessage)
+            OnShowMessage(box);
+    }
 
-    TNotifierList<IOTADebuggerNotifier>& Notifiers() { return FNotifiers; }
+    TNotifierList<IOTADebuggerNotifier>& Notifiers() override { return FNotifiers; }
 
     /// Sent when a process enters the state (Running to Exception).
     std::array<TEvent<TProcess*>, 8> StateEvents;
@@ -396,6 +405,8 @@ Ref<tavrin::ICustomProject> ActiveDebugProject();
 
 /// The engine's debugger behind a plug-in's debugger interface, or none.
 TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger);
+/// The engine's debugger that owns a process or a breakpoint, or none.
+inline TDebugger* EngineDebugger(IProcessDebugger* debugger) { return dynamic_cast<TDebugger*>(debugger); }
 /// The debugger manager's current debugger when it is one of this engine's, else none.
 TDebugger* GetCurrentVornDebugger();
 

@@ -62,7 +62,7 @@ public:
         TProcess* process = ProcessFromVornProc(*proc);
         if (!process)
             return;
-        if (TDebugger* debugger = process->Debugger(); debugger && debugger->CurrentProcess() == process)
+        if (IProcessDebugger* debugger = process->Debugger(); debugger && debugger->CurrentProcess() == process)
             debugger->Evaluator().Reset();
         process->ReleaseCallback();
     }

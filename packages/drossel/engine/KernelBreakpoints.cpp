@@ -85,7 +85,7 @@ void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
 TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>& thread) {
     TProcess* process = FProcess.Get();
     TBaseBreakpoint* breakpoint = FBreakpoint.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger || !breakpoint)
         return TBkptAction::Continue;
     if (debugger->Evaluator().Held())
@@ -108,7 +108,7 @@ TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::
 
 bool TVornBreakpoint::Trigger() {
     TProcess& process = *FProcess;
-    TDebugger& debugger = *process.Debugger();
+    IProcessDebugger& debugger = *process.Debugger();
     TBaseBreakpoint& breakpoint = *FBreakpoint;
     if (debugger.Evaluator().Held())
         return true;
@@ -150,7 +150,7 @@ bool TVornBreakpoint::Trigger() {
 
 bool TVornBreakpoint::CountAndAct() {
     TProcess& process = *FProcess;
-    TDebugger& debugger = *process.Debugger();
+    IProcessDebugger& debugger = *process.Debugger();
     TBaseBreakpoint& breakpoint = *FBreakpoint;
     const TOTABreakpointProperties& properties = breakpoint.Properties();
     const int passCount = properties.PassCount;
@@ -232,7 +232,7 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
         return;
     DebuggerKernel()->EvApiComplete.Remove(std::exchange(FActionHandler, 0));
     TProcess* process = FProcess.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger)
         return;
     debugger->Evaluator().Unlock();
@@ -265,7 +265,7 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
 
 bool TVornBreakpoint::EvalAction() {
     TProcess& process = *FProcess;
-    TDebugger& debugger = *process.Debugger();
+    IProcessDebugger& debugger = *process.Debugger();
     const TOTABreakpointProperties& properties = FBreakpoint->Properties();
     TThread* thread = process.CurrentThread();
     if (!thread)
@@ -299,7 +299,7 @@ void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
     FEvalEventNum = -1;
     DebuggerKernel()->EvApiComplete.Remove(std::exchange(FActionHandler, 0));
     TProcess* process = FProcess.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     TBaseBreakpoint* breakpoint = FBreakpoint.Get();
     if (!debugger || !breakpoint)
         return;
@@ -315,7 +315,7 @@ void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
 }
 
 void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {
-    TDebugger& debugger = *FProcess->Debugger();
+    IProcessDebugger& debugger = *FProcess->Debugger();
     for (const auto& breakpoint : std::vector(debugger.Breakpoints().Items()))
         if (SameText(breakpoint->Properties().GroupName, group))
             breakpoint->SetEnabled(enable);
@@ -340,7 +340,7 @@ void TVornBreakpoint::LogStackFrames(int framesToLog) {
 
 void TVornBreakpoint::WriteStackFrames(TThread& thread, int framesToLog) {
     TProcess* owner = FProcess.Get();
-    TDebugger* debugger = owner ? owner->Debugger() : nullptr;
+    IProcessDebugger* debugger = owner ? owner->Debugger() : nullptr;
     if (!debugger)
         return;
     TProcess& process = *owner;
@@ -361,9 +361,9 @@ void TVornBreakpoint::ShowBreakError() {
         return;
     FError = false;
     TProcess* process = FProcess.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
-    if (debugger && debugger->OnShowError)
-        debugger->OnShowError(Format("Invalid breakpoint condition: %s.  Error message: %s",
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (debugger)
+        debugger->ReportError(Format("Invalid breakpoint condition: %s.  Error message: %s",
                                      FBreakpoint->Properties().Expression, FErrorString));
 }
 
@@ -391,7 +391,7 @@ void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
 void TVornSrcBreakpoint::SetLocationBPs() {
     if (!FVornSrcBkpt || !GetValid())
         return;
-    TDebugger& debugger = *FProcess->Debugger();
+    IProcessDebugger& debugger = *FProcess->Debugger();
     debugger.BkptAddressList().RemoveLocations(*this);
     FAddresses.clear();
     std::vector<vorn::TProcAddr> addresses;

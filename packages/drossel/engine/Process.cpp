@@ -14,7 +14,7 @@ namespace drossel {
 
 // Processes
 
-TProcess::TProcess(TDebugger& debugger)
+TProcess::TProcess(IProcessDebugger& debugger)
     : FDebugger(&debugger), FDebugOptions(std::make_unique<TVornDebugOptions>(this)) {
     FDebugSourcePath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSourcePath() : std::string();
     FDebugSearchPath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSearchPath() : std::string();
@@ -42,18 +42,15 @@ void TProcess::ReleaseCallback() {
         DeleteProcessModule(FProcessModules.size() - 1);
     ReleaseThreads();
     FTempBreakpoint = nullptr;
-    if (TDebugger* debugger = FDebugger.Get()) {
-        debugger->EvProcessDestroyed.Send(this);
-        for (const auto& notifier : debugger->Notifiers())
-            notifier->ProcessDestroyed(this);
-    }
+    if (IProcessDebugger* debugger = FDebugger.Get())
+        debugger->ProcessDestroyed(*this);
     for (const auto& unit : std::exchange(FLinkUnits, {}))
         unit->ReleaseCallback();
     FEvaluators.clear();
     FProcess = nullptr;
     for (const auto& notifier : FNotifiers)
         notifier->Destroyed();
-    if (TDebugger* debugger = FDebugger.Get())
+    if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->RemoveProcess(*this);
 }
 
@@ -187,7 +184,7 @@ void TProcess::SetProcessState(TOTAProcessState state) {
     FProcessState = state;
     if (state == TOTAProcessState::Running)
         FChosenFrame = 0;
-    if (TDebugger* debugger = FDebugger.Get())
+    if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->NotifyProcessStateChanged(this, state);
     NotifyCurrentThreadState(state);
 }
@@ -199,9 +196,8 @@ std::vector<Ref<IOTAProcessModule>> TProcess::GetProcessModules() {
 void TProcess::Run(TOTARunMode mode) {
     if (FProcessState == TOTAProcessState::Running || FProcessState == TOTAProcessState::Stopping)
         return;
-    TDebugger& debugger = *FDebugger;
-    debugger.SetProcess(this);
-    debugger.Run(nullptr, mode, {});
+    FDebugger->SetProcess(this);
+    FDebugger->MoveCurrentOn(mode);
 }
 
 void TProcess::Pause() {
@@ -295,13 +291,13 @@ void TProcess::PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> 
 }
 
 Ref<IOTADebugger> TProcess::GetOwningDebugger() {
-    return FDebugger.Get();
+    return dynamic_cast<IOTADebugger*>(FDebugger.Get());
 }
 
 // Kernel callbacks
 
 void TProcess::NtfyNewEventLogData() {
-    if (TDebugger* debugger = FDebugger.Get())
+    if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->UpdateEventLog(this);
 }
 
@@ -311,11 +307,11 @@ void TProcess::NtfyDebuggerDied(std::string_view reason) {
 
 void TProcess::NtfyProcGone() {
     FRunRequested = false;
-    if (TDebugger* debugger = FDebugger.Get())
+    if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->UpdateEventLog(this);
     SetProcessState(TOTAProcessState::Terminated);
     FExceptionRaised = false;
-    if (TDebugger* debugger = FDebugger.Get(); debugger && !FDebuggerDied.empty()) {
+    if (IProcessDebugger* debugger = FDebugger.Get(); debugger && !FDebuggerDied.empty()) {
         // Said once the kernel's callback has returned: the box waits for the user, the kernel must not.
         TMessageBox box;
         box.Text = Format("The debugger ended unexpectedly while debugging %s (%s), and the program ended with it. "
@@ -323,10 +319,7 @@ void TProcess::NtfyProcGone() {
                           ExtractFileName(FExeName), std::exchange(FDebuggerDied, {}));
         box.Type = TMsgDlgType::Error;
         box.Caption = "Debugger Error";
-        Post(debugger, [debugger, box] {
-            if (debugger->OnShowMessage)
-                debugger->OnShowMessage(box);
-        });
+        Post(debugger, [debugger, box] { debugger->ReportMessage(box); });
     }
 }
 

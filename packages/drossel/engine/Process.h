@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "drossel/engine/Debugger.h"
+#include "drossel/engine/ProcessDebugger.h"
 
 namespace drossel {
 
@@ -129,7 +129,7 @@ class TProcess : public IOTAProcess,
                  public IOTAProcessPreparedSourceLines,
                  public vorn::IProcClient {
 public:
-    explicit TProcess(TDebugger& debugger);
+    explicit TProcess(IProcessDebugger& debugger);
     ~TProcess() override;
 
     /// The kernel let go of the process: everything that belongs to it goes, and the IDE hears of it.
@@ -193,7 +193,7 @@ public:
     /// The kernel's process; none when it has none.
     vorn::IVornProc* KernelProcess();
     bool EvaluatorBusy();
-    TDebugger* Debugger() const { return FDebugger.Get(); }
+    IProcessDebugger* Debugger() const { return FDebugger.Get(); }
     vorn::THowCreated GetHowCreate();
     vorn::TProcessType GetProcType();
     uint32_t GetDebugAs();
@@ -305,7 +305,7 @@ private:
     void DeleteProcessModule(size_t index);
 
 
-    TWeak<TDebugger> FDebugger;
+    TWeak<IProcessDebugger> FDebugger;
     Ref<vorn::IVornProc> FProcess;
     uint32_t FOSProcId = 0;
     vorn::TProcessType FProcType = vorn::TProcessType::Unknown;

@@ -10,7 +10,7 @@ bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
 }
 
 void TProcess::PlaceBreakpointsIn(TLinkUnit& unit) {
-    TDebugger* debugger = FDebugger.Get();
+    IProcessDebugger* debugger = FDebugger.Get();
     if (!debugger)
         return;
     // A module-load breakpoint waits for its module, and one kept by its line for the module's lines.
@@ -23,7 +23,7 @@ void TProcess::PlaceBreakpointsIn(TLinkUnit& unit) {
 }
 
 void TProcess::LiftBreakpointsFrom(TLinkUnit& unit) {
-    if (TDebugger* debugger = FDebugger.Get())
+    if (IProcessDebugger* debugger = FDebugger.Get())
         for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
             if (breakpoint->IsLineBased())
                 breakpoint->LinkUnitDeleted(unit);

@@ -41,7 +41,7 @@ void TProcess::SetCurrentThread(TThread* thread) {
     if (thread == FCurrentThread.Get())
         return;
     FCurrentThread = thread;
-    if (TDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
+    if (IProcessDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
         debugger->DoThreadChange();
 }
 
@@ -111,8 +111,8 @@ void TProcess::RemoveThread(TThread& thread) {
 }
 
 void TProcess::NotifyThreadListChanged() {
-    if (TDebugger* debugger = FDebugger.Get())
-        debugger->EvThreadListChanged.Send();
+    if (IProcessDebugger* debugger = FDebugger.Get())
+        debugger->ThreadListChanged();
     for (const auto& notifier : FNotifiers)
         notifier->ThreadListChanged(this);
 }

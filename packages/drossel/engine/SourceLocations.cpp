@@ -86,7 +86,7 @@ std::string SearchProjects(std::string_view bareName) {
 /// Puts a directory on the process's and the project's source path.
 void AddSourceDirectory(TProcess& process, std::string_view directory) {
     process.FDebugSourcePath += (process.FDebugSourcePath.empty() ? "" : ";") + std::string(directory);
-    const auto project = ActiveDebugProject();
+    const auto project = tavrin::MainProjectGroup().GetActiveProject();
     const auto options = project ? tavrin::GetDebugParamOptionsFromProject(*project) : nullptr;
     if (options)
         return AddProjectSourceDirectory(*project, *options, directory);
@@ -158,32 +158,20 @@ vorn::TCodePos PositionIn(TLinkUnit& unit, std::string_view fileName, int line) 
     return {index, static_cast<uint32_t>(std::max(line, 0)), unit.GetId()};
 }
 
-bool HasStarted(TProcessState state) {
-    return (state >= TProcessState::Running && state <= TProcessState::ResFault) || state == TProcessState::Exception;
-}
-
 }  // namespace
 
-vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process) {
+vorn::TCodePos CodePosInProcess(TProcess& process, std::string_view fileName, int line) {
     if (fileName.empty())
-        return {};
-    if (!process) {
-        TDebugger* debugger = GetCurrentVornDebugger();
-        if (!debugger || !HasStarted(debugger->GetProcessState()))
-            return {};
-        process = debugger->CurrentProcess();
-    }
-    if (!process)
         return {};
     // The link unit of the current stop most likely holds the file: the program's own sources.
     TLinkUnit* tried = nullptr;
-    if (IsPausedState(process->GetProcessState())) {
-        if (const vorn::TCodePos current = process->GetCodePos(); current.FileIndex != 0)
-            if ((tried = process->FindLinkUnit(current.SymtabNo)))
+    if (IsPausedState(process.GetProcessState())) {
+        if (const vorn::TCodePos current = process.GetCodePos(); current.FileIndex != 0)
+            if ((tried = process.FindLinkUnit(current.SymtabNo)))
                 if (const vorn::TCodePos pos = PositionIn(*tried, fileName, line); pos.FileIndex != 0)
                     return pos;
     }
-    for (const auto& unit : process->LinkUnits())
+    for (const auto& unit : process.LinkUnits())
         if (unit.Get() != tried)
             if (const vorn::TCodePos pos = PositionIn(*unit, fileName, line); pos.FileIndex != 0)
                 return pos;

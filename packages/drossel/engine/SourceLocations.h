@@ -24,6 +24,9 @@ std::span<const std::string_view> MainRoutineNames();
 std::optional<vorn::TProcAddr> GetMainAddress(TProcess& process);
 /// The position of the program's main routine; file 0 when it has none.
 vorn::TCodePos GetMainSourcePos(TProcess& process);
+/// The kernel's position of a file and line in the process; the link unit of the current stop is asked first. File 0
+/// when it has none.
+vorn::TCodePos CodePosInProcess(TProcess& process, std::string_view fileName, int line);
 /// The start of a routine by its name, among the link units' routines.
 std::optional<vorn::TProcAddr> FindSymbolAddress(TProcess& process, std::string_view name);
 

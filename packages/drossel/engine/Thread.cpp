@@ -134,7 +134,7 @@ TOTASourceLocation TThread::GetCurrentLocation() {
 }
 
 TOTACallStackState TThread::StartCallStackAccess() {
-    TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr;
+    IProcessDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr;
     if (!debugger)
         return TOTACallStackState::Inaccessible;
     return debugger->Evaluator().Lock() < 1 ? TOTACallStackState::Accessible : TOTACallStackState::Wait;
@@ -148,14 +148,14 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
             ready();
     };
     // An evaluation under way holds the stack; the caller asks again once it has ended.
-    if (TDebugger* debugger = FProcess->Debugger(); debugger && !debugger->Evaluator().WhenFree(then))
+    if (IProcessDebugger* debugger = FProcess->Debugger(); debugger && !debugger->Evaluator().WhenFree(then))
         return false;
     return VornThread().PrepareCallStack(std::move(then));
 }
 
 bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
     TProcess* process = FProcess.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger || !process->EvaluatorBusy())
         return true;
     auto then = [self = TWeak<TThread>(this), ready = std::move(ready)] {
@@ -169,7 +169,7 @@ bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
 }
 
 void TThread::EndCallStackAccess() {
-    if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
+    if (IProcessDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
         debugger->Evaluator().Unlock();
 }
 
@@ -313,7 +313,7 @@ void TThread::DoNotifyThreadState(TOTAProcessState state) {
 }
 
 void TThread::Post(TDebugMsg message) {
-    if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
+    if (IProcessDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
         debugger->PostDebugMessage(message, FProcess.Get());
 }
 
@@ -321,7 +321,7 @@ void TThread::Post(TDebugMsg message) {
 
 void TThread::NtfyThread(vorn::TThreadReason reason) {
     TProcess* process = FProcess.Get();
-    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger)
         return;
     process->ResetContext(true);
@@ -358,7 +358,7 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
 
 void TThread::Stopped() {
     const Ref<TProcess> process = FProcess.Get();
-    TDebugger& debugger = *process->Debugger();
+    IProcessDebugger& debugger = *process->Debugger();
     const uint32_t flags = VornThread().GetStopFlags();
     const bool passive = flags & (stop::Passive | stop::PassiveOther);
     if (!passive && process->GetProcessState() != TOTAProcessState::Stopped)
@@ -460,7 +460,7 @@ bool TThread::InitialStopReady() {
 
 void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
     TProcess& process = *FProcess;
-    TDebugger& debugger = *process.Debugger();
+    IProcessDebugger& debugger = *process.Debugger();
     if (!InitialStopReady()) {
         stopHere = false;
         return;

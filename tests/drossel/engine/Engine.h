@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"

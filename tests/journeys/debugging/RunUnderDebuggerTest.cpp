@@ -20,6 +20,7 @@
 #include "debug-kernel/HardwareProbe.h"
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornDebugProCmd.h"
