@@ -61,33 +61,48 @@ void TAsideEvaluation::EvaluateGotoAddressLater(std::string_view expression,
     });
 }
 
-void TAsideEvaluation::EvaluateLater(std::string expression,
-                                     std::function<void(vorn::TResult, const vorn::TEvalResultInfo&)> done,
-                                     std::string_view formats) {
-    TThread* thread = FCurrentThread();
-    vorn::TDebugKernel* kernel = DebuggerKernel();
-    if (!thread || !kernel) {
-        vorn::TEvalResultInfo info;
-        info.ReturnCode = 1;
-        done(vorn::ErrorResult(vorn::TKernelError::InvalidRequest), info);
-        return;
-    }
+void TAsideEvaluation::EvaluateLater(std::string expression, TAsideDone done, std::string_view formats) {
+    if (TThread* thread = FCurrentThread())
+        return EvaluateAside(*thread, std::move(expression), std::move(done), std::string(formats));
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
-    const vorn::TResult result =
-        thread->VornThread().EvaluateAside(expression, formats, vorn::TSideEffects::None, {}, info);
-    if (!vorn::IsDeferred(result)) {
-        done(result, info);
+    done(vorn::ErrorResult(vorn::TKernelError::InvalidRequest), info);
+}
+
+void EvaluateAside(TThread& thread, std::string expression, TAsideDone done, std::string formats, TAsideTurn turn) {
+    const bool afterOthers = turn == TAsideTurn::AfterEvaluations;
+    if (afterOthers && !thread.WhenEvaluatorFree([self = TWeak<TThread>(&thread), expression, done, formats] {
+            if (TThread* alive = self.Get())
+                EvaluateAside(*alive, expression, done, formats, TAsideTurn::AfterEvaluations);
+        }))
         return;
-    }
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    vorn::TDebugKernel* kernel = DebuggerKernel();
+    if (!kernel)
+        return done(vorn::ErrorResult(vorn::TKernelError::InvalidRequest), info);
+    const vorn::TResult result =
+        thread.VornThread().EvaluateAside(expression, formats, vorn::TSideEffects::None, {}, info);
+    if (!vorn::IsDeferred(result))
+        return done(result, info);
+    IProcessDebugger* holder = afterOthers && thread.Process() ? thread.Process()->Debugger() : nullptr;
+    if (holder)
+        holder->Evaluator().Lock();
     // The answer comes as the completion of its own call; work asked aside meanwhile waits in order behind it.
     const auto call = static_cast<int32_t>(vorn::DeferredApiNum(result));
     auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler = kernel->EvApiComplete.Add([handler, call, done = std::move(done)](vorn::TErrInfo& completion) {
+    *handler = kernel->EvApiComplete.Add([handler, call, done = std::move(done), held = TWeak<IProcessDebugger>(holder),
+                                          locked = holder != nullptr](vorn::TErrInfo& completion) {
         if (completion.ErrNum != call || completion.Kind != vorn::TErrInfoKind::EvalResult)
             return;
         if (vorn::TDebugKernel* kernel = DebuggerKernel())
             kernel->EvApiComplete.Remove(*handler);
+        if (locked) {
+            IProcessDebugger* debugger = held.Get();
+            if (!debugger)
+                return;
+            debugger->Evaluator().Unlock();
+        }
         done(vorn::Ok, completion.EvalResult);
     });
 }

@@ -1,6 +1,6 @@
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "debug-kernel/KernelHolder.h"
+#include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
@@ -33,38 +33,14 @@ std::optional<vorn::TProcAddr> AddressOf(const vorn::TEvalResultInfo& info) {
     return vorn::IsActualAddr(info.Address) ? std::optional(info.Address) : ReadAddress(info.Result);
 }
 
-/// Evaluates in the thread without waiting where the kernel can: `then` hears the result, and whether it is one, once
-/// the kernel has answered; nothing where the thread has gone meanwhile.
+/// Evaluates aside once the evaluations under way have ended: `then` hears the result, and whether it is one.
 void EvaluateLater(TThread& thread, std::string text, std::function<void(const vorn::TEvalResultInfo&, bool)> then) {
-    // Another evaluation goes first.
-    if (!thread.WhenEvaluatorFree([self = TWeak<TThread>(&thread), text, then] {
-            if (TThread* alive = self.Get())
-                EvaluateLater(*alive, text, then);
-        }))
-        return;
-    IProcessDebugger* debugger = thread.Process() ? thread.Process()->Debugger() : nullptr;
-    vorn::TDebugKernel* kernel = DebuggerKernel();
-    vorn::TEvalResultInfo info;
-    info.ReturnCode = 1;
-    const vorn::TResult result = thread.VornThread().EvaluateAside(text, "", vorn::TSideEffects::None, {}, info);
-    if (!vorn::IsDeferred(result) || !debugger || !kernel)
-        return then(info, vorn::IsOk(result) && info.ReturnCode == 0);
-    const uint16_t call = vorn::DeferredApiNum(result);
-    debugger->Evaluator().Lock();
-    const auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler = kernel->EvApiComplete.Add([handler, call, then,
-                                          owner = TWeak<IProcessDebugger>(debugger)](vorn::TErrInfo& answer) {
-        if (answer.ErrNum != call || answer.Kind != vorn::TErrInfoKind::EvalResult)
-            return;
-        if (vorn::TDebugKernel* kernel = DebuggerKernel())
-            kernel->EvApiComplete.Remove(*handler);
-        IProcessDebugger* debugger = owner.Get();
-        if (!debugger)
-            return;
-        debugger->Evaluator().Unlock();
-        const vorn::TEvalResultInfo evaluated = answer.EvalResult;
-        then(evaluated, evaluated.ReturnCode == 0);
-    });
+    EvaluateAside(
+        thread, std::move(text),
+        [then = std::move(then)](vorn::TResult result, const vorn::TEvalResultInfo& info) {
+            then(info, vorn::IsOk(result) && info.ReturnCode == 0);
+        },
+        {}, TAsideTurn::AfterEvaluations);
 }
 
 }  // namespace
