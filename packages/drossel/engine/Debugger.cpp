@@ -62,9 +62,22 @@ TDebugger::TDebugger()
       OnShowMessage([](const TMessageBox& box) { TMessageBox(box).Show(); }),
       FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
       FBreakpoints(std::make_unique<TBreakpointList>(*this)),
+      FProcessList({.Activate =
+                        [this] {
+                            if (!FActive && DebuggerManagerServices)
+                                DebuggerManagerServices->ActivateDebugger(this);
+                        },
+                    .CurrentChanged =
+                        [this](TProcess* process) {
+                            EvCurrentProcessChanged.Send(process);
+                            for (const auto& notifier : FNotifiers)
+                                notifier->CurrentProcessChanged(process);
+                        },
+                    .StateChanged = [this](TProcess* process,
+                                           TProcessState state) { NotifyProcessStateChanged(process, state); }}),
       FEnding({.Owner = this,
-               .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcesses; },
-               .Current = [this] { return FProcess.Get(); },
+               .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
+               .Current = [this] { return FProcessList.Current(); },
                .MakeCurrent = [this](TProcess* process) { SetProcess(process); },
                .ShowResetError =
                    [this](uint16_t error) {
@@ -95,7 +108,7 @@ void TDebugger::AfterConstruction() {
 
 void TDebugger::BeforeDestruction() {
     // The processes go first, while the kernel that runs them is still there.
-    for (const auto& process : std::vector(FProcesses)) {
+    for (const auto& process : std::vector(Processes())) {
         try {
             vorn::IVornProc& proc = process->VornProcess();
             if (process->FDetachOnReset || process->FAttachedOrSpawned)
@@ -105,7 +118,7 @@ void TDebugger::BeforeDestruction() {
             DebuggerKernel()->ProcessEvents();
         } catch (...) {
         }
-        if (std::ranges::find(FProcesses, process) != FProcesses.end())
+        if (std::ranges::find(Processes(), process) != Processes().end())
             process->ReleaseCallback();
     }
     FBreakpoints->Clear();
@@ -121,7 +134,7 @@ void TDebugger::BeforeDestruction() {
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     const auto project = ActiveDebugProject();
     const bool a = project && project->GetCanDebugProject();
-    const bool p = !FProcesses.empty();
+    const bool p = !Processes().empty();
     const bool b = project && project->GetProjectState().Has(tavrin::TProjectState::BackGroundCompiling);
     const bool d = DebuggerKernel() && DebuggerKernel()->EventPending();
     const bool i = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
@@ -193,71 +206,18 @@ std::string TDebugger::GetPlatform() {
 // Processes
 
 std::vector<Ref<IOTAProcess>> TDebugger::GetProcesses() {
-    return {FProcesses.begin(), FProcesses.end()};
+    return {Processes().begin(), Processes().end()};
 }
 
 Ref<IOTAProcess> TDebugger::GetCurrentProcess() {
-    return FProcess.Get();
+    return CurrentProcess();
 }
 
 void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
-    for (const auto& own : FProcesses)
+    for (const auto& own : Processes())
         if (own == process)
             return SetProcess(own.Get());
     SetProcess(nullptr);
-}
-
-TThread* TDebugger::CurrentThread() const {
-    return FProcess ? FProcess->CurrentThread() : nullptr;
-}
-
-std::string TDebugger::GetExceptionName() {
-    TThread* thread = CurrentThread();
-    return thread ? thread->DoGetExceptionName() : std::string();
-}
-
-std::string TDebugger::GetExceptionMessage() {
-    TThread* thread = CurrentThread();
-    return thread ? thread->DoGetExceptionMessage() : std::string();
-}
-
-TProcess* TDebugger::ProcessFromId(uint32_t processId) const {
-    for (const auto& process : FProcesses)
-        if (process->FProcessId == processId)
-            return process.Get();
-    return nullptr;
-}
-
-void TDebugger::SetProcess(TProcess* process) {
-    if (FSetProcessReEntrancyCheck)
-        return;
-    FSetProcessReEntrancyCheck = true;
-    const TFinally guard([this] { FSetProcessReEntrancyCheck = false; });
-    if (!FActive && process && DebuggerManagerServices)
-        DebuggerManagerServices->ActivateDebugger(this);
-    if (process == FProcess.Get())
-        return;
-    FProcess = process;
-    EvCurrentProcessChanged.Send(process);
-    for (const auto& notifier : FNotifiers)
-        notifier->CurrentProcessChanged(process);
-    if (process)
-        NotifyProcessStateChanged(process, process->GetProcessState());
-    else
-        SetProcessState(TProcessState::Nothing);
-}
-
-TProcessState TDebugger::GetProcessState() {
-    return FProcess ? FProcess->GetProcessState() : FProcessState;
-}
-
-void TDebugger::SetProcessState(TProcessState state) {
-    if (FProcess) {
-        FProcess->SetProcessState(state);
-    } else if (state != FProcessState) {
-        FProcessState = state;
-        NotifyProcessStateChanged(nullptr, state);
-    }
 }
 
 void TDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState state) {
@@ -286,31 +246,25 @@ void TDebugger::ProcessDestroyed(TProcess& process) {
         notifier->ProcessDestroyed(&process);
 }
 
-void TDebugger::RemoveProcess(TProcess& process) {
-    std::erase_if(FProcesses, [&](const Ref<TProcess>& p) { return p.Get() == &process; });
-    if (FProcess.Get() == &process)
-        SetProcess(FProcesses.empty() ? nullptr : FProcesses.front().Get());
-}
-
 void TDebugger::DoThreadChange() {
-    if (!FProcess)
+    if (!CurrentProcess())
         return;
-    FProcess->ResetContext(true);
+    CurrentProcess()->ResetContext(true);
     EvCurrentThreadChanged.Send();
-    if (TThread* thread = FProcess->CurrentThread())
-        FProcess->NotifyCurrentThreadChanged(*thread);
+    if (TThread* thread = CurrentProcess()->CurrentThread())
+        CurrentProcess()->NotifyCurrentThreadChanged(*thread);
 }
 
 void TDebugger::ProcessMemoryChanged(bool eipChanged) {
-    if (FProcess)
-        FProcess->ResetContext(eipChanged);
+    if (CurrentProcess())
+        CurrentProcess()->ResetContext(eipChanged);
     for (const auto& notifier : FNotifiers)
         notifier->ProcessMemoryChanged(eipChanged);
     EvProcessMemoryChanged.Send(eipChanged);
 }
 
 void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
-    for (const auto& own : FProcesses)
+    for (const auto& own : Processes())
         if (own == process) {
             own->DebugOptions().GlobalOptionsChanged();
             return own->DebugOptions().Changed();
@@ -320,7 +274,7 @@ void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
 }
 
 void TDebugger::ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) {
-    for (const auto& own : FProcesses)
+    for (const auto& own : Processes())
         if (own == process && GlobalVornDebuggerOptions())
             own->DebugOptions().Assign(*GlobalVornDebuggerOptions());
 }
@@ -408,7 +362,7 @@ void TDebugger::AddLogStr(std::string_view text, TLogItemType type, TProcess* pr
 
 void TDebugger::UpdateEventLog(TProcess* process) {
     if (!process)
-        process = FProcess.Get();
+        process = CurrentProcess();
     if (!process || process->FProcessId == 0)
         return;
     vorn::IVornProc& proc = process->VornProcess();
@@ -475,44 +429,46 @@ void TDebugger::UpdateEventLog(TProcess* process) {
 // Source locations
 
 std::string TDebugger::InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
-    if (!FProcess || fileIndex == 0)
+    if (!CurrentProcess() || fileIndex == 0)
         return {};
-    return FindSourceFile(*FProcess, {fileIndex, 0, symtabNo});
+    return FindSourceFile(*CurrentProcess(), {fileIndex, 0, symtabNo});
 }
 
 vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
-    return FProcess ? drossel::GetCodePos(fileName, line, FProcess.Get()) : vorn::TCodePos{};
+    return CurrentProcess() ? drossel::GetCodePos(fileName, line, CurrentProcess()) : vorn::TCodePos{};
 }
 
 TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
     TThread* thread = CurrentThread();
     if (!thread || FEvaluator.Held())
         return {};
-    if (FProcess->FindExceptionAddress()) {
-        const vorn::TCodePos pos = FProcess->CachedCodePos();
-        const std::string file = FindSourceFile(*FProcess, pos);
+    if (CurrentProcess()->FindExceptionAddress()) {
+        const vorn::TCodePos pos = CurrentProcess()->CachedCodePos();
+        const std::string file = FindSourceFile(*CurrentProcess(), pos);
         return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
     }
     return thread->GetCurrentLocation();
 }
 
 void TDebugger::ChooseFrame(int frame) {
-    if (!FProcess || !IsPausedState(FProcess->GetProcessState()) || FProcess->FChosenFrame == frame)
+    TProcess* process = CurrentProcess();
+    if (!process || !IsPausedState(process->GetProcessState()) || process->FChosenFrame == frame)
         return;
-    FProcess->FChosenFrame = frame;
+    process->FChosenFrame = frame;
     ProcessMemoryChanged(false);
 }
 
 vorn::TCodePos TDebugger::EvaluationScope(const TOTASourceLocation& place) {
     TThread* thread = CurrentThread();
-    if (!thread || !FProcess)
+    TProcess* process = CurrentProcess();
+    if (!thread || !process)
         return {};
     vorn::TCodePos scope;
     vorn::TProcAddr addr;
-    if (FProcess->FChosenFrame > 0)
-        thread->VornThread().GetCallPos(static_cast<uint32_t>(FProcess->FChosenFrame), addr, scope);
-    else if (FProcess->GetProcessState() == TOTAProcessState::Exception && FProcess->FindExceptionAddress())
-        scope = FProcess->CachedCodePos();
+    if (process->FChosenFrame > 0)
+        thread->VornThread().GetCallPos(static_cast<uint32_t>(process->FChosenFrame), addr, scope);
+    else if (process->GetProcessState() == TOTAProcessState::Exception && process->FindExceptionAddress())
+        scope = process->CachedCodePos();
     if (place.FileName.empty())
         return scope;
     const vorn::TCodePos at = GetCodePos(place.FileName, place.Line);
@@ -520,7 +476,7 @@ vorn::TCodePos TDebugger::EvaluationScope(const TOTASourceLocation& place) {
 }
 
 bool TDebugger::GetStepping() {
-    return FProcess && FProcess->FStepping;
+    return CurrentProcess() && CurrentProcess()->FStepping;
 }
 
 bool TDebugger::ShowFault() {
@@ -533,7 +489,7 @@ bool TDebugger::ShowFault() {
         Format(tooMany ? "Project %s raised too many consecutive exceptions: '%s'. Process Stopped. Use Step or Run "
                          "to continue."
                        : "Project %s faulted with message: '%s'. Process Stopped. Use Step or Run to continue.",
-               FProcess->GetExeName(), thread->DoGetExceptionMessage());
+               CurrentProcess()->GetExeName(), thread->DoGetExceptionMessage());
     box.Type = TMsgDlgType::Error;
     box.Caption = "Debugger Fault Notification";
     box.Buttons = tooMany ? Ok | Help : TButtons(Ok);
@@ -624,7 +580,7 @@ Ref<IOTABreakpoint> TDebugger::NewAddressBreakpoint(TOTAAddress address, size_t 
     static constexpr vorn::TAccessType Access[] = {vorn::TAccessType::Read, vorn::TAccessType::Write,
                                                    vorn::TAccessType::Execute};
     TProcess* own = nullptr;
-    for (const auto& candidate : FProcesses)
+    for (const auto& candidate : Processes())
         if (candidate == process)
             own = candidate.Get();
     return Ref<IOTABreakpoint>(FBkptAddressList->AddUser(vorn::GetNativeProcAddr(address),
@@ -651,7 +607,7 @@ void TDebugger::ToggleModuleLoadBreakpoint(std::string_view moduleName) {
                                                            1, vorn::TAccessType::Execute);
     breakpoint.FModuleName = std::string(moduleName);
     // Placed where the module's entry point lies once it is loaded.
-    for (const auto& process : FProcesses)
+    for (const auto& process : Processes())
         for (const auto& unit : process->LinkUnits())
             if (SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(moduleName)))
                 breakpoint.AddToProcess(*process);

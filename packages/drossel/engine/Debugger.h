@@ -14,6 +14,7 @@
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
+#include "drossel/engine/ProcessList.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/EndingDebugger.h"
@@ -229,23 +230,20 @@ public:
 
     // Processes
 
-    const std::vector<Ref<TProcess>>& Processes() const override { return FProcesses; }
-    TProcess* CurrentProcess() const override { return FProcess.Get(); }
-    TThread* CurrentThread() const override;
-    /// The language exception that the current thread stopped at; empty without one.
-    std::string GetExceptionName();
-    std::string GetExceptionMessage();
-    void SetProcess(TProcess* process) override;
-    TProcessState GetProcessState();
-    void SetProcessState(TProcessState state);
+    /// The processes, the current one and its state.
+    TProcessList& ProcessList() { return FProcessList; }
+    const std::vector<Ref<TProcess>>& Processes() const override { return FProcessList.Items(); }
+    TProcess* CurrentProcess() const override { return FProcessList.Current(); }
+    TThread* CurrentThread() const override { return FProcessList.CurrentThread(); }
+    void SetProcess(TProcess* process) override { FProcessList.SetProcess(process); }
+    TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
     void NotifyProcessStateChanged(TProcess* process, TProcessState state) override;
     void InitNewProcess(TProcess& process);
-    void AddProcess(const Ref<TProcess>& process) override { FProcesses.push_back(process); }
+    void AddProcess(const Ref<TProcess>& process) override { FProcessList.Add(process); }
     void ProcessDestroyed(TProcess& process) override;
-    void RemoveProcess(TProcess& process) override;
+    void RemoveProcess(TProcess& process) override { FProcessList.Remove(process); }
     void DoThreadChange() override;
     void ThreadListChanged() override { EvThreadListChanged.Send(); }
-    TProcess* ProcessFromId(uint32_t processId) const;
     void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override;
 
     // Evaluation
@@ -331,15 +329,12 @@ private:
     std::unique_ptr<TBkptAddressList> FBkptAddressList;
     std::unique_ptr<TBreakpointList> FBreakpoints;
     TWeak<TBaseBreakpoint> FLastBreakpoint;
-    std::vector<Ref<TProcess>> FProcesses;
-    TWeak<TProcess> FProcess;
-    TProcessState FProcessState = TProcessState::Nothing;
+    TProcessList FProcessList;
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
     TAsideEvaluation FAside{[this] { return CurrentThread(); }};
     bool FTraceStartup = false;
     std::optional<TCommandLineDebugging> FCmdLinePersistor;
-    bool FSetProcessReEntrancyCheck = false;
     std::optional<std::string> FPlatform;
     bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;

@@ -107,7 +107,7 @@ void ReInitVornSession() {
 TProcess* ProcessFromVornProc(vorn::IVornProc& proc) {
     const uint32_t id = proc.GetId();
     for (TDebugger* debugger : EngineDebuggers())
-        if (TProcess* process = debugger->ProcessFromId(id))
+        if (TProcess* process = debugger->ProcessList().ProcessFromId(id))
             return process;
     return nullptr;
 }

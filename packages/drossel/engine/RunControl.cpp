@@ -84,11 +84,11 @@ void TDebugger::LaunchProject(TOTARunMode mode) {
 /// Collects what starts the project's program, then runs it under the debugger, or plainly.
 void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode) {
     if (!project) {
-        if (FProcess)
+        if (CurrentProcess())
             Run(nullptr, mode, {});
         return;
     }
-    const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && FProcess;
+    const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && CurrentProcess();
     TRunStart start;
     Ref<IOTARemoteProfile> profile;
     if (!debugging) {
@@ -124,7 +124,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
             start.Dir = ExpandFileName(start.Dir, baseDir);
         profile = RunProfile(project, GetPlatform());
         const bool integrated = !DebuggerManagerServices || DebuggerManagerServices->GetIntegratedDebuggingOption();
-        if (!integrated && !FProcess)
+        if (!integrated && !CurrentProcess())
             return RunWithoutDebugging(start, profile);
     }
     TOTASourceLocation cursor;
@@ -151,7 +151,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
 }
 
 void TDebugger::PrepareStart() {
-    if (FProcess || (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption()))
+    if (CurrentProcess() || (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption()))
         return;
     // The kernel gets ready while the program is built.
     try {
@@ -196,10 +196,10 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
     if (FInCriticalSection)
         return;
     const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
-    if (projectDebugging && FProcess && FProcess->FRunRequested)
+    if (projectDebugging && CurrentProcess() && CurrentProcess()->FRunRequested)
         return;
     // A step asked while a window's evaluation is under way goes on once that is over.
-    if ((projectDebugging || !project) && FProcess && FProcess->EvaluatorBusy()) {
+    if ((projectDebugging || !project) && CurrentProcess() && CurrentProcess()->EvaluatorBusy()) {
         if (FEvaluator.WhenFree([self = TWeak<TDebugger>(this), project, mode, start, cursor] {
                 if (self)
                     self->Run(project, mode, start, cursor);
@@ -216,7 +216,7 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
     FInCriticalSection = true;
     const TFinally guard([this] { FInCriticalSection = false; });
 
-    if (!FProcess || (project && !projectDebugging)) {
+    if (!CurrentProcess() || (project && !projectDebugging)) {
         TProcess& process = CreateProcess(start);
         if (project)
             process.FProjectCurrentDir = project->GetProjectDirectory();
@@ -235,7 +235,7 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
             process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
         return;
     }
-    MoveOn(*FProcess, mode, cursor);
+    MoveOn(*CurrentProcess(), mode, cursor);
 }
 
 void TDebugger::MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
@@ -299,7 +299,7 @@ void TDebugger::MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLoca
 }
 
 TProcess& TDebugger::CreateProcess(const TRunStart& start) {
-    TProcess* previous = FProcess.Get();
+    TProcess* previous = CurrentProcess();
     const Ref<TProcess> process = DoCreateProcessObject();
     try {
         const std::string program = ResolveProgram(start.ExeName);
@@ -342,7 +342,7 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         InitNewProcess(*process);
     } catch (...) {
         RemoveProcess(*process);
-        FProcess = previous;
+        FProcessList.RestoreCurrent(previous);
         throw;
     }
     return *process;
@@ -350,7 +350,7 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
 
 void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost,
                               bool pause, bool detachOnReset) {
-    TProcess* previous = FProcess.Get();
+    TProcess* previous = CurrentProcess();
     const Ref<TProcess> process = DoCreateProcessObject();
     try {
         KernelSession();
@@ -372,7 +372,7 @@ void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, st
         InitNewProcess(*process);
     } catch (...) {
         RemoveProcess(*process);
-        FProcess = previous;
+        FProcessList.RestoreCurrent(previous);
         throw;
     }
 }
@@ -410,17 +410,17 @@ void TDebugger::LoadProcess(const TOTALoadProcess& load) {
 }
 
 void TDebugger::Pause() {
-    if (!FProcess)
+    if (!CurrentProcess())
         return;
     // A program that does not stop when asked can still be ended.
-    if (FProcess->GetProcessState() == TProcessState::Stopping) {
+    if (CurrentProcess()->GetProcessState() == TProcessState::Stopping) {
         if (MessageDlg(Format("%s is already stopping the process.\n  This will terminate the process.",
                               tavrin::fnBaseExeName()),
                        TMsgDlgType::Confirmation, Ok | Cancel) == TModalResult::Ok)
             ResetOrDetach(false, false, false);
         return;
     }
-    FProcess->Pause();
+    CurrentProcess()->Pause();
 }
 
 void TDebugger::Restart() {
