@@ -407,6 +407,30 @@ TEST_F(RunControl, PostedMessagesBeyondTheKnownOnesAndForEndedProcessesDoNothing
     EXPECT_THAT(Proc().Calls, ElementsAre("run"));
 }
 
+TEST_F(RunControl, WhenTheCurrentProcessGoesTheFirstLeftBecomesCurrentAndEachChangeIsToldOnce) {
+    TProcessList& list = Debugger->ProcessList();
+    std::vector<TProcess*> current;
+    Debugger->EvCurrentProcessChanged.Add(nullptr, [&](TProcess* process) { current.push_back(process); });
+    int toldWithoutProcess = 0;
+    Debugger->EvProcessStateChanged.Add(nullptr, [&](TProcess* process) { toldWithoutProcess += !process; });
+    list.SetProcessState(TOTAProcessState::Running);
+    list.SetProcessState(TOTAProcessState::Running);
+    EXPECT_EQ(toldWithoutProcess, 1);
+
+    const Ref<TProcess> first = New<TProcess>(*Debugger), second = New<TProcess>(*Debugger);
+    ASSERT_EQ(list.Items().size(), 2u);
+    list.SetProcess(first.Get());
+    list.SetProcess(first.Get());
+    EXPECT_THAT(current, ElementsAre(first.Get()));
+    list.Remove(*first);
+    EXPECT_EQ(list.Current(), second.Get());
+    list.Remove(*second);
+    EXPECT_EQ(list.Current(), nullptr);
+    EXPECT_THAT(current, ElementsAre(first.Get(), second.Get(), nullptr));
+    EXPECT_EQ(list.GetProcessState(), TOTAProcessState::Nothing);
+    EXPECT_EQ(toldWithoutProcess, 2);
+}
+
 }  // namespace
 }  // namespace drossel::test
 
