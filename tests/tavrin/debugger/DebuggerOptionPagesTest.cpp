@@ -1,10 +1,13 @@
 #include <QCheckBox>
+#include <algorithm>
 
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
+#include "ui/PageDescription.h"
 
 namespace tavrin {
 namespace {
@@ -37,6 +40,20 @@ Ref<IOTADebuggerVisualizer> Visualizer(std::string name, bool replaces) {
     if (replaces)
         return New<TReplacer>(std::move(name));
     return New<TInspector>(std::move(name));
+}
+
+/// The check box of the options dialog, on the page that its description places it: a page is made when first shown.
+QCheckBox* CheckBoxOfOptions(QWidget& dialog, std::string_view name) {
+    auto& options = dynamic_cast<TBaseOptionsForm&>(dialog);
+    for (const TPropertySheet* sheet : options.Pages().Sheets())
+        if (const TPageDescription* page = FindPageDescription(sheet->SheetClassName());
+            page && std::ranges::any_of(page->Controls, [name](const TDescribedControl& each) {
+                return each.Name == name || each.FocusControl == name;
+            })) {
+            options.SetCurrentArea(sheet->Path());
+            break;
+        }
+    return dialog.findChild<QCheckBox*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 struct DebuggerOptionPages : TDebuggerTest {
@@ -83,8 +100,8 @@ TEST_F(DebuggerOptionPages, TheEnvironmentOptionsStoreTheGlobalOnes) {
     DebugMgr->DebugOptions.Set(&TDebugSettings::MapMarrow32Keys, true);
     DebugMgr->DebugOptions.Set(&TDebugSettings::ReadOnlyOnRun, false);
     OnNextDialog([](QWidget& dialog) {
-        auto* keys = dialog.findChild<QCheckBox*>("cbMarrow32Commands");
-        auto* readOnly = dialog.findChild<QCheckBox*>("cbDisableEdit");
+        auto* keys = CheckBoxOfOptions(dialog, "cbMarrow32Commands");
+        auto* readOnly = CheckBoxOfOptions(dialog, "cbDisableEdit");
         ASSERT_TRUE(keys && readOnly);
         EXPECT_TRUE(readOnly->isChecked());
         EXPECT_FALSE(readOnly->isEnabled());
@@ -96,8 +113,10 @@ TEST_F(DebuggerOptionPages, TheEnvironmentOptionsStoreTheGlobalOnes) {
         keys->setChecked(false);
         EXPECT_TRUE(readOnly->isChecked());
         EXPECT_TRUE(readOnly->isEnabled());
-        dialog.findChild<QCheckBox*>("cbPromptToRebuild")->setChecked(false);
-        dialog.findChild<QCheckBox*>("cbUnlimited")->setChecked(false);
+        ASSERT_TRUE(CheckBoxOfOptions(dialog, "cbPromptToRebuild"));
+        CheckBoxOfOptions(dialog, "cbPromptToRebuild")->setChecked(false);
+        ASSERT_TRUE(CheckBoxOfOptions(dialog, "cbUnlimited"));
+        CheckBoxOfOptions(dialog, "cbUnlimited")->setChecked(false);
         ClickButton(dialog, "OKButton");
     });
     EXPECT_TRUE(EnvironmentOptions().Edit());
