@@ -86,28 +86,6 @@ TEST(CodeManager, ReadsTheHeaderAloneBehindALongCommentOrAcrossWhatItReadsFirst)
     }
 }
 
-TEST(CodeManager, TellsTheTargetFromTheHeaderAloneAndKeepsWhatTheLastParseFound) {
-    const TMarkedSource source("library Tools; exports (nothing that parses");
-    const auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
-    EXPECT_EQ(manager->HeaderTarget(), TModuleTarget::Library);
-    EXPECT_FALSE(manager->IsParsed());
-    EXPECT_EQ(manager->ModuleTarget(), TModuleTarget::Unit);
-
-    const struct {
-        std::string Text;
-        TModuleTarget Expected;
-    } cases[] = {
-        {"{" + std::string(40'000, ' ') + "} package Tools; requires rtl; end.", TModuleTarget::Package},
-        {"program Tools;", TModuleTarget::Program},
-        {"package Tools", TModuleTarget::Unknown},  // The header does not end.
-        {"begin end.", TModuleTarget::Unknown},
-    };
-    for (const auto& [text, expected] : cases) {
-        source.Module->Text = text;
-        EXPECT_EQ(manager->HeaderTarget(), expected) << text.substr(text.size() > 60 ? text.size() - 40 : 0);
-    }
-}
-
 TEST(CodeManager, ShowsAnErrorUnlessItIsAtTheEnd) {
     const TMarkedSource source("unit A ‹error›interface");
     auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);

@@ -46,9 +46,6 @@ public:
     std::string GetWorkspaceSourceName() override { return FProject->GetProjectGroupSourceName(); }
     std::string GetExeName() override { return FProject->GetTargetName(); }
     TModuleTarget GetModuleTarget() override { return FUpdater ? FUpdater->GetModuleTarget() : TModuleTarget::Unknown; }
-    TModuleTarget GetHeaderModuleTarget() override {
-        return FUpdater ? FUpdater->GetHeaderModuleTarget() : TModuleTarget::Unknown;
-    }
     bool SourceIsValid() override { return FUpdater && FUpdater->SourceIsValid(); }
     bool GetIsDefaultProject() override { return false; }
     bool GetIsUnnamed() override { return FProject->IsUnnamed; }

@@ -206,11 +206,6 @@ bool TPascalCodeManager::ParseHeader() {
     return FHeader.Valid;
 }
 
-TModuleTarget TPascalCodeManager::HeaderTarget() const {
-    TModuleTarget target = TModuleTarget::Unknown;
-    return ReadHeaderOf(*FSource->GetReader(), &target).Valid ? target : TModuleTarget::Unknown;
-}
-
 /// The scanner stands on the word that opens the section, and is left after the clause.
 bool TPascalCodeManager::ParseSectionUses(TUsesClause& clause) {
     clause.InsertPos = FScanner.GetSourcePos();

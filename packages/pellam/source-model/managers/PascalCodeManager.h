@@ -48,9 +48,6 @@ public:
     /// Reads Header and ModuleTarget anew. During a parse it does so with the manager's scanner, which must stand on
     /// the first token and is left on the ";".
     bool ParseHeader();
-    /// What the first word of the header names, read from the head of the text and changing nothing of the last
-    /// parse. Unknown when the header is not whole.
-    TModuleTarget HeaderTarget() const;
 
     /// The name in the header where that agrees with the file's name, and otherwise the file's.
     std::string FindModuleName() const;

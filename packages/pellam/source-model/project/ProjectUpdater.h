@@ -61,7 +61,6 @@ public:
 
     void SetModuleName(std::string_view name) override;
     TModuleTarget GetModuleTarget() override;
-    TModuleTarget GetHeaderModuleTarget() override { return FProjectMgr->HeaderTarget(); }
     bool IsValid() override { return FProjectMgr->SourceIsValid(); }
     bool HasResourceRef() override { return IsValid() && !FProjectMgr->Layout().Res.Empty(); }
     void ReflectCompilerOptions() override;

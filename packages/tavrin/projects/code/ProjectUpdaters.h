@@ -53,8 +53,6 @@ struct IProjectUpdater : virtual IModuleUpdater {
     virtual void SetMainFormName(std::string_view formName) = 0;
 
     virtual TModuleTarget GetModuleTarget() = 0;
-    /// As IProject's: from the header alone.
-    virtual TModuleTarget GetHeaderModuleTarget() { return GetModuleTarget(); }
     virtual bool IsValid() = 0;
     virtual bool HasResourceRef() = 0;
     /// Writes the options that the source states as directives.

@@ -201,9 +201,6 @@ struct IProject : virtual IModule {
     virtual std::string GetProjectSourceName() = 0;
     virtual std::string GetMainSourceName() = 0;
     virtual TModuleTarget GetModuleTarget() = 0;
-    /// What the first word of the main source says: program, library, package or unit, read from the head of the text
-    /// alone, so never a console program. Unknown when the header is not whole.
-    virtual TModuleTarget GetHeaderModuleTarget() { return GetModuleTarget(); }
     virtual bool SourceIsValid() = 0;
     virtual bool GetIsDefaultProject() = 0;
     virtual bool GetIsUnnamed() = 0;
