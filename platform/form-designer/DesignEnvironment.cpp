@@ -61,8 +61,7 @@ bool TDesignEnvironment::UseKept(const std::string& path) {
         --FBuilds;
         return false;  // a damaged or outdated copy is built anew
     }
-    // The library's start took this turn; the classes, the palette and the forms that wait follow in the next.
-    Post(this, [this] { Finished({}); });
+    Finished({});
     return true;
 }
 
