@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -271,9 +272,10 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
     });
 }
 
-// During a build in the background, a project dropped on the window and Save As from the local menu stop the build,
-// once the user agrees, and go on once its thread has ended: the window went on meanwhile.
-TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnOnceItHasEnded) {
+// During a build in the background, a project dropped on the window, Save As from the local menu and Save of a unit
+// without a name stop the build, once the user agrees, and go on once its thread has ended: the window went on
+// meanwhile.
+TEST_F(ProjectManagerWindow, ADroppedProjectSaveAsAndSaveOfAnUnnamedUnitDuringABackgroundBuildGoOnOnceItHasEnded) {
     BuildSlowly();
     Run({"-NS", WriteProgram("extra/Extra.spr", "")});
     Run({"-NS", Group}, [&] {
@@ -301,6 +303,21 @@ TEST_F(ProjectManagerWindow, ADroppedProjectAndSaveAsDuringABackgroundBuildGoOnO
         WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
         EXPECT_FALSE(CompileThreadActive());
         EXPECT_THAT(Rows(), HasSubstr("Renamed.pas"));
+
+        // A plain Save of a unit without a name asks for one, likewise once the build has ended.
+        Menu("File|New|Unit");
+        WaitFor([] { return FindDocModule(Page().GetFileName()) && FindDocModule(Page().GetFileName())->IsUnnamed; });
+        const std::string unnamed = ExtractFileName(Page().GetFileName());
+        StartBuilding();
+        AgreeToStop();
+        Choose({unnamed}, "Save");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectFileDialog({Path("app/Named.pas")});
+        WaitForDialogs();
+        WaitFor([&] { return FileExists(Path("app/Named.pas")); });
+        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_THAT(Rows(), HasSubstr("Named.pas"));
         Menu("FileSaveAllItem");
     });
 }

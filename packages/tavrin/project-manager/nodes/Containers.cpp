@@ -31,6 +31,14 @@ bool TakeState(int& saved) {
     return ProjectManager && std::exchange(saved, 0) == ProjectManager->UpdateID();
 }
 
+/// Save As, or a plain Save of a project or file that has no name yet, asks for the name.
+bool AsksForName(const Ref<ICustomProjectGroupProject>& project, std::string_view fileName, bool changeName) {
+    if (changeName)
+        return true;
+    const TDocModule* module = FindDocModule(fileName.empty() ? project->GetProjectFileName() : fileName);
+    return module && module->IsUnnamed;
+}
+
 }  // namespace
 
 // TBaseContainer
@@ -42,12 +50,12 @@ void SaveProjectItem(const Ref<ICustomProjectGroupProject>& project, std::string
             if (const Ref project = wanted.Lock())
                 project->SaveProject(true);
         });
-    if (changeName && GetBackgroundCompileActive()) {
+    if (GetBackgroundCompileActive() && AsksForName(project, fileName, changeName)) {
         static const bool waiter = false;
         return CancelBackgroundCompileThen(
-            [wanted = TWeak<ICustomProjectGroupProject>(project), name = std::string(fileName)] {
+            [wanted = TWeak<ICustomProjectGroupProject>(project), name = std::string(fileName), changeName] {
                 if (const Ref project = wanted.Lock())
-                    SaveProjectItem(project, name, true);
+                    SaveProjectItem(project, name, changeName);
             },
             &waiter, true);
     }
