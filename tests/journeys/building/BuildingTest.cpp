@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <QAction>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,8 @@
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -214,26 +217,40 @@ TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasE
 TEST_F(Building, CommandsWithADialogDuringABackgroundBuildStopItAndShowTheDialogOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();
+    const auto menu = [](const char* item) { return [item] { Menu(item); }; };
+    const auto trigger = [](std::function<QAction*()> find) { return [find] { find()->trigger(); }; };
     const struct {
-        const char *Item, *Dialog;
-    } commands[] = {{"RunLoadProcessItem", "Load Process"}, {"ToolsOptionsItem", "Options"}};
+        const char* Name;
+        std::function<void()> Choose;
+        const char* Dialog;
+    } commands[] = {
+        {"Load Process", menu("RunLoadProcessItem"), "Load Process"},
+        {"Options", menu("ToolsOptionsItem"), "Options"},
+        {"Install Component", menu("ComponentAddUnitToPackageItem"), "Install Component"},
+        {"the Object Inspector's Properties",
+         trigger([] { return tavrin::PropertyInspector()->ShowPropertiesCmd; }), "Object Inspector Properties"},
+        {"the Tool Palette's Properties",
+         trigger([] { return tavrin::ToolForm()->findChild<QAction*>("actnOptions"); }), "Options"},
+    };
 
     Run({"-NS", Path("app/App.spr")}, [&] {
-        for (const auto& [item, dialog] : commands) {
+        Menu("ViewToolPaletteItem");
+        WaitFor([] { return tavrin::ToolForm() && tavrin::PropertyInspector(); });
+        for (const auto& [name, choose, dialog] : commands) {
             Menu("ProjectBuildItem");
             WaitFor(HasChildProcess);
             ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-            Menu(item);
+            choose();
             WaitForDialogs();
-            EXPECT_TRUE(CompileThreadActive()) << item;
-            Menu(item);  // waits with the first: asks nothing and opens one dialog
+            EXPECT_TRUE(CompileThreadActive()) << name;
+            choose();  // waits with the first: asks nothing and opens one dialog
             bool shownAfterTheBuild = false;
             ExpectDialog(dialog, [&](QWidget& shown) {
                 shownAfterTheBuild = !CompileThreadActive() && !HasChildProcess();
                 shown.close();
             });
             WaitForDialogs();
-            EXPECT_TRUE(shownAfterTheBuild) << item;
+            EXPECT_TRUE(shownAfterTheBuild) << name;
             Settle();
         }
     });

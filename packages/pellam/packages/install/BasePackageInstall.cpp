@@ -20,6 +20,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -218,6 +219,12 @@ void TAddToPackageDlg::PageChanged() {
 TNewPackageDialog::TNewPackageDialog() : TBasePackageInstallDlg("New Package", {"TCreateNewPackagePage"}) {}
 
 void AddUnitToPackage() {
+    // The units go into a package that is opened or made, which no build may run beside: one in the background is
+    // stopped first, if the user agrees, and the dialog shows once its thread has ended, while the window goes on.
+    if (tavrin::GetBackgroundCompileActive()) {
+        static const bool waiter = false;
+        return tavrin::CancelBackgroundCompileThen(AddUnitToPackage, &waiter, true);
+    }
     TInstallComponentDlg dialog;
     const auto services = PersonalityServices();
     const std::string personality = services ? services->GetCurrentPersonality() : std::string();

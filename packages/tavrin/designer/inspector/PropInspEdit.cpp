@@ -14,6 +14,7 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspParts.h"
 #include "tavrin/designer/inspector/PropInspPropDlg.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Application.h"
@@ -259,8 +260,15 @@ void TPropertyInspector::RevertClick() {
 }
 
 void TPropertyInspector::ShowPropertiesExecute() {
-    TScopedTimer timer("Open Object Inspector Options", "Options Dialog");
-    ShowPropInspProperties();
+    // A build in the background is stopped first, if the user agrees, and the options show once its thread has
+    // ended: the window goes on meanwhile.
+    static const bool waiter = false;
+    CancelBackgroundCompileThen(
+        [] {
+            TScopedTimer timer("Open Object Inspector Options", "Options Dialog");
+            ShowPropInspProperties();
+        },
+        &waiter, true);
 }
 
 void TPropertyInspector::ViewObjInspCommandExecute() {

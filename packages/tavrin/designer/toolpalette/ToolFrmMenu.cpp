@@ -2,6 +2,7 @@
 // added, removed, renamed and collapsed, buttons hidden, shown again, copied and deleted.
 
 #include <QCursor>
+#include <QPointer>
 
 #include "base/Scope.h"
 #include "base/Text.h"
@@ -12,6 +13,7 @@
 #include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Actions.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
@@ -478,10 +480,22 @@ void TToolForm::ResetPaletteExecute() {
 }
 
 void TToolForm::OptionsExecute() {
-    BeginUpdate();
-    TFinally ending([this] { EndUpdate(); });
-    SaveOptions();
-    EnvironmentOptions().Edit(ToolPaletteOptionsPath);
+    // A build in the background is stopped first, if the user agrees, and the options show once its thread has
+    // ended: the window goes on meanwhile.
+    static const bool waiter = false;
+    CancelBackgroundCompileThen(
+        [palette = QPointer<TToolForm>(this)] {
+            if (!palette)
+                return;
+            palette->BeginUpdate();
+            TFinally ending([palette] {
+                if (palette)
+                    palette->EndUpdate();
+            });
+            palette->SaveOptions();
+            EnvironmentOptions().Edit(ToolPaletteOptionsPath);
+        },
+        &waiter, true);
 }
 
 }  // namespace tavrin
