@@ -225,6 +225,8 @@ void TPascalKibitzManager::AllowCodeInsight(bool& allow, char32_t key) {
     if (!blocked)
         return;
     allow = false;
+    // A plug-in's call waits here for the build's end; the IDE's completion and parameters have stopped it before
+    // asking, and go on once its thread has ended.
     if ((key == CodeInsightKey::Complete || key == CodeInsightKey::Parameters) && background &&
         CancelBackgroundCompile(true)) {
         allow = true;

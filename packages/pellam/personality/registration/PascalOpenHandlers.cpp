@@ -110,6 +110,7 @@ public:
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
         if (TDocModule* open = FindDocModule(fileName))
             return open;
+        // As for a program's source: only a plug-in's call waits here.
         return CancelBackgroundCompile(true) ? MSBuildLoadProjectFile(fileName, sSarvikPersonality, show) : nullptr;
     }
 };

@@ -167,6 +167,8 @@ TDocModule* LoadProjectFile(std::string_view fileName, std::string_view fileSyst
 
 TDocModule* CreateMSBProject(const Ref<IInterface>& creator, std::string_view personality, std::string_view projectType,
                              bool show) {
+    // A plug-in's creator waits here for the build's end; the IDE's own commands have stopped it before, and make the
+    // project once its thread has ended.
     if (!CancelBackgroundCompile(true))
         return nullptr;
     auto create = [&](IMSBProjectCreationTrait& trait) { return trait.CreateMSBProjectModule(creator, projectType); };

@@ -81,6 +81,8 @@ bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, 
 
 bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl,
                                     const std::function<void()>& addPages) {
+    // A plug-in's call waits here for the build's end; the IDE's own commands have stopped it before, and show the
+    // options once its thread has ended.
     if (!CancelBackgroundCompile(true))
         return false;
     if (TEditView* view = FindTopEditView())
