@@ -5,6 +5,8 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/EditorDebugActions.h"
 #include "tavrin/debugger/views/EvalMod.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 namespace host {
 namespace {
@@ -23,6 +25,18 @@ void AddDebugCommand(TMainForm& form, TMenu& menu, TDebugCommand command, TActio
     form.AddCommand(menu, std::move(info));
 }
 
+/// The run parameters (host application, parameters, working directory, environment, launcher) are the active
+/// project's options: the item opens them at the debugger's page.
+void EditRunParameters() {
+    if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
+        project->EditProjectOptions("Debugger", {});
+}
+
+bool CanEditRunParameters() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    return project && project->GetOptions() && !project->GetProjectState().Has(TProjectState::BackGroundCompiling);
+}
+
 }  // namespace
 
 void AddRunMenu(TMainForm& form) {
@@ -34,6 +48,11 @@ void AddRunMenu(TMainForm& form) {
     AddDebugCommand(
         form, menu, RunNoDebug,
         {.Name = "RunRunNoDebug", .Caption = "Run W&ithout Debugging", .Execute = [] { DebugMgr->RunCommands.RunNoDebug(); }});
+    form.AddCommand(menu, {.Name = "RunParameters",
+                           .Caption = "P&arameters...",
+                           .Category = "Run",
+                           .Execute = EditRunParameters,
+                           .Enabled = CanEditRunParameters});
     menu.AddSeparator("RunProcessSeparator");
     form.AddCommand(menu, {.Name = "RunLoadProcess",
                            .Caption = "&Load Process...",

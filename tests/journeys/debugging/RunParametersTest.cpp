@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "controls/PropertySheets.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -53,6 +55,44 @@ TEST_F(RunParameters, ParametersWorkingDirectoryAndVariablesAreKeptWithTheProjec
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("one &quot;two words&quot;"));
+}
+
+TEST_F(RunParameters, ALibraryWithoutAHostSaysWhereToNameOneAndRunsOnceItHasOne) {
+    Run({"-NS", WriteProgram("Host/Host.spr", "WriteLn('host');")}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Write("host.txt", Project().GetTargetName());  // only files pass from one run to the next
+    });
+    const std::string host = Read("host.txt");
+    ASSERT_TRUE(FileExists(host)) << host;
+    Write("Lib/Lib.spr", "library Lib;\n\nbegin\nend.\n");
+    Run({"-NS", Path("Lib/Lib.spr")}, [&] {
+        ExpectMessage(
+            "Cannot run project unless a host application is defined.  Use the Run|Parameters... dialog box.");
+        Menu("RunRunItem");
+        WaitForDialogs();
+
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            EXPECT_EQ(dialog.GetCurrentArea(), "Debugger");
+            ASSERT_TRUE(dialog.Pages().ActivePage());
+            EXPECT_EQ(dialog.Pages().ActivePage()->HelpContext, 8003);  // the dialog's Help opens the debugger's page
+            Fill("HostAppInput", host);
+            Click("OKButton");
+        });
+        Menu("RunParametersItem");
+        WaitForDialogs();
+
+        const auto started = [] {
+            return std::ranges::any_of(DebugMgr->LogStringList(), [](const auto& line) {
+                return line.Text.find("Process Start:") != std::string::npos;
+            });
+        };
+        Menu("RunRunItem");
+        WaitFor(started);
+        WaitFor([] { return !DebugMgr->GetCurrentProcess(); });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("Lib/Lib.sproj"), HasSubstr(ExtractFileName(host)));
 }
 
 }  // namespace
