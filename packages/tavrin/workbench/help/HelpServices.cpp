@@ -19,6 +19,15 @@ THelpServices* Current = nullptr;
 int ExtensionIndex = -1;
 Ref<THelpServices> Held;
 
+std::vector<std::string> SortedKeywords(const THelpIndex& index) {
+    std::vector<std::string> keywords;
+    for (const THelpTopic& topic : index.Topics())
+        keywords.push_back(topic.Title);
+    std::ranges::sort(keywords);
+    keywords.erase(std::ranges::unique(keywords).begin(), keywords.end());
+    return keywords;
+}
+
 }  // namespace
 
 THelpServices::THelpServices(std::string docsFolder, std::string cacheFile)
@@ -37,17 +46,20 @@ void THelpServices::ReadIndex() {
             // The IDE that ends meanwhile does not wait for the whole reference.
             auto index = std::make_shared<THelpIndex>(
                 THelpIndex::Cached(folder, cacheFile, [&thread] { return thread.Terminated(); }));
-            Post(self.Get(), [self, index] {
+            // Sorting the reference's titles takes tens of milliseconds: here it does not hold the window.
+            auto keywords = std::make_shared<std::vector<std::string>>(SortedKeywords(*index));
+            Post(self.Get(), [self, index, keywords] {
                 if (auto* services = self.Get())
-                    services->Indexed(std::move(*index));
+                    services->Indexed(std::move(*index), std::move(*keywords));
             });
         });
 }
 
-void THelpServices::Indexed(THelpIndex index) {
+void THelpServices::Indexed(THelpIndex index, std::vector<std::string> keywords) {
     // The turn that tried them has ended, though its own call to say so may come after this one.
     TriedWithoutAsking();
     FIndex = std::move(index);
+    FKeywords = std::move(keywords);
     FReader.reset();
     if (FViewer)
         SetKeywords();
@@ -140,12 +152,7 @@ THelpViewer& THelpServices::MakeViewer() {
 }
 
 void THelpServices::SetKeywords() {
-    std::vector<std::string> keywords;
-    for (const THelpTopic& topic : FIndex->Topics())
-        keywords.push_back(topic.Title);
-    std::ranges::sort(keywords);
-    keywords.erase(std::ranges::unique(keywords).begin(), keywords.end());
-    FViewer->SetKeywords(keywords);
+    FViewer->SetKeywords(FKeywords);
 }
 
 THelpServices* IDEHelpServices() {

@@ -48,7 +48,7 @@ public:
     TEvent<> IndexRead;
 
 private:
-    void Indexed(THelpIndex index);
+    void Indexed(THelpIndex index, std::vector<std::string> keywords);
     /// At the end of the turn in which keywords were tried before the index was there.
     void TriedWithoutAsking();
     THelpViewer& MakeViewer();
@@ -56,6 +56,8 @@ private:
 
     std::string FFolder, FCacheFile;
     std::optional<THelpIndex> FIndex;
+    /// The titles of the index's topics, sorted, each once: what the viewer's search box offers.
+    std::vector<std::string> FKeywords;
     /// What was asked before the index was there: the keywords tried, then the one asked for.
     TStrings FPending;
     /// The keywords asked about before the index was there, in what the main thread does now.
