@@ -1,9 +1,9 @@
 #include "pellam/packages/modules/HandlerNotifiers.h"
 
-#include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/source/SourceModule.h"
 
 namespace pellam {
 namespace {
@@ -11,29 +11,22 @@ namespace {
 /// What the handler's module hears, passed on to the handler.
 class TModuleNotifier : public IOTAModuleNotifier {
 public:
-    explicit TModuleNotifier(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
+    explicit TModuleNotifier(const THandlerNotifierCalls& calls) : FCalls(&calls) {}
 
     TStrings GetOverwriteFiles(std::string_view saveFileName) override {
-        TStrings files;
-        if (!FHandler)
-            return files;
-        FHandler->SetSaveFileName(saveFileName);
-        for (int index = 0, count = FHandler->GetOverwriteFileNameCount(); index < count; ++index)
-            if (std::string file = FHandler->GetOverwriteFileName(index); !file.empty())
-                files.push_back(std::move(file));
-        return files;
+        return FCalls ? FCalls->OverwriteFiles(saveFileName) : TStrings{};
     }
-    void Destroyed() override { FHandler = nullptr; }
+    void Destroyed() override { FCalls = nullptr; }
 
 private:
-    TPascalCodeMgrModHandler* FHandler;
+    const THandlerNotifierCalls* FCalls;
 };
 
 /// Watches the module of the ancestor form: when it goes, the descendant keeps its form and forgets the link.
 class TAncestorModuleNotifier : public IOTAModuleNotifier {
 public:
-    TAncestorModuleNotifier(TPascalCodeMgrModHandler& handler, const Ref<IOTAModule>& ancestor)
-        : FHandler(&handler), FAncestor(ancestor.Get()) {}
+    TAncestorModuleNotifier(const THandlerNotifierCalls& calls, const Ref<IOTAModule>& ancestor)
+        : FCalls(&calls), FAncestor(ancestor.Get()) {}
 
     void Register() { FIndex = FAncestor ? FAncestor->AddNotifier(this) : -1; }
     /// Lets go of the ancestor's module; answers whether it was registered there.
@@ -47,19 +40,19 @@ public:
     }
 
     void Destroyed() override {
-        if (FHandler && Unregister())
-            FHandler->AncestorModuleDestroyed();
+        if (FCalls && Unregister())
+            FCalls->AncestorDestroyed();
     }
     /// What the ancestor form changed, the descendant takes over where it did not change it itself.
     void Modified() override {
-        if (FHandler)
-            FHandler->AncestorModified();
+        if (FCalls)
+            FCalls->AncestorModified();
     }
 
-    void Forget() { FHandler = nullptr; }
+    void Forget() { FCalls = nullptr; }
 
 private:
-    TPascalCodeMgrModHandler* FHandler;
+    const THandlerNotifierCalls* FCalls;
     TWeak<IOTAModule> FAncestor;
     int FIndex = -1;
 };
@@ -70,7 +63,7 @@ void THandlerNotifiers::WatchModule(TSourceModule* module) {
     if (FModuleIndex != -1 || !module)
         return;
     if (const auto otaModule = Supports<IOTAModule>(module->GetModuleIntf())) {
-        const auto notifier = New<TModuleNotifier>(FHandler);
+        const auto notifier = New<TModuleNotifier>(FCalls);
         FModule = notifier;
         FModuleIndex = otaModule->AddNotifier(notifier);
     }
@@ -80,7 +73,7 @@ void THandlerNotifiers::WatchAncestor(TDocModule& ancestor) {
     const auto otaModule = Supports<IOTAModule>(ancestor.GetModuleIntf());
     if (!otaModule)
         return;
-    auto notifier = New<TAncestorModuleNotifier>(FHandler, otaModule);
+    auto notifier = New<TAncestorModuleNotifier>(FCalls, otaModule);
     notifier->Register();
     FAncestor = notifier;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include "pellam/Pellam.h"
 #include "base/Interfaces.h"
+#include "base/Text.h"
 
 namespace tavrin {
 class TDocModule;
@@ -10,12 +13,21 @@ class TSourceModule;
 
 namespace pellam {
 
-class TPascalCodeMgrModHandler;
+/// What the notifiers pass on to the unit's handler. Each call is there; the handler outlives the notifiers' use of
+/// them, since it detaches them before it goes.
+struct THandlerNotifierCalls {
+    /// The files that saving the module under that name would overwrite, beside the unit itself.
+    std::function<TStrings(std::string_view saveFileName)> OverwriteFiles;
+    /// The ancestor form's module is going away.
+    std::function<void()> AncestorDestroyed;
+    /// The ancestor form's module changed.
+    std::function<void()> AncestorModified;
+};
 
 /// The notifiers through which a unit's handler hears of its own module and of the module of its ancestor form.
 class THandlerNotifiers {
 public:
-    explicit THandlerNotifiers(TPascalCodeMgrModHandler& handler) : FHandler(handler) {}
+    explicit THandlerNotifiers(THandlerNotifierCalls calls) : FCalls(std::move(calls)) {}
 
     /// Registers with the module once; nothing without a module.
     void WatchModule(TSourceModule* module);
@@ -27,7 +39,7 @@ public:
     void Detach(TSourceModule* module);
 
 private:
-    TPascalCodeMgrModHandler& FHandler;
+    THandlerNotifierCalls FCalls;
     int FModuleIndex = -1;
     Ref<IInterface> FModule;
     Ref<IInterface> FAncestor;

@@ -71,6 +71,15 @@ std::string TPascalCodeMgrModHandler::GetOverwriteFileName(int index) {
                : std::string();
 }
 
+TStrings TPascalCodeMgrModHandler::OverwriteFiles(std::string_view saveFileName) {
+    SetSaveFileName(saveFileName);
+    TStrings files;
+    for (int index = 0, count = GetOverwriteFileNameCount(); index < count; ++index)
+        if (std::string file = GetOverwriteFileName(index); !file.empty())
+            files.push_back(std::move(file));
+    return files;
+}
+
 TStrings TPascalCodeMgrModHandler::AdditionalProjectFiles() {
     const std::string fileName = GetFileName();
     const auto project = Supports<IOTAProject>(MainProjectGroup().FindProjectOfFile(fileName));

@@ -199,7 +199,11 @@ bool IsFormFileByItself(std::string_view fileName) {
            std::ranges::any_of(CFormExtensions, [&](std::string_view form) { return SameText(ext.substr(1), form); });
 }
 
-TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module) : FSourceModule(&module) {}
+TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
+    : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
+                  .AncestorDestroyed = [this] { AncestorModuleDestroyed(); },
+                  .AncestorModified = [this] { AncestorModified(); }}),
+      FSourceModule(&module) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

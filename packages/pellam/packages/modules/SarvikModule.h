@@ -311,6 +311,8 @@ private:
     Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
     void ReportComponentsWithoutFields();
+    /// The files that saving under that name would overwrite, which the module's notifier is asked for.
+    TStrings OverwriteFiles(std::string_view saveFileName);
     /// Runs `then` once the root is made or read: at once, unless it waits for the design library.
     void WhenRootOpen(std::function<void()> then);
     void FinishCreated(const TCreatorViews& creator);
@@ -336,7 +338,7 @@ private:
         Ref<IFileAge> Data;
     };
 
-    THandlerNotifiers FNotifiers{*this};
+    THandlerNotifiers FNotifiers;
     std::string FTextFormName;
     std::vector<Ref<IFileAge>> FSwapSources;
     std::vector<TEditorViewData> FDesignViewData;
