@@ -7,6 +7,7 @@
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "pellam/Pellam.h"
+#include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
 #include "plugin-api/DesignIntf.h"
@@ -317,12 +318,8 @@ private:
     void WhenRootOpen(std::function<void()> then);
     void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
-    /// The ancestor form's unit that this unit uses from the unit path, opened; null when there is none.
-    TDocModule* OpenAncestorOnUnitPath();
-    /// The unit that this unit uses from the unit path whose form is of that class, opened; null when there is none.
-    TDocModule* OpenUsedFormUnit(std::string_view className);
-    /// Opens the units of the frames that the stored form places and that are neither open nor the project's.
-    void OpenFramesOnUnitPath(const std::string& formFile);
+    /// Where the forms that this unit's form is built on are looked for, as the unit is now.
+    TAncestorForms AncestorForms() const;
     void CheckAncestorCycle();
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
@@ -390,9 +387,6 @@ protected:
 
 /// The Pascal handler of a module; null for another module or none.
 TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module);
-
-/// "Form1" for "TForm1"; a name without the leading letter stays as it is.
-std::string WithoutClassPrefix(std::string_view className);
 
 /// Whether the file's extension is one of CFormExtensions.
 bool IsFormFileByItself(std::string_view fileName);

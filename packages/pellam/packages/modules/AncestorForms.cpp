@@ -1,0 +1,181 @@
+#include "pellam/packages/modules/AncestorForms.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
+#include "pellam/personality/registration/UnitSearch.h"
+#include "plugin-api/Modules.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/AppStrs.h"
+
+namespace pellam {
+namespace {
+
+/// The start of a form file, enough for its root's header; empty when it cannot be read.
+std::string FormFileStart(const std::string& fileName) {
+    if (!FileExists(fileName))
+        return {};
+    try {
+        TFileStream file(fileName);
+        return file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
+    } catch (const Exception&) {
+        return {};  // reading the form says why
+    }
+}
+
+/// Whether a form's text places an inline object: a line whose first word is `inline`, as the form writer lays it
+/// out. A long string goes on over lines that begin with a quote or a character code, so no text of a value is taken
+/// for one; and since the lines are found by their ends, a caption of many megabytes costs a scan of its bytes, not a
+/// comparison of each of its letters.
+bool FormTextPlacesInline(std::string_view text) {
+    constexpr std::string_view Keyword = "inline ";
+    for (size_t at = 0; at < text.size();) {
+        const size_t word = text.find_first_not_of(" \t", at);
+        if (word == std::string_view::npos)
+            return false;
+        if (StartsText(text.substr(word, Keyword.size()), Keyword))
+            return true;
+        const size_t end = text.find('\n', word);
+        if (end == std::string_view::npos)
+            return false;
+        at = end + 1;
+    }
+    return false;
+}
+
+/// An inline object's filer flags byte in a binary form is one of $F4 to $F7. The bytes are compared as bytes: a
+/// search for such characters as chars finds none in an optimised build.
+bool IsInlineFilerFlags(char c) {
+    return (static_cast<unsigned char>(c) & 0xFC) == 0xF4;
+}
+
+/// Whether the form file may place an inline object, read a piece at a time, so that a form of many megabytes is
+/// never held whole only to find that it places none: in binary, a byte of an inline object's filer flags; as text,
+/// a line that begins with `inline`.
+bool FormFileMayPlaceInline(const std::string& formFile) {
+    constexpr size_t PieceSize = size_t{1} << 20;
+    TFileStream file(formFile);
+    std::string piece(PieceSize, '\0'), lines;
+    std::optional<bool> binary;
+    for (;;) {
+        const std::string_view read(piece.data(), file.Read(piece.data(), piece.size()));
+        if (!binary)
+            binary = TestStreamFormat(read.substr(0, 64)) == TStreamOriginalFormat::Binary;
+        if (*binary) {
+            if (std::ranges::any_of(read, IsInlineFilerFlags))
+                return true;
+        } else {
+            // The line that the piece ends in is looked at with the next piece.
+            lines.append(read);
+            const size_t whole = read.empty() ? lines.size() : lines.rfind('\n') + 1;
+            if (FormTextPlacesInline(std::string_view(lines).substr(0, whole)))
+                return true;
+            lines.erase(0, whole);
+        }
+        if (read.empty())
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string WithoutClassPrefix(std::string_view className) {
+    if (className.size() > 1 && (className[0] == 'T' || className[0] == 't'))
+        className.remove_prefix(1);
+    return std::string(className);
+}
+
+TStoredRoot StoredRoot(const std::string& fileName) {
+    const std::string stream = FormFileStart(fileName);
+    switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
+        case TStreamOriginalFormat::Binary: {
+            // The filer flags, when written, come before the class; the lowest says "inherited".
+            const std::string_view binary = BinaryWithoutHeader(stream);
+            constexpr unsigned char FilerFlagsMark = 0xF0, InheritedFlag = 0x01;
+            const bool flagged = binary.size() > 4 && (static_cast<unsigned char>(binary[4]) & 0xF0) == FilerFlagsMark;
+            return {FormClassName(stream), flagged && (static_cast<unsigned char>(binary[4]) & InheritedFlag) != 0};
+        }
+        case TStreamOriginalFormat::Text:
+        case TStreamOriginalFormat::Utf8Text:
+            try {
+                const auto header = forms::ReadFormHeader(stream);
+                return {header.ClassName, header.Kind == forms::TFormObjectKind::Inherited};
+            } catch (const EFormError&) {
+                return {};  // reading the form says why
+            }
+        default: return {};
+    }
+}
+
+TDocModule* TAncestorForms::FindAncestor(std::string_view ancestorClassName, const std::string& formFile) const {
+    const std::string ancestorForm = WithoutClassPrefix(ancestorClassName);
+    if (const auto project = Supports<IProject>(ActiveProjectModule()))
+        if (const auto opened = project->OpenModule(ancestorForm, TUsesNameType::Form, false))
+            if (TDocModule* module = FindDocModule(opened->GetFileName()))
+                return module;
+    if (TDocModule* module = FindFormModule(ancestorForm))
+        return module;
+    if (FUnitFile.empty() || !StoredRoot(formFile).Inherited)
+        return nullptr;
+    return OpenUsedFormUnit(ancestorClassName);
+}
+
+TDocModule* TAncestorForms::OpenUsedFormUnit(std::string_view className) const {
+    if (!FUsedUnits || FUnitFile.empty())
+        return nullptr;
+    const TStrings units = FUsedUnits();
+    // The form's unit comes after the library's units in most uses clauses.
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        const std::string found = FindModuleSource(*unit, FUnitFile);
+        if (found.empty() || SameFileName(found, FUnitFile))
+            continue;
+        if (!SameText(StoredRoot(ChangeFileExt(found, FormExt)).ClassName, className))
+            continue;
+        if (TDocModule* opened = OpenProjectFile(found, false))
+            return FindDocModule(opened->GetFileName());
+    }
+    return nullptr;
+}
+
+void TAncestorForms::OpenFrames(const std::string& formFile) const {
+    // A frame is read from the frame as it is open, or from the project's: one of neither is opened from the used
+    // units first, as an ancestor is.
+    if (!FileExists(formFile))
+        return;
+    TStrings frames;
+    try {
+        if (!FormFileMayPlaceInline(formFile))
+            return;
+        const std::string whole = ReadFile(formFile);
+        const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
+        const std::string text = binary ? ObjectBinaryToText(whole) : whole;
+        const std::function<void(const forms::TFormObject&)> collect = [&](const forms::TFormObject& object) {
+            for (const auto& child : object.Children) {
+                if (child.Kind == forms::TFormObjectKind::Inline && IndexText(child.ClassName, frames) < 0)
+                    frames.push_back(child.ClassName);
+                collect(child);
+            }
+        };
+        collect(forms::ReadFormText(text));
+    } catch (const Exception&) {
+        return;  // reading the form says why
+    }
+    const auto project = Supports<IProject>(ActiveProjectModule());
+    for (const std::string& frame : frames) {
+        const std::string name = WithoutClassPrefix(frame);
+        if (FindFormModule(name) || (project && project->FindUsesEntry(name, TUsesNameType::Form)))
+            continue;
+        OpenUsedFormUnit(frame);
+    }
+}
+
+}  // namespace pellam
