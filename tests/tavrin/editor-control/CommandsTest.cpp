@@ -34,10 +34,10 @@ TEST_F(Commands, StatusFollowsTheText) {
     status.SetTempText("Not found");
     Control->UpdateStatus();
     EXPECT_EQ(bar.Line(), "Not found");
-    Control->BeginMacroRecord();
+    Control->Macros().BeginRecord();
     QTest::keyClick(Control.get(), 'x');
     EXPECT_EQ(bar.Line(), "     1:   6|Recording|Modified");
-    Control->EndMacroRecord();
+    Control->Macros().EndRecord();
     Control->TextCommands().Undo();
     Buffer->SetReadOnly(true);
     Control->UpdateStatus();

@@ -79,6 +79,12 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .OnCodeTemplate = OnCodeTemplate,
           .InvokeCodeTemplate = [this] { InvokeCodeTemplate ? InvokeCodeTemplate(*this) : void(); },
       })),
+      FMacros(std::make_unique<TEditorMacros>(TEditorMacros::THost{
+          .Page = *this,
+          .ShowRecording = [this](bool on) { FStatus ? FStatus->SetRecording(on) : void(); },
+          .OnBeginMacroRecord = OnBeginMacroRecord,
+          .OnEndMacroRecord = OnEndMacroRecord,
+      })),
       FReports(std::make_unique<TEditorReports>(*this)) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);

@@ -12,6 +12,7 @@
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
+#include "tavrin/editor/control/EditorMacros.h"
 #include "tavrin/editor/control/EditorNavigation.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/EditorTextCommands.h"
@@ -236,10 +237,8 @@ public:
     void EnableBreakpoint();
     void LocalMenu();
     void CloseView();
-    void BeginMacroRecord();
-    void EndMacroRecord();
-    void StartPlayback();
-    void StopPlayback();
+    /// Recording and playing back key macros.
+    TEditorMacros& Macros() { return *FMacros; }
 
     // Events
     TEvent<TCustomEditControl&> EvBufferChanged, EvCaretLineChange, EvCaretColChange, EvHotlinkClicked;
@@ -301,6 +300,7 @@ private:
     std::unique_ptr<TEditorTextCommands> FTextCommands;
     std::unique_ptr<TEditorNavigation> FNavigation;
     std::unique_ptr<TEditorInsightCommands> FInsight;
+    std::unique_ptr<TEditorMacros> FMacros;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines{*this};
     TEditorBlock FBlock{*this};

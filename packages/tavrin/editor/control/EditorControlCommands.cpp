@@ -159,26 +159,4 @@ void TCustomEditControl::CloseView() {
         page->SaveAndClose();
 }
 
-void TCustomEditControl::BeginMacroRecord() {
-    if (FStatus)
-        FStatus->SetRecording(true);
-    OnBeginMacroRecord.Send();
-}
-
-void TCustomEditControl::EndMacroRecord() {
-    if (FStatus)
-        FStatus->SetRecording(false);
-    OnEndMacroRecord.Send();
-}
-
-void TCustomEditControl::StartPlayback() {
-    if (TEkView* view = EkView())
-        tavrin::StartPlayback(*view);
-}
-
-void TCustomEditControl::StopPlayback() {
-    if (TEkView* view = EkView())
-        tavrin::StopPlayback(*view);
-}
-
 }  // namespace tavrin

@@ -105,7 +105,7 @@ void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
         return;
     HookControls.CancelMode(true);
     EndIncrSearch();
-    EndMacroRecord();
+    FMacros->EndRecord();
     if (FKeys->Keyboard())
         FKeys->Keyboard()->KBDClearPrimFocus();
     // Windows are activated some time after it was asked for: by then the mark may be that of a new error.

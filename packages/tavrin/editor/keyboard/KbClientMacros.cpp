@@ -77,7 +77,7 @@ void TIDEKBDFrameAPI::RecordKeyMacro(const Ref<TRecord>& record, TCustomEditCont
     FUnrecordedKeys.clear();
     FRecordingEditor = control ? control : FocusedEditor();
     if (FRecordingEditor)
-        FRecordingEditor->BeginMacroRecord();
+        FRecordingEditor->Macros().BeginRecord();
 }
 
 void TIDEKBDFrameAPI::StopRecording() {
@@ -85,7 +85,7 @@ void TIDEKBDFrameAPI::StopRecording() {
         return;
     FRecording->IsRecording = FRecording->IsPaused = false;
     if (const auto editor = std::exchange(FRecordingEditor, nullptr))
-        editor->EndMacroRecord();
+        editor->Macros().EndRecord();
 }
 
 void TIDEKBDFrameAPI::Capture(TKeyCode code) {
