@@ -41,6 +41,7 @@
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/services/EditorServices.h"
+#include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/templates/TemplateService.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -221,6 +222,7 @@ constexpr TUnit Units[] = {
     {"EditorViewSupport", InitEditorViewSupport, DoneEditorViewSupport},
 
     // editor
+    {"OTAEditViews", InitOTAEditViews, DoneOTAEditViews},
     {"EditorServices", InitEditorServices, DoneEditorServices},
     {"DiffView", InitDiffView, DoneDiffView},
     {"DiffViewerPages", InitDiffViewerPages, DoneDiffViewerPages},

@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -46,10 +47,13 @@ struct TBufferTest : testing::Test {
         InitFileFilters();
         RegisterSFMFilters();
         InitEditorBuffers();
+        // What the editor offers at start-up: the plug-ins' face of a page.
+        InitOTAEditViews();
     }
 
     ~TBufferTest() override {
         Buffers.clear();
+        DoneOTAEditViews();
         DoneEditorBuffers();
         UnregisterSFMFilters();
         DoneFileFilters();

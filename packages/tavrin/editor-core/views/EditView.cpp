@@ -1,3 +1,4 @@
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/EditView.h"
 
 #include "base/Format.h"
@@ -14,7 +15,6 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
-#include "tavrin/editor/services/OTAEditView.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/services/ui/ProjectImages.h"
 
@@ -191,7 +191,8 @@ TEditView* TEditView::Of(const Ref<IInterface>& otaView) {
 
 Ref<IOTAEditView> TEditView::GetOTAEditView() {
     if (!FOTAEditView)
-        FOTAEditView = NewOTAEditView(*this);
+        if (const auto faces = Service<IEditViewFaces>())
+            FOTAEditView = faces->NewEditViewFace(*this);
     return FOTAEditView;
 }
 

@@ -165,4 +165,10 @@ void ClampViews(TEkView& view);
 /// Repaints every control that shows that text.
 void RefreshEditors(TEkView& view);
 
+/// Makes the face that plug-ins see of a page. The editor offers it at start-up, through `Service<IEditViewFaces>()`;
+/// until then a page shows plug-ins none.
+struct IEditViewFaces : virtual IInterface {
+    virtual Ref<IOTAEditView> NewEditViewFace(TEditView& view) = 0;
+};
+
 }  // namespace tavrin

@@ -6,11 +6,13 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/services/ViewFace.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -253,6 +255,26 @@ Ref<IOTAEditView> NewOTAEditView(TEditView& view) {
 
 Ref<INTAEditWindow> NewNTAEditWindow(TEditWindow* window) {
     return window ? New<TNTAEditWindow>(window) : nullptr;
+}
+
+namespace {
+
+class TEditViewFaces : public IEditViewFaces {
+public:
+    Ref<IOTAEditView> NewEditViewFace(TEditView& view) override { return NewOTAEditView(view); }
+};
+
+int FacesIndex = -1;
+
+}  // namespace
+
+void InitOTAEditViews() {
+    FacesIndex = AddOTAExtension(New<TEditViewFaces>());
+}
+
+void DoneOTAEditViews() {
+    if (FacesIndex >= 0)
+        RemoveOTAExtension(std::exchange(FacesIndex, -1));
 }
 
 }  // namespace tavrin

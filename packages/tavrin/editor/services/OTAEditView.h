@@ -14,4 +14,8 @@ Ref<IOTAEditBlock> NewOTAEditBlock(TEditView& view);
 /// Nothing for no window.
 Ref<INTAEditWindow> NewNTAEditWindow(TEditWindow* window);
 
+/// Lets every page show plug-ins its face.
+void InitOTAEditViews();
+void DoneOTAEditViews();
+
 }  // namespace tavrin
