@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Threads.h"
+#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
