@@ -292,6 +292,59 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
     });
 }
 
+// File > Close of a new unit during a build in the background asks about saving at once. Yes stops the build, once the
+// user agrees, and asks for the name once its thread has ended; No closes it at once; Cancel keeps it open. None of
+// them holds the window meanwhile.
+TEST_F(Building, ClosingANewUnitDuringABackgroundBuildAsksItsNameOnceTheBuildHasEnded) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    const auto newUnit = [] {
+        Menu("File|New|Unit");
+        WaitFor([] { return FindDocModule(Page().GetFileName()) && FindDocModule(Page().GetFileName())->IsUnnamed; });
+        TypeBefore("implementation", "const Typed = 1;\n");
+        return Page().GetFileName();
+    };
+    const auto build = [] {
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+    };
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        const std::string kept = newUnit();
+        build();
+        ExpectMessage(Format("Save changes to %s?", ExtractFileName(kept)), "CancelButton");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        ASSERT_TRUE(FindDocModule(kept));
+        EXPECT_FALSE(FindDocModule(kept)->IsClosed);
+
+        ExpectMessage(Format("Save changes to %s?", ExtractFileName(kept)), "YesButton");
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        // No file dialog while the build stops: the window went on.
+        EXPECT_TRUE(CompileThreadActive());
+        ExpectFileDialog({Path("app/Named.pas")});
+        WaitForDialogs();
+        EXPECT_FALSE(CompileThreadActive());
+        WaitFor([&] { return !FindDocModule(kept) && !FindDocModule(Path("app/Named.pas")); });
+        EXPECT_THAT(Read("app/Named.pas"), HasSubstr("const Typed = 1;"));
+        EXPECT_FALSE(HasChildProcess());
+
+        const std::string dropped = newUnit();
+        build();
+        ExpectMessage(Format("Save changes to %s?", ExtractFileName(dropped)), "NoButton");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        EXPECT_TRUE(CompileThreadActive());
+        EXPECT_FALSE(FindDocModule(dropped) && !FindDocModule(dropped)->IsClosed);
+        EXPECT_FALSE(FileExists(dropped));
+        WaitFor([] { return !CompileThreadActive(); });
+        Menu("FileSaveAllItem");
+    });
+}
+
 TEST_F(Building, TheSessionsEndDuringABuildStopsItAndTheIDEClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

@@ -409,14 +409,6 @@ void TDocModule::Close(bool canAddToClosedList) {
         WalkDependencies(TWalkAction::Free);
 }
 
-bool TDocModule::SaveAndClose() {
-    if (!Save(false, false) || (IsUnnamed && !CheckLinks()))
-        return false;
-    TWeak self(this);
-    Close(true);
-    return !self || IsClosed;
-}
-
 bool TDocModule::CanAddClosedFile() {
     return !IsUnnamed && FileExists(GetFileName());
 }

@@ -263,6 +263,10 @@ private:
     void Destroy() noexcept;
     void WalkDependencies(TWalkAction action);
     std::optional<std::string> AskSaveFileName();
+    /// Naming the file stops a build in the background: the window goes on meanwhile.
+    bool SaveAndCloseOnceBuilt();
+    /// Saves first when asked to; false when saving or the module's links say no, or a plug-in keeps it open.
+    bool FinishClosing(bool save);
     void WriteDocument(const std::optional<std::string>& newName);
 
     Ref<TCodeIDocModule> FModuleIntf;

@@ -37,13 +37,21 @@ TModalResult TDocModule::AskToSave(std::string_view question) {
     return MessageDlg(question, TMsgDlgType::Confirmation, NoCancelOnSave ? Yes | No : Yes | No | Cancel);
 }
 
+namespace {
+
+std::string SaveQuestion(TDocModule& module) {
+    return Format("Save changes to %s?", ExtractFileName(module.GetFileName()));
+}
+
+}  // namespace
+
 bool TDocModule::Save(bool changeName, bool forceSave) {
     if (!AllowSave())
         return true;
     if (!forceSave) {
         if (!GetModified())
             return true;
-        TModalResult answer = AskToSave(Format("Save changes to %s?", ExtractFileName(GetFileName())));
+        TModalResult answer = AskToSave(SaveQuestion(*this));
         if (answer != Yes)
             return answer == No;
     }
@@ -65,6 +73,40 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
         UpdateModuleDisplay();
     EvModuleSaved.Send(this, oldName, GetFileName());
     return true;
+}
+
+// Closing
+
+bool TDocModule::SaveAndClose() {
+    if (GetBackgroundCompileActive() && !GetIsProject() && !GetIsProjectGroup() && AllowSave() && GetModified() &&
+        MustPromptForSaveName())
+        return SaveAndCloseOnceBuilt();
+    return Save(false, false) && FinishClosing(false);
+}
+
+bool TDocModule::SaveAndCloseOnceBuilt() {
+    const TModalResult answer = AskToSave(SaveQuestion(*this));
+    if (answer == No)
+        return FinishClosing(false);
+    // The name is asked once the build's thread has ended; a later close of the same module takes this one's place.
+    if (answer == Yes)
+        CancelBackgroundCompileThen(
+            [self = TWeak(this)] {
+                if (self && !self->IsClosed)
+                    self->FinishClosing(true);
+            },
+            this, true);
+    return false;
+}
+
+bool TDocModule::FinishClosing(bool save) {
+    if (save && GetModified() && !Save(false, true))
+        return false;
+    if (IsUnnamed && !CheckLinks())
+        return false;
+    TWeak self(this);
+    Close(true);
+    return !self || IsClosed;
 }
 
 void TDocModule::WriteDocument(const std::optional<std::string>& newName) {
