@@ -292,9 +292,9 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
     });
 }
 
-// File > Close of a new unit during a build in the background asks about saving at once. Yes stops the build, once the
-// user agrees, and asks for the name once its thread has ended; No closes it at once; Cancel keeps it open. None of
-// them holds the window meanwhile.
+// File > Close of a new unit, or closing its page, during a build in the background asks about saving at once. Yes
+// stops the build, once the user agrees, and asks for the name once its thread has ended; No closes it at once; Cancel
+// keeps it open. None of them holds the window meanwhile.
 TEST_F(Building, ClosingANewUnitDuringABackgroundBuildAsksItsNameOnceTheBuildHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();
@@ -334,8 +334,9 @@ TEST_F(Building, ClosingANewUnitDuringABackgroundBuildAsksItsNameOnceTheBuildHas
 
         const std::string dropped = newUnit();
         build();
+        // Closing its page in the editor asks the same.
         ExpectMessage(Format("Save changes to %s?", ExtractFileName(dropped)), "NoButton");
-        Menu("FileCloseItem");
+        GetTopEditWindow().findChild<QAction*>("ecClosePageAction")->trigger();
         WaitForDialogs();
         EXPECT_TRUE(CompileThreadActive());
         EXPECT_FALSE(FindDocModule(dropped) && !FindDocModule(dropped)->IsClosed);
