@@ -85,8 +85,16 @@ TDebugger::TDebugger()
                                           "and restart %s.",
                                           VornErrorMessage(error), tavrin::fnBaseExeName()));
                    },
-               .Restart = [this] { Restart(); },
-               .ProcessDestroyed = EvProcessDestroyed}) {}
+               .Restart = [this] { FCommandLine.Restart(); },
+               .ProcessDestroyed = EvProcessDestroyed}),
+      FCommandLine({.Activate =
+                        [this] {
+                            if (DebuggerManagerServices)
+                                DebuggerManagerServices->ActivateDebugger(this);
+                        },
+                    .Attach = [this](uint32_t osProcessId) { AttachProcess(osProcessId, {}, {}, true, false); },
+                    .Load = [this](const TRunStart& start) { CreateProcess(start); },
+                    .RunToMain = [this](const TRunStart& start) { Run(nullptr, TOTARunMode::RunToMain, start); }}) {}
 
 TDebugger::~TDebugger() = default;
 

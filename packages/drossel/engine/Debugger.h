@@ -10,11 +10,13 @@
 #include "base/NotifierList.h"
 #include "debug-kernel/Kernel.h"
 #include "drossel/engine/AsideEvaluation.h"
+#include "drossel/engine/CommandLineStart.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
 #include "drossel/engine/ProcessList.h"
+#include "drossel/engine/RunStart.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/EndingDebugger.h"
@@ -44,25 +46,9 @@ class TVornDebugOptions;
 enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, StackPane };
 using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
 
-/// What starts a program: the values of a project's run parameters, of the load dialog or of a command line.
-struct TRunStart {
-    std::string ExeName, Params, Launcher, Dir, SourcePath;
-    vorn::VornEnvBlock Env;
-    vorn::THostId Host = vorn::LocalHost;
-    std::string SymbolSearchPath;
-    bool LoadAllSymbols = true, LoadUnspecifiedSymbols = false;
-    TStrings SymbolTables;
-};
-
 /// The environment list of the run parameters as the kernel takes it: an empty list, like none, gives nothing, so that
 /// the program inherits the IDE's environment rather than starting with none at all.
 vorn::VornEnvBlock StringListToEnvBlock(const std::optional<TStrings>& list);
-
-/// What a debugging command line asked for, kept for restarts.
-struct TCommandLineDebugging {
-    std::string ExeName, Parameters, CWD, SourcePath, Launcher, RemoteHost;
-    bool TraceStartup = false;
-};
 
 /// The commands that a debugger may offer, as the IDE's commands number them.
 class TDebugger : public IOTADebugger,
@@ -226,7 +212,9 @@ public:
     }
     void MoveCurrentOn(TOTARunMode mode) override { Run(nullptr, mode, {}); }
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
-    bool ParseCommandLine(const TStrings& params, bool checkOnly);
+    bool ParseCommandLine(const TStrings& params, bool checkOnly) { return FCommandLine.Parse(params, checkOnly); }
+    /// The debugging command line, and what it asked for.
+    TCommandLineStart& CommandLine() { return FCommandLine; }
 
     // Processes
 
@@ -322,8 +310,6 @@ private:
     void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
     /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
     void PrepareStart();
-    void StartFromCommandLine(const TCommandLineDebugging& kept);
-    void Restart();
 
     bool FActive = false;
     std::unique_ptr<TBkptAddressList> FBkptAddressList;
@@ -333,12 +319,11 @@ private:
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
     TAsideEvaluation FAside{[this] { return CurrentThread(); }};
-    bool FTraceStartup = false;
-    std::optional<TCommandLineDebugging> FCmdLinePersistor;
     std::optional<std::string> FPlatform;
     bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
     TProcessEnding FEnding;
+    TCommandLineStart FCommandLine;
 };
 
 /// What the CPU view answers and does for the run commands and at a stop, which it offers through

@@ -375,11 +375,23 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     ASSERT_EQ(Debugger->Processes().size(), 1u);
     EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
     EXPECT_EQ(Proc().Start.Params, "a b");
+    EXPECT_TRUE(Proc().Calls.empty());  // "-l" loads the program and leaves it at its start
     EXPECT_THROW(Debugger->ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
+
+    // A restart starts the kept line again, but only in the older stand-alone mode.
+    Debugger->CommandLine().Restart();
+    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    tavrin::DebugMgr->MarrowGoodies = true;
+    Debugger->CommandLine().Restart();
+    tavrin::DebugMgr->MarrowGoodies = false;
+    ASSERT_EQ(Debugger->Processes().size(), 2u);
+    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
+    EXPECT_EQ(Proc().Start.Params, "a b");
+    EXPECT_TRUE(Proc().Calls.empty());
 
     // A remote host that cannot be reached leaves the program unstarted rather than starting it here.
     EXPECT_THROW(Debugger->ParseCommandLine({"-hlab.example", "-d" + Folder / "tool"}, false), vorn::EVornError);
-    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Debugger->Processes().size(), 2u);
 }
 
 TEST_F(RunControl, EnabledCommandsFollowTheState) {
