@@ -304,8 +304,6 @@ protected:
 
 private:
     void VornDebugOptionsChanged();
-    /// Moves a paused process on in the given mode.
-    void MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
     /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.

@@ -14,6 +14,7 @@
 #include "debug-kernel/Launcher.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Debugger.h"
+#include "drossel/engine/MoveOn.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/RemoteProfileLaunch.h"
@@ -42,19 +43,6 @@ std::string WorkingDirectory(std::string_view dir, std::string_view program) {
     if (!dir.empty() && DirectoryExists(dir))
         return std::string(dir);
     return ExtractFileDir(program);
-}
-
-constexpr TOTARunMode StepModes[] = {TOTARunMode::StmtStepInto, TOTARunMode::StmtStepOver,
-                                     TOTARunMode::InstStepInto, TOTARunMode::InstStepOver,
-                                     TOTARunMode::StmtStepToSource};
-
-bool IsStepMode(TOTARunMode mode) {
-    return std::ranges::find(StepModes, mode) != std::end(StepModes);
-}
-
-/// The modes that run the program on from where it is created.
-bool RunsAfterCreate(TOTARunMode mode) {
-    return mode <= TOTARunMode::RunToCursor || mode == TOTARunMode::Unused || mode == TOTARunMode::RunUntilReturn;
 }
 
 }  // namespace
@@ -227,67 +215,7 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
             process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
         return;
     }
-    MoveOn(*CurrentProcess(), mode, cursor);
-}
-
-void TDebugger::MoveOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
-    const TProcessState state = process.GetProcessState();
-    if (state == TProcessState::Nothing || state == TProcessState::Terminated)
-        return;
-    if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
-        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
-    process.FStepping = IsStepMode(mode);
-    process.FInstrStepping = mode == TOTARunMode::InstStepInto || mode == TOTARunMode::InstStepOver;
-    process.FRunRequested = true;
-    if (process.FExceptionRaised)
-        process.FSkipExceptions = RunsAfterCreate(mode);
-    process.ResetContext(true);
-    process.HearRunRefusals();
-
-    vorn::IVornProc& proc = process.VornProcess();
-    TThread* thread = process.CurrentThread();
-    const bool plain = !process.FExceptionRaised && process.FExitFinallyLevel == 0;
-    const auto check = [&](vorn::TResult result) {
-        if (process.FStepping && vorn::ErrCode(result) == static_cast<uint16_t>(vorn::TKernelError::AlreadyRunning))
-            return;
-        vorn::CheckRetVal(result);
-    };
-    const auto needThread = [&]() -> vorn::IVornThread& {
-        if (!thread)
-            throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::InvalidRequest)));
-        return thread->VornThread();
-    };
-    switch (mode) {
-    case TOTARunMode::Run:
-    case TOTARunMode::RunToMain:
-    case TOTARunMode::RunToCursor:
-        process.SetExceptionTracing(!plain);
-        return check(proc.Run());
-    case TOTARunMode::RunToEntry:
-        process.SetExceptionTracing(!plain);
-        return check(proc.RunToFirstSource());
-    case TOTARunMode::RunUntilReturn:
-        process.SetExceptionTracing(!plain);
-        return check(needThread().RunUntilReturn());
-    case TOTARunMode::StmtStepInto:
-    case TOTARunMode::StmtStepOver:
-    case TOTARunMode::StmtStepToSource:
-        process.SetExceptionTracing(true);
-        if (state == TProcessState::Exception)
-            return check(proc.Run());
-        return check(mode == TOTARunMode::StmtStepOver ? needThread().StepOver(plain ? -1 : 0)
-                                                         : needThread().StepInto(plain ? -1 : 0));
-    case TOTARunMode::InstStepInto:
-    case TOTARunMode::InstStepOver:
-        process.SetExceptionTracing(true);
-        if (state == TProcessState::Exception)
-            return check(proc.Run());
-        return check(mode == TOTARunMode::InstStepInto ? needThread().InstructionStepInto()
-                                                         : needThread().InstructionStepOver());
-    default:
-        process.FRunRequested = false;
-        throw Exception(Format("Invalid run mode: %d", static_cast<int>(mode)));
-    }
+    MoveProcessOn(*CurrentProcess(), mode, cursor);
 }
 
 TProcess& TDebugger::CreateProcess(const TRunStart& start) {
