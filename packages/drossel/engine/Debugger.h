@@ -60,6 +60,7 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerInspector,
                   public IOTADebuggerPreparedEvaluator,
                   public IOTADebuggerInspectorLater,
+                  public IOTADebuggerCommandLineParser,
                   public INTADebugger,
                   public tavrin::IEndingDebugger,
                   public IProcessDebugger {
@@ -212,7 +213,10 @@ public:
     }
     void MoveCurrentOn(TOTARunMode mode) override { Run(nullptr, mode, {}); }
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
-    bool ParseCommandLine(const TStrings& params, bool checkOnly) { return FCommandLine.Parse(params, checkOnly); }
+    // IOTADebuggerCommandLineParser: the IDE's command line, when "-debugger=" chooses this debugger or none is named.
+    bool ParseCommandLine(const TStrings& params, bool checkOnly) override { return FCommandLine.Parse(params, checkOnly); }
+    std::string GetCommandLineInfo() override { return {}; }
+    std::string GetCommandLineSwitch() override { return DoGetCommandLineSwitch(); }
     /// The debugging command line, and what it asked for.
     TCommandLineStart& CommandLine() { return FCommandLine; }
 

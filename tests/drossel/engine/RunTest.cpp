@@ -369,6 +369,10 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
 TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     EXPECT_TRUE(Debugger->ParseCommandLine({"-attach:1234;56"}, true));
     EXPECT_FALSE(Debugger->ParseCommandLine({"-x", "file.pas"}, true));
+    // The IDE's own command line reaches it, chosen by its switch.
+    EXPECT_TRUE(tavrin::DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess(
+        {"-debugger=" + Debugger->GetCommandLineSwitch(), "-attach:1234;56"}));
+    EXPECT_FALSE(tavrin::DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess({"-x", "file.pas"}));
 
     WriteFile(Folder / "tool.exe", "");
     EXPECT_TRUE(Debugger->ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
