@@ -5,6 +5,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "pellam/packages/modules/FormLinks.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Modules.h"
@@ -27,6 +28,16 @@ std::string ModuleTitle(TDocModule* module) {
     const auto handler = PascalHandlerOf(module);
     const std::string name = handler ? handler->GetModuleName() : std::string();
     return name.empty() ? ExtractFileName(module->GetFileName()) : name;
+}
+
+TLinkedForm LinkedForm(TDocModule* module) {
+    const auto handler = PascalHandlerOf(module);
+    return handler ? TLinkedForm{handler->GetRoot(), handler->GetAncestorModule()} : TLinkedForm{};
+}
+
+/// The handler's form among the other open forms, as they are now.
+TFormLinks FormLinks(TPascalCodeMgrModHandler& handler) {
+    return {handler.GetSourceModule(), {handler.GetRoot(), handler.GetAncestorModule()}, LinkedForm, ModuleTitle};
 }
 
 }  // namespace
@@ -188,71 +199,10 @@ void TPascalCodeMgrModHandler::OnMainFormShown() {
 
 // Links between forms
 
-std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() {
-    std::vector<TDocModule*> dependents;
-    if (!FRoot)
-        return dependents;
-    const std::string name = FRoot->GetName();
-    for (TDocModule* module : ModuleList()) {
-        const auto* other = PascalHandlerOf(module);
-        // An inherited form depends on its ancestor as much as one whose components point here. A dormant form
-        // has no components, and points nowhere until it wakes.
-        if (other && other != this && other->GetRoot() &&
-            (other->FAncestorModule.Get() == FSourceModule.Get() ||
-             (!other->GetRoot()->GetIsDormant() && other->GetRoot()->IsLinkedTo(name))) &&
-            std::ranges::find(dependents, module) == dependents.end())
-            dependents.push_back(module);
-    }
-    return dependents;
-}
+std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() { return FormLinks(*this).Dependents(); }
 
-std::vector<TDocModule*> TPascalCodeMgrModHandler::GetModuleDependencies() {
-    std::vector<TDocModule*> dependencies;
-    if (!FRoot)
-        return dependencies;
-    if (TDocModule* ancestor = FAncestorModule.Get())
-        dependencies.push_back(ancestor);
-    if (FRoot->GetIsDormant())
-        return dependencies;
-    for (const std::string& name : FRoot->GetLinkedRoots())
-        if (TDocModule* module = FindFormModule(name);
-            module && module != FSourceModule.Get() && std::ranges::find(dependencies, module) == dependencies.end())
-            dependencies.push_back(module);
-    return dependencies;
-}
+std::vector<TDocModule*> TPascalCodeMgrModHandler::GetModuleDependencies() { return FormLinks(*this).Dependencies(); }
 
-bool TPascalCodeMgrModHandler::CheckLinks() {
-    const std::vector<TDocModule*> dependents = GetDependentModules();
-    if (dependents.empty())
-        return true;
-    const std::string unitName = ModuleTitle(FSourceModule.Get());
-    for (TDocModule* module : dependents)
-        if (const auto* other = PascalHandlerOf(module); other && other->FAncestorModule.Get() == FSourceModule.Get()) {
-            MessageDlg(Format("Module '%s' has descendent forms and cannot be removed from the project.", unitName),
-                       TMsgDlgType::Error, Ok);
-            return false;
-        }
-    TStrings names;
-    for (TDocModule* module : dependents)
-        names.push_back(ModuleTitle(module));
-    const std::string question =
-        dependents.size() == 1
-            ? Format("Module %s links to module %s. Delete links to %1:s before removing it from the project?",
-                     names.front(), unitName)
-            : Format("Modules %s link to module %s. Delete links to %1:s before removing it from the project?",
-                     Join(names, ", "), unitName);
-    switch (MessageDlg(question, TMsgDlgType::Information, TButtons{Yes, No, Cancel})) {
-        case Yes: {
-            // The other forms' links point here: those are the ones to go.
-            const std::string formName = FRoot->GetName();
-            for (TDocModule* module : dependents)
-                if (const auto* other = PascalHandlerOf(module); other && other->GetRoot())
-                    other->GetRoot()->RemoveLinksTo(formName);
-            return true;
-        }
-        case No: return true;
-        default: return false;
-    }
-}
+bool TPascalCodeMgrModHandler::CheckLinks() { return FormLinks(*this).MayRemove(); }
 
 }  // namespace pellam
