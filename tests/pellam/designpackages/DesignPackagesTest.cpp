@@ -378,7 +378,7 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
 }
 
 // So that a start with many packages keeps the window live between them: each call loads the next one that the whole
-// list's load would read from its file, and a failing one is left to that load, which tells the user.
+// list's load would read from its file, and a failing one is left to that load, which tells the user of it.
 TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOneIsLeftToTheWholeLoad) {
     const auto loaded = [](const char* name) { return bool(tavrin::Packages().FindPackage(name)); };
     // A failed package is reported once in the process: a copy of its own keeps this test's report from another's.
@@ -405,6 +405,31 @@ TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOne
     EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->OfProject);
     EXPECT_TRUE(Item("TGauge2"));
     EXPECT_FALSE(LoadNextProjectPackage(list));
+}
+
+// A package that fails in a turn is not tried again by the whole list's load, which tells of it with the reason it
+// had: the file is swapped for a package that would load, its age kept, and still the first reason is the one told.
+TEST_F(DesignPackages, APackageThatFailsInATurnIsTriedOnceAndReportedOnceWithItsReason) {
+    const TTempDirectory folder;
+    const std::string broken = folder / "NoLibrary.qpl";
+    WriteFile(broken, "this is no shared library\n");
+    TProjectPackages list;
+    list.Add(broken, "NoLibrary");
+    EXPECT_FALSE(LoadNextProjectPackage(list));
+    ASSERT_FALSE(tavrin::Packages().FindPackage("NoLibrary.qpl"));
+    const TTimeStamp age = FileAge(broken);
+    WriteFile(broken, ReadFile(TestPackage("DesignGauges")));
+    FileSetAge(broken, age);
+
+    LoadProjectPackages(list);
+    ASSERT_EQ(list.Errors.size(), 1u);
+    EXPECT_THAT(list.Errors[0], HasSubstr("is not a library for this machine"));
+    EXPECT_FALSE(tavrin::Packages().FindPackage("NoLibrary.qpl"));
+    // The next refresh of the list neither tries nor tells again.
+    EXPECT_FALSE(LoadNextProjectPackage(list));
+    LoadProjectPackages(list);
+    EXPECT_EQ(list.Errors.size(), 1u);
+    EXPECT_FALSE(Item("TGauge2"));
 }
 
 // The default options and each project that opens name the same packages: a broken one is reported once, until its

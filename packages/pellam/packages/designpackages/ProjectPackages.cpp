@@ -1,5 +1,6 @@
 #include "pellam/packages/designpackages/ProjectPackages.h"
 
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -37,17 +38,22 @@ using tavrin::MakeModulesDormant;
 
 constexpr int RebuildWarningHelp = 5201;
 
-/// The package files that failed to load in this session, as they were then. The lists of the default project and
-/// of each project that opens name the same packages: one that failed is tried again, and asked about again, only
-/// once its file has changed.
-std::map<std::string, TTimeStamp>& FailedPackages() {
-    static std::map<std::string, TTimeStamp> failed;
+/// A package file that failed to load in this session, as it was then, and the failure while nobody was told of it.
+struct TFailedLoad {
+    TTimeStamp Age;
+    std::exception_ptr Unreported;
+};
+
+/// The lists of the default project and of each project that opens name the same packages: one that failed is tried
+/// again, and asked about again, only once its file has changed or the user installs it again.
+std::map<std::string, TFailedLoad>& FailedPackages() {
+    static std::map<std::string, TFailedLoad> failed;
     return failed;
 }
 
-bool FailedAsItStands(const std::string& file) {
+TFailedLoad* FailedAsItStands(const std::string& file) {
     const auto found = FailedPackages().find(file);
-    return found != FailedPackages().end() && found->second == FileAge(file);
+    return found != FailedPackages().end() && found->second.Age == FileAge(file) ? &found->second : nullptr;
 }
 
 void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
@@ -56,7 +62,7 @@ void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
     } catch (const tavrin::ESilentPackageLoadException&) {
     } catch (const std::exception& error) {
         const std::string& file = list.GetFile(index);
-        FailedPackages()[file] = FileAge(file);
+        FailedPackages()[file] = {FileAge(file), nullptr};
         list.HandleError(error, index);
     }
 }
@@ -142,7 +148,11 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
                 known->OfProject = true;
                 if (!known->GetInstalled())
                     known->DelayLoad();
-            } else if (!FailedAsItStands(file)) {
+            } else if (TFailedLoad* failed = FailedAsItStands(file)) {
+                // Failed in an earlier turn: told now, with the reason it had then, and not tried again.
+                if (auto unreported = std::exchange(failed->Unreported, nullptr))
+                    std::rethrow_exception(unreported);
+            } else {
                 LoadDesignPackage(file);
             }
         } catch (...) {
@@ -171,7 +181,8 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
             LoadDesignPackage(file);
             return true;
         } catch (...) {
-            // Left to the whole list's load, which asks the user about it.
+            // Left to the whole list's load, which tells the user of it without trying it again.
+            FailedPackages()[file] = {FileAge(file), std::current_exception()};
             return false;
         }
     }
@@ -204,6 +215,8 @@ bool InstallDesignPackage(std::string_view fileName) {
     const bool listed = known.Find(fileName) >= 0;
     if (!listed)
         known.Add(fileName, tavrin::TPackageInfo::Read(fileName).Description);
+    // Installed again, it is tried again.
+    FailedPackages().erase(std::string(fileName));
     try {
         auto package = LoadDesignPackage(fileName);
         package->OfProject = true;
