@@ -246,6 +246,45 @@ TEST_F(DesignPackages, AfterARestartTheCachedComponentsShowWithoutTheLibraryAndU
     EXPECT_FALSE(Item("TDial"));
 }
 
+// The cache answers for a library that is broken since, as its size and age are those it had: using a component
+// tries the library once, and tells why; the next use neither tries nor tells again, and the package stays installed.
+TEST_F(DesignPackages, ACachedPackageWhoseLibraryFailsIsTriedOnceUntilItsFileChanges) {
+    UseCache();
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    Restart();
+    const TTempDirectory folder;
+    const std::string broken = folder / "DesignGauges.qpl";
+    // Its package information is still there, but it has nothing to map: the loader refuses it.
+    std::string bytes = ReadFile(TestPackage("DesignGauges"));
+    const auto word = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+    const size_t segmentTable = word(32), segmentSize = word(54), segments = word(56);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(segmentTable), segmentSize * segments, '\0');
+    WriteFile(broken, bytes);
+    FileSetAge(broken, FileAge(TestPackage("DesignGauges")));
+    Ref<tavrin::TDesignPackage> package;
+    ASSERT_NO_THROW(package = LoadDesignPackage(broken));
+    ASSERT_TRUE(package->Pending);
+
+    auto internal = Supports<IInternalComponentItem>(Item("TGauge2"));
+    ASSERT_TRUE(internal);
+    try {
+        internal->EnsurePackageLoaded();
+        ADD_FAILURE() << "the broken library loaded";
+    } catch (const Exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("object file has no loadable segments"));
+    }
+    EXPECT_NO_THROW(internal->EnsurePackageLoaded());
+    EXPECT_NO_THROW(tavrin::Packages().LoadDelayLoadPackage("DesignGauges.qpl"));
+    EXPECT_FALSE(package->IsLoaded());
+    EXPECT_TRUE(package->GetInstalled());
+
+    // A library that is mended is loaded again.
+    WriteFile(broken, ReadFile(TestPackage("DesignGauges")));
+    FileSetAge(broken, FileAge(TestPackage("DesignGauges")) + NanosecondsPerSecond);
+    internal->EnsurePackageLoaded();
+    EXPECT_TRUE(package->IsLoaded());
+}
+
 TEST_F(DesignPackages, AChangedLibraryIsLoadedInsteadOfTrustingTheCache) {
     UseCache();
     LoadDesignPackage(TestPackage("DesignGauges"));

@@ -191,7 +191,7 @@ std::vector<Ref<TIDEDesignPackage>> PendingPackages() {
     std::vector<Ref<TIDEDesignPackage>> pending;
     for (const auto& package : tavrin::Packages().Items())
         if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get());
-            own && !own->IsPascal() && own->Pending && !own->IsLoaded())
+            own && !own->IsPascal() && own->Pending && !own->IsLoaded() && !own->FailedAsItStands())
             pending.emplace_back(own);
     return pending;
 }
@@ -399,6 +399,22 @@ void TIDEDesignPackage::Load() {
             environment->Require();
         return;
     }
+    // Told of once already: until its file changes or it is installed again, the cache goes on answering for it.
+    if (FailedAsItStands())
+        return;
+    try {
+        LoadLibrary();
+    } catch (...) {
+        FFailedAge = FileAge(FileName());
+        throw;
+    }
+}
+
+bool TIDEDesignPackage::FailedAsItStands() const {
+    return FFailedAge && *FFailedAge == FileAge(FileName());
+}
+
+void TIDEDesignPackage::LoadLibrary() {
     TDesignPackage::Load();
     try {
         CheckInstallable(Info());

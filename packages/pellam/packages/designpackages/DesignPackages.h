@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "base/Event.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/PackageCache.h"
@@ -33,6 +35,10 @@ public:
     void Load() override;
     /// Registers from the cache, when it can, without loading the library; else loads it.
     void DelayLoad() override;
+    /// Its library failed to load, and its file is as it was then: a load leaves it as it is, without a message.
+    bool FailedAsItStands() const;
+    /// Installed again, it is tried again.
+    void ForgetFailure() { FFailedAge.reset(); }
     /// Written in Pascal and linked into the design library, never loaded into the IDE.
     bool IsPascal() const { return FPascal; }
     /// The units of a Pascal package, which the design library holds while it is installed.
@@ -52,6 +58,8 @@ protected:
 
 private:
     void CheckInstallable(const tavrin::TPackageInfo& info) const;
+    /// Loads the library and runs its registration routines.
+    void LoadLibrary();
     /// Built by the IDE from Pascal sources, as its file says before anything of it is installed.
     bool IsPascalFile() const;
     /// Drops what its registration routines registered with the designer's registries.
@@ -64,6 +72,8 @@ private:
     /// Written in Pascal: its units are in the design library while it is installed.
     bool FPascal = false;
     TStrings FPascalUnits;
+    /// The age of its file when its library last failed to load.
+    std::optional<TTimeStamp> FFailedAge;
 };
 
 /// The package of the file, loaded or registered from the cache as need be.

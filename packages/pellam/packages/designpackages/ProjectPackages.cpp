@@ -217,6 +217,8 @@ bool InstallDesignPackage(std::string_view fileName) {
         known.Add(fileName, tavrin::TPackageInfo::Read(fileName).Description);
     // Installed again, it is tried again.
     FailedPackages().erase(std::string(fileName));
+    if (auto* own = dynamic_cast<TIDEDesignPackage*>(Packages().FindPackage(ExtractFileName(fileName)).Get()))
+        own->ForgetFailure();
     try {
         auto package = LoadDesignPackage(fileName);
         package->OfProject = true;
