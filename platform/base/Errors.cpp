@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "base/Text.h"
 #include "base/Threads.h"
 
 inline namespace tessel {
@@ -40,7 +39,7 @@ std::string ClassName(const std::type_info& type) {
 }
 
 EOSError::EOSError(std::string_view attempt, int errorCode)
-    : Exception(Concat({attempt, ". ", SysErrorMessage(errorCode)})), FErrorCode(errorCode) {}
+    : Exception(std::string(attempt) + ". " + SysErrorMessage(errorCode)), FErrorCode(errorCode) {}
 
 std::string SysErrorMessage(int errorCode) {
     return std::generic_category().message(errorCode);
