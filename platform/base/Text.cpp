@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "base/Errors.h"
-#include "base/Format.h"
 #include "base/Utf8.h"
 
 inline namespace tessel {
@@ -352,7 +351,7 @@ int StrToIntDef(std::string_view text, int fallback) {
 int StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text))
         return *value;
-    throw EConvertError(Format("'%s' is not a valid integer value", text));
+    throw EConvertError(Concat({"'", text, "' is not a valid integer value"}));
 }
 
 std::optional<double> TryStrToFloat(std::string_view text) {
@@ -368,11 +367,14 @@ std::optional<bool> TryStrToBool(std::string_view text) {
 }
 
 std::string IntToHex(uint64_t value, int digits) {
-    return Format("%.*x", digits, value);
+    char buffer[16];
+    const std::string hex = UpperCase({buffer, std::to_chars(buffer, std::end(buffer), value, 16).ptr});
+    return std::string(std::max(0, digits - static_cast<int>(hex.size())), '0') + hex;
 }
 
 std::string FloatToStr(double value) {
-    return Format("%g", value);
+    char buffer[32];
+    return UpperCase({buffer, std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, 15).ptr});
 }
 
 std::string BytesToHex(std::string_view bytes) {

@@ -74,6 +74,22 @@ TEST(Text, ReadsIntegers) {
     EXPECT_THROW(TVariant("x").AsInteger(), EConvertError);
 }
 
+TEST(Text, WritesNumbersAsFormatDoes) {
+    for (const uint64_t value : {uint64_t{0}, uint64_t{0xABC}, UINT64_MAX})
+        for (const int digits : {0, 4, 20})
+            EXPECT_EQ(IntToHex(value, digits), Format("%.*x", digits, value)) << value << " in " << digits;
+    EXPECT_EQ(IntToHex(0xbeef, 8), "0000BEEF");
+    for (const double value : {0.0, -1.5, 1e300, 1.0 / 3, 123456789012345678.0, 5e-324})
+        EXPECT_EQ(FloatToStr(value), Format("%g", value)) << value;
+    EXPECT_EQ(FloatToStr(1e300), "1E+300");
+    try {
+        StrToInt("1a");
+        ADD_FAILURE() << "1a was read as an integer";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "'1a' is not a valid integer value");
+    }
+}
+
 TEST(Text, KnowsIdentifiers) {
     EXPECT_TRUE(IsValidIdent("_Größe1"));
     EXPECT_TRUE(IsValidIdent("A.B", true));
