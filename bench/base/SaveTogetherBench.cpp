@@ -2,7 +2,6 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
-#include "base/SaveTogether.h"
 #include "base/Streams.h"
 
 namespace {

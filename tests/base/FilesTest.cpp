@@ -13,7 +13,6 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "base/SaveTogether.h"
 #include "base/Settings.h"
 #include "base/Streams.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/SaveTogether.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
