@@ -4,18 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Text.h"
 
-/// What the process was started with. Safe on any thread.
+/// What the process was started with: its folders and its arguments; its variables are in EnvironmentVariables.h.
+/// Safe on any thread.
 inline namespace tessel {
-
-/// Names keep their case. Children get the variables as they are when they start.
-std::optional<std::string> FindEnvironmentVariable(std::string_view name);
-std::string GetEnvironmentVariable(std::string_view name);
-void SetEnvironmentVariable(std::string_view name, std::string_view value);
-void DeleteEnvironmentVariable(std::string_view name);
-/// All of them, as "NAME=value".
-TStrings EnvironmentBlock();
 
 std::string ExecutablePath();
 /// The directory above the executable's: it holds bin/ and share/.

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "base/Environment.h"
+#include "base/EnvironmentVariables.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
