@@ -6,7 +6,6 @@
 #include "edit-engine/EditorBuffer.h"
 #include "edit-engine/Queries.h"
 #include "edit-engine/commands/Blocks.h"
-#include "edit-engine/commands/Typing.h"
 #include "edit-engine/text/Chars.h"
 
 namespace qvreditu::motion {
@@ -56,6 +55,18 @@ int ColOfCell(const TEditorBuffer& buffer, int line, int cell) {
     return buffer.Has(TEdMode::CursorInTabs) ? spot.Col : spot.Col - spot.IntoTab;
 }
 
+/// Takes the trailing blanks off the line that was typed in last, unless they are to be kept.
+void TidyTypedLine(TEkView& view) {
+    TEditorBuffer& buffer = *view.Editor;
+    int line = std::exchange(view.Memory.TypedLine, 0);
+    // A text that was saved meanwhile stays as it was saved.
+    if (line < 1 || buffer.Has(TEdMode::KeepTrailingBlanks) || buffer.LockRefCount != 0 ||
+        !buffer.ModifyFlags.Has(TModifyFlag::Modified))
+        return;
+    TCharPos textEnd{TrimmedLength(buffer.Text().Line(line)), line};
+    buffer.Replace(view, {textEnd, buffer.Text().LineEnd(line)}, "", TEditKind::Tidying);
+}
+
 }  // namespace
 
 void MoveTo(TEkView& view, TEdPos pos, bool unElide) {
@@ -75,7 +86,7 @@ void MoveTo(TEkView& view, TEdPos pos, bool unElide) {
     if (!view.Memory.Anchor) {
         blocks::HideUnlessPersistent(buffer);
         if (view.Memory.TypedLine != pos.LineNum)
-            typing::TidyTypedLine(view);
+            TidyTypedLine(view);
     }
 }
 

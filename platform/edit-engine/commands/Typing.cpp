@@ -197,15 +197,4 @@ TEdResult DeleteLeft(TEkView& view) {
     return Ok;
 }
 
-void TidyTypedLine(TEkView& view) {
-    TEditorBuffer& buffer = *view.Editor;
-    int line = std::exchange(view.Memory.TypedLine, 0);
-    // A text that was saved meanwhile stays as it was saved.
-    if (line < 1 || buffer.Has(TEdMode::KeepTrailingBlanks) || buffer.LockRefCount != 0 ||
-        !buffer.ModifyFlags.Has(TModifyFlag::Modified))
-        return;
-    TCharPos textEnd{TrimmedLength(buffer.Text().Line(line)), line};
-    buffer.Replace(view, {textEnd, buffer.Text().LineEnd(line)}, "", TEditKind::Tidying);
-}
-
 }  // namespace qvreditu::typing

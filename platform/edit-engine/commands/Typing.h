@@ -14,7 +14,4 @@ TEdResult Align(TEkView& view);
 TEdResult DeleteRight(TEkView& view);
 TEdResult DeleteLeft(TEkView& view);
 
-/// Takes the trailing blanks off the line that was typed in last, unless they are to be kept.
-void TidyTypedLine(TEkView& view);
-
 }  // namespace qvreditu::typing
