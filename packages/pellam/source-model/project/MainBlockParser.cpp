@@ -1,6 +1,7 @@
 #include "pellam/source-model/project/MainBlockParser.h"
 
 #include "pellam/source-model/parsing/Headings.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
 
 namespace pellam {
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "pellam/source-model/project/ProjectCodeManager.h"
+#include "pellam/source-model/project/ProjectLayout.h"
 
 namespace pellam {
+
+class TPascalScanner;
 
 /// Reads the Application statements, from where the scanner stands. Answers whether there is any.
 bool ParseApplication(TPascalScanner& scanner, TProjectLayout& layout);
