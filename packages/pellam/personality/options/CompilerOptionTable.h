@@ -1,20 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "pellam/personality/options/CompilerOptions.h"
+#include "pellam/personality/options/OptionAccess.h"
 
 namespace pellam {
-
-/// How one property of the compiler options is kept in a configuration.
-struct TOptionAccess {
-    TOTAOptionKind Kind;
-    std::function<TVariant(TCompilerOptions&)> Get;
-    std::function<void(TCompilerOptions&, const TVariant&)> Set;
-};
 
 struct TOptionProperty {
     std::string_view Name;

@@ -6,6 +6,34 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 
 namespace pellam {
+
+const std::array<std::string_view, 26> ToggleNames = {"ORMIC_Alignment",
+                                                      "ORMIC_FullBooleanEvaluations",
+                                                      "ORMIC_AssertionsAtRuntime",
+                                                      "ORMIC_DebugInformation",
+                                                      "ORMIC_E",
+                                                      "ORMIC_F",
+                                                      "ORMIC_ImportedDataReferences",
+                                                      "ORMIC_LongStrings",
+                                                      "ORMIC_IOChecking",
+                                                      "ORMIC_WriteableConstants",
+                                                      "ORMIC_K",
+                                                      "ORMIC_LocalDebugSymbols",
+                                                      "ORMIC_RunTimeTypeInfo",
+                                                      "ORMIC_N",
+                                                      "ORMIC_Optimize",
+                                                      "ORMIC_OpenStringParams",
+                                                      "ORMIC_IntegerOverflowCheck",
+                                                      "ORMIC_RangeChecking",
+                                                      "ORMIC_S",
+                                                      "ORMIC_TypedAtParameter",
+                                                      "ORMIC_PentiumSafeDivide",
+                                                      "ORMIC_StrictVarStrings",
+                                                      "ORMIC_GenerateStackFrames",
+                                                      "ORMIC_ExtendedSyntax",
+                                                      "ORMIC_SymbolReferenceInfo",
+                                                      "ORMIC_MinimumEnumSize"};
+
 namespace {
 
 bool IsNumberSwitch(char letter) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "pellam/personality/options/CompilerOptions.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/options/OptionManager.h"
 

@@ -1,8 +1,25 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
-#include "pellam/personality/options/CompilerOptionTable.h"
+#include "base/Variant.h"
+#include "pellam/Pellam.h"
+#include "plugin-api/Options.h"
+
+namespace pellam {
+
+class TCompilerOptions;
+
+/// How one property of the compiler options is kept in a configuration.
+struct TOptionAccess {
+    TOTAOptionKind Kind;
+    std::function<TVariant(TCompilerOptions&)> Get;
+    std::function<void(TCompilerOptions&, const TVariant&)> Set;
+};
+
+}  // namespace pellam
 
 /// The ways in which a property of the compiler options can stand for MSBuild properties.
 namespace pellam::stored {

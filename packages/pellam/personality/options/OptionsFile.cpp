@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "pellam/personality/options/CompilerOptionTable.h"
+#include "pellam/personality/options/CompilerOptions.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
 
