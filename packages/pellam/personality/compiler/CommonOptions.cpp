@@ -11,8 +11,6 @@
 
 namespace pellam {
 
-decltype(OrmicPostCompile) OrmicPostCompile;
-
 namespace {
 
 enum class TFilterKind { Only, Except };

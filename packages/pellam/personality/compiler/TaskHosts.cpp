@@ -5,7 +5,6 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "compiler/Pirrel.h"
-#include "pellam/personality/compiler/CommonOptions.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -15,6 +14,9 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
+
+decltype(OrmicPostCompile) OrmicPostCompile;
+
 namespace {
 
 void AddDeployMessage(std::string text) {

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "pellam/Pellam.h"
 #include "tavrin/build/msbuild/OrvoHostObject.h"
 
 /// What the personality's build tasks ask of the IDE, on the thread that builds.
 namespace pellam {
+
+/// For other packages to set: called after each successful compile, on the thread that builds.
+extern std::function<void(const std::string& fileName, const std::string& options, const std::string& hostFileName)>
+    OrmicPostCompile;
 
 enum class TOrmicMode { Link, CompileOnly, SyntaxCheck, Clean };
 
