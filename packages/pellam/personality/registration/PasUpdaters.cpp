@@ -8,7 +8,6 @@
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageEditorState.h"
-#include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/FormUpdater.h"
