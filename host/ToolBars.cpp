@@ -1,12 +1,14 @@
 #include "host/ToolBars.h"
 
+#include <QMainWindow>
 #include <QToolBar>
 
 #include "base/IniFile.h"
 #include "host/LayoutPicker.h"
-#include "host/MainForm.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
+#include "ui/Actions.h"
 
 namespace host {
 namespace {
@@ -61,18 +63,19 @@ public:
 
 }  // namespace
 
-void AddToolBars(TMainForm& form) {
+void AddToolBars(IQuorvelIDE& ide) {
     for (const auto& info : ToolBars)
-        AddDockToolBar(form, info.Name, info.Caption);
+        AddDockToolBar(*ide.GetMainForm(), info.Name, info.Caption);
 }
 
-void LoadToolBars(TMainForm& form) {
+void LoadToolBars(IQuorvelIDE& ide) {
+    QMainWindow& form = *ide.GetMainForm();
     for (const auto& info : ToolBars) {
-        QToolBar& toolbar = *form.GetToolBar(info.Name);
-        AddButtons(toolbar, info.Commands, *form.GetActionList());
+        QToolBar& toolbar = *ide.GetToolBar(info.Name);
+        AddButtons(toolbar, info.Commands, *ide.GetActionList());
         toolbar.setVisible(!toolbar.actions().empty());
     }
-    QToolBar& desktop = *form.GetToolBar("DesktopToolBar");
+    QToolBar& desktop = *ide.GetToolBar("DesktopToolBar");
     desktop.insertWidget(desktop.actions().value(0), new TLayoutPicker);
 
     ReadToolbarPositions(form);
@@ -82,8 +85,8 @@ void LoadToolBars(TMainForm& form) {
     }
 }
 
-void CustomizeToolBars(TMainForm& form) {
-    Service<INTAServices>()->CustomizeToolbar(ToolBarsOf(form), New<TMainToolbarsCustomizing>());
+void CustomizeToolBars(IQuorvelIDE& ide) {
+    Service<INTAServices>()->CustomizeToolbar(ToolBarsOf(*ide.GetMainForm()), New<TMainToolbarsCustomizing>());
 }
 
 }  // namespace host
