@@ -9,7 +9,8 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
-#include "pellam/packages/templates/CompTemplates.h"
+#include "pellam/packages/templates/TemplateNames.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/AppStrs.h"

@@ -100,11 +100,6 @@ std::string BitmapBytes(const QImage& image) {
 
 }  // namespace
 
-bool TemplateNameFits(std::string_view designerType, std::string_view name, std::string_view page) {
-    const auto units = [](std::string_view text) { return Utf16(text).size() / 2; };
-    return units(designerType) + 1 + units(name) <= MaxTemplateFieldLength && units(page) <= MaxTemplateFieldLength;
-}
-
 // The item
 
 TTemplatePalettePageItem::TTemplatePalettePageItem(const std::string* stream, const std::string& name,

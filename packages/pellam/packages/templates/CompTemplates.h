@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/templates/TemplateNames.h"
 
 /// Component templates: groups of components saved from a form that the palette shows as one item, which pastes
 /// them again. They are kept in one template library per user and read once at start-up. Main thread only.
@@ -27,15 +28,8 @@ inline constexpr char sUnitNeededInProject[] =
     "The following unit: %s, is needed in your project to create the template. Do you wish to add it?";
 inline constexpr char sUnitsNeededInProject[] =
     "The following units: %s, are needed in your project to create the template. Do you wish to add them?";
-inline constexpr char sTemplateNameTooLong[] =
-    "The template name and its page name can have at most 127 characters each";
 /// The designer type of a record whose name has none.
 inline constexpr char sTessel[] = "sfm";
-
-/// The library's one-byte length fields hold at most this many UTF-16 units.
-inline constexpr size_t MaxTemplateFieldLength = 127;
-/// Whether the template can be stored under that name, made on that designer type, on that page.
-bool TemplateNameFits(std::string_view designerType, std::string_view name, std::string_view page);
 
 class TTemplatePalettePageItem : public TPalettePageItem {
 public:
