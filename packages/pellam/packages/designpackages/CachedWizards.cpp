@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <QPixmap>
 
+#include "base/Errors.h"
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
-#include "pellam/packages/designpackages/LibraryEditors.h"
 #include "plugin-api/Gallery.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -129,6 +129,8 @@ int CountMenuItems(const QList<QAction*>& actions) {
     return count;
 }
 
+std::string AwaitedWizard;
+
 }  // namespace
 
 bool IsCachedWizard(const Ref<IOTAWizard>& wizard) {
@@ -173,6 +175,24 @@ int HostMenuItemCount() {
     const auto services = Service<INTAServices>();
     QMenuBar* menu = services ? services->GetMainMenu() : nullptr;
     return menu ? CountMenuItems(menu->actions()) : 0;
+}
+
+void RunWizardWhenRegistered(std::string idString) {
+    AwaitedWizard = std::move(idString);
+}
+
+void RunAwaitedWizard() {
+    if (AwaitedWizard.empty())
+        return;
+    const auto wizard = tavrin::FindWizard(AwaitedWizard);
+    if (!wizard || IsCachedWizard(wizard))
+        return;
+    AwaitedWizard.clear();
+    Guarded([&] { wizard->Execute(); });
+}
+
+void ForgetAwaitedWizard() {
+    AwaitedWizard.clear();
 }
 
 }  // namespace pellam

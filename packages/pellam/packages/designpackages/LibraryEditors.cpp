@@ -245,8 +245,6 @@ std::string ServeWizard(std::string_view operation, const TStrings& args) {
 
 int WizardRequests = 0;
 TEventBase::THandlerId WizardRequestsUse = 0;
-std::string AwaitedWizard;
-
 }  // namespace
 
 void ReadLibraryRegistrations(const TJsonValue& unit, TLibraryRegistrations& into) {
@@ -319,20 +317,6 @@ void RegisterLibraryItems(const TLibraryRegistrations& registrations, std::strin
     }
 }
 
-void RunWizardWhenRegistered(std::string idString) {
-    AwaitedWizard = std::move(idString);
-}
-
-void RunAwaitedWizard() {
-    if (AwaitedWizard.empty())
-        return;
-    const auto wizard = tavrin::FindWizard(AwaitedWizard);
-    if (!wizard || IsCachedWizard(wizard))
-        return;
-    AwaitedWizard.clear();
-    Guarded([&] { wizard->Execute(); });
-}
-
 void InitLibraryEditors() {
     // The design library asks only once the form designer has loaded it.
     WizardRequestsUse = tavrin::WhenFormDesignerLoads([](designer::IFormDesignerLibrary& library) {
@@ -344,7 +328,7 @@ void DoneLibraryEditors() {
     tavrin::ForgetFormDesignerUse(std::exchange(WizardRequestsUse, 0));
     if (auto* library = tavrin::LoadedFormDesigner(); library && WizardRequests != 0)
         library->StopServingDesignRequests(std::exchange(WizardRequests, 0));
-    AwaitedWizard.clear();
+    ForgetAwaitedWizard();
 }
 
 }  // namespace pellam

@@ -71,12 +71,6 @@ void RegisterLibraryItems(const TLibraryRegistrations& registrations, std::strin
 /// that is in use.
 Ref<IOTARepositoryWizard> MakeLibraryWizard(const TLibraryWizard& wizard, std::string_view packageFolder);
 
-/// Runs the wizard registered under that identifier once a design library registers one that is not a stand-in: a
-/// wizard registered from the package cache has loaded its package, whose wizard is in the library on its way.
-void RunWizardWhenRegistered(std::string idString);
-/// The library registered its wizards: runs the one waited for, if it is there now.
-void RunAwaitedWizard();
-
 /// Serves the wizards' requests to the IDE ("Wizard.CreateUnit").
 void InitLibraryEditors();
 void DoneLibraryEditors();

@@ -14,6 +14,7 @@
 #include "base/StringList.h"
 #include "compiler/SourceSet.h"
 #include "form-designer/FormDesignerLibrary.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/personality/registration/CommonPasReg.h"
