@@ -10,7 +10,6 @@
 #include "base/Settings.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
-#include "pellam/packages/designpackages/PackageCache.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"
@@ -186,54 +185,6 @@ bool TriggerHostMenuItem(const std::string& name) {
     else
         item->trigger();
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// The profile's side: the items in the cache, and the run of a stand-in
-
-void TProfileData::LoadMenuItems(TRegistryIniFile& iniFile, const std::string& key) {
-    // One key per item, numbered in the order of the menu.
-    std::vector<std::pair<int, std::string>> numbered;
-    for (const std::string& number : iniFile.ReadSubSections(key))
-        if (const auto index = TryStrToInt(number); index && *index >= 0)
-            numbered.emplace_back(*index, number);
-    std::ranges::sort(numbered);
-    for (const auto& [index, number] : numbered) {
-        const std::string itemKey = JoinKey(key, number);
-        TMenuItemCacheItem item{.Name = iniFile.ReadString(itemKey, "Name"),
-                                .ActionName = iniFile.ReadString(itemKey, "Action"),
-                                .Caption = iniFile.ReadString(itemKey, "Caption"),
-                                .Category = iniFile.ReadString(itemKey, "Category"),
-                                .Hint = iniFile.ReadString(itemKey, "Hint"),
-                                .Anchor = iniFile.ReadString(itemKey, "Anchor"),
-                                .FirstInMenu = iniFile.ReadBool(itemKey, "First")};
-        if (auto glyph = iniFile.Store().Find(JoinKey(iniFile.BaseKey(), itemKey), "Glyph"))
-            item.Glyph = glyph->Data;
-        if (!item.Name.empty() && !item.Anchor.empty())
-            FMenuItemCache.push_back(std::move(item));
-    }
-}
-
-void TProfileData::SaveMenuItems(TRegistryIniFile& iniFile, const std::string& key) const {
-    for (size_t index = 0; index < FMenuItemCache.size(); ++index) {
-        const TMenuItemCacheItem& item = FMenuItemCache[index];
-        const std::string itemKey = JoinKey(key, std::to_string(index));
-        iniFile.WriteString(itemKey, "Name", item.Name);
-        iniFile.WriteString(itemKey, "Action", item.ActionName);
-        iniFile.WriteString(itemKey, "Caption", item.Caption);
-        iniFile.WriteString(itemKey, "Category", item.Category);
-        iniFile.WriteString(itemKey, "Hint", item.Hint);
-        iniFile.WriteString(itemKey, "Anchor", item.Anchor);
-        iniFile.WriteBool(itemKey, "First", item.FirstInMenu);
-        if (!item.Glyph.empty())
-            iniFile.Store().Write(JoinKey(iniFile.BaseKey(), itemKey), "Glyph", TSettingValue::Binary(item.Glyph));
-    }
-}
-
-void TProfileData::RunCachedMenuItem(const std::string& name) {
-    FDesignPackage.Load();
-    if (!TriggerHostMenuItem(name))
-        throw Exception(Format("The package %s no longer offers this command", FDesignPackage.GetDisplayName()));
 }
 
 }  // namespace pellam
