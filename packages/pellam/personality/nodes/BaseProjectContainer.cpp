@@ -4,7 +4,6 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "pellam/personality/nodes/PkgContainers.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
