@@ -100,7 +100,9 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
 }
 
 TEST_F(RunMenu, ADebuggerNamedOnTheCommandLineMustBeThere) {
-    ExpectMessage("The specified debugger 'gdbx' is not registered.  There are no registered debuggers");
+    // The message names the debuggers that take the command line, each with its switch.
+    ExpectMessage("The specified debugger 'gdbx' is not registered.  Use one of the following registered "
+                  "debuggers:\n\nNative debugger (-debugger=debug)");
     Run({"-NS", "-debugger=gdbx"}, [&] { EXPECT_FALSE(Enabled("RunRunItem")); });
 }
 
