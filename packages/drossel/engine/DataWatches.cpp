@@ -43,17 +43,30 @@ void EvaluateLater(TThread& thread, std::string text, std::function<void(const v
         {}, TAsideTurn::AfterEvaluations);
 }
 
+/// The thread that reads a data watch: the current one of the debugger's current process.
+TThread* ReadingThread(IProcessDebugger* debugger) {
+    TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
+    return process ? process->CurrentThread() : nullptr;
+}
+
+/// What a data watch's reading does when it cannot read: tells the user, if the debugger is still there, and answers
+/// nothing.
+template <typename T>
+std::function<void()> ReadFailure(IProcessDebugger* debugger, std::string message,
+                                  std::function<void(std::optional<T>)> then) {
+    return [owner = TWeak<IProcessDebugger>(debugger), message = std::move(message), then = std::move(then)] {
+        if (IProcessDebugger* debugger = owner.Get())
+            debugger->ReportError(message);
+        then(std::nullopt);
+    };
+}
+
 }  // namespace
 
 void TBkptAddressList::ReadDataWatchAddress(std::string expression,
                                             std::function<void(std::optional<vorn::TProcAddr>)> then) {
-    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
-    TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<IProcessDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (IProcessDebugger* debugger = owner.Get(); debugger)
-            debugger->ReportError(Format("Unable to get address of '%s'", expression));
-        then(std::nullopt);
-    };
+    TThread* thread = ReadingThread(FOwningDebugger.Get());
+    const auto unable = ReadFailure(FOwningDebugger.Get(), Format("Unable to get address of '%s'", expression), then);
     if (!thread)
         return unable();
     EvaluateLater(
@@ -77,13 +90,8 @@ void TBkptAddressList::ReadDataWatchAddress(std::string expression,
 }
 
 void TBkptAddressList::ReadDataWatchSize(std::string expression, std::function<void(std::optional<uint32_t>)> then) {
-    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
-    TThread* thread = process ? process->CurrentThread() : nullptr;
-    const auto unable = [owner = TWeak<IProcessDebugger>(FOwningDebugger.Get()), expression, then] {
-        if (IProcessDebugger* debugger = owner.Get(); debugger)
-            debugger->ReportError(Format("Unable to determine size of '%s'", expression));
-        then(std::nullopt);
-    };
+    TThread* thread = ReadingThread(FOwningDebugger.Get());
+    const auto unable = ReadFailure(FOwningDebugger.Get(), Format("Unable to determine size of '%s'", expression), then);
     if (!thread)
         return unable();
     EvaluateLater(*thread, Format("SizeOf(%s)", expression),

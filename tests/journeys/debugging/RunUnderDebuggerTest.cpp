@@ -586,14 +586,18 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        Press("F9");
-        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        // The program runs to the breakpoint, and the next command asks whether to end it: the answer is given.
+        const auto stopAndAnswer = [&](std::string answer) {
+            Press("F9");
+            WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+            ExpectMessage("Debug session in progress. Terminate?", std::move(answer));
+        };
+        stopAndAnswer("NoButton");
         int builds = 0;
         const auto heard = EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { ++builds; });
         TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(heard); });
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
 
-        ExpectMessage("Debug session in progress. Terminate?", "NoButton");
         Menu("ProjectCompileItem");
         WaitForDialogs();
         Settle();
@@ -608,9 +612,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
         // Saving the project under another name while it is stopped ends it first, and asks for the name then.
-        Press("F9");
-        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
-        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+        stopAndAnswer("YesButton");
         Menu("FileSaveProjectAsItem");
         WaitForDialogs();
         ExpectFileDialog({Path("rebuilt/Renamed.sproj")});
@@ -620,9 +622,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
         // A new application likewise, made once the program has gone.
-        Press("F9");
-        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
-        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+        stopAndAnswer("YesButton");
         Menu("File|New|Console Application");
         WaitForDialogs();
         WaitFor([] { return ExtractFileName(Project().GetFileName()).starts_with("Project1."); });
