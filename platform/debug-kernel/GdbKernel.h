@@ -341,8 +341,10 @@ public:
     /// Has gdb end the stopped process, which gdb then reports; the system ends it where gdb cannot.
     void EndStopped();
     /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
-    /// runs; a program that does not stop in time is ended where its process id is given.
-    static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop);
+    /// runs; a program that does not stop in time is ended where its process id is given, and one that is let run on
+    /// is continued once its gdb has gone.
+    static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop,
+                      uint32_t resumeAfter = 0);
     /// Lets go of gdb, whose end nobody here waits for.
     void EndLink();
     /// How long the session's end lets a process that is to be detached take to stop.
@@ -618,6 +620,8 @@ private:
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    /// Let go to run on as it would have without us (a spawned child that nobody debugs).
+    bool FRunsOn = false;
     /// Detach was asked while the process ran: it goes at the stop that gdb reports next.
     bool FDetachWhenStopped = false;
     /// The IDE asked to end the program, which then dies of SIGKILL.

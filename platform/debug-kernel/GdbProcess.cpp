@@ -487,7 +487,7 @@ void TProc::Shutdown() {
     // Whatever gdb still does, and its own end, goes on there too.
     if (FLink) {
         FLink->Disown();
-        LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0);
+        LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0, FRunsOn ? FPid : 0);
     }
     FGone = true;
     FRunning = false;
@@ -500,6 +500,7 @@ void TProc::Shutdown() {
 void TProc::LetRunOn() {
     // Not ended with its gdb, as a spawned child otherwise is: let go, and relieved of the signal that held it.
     FDetached = true;
+    FRunsOn = true;
     Shutdown();
     if (FPid)
         kill(static_cast<pid_t>(FPid), SIGCONT);
@@ -520,13 +521,15 @@ TLettingGo& LettingGo() {
 
 }  // namespace
 
-void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop) {
+void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop,
+                  uint32_t resumeAfter) {
     TLettingGo& letting = LettingGo();
     std::lock_guard lock(letting.Lock);
     std::erase_if(letting.Threads, [](const auto& thread) { return thread->Finished(); });
     letting.Threads.push_back(std::make_unique<TWorkerThread>(
         "gdb end",
-        [link = std::shared_ptr<TGdbLink>(std::move(link)), detach, awaitStop, endWithoutStop](TWorkerThread&) mutable {
+        [link = std::shared_ptr<TGdbLink>(std::move(link)), detach, awaitStop, endWithoutStop,
+         resumeAfter](TWorkerThread&) mutable {
             if (awaitStop && !link->AwaitStop(DetachStopTimeout)) {
                 if (endWithoutStop)
                     kill(static_cast<pid_t>(endWithoutStop), SIGKILL);
@@ -534,6 +537,9 @@ void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, u
                 link->Command("-target-detach");
             }
             link.reset();
+            // A gdb that was still attaching stopped the process once more; with gdb gone, nothing else lets it go.
+            if (resumeAfter)
+                kill(static_cast<pid_t>(resumeAfter), SIGCONT);
         }));
 }
 

@@ -188,8 +188,13 @@ void TProc::FinishStart() {
         info.Text = std::move(text);
         // The program never ran: the process goes without an end to report. A spawned child that gdb could not
         // take over runs on as it would have without us, rather than stay held by its stop signal.
-        if (FHow == THowCreated::Spawned && FPid)
+        // It goes on once this gdb has gone, which may have stopped it once more while attaching.
+        if (FHow == THowCreated::Spawned && FPid && FLink) {
+            FLink->Disown();
+            LetGo(std::move(FLink), false, false, 0, FPid);
+        } else if (FHow == THowCreated::Spawned && FPid) {
             kill(static_cast<pid_t>(FPid), SIGCONT);
+        }
         FGone = true;
         FLink.reset();
         FClient = nullptr;
