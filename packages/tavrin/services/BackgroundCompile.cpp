@@ -95,7 +95,9 @@ bool CancelBackgroundCompile(bool prompt) {
         return false;
     }
     if (prompt)
-        return AskToCancelBackgroundCompile();
+        return AskToCancelBackgroundCompile({GetBackgroundCompileActive, [](auto ended, const void* waiter) {
+                                                 CancelBackgroundCompileThen(std::move(ended), waiter);
+                                             }});
     CancelPrepare = true;
     WaitForCompileThread();
     return true;

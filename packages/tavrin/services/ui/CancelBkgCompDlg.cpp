@@ -5,7 +5,6 @@
 #include <QStyle>
 
 #include "base/Object.h"
-#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"
@@ -15,7 +14,8 @@ namespace {
 
 class TCancelBkgCompDlg : public TDialog {
 public:
-    explicit TCancelBkgCompDlg(bool waits) : TDialog("Confirm"), FWaits(waits) {
+    /// Without a way to stop the compile it only asks.
+    explicit TCancelBkgCompDlg(TBackgroundCompileStop compile = {}) : TDialog("Confirm"), FCompile(std::move(compile)) {
         auto* image = new QLabel;
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
         image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(size));
@@ -29,13 +29,13 @@ public:
 private:
     bool CloseQuery(TModalResult result) override {
         // Once Yes was pressed the build stops whatever follows: No then only stops waiting for its end.
-        if (result != Yes || !FWaits || !GetBackgroundCompileActive())
+        if (result != Yes || !FCompile.Running || !FCompile.Running())
             return true;
         StandardButton(Yes)->setEnabled(false);
         ShowDots();
         FDots.StartRepeating(TMilliseconds(500));
         // The compile thread's end is posted here, after the build's own end.
-        CancelBackgroundCompileThen(
+        FCompile.StopThen(
             [dialog = TWeak<TCancelBkgCompDlg>(this)] {
                 if (dialog)
                     dialog->EndModal(Yes);
@@ -46,7 +46,7 @@ private:
 
     void ShowDots() { SetText(FCancelling, "Cancelling" + std::string(++FTicks % 4, '.')); }
 
-    const bool FWaits;
+    const TBackgroundCompileStop FCompile;
     QLabel* FCancelling = Label("CancellingLabel");
     size_t FTicks = 0;
     TTimer FDots{[this] { ShowDots(); }};
@@ -54,12 +54,12 @@ private:
 
 }  // namespace
 
-bool AskToCancelBackgroundCompile() {
-    return TCancelBkgCompDlg(true).ShowModal() == Yes;
+bool AskToCancelBackgroundCompile(TBackgroundCompileStop compile) {
+    return TCancelBkgCompDlg(std::move(compile)).ShowModal() == Yes;
 }
 
 bool ConfirmCancelBackgroundCompile() {
-    return TCancelBkgCompDlg(false).ShowModal() == Yes;
+    return TCancelBkgCompDlg().ShowModal() == Yes;
 }
 
 }  // namespace tavrin
