@@ -218,11 +218,6 @@ TEvent<>& EvIDEServicesDestroying() {
     return event;
 }
 
-TEvent<>& EvPersonalityChanged() {
-    static TEvent<> event;
-    return event;
-}
-
 int AddOTAExtension(Ref<IInterface> extension) {
     return OTAExtensions().Add(std::move(extension));
 }

@@ -51,7 +51,5 @@ std::optional<TInterfaceId> FindProjectClass(std::string_view name);
 
 /// Whether the name is empty, or that of a personality which can create projects.
 bool PersonalityExists(std::string_view personality);
-/// The current personality has changed.
-TEvent<>& EvPersonalityChanged();
 
 }  // namespace tavrin

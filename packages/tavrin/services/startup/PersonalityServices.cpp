@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
-#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/PersonalityTraits.h"
 
 namespace tavrin {
@@ -48,6 +47,11 @@ std::optional<std::string> ProjectPersonalityOf(std::string_view fileName) {
 
 void SetProjectPersonalityOf(TProjectPersonalityOf answer) {
     ProjectPersonality = std::move(answer);
+}
+
+TEvent<>& EvPersonalityChanged() {
+    static TEvent<> event;
+    return event;
 }
 
 void TPersonalityServices::TTraitTable::Add(TInterfaceId id, Ref<IInterface> trait) {

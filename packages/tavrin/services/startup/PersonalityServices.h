@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Event.h"
 #include "plugin-api/Personalities.h"
 
 namespace tavrin {
@@ -18,6 +19,9 @@ struct ICheckExtensionlessPathTrait : virtual IInterface {
 /// there; it is asked on the main thread only, since other threads cannot ask projects.
 using TProjectPersonalityOf = std::function<std::optional<std::string>(std::string_view fileName)>;
 void SetProjectPersonalityOf(TProjectPersonalityOf answer);
+
+/// The current personality has changed.
+TEvent<>& EvPersonalityChanged();
 
 /// The registry behind IOTAPersonalityServices. Its tables hold a handful of entries each, so they are searched as
 /// they are, under one lock, and nothing is cached that a removal could leave dangling.
