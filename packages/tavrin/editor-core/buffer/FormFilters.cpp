@@ -7,6 +7,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/ConvertedStream.h"
 #include "tavrin/services/files/FileFilters.h"
 
 namespace tavrin {

@@ -5,7 +5,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/Utf8.h"
-#include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/files/ConvertedStream.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,20 +46,5 @@ void DoneFileFilters();
 
 /// The IDE's filter with that identifier, or null.
 Ref<IOTAFileFilter> FindFileFilter(std::string_view id);
-
-/// For a filter that converts a file as a whole: holds the converted text, and converts it back at Commit.
-class TConvertedStream : public TMemoryStream {
-public:
-    using TConversion = std::function<std::string(std::string_view)>;
-
-    /// Converts the rest of `stored` at once. `toText` is not asked about an empty file.
-    TConvertedStream(Ref<TStream> stored, const TConversion& toText, TConversion toStored);
-
-    void Commit() override;
-
-private:
-    Ref<TStream> FStored;
-    TConversion FToStored;
-};
 
 }  // namespace tavrin
