@@ -30,7 +30,7 @@ TGalleryItems LoadGallery(TGallerySources sources) {
     if (sources == TGallerySources::All)
         LoadRepositoryItems(items);
     LoadWizards(items);
-    LoadNewItems(items);
+    LoadNewItems(items, ShowAllGalleryItems);
     if (const auto project = Supports<IGalleryItems>(MainProjectGroup().GetActiveProject()))
         project->AddItems(items);
     std::erase_if(items, [](const auto& item) { return !PersonalityExists(item->GetPersonality()); });

@@ -8,7 +8,6 @@
 #include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
-#include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -78,7 +77,7 @@ void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_vi
         Registry.push_back(std::move(entry));
 }
 
-void LoadNewItems(TGalleryItems& items) {
+void LoadNewItems(TGalleryItems& items, bool all) {
     for (const TNewItem& entry : Registry) {
         auto item = entry.Create();
         item->Name = entry.Name;
@@ -87,7 +86,7 @@ void LoadNewItems(TGalleryItems& items) {
         item->Category = entry.Category;
         item->IDString = entry.IDString;
         item->Operations = entry.Operations;
-        if (ShowAllGalleryItems || item->IsItemVisible())
+        if (all || item->IsItemVisible())
             items.push_back(std::move(item));
     }
 }

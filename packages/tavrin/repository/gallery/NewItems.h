@@ -56,8 +56,8 @@ void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_vi
                         std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations = {},
                         std::string_view description = {});
 
-/// Appends a fresh item of each.
-void LoadNewItems(TGalleryItems& items);
+/// Appends a fresh item of each: with `all`, even of those that make no sense just now.
+void LoadNewItems(TGalleryItems& items, bool all = false);
 
 /// Registers the category "Other Files", with the project group and the text file.
 void InitNewItems();
