@@ -183,7 +183,7 @@ TEST_F(Gallery, OnlyOKKeepsWhatWasEditedInTheRepository) {
             });
         EXPECT_THAT(ReadFile(file), AllOf(HasSubstr("\"fixed (edited)\""), Not(HasSubstr("alpha"))));
 
-        TOrvoObjectRepository anotherIDE;
+        TOrvoObjectRepository anotherIDE(GalleryManager->Creators());
         ASSERT_TRUE(anotherIDE.LockRepository());
         ExpectMessage("is being edited by", "YesButton");
         In("ToolsRepositoryItem", "Object Repository", [&] {

@@ -129,7 +129,7 @@ TEST_F(Store, CreatorsAreFoundJustWhileTheyAreRegistered) {
 
 TEST_F(Store, TheLockKeepsOutOtherIDEsAndSurvivesOnlyAnotherUsersCrash) {
     const std::string lockFile = ChangeFileExt(File, ".drl");
-    TOrvoObjectRepository second;
+    TOrvoObjectRepository second(GalleryManager->Creators());
     ASSERT_TRUE(ObjectRepository->LockRepository());
     const std::string mine = ReadFile(lockFile);
     EXPECT_FALSE(second.LockRepository());

@@ -24,7 +24,7 @@ constexpr int PathColumn = 3;
 using TRow = std::array<std::string, std::size(Columns)>;
 
 TRow LibraryRow(const std::string& fileName) {
-    TAddOnGalTemplateLib lib(fileName);
+    TAddOnGalTemplateLib lib(fileName, GalleryManager->Creators());
     Guarded([&] { lib.LoadRepositoryHeading(); });
     const auto& heading = lib.Heading();
     return {heading.DisplayName, heading.IDString.empty() ? "" : heading.Version, heading.Description, fileName};
@@ -37,7 +37,7 @@ TStrings AskForLibraries() {
                        .Filter = Format("Template Library (*%0:s)|*%0:s|Any file (*.*)|*.*", TemplateLibExt),
                        .InitialDir = lastDirectory};
     const auto isLibrary = [](const std::string& file) {
-        return Guarded([&] { TAddOnGalTemplateLib(file).ValidateRepository(); });
+        return Guarded([&] { TAddOnGalTemplateLib(file, GalleryManager->Creators()).ValidateRepository(); });
     };
     TStrings files;
     do
@@ -132,7 +132,7 @@ void TGalTemplateLibsDlg::ShowProperties() {
         EditRepository();
         return;
     }
-    TAddOnGalTemplateLib lib(node->As<TRow>()[PathColumn]);
+    TAddOnGalTemplateLib lib(node->As<TRow>()[PathColumn], GalleryManager->Creators());
     lib.ValidateRepository();
     ViewAddOnRepository(lib);
 }

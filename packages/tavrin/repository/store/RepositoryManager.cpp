@@ -25,7 +25,7 @@ void TAddOnGalTemplateLibs::SetFiles(const TStrings& fileNames) {
     FRepositories.clear();
     for (const auto& fileName : fileNames)
         Guarded([&] {
-            const auto lib = New<TAddOnGalTemplateLib>(fileName);
+            const auto lib = New<TAddOnGalTemplateLib>(fileName, FCreators);
             lib->ValidateRepository();
             AddLibrary(lib);
         });
@@ -42,13 +42,6 @@ bool TAddOnGalTemplateLibs::GetLoaded() const {
     return FLoaded && std::ranges::all_of(FRepositories, [](const auto& lib) { return lib->GetLoaded(); });
 }
 
-Ref<IRepositoryCreator> TObjectRepositoryManager::FindCreator(std::string_view id) const {
-    for (const auto& creator : FCreators)
-        if (creator->GetIDString() == id)
-            return creator;
-    return nullptr;
-}
-
 void TObjectRepositoryManager::LoadRepositories() {
     Guarded([&] { FOrvoObjectRepository->LoadRepository(); });
     FAddOnTemplateLibs.LoadAll();
@@ -62,7 +55,7 @@ TRepositoryItems TObjectRepositoryManager::GetAllItems() const {
 }
 
 void TObjectRepositoryManager::ReleaseReferences() {
-    FCreators.Clear();
+    FCreators->Clear();
     FOrvoObjectRepository->ReleaseReferences();
     for (const auto& lib : FAddOnTemplateLibs.Libraries())
         lib->ReleaseReferences();

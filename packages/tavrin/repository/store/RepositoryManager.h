@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotifierList.h"
 #include "base/Text.h"
 #include "tavrin/repository/store/TemplateLibs.h"
 
@@ -9,6 +8,8 @@ namespace tavrin {
 /// The libraries that the user added. No two have one identifier.
 class TAddOnGalTemplateLibs {
 public:
+    explicit TAddOnGalTemplateLibs(Ref<TRepositoryCreators> creators) : FCreators(std::move(creators)) {}
+
     /// Replaces the one with the same identifier.
     void AddLibrary(Ref<TAddOnGalTemplateLib> lib);
     /// Replaces all. A file that is no library is reported and left out.
@@ -19,6 +20,7 @@ public:
     const std::vector<Ref<TAddOnGalTemplateLib>>& Libraries() const { return FRepositories; }
 
 private:
+    Ref<TRepositoryCreators> FCreators;
     bool FLoaded = false;
     std::vector<Ref<TAddOnGalTemplateLib>> FRepositories;
 };
@@ -27,10 +29,12 @@ private:
 class TObjectRepositoryManager : public virtual TObject {
 public:
     /// Answers the index for unregistering.
-    int RegisterCreator(Ref<IRepositoryCreator> creator) { return FCreators.Add(std::move(creator)); }
-    void UnregisterCreator(int index) { FCreators.Remove(index); }
-    const TNotifierList<IRepositoryCreator>& GetCreators() const { return FCreators; }
-    Ref<IRepositoryCreator> FindCreator(std::string_view id) const;
+    int RegisterCreator(Ref<IRepositoryCreator> creator) { return FCreators->Register(std::move(creator)); }
+    void UnregisterCreator(int index) { FCreators->Unregister(index); }
+    const TNotifierList<IRepositoryCreator>& GetCreators() const { return FCreators->All(); }
+    Ref<IRepositoryCreator> FindCreator(std::string_view id) const { return FCreators->Find(id); }
+    /// For a library that the manager does not hold.
+    const Ref<TRepositoryCreators>& Creators() const { return FCreators; }
 
     /// One that cannot be read is reported, and the others still load.
     void LoadRepositories();
@@ -45,9 +49,9 @@ public:
     void ReleaseReferences();
 
 private:
-    TNotifierList<IRepositoryCreator> FCreators;
-    Ref<TOrvoObjectRepository> FOrvoObjectRepository = New<TOrvoObjectRepository>();
-    TAddOnGalTemplateLibs FAddOnTemplateLibs;
+    Ref<TRepositoryCreators> FCreators = New<TRepositoryCreators>();
+    Ref<TOrvoObjectRepository> FOrvoObjectRepository = New<TOrvoObjectRepository>(FCreators);
+    TAddOnGalTemplateLibs FAddOnTemplateLibs{FCreators};
 };
 
 extern Ref<TObjectRepositoryManager> GalleryManager;

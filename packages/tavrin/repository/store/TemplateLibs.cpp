@@ -5,7 +5,6 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/repository/store/RepositoryPaths.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
@@ -47,7 +46,7 @@ void TGalTemplateLib::LoadRepository() {
         const auto root = RootOf(*OpenDocument());
         FHeading = root.GetHeading();
         for (const auto& [id, node] : root.Creators())
-            if (const auto creator = GalleryManager->FindCreator(id))
+            if (const auto creator = FCreators->Find(id))
                 creator->LoadCreatorData(node);
         for (const auto& item : root.Items())
             AddRepositoryItemFromNode(item);
@@ -58,7 +57,7 @@ void TGalTemplateLib::LoadRepository() {
 }
 
 void TGalTemplateLib::AddRepositoryItemFromNode(const TGalRepositoryItemNodeManager& stored) {
-    const auto creator = GalleryManager->FindCreator(stored.GetItemCreatorId());
+    const auto creator = FCreators->Find(stored.GetItemCreatorId());
     if (!creator || stored.GetItemId().empty() || !PersonalityExists(stored.GetItemPersonality()))
         return;
     if (const auto item = creator->CreateRepositoryItem(QualifyIDString(stored.GetItemId()))) {
@@ -140,7 +139,7 @@ void TOrvoObjectRepository::SaveRepository() {
     root.SetHeading(FHeading);
     root.CreateLists();
 
-    for (const auto& creator : GalleryManager->GetCreators()) {
+    for (const auto& creator : FCreators->All()) {
         const auto node = root.FindOrCreateCreator(creator->GetIDString());
         node->Clear();
         creator->SaveCreatorData(node);
@@ -164,8 +163,8 @@ void TOrvoObjectRepository::ReleaseReferences() {
 
 // TAddOnGalTemplateLib
 
-TAddOnGalTemplateLib::TAddOnGalTemplateLib(std::string_view fileName)
-    : FFileName(FindPathIgnoringCase(ExpandRootFileName(fileName))) {}
+TAddOnGalTemplateLib::TAddOnGalTemplateLib(std::string_view fileName, Ref<TRepositoryCreators> creators)
+    : TGalTemplateLib(std::move(creators)), FFileName(FindPathIgnoringCase(ExpandRootFileName(fileName))) {}
 
 void TAddOnGalTemplateLib::LoadRepositoryHeading() {
     FHeading = FileExists(FFileName) ? RootOf(*OpenDocument()).GetHeading() : TGalTemplateLibHeading{};

@@ -5,6 +5,7 @@
 #include "base/DateTime.h"
 #include "tavrin/repository/store/EditLock.h"
 #include "tavrin/repository/store/NodeManagers.h"
+#include "tavrin/repository/store/RepositoryCreators.h"
 #include "tavrin/repository/store/RepositoryIntf.h"
 
 namespace tavrin {
@@ -14,6 +15,9 @@ inline constexpr char TemplateLibExt[] = ".orvotemplatelib";
 /// One XML file of repository items. It lists those whose creator and personality are installed.
 class TGalTemplateLib : public IGalTemplateLib {
 public:
+    /// Those read and write the items, and keep what they have for the library as a whole.
+    explicit TGalTemplateLib(Ref<TRepositoryCreators> creators) : FCreators(std::move(creators)) {}
+
     /// Reads the file, unless it is unchanged since it was read. A missing file is an empty library. When it throws,
     /// the library is empty and not loaded.
     void LoadRepository();
@@ -33,6 +37,7 @@ protected:
     Ref<IXMLDocument> OpenDocument() const;
     TGalRepositoryNodeManager RootOf(IXMLDocument& document) const;
 
+    const Ref<TRepositoryCreators> FCreators;
     TGalTemplateLibHeading FHeading;
     TRepositoryItems FItems;
 
@@ -46,6 +51,8 @@ private:
 /// The IDE's own library, which can be changed: lock, load, change, save, unlock.
 class TOrvoObjectRepository : public TGalTemplateLib {
 public:
+    using TGalTemplateLib::TGalTemplateLib;
+
     /// False while another IDE edits it.
     bool LockRepository();
     /// Does nothing unless this IDE has the lock.
@@ -77,7 +84,7 @@ private:
 class TAddOnGalTemplateLib : public TGalTemplateLib {
 public:
     /// The name may hold macros.
-    explicit TAddOnGalTemplateLib(std::string_view fileName);
+    TAddOnGalTemplateLib(std::string_view fileName, Ref<TRepositoryCreators> creators);
 
     void LoadRepositoryHeading();
     /// Reads the heading, and throws unless the file exists and has an identifier.
