@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "tavrin/projects/documents/NodeIntf.h"
 
 /// Creators: the tools that handle kinds of files and make their nodes. All but the first interface are optional.
@@ -25,6 +27,8 @@ struct IContainerCreator : virtual IInterface {
     virtual TStrings DefaultFor() = 0;
     virtual std::string GetContainerId() = 0;
 };
+
+using TContainerCreators = std::vector<Ref<IContainerCreator>>;
 
 struct IContainerInitialize : virtual IInterface {
     virtual void InitializeContainer() = 0;

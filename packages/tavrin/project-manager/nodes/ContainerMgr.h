@@ -5,8 +5,6 @@
 
 namespace tavrin {
 
-using TContainerCreators = std::vector<Ref<IContainerCreator>>;
-
 /// Knows which creator handles which file. Of two that would do, the one registered later is taken.
 class TContainerManager {
 public:

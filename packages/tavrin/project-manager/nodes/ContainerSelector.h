@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include <string>
+#include <string_view>
+
+#include "tavrin/project-manager/nodes/ContainerIntf.h"
 
 namespace tavrin {
 
