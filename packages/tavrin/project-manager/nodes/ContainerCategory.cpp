@@ -1,5 +1,6 @@
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 
+#include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"

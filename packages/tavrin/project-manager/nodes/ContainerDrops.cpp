@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"
 #include "tavrin/projects/code/CodeText.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "tavrin/project-manager/model/ProjectItemSort.h"
+#include "tavrin/project-manager/model/ItemComparisons.h"
 #include "tavrin/project-manager/model/TreeSearch.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 

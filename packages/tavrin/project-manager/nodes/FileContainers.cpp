@@ -8,6 +8,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/code/CodeText.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/project-manager/nodes/FileContainers.h"
