@@ -4,7 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/project-manager/disk/FileSysContainers.h"
+#include "tavrin/project-manager/disk/FileSysIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
