@@ -12,7 +12,6 @@
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/version-control/VersionControlSelectDlg.h"
-#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -30,7 +29,7 @@ public:
     int AddNotifier(Ref<IOTAVersionControlNotifier> notifier) override { return Systems.Add(std::move(notifier)); }
     void RemoveNotifier(int index) override {
         Systems.Remove(index);
-        ClearLocalMenu();
+        // The project manager's window lets go of the system's commands.
         EvVersionControlRemoved.Send();
         FSystemRemoved.Send();
     }
