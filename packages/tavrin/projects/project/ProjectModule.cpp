@@ -75,7 +75,16 @@ TBaseProject::TBaseProject(TProjectOrigin origin)
       FProjectType(std::move(origin.ProjectType)),
       FFileSystemId(std::move(origin.FileSystem)),
       FTransactionList(std::make_unique<TTransactionList>()),
-      FProcesses(std::make_unique<TProjectProcesses>(*this)),
+      FProcesses(std::make_unique<TProjectProcesses>(TWatchedProject{
+          .IsGroup = [this] { return GetIsProjectGroup(); },
+          .TargetName = [this] { return GetTargetName(); },
+          .RequiresDebuggingHost = [this] { return GetRequiresDebuggingHost(); },
+          .SetDebugging =
+              [this](bool debugging) {
+                  SetProjectState(debugging ? GetProjectState() | TProjectState::Debugging
+                                            : GetProjectState() - TProjectState::Debugging);
+              },
+      })),
       FNewlyCreated(!origin.Document) {
     IsUnnamed = IsDiscardable = FNewlyCreated;
 }

@@ -1,7 +1,6 @@
 #include "tavrin/projects/project/ProjectProcesses.h"
 
 #include "base/Paths.h"
-#include "tavrin/projects/project/ProjectModule.h"
 
 namespace tavrin {
 namespace {
@@ -13,10 +12,10 @@ bool IsNamed(std::string_view path, std::string_view name) {
 }  // namespace
 
 void TProjectProcesses::ProcessCreated(int processId, std::string_view executable, std::string_view hostApplication) {
-    if (FProject.GetIsProjectGroup())
+    if (FProject.IsGroup())
         return;
-    std::string target = ExtractFileName(FProject.GetTargetName());
-    bool hosted = FProject.GetRequiresDebuggingHost() && !hostApplication.empty();
+    std::string target = ExtractFileName(FProject.TargetName());
+    bool hosted = FProject.RequiresDebuggingHost() && !hostApplication.empty();
     FWatches[processId] = {target, hosted ? ExtractFileName(hostApplication) : target};
     if (IsNamed(executable, target))
         Enter(processId);
@@ -49,12 +48,12 @@ void TProjectProcesses::ProcessDestroyed(int processId) {
 
 void TProjectProcesses::Enter(int processId) {
     AddProcessId(processId);
-    FProject.SetProjectState(FProject.GetProjectState() | TProjectState::Debugging);
+    FProject.SetDebugging(true);
 }
 
 void TProjectProcesses::Leave(int processId) {
     if (FProcessIds.erase(processId) > 0 && FProcessIds.empty())
-        FProject.SetProjectState(FProject.GetProjectState() - TProjectState::Debugging);
+        FProject.SetDebugging(false);
 }
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -7,13 +8,21 @@
 
 namespace tavrin {
 
-class TBaseProject;
+/// What the watch asks of the project that owns it, and tells it.
+struct TWatchedProject {
+    /// A group has no target of its own.
+    std::function<bool()> IsGroup;
+    std::function<std::string()> TargetName;
+    std::function<bool()> RequiresDebuggingHost;
+    /// Whether one of its processes runs, which the project's state shows as Debugging.
+    std::function<void(bool debugging)> SetDebugging;
+};
 
 /// Which of the debugger's processes run a project's target, by themselves or inside a host application. The project's
 /// state holds Debugging while there is one. Files are compared without their directories.
 class TProjectProcesses {
 public:
-    explicit TProjectProcesses(TBaseProject& project) : FProject(project) {}
+    explicit TProjectProcesses(TWatchedProject project) : FProject(std::move(project)) {}
 
     bool Contains(int processId) const { return FProcessIds.contains(processId); }
     void AddProcessId(int processId) { FProcessIds.insert(processId); }
@@ -34,7 +43,7 @@ private:
     void Enter(int processId);
     void Leave(int processId);
 
-    TBaseProject& FProject;
+    const TWatchedProject FProject;
     std::map<int, TWatch> FWatches;
     std::set<int> FProcessIds;
 };
