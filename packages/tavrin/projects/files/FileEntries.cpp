@@ -3,7 +3,6 @@
 #include "base/xml/XmlDocument.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/FileNames.h"
@@ -206,10 +205,6 @@ void TCustomFileEntry::Read(std::string_view projectFileName, const IXMLNode& no
         Parent = LoadedName(projectFileName, *parent);
 }
 
-Ref<TCustomFileEntryWrapper> TCustomFileEntry::CreateObjectInspectorWrapper() {
-    return New<TCustomFileEntryWrapper>(*this);
-}
-
 TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
     : TCustomFileEntry(info.FileName, info.ContainerId, project),
       FormName(std::move(info.FormName)),
@@ -268,10 +263,6 @@ void TUsesEntry::ReadMSB(std::string_view projectFileName) {
     TakeIfSet(Metadata, "DesignClass", DesignClass);
     if (TStrings names = SplitList(Metadata.GetMetadata("CoClasses").value_or("")); !names.empty())
         CoClasses = std::move(names);
-}
-
-Ref<TCustomFileEntryWrapper> TUsesEntry::CreateObjectInspectorWrapper() {
-    return New<TUsesEntryWrapper>(*this);
 }
 
 }  // namespace tavrin

@@ -78,6 +78,7 @@ public:
     virtual void Write(std::string_view projectFileName, IXMLNode& node) const;
     virtual void Read(std::string_view projectFileName, const IXMLNode& node);
 
+    /// Made beside the wrappers, in FileEntryWrappers.cpp.
     virtual Ref<TCustomFileEntryWrapper> CreateObjectInspectorWrapper();
 
     /// The kind of project-manager node that shows it.

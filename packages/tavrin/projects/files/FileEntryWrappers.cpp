@@ -81,4 +81,14 @@ std::string TUsesEntryWrapper::GetFormName() {
     return entry ? entry->FormName : "";
 }
 
+// Each kind of entry makes its own wrapper.
+
+Ref<TCustomFileEntryWrapper> TCustomFileEntry::CreateObjectInspectorWrapper() {
+    return New<TCustomFileEntryWrapper>(*this);
+}
+
+Ref<TCustomFileEntryWrapper> TUsesEntry::CreateObjectInspectorWrapper() {
+    return New<TUsesEntryWrapper>(*this);
+}
+
 }  // namespace tavrin
