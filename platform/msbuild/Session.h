@@ -1,6 +1,6 @@
 #pragma once
 
-#include "msbuild/Project.h"
+#include "msbuild/BuildHost.h"
 #include "msbuild/TargetRunner.h"
 
 namespace msbuild {

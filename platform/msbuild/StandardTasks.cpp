@@ -216,4 +216,13 @@ const TTextMap<TTask>& StandardTasks() {
     return tasks;
 }
 
+std::optional<TTask> FindTask(std::string_view name) {
+    if (auto registered = FindRegisteredTask(name))
+        return registered;
+    const auto& tasks = StandardTasks();
+    if (auto found = tasks.find(name); found != tasks.end())
+        return found->second;
+    return std::nullopt;
+}
+
 }  // namespace msbuild

@@ -7,6 +7,7 @@
 #include "msbuild/Condition.h"
 #include "msbuild/Evaluator.h"
 #include "msbuild/Session.h"
+#include "msbuild/StandardTasks.h"
 #include "msbuild/Task.h"
 
 namespace msbuild {
@@ -170,7 +171,7 @@ bool TTargetRunner::RunTask(const TExpander& task, const TBatch& batch) {
     FSession.CheckCancelled();
     bool continueOnError = ContinuesOnError(task);
     TTaskContext context(*this, task, continueOnError);
-    bool succeeded = context.Execute();
+    bool succeeded = context.Execute(FindTask(task.Element().Name));
     FSession.CheckCancelled();
 
     for (const TElement& child : task.Element().Children) {

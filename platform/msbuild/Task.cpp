@@ -4,7 +4,6 @@
 #include "base/Process.h"
 #include "msbuild/Condition.h"
 #include "msbuild/Session.h"
-#include "msbuild/StandardTasks.h"
 
 namespace msbuild {
 namespace {
@@ -12,15 +11,14 @@ namespace {
 std::mutex TasksLock;
 TTextMap<TTask> RegisteredTasks;
 
-std::optional<TTask> FindTask(std::string_view name) {
+}  // namespace
+
+std::optional<TTask> FindRegisteredTask(std::string_view name) {
     std::scoped_lock lock(TasksLock);
-    for (const auto* tasks : {&std::as_const(RegisteredTasks), &StandardTasks()})
-        if (auto found = tasks->find(name); found != tasks->end())
-            return found->second;
+    if (auto found = RegisteredTasks.find(name); found != RegisteredTasks.end())
+        return found->second;
     return std::nullopt;
 }
-
-}  // namespace
 
 void RegisterTask(std::string_view name, TTask task) {
     std::scoped_lock lock(TasksLock);
@@ -32,10 +30,9 @@ void UnregisterTask(std::string_view name) {
     RegisteredTasks.erase(std::string(name));
 }
 
-bool TTaskContext::Execute() {
+bool TTaskContext::Execute(const std::optional<TTask>& task) {
     const TElement& element = FElement.Element();
     try {
-        auto task = FindTask(element.Name);
         if (!task)
             element.Fail(Format("The task \"%s\" is not known.", element.Name));
         for (const std::string& name : ParameterNames())

@@ -6,6 +6,7 @@ namespace msbuild {
 
 class TExpander;
 class TTargetRunner;
+struct TTask;
 
 /// What a task sees of the build while it runs. All text is unescaped, and parameter names ignore case.
 class TTaskContext {
@@ -62,7 +63,8 @@ public:
 
     // For the engine
 
-    bool Execute();
+    /// Runs the task that the element names; without one it fails as a task that is not known.
+    bool Execute(const std::optional<TTask>& task);
     std::optional<TItems> FindOutput(std::string_view name) const;
 
 private:
@@ -86,5 +88,7 @@ struct TTask {
 /// Makes a task known to all builds, in the place of any of that name. Safe on any thread.
 void RegisterTask(std::string_view name, TTask task);
 void UnregisterTask(std::string_view name);
+/// The task that RegisterTask made known by that name, or none. Safe on any thread.
+std::optional<TTask> FindRegisteredTask(std::string_view name);
 
 }  // namespace msbuild
