@@ -41,6 +41,9 @@ private:
     std::unordered_map<int64_t, std::string> FFound;
 };
 
+struct TPpuReaderDef;
+class TPpuReaderState;
+
 /// Fills the model of one unit from what the unit dumper writes of it, in two steps: `Read` takes the text as it
 /// streams by, one declaration at a time, so that a huge unit is never held whole; `Finish` names the types that
 /// other units declare, once their names are known. Text that breaks off keeps what stands above the break and
@@ -70,8 +73,8 @@ public:
     std::shared_ptr<insight::TCodeUnit> Finish(const TNamesOf& namesOf);
 
 private:
-    struct TDef;
-    class TState;
+    using TDef = TPpuReaderDef;
+    using TState = TPpuReaderState;
     class TDeclarations;
     class TResolver;
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@
 
 #include "base/Json.h"
 #include "compiler/insight/CodeSymbols.h"
-#include "compiler/ppu/PpuUnit.h"
 
 // The compiled-unit reader, shared by its sources: reading the dump's sections and declarations (PpuUnit.cpp), and
 // naming what the references point to once the other units are known (PpuUnitNames.cpp).
@@ -48,7 +48,8 @@ inline std::optional<TMark> ParseMark(std::string_view text) {
     return mark;
 }
 
-struct TPpuUnitReader::TDef {
+/// What a definition number of the unit being read stands for.
+struct TPpuReaderDef {
     /// Empty for a type without a name of its own, which references hold in place.
     std::string Name;
     std::shared_ptr<TCodeType> Type;
@@ -61,16 +62,16 @@ struct TPpuUnitReader::TDef {
 /// and `Defs`, `Fields` and `Methods` hold what a mark of this unit stands for: each number is entered as the dump
 /// defines it, and the tables must live as long as any mark does. Finish replaces the marks, hands `Unit` over, and
 /// only then drops the state. `Files` keeps the dump's order: a position's file number n (from 1) is `Files[n - 1]`.
-class TPpuUnitReader::TState {
+class TPpuReaderState {
 public:
     std::string PpuFile;
     std::vector<std::string> SourceFolders;
     std::shared_ptr<TCodeUnit> Unit;
     std::vector<std::string> Files;
-    std::unordered_map<int64_t, TDef> Defs;
+    std::unordered_map<int64_t, TPpuReaderDef> Defs;
     /// Fields by symbol number and methods by definition number, for the accessors of properties.
     std::unordered_map<int64_t, std::string> Fields, Methods;
-    TPpuUnitReader::TConventionsOf ConventionsOf;
+    std::function<const std::unordered_map<int64_t, std::string>&()> ConventionsOf;
     const std::unordered_map<int64_t, std::string>* Conventions = nullptr;
 
     /// The calling convention that the routine of that definition states; empty for the default.
