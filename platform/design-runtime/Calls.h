@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "design-runtime/DesignLibrary.h"
+#include "design-runtime/DesignError.h"
 
 /// How the calls of the design library's interface hand over text and errors.
 namespace design::calls {

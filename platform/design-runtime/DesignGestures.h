@@ -44,5 +44,7 @@ std::vector<TGesturePoint> GesturePointsFromText(std::string_view text);
 std::string GesturesToJson(const std::vector<TGesture>& gestures);
 /// The gestures of a document the library answers: an object with "version" 1 and "gestures".
 std::vector<TGesture> GesturesFromJson(std::string_view text);
+/// The match of a document the library answers: an object with "version" 1, "id", "name" and "likeness".
+TGestureMatch GestureMatchFromJson(std::string_view text);
 
 }  // namespace design

@@ -10,15 +10,10 @@
 
 #include "base/Errors.h"
 #include "design-runtime/DesignAbi.h"
+#include "design-runtime/DesignError.h"
 #include "design-runtime/DesignGestures.h"
 
 namespace design {
-
-/// A failure inside the design library, with its own text.
-class EDesignError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 using THandle = abi::THandle;
 

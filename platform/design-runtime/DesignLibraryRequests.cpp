@@ -1,0 +1,49 @@
+// The design library's answers to the requests of the gesture and keyboard editors (DesignLibrary.h).
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "design-runtime/DesignGestures.h"
+#include "design-runtime/DesignLibrary.h"
+
+namespace design {
+
+std::string TDesignLibrary::Request(std::string_view request) const {
+    return GetProperty(0, "?" + std::string(request));
+}
+
+std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {
+    return GesturesFromJson(Request("GestureRegistered"));
+}
+
+std::vector<std::string> TDesignLibrary::KeyboardLayouts() const {
+    std::vector<std::string> names;
+    for (auto& line : Split(Request("KeyboardLayouts"), "\n"))
+        if (!line.empty())
+            names.push_back(std::move(line));
+    return names;
+}
+
+std::vector<TGesture> TDesignLibrary::StandardGestures() const {
+    return GesturesFromJson(Request("GestureStandard"));
+}
+
+TGestureMatch TDesignLibrary::RecognizeGesture(const std::vector<TGesturePoint>& points,
+                                               const std::vector<TGesture>& gestures, bool standard) const {
+    const std::string text = Request(Format("GestureRecognize\n%d\n%s\n%s", standard ? 1 : 0,
+                                            GesturePointsToText(points), GesturesToJson(gestures)));
+    return GestureMatchFromJson(text);
+}
+
+std::vector<TGesture> TDesignLibrary::ReadGestureFile(std::string_view data) const {
+    return GesturesFromJson(Request("GestureReadFile\n" + std::string(data)));
+}
+
+std::string TDesignLibrary::WriteGestureFile(const std::vector<TGesture>& gestures) const {
+    return Request("GestureWriteFile\n" + GesturesToJson(gestures));
+}
+
+std::vector<TGesturePoint> TDesignLibrary::NormalizeGesture(const std::vector<TGesturePoint>& points) const {
+    return GesturePointsFromText(Request("GestureNormalize\n" + GesturePointsToText(points)));
+}
+
+}  // namespace design
