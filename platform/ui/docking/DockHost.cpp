@@ -5,12 +5,9 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "base/Format.h"
 #include "base/IniFile.h"
-#include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/docking/DockChrome.h"
-#include "ui/docking/DockManager.h"
 
 inline namespace tessel {
 namespace {
@@ -19,10 +16,6 @@ constexpr int BorderWidth = 4, CornerLength = 16;
 /// A host of several groups has a bar to move it by, as each caption moves only its own group.
 constexpr int GripHeight = 12;
 constexpr QSize MinWindowSize{120, 80};
-constexpr int MaxHosts = 256;
-
-enum THostType { JoinHost = 0, TabHost = 1 };
-const TDockKeys HostKeys{"Clients", "Data"};
 
 Qt::CursorShape CursorFor(Qt::Edges edges) {
     const bool sideways = edges & (Qt::LeftEdge | Qt::RightEdge), upright = edges & (Qt::TopEdge | Qt::BottomEdge);
@@ -107,33 +100,6 @@ void TDockHost::mousePressEvent(QMouseEvent* event) {
         windowHandle()->startSystemResize(edges);
     else
         windowHandle()->startSystemMove();
-}
-
-void SaveDockHosts(TCustomIniFile& desktop) {
-    int count = 0;
-    for (TDockHost* host : DockManager().Hosts()) {
-        const TDockSite& site = host->Site();
-        if (site.Layout().Names().size() < 2)
-            continue;
-        const std::string section = Format("DockSite%d", count++);
-        desktop.WriteInteger(section, "DockSiteType", site.Layout().IsOneGroup() ? TabHost : JoinHost);
-        WriteWindowBounds(desktop, section, host->geometry());
-        site.SaveState(desktop, section, HostKeys);
-    }
-    desktop.WriteInteger("DockHosts", "DockHostCount", count);
-}
-
-void LoadDockHosts(const TCustomIniFile& desktop) {
-    auto update = Updating(DockManager());
-    for (TDockHost* host : DockManager().Hosts())
-        host->Site().LoadState(TMemIniFile(), {}, HostKeys);
-    const int count = std::min(desktop.ReadInteger("DockHosts", "DockHostCount"), MaxHosts);
-    for (int index = 0; index < count; ++index) {
-        const std::string section = Format("DockSite%d", index);
-        const int type = desktop.ReadInteger(section, "DockSiteType", -1);
-        if (auto bounds = ReadWindowBounds(desktop, section); bounds && (type == JoinHost || type == TabHost))
-            TDockHost::Create(*bounds).Site().LoadState(desktop, section, HostKeys);
-    }
 }
 
 void WriteWindowBounds(TCustomIniFile& ini, std::string_view section, const QRect& bounds) {

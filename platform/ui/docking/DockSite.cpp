@@ -8,7 +8,6 @@
 #include "base/Threads.h"
 #include "ui/docking/DockArea.h"
 #include "ui/docking/DockChrome.h"
-#include "ui/docking/DockHost.h"
 #include "ui/docking/DockManager.h"
 
 inline namespace tessel {
