@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
 
 class QMimeData;
 
