@@ -1,4 +1,5 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/palette/PaletteIcons.h"
-#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PackageGroups.h"

@@ -7,9 +7,9 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "form-designer/DesignEnvironment.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
-#include "pellam/personality/registration/CommonPasReg.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 

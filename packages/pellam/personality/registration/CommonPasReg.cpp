@@ -8,6 +8,7 @@
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -235,16 +236,6 @@ void CommonUnregister(std::string_view personality) {
 
 void DoneCommonPasReg() {
     EndStartup();
-}
-
-designer::TDesignEnvironment* FormDesignEnvironment() {
-    Designers();
-    return LoadedFormDesignEnvironment();
-}
-
-designer::TDesignEnvironment* LoadedFormDesignEnvironment() {
-    auto* library = tavrin::LoadedFormDesigner();
-    return library ? library->InstalledDesignEnvironment() : nullptr;
 }
 
 }  // namespace pellam
