@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "pellam/personality/project/PackageState.h"
 
 namespace pellam {
@@ -41,12 +42,12 @@ TEST(PackageState, FindsThePackageSourceBeforeItsPlatformFormAndTheLibraryLast) 
     WriteFile(JoinPath(first, "Only.qpl"), "");
     const std::string path = first + ";" + second;
 
-    EXPECT_EQ(TPackageState::FindPackageFile("Tools", path), JoinPath(second, "Tools.spk"));
-    EXPECT_EQ(TPackageState::FindPackageFile("Tools.spkw", path), JoinPath(first, "Tools.spkw"));
-    EXPECT_EQ(TPackageState::FindPackageFile(JoinPath(second, "Tools"), ""), JoinPath(second, "Tools.spk"));
-    EXPECT_EQ(TPackageState::FindPackageFile(JoinPath(first, "Only"), ""), JoinPath(first, "Only.qpl"));
-    EXPECT_EQ(TPackageState::FindPackageFile(JoinPath(first, "None"), ""), "");
-    EXPECT_EQ(TPackageState::FindPackageFile("None", path), "");
+    EXPECT_EQ(FindPackageFile("Tools", path), JoinPath(second, "Tools.spk"));
+    EXPECT_EQ(FindPackageFile("Tools.spkw", path), JoinPath(first, "Tools.spkw"));
+    EXPECT_EQ(FindPackageFile(JoinPath(second, "Tools"), ""), JoinPath(second, "Tools.spk"));
+    EXPECT_EQ(FindPackageFile(JoinPath(first, "Only"), ""), JoinPath(first, "Only.qpl"));
+    EXPECT_EQ(FindPackageFile(JoinPath(first, "None"), ""), "");
+    EXPECT_EQ(FindPackageFile("None", path), "");
     EXPECT_EQ(TPackageState::MakeResourceName("src/Unit1.pas"), "Unit1.scr");
 }
 

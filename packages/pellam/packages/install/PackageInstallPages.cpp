@@ -13,7 +13,7 @@
 #include "pellam/packages/install/NewPackageDlg.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/CompilerOptions.h"
-#include "pellam/personality/project/PackageState.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectOptions.h"
 #include "tavrin/build/platforms/Platforms.h"
@@ -122,7 +122,7 @@ TExistingPackagePage::TExistingPackagePage(bool layOut, std::string_view caption
                                                                 tavrin::DefaultUserPackage)
                               : tavrin::DefaultUserPackage;
     if (!initial.empty() && ExtractFilePath(initial).empty())
-        initial = TPackageState::FindPackageFile(initial, FExistingPackageSearchPath);
+        initial = FindPackageFile(initial, FExistingPackageSearchPath);
     initial = tavrin::ExpandRootMacro(initial);
     if (!initial.empty() && PackageExists(initial)) {
         PackageName->setEditText(ToQt(initial));

@@ -10,6 +10,7 @@
 #include "plugin-api/Messages.h"
 #include "plugin-api/Services.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/build/platforms/Platforms.h"
@@ -53,7 +54,7 @@ TPackageCandidate TIterateLoadedPackages::GetItem(int index) const {
 TIterateRequiredPackages::TIterateRequiredPackages(const TStrings& required, std::string_view searchPath) {
     const std::string libraryExt = FileExtension(TOTAFileType::Package, "");
     for (const std::string& name : required) {
-        const std::string file = TPackageState::FindPackageFile(ChangeFileExt(name, libraryExt), searchPath);
+        const std::string file = FindPackageFile(ChangeFileExt(name, libraryExt), searchPath);
         if (file.empty())
             continue;
         try {
@@ -62,17 +63,6 @@ TIterateRequiredPackages::TIterateRequiredPackages(const TStrings& required, std
             // A package that cannot be read cannot hold a unit either.
         }
     }
-}
-
-TPackageToAnalyze TPackageToAnalyze::Of(const TPackageState& state) {
-    TPackageToAnalyze package;
-    for (const auto& entry : state.ContainsList())
-        package.Contains.push_back(entry->Name);
-    for (const auto& entry : state.RequiresList())
-        package.Requires.push_back(entry->Name);
-    package.OutputFile = state.DLLOutputFileName();
-    package.SearchPath = state.SearchPath();
-    return package;
 }
 
 TAnalyzePackage::TAnalyzePackage(const TPackageToAnalyze& package, TAnalyzeOption option) {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "pellam/Pellam.h"
-#include "pellam/personality/project/PackageState.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Forms.h"
 
@@ -71,6 +70,9 @@ struct IPackageAnalysisTrait : virtual IInterface {
                                      TFoundPackages& packages) = 0;
 };
 
+/// Before a package is built the analysis moves units out of it; after, it adds the packages that it must require.
+enum class TAnalyzeOption { BeforeBuild, AfterBuild };
+
 /// What the analysis needs to know of a package project.
 struct TPackageToAnalyze {
     TStrings Contains;
@@ -78,8 +80,6 @@ struct TPackageToAnalyze {
     /// The library that its build makes.
     std::string OutputFile;
     std::string SearchPath;
-
-    static TPackageToAnalyze Of(const TPackageState& state);
 };
 
 /// Which units a package must give up because a required package holds them already, and, once it is built, which

@@ -10,7 +10,7 @@
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakRemRu.h"
-#include "pellam/personality/project/PackageState.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
@@ -280,7 +280,7 @@ const std::string& TPackageListItem::GetSPKFileName() {
     for (const std::string& candidate : {full(PackageSourceExt), full(PlatformPackageSourceExt),
                                          bare(PackageSourceExt), bare(PlatformPackageSourceExt)})
         if (!candidate.empty())
-            if (FSPKFileName = TPackageState::FindPackageFile(candidate, FPackageList.SearchPath); !FSPKFileName.empty())
+            if (FSPKFileName = FindPackageFile(candidate, FPackageList.SearchPath); !FSPKFileName.empty())
                 return FSPKFileName;
     const std::string history = Join(EnvironmentOptions().HistoryLists.GetHistoryList(PackageSearchHistory), ";");
     for (const char* ext : {PackageSourceExt, PlatformPackageSourceExt})

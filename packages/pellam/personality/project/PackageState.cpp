@@ -10,6 +10,7 @@
 #include "base/Scope.h"
 #include "pellam/packages/packagelist/PakAnaly.h"
 #include "pellam/personality/options/CompilerOptions.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "pellam/personality/project/SarvikCodeIProject.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/Compiler.h"
@@ -31,7 +32,7 @@
 namespace pellam {
 namespace {
 
-constexpr char UnitSourceExt[] = ".pas", PackageSourceExt[] = ".spk", PlatformPackageSourceExt[] = ".spkw";
+constexpr char UnitSourceExt[] = ".pas";
 constexpr int DuplicateUnitHelp = 5160, DuplicatePackageHelp = 5161;
 constexpr char CompilingSection[] = "Compiling", ShowPackageDetailsValue[] = "ShowPackageDetails";
 
@@ -47,6 +48,17 @@ TUsesFormType KindOf(const TCustomFileEntry& entry) {
 /// Removes what is not in the snapshot, and puts back what is missing.
 void RestoreList(TPackageEntries& list, const TPackageEntries& saved) {
     list = saved;
+}
+
+TPackageToAnalyze PackageToAnalyze(const TPackageState& state) {
+    TPackageToAnalyze package;
+    for (const auto& entry : state.ContainsList())
+        package.Contains.push_back(entry->Name);
+    for (const auto& entry : state.RequiresList())
+        package.Requires.push_back(entry->Name);
+    package.OutputFile = state.DLLOutputFileName();
+    package.SearchPath = state.SearchPath();
+    return package;
 }
 
 }  // namespace
@@ -343,7 +355,7 @@ void TPackageState::RemoveRequires(const TPackageEntry& entry) {
 
 bool TPackageState::Analyze(bool& needChanges, bool& changed, TAnalyzeOption option) {
     needChanges = changed = false;
-    TAnalyzePackage analysis(TPackageToAnalyze::Of(*this), option);
+    TAnalyzePackage analysis(PackageToAnalyze(*this), option);
     if (!analysis.GetCanApply())
         return true;
     needChanges = true;
@@ -446,38 +458,6 @@ std::string TPackageState::PaletteChange(TStrings oldComponents, TStrings newCom
     if (!oldComponents.empty())
         text += "\r\n" + Format("The following component(s) are no longer registered: %s.", Join(oldComponents, ", "));
     return text;
-}
-
-std::string TPackageState::FindPackageFile(std::string_view package, std::string_view searchPath) {
-    const std::string libraryExt = FileExtension(TOTAFileType::Package, "");
-    const auto isOpen = [](const std::string& file) { return FindDocModule(file) != nullptr; };
-    if (!ExtractFilePath(package).empty()) {
-        std::string file(package);
-        if (FileExists(file))
-            return file;
-        if (ExtractFileExt(file).empty()) {
-            if (std::string source = file + PackageSourceExt; FileExists(source) || isOpen(source))
-                return source;
-            std::string library = file + libraryExt;
-            return FileExists(library) ? library : "";
-        }
-        const bool source = HasExtension(file, PackageSourceExt) || HasExtension(file, PlatformPackageSourceExt);
-        return source && isOpen(file) ? file : "";
-    }
-    const std::string path = ExpandRootMacro(searchPath);
-    for (const char* extension : {PackageSourceExt, PlatformPackageSourceExt}) {
-        std::string found;
-        if (ExtractFileExt(package).empty())
-            found = FileSearch(std::string(package) + extension, path);
-        else if (!SameText(ExtractFileExt(package), libraryExt))
-            found = FileSearch(package, path);
-        if (!found.empty())
-            return found;
-    }
-    // A library that is named alone is looked for where the system looks for libraries.
-    const std::string library = ExtractFileExt(package).empty() ? std::string(package) + libraryExt
-                                                                : ChangeFileExt(package, libraryExt);
-    return FileSearch(library, ReplaceStr(GetEnvironmentVariable("LD_LIBRARY_PATH"), ":", ";") + ";" + fnBinDir());
 }
 
 }  // namespace pellam

@@ -35,7 +35,8 @@ struct TResourceEntry : TPackageEntry {
 };
 using TPackageEntries = std::vector<Ref<TPackageEntry>>;
 
-enum class TAnalyzeOption { BeforeBuild, AfterBuild };
+/// When a package is analysed (`PakAnaly.h`).
+enum class TAnalyzeOption;
 
 /// What a package project holds beyond a program: its contained units, required packages and component
 /// resources, mirrored from the project's list of files, and its build, which keeps the library that was there
@@ -108,9 +109,6 @@ public:
     /// `header` has a "%s" for the library.
     static std::string PaletteChange(TStrings oldComponents, TStrings newComponents, std::string_view header,
                                      std::string_view library);
-
-    /// The package source or library of that name: as it stands, or along the search path, or on the system's.
-    static std::string FindPackageFile(std::string_view package, std::string_view searchPath);
 
     /// The kind of a file; without it every file is of a custom kind.
     std::function<TUsesFormType(std::string_view fileName)> OnGetUsesFormType;
