@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "base/Text.h"
-#include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 
 namespace pellam {
@@ -105,8 +104,8 @@ public:
 
 }  // namespace
 
-TPasClassExplorer::TPasClassExplorer(TPasExplorerController& controller)
-    : FController(&controller), FTop(New<TClassListNode>()) {}
+TPasClassExplorer::TPasClassExplorer(std::function<std::vector<TExploredUnit>()> units)
+    : FUnits(std::move(units)), FTop(New<TClassListNode>()) {}
 
 namespace {
 
@@ -179,14 +178,10 @@ void Tie(TClassTree& graph, TClassExplorerDisplayOrder order) {
 
 void TPasClassExplorer::Repopulate() {
     auto tree = std::make_shared<TClassTree>();
-    if (auto controller = FController.Lock())
-        for (const auto& model : controller->Models()) {
-            auto* pascal = dynamic_cast<TPasExplorerModel*>(model.Get());
-            if (!pascal || !pascal->Unit())
-                continue;
-            tree->Units.push_back(pascal->Unit());
-            Collect(*pascal->Unit(), pascal->Source(), tree->Classes);
-        }
+    for (const auto& [unit, source] : FUnits()) {
+        tree->Units.push_back(unit);
+        Collect(*unit, source, tree->Classes);
+    }
     Tie(*tree, FDisplayOrder);
 
     std::vector<Ref<TPasClassViewNode>> roots;

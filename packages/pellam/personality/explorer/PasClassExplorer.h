@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,8 +10,13 @@
 
 namespace pellam {
 
-class TPasExplorerController;
 struct TClassTree;
+
+/// A Pascal unit that the explorer shows, with the source it was read from.
+struct TExploredUnit {
+    std::shared_ptr<TUnitSymbol> Unit;
+    Ref<ISource> Source;
+};
 
 /// A class in the class structure view. Its children are classes (by the display order), its members those of the
 /// class itself, laid out without folders.
@@ -41,7 +47,8 @@ private:
 /// The classes of every open Pascal unit, for the class structure view.
 class TPasClassExplorer : public TClassExplorer {
 public:
-    explicit TPasClassExplorer(TPasExplorerController& controller);
+    /// `units` answers the units of the module explorer that owns it, in its order; none once that has gone.
+    explicit TPasClassExplorer(std::function<std::vector<TExploredUnit>()> units);
 
     const std::vector<Ref<TPasClassViewNode>>& Roots() const { return FRoots; }
 
@@ -55,7 +62,7 @@ public:
     bool SameContext(const Ref<IOTAStructureContext>& other) override { return other == this; }
 
 private:
-    TWeak<TPasExplorerController> FController;
+    std::function<std::vector<TExploredUnit>()> FUnits;
     std::vector<Ref<TPasClassViewNode>> FRoots;
     Ref<TNode> FTop;
 };

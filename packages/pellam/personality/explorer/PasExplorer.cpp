@@ -361,7 +361,14 @@ void TPasExplorerModel::ContextActivated() {
 
 TPasClassExplorer& TPasExplorerController::ClassExplorer() {
     if (!FClassExplorer)
-        FClassExplorer = New<TPasClassExplorer>(*this);
+        FClassExplorer = New<TPasClassExplorer>([controller = TWeak(this)] {
+            std::vector<TExploredUnit> units;
+            if (auto self = controller.Lock())
+                for (const auto& model : self->Models())
+                    if (auto* pascal = dynamic_cast<TPasExplorerModel*>(model.Get()); pascal && pascal->Unit())
+                        units.push_back({pascal->Unit(), pascal->Source()});
+            return units;
+        });
     return *FClassExplorer;
 }
 
