@@ -1,4 +1,5 @@
-#include "pellam/personality/options/OptionsFacets.h"
+// The interfaces of a project's options that merely pass calls on (ProjectOptions.h). Each is made when it is asked
+// for.
 
 #include "pellam/personality/options/ProjectOptions.h"
 
@@ -147,21 +148,21 @@ public:
 
 }  // namespace
 
-bool AskOptionsFacets(TInterfaceQuery& query, TProjectOptions& options) {
+bool TProjectOptions::AskFacets(TInterfaceQuery& query) {
     if (query.Wants<IOTAProjectOptionsConfigurations>())
-        return query.Ask(New<TConfigurationsFacet>(options));
+        return query.Ask(New<TConfigurationsFacet>(*this));
     if (query.Wants<IDotNetSigningOptions>())
-        return query.Ask(New<TSigningFacet>(options));
-    const auto project = options.Manager().Project();
+        return query.Ask(New<TSigningFacet>(*this));
+    const auto project = Manager().Project();
     if (!project || !query.Wants<IDynamicLibraryProjectOptions, IPackageProjectOptions>())
         return false;
     if (project->GetModuleTarget() == TModuleTarget::Package)
-        return query.Ask(New<TPackageFacet>(options));
-    return project->GetModuleTarget() == TModuleTarget::Library && query.Ask(New<TLibraryFacet>(options));
+        return query.Ask(New<TPackageFacet>(*this));
+    return project->GetModuleTarget() == TModuleTarget::Library && query.Ask(New<TLibraryFacet>(*this));
 }
 
-Ref<IOTAOptionValues> VersionInfoValues(TProjectOptions& options) {
-    return New<TVersionFacet>(options);
+Ref<IOTAOptionValues> TProjectOptions::VersionInfoValues() {
+    return New<TVersionFacet>(*this);
 }
 
 }  // namespace pellam

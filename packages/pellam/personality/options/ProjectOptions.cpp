@@ -6,7 +6,6 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/personality/options/CompilerOptionTable.h"
-#include "pellam/personality/options/OptionsFacets.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/debugger/DebuggerProjectOptions.h"
 
@@ -42,7 +41,7 @@ bool TProjectOptions::QueryDelegates(TInterfaceQuery& query) {
     // The handlers are found through the project, which asks its options in turn.
     if (query.Wants<IProjectOptionsModule>())
         return false;
-    return AskOptionsFacets(query, *this) || query.Ask(FManager->Configurations()) ||
+    return AskFacets(query) || query.Ask(FManager->Configurations()) ||
            (IsMainThread() && query.AskAll(FManager->Handlers()));
 }
 
@@ -61,7 +60,7 @@ std::string TProjectOptions::Rename(std::string_view projectFileName) {
 std::vector<Ref<IOTAOptionValues>> TProjectOptions::OptionObjects() {
     const auto project = Supports<ICustomProject>(FManager->Project());
     std::vector<Ref<IOTAOptionValues>> objects{
-        &FManager->CompilerOptions(), VersionInfoValues(*this),
+        &FManager->CompilerOptions(), VersionInfoValues(),
         FManager->DebuggerOptions().GetOptionClassObject(project ? project->GetCurrentPlatform() : "")};
     for (const auto& item : FManager->Handlers())
         if (const auto handler = Supports<IProjectOptionsHandler>(item))

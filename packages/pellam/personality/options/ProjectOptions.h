@@ -98,6 +98,10 @@ protected:
     void AfterConstruction() override;
 
 private:
+    /// Offers the interface that merely passes calls on, if the query wants one that fits the kind of project.
+    bool AskFacets(TInterfaceQuery& query);
+    /// The version information, by the names of its properties.
+    Ref<IOTAOptionValues> VersionInfoValues();
     /// Those that have named properties, in the order of asking.
     std::vector<Ref<IOTAOptionValues>> OptionObjects();
     /// The first that has the name, or nothing.
