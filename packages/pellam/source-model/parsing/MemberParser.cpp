@@ -1,7 +1,7 @@
 #include "pellam/source-model/parsing/MemberParser.h"
 
 #include "pellam/source-model/parsing/Routines.h"
-#include "pellam/source-model/parsing/TypeParser.h"
+#include "pellam/source-model/parsing/TypeSections.h"
 
 namespace pellam {
 namespace {
@@ -185,7 +185,7 @@ void TFieldNames::DeclareConstant(TSymbolTable<TFieldSymbol>& fields) const {
     fields.Add(FNames.back().Ident, FNames.back().Pos, FScanner.GetSymbolPos(), nullptr);
 }
 
-TMemberParser::TMemberParser(TPascalScanner& scanner, TTypeParser& types, TClassSymbol& symbol, TToken opener)
+TMemberParser::TMemberParser(TPascalScanner& scanner, ITypeSections& types, TClassSymbol& symbol, TToken opener)
     : FScanner(scanner), FTypes(types), FClass(symbol), FOpener(opener) {
     OpenSection(TAccess::Default);
 }

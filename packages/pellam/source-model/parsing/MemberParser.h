@@ -7,7 +7,7 @@
 
 namespace pellam {
 
-class TTypeParser;
+class ITypeSections;
 struct TRoutineName;
 
 /// Reads the body of one class, record or object, and keeps the places where new fields and methods go up to date.
@@ -16,7 +16,7 @@ struct TRoutineName;
 class TMemberParser {
 public:
     /// The scanner stands on the first token of the body.
-    TMemberParser(TPascalScanner& scanner, TTypeParser& types, TClassSymbol& symbol, TToken opener);
+    TMemberParser(TPascalScanner& scanner, ITypeSections& types, TClassSymbol& symbol, TToken opener);
 
     bool AtEnd() const;
     /// One declaration, or one word that opens a section. Throws EParseError.
@@ -44,7 +44,7 @@ private:
     void ParseAlias(int beginPos, const TRoutineName& interfaceName);
 
     TPascalScanner& FScanner;
-    TTypeParser& FTypes;
+    ITypeSections& FTypes;
     TClassSymbol& FClass;
     const TToken FOpener;
     TAccess FAccess = TAccess::Default;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "pellam/source-model/parsing/TypeSections.h"
 #include "pellam/source-model/scanner/PascalScanner.h"
-#include "pellam/source-model/symbols/TypeSymbols.h"
 
 namespace tavrin {
 struct EParseError;
@@ -11,19 +11,8 @@ struct EParseError;
 
 namespace pellam {
 
-/// A type read where a declaration gives it.
-struct TReadType {
-    /// As a user is shown it.
-    std::string Shown;
-    std::unique_ptr<TWrittenType> Written;
-};
-
-/// How a read type shows the names in it: as `TPascalScanner::ExpectType` shows them, or as the fields of a class
-/// have them, which is how the designer writes them.
-enum class TShownNames { AsTypes, AsFields };
-
 /// Reads type declarations into symbols. An error inside a class is reported, and reading goes on after it.
-class TTypeParser {
+class TTypeParser : public ITypeSections {
 public:
     /// The class is the one in whose body the error lies; null for an error in a header or after an "end".
     using TOnError = std::function<void(const EParseError& error, TClassSymbol* inClass)>;
@@ -31,7 +20,7 @@ public:
     TTypeParser(TPascalScanner& scanner, TOnError onError) : FScanner(scanner), FOnError(std::move(onError)) {}
 
     /// One section, from the word "type".
-    void ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess access);
+    void ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess access) override;
 
     /// From the token after "class", "record" or "object". False when a name is missing; throws for other faults.
     bool ParseClassHeader(TClassSymbol& symbol);
@@ -39,7 +28,7 @@ public:
     void ParseClassBody(TClassSymbol& symbol, TToken opener);
     /// A type where a declaration gives it, from its first token to the token after it: a name, or a type written in
     /// place (an enumeration, a subrange, a set, an array, a pointer, a procedural type, a file, a record or object).
-    TReadType ReadType(TShownNames names);
+    TReadType ReadType(TShownNames names) override;
 
 private:
     struct TTypeName {
