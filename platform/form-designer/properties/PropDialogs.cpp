@@ -127,4 +127,9 @@ TPropertyDialogs DefaultPropertyDialogs() {
     return {.PickColor = PickColor, .PickFont = PickFont, .EditLines = EditLines, .PickPicture = PickPicture};
 }
 
+TPropertyDialogs& PropertyDialogs() {
+    static TPropertyDialogs dialogs = DefaultPropertyDialogs();
+    return dialogs;
+}
+
 }  // namespace dravel

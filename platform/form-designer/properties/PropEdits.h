@@ -114,6 +114,21 @@ using TGetPropProc = std::function<void(const Ref<IProperty>&)>;
 /// Answers false for a property that is to be left out.
 using TPropertyEditorFilter = std::function<bool(const Ref<IProperty>&)>;
 
+/// Editors for the properties below basePath of the same objects.
+void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
+                        const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
+                        const TGetPropProc& proc, const TPropertyEditorFilter& filter = {});
+
+/// The same rows as a list, after the selection editors' filters: of the objects themselves for an empty basePath,
+/// else of their parts at basePath.
+TIPropertyArray FilteredRows(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
+                             const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
+                             const TPropertyEditorFilter& filter = {});
+
+/// Gives each object's property the value made of its old one; when one refuses, those before it go back.
+void SetEach(const TPersistentList& objects, const std::string& path,
+             const std::function<std::string(const std::string& old)>& value);
+
 /// Hands proc an editor for each property that all the objects have, in the first object's order: of the kinds
 /// asked for, read-only ones only with GShowReadOnlyProps, for several objects only those that allow it.
 void GetComponentProperties(const TPersistentList& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,

@@ -8,20 +8,6 @@ inline namespace dravel {
 /// The Qt dialogs that editors open unless PropertyDialogs() was given others.
 TPropertyDialogs DefaultPropertyDialogs();
 bool IsStringsType(const TPropertyDescription& description);
-/// Editors for the properties below basePath of the same objects.
-void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
-                        const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
-                        const TGetPropProc& proc, const TPropertyEditorFilter& filter = {});
-
-/// The same rows as a list, after the selection editors' filters: of the objects themselves for an empty basePath,
-/// else of their parts at basePath.
-TIPropertyArray FilteredRows(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
-                             const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
-                             const TPropertyEditorFilter& filter = {});
-
-/// Gives each object's property the value made of its old one; when one refuses, those before it go back.
-void SetEach(const TPersistentList& objects, const std::string& path,
-             const std::function<std::string(const std::string& old)>& value);
 
 /// Whole numbers; one whose values have names (a cursor) takes those too.
 /// A whole number; where its type names values (TCursor's crXxx) it shows the names, offers them and takes names or
