@@ -5,7 +5,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
-#include "tavrin/editor-core/messages/SearchLines.h"
 
 namespace tavrin {
 namespace {
@@ -125,15 +124,6 @@ Ref<IMessageGroup> TLineBufferList::AddList(std::string_view name) {
     if (!group)
         Append(group = New<TLineBuffer>(name));
     return group;
-}
-
-Ref<ISearchMessageGroup> TLineBufferList::AddSearchList(std::string_view name) {
-    for (const auto& group : FItems)
-        if (auto search = Supports<ISearchMessageGroup>(group); search && search->GetGroupName() == name)
-            return search;
-    const auto search = New<TSearchLineBuffer>(name);
-    Append(search);
-    return search;
 }
 
 void TLineBufferList::Append(Ref<IMessageGroup> group) {

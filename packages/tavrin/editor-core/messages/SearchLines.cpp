@@ -42,4 +42,14 @@ void TSearchLineBuffer::CustomizeLocalMenu(QMenu& menu, TLine*) {
     menu.insertActions(FindMenuItem(&menu, "mvClearMessageTab"), {repeat, NewSeparator(&menu)});
 }
 
+// Beside the group that it makes: the rest of the list knows no search groups.
+Ref<ISearchMessageGroup> TLineBufferList::AddSearchList(std::string_view name) {
+    for (const auto& group : FItems)
+        if (auto search = Supports<ISearchMessageGroup>(group); search && search->GetGroupName() == name)
+            return search;
+    const auto search = New<TSearchLineBuffer>(name);
+    Append(search);
+    return search;
+}
+
 }  // namespace tavrin
