@@ -1,7 +1,6 @@
 #include "tavrin/editor-core/options/AddInOptions.h"
 
 #include "controls/PropertySheets.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 
 namespace tavrin {
 
@@ -26,10 +25,6 @@ void TAddInOptionsEx::SendModified() {
         return;
     EvModified.Send();
     SaveOptions();
-}
-
-THistoryManager& TAddInOptionsEx::GetHistoryManager() const {
-    return EnvironmentOptions().HistoryLists;
 }
 
 }  // namespace tavrin

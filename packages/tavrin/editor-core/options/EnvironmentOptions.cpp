@@ -250,6 +250,11 @@ TEnvironmentOptions& EnvironmentOptions() {
     return *Instance;
 }
 
+// With the store, whose lists it lends to the add-in modules.
+THistoryManager& TAddInOptionsEx::GetHistoryManager() const {
+    return EnvironmentOptions().HistoryLists;
+}
+
 void InitEnvironmentOptions() {
     EnvironmentOptions();
 }
