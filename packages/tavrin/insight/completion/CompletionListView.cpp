@@ -20,7 +20,6 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/services/CompileEvents.h"
 #include "ui/Application.h"
