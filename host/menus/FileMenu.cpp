@@ -2,6 +2,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"

@@ -3,6 +3,7 @@
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 
 namespace host {
 namespace {

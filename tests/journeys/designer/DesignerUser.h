@@ -15,6 +15,7 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"

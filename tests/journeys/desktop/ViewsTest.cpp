@@ -4,6 +4,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/views/TabView.h"
 #include "tavrin/workbench/views/ViewFrame.h"
 #include "tavrin/workbench/views/ViewToolbars.h"

@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
 #include "tests/journeys/inspector/Hovering.h"
 #include "ui/Actions.h"

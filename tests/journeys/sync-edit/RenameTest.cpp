@@ -10,6 +10,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"

@@ -6,6 +6,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/SyncEditPoints.h"

@@ -65,6 +65,10 @@ const std::vector<TEditWindow*>& EditWindowList() {
     return Windows;
 }
 
+TEditWindow* FindTopEditWindow() {
+    return Windows.empty() ? nullptr : Windows.front();
+}
+
 // Life
 
 TEditWindow& TEditWindow::Create() {

@@ -46,10 +46,6 @@ QRect CascadedBounds(const QWidget& source) {
 
 }  // namespace
 
-TEditWindow* FindTopEditWindow() {
-    return EditWindowList().empty() ? nullptr : EditWindowList().front();
-}
-
 TEditWindow& GetTopEditWindow() {
     return EditWindowList().empty() ? TEditWindow::Create() : *FindTopEditWindow();
 }

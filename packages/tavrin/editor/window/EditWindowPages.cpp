@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
