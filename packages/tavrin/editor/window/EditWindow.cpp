@@ -79,7 +79,7 @@ TEditWindow& TEditWindow::Create() {
 
 TEditWindow::TEditWindow() {
     BuildForm();
-    FMenus.Create();
+    FMenus.Create(*FEditorPanel);
     Subscribe();
     Renumber();
     Windows.push_back(this);
@@ -100,6 +100,7 @@ void TEditWindow::BuildForm() {
     FStatusBar->hide();
     FViewTabs.Place(*FStatusBar->ViewBar, *FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
+    FDocks.Place(*FDockArea);
     FPages.Place(*FFileTabs);
     FDragDrop.Place(*FFileTabs);
     resize(FDockArea->sizeHint());

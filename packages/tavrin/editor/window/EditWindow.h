@@ -97,11 +97,9 @@ public:
     void ModuleSelect();
 
     void ClosePage() { FPages.CloseCurrent(); }
-    void CloseAllOtherPages() {
-        FPages.Close([kept = SelectedPage()](TCustomEditView& page) { return &page != kept; });
-    }
+    void CloseAllOtherPages() { FPages.CloseOthers(); }
     /// Closes the pages that the debugger opened; the selected one only with `all`.
-    void CloseDebuggingPages(bool all);
+    void CloseDebuggingPages(bool all) { FPages.CloseOpenedDuringDebug(all); }
 
     // View tabs: TEditWindowViewTabs
     int ViewTabCount() override { return FViewTabs.Count(); }
@@ -179,8 +177,6 @@ protected:
     void dropEvent(QDropEvent* event) override { FDragDrop.Drop(*event); }
 
 private:
-    friend class TEditWindowMenus;
-
     TEditWindow();
     void BuildForm();
     void Subscribe();
@@ -210,11 +206,11 @@ private:
     QStackedWidget* FEditorPanel = nullptr;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
-    TEditWindowDocks FDocks{*this};
-    TEditWindowMenus FMenus{*this};
+    TEditWindowDocks FDocks{*this, *this};
+    TEditWindowMenus FMenus{*this, FPages, FViewTabs};
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
-    TEditWindowBars FBars{*this};
+    TEditWindowBars FBars{FPages};
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{*this, *this};
 

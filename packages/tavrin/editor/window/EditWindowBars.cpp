@@ -5,7 +5,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/search/SearchBar.h"
-#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/MacroBar.h"
 #include "ui/Components.h"
@@ -66,7 +66,7 @@ void TEditWindowBars::ConfigureStatusBar(TCustomEditView* page) {
 }
 
 bool TEditWindowBars::ShowsCodeView() {
-    return dynamic_cast<TEditView*>(FWindow.GetCurrentEditView());
+    return dynamic_cast<TEditView*>(FPages.CurrentEditView());
 }
 
 void TEditWindowBars::SetPanelText(int panel, std::string_view text) {

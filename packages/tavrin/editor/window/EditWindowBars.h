@@ -11,7 +11,7 @@ namespace tavrin {
 
 class TCustomEditView;
 class TEditControl;
-class TEditWindow;
+class TEditWindowPages;
 class TEditorStatusBar;
 class TSearchBar;
 
@@ -19,7 +19,7 @@ class TSearchBar;
 /// bar, made on first use above or below the text as the settings want it.
 class TEditWindowBars : public IStatusWindow, public ISearchPanel {
 public:
-    explicit TEditWindowBars(TEditWindow& window) : FWindow(window) {}
+    explicit TEditWindowBars(const TEditWindowPages& pages) : FPages(pages) {}
 
     /// The code panel is the column that holds the editor panel; the search bar goes into it.
     void Place(TEditorStatusBar& statusBar, QWidget& codePanel, QWidget& editorPanel);
@@ -47,7 +47,7 @@ private:
     void UpdateIncrSearchText() override;
     void SetSearchWrapIndicator(bool wrapped) override;
 
-    TEditWindow& FWindow;
+    const TEditWindowPages& FPages;
     TEditorStatusBar* FStatusBar = nullptr;
     QWidget* FCodePanel = nullptr;
     QWidget* FEditorPanel = nullptr;

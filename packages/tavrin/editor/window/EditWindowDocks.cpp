@@ -2,16 +2,17 @@
 
 #include "base/Format.h"
 #include "base/Scope.h"
-#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "ui/docking/DockManager.h"
+#include "ui/docking/DockSite.h"
 
 namespace tavrin {
 
 std::vector<TDockableForm*> TEditWindowDocks::Owned() const {
     std::vector<TDockableForm*> forms;
     for (TDockClient* client : DockManager().Clients())
-        if (auto* form = dynamic_cast<TDockableForm*>(client); form && form->Owner() == &FWindow)
+        if (auto* form = dynamic_cast<TDockableForm*>(client); form && form->Owner() == &FForm)
             forms.push_back(form);
     return forms;
 }
@@ -19,17 +20,17 @@ std::vector<TDockableForm*> TEditWindowDocks::Owned() const {
 std::vector<TDockClient*> TEditWindowDocks::Docked() const {
     std::vector<TDockClient*> forms;
     for (TDockClient* client : DockManager().Clients())
-        if (const TDockSite* site = client->Site(); site && site->Area() == &FWindow.DockArea())
+        if (const TDockSite* site = client->Site(); site && site->Area() == FArea)
             forms.push_back(client);
     return forms;
 }
 
 std::string TEditWindowDocks::Section(const TDockableForm& form) const {
-    return FWindow.DeskSection() + "@" + ComponentName(&form);
+    return FForm.DeskSection() + "@" + ComponentName(&form);
 }
 
 TEditorDockableForm& TEditWindowDocks::Create(std::string_view name) {
-    QObject* existing = FindComponent(&FWindow, name);
+    QObject* existing = FindComponent(&FForm, name);
     for (TDockableForm* form : Owned())
         if (SameText(ComponentName(form), name))
             existing = form;
@@ -48,7 +49,7 @@ void TEditWindowDocks::ShowFrame(std::string_view formName, std::string_view cap
 }
 
 TDockableForm* TEditWindowDocks::Active() const {
-    for (QWidget* widget = FWindow.focusWidget(); widget && widget != &FWindow; widget = widget->parentWidget())
+    for (QWidget* widget = FForm.focusWidget(); widget && widget != &FForm; widget = widget->parentWidget())
         if (auto* form = dynamic_cast<TDockableForm*>(widget))
             return form;
     return nullptr;
@@ -63,9 +64,8 @@ void TEditWindowDocks::Update(bool clearCaptions) {
 }
 
 void TEditWindowDocks::Refresh() {
-    if (FWindow.SelectedPage())
-        for (TDockableForm* form : Owned())
-            EditWindowEvents.DockFormRefresh.Send(FWindow, *form);
+    for (TDockableForm* form : Owned())
+        EditWindowEvents.DockFormRefresh.Send(FWindow, *form);
 }
 
 }  // namespace tavrin

@@ -7,22 +7,27 @@
 class QWidget;
 
 inline namespace dravel {
+class TDesktopForm;
 class TDockableForm;
-}
+}  // namespace dravel
 
 inline namespace tessel {
+class TDockArea;
 class TDockClient;
-}
+}  // namespace tessel
 
 namespace tavrin {
 
 class TEditWindow;
 class TEditorDockableForm;
 
-/// The forms that an edit window owns, and those docked in its dock area, which may be anyone's.
+/// The forms that an edit window owns, and those docked in its dock area, which may be anyone's. It sees the window as
+/// the form that owns them; the window itself it only names, to its own forms and to the handlers of its events.
 class TEditWindowDocks {
 public:
-    explicit TEditWindowDocks(TEditWindow& window) : FWindow(window) {}
+    TEditWindowDocks(TEditWindow& window, TDesktopForm& form) : FWindow(window), FForm(form) {}
+
+    void Place(TDockArea& area) { FArea = &area; }
 
     std::vector<TDockableForm*> Owned() const;
     std::vector<TDockClient*> Docked() const;
@@ -36,11 +41,13 @@ public:
     TDockableForm* Active() const;
     /// Announces each owned form as updated.
     void Update(bool clearCaptions);
-    /// Asks each owned form to refresh, while a page is selected.
+    /// Asks each owned form to refresh.
     void Refresh();
 
 private:
     TEditWindow& FWindow;
+    TDesktopForm& FForm;
+    TDockArea* FArea = nullptr;
 };
 
 }  // namespace tavrin

@@ -5,11 +5,14 @@
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
-#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditWindowPages.h"
+#include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
+#include "ui/Components.h"
+#include "ui/Forms.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
@@ -19,37 +22,37 @@ constexpr int LocalMenuHelpContext = 4715;
 
 }  // namespace
 
-void TEditWindowMenus::Create() {
+void TEditWindowMenus::Create(QWidget& editorPanel) {
     CreateActions();
     CreateKeyItems();
-    CreateMenus();
+    CreateMenus(editorPanel);
 }
 
 void TEditWindowMenus::CreateActions() {
-    const auto marked = [this] { return FWindow.SelectedPage() && FWindow.GetCurrentEditView()->OpenedDuringDebug(); };
+    const auto marked = [this] { return FPages.Selected() && FPages.CurrentEditView()->OpenedDuringDebug(); };
     FActions = new TActionList(&FWindow, "ActionList1");
     FActions->Add({.Name = "ecClosePageAction",
                    .Caption = "&Close Page",
                    .Icon = "tab-close",
-                   .Execute = [this] { FWindow.ClosePage(); },
-                   .Enabled = [this] { return FWindow.SelectedPage() != nullptr; }});
+                   .Execute = [this] { FPages.CloseCurrent(); },
+                   .Enabled = [this] { return FPages.Selected() != nullptr; }});
     FActions->Add({.Name = "ecNewEditWindowAction",
                    .Caption = "&New Edit Window",
-                   .Execute = [this] { OpenNewEditWindow(FWindow.GetCurrentEditView()); },
+                   .Execute = [this] { OpenNewEditWindow(FPages.CurrentEditView()); },
                    .Visible = [] { return false; }});
     FActions->Add({.Name = "ecCloseAllOtherPages",
                    .Caption = "Close All &Other Pages",
                    .Icon = "tab-close-other",
-                   .Execute = [this] { FWindow.CloseAllOtherPages(); },
-                   .Enabled = [this] { return FWindow.PageCount() > 1; }});
+                   .Execute = [this] { FPages.CloseOthers(); },
+                   .Enabled = [this] { return FPages.Count() > 1; }});
     FActions->Add(
         {.Name = "ecCloseFilesOpenedDuringDebugging",
          .Caption = "Close All Pages Opened While Debugging",
-         .Execute = [this] { FWindow.CloseDebuggingPages(true); },
-         .Visible = [this] { return std::ranges::any_of(FWindow.Pages(), &TCustomEditView::OpenedDuringDebug); }});
+         .Execute = [this] { FPages.CloseOpenedDuringDebug(true); },
+         .Visible = [this] { return std::ranges::any_of(FPages.All(), &TCustomEditView::OpenedDuringDebug); }});
     FActions->Add({.Name = "ecOpenedDuringDebugging",
                    .Caption = "Opened &While Debugging",
-                   .Execute = [this, marked] { FWindow.GetCurrentEditView()->SetOpenedDuringDebug(!marked()); },
+                   .Execute = [this, marked] { FPages.CurrentEditView()->SetOpenedDuringDebug(!marked()); },
                    .Visible = marked,
                    .Checked = marked});
 }
@@ -59,15 +62,15 @@ void TEditWindowMenus::CreateKeyItems() {
     const auto add = [&](const char* name, const char* caption, std::function<void()> execute) {
         menu->Add(FActions->Add({.Name = name, .Caption = caption, .Execute = std::move(execute)}));
     };
-    add("dNextPage", "Next Page Key binding", [this] { FWindow.NextEditView(); });
-    add("dNextPageAlt", "Next Page Key binding Alt", [this] { FWindow.NextEditView(); });
-    add("dPrevPage", "Prev page keybinding", [this] { FWindow.PrevEditView(); });
-    add("dPrevPageAlt", "Prev page keybinding Alt", [this] { FWindow.PrevEditView(); });
-    add("ecNextBufferView", "Next Buffer View Key binding", [this] { FWindow.NextBufferView(); });
-    add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { FWindow.PrevBufferView(); });
+    add("dNextPage", "Next Page Key binding", [this] { FPages.Cycle(1); });
+    add("dNextPageAlt", "Next Page Key binding Alt", [this] { FPages.Cycle(1); });
+    add("dPrevPage", "Prev page keybinding", [this] { FPages.Cycle(-1); });
+    add("dPrevPageAlt", "Prev page keybinding Alt", [this] { FPages.Cycle(-1); });
+    add("ecNextBufferView", "Next Buffer View Key binding", [this] { FViewTabs.Cycle(1); });
+    add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { FViewTabs.Cycle(-1); });
     add("ViewToggleFormItem", "View Toggle Form Key binding", [] { ExecuteMainCommand("ViewToggleFormCommand"); });
     add("ViewSwapSourceFormItem", "View as Form or Text Key binding", [this] {
-        TCustomEditView* view = FWindow.GetCurrentEditView();
+        TCustomEditView* view = FPages.CurrentEditView();
         if (const auto module = view ? Supports<IEditModule>(view->GetModule()) : nullptr;
             module && module->GetCanSwapViews())
             module->SwapSourceFormView();
@@ -77,11 +80,11 @@ void TEditWindowMenus::CreateKeyItems() {
     RegisterMenu(menu);
 }
 
-void TEditWindowMenus::CreateMenus() {
+void TEditWindowMenus::CreateMenus(QWidget& editorPanel) {
     FLocalMenu = new TMenu("EditorLocalMenu", {}, &FWindow);
     SetHelpContext(FLocalMenu, LocalMenuHelpContext);
     FLocalMenu->Opening.Add(&FWindow, [this] { FillLocalMenu(); });
-    SetPopupMenu(FWindow.EditorPanel(), FLocalMenu);
+    SetPopupMenu(&editorPanel, FLocalMenu);
 
     FModuleMenu = new TMenu("ModuleMenu", {}, &FWindow);
     FPagesMenu = new TMenu("ecPagesAction", "&Pages", &FWindow);
@@ -90,7 +93,7 @@ void TEditWindowMenus::CreateMenus() {
 
 void TEditWindowMenus::FillLocalMenu() {
     UnregisterMenu(FLocalMenu);
-    if (TCustomEditView* view = FWindow.GetCurrentEditView())
+    if (TCustomEditView* view = FPages.CurrentEditView())
         view->FillPopupMenu(*FLocalMenu, TPageMenu::Local);
     else
         ClearActionPopup(*FLocalMenu);
@@ -100,11 +103,11 @@ void TEditWindowMenus::FillLocalMenu() {
 void TEditWindowMenus::PopUpModuleMenu(int tab, QPoint position) {
     if (tab < 0)
         return;
-    FWindow.SelectBuffer(tab);
+    FPages.SelectAt(tab);
     TMenu& menu = *FModuleMenu;
     ClearActionPopup(menu);
     menu.Clear();
-    if (TCustomEditView* view = FWindow.GetCurrentEditView())
+    if (TCustomEditView* view = FPages.CurrentEditView())
         view->FillPopupMenu(menu, TPageMenu::ModuleTab);
     menu.insertActions(menu.actions().value(0),
                        {FActions->Find("ecClosePageAction"), FActions->Find("ecNewEditWindowAction"),
@@ -117,7 +120,7 @@ void TEditWindowMenus::PopUpModuleMenu(int tab, QPoint position) {
 void TEditWindowMenus::FillPagesMenu() {
     using TEntry = std::pair<std::string, TWeak<TCustomEditView>>;
     std::vector<TEntry> entries;
-    for (TCustomEditView* page : FWindow.Pages()) {
+    for (TCustomEditView* page : FPages.All()) {
         const std::string text = page->GetTabText(), fileName = page->GetFileName();
         entries.emplace_back(fileName.empty() ? text : Format("%s (%s)", text, fileName), page);
     }
@@ -128,8 +131,8 @@ void TEditWindowMenus::FillPagesMenu() {
     for (int position = 0; const TEntry& entry : entries)
         FPagesMenu->Add({.Name = Format("ecPagesAction_%d", position++),
                          .Caption = EscapeHotkeys(entry.first),
-                         .Execute = [this, page = entry.second] { FWindow.FPages.Request(page.Get(), {}); },
-                         .Checked = [this, page = entry.second] { return page == FWindow.SelectedPage(); }});
+                         .Execute = [this, page = entry.second] { FPages.Request(page.Get(), {}); },
+                         .Checked = [this, page = entry.second] { return page == FPages.Selected(); }});
 }
 
 }  // namespace tavrin

@@ -153,4 +153,14 @@ void TEditWindowPages::Close(const std::function<bool(TCustomEditView&)>& wanted
             page->TryCloseView();
 }
 
+void TEditWindowPages::CloseOthers() {
+    Close([kept = Selected()](TCustomEditView& page) { return &page != kept; });
+}
+
+void TEditWindowPages::CloseOpenedDuringDebug(bool all) {
+    Close([kept = all ? nullptr : Selected()](TCustomEditView& page) {
+        return page.OpenedDuringDebug() && &page != kept;
+    });
+}
+
 }  // namespace tavrin

@@ -80,6 +80,10 @@ public:
     void CloseCurrent();
     /// From the last tab to the first, as one batch.
     void Close(const std::function<bool(TCustomEditView&)>& wanted);
+    /// All but the selected one.
+    void CloseOthers();
+    /// Those that the debugger opened; the selected one only with `all`.
+    void CloseOpenedDuringDebug(bool all);
 
 private:
     IPagesWindow& FWindow;

@@ -35,7 +35,8 @@ void TEditWindow::LeavePage() {
 }
 
 void TEditWindow::PageRemoving() {
-    FDocks.Refresh();
+    if (SelectedPage())
+        FDocks.Refresh();
 }
 
 void TEditWindow::LastPageRemoved() {
@@ -88,14 +89,6 @@ void TEditWindow::UpdateNames(TCustomEditView& page) {
         UpdateViewInfo(top);
     }
     FDocks.Update(false);
-}
-
-// Closing
-
-void TEditWindow::CloseDebuggingPages(bool all) {
-    FPages.Close([kept = all ? nullptr : SelectedPage()](TCustomEditView& page) {
-        return page.OpenedDuringDebug() && &page != kept;
-    });
 }
 
 // Moving. Within its strip a tab moves by itself.
