@@ -10,7 +10,6 @@
 #include "tavrin/editor/keyboard/CommandProcs.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
 #include "tavrin/editor/keyboard/KeyMapFiles.h"
-#include "tavrin/editor/keyboard/KeyRouter.h"
 #include "tavrin/editor/keyboard/KeyTracing.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
@@ -34,6 +33,13 @@ bool Handled(F&& evaluate) {
     bool handled = true;
     Guarded([&] { handled = evaluate(); });
     return handled;
+}
+
+/// While the focus is in a tool window, its key map stands above the editor's.
+Ref<IEditorKeyboard> ToolWindowKeys(std::string_view keyMapName) {
+    const auto keys = New<TIDEKBDChildAPI>(keyMapName);
+    keys->KBDSetPrimFocus();
+    return keys;
 }
 
 /// A paused key program goes on from a timer, while the event loop serves the user.
@@ -67,7 +73,7 @@ TIDEKBDFrameAPI::TIDEKBDFrameAPI(TKbdMac& kbd)
     : FKbd(kbd),
       FServices(New<TKeyboardServices>(*this)),
       FMenus(std::make_unique<TMenuShortcuts>(kbd)),
-      FRouter(HasApplication() ? std::make_unique<TKeyRouter>(*FMenus) : nullptr),
+      FRouter(HasApplication() ? std::make_unique<TKeyRouter>(*FMenus, ToolWindowKeys) : nullptr),
       FExtensionIndex(AddOTAExtension(FServices)),
       FDefaultRecording(New<TRecord>("Internal")),
       FRecording(FDefaultRecording),

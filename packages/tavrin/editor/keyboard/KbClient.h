@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tavrin/editor/control/EditorKeyboard.h"
+#include "tavrin/editor/keyboard/KeyRouter.h"
 #include "tavrin/editor/keyboard/KeyStroke.h"
 
 class QWidget;
@@ -15,7 +16,6 @@ namespace tavrin {
 class TIDEKBDChildAPI;
 class TKbdMac;
 class TKeyboardServices;
-class TKeyRouter;
 class TMenuShortcuts;
 class TRecord;
 struct TKeyContext;
@@ -131,8 +131,5 @@ extern TIDEKBDFrameAPI* MainKBD;
 /// installation lacks the key maps.
 void StartKBD();
 void StopKBD();
-
-/// Passes the keys pressed inside a tool window to the key map of that name, such as "projectMgr".
-void SetKeyMapName(QWidget& window, std::string_view keyMapName);
 
 }  // namespace tavrin

@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/editor/control/EditorKeyboard.h"
+#include "tavrin/editor/keyboard/KeyStroke.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
 #include "ui/Actions.h"
 #include "ui/Application.h"
@@ -42,7 +43,8 @@ void SetKeyMapName(QWidget& window, std::string_view keyMapName) {
     window.setProperty(KeyMapNameProperty, ToQt(keyMapName));
 }
 
-TKeyRouter::TKeyRouter(const TMenuShortcuts& menus) : FMenus(menus) {
+TKeyRouter::TKeyRouter(const TMenuShortcuts& menus, TToolWindowKeys toolWindowKeys)
+    : FMenus(menus), FMakeToolWindowKeys(std::move(toolWindowKeys)) {
     Application().FocusChanged.Add(this, &TKeyRouter::FocusChanged);
 }
 
@@ -58,10 +60,8 @@ void TKeyRouter::FocusChanged(QWidget* focus) {
     if (const auto keys = std::exchange(FToolWindowKeys, nullptr))
         keys->KBDClearPrimFocus();
     const std::string name = KeyMapNameAround(focus);
-    if (!name.empty() && !dynamic_cast<TCustomEditControl*>(focus)) {
-        FToolWindowKeys = New<TIDEKBDChildAPI>(name);
-        FToolWindowKeys->KBDSetPrimFocus();
-    }
+    if (!name.empty() && !dynamic_cast<TCustomEditControl*>(focus))
+        FToolWindowKeys = FMakeToolWindowKeys(name);
 }
 
 bool TKeyRouter::eventFilter(QObject* watched, QEvent* event) {
@@ -75,7 +75,7 @@ bool TKeyRouter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TKeyRouter::Route(QWidget& focus, const QKeyEvent& event, bool test) {
-    const Ref<TIDEKBDChildAPI> keys = FToolWindowKeys;
+    const Ref<IEditorKeyboard> keys = FToolWindowKeys;
     if (keys && keys->ProcessKeyStroke(event, true) && !ClaimsKey(focus, event)) {
         if (test)
             return true;
