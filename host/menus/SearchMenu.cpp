@@ -1,7 +1,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
-#include "tavrin/editor/search/FileFind.h"
+#include "tavrin/editor/search/FindInFilesDialog.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 

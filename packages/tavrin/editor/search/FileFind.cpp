@@ -18,7 +18,6 @@
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/FileScanner.h"
 #include "tavrin/editor/search/FileSearchPool.h"
-#include "tavrin/editor/search/FindInFilesDialog.h"
 #include "tavrin/editor/search/SearchProgressDlg.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -337,13 +336,6 @@ private:
 std::unique_ptr<TThreadSearch> ActiveSearch;
 
 }  // namespace
-
-void PerformFindInFiles() {
-    const TEnvironmentOptions& options = EnvironmentOptions();
-    if (SearchDialog())
-        DoFindInFiles({options.SearchText, options.GetSearchFlags(), options.AdvancedSearch, GetAdvancedSearchFlags(),
-                       options.SearchFileMask.Value(), options.SearchDirectory.Value()});
-}
 
 void DoFindInFiles(TSearchInFiles search) {
     TerminateFindInFiles();

@@ -7,8 +7,6 @@
 /// Find in Files: one search at a time runs beside the user, and lists its matches in a tab of the message view.
 namespace tavrin {
 
-/// Asks what to search for, and where, and starts the search.
-void PerformFindInFiles();
 /// Stops the search before. Throws, and changes no results, when the pattern is bad or a directory does not exist.
 void DoFindInFiles(TSearchInFiles search);
 /// Stops the running search and waits for its thread.

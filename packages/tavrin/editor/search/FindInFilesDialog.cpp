@@ -134,4 +134,11 @@ bool SearchDialog() {
     return accepted;
 }
 
+void PerformFindInFiles() {
+    const TEnvironmentOptions& options = EnvironmentOptions();
+    if (SearchDialog())
+        DoFindInFiles({options.SearchText, options.GetSearchFlags(), options.AdvancedSearch, GetAdvancedSearchFlags(),
+                       options.SearchFileMask.Value(), options.SearchDirectory.Value()});
+}
+
 }  // namespace tavrin
