@@ -1,0 +1,107 @@
+// The routines of EditorBuffer.h that serve all buffers: finding and locking one by name or module, and start-up.
+#include "base/Paths.h"
+#include "tavrin/editor-core/buffer/BufferList.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::string_view EditViewClassName = "TEditView";
+TEventBase::THandlerId HighlighterHook = 0;
+
+TEditBuffer* FindBuffer(const std::function<bool(const TEditBuffer&)>& matches) {
+    for (TEditBuffer* buffer : BufferList().Buffers)
+        if (!buffer->IgnoreForOpen && matches(*buffer))
+            return buffer;
+    return nullptr;
+}
+
+/// Drops the line classes that the buffers of that language have kept, and repaints them.
+void RecolourBuffers(uint8_t syntaxId) {
+    for (TEditBuffer* buffer : EditBufferList()) {
+        if (buffer->GetSyntaxLang() == syntaxId) {
+            buffer->SetSyntaxLang(slNone);
+            buffer->SetSyntaxLang(syntaxId);
+        }
+    }
+}
+
+}  // namespace
+
+TLockedBuffer::TLockedBuffer(TEditBuffer* buffer) : FBuffer(buffer) {
+    if (buffer)
+        FLock = std::unique_lock(buffer->FLock);
+}
+
+std::vector<TEditBuffer*> EditBufferList() {
+    return BufferList().Buffers;
+}
+
+std::vector<std::pair<std::string, bool>> GetEditorBufferFilenames(bool fullNames) {
+    const std::scoped_lock lock(BufferList().Lock);
+    std::vector<std::pair<std::string, bool>> names;
+    for (const TEditBuffer* buffer : BufferList().Buffers)
+        names.emplace_back(fullNames ? buffer->FileName() : ExtractFileName(buffer->FileName()), buffer->IgnoreForOpen);
+    return names;
+}
+
+TEditBuffer* FindEditBuffer(std::string_view fileName) {
+    return FindBuffer([&](const TEditBuffer& buffer) { return SameFileName(buffer.FileName(), fileName); });
+}
+
+TEditBuffer* FindEditBuffer(const Ref<IEditModule>& module) {
+    return FindBuffer([&](const TEditBuffer& buffer) { return module && buffer.Module() == module; });
+}
+
+TEditBuffer* ExpandedFindEditBuffer(std::string_view fileName) {
+    if (TEditBuffer* exact = FindEditBuffer(fileName))
+        return exact;
+    return FindBuffer(
+        [&](const TEditBuffer& buffer) { return SameFileName(ExtractFileName(buffer.FileName()), fileName); });
+}
+
+TLockedBuffer LockEditBuffer(std::string_view fileName) {
+    const std::scoped_lock lock(BufferList().Lock);
+    return TLockedBuffer(FindEditBuffer(fileName));
+}
+
+TLockedBuffer ExpandedLockEditBuffer(std::string_view fileName) {
+    const std::scoped_lock lock(BufferList().Lock);
+    return TLockedBuffer(ExpandedFindEditBuffer(fileName));
+}
+
+void FreezeBuffers() {
+    for (TEditBuffer* buffer : EditBufferList())
+        buffer->FreezeBuffer();
+}
+
+void DebugMarkAllReadOnly(bool readOnly) {
+    for (TEditBuffer* buffer : EditBufferList())
+        buffer->LockForDebugging(readOnly);
+}
+
+void UpdateCacheFromEditors() {
+    for (const auto& [fileName, ignored] : GetEditorBufferFilenames(true))
+        EvEditBufferAgeChanged.Send(fileName);
+}
+
+void InitEditorBuffers() {
+    InitEditorKernel();
+    InitDebugMarks();
+    HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
+    EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
+}
+
+void DoneEditorBuffers() {
+    EditViewManager().UnregisterEditView(EditViewClassName);
+    EvHighlighterChanged().Remove(HighlighterHook);
+    DoneDebugMarks();
+    DoneEditorKernel();
+}
+
+}  // namespace tavrin
