@@ -34,6 +34,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/EditorBindings.h"
 #include "tavrin/editor/keyboard/KbClient.h"
@@ -167,6 +168,7 @@ constexpr TUnit Units[] = {
     {"MessageView", InitMessageView, DoneMessageView},
     {"MessageServices", InitMessageServices, DoneMessageServices},
     {"EditorControl", nullptr, DoneEditorControl},
+    {"EditEventHandler", nullptr, DoneEditEventHandler},
 
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},

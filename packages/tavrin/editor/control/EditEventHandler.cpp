@@ -19,6 +19,11 @@ void SaveActiveModule(bool changeName) {
 
 std::string ReadWriteBlockFilter;
 
+void DoneEditEventHandler() {
+    EvEditorHintShowEvent.Clear();
+    ReadWriteBlockFilter.clear();
+}
+
 TEditEventHandler::TEditEventHandler(IEditWindow* window) : TCustomEditEventHandler(window) {}
 
 TEditEventHandler::~TEditEventHandler() = default;

@@ -12,6 +12,8 @@ class TEditorHints;
 
 /// The filter of the dialogs that read and write a block. A language may set it.
 extern std::string ReadWriteBlockFilter;
+/// Forgets the filter and the handlers of the hints that languages have set.
+void DoneEditEventHandler();
 
 /// Serves the editor control of an edit window: gives its hints, saves for it, reads and writes its blocks, and
 /// brings it the window's search commands.

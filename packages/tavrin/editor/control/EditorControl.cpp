@@ -8,9 +8,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorFolds.h"
-#include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/control/EditorStatus.h"
@@ -47,8 +45,6 @@ void DoneEditorControl() {
     InvokeCodeCompletion = {};
     InvokeCodeTemplate = InvokeHotlink = {};
     InvokeGetHotlinkHint = {};
-    EvEditorHintShowEvent.Clear();
-    ReadWriteBlockFilter.clear();
 }
 
 TCustomEditControl::TCustomEditControl(QWidget* parent)
