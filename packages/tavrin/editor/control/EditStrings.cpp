@@ -1,24 +1,25 @@
 #include "tavrin/editor/control/EditStrings.h"
 
 #include "base/Streams.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditorControl.h"
 
 namespace tavrin {
 
 int TEditStrings::Count() const {
-    return FEditor.LineCount();
+    return FHost.Page.LineCount();
 }
 
 void TEditStrings::CheckIndex(int index) const {
-    if (!FEditor.EkView() || index < 0 || index > Count())
+    if (!FHost.Page.EkView() || index < 0 || index > Count())
         throw EEditorError("Editor line index out of bounds");
 }
 
 std::string TEditStrings::Get(int index) const {
     CheckIndex(index);
-    return FEditor.GetTextAtLine(index + 1);
+    return FHost.TextAtLine(index + 1);
 }
 
 void TEditStrings::Put(int index, std::string_view line) {
@@ -26,12 +27,12 @@ void TEditStrings::Put(int index, std::string_view line) {
     if (index == Count())
         Add(line);
     else
-        Replace({{0, index + 1}, FEditor.EkView()->Editor->Text().LineEnd(index + 1)}, line);
+        Replace({{0, index + 1}, FHost.Page.EkView()->Editor->Text().LineEnd(index + 1)}, line);
 }
 
 void TEditStrings::Insert(int index, std::string_view line) {
     CheckIndex(index);
-    const TCharPos start{0, index + 1}, end = FEditor.EkView()->Editor->Text().End();
+    const TCharPos start{0, index + 1}, end = FHost.Page.EkView()->Editor->Text().End();
     if (index < Count())
         Replace({start, start}, Concat({line, "\n"}));
     else
@@ -40,7 +41,7 @@ void TEditStrings::Insert(int index, std::string_view line) {
 
 void TEditStrings::Delete(int index) {
     CheckIndex(index);
-    const TTextStore& text = FEditor.EkView()->Editor->Text();
+    const TTextStore& text = FHost.Page.EkView()->Editor->Text();
     if (index < Count() - 1)
         Replace({{0, index + 1}, {0, index + 2}}, "");
     else if (index == Count() - 1)
@@ -48,14 +49,14 @@ void TEditStrings::Delete(int index) {
 }
 
 void TEditStrings::Replace(TCharRange range, std::string_view text) {
-    EkEval(*FEditor.EkView(), {TReplaceRangeArgs{range, text}, TEdOp::EndMac}, ugGroupWithNone);
+    EkEval(*FHost.Page.EkView(), {TReplaceRangeArgs{range, text}, TEdOp::EndMac}, ugGroupWithNone);
     Changed();
 }
 
 void TEditStrings::Clear() {
     if (Count() == 0)
         return;
-    TEkView& view = *FEditor.EkView();
+    TEkView& view = *FHost.Page.EkView();
     ClearBuffer(view);
     ClearUndoBuffer(view);
     FixEd(view);
@@ -64,37 +65,36 @@ void TEditStrings::Clear() {
 
 std::string TEditStrings::GetText() const {
     TMemoryStream stream;
-    if (TEkView* view = FEditor.EkView())
-        WriteToStream(*view, stream, FEditor.CurEditView()->GetPreserveLineEnds());
+    if (TEkView* view = FHost.Page.EkView())
+        WriteToStream(*view, stream, FHost.Page.CurEditView()->GetPreserveLineEnds());
     return stream.TakeBytes();
 }
 
 void TEditStrings::SetText(std::string_view text) {
-    if (!FEditor.EkView())
+    if (!FHost.Page.EkView())
         return;
-    FEditor.CancelMouseActions();
+    FHost.CancelMouseActions();
     TMemoryStream stream{std::string(text)};
-    ReadFromStream(*FEditor.EkView(), stream);
+    ReadFromStream(*FHost.Page.EkView(), stream);
     Changed();
 }
 
 void TEditStrings::BeginUpdate() {
     ++FUpdateCount;
-    FEditor.Updating = true;
+    FHost.Updating = true;
 }
 
 void TEditStrings::EndUpdate() {
     if (--FUpdateCount > 0)
         return;
-    FEditor.Updating = false;
-    if (TEkView* view = FEditor.EkView())
+    FHost.Updating = false;
+    if (TEkView* view = FHost.Page.EkView())
         ClearUndoBuffer(*view);
     Changed();
 }
 
 void TEditStrings::Changed() {
-    FEditor.EdRefresh();
-    FEditor.UpdateStatus();
+    FHost.Page.Refresh();
 }
 
 }  // namespace tavrin

@@ -1,18 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "edit-engine/Types.h"
+#include "tavrin/editor/control/ControlPage.h"
 
 namespace tavrin {
-
-class TCustomEditControl;
 
 /// The text of a control as a list of lines, counted from 0. An index outside 0 to Count throws EEditorError.
 class TEditStrings {
 public:
-    explicit TEditStrings(TCustomEditControl& editor) : FEditor(editor) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        IControlPage& Page;
+        /// The text of a line from 1, with its tabs expanded.
+        std::function<std::string(int)> TextAtLine;
+        /// Before the whole text is replaced.
+        std::function<void()> CancelMouseActions;
+        /// While set, the control does not repaint.
+        bool& Updating;
+    };
+
+    explicit TEditStrings(THost host) : FHost(std::move(host)) {}
 
     int Count() const;
     std::string Get(int index) const;
@@ -33,7 +44,7 @@ private:
     void Replace(qvreditu::TCharRange range, std::string_view text);
     void Changed();
 
-    TCustomEditControl& FEditor;
+    THost FHost;
     int FUpdateCount = 0;
 };
 

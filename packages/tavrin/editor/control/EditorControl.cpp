@@ -81,7 +81,25 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .OnBeginMacroRecord = OnBeginMacroRecord,
           .OnEndMacroRecord = OnEndMacroRecord,
       })),
-      FReports(std::make_unique<TEditorReports>(*this)) {
+      FReports(std::make_unique<TEditorReports>(TEditorReports::THost{
+          .Page = *this,
+          .Area = *this,
+          .Status = FStatus,
+          .EnableStatusUpdate = EnableStatusUpdate,
+          .Modified = [this] { return GetModified(); },
+          .Insert = [this] { return GetInsert(); },
+          .PointFromEdPos = [this](TEdPos pos) { return PointFromEdPos(pos); },
+          .BufferChanged = [this] { EvBufferChanged.Send(*this); },
+          .CaretLineChanged = [this] { EvCaretLineChange.Send(*this); },
+          .CaretColChanged = [this] { EvCaretColChange.Send(*this); },
+          .OnAnchorPosChange = OnAnchorPosChange,
+      })),
+      FLines(TEditStrings::THost{
+          .Page = *this,
+          .TextAtLine = [this](int line) { return GetTextAtLine(line); },
+          .CancelMouseActions = [this] { CancelMouseActions(); },
+          .Updating = Updating,
+      }) {
     setFrameShape(NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

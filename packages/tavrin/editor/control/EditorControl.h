@@ -302,7 +302,7 @@ private:
     std::unique_ptr<TEditorInsightCommands> FInsight;
     std::unique_ptr<TEditorMacros> FMacros;
     std::unique_ptr<TEditorReports> FReports;
-    TEditStrings FLines{*this};
+    TEditStrings FLines;
     TEditorBlock FBlock{*this};
 
     QSize FCell{1, 1};

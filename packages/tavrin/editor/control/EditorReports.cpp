@@ -1,18 +1,21 @@
 #include "tavrin/editor/control/EditorReports.h"
 
+#include <QAbstractScrollArea>
+
+#include "base/Errors.h"
 #include "edit-engine/Queries.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "ui/Clipboard.h"
 
 namespace tavrin {
 
 void TEditorReports::UpdateStatus() {
-    TCustomEditControl& control = FControl;
-    const TWeak self(&control);
-    const auto stillBound = [&] { return self && control.EkView(); };
+    const TWeak self(this);
+    const auto stillBound = [&] { return self && FHost.Page.EkView(); };
     if (stillBound())
         ReportChanges();
     if (stillBound())
@@ -20,29 +23,28 @@ void TEditorReports::UpdateStatus() {
     if (!stillBound())
         return;
 
-    const TEkView& view = *control.EkView();
-    EditorCommandState = control.ReadOnly()
+    const TEkView& view = *FHost.Page.EkView();
+    EditorCommandState = FHost.Page.ReadOnly()
                              ? TEditorCommandState()
                              : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
                                                    BlockIsMarked(view), ClipboardHasText()};
     CheckAnchorPos(false);
-    TCustomStatus* status = control.Status();
-    if (!control.isVisible() || !status)
+    TCustomStatus* status = FHost.Status.Get();
+    if (!FHost.Area.isVisible() || !status)
         return;
-    if (control.EnableStatusUpdate) {
+    if (FHost.EnableStatusUpdate) {
         status->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
-        status->SetModified(control.GetModified());
-        status->SetInsert(control.GetInsert());
+        status->SetModified(FHost.Modified());
+        status->SetInsert(FHost.Insert());
     }
     status->UpdateWrapAround();
 }
 
 void TEditorReports::ReportChanges() {
-    TCustomEditControl& control = FControl;
-    const TWeak self(&control);
-    const TWeak page = control.CurEditView();
+    const TWeak self(this);
+    const TWeak page = FHost.Page.CurEditView();
     std::unique_lock lock(EkCriticalSection);
-    TModifyFlags& flags = control.EkView()->Editor->ModifyFlags;
+    TModifyFlags& flags = FHost.Page.EkView()->Editor->ModifyFlags;
     const TModifyFlags before = flags;
     flags.Set(TModifyFlag::Changed, false);
     flags.Set(TModifyFlag::WasModified, before.Has(TModifyFlag::Modified));
@@ -51,24 +53,23 @@ void TEditorReports::ReportChanges() {
     if (before.Has(TModifyFlag::Changed)) {
         page->EditorChanged();
         if (self)
-            control.EvBufferChanged.Send(control);
+            FHost.BufferChanged();
     }
     if (page && before.Has(TModifyFlag::WasModified) && !before.Has(TModifyFlag::Modified))
         page->EditorUnChanged();
 }
 
 void TEditorReports::ReportCaretMove() {
-    TCustomEditControl& control = FControl;
-    const TWeak self(&control);
-    const TWeak page = control.CurEditView();
-    const TEdPos now = control.EkView()->Cursor, before = std::exchange(FReportedCaret, now);
+    const TWeak self(this);
+    const TWeak page = FHost.Page.CurEditView();
+    const TEdPos now = FHost.Page.EkView()->Cursor, before = std::exchange(FReportedCaret, now);
     if (now.LineNum != before.LineNum) {
-        control.EvCaretLineChange.Send(control);
+        FHost.CaretLineChanged();
         if (page)
             page->EditorCaretLineChange();
     }
     if (self && now.Col != before.Col) {
-        control.EvCaretColChange.Send(control);
+        FHost.CaretColChanged();
         if (page)
             page->EditorCaretColChange();
     }
@@ -77,18 +78,18 @@ void TEditorReports::ReportCaretMove() {
 void TEditorReports::SetAnchorPos(TEdPos pos) {
     if (std::exchange(FAnchorPos, pos) != pos)
         FLastAnchorPoint.reset();
-    FControl.window()->installEventFilter(&FControl);
+    FHost.Area.window()->installEventFilter(&FHost.Area);
 }
 
 void TEditorReports::CheckAnchorPos(bool force) {
-    if (!FControl.EkView() || FAnchorPos.Col < 1 || FAnchorPos.LineNum < 1)
+    if (!FHost.Page.EkView() || FAnchorPos.Col < 1 || FAnchorPos.LineNum < 1)
         return;
     std::optional<QPoint> onScreen;
-    if (const QPoint point = FControl.PointFromEdPos(FAnchorPos);
-        FControl.viewport()->rect().contains(point - QPoint(0, 1)))
-        onScreen = FControl.viewport()->mapToGlobal(point);
+    if (const QPoint point = FHost.PointFromEdPos(FAnchorPos);
+        FHost.Area.viewport()->rect().contains(point - QPoint(0, 1)))
+        onScreen = FHost.Area.viewport()->mapToGlobal(point);
     if (std::exchange(FLastAnchorPoint, onScreen) != onScreen || !onScreen || force)
-        FControl.OnAnchorPosChange.Send(onScreen);
+        FHost.OnAnchorPosChange.Send(onScreen);
 }
 
 }  // namespace tavrin

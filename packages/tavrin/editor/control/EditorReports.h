@@ -1,19 +1,42 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
 #include <optional>
 
+#include "base/Event.h"
 #include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor/control/ControlCommands.h"
+#include "tavrin/editor/control/ControlPage.h"
+
+class QAbstractScrollArea;
 
 namespace tavrin {
 
-class TCustomEditControl;
+class TCustomStatus;
 
 /// What an editor control tells others after a change: its page and listeners, of a changed buffer and of a caret
 /// that moved; the status bar and the edit commands' state; and where the anchor position now is on the screen.
-class TEditorReports {
+class TEditorReports : public virtual TObject {
 public:
-    explicit TEditorReports(TCustomEditControl& control) : FControl(control) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        IControlPage& Page;
+        /// The control: whether it is visible, and where its text lies on the screen.
+        QAbstractScrollArea& Area;
+        const TWeak<TCustomStatus>& Status;
+        /// Whether the status bar hears of the caret, the mode and the modified mark.
+        const bool& EnableStatusUpdate;
+        std::function<bool()> Modified;
+        std::function<TInsertState()> Insert;
+        /// The bottom left corner of the position's cell.
+        std::function<QPoint(TEdPos)> PointFromEdPos;
+        /// Tell the control's listeners; each may close the page, and its window with it.
+        std::function<void()> BufferChanged, CaretLineChanged, CaretColChanged;
+        TEvent<std::optional<QPoint>>& OnAnchorPosChange;
+    };
+
+    explicit TEditorReports(THost host) : FHost(std::move(host)) {}
 
     /// Each listener may close the page, and its window with it.
     void UpdateStatus();
@@ -27,7 +50,7 @@ private:
     void ReportChanges();
     void ReportCaretMove();
 
-    TCustomEditControl& FControl;
+    THost FHost;
     TEdPos FReportedCaret;
     TEdPos FAnchorPos;
     std::optional<QPoint> FLastAnchorPoint;
