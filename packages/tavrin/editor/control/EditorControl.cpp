@@ -55,9 +55,21 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
       FMouse(std::make_unique<TEditorMouse>(*this)),
       FKeys(std::make_unique<TEditorKeys>(*this, *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
-      FDrops(std::make_unique<TEditorDrops>(*this)),
+      FDrops(std::make_unique<TEditorDrops>(TEditorDrops::THost{
+          .Control = *this,
+          .Page = *this,
+          .Widget = *this,
+          .PosFromPoint = [this](QPoint point) { return PosFromPoint(point); },
+          .OnOpenFiles = OnOpenFiles,
+      })),
       FSearch(std::make_unique<TEditorSearch>(*this)),
-      FScrollBars(std::make_unique<TEditorScrollBars>(*this)),
+      FScrollBars(std::make_unique<TEditorScrollBars>(TEditorScrollBars::THost{
+          .Page = *this,
+          .Area = *this,
+          .HookControls = HookControls,
+          .Gutter = FGutter,
+          .Cell = FCell,
+      })),
       FFolds(std::make_unique<TEditorFolds>(static_cast<IControlPage&>(*this))),
       FTextCommands(std::make_unique<TEditorTextCommands>(static_cast<IControlPage&>(*this))),
       FNavigation(std::make_unique<TEditorNavigation>(TEditorNavigation::THost{
@@ -330,6 +342,18 @@ void TCustomEditControl::SetStatus(TCustomStatus* status) {
 
 void TCustomEditControl::UpdateStatus() {
     FReports->UpdateStatus();
+}
+
+void TCustomEditControl::dragEnterEvent(QDragEnterEvent* event) {
+    FDrops->Enter(*event);
+}
+
+void TCustomEditControl::dragMoveEvent(QDragMoveEvent* event) {
+    FDrops->Move(*event);
+}
+
+void TCustomEditControl::dropEvent(QDropEvent* event) {
+    FDrops->Drop(*event);
 }
 
 TEdPos TCustomEditControl::AnchorPos() const {

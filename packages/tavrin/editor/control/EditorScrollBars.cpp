@@ -1,11 +1,12 @@
 #include "tavrin/editor/control/EditorScrollBars.h"
 
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
-#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/services/ui/HookControls.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 
@@ -15,18 +16,24 @@ namespace {
 /// What the horizontal bar reaches. It grows when the caret goes further.
 constexpr int ScrollableCells = 4096;
 
+/// 0 without a page.
+int TopLine(const IControlPage& page) {
+    const TEkView* view = page.EkView();
+    return view ? view->WinTopLine : 0;
+}
+
 }  // namespace
 
 void TEditorScrollBars::Init() {
-    FControl.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FControl.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (QScrollBar* bar : {FControl.verticalScrollBar(), FControl.horizontalScrollBar()}) {
-        Connect(bar, &QScrollBar::actionTriggered, &FControl, [this] {
-            FControl.HookControls.FrameClicked();
-            FControl.setFocus();
+    FHost.Area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FHost.Area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (QScrollBar* bar : {FHost.Area.verticalScrollBar(), FHost.Area.horizontalScrollBar()}) {
+        Connect(bar, &QScrollBar::actionTriggered, &FHost.Area, [this] {
+            FHost.HookControls.FrameClicked();
+            FHost.Area.setFocus();
         });
     }
-    Connect(FControl.verticalScrollBar(), &QScrollBar::sliderReleased, &FControl, [this] { UpdateLineTip(); });
+    Connect(FHost.Area.verticalScrollBar(), &QScrollBar::sliderReleased, &FHost.Area, [this] { UpdateLineTip(); });
 }
 
 void TEditorScrollBars::Update() {
@@ -38,44 +45,44 @@ void TEditorScrollBars::Update() {
         if (bar.value() != position)
             bar.setValue(position);
     };
-    const TEkView* view = FControl.EkView();
+    const TEkView* view = FHost.Page.EkView();
     if (!view) {
-        set(*FControl.verticalScrollBar(), 0, 0, 1);
-        set(*FControl.horizontalScrollBar(), 0, 0, 1);
+        set(*FHost.Area.verticalScrollBar(), 0, 0, 1);
+        set(*FHost.Area.horizontalScrollBar(), 0, 0, 1);
         return;
     }
     const TFoldTree& folds = view->Editor->Folds;
-    const int cells = (FControl.viewport()->width() - FControl.LeftGutter()) / FControl.CharWidth();
-    set(*FControl.verticalScrollBar(), folds.RankOf(view->WinTopLine) - 1, folds.RankOf(view->Editor->LastLine()) - 1,
+    const int cells = (FHost.Area.viewport()->width() - FHost.Gutter.Width()) / FHost.Cell.width();
+    set(*FHost.Area.verticalScrollBar(), folds.RankOf(view->WinTopLine) - 1, folds.RankOf(view->Editor->LastLine()) - 1,
         view->WinLength - 1);
-    set(*FControl.horizontalScrollBar(), view->WinLeftCol - 1, ScrollableCells - cells, cells);
+    set(*FHost.Area.horizontalScrollBar(), view->WinLeftCol - 1, ScrollableCells - cells, cells);
 }
 
 void TEditorScrollBars::ScrollLines(int count) {
     Update();
-    FControl.verticalScrollBar()->setValue(FControl.verticalScrollBar()->value() + count);
+    FHost.Area.verticalScrollBar()->setValue(FHost.Area.verticalScrollBar()->value() + count);
 }
 
 void TEditorScrollBars::ScrollPages(int count) {
-    ScrollLines(count * FControl.verticalScrollBar()->pageStep());
+    ScrollLines(count * FHost.Area.verticalScrollBar()->pageStep());
 }
 
 void TEditorScrollBars::ScrollCells(int count) {
     Update();
-    FControl.horizontalScrollBar()->setValue(FControl.horizontalScrollBar()->value() + count);
+    FHost.Area.horizontalScrollBar()->setValue(FHost.Area.horizontalScrollBar()->value() + count);
 }
 
 void TEditorScrollBars::UpdateLineTip() {
-    if (!FControl.verticalScrollBar()->isSliderDown()) {
+    if (!FHost.Area.verticalScrollBar()->isSliderDown()) {
         delete FLineHint;
         return;
     }
     if (!FLineHint) {
         FLineHint = new THintWindow;
-        FLineHint->setParent(&FControl, FLineHint->windowFlags());
+        FLineHint->setParent(&FHost.Area, FLineHint->windowFlags());
     }
-    FLineHint->Prepare({.HintMaxWidth = QWIDGETSIZE_MAX, .HintStr = Format("Line: %d", FControl.TopLine())});
-    const int right = FControl.viewport()->mapToGlobal(QPoint(FControl.viewport()->width(), 0)).x();
+    FLineHint->Prepare({.HintMaxWidth = QWIDGETSIZE_MAX, .HintStr = Format("Line: %d", TopLine(FHost.Page))});
+    const int right = FHost.Area.viewport()->mapToGlobal(QPoint(FHost.Area.viewport()->width(), 0)).x();
     FLineHint->move(right - FLineHint->width(), QCursor::pos().y() - FLineHint->height() / 2);
     FLineHint->show();
 }

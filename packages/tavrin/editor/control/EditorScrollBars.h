@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
+
+#include "tavrin/editor/control/ControlPage.h"
+#include "tavrin/editor/control/GutterLayout.h"
+
+class QAbstractScrollArea;
 
 inline namespace tessel {
 class THintWindow;
@@ -8,13 +14,25 @@ class THintWindow;
 
 namespace tavrin {
 
-class TCustomEditControl;
+class THookControlList;
 
 /// The scroll bars of an editor control, whose positions count shown lines and cells from 0. Scrolling leaves the
 /// caret where it is.
 class TEditorScrollBars {
 public:
-    explicit TEditorScrollBars(TCustomEditControl& control) : FControl(control) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        IControlPage& Page;
+        /// The control, whose bars these are.
+        QAbstractScrollArea& Area;
+        /// Hears of a click on a bar.
+        THookControlList& HookControls;
+        const TGutterLayout& Gutter;
+        /// The size of a character's cell.
+        const QSize& Cell;
+    };
+
+    explicit TEditorScrollBars(THost host) : FHost(host) {}
 
     /// Puts the bars on the control for good; a click on one of them gives the control the focus.
     void Init();
@@ -29,7 +47,7 @@ public:
     void UpdateLineTip();
 
 private:
-    TCustomEditControl& FControl;
+    THost FHost;
     QPointer<THintWindow> FLineHint;
     bool FUpdating = false;
 };

@@ -3,8 +3,8 @@
 #include <QDropEvent>
 
 #include "base/Threads.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
@@ -19,18 +19,19 @@ void Answer(QDropEvent& event, bool accepted) {
 
 }  // namespace
 
-TEditTextDragObject::TEditTextDragObject(std::string_view text, TCustomEditControl& editor) : Editor(&editor) {
+TEditTextDragObject::TEditTextDragObject(std::string_view text, TWeak<TCustomEditControl> editor)
+    : Editor(std::move(editor)) {
     setText(ToQt(text));
 }
 
 bool TEditorDrops::Accepts(const QDropEvent& event) const {
     const QMimeData& data = *event.mimeData();
     if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
-        return item->DragOver(FControl, event.position().toPoint(), event.type() == QEvent::DragEnter);
+        return item->DragOver(FHost.Control, event.position().toPoint(), event.type() == QEvent::DragEnter);
     if (!DraggedFiles(data).empty())
-        return FControl.OnOpenFiles.HasHandlers();
+        return FHost.OnOpenFiles.HasHandlers();
     const auto* block = dynamic_cast<const TEditTextDragObject*>(&data);
-    return data.hasText() && FControl.CanEdit() && !(block && block->Editor == &FControl);
+    return data.hasText() && CanEditPage(FHost.Page) && !(block && block->Editor == &FHost.Control);
 }
 
 void TEditorDrops::Enter(QDropEvent& event) {
@@ -49,33 +50,21 @@ void TEditorDrops::Drop(QDropEvent& event) {
     const QMimeData& data = *event.mimeData();
     const QPoint point = event.position().toPoint();
     if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
-        return item->Drop(FControl, point);
+        return item->Drop(FHost.Control, point);
     // Later, so that the source does not wait while opening them asks questions.
     if (TStrings files = DraggedFiles(data); !files.empty())
-        return Post(&FControl, [control = &FControl, files] { control->OnOpenFiles.Send(files); });
+        return Post(this, [this, files] { FHost.OnOpenFiles.Send(files); });
     if (data.text().isEmpty())
         return;
-    FControl.setFocus();
-    TEkView* view = FControl.EkView();
-    if (!view || FControl.ReadOnly())
+    FHost.Widget.setFocus();
+    TEkView* view = FHost.Page.EkView();
+    if (!view || FHost.Page.ReadOnly())
         return;
-    const TEdPos pos = FControl.PosFromPoint(point);
+    const TEdPos pos = FHost.PosFromPoint(point);
     GotoLineCol(*view, pos.LineNum, pos.Col, true, true);
     InsertBlock(*view, FromQt(data.text()), ugGroupWithDataChangeAdd);
     EkEval(*view, {TEdOp::FixScreenPos, TEdOp::EndMac});
-    FControl.Refresh();
-}
-
-void TCustomEditControl::dragEnterEvent(QDragEnterEvent* event) {
-    FDrops->Enter(*event);
-}
-
-void TCustomEditControl::dragMoveEvent(QDragMoveEvent* event) {
-    FDrops->Move(*event);
-}
-
-void TCustomEditControl::dropEvent(QDropEvent* event) {
-    FDrops->Drop(*event);
+    FHost.Page.Refresh();
 }
 
 }  // namespace tavrin

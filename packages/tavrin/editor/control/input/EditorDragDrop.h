@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QMimeData>
+#include <functional>
 
 class QDropEvent;
+class QWidget;
 
+#include "base/Event.h"
 #include "base/Interfaces.h"
+#include "base/Text.h"
+#include "tavrin/editor/control/ControlPage.h"
 
 namespace tavrin {
 
@@ -12,9 +17,21 @@ class TCustomEditControl;
 
 /// What an editor control does with what is dragged over it and dropped on it: text goes in where it is dropped,
 /// files go to OnOpenFiles, and an IEditorDropItem decides for itself. Nothing is taken as a move.
-class TEditorDrops {
+class TEditorDrops : public virtual TObject {
 public:
-    explicit TEditorDrops(TCustomEditControl& control) : FControl(control) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        /// What an IEditorDropItem is dropped on, and what a block dragged out of the control names as its source.
+        TCustomEditControl& Control;
+        IControlPage& Page;
+        /// Takes the focus before text goes in.
+        QWidget& Widget;
+        /// Where a click there puts the caret.
+        std::function<TEdPos(QPoint)> PosFromPoint;
+        TEvent<const TStrings&>& OnOpenFiles;
+    };
+
+    explicit TEditorDrops(THost host) : FHost(std::move(host)) {}
 
     void Enter(QDropEvent& event);
     void Move(QDropEvent& event);
@@ -23,13 +40,13 @@ public:
 private:
     bool Accepts(const QDropEvent& event) const;
 
-    TCustomEditControl& FControl;
+    THost FHost;
 };
 
 /// The text of a block that is dragged out of an editor. The debugger's views take it as an expression.
 class TEditTextDragObject : public QMimeData {
 public:
-    TEditTextDragObject(std::string_view text, TCustomEditControl& editor);
+    TEditTextDragObject(std::string_view text, TWeak<TCustomEditControl> editor);
 
     const TWeak<TCustomEditControl> Editor;
 };

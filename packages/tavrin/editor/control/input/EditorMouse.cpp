@@ -10,12 +10,12 @@
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/KibitzingMonitor.h"
 
 namespace tavrin {
@@ -267,7 +267,7 @@ bool TEditorMouse::StartDrag() {
 void TEditorMouse::DragOut() {
     Reset();
     auto* drag = new QDrag(&FControl);
-    drag->setMimeData(new TEditTextDragObject(FControl.GetBlockText(), FControl));
+    drag->setMimeData(new TEditTextDragObject(FControl.GetBlockText(), &FControl));
     drag->exec(Qt::CopyAction);
 }
 
