@@ -62,7 +62,14 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .PosFromPoint = [this](QPoint point) { return PosFromPoint(point); },
           .OnOpenFiles = OnOpenFiles,
       })),
-      FSearch(std::make_unique<TEditorSearch>(*this)),
+      FSearch(std::make_unique<TEditorSearch>(TEditorSearch::THost{
+          .Control = *this,
+          .Page = *this,
+          .SearchPanel = SearchPanel,
+          .Status = FStatus,
+          .CaretOnScreen = [this] { return CaretRect().translated(viewport()->mapToGlobal(QPoint())); },
+          .OnRepeatSearch = OnRepeatSearch,
+      })),
       FScrollBars(std::make_unique<TEditorScrollBars>(TEditorScrollBars::THost{
           .Page = *this,
           .Area = *this,

@@ -2,8 +2,8 @@
 
 #include "base/Scope.h"
 #include "edit-engine/Queries.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/keyboard/KbClient.h"
@@ -48,44 +48,44 @@ int64_t PackedMatchEnd(const TEkView* view, TCharPos TCharRange::* end) {
 }  // namespace
 
 void TEditorSearch::Open() {
-    const TEkView* view = FControl.EkView();
-    if (!view || !FControl.SearchPanel)
+    const TEkView* view = FHost.Page.EkView();
+    if (!view || !FHost.SearchPanel)
         return;
     // A block within one line is what to look for, not where.
     const std::optional<TMarkedBlock> block = queries::MarkedBlock(*view->Editor);
     const bool inBlock = CursorInBlock(*view) && block->Range.Start.LineNum != block->Range.After.LineNum;
-    FControl.SearchPanel->SearchPanelClose();
+    FHost.SearchPanel->SearchPanelClose();
     TEnvironmentOptions& options = EnvironmentOptions();
     const TEdSearchFlags flags = options.GetSearchFlags();
     options.SetSearchFlags(WithScope(flags, inBlock));
-    FControl.SearchPanel->ActivateSearchPane(false, inBlock ? flags & ScopeFlags : flags & sfWholeFile);
+    FHost.SearchPanel->ActivateSearchPane(false, inBlock ? flags & ScopeFlags : flags & sfWholeFile);
 }
 
 bool TEditorSearch::Find(const TEdSearchRec& search) {
-    if (!FControl.EkView())
+    if (!FHost.Page.EkView())
         return false;
-    const TWeak self(&FControl);
+    const TWeak self(this);
     const TEdSearchFlags flags = search.SearchFlags;
     const auto run = [this](const TEdSearchRec& step, bool wrapped) {
-        const TSearchOutcome outcome = DoInternalSearch(*FControl.EkView(), step);
+        const TSearchOutcome outcome = DoInternalSearch(*FHost.Page.EkView(), step);
         ReportMatchCount();
         ShowWrapAround(wrapped && outcome.Found);
-        FControl.Refresh();
+        FHost.Page.Refresh();
         return outcome;
     };
 
     // After a change of direction the caret is on the wrong side of the last match.
-    if (FControl.EkView()->Match && flags.Has(sfFromCursor))
-        ShowMatch(*FControl.EkView(), !flags.Has(sfGoForward));
-    const bool sawAll = SeesWholeScope(*FControl.EkView(), flags);
+    if (FHost.Page.EkView()->Match && flags.Has(sfFromCursor))
+        ShowMatch(*FHost.Page.EkView(), !flags.Has(sfGoForward));
+    const bool sawAll = SeesWholeScope(*FHost.Page.EkView(), flags);
     TSearchOutcome outcome = run(search, false);
     if (outcome.Found)
         return true;
 
-    const bool mayWrap = self && FControl.EkView() && outcome.Error == SearchOk && !sawAll &&
-                         GetMatchCount(*FControl.EkView()) != 0 && flags.HasAny({sfWholeFile, sfWrapAround});
+    const bool mayWrap = self && FHost.Page.EkView() && outcome.Error == SearchOk && !sawAll &&
+                         GetMatchCount(*FHost.Page.EkView()) != 0 && flags.HasAny({sfWholeFile, sfWrapAround});
     if (mayWrap) {
-        if (!(flags.Has(sfWrapAround) || SearchWrapDialog(flags.Has(sfGoForward))) || !self || !FControl.EkView())
+        if (!(flags.Has(sfWrapAround) || SearchWrapDialog(flags.Has(sfGoForward))) || !self || !FHost.Page.EkView())
             return false;
         TEdSearchRec fromEdge = search;
         fromEdge.SearchFlags -= sfFromCursor;
@@ -98,7 +98,7 @@ bool TEditorSearch::Find(const TEdSearchRec& search) {
 
 void TEditorSearch::Repeat() {
     bool handled = false;
-    FControl.OnRepeatSearch.Send(handled);
+    FHost.OnRepeatSearch.Send(handled);
     const TEnvironmentOptions& options = EnvironmentOptions();
     if (handled || options.LastSearch == lsNone)
         return;
@@ -114,10 +114,10 @@ void TEditorSearch::Repeat() {
 }
 
 int TEditorSearch::Replace() {
-    if (!FControl.EkView())
+    if (!FHost.Page.EkView())
         return 0;
     TEnvironmentOptions& options = EnvironmentOptions();
-    const bool inBlock = CursorInBlock(*FControl.EkView());
+    const bool inBlock = CursorInBlock(*FHost.Page.EkView());
     const TEdSearchFlags flags = options.GetReplaceFlags();
     options.SetReplaceFlags(WithScope(flags, inBlock));
     const TFinally putBack([&] {
@@ -125,7 +125,7 @@ int TEditorSearch::Replace() {
         options.ReplaceOptions.SavePropValues();
     });
 
-    const TWeak self(&FControl);
+    const TWeak self(this);
     if (!ReplaceDialog() || !self)
         return 0;
     TEdSearchRec search = StoredReplacement();
@@ -133,16 +133,16 @@ int TEditorSearch::Replace() {
 }
 
 int TEditorSearch::Replace(TEdSearchRec& search) {
-    if (!FControl.EkView())
+    if (!FHost.Page.EkView())
         return 0;
     const TReplaceQuery query = [this](const std::string& text) {
-        FControl.Refresh();
-        return ReplaceQuery(text, FControl.CaretRect().translated(FControl.viewport()->mapToGlobal(QPoint())));
+        FHost.Page.Refresh();
+        return ReplaceQuery(text, FHost.CaretOnScreen());
     };
     TSearchOutcome outcome;
     {
-        const TFinally show([this] { FControl.Refresh(); });
-        outcome = DoInternalReplace(*FControl.EkView(), query, search);
+        const TFinally show([this] { FHost.Page.Refresh(); });
+        outcome = DoInternalReplace(*FHost.Page.EkView(), query, search);
     }
     if (!outcome.Found || outcome.Error != SearchOk)
         ShowSearchError(outcome.Error, search.SearchText);
@@ -150,44 +150,44 @@ int TEditorSearch::Replace(TEdSearchRec& search) {
 }
 
 int64_t TEditorSearch::MatchBegin() const {
-    return PackedMatchEnd(FControl.EkView(), &TCharRange::Start);
+    return PackedMatchEnd(FHost.Page.EkView(), &TCharRange::Start);
 }
 
 int64_t TEditorSearch::MatchAfter() const {
-    return PackedMatchEnd(FControl.EkView(), &TCharRange::After);
+    return PackedMatchEnd(FHost.Page.EkView(), &TCharRange::After);
 }
 
 void TEditorSearch::StartIncremental() {
-    if (!FControl.EkView() || !KbdMac || IsSearchingIncrementally(FControl))
+    if (!FHost.Page.EkView() || !KbdMac || IsSearchingIncrementally(FHost.Control))
         return;
-    if (FControl.SearchPanel)
-        FControl.SearchPanel->SearchPanelClose();
-    StartIncrementalSearch(FControl, *KbdMac);
+    if (FHost.SearchPanel)
+        FHost.SearchPanel->SearchPanelClose();
+    StartIncrementalSearch(FHost.Control, *KbdMac);
     TEnvironmentOptions& options = EnvironmentOptions();
     options.SetSearchFlags(options.GetSearchFlags() - TEdSearchFlags{sfCase, sfWord, sfRegExp});
-    if (FControl.SearchPanel && !UseOldSearchUI())
-        FControl.SearchPanel->ActivateSearchPane(true, {});
-    if (TCustomStatus* status = FControl.Status())
+    if (FHost.SearchPanel && !UseOldSearchUI())
+        FHost.SearchPanel->ActivateSearchPane(true, {});
+    if (TCustomStatus* status = FHost.Status.Get())
         status->SetSearching(true);
 }
 
 void TEditorSearch::EndIncremental() {
-    StopIncrementalSearch(FControl);
-    if (IsSearchingIncrementally(FControl))
+    StopIncrementalSearch(FHost.Control);
+    if (IsSearchingIncrementally(FHost.Control))
         return;
-    if (TCustomStatus* status = FControl.Status(); status && status->Searching())
+    if (TCustomStatus* status = FHost.Status.Get(); status && status->Searching())
         status->SetSearching(false);
-    if (TEkView* view = FControl.EkView())
+    if (TEkView* view = FHost.Page.EkView())
         EndSearchHighlighting(*view);
 }
 
 void TEditorSearch::ReportMatchCount() {
-    if (FControl.SearchPanel && FControl.EkView())
-        FControl.SearchPanel->SetMatchCount(GetMatchCount(*FControl.EkView()));
+    if (FHost.SearchPanel && FHost.Page.EkView())
+        FHost.SearchPanel->SetMatchCount(GetMatchCount(*FHost.Page.EkView()));
 }
 
 void TEditorSearch::ShowWrapAround(bool wrapped) {
-    TCustomStatus* status = FControl.Status();
+    TCustomStatus* status = FHost.Status.Get();
     if (!status)
         return;
     status->WrapAround = wrapped;

@@ -1,19 +1,38 @@
 #pragma once
 
+#include <QRect>
 #include <cstdint>
+#include <functional>
 
+#include "base/Event.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor/control/ControlPage.h"
 
 namespace tavrin {
 
 class TCustomEditControl;
+class TCustomStatus;
+struct ISearchPanel;
 
 /// Where the search and replace options meet the search driver for one control: it runs searches and
 /// replacements on the control's page, offers to go round the end of the text, and keeps the search bar and the
 /// status bar in step. Every call refreshes the control and tells the user of a failure.
-class TEditorSearch {
+class TEditorSearch : public virtual TObject {
 public:
-    explicit TEditorSearch(TCustomEditControl& control) : FControl(control) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        /// What the incremental search runs in.
+        TCustomEditControl& Control;
+        IControlPage& Page;
+        const TWeak<ISearchPanel>& SearchPanel;
+        const TWeak<TCustomStatus>& Status;
+        /// The caret's cell on the screen, beside which a replacement is offered.
+        std::function<QRect()> CaretOnScreen;
+        /// When handled, it replaces the control's own repeat.
+        TEvent<bool& /*handled*/>& OnRepeatSearch;
+    };
+
+    explicit TEditorSearch(THost host) : FHost(std::move(host)) {}
 
     /// Opens the search bar; for the block, if the caret is in one of several lines.
     void Open();
@@ -35,7 +54,7 @@ public:
     void ShowWrapAround(bool wrapped);
 
 private:
-    TCustomEditControl& FControl;
+    THost FHost;
 };
 
 }  // namespace tavrin
