@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorGeometry.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorMacros.h"
 #include "tavrin/editor/control/EditorNavigation.h"
@@ -144,24 +145,26 @@ public:
     int CharHeight() const { return FCell.height(); }
     const TGutterLayout& Gutter() const { return FGutter; }
     int LeftGutter() const { return FGutter.Width(); }
-    int LineFromY(int y, bool noFolding = false) const;
+    /// Where the page lies on the screen, which the forwarders below ask.
+    const TEditorGeometry& Geometry() const { return FGeometry; }
+    int LineFromY(int y, bool noFolding = false) const { return FGeometry.LineFromY(y, noFolding); }
     /// The cell that starts nearest to x.
-    int ColFromX(int x) const;
-    int XFromCol(int cell) const;
+    int ColFromX(int x) const { return FGeometry.ColFromX(x); }
+    int XFromCol(int cell) const { return FGeometry.XFromCol(cell); }
     /// Where a click there puts the caret.
-    TEdPos PosFromPoint(QPoint point) const;
+    TEdPos PosFromPoint(QPoint point) const { return FGeometry.PosFromPoint(point); }
     /// The character that lies under the point.
-    TEdPos CharAtPoint(QPoint point) const;
+    TEdPos CharAtPoint(QPoint point) const { return FGeometry.CharAtPoint(point); }
     /// The bottom left corner of the position's cell.
-    QPoint PointFromEdPos(TEdPos pos) const;
-    QRect LineRect(int line) const;
-    QRect RangeRect(TEdPos start, TEdPos after) const;
+    QPoint PointFromEdPos(TEdPos pos) const { return FGeometry.PointFromEdPos(pos); }
+    QRect LineRect(int line) const { return FGeometry.LineRect(line); }
+    QRect RangeRect(TEdPos start, TEdPos after) const { return FGeometry.RangeRect(start, after); }
     /// The caret's cell.
-    QRect CaretRect() const;
-    int IndexPosToCurPos(int col, int line) const;
-    int CurPosToIndexPos(int cell, int line) const;
-    bool PointInBlock(QPoint point, bool inGutter = false) const;
-    int RealToFrozen(int line) const;
+    QRect CaretRect() const { return FGeometry.CaretRect(); }
+    int IndexPosToCurPos(int col, int line) const { return FGeometry.IndexPosToCurPos(col, line); }
+    int CurPosToIndexPos(int cell, int line) const { return FGeometry.CurPosToIndexPos(cell, line); }
+    bool PointInBlock(QPoint point, bool inGutter = false) const { return FGeometry.PointInBlock(point, inGutter); }
+    int RealToFrozen(int line) const { return FGeometry.RealToFrozen(line); }
 
     /// A position whose place on the screen OnAnchorPosChange reports.
     TEdPos AnchorPos() const;
@@ -307,6 +310,7 @@ private:
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;
+    TEditorGeometry FGeometry{*this, *viewport(), FGutter, FCell};
     int FMaxAnnotateChar = 0;
     int FErrorLine = 0;
     bool FReadOnly = false;

@@ -12,17 +12,6 @@
 #include "ui/Hints.h"
 
 namespace tavrin {
-namespace {
-
-/// Rows and cells further from the window count as this far, so that their pixels fit an int.
-constexpr int FarAway = 1 << 20;
-
-int FloorDiv(int value, int divisor) {
-    return value / divisor - (value % divisor < 0);
-}
-
-}  // namespace
-
 void TCustomEditControl::SetLeftGutter() {
     const TEnvironmentOptions& options = EnvironmentOptions();
     const TEditorBuffer& buffer = *EkView()->Editor;
@@ -66,89 +55,6 @@ void TCustomEditControl::showEvent(QShowEvent*) {
     RefreshOne();
     FNavigation->Shown();
     Refresh();
-}
-
-int TCustomEditControl::LineFromY(int y, bool noFolding) const {
-    const TEkView* view = EkView();
-    if (!view)
-        return 0;
-    const int row = FloorDiv(y, CharHeight());
-    const TFoldTree& folds = view->Editor->Folds;
-    if (noFolding)
-        return std::max(view->WinTopLine + row, 1);
-    return folds.LineOfRank(std::max(folds.RankOf(view->WinTopLine) + row, 1));
-}
-
-int TCustomEditControl::ColFromX(int x) const {
-    return EkView() ? std::max(FloorDiv(x - LeftGutter() + CharWidth() / 2, CharWidth()) + EkView()->WinLeftCol, 1) : 0;
-}
-
-int TCustomEditControl::XFromCol(int cell) const {
-    return EkView() ? std::clamp(cell - EkView()->WinLeftCol, -FarAway, FarAway) * CharWidth() + LeftGutter() : 0;
-}
-
-int TCustomEditControl::IndexPosToCurPos(int col, int line) const {
-    return EkView() ? EkView()->Editor->Ruler(line).AtCol(col).Cell : col;
-}
-
-int TCustomEditControl::CurPosToIndexPos(int cell, int line) const {
-    return EkView() ? EkView()->Editor->Ruler(line).AtCell(cell).Col : cell;
-}
-
-TEdPos TCustomEditControl::PosFromPoint(QPoint point) const {
-    const TEkView* view = EkView();
-    if (!view)
-        return {};
-    const int line = LineFromY(point.y()), cell = ColFromX(point.x());
-    const TLineRuler ruler = view->Editor->Ruler(line);
-    TSpot spot = ruler.AtCell(cell);
-    if (spot.IntoTab > 0 && !view->Editor->Has(TEdMode::CursorInTabs))
-        spot = ruler.AtIndex(spot.Index);
-    // Inside a wide character or a tab, the nearer of its edges is meant.
-    if (spot.Cell < cell)
-        if (const TSpot next = ruler.Next(spot); XFromCol(next.Cell) - point.x() < point.x() - XFromCol(spot.Cell))
-            spot = next;
-    return {spot.Col, line};
-}
-
-TEdPos TCustomEditControl::CharAtPoint(QPoint point) const {
-    const int line = LineFromY(point.y());
-    return {CurPosToIndexPos(ColFromX(point.x() - CharWidth() / 2), line), line};
-}
-
-QRect TCustomEditControl::LineRect(int line) const {
-    const int row = EkView() ? std::clamp(LVecPosFromLine(*EkView(), line), -FarAway, FarAway) : 0;
-    return {0, row * CharHeight(), viewport()->width(), CharHeight()};
-}
-
-QPoint TCustomEditControl::PointFromEdPos(TEdPos pos) const {
-    return {XFromCol(IndexPosToCurPos(pos.Col, pos.LineNum)), LineRect(pos.LineNum).bottom() + 1};
-}
-
-QRect TCustomEditControl::RangeRect(TEdPos start, TEdPos after) const {
-    QRect rect = LineRect(start.LineNum) | LineRect(after.LineNum);
-    const bool oneLine = start.LineNum == after.LineNum;
-    rect.setLeft(oneLine ? PointFromEdPos(start).x() : LeftGutter());
-    if (oneLine)
-        rect.setRight(PointFromEdPos(after).x() - 1);
-    return rect;
-}
-
-QRect TCustomEditControl::CaretRect() const {
-    return EkView() ? QRect(PointFromEdPos(EkView()->Cursor) - QPoint(0, CharHeight()), FCell) : QRect();
-}
-
-bool TCustomEditControl::PointInBlock(QPoint point, bool inGutter) const {
-    const TEkView* view = EkView();
-    if (!view || (point.x() < LeftGutter() && !inGutter))
-        return false;
-    const std::optional<TMarkedBlock> block = queries::MarkedBlock(*view->Editor);
-    const TCharPos pos = view->Editor->ToCharPos(PosFromPoint(point));
-    return block && !block->IsColumn() && pos >= block->Range.Start && pos <= block->Range.After;
-}
-
-int TCustomEditControl::RealToFrozen(int line) const {
-    return EkView() ? tavrin::RealToFrozen(*EkView(), line) : line;
 }
 
 /// The anchor moves with the window, of which a child is not told.

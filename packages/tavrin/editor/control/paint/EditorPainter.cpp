@@ -4,7 +4,6 @@
 
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/QtText.h"
 
@@ -19,7 +18,7 @@ void TEditorPainter::Reset() {
 void TEditorPainter::SetHotlink(std::optional<TEdPos> pos) {
     for (const std::optional<TEdPos>& link : {FDecorations.Hotlink, pos})
         if (link)
-            FControl.InvalidateEditorLine(link->LineNum, RepaintTextOnly);
+            FControl.InvalidateLine(link->LineNum, RepaintTextOnly);
     FDecorations.Hotlink = pos;
 }
 
@@ -27,8 +26,8 @@ void TEditorPainter::FollowCaretLine(TEkView& view) {
     if (FCaretLine == view.Cursor.LineNum)
         return;
     const int flags = view.Editor->Has(TEdMode::HighlightCurrentLine) ? RepaintAll : RepaintGutter;
-    FControl.InvalidateEditorLine(FCaretLine, flags);
-    FControl.InvalidateEditorLine(FCaretLine = view.Cursor.LineNum, flags);
+    FControl.InvalidateLine(FCaretLine, flags);
+    FControl.InvalidateLine(FCaretLine = view.Cursor.LineNum, flags);
 }
 
 void TEditorPainter::FollowPair(TEkView& view) {
@@ -40,25 +39,25 @@ void TEditorPainter::FollowPair(TEkView& view) {
         options.HighlightBracePairs.Value() ? CalcPairInfo(view, options.ExtendedPairMatching.Value()) : std::nullopt;
     for (const std::optional<TBracePair>& pair : {FDecorations.Pair, found}) {
         if (pair) {
-            FControl.InvalidateEditorLine(pair->Near.LineNum, RepaintTextOnly);
-            FControl.InvalidateEditorLine(pair->Mate.LineNum, RepaintTextOnly);
+            FControl.InvalidateLine(pair->Near.LineNum, RepaintTextOnly);
+            FControl.InvalidateLine(pair->Mate.LineNum, RepaintTextOnly);
         }
     }
     FDecorations.Pair = found;
 }
 
 bool TEditorPainter::InStep() const {
-    const TEkView& view = *FControl.EkView();
+    const TEkView& view = *FControl.Page.EkView();
     return view.LVecFirst == view.WinTopLine && FLeftCol == view.WinLeftCol;
 }
 
 int TEditorPainter::Flush() {
-    TEkView& view = *FControl.EkView();
-    QWidget& client = *FControl.viewport();
+    TEkView& view = *FControl.Page.EkView();
+    QWidget& client = FControl.Client;
     FollowCaretLine(view);
     FollowPair(view);
 
-    const int rowHeight = FControl.CharHeight(), gutter = FControl.LeftGutter();
+    const int rowHeight = FControl.Geometry.CharHeight(), gutter = FControl.Geometry.LeftGutter();
     int shift = view.Editor->Folds.RankOf(view.LVecFirst) - view.Editor->Folds.RankOf(view.WinTopLine);
     view.LVecFirst = view.WinTopLine;
     if (std::exchange(FLeftCol, view.WinLeftCol) != view.WinLeftCol || std::abs(shift) >= view.WinLength) {
@@ -80,13 +79,13 @@ int TEditorPainter::Flush() {
 }
 
 void TEditorPainter::Paint(QPainter& painter, const QRegion& region) {
-    const TEkView& view = *FControl.EkView();
+    const TEkView& view = *FControl.Page.EkView();
     TGutterPainter gutter(FControl, painter, FText);
     TLinePainter text(FControl, painter, FText, FDecorations);
-    const int rowHeight = FControl.CharHeight(), left = FControl.LeftGutter();
+    const int rowHeight = FControl.Geometry.CharHeight(), left = FControl.Geometry.LeftGutter();
     const QRect bounds = region.boundingRect();
     for (int top = bounds.top() / rowHeight * rowHeight; top <= bounds.bottom(); top += rowHeight) {
-        const int line = FControl.LineFromY(top);
+        const int line = FControl.Geometry.LineFromY(top);
         if (line > view.Editor->LastLine()) {
             gutter.PaintEmpty(top, bounds.bottom() + 1 - top);
             text.PaintEmpty(top, bounds.bottom() + 1 - top);
@@ -103,9 +102,9 @@ void TEditorPainter::Paint(QPainter& painter, const QRegion& region) {
 void TEditorPainter::PaintComposition(QPainter& painter, std::string_view text) {
     if (text.empty())
         return;
-    const TSyntaxAttribute& plain = FControl.SyntaxAttributes()[aiPlainText];
-    QRect box = FControl.CaretRect();
-    box.setWidth(CalcDisplayWidth(text) * FControl.CharWidth());
+    const TSyntaxAttribute& plain = (*FControl.Colors)[aiPlainText];
+    QRect box = FControl.Geometry.CaretRect();
+    box.setWidth(CalcDisplayWidth(text) * FControl.Geometry.CharWidth());
     painter.fillRect(box, ToQColor(plain.Background()));
     FText.Draw(painter, box.topLeft(), text, TFontStyle::Underline, ToQColor(plain.Foreground()));
 }

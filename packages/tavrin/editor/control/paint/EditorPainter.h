@@ -2,6 +2,7 @@
 
 #include "tavrin/editor/control/paint/CellText.h"
 #include "tavrin/editor/control/paint/LinePainter.h"
+#include "tavrin/editor/control/paint/PaintedControl.h"
 
 class QRegion;
 
@@ -11,7 +12,7 @@ namespace tavrin {
 /// the other rows painted. All but Reset and SetFonts need a page.
 class TEditorPainter {
 public:
-    explicit TEditorPainter(TCustomEditControl& control) : FControl(control) {}
+    explicit TEditorPainter(TPaintedControl control) : FControl(std::move(control)) {}
 
     /// For another page, or other options.
     void Reset();
@@ -31,7 +32,7 @@ private:
     void FollowCaretLine(TEkView& view);
     void FollowPair(TEkView& view);
 
-    TCustomEditControl& FControl;
+    TPaintedControl FControl;
     TCellText FText;
     TLineDecorations FDecorations;
     int FLeftCol = 0;

@@ -4,10 +4,11 @@
 
 #include "base/Utf8.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/CellText.h"
+#include "tavrin/editor/control/paint/PaintedControl.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 
@@ -55,16 +56,16 @@ std::optional<int> BookmarkOnLine(const TEkView& view, int line) {
     return {};
 }
 
-TGutterPainter::TGutterPainter(const TCustomEditControl& control, QPainter& painter, TCellText& text)
+TGutterPainter::TGutterPainter(const TPaintedControl& control, QPainter& painter, TCellText& text)
     : FControl(control),
-      FView(*control.EkView()),
-      FColors(control.SyntaxAttributes()),
+      FView(*control.Page.EkView()),
+      FColors(*control.Colors),
       FPainter(painter),
       FText(text),
-      FRowHeight(control.CharHeight()) {}
+      FRowHeight(control.Geometry.CharHeight()) {}
 
 void TGutterPainter::PaintEmpty(int top, int height) {
-    const TGutterLayout& gutter = FControl.Gutter();
+    const TGutterLayout& gutter = FControl.Geometry.Gutter();
     const TSyntaxAttribute& paper = FColors[GetSyntaxHilighter(FView) ? aiWhitespace : aiPlainText];
     FPainter.fillRect(0, top, gutter.FoldsLeft(), height, ToQColor(FColors[aiLineNumber].Background()));
     FPainter.fillRect(gutter.FoldsLeft(), top, gutter.Folds, height, ToQColor(FColors[aiCodeFoldingTree].Background()));
@@ -81,17 +82,17 @@ void TGutterPainter::PaintRow(int top, int line) {
 }
 
 void TGutterPainter::PaintGlyphs(int top, int line) {
-    const int strip = FControl.Gutter().Glyphs, size = std::min(FRowHeight, strip);
+    const int strip = FControl.Geometry.Gutter().Glyphs, size = std::min(FRowHeight, strip);
     const uint16_t flags = FView.Editor->LineFlags(line);
     if (size == 0)
         return;
 
     QRect box(std::min((strip - size) / 2, 2), top + (FRowHeight - size) / 2, size, size);
     if (const std::optional<int> bookmark = BookmarkOnLine(FView, line)) {
-        PaintBookmark(FPainter, box, *bookmark, FControl.FontRecord().Font(TFontStyle::Bold));
+        PaintBookmark(FPainter, box, *bookmark, FControl.Fonts->Font(TFontStyle::Bold));
         box.translate(std::min(std::max((strip - 4) / 2, 4), size), 0);
     }
-    const bool hasCode = FControl.CurEditView()->IsBreakpointableLine(FControl.RealToFrozen(line));
+    const bool hasCode = FControl.Page.CurEditView()->IsBreakpointableLine(FControl.Geometry.RealToFrozen(line));
     if (const TGutterGlyph glyph = BreakpointGlyph(flags, hasCode); glyph != TGutterGlyph::None)
         GutterIcon(glyph).paint(&FPainter, box);
     if (const TGutterGlyph glyph = ExecutionGlyph(flags); glyph != TGutterGlyph::None)
@@ -104,33 +105,33 @@ void TGutterPainter::PaintNumber(int top, int line) {
         return;
     const bool numbered = line % 10 == 0 || line == FView.Cursor.LineNum || options.NumberAllLines.Value();
     const std::string text = numbered ? std::to_string(line) : line % 5 == 0 ? "-" : "·";
-    const int right = FControl.Gutter().Glyphs + FControl.Gutter().LineNumbers + 1;
-    const int left = right - (static_cast<int>(CharCount(text)) + 1) * FControl.CharWidth();
+    const int right = FControl.Geometry.Gutter().Glyphs + FControl.Geometry.Gutter().LineNumbers + 1;
+    const int left = right - (static_cast<int>(CharCount(text)) + 1) * FControl.Geometry.CharWidth();
     FText.Draw(FPainter, {left, top}, text, {}, ToQColor(FColors[aiLineNumber].Foreground()));
 }
 
 void TGutterPainter::PaintAnnotation(int top, int line) {
-    const Ref<IOTAAnnotationLineProvider>& provider = FControl.AnnotationLineProvider();
+    const Ref<IOTAAnnotationLineProvider>& provider = FControl.Annotations;
     if (!provider || line > provider->GetCount())
         return;
-    const TGutterLayout& gutter = FControl.Gutter();
+    const TGutterLayout& gutter = FControl.Geometry.Gutter();
     const QRect cell(gutter.Glyphs + gutter.LineNumbers, top, gutter.Annotations, FRowHeight);
     const std::string text = provider->GetGutterInfo(line);
     const int tenths = provider->GetIntensity(line) / 100;
     const bool tinted = tenths != -1;
     if (tinted)
         FPainter.fillRect(cell.adjusted(2, 0, 0, 0), IntensityColor(tenths));
-    FText.Draw(FPainter, cell.topLeft() + QPoint(2, 0), LeftChars(text, cell.width() / FControl.CharWidth()), {},
-               tinted ? QColor(Qt::black) : ToQColor(FColors[aiPlainText].Foreground()));
+    FText.Draw(FPainter, cell.topLeft() + QPoint(2, 0), LeftChars(text, cell.width() / FControl.Geometry.CharWidth()),
+               {}, tinted ? QColor(Qt::black) : ToQColor(FColors[aiPlainText].Foreground()));
 }
 
 void TGutterPainter::PaintModifiedBar(int top, int line) {
-    if (!FControl.ShowModifiedLines())
+    if (!FControl.ShowModifiedLines)
         return;
     const TSyntaxAttribute& colors = FColors[aiModifiedLine];
     const uint16_t flags = FView.Editor->LineFlags(line);
-    const int room = std::max(4, FControl.CharWidth() / 4 * 3);
-    const QRect bar(FControl.Gutter().FoldsLeft() - room + 1, top, room - 2, FRowHeight);
+    const int room = std::max(4, FControl.Geometry.CharWidth() / 4 * 3);
+    const QRect bar(FControl.Geometry.Gutter().FoldsLeft() - room + 1, top, room - 2, FRowHeight);
     if (flags & LineFlagUnsaved) {
         if (!colors.DefaultBG)
             FPainter.fillRect(bar, ToQColor(colors.BackgroundColor));
@@ -140,11 +141,11 @@ void TGutterPainter::PaintModifiedBar(int top, int line) {
 }
 
 void TGutterPainter::PaintFold(int top, int line) {
-    const int size = FControl.Gutter().Folds;
+    const int size = FControl.Geometry.Gutter().Folds;
     if (size == 0 || !IsElisionTreePresent(FView))
         return;
     const QColor ink = ToQColor(FColors[aiCodeFoldingTree].Foreground());
-    const QRect box(FControl.Gutter().FoldsLeft() - 1, top + (FRowHeight - size + 1) / 2, size, size);
+    const QRect box(FControl.Geometry.Gutter().FoldsLeft() - 1, top + (FRowHeight - size + 1) / 2, size, size);
     const QPoint middle = box.center();
     const int bottom = top + FRowHeight;
     const auto stem = [&](int from, int to) { FPainter.fillRect(middle.x(), from, 1, to - from, ink); };

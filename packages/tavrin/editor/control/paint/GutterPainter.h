@@ -11,7 +11,7 @@ class QPainter;
 namespace tavrin {
 
 class TCellText;
-class TCustomEditControl;
+struct TPaintedControl;
 
 /// It scales to any row height.
 QIcon GutterIcon(TGutterGlyph glyph);
@@ -21,7 +21,7 @@ std::optional<int> BookmarkOnLine(const qvreditu::TEkView& view, int line);
 /// Paints the gutter of a control that shows a page. It lives for one paint event.
 class TGutterPainter {
 public:
-    TGutterPainter(const TCustomEditControl& control, QPainter& painter, TCellText& text);
+    TGutterPainter(const TPaintedControl& control, QPainter& painter, TCellText& text);
 
     void PaintRow(int top, int line);
     void PaintEmpty(int top, int height);
@@ -33,7 +33,7 @@ private:
     void PaintModifiedBar(int top, int line);
     void PaintFold(int top, int line);
 
-    const TCustomEditControl& FControl;
+    const TPaintedControl& FControl;
     const qvreditu::TEkView& FView;
     const TSyntaxAttributes& FColors;
     QPainter& FPainter;

@@ -2,11 +2,12 @@
 
 #include <QPainter>
 
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/CellText.h"
+#include "tavrin/editor/control/paint/PaintedControl.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -16,8 +17,8 @@ namespace {
 constexpr char TabMarker = '\x81', SpaceMarker = '\x82';
 
 /// The marks of the line, then those for all lines.
-void ForEachMark(const TCustomEditControl& control, int line, const auto& visit) {
-    if (const TEditorLineMarks* marks = control.CurEditView()->GetEditorLineMarks())
+void ForEachMark(const TPaintedControl& control, int line, const auto& visit) {
+    if (const TEditorLineMarks* marks = control.Page.CurEditView()->GetEditorLineMarks())
         for (const int key : {line, 0})
             for (const auto& mark : marks->MarksOf(key))
                 visit(*mark);
@@ -40,11 +41,11 @@ std::string_view LineBreakSign(TLineBreakStyle style) {
 
 }  // namespace
 
-TLinePainter::TLinePainter(const TCustomEditControl& control, QPainter& painter, TCellText& text,
+TLinePainter::TLinePainter(const TPaintedControl& control, QPainter& painter, TCellText& text,
                            const TLineDecorations& decorations)
     : FControl(control),
-      FView(*control.EkView()),
-      FColors(control.SyntaxAttributes()),
+      FView(*control.Page.EkView()),
+      FColors(*control.Colors),
       FPainter(painter),
       FText(text),
       FDecorations(decorations) {
@@ -56,7 +57,7 @@ TLinePainter::TLinePainter(const TCustomEditControl& control, QPainter& painter,
 
 void TLinePainter::PaintEmpty(int top, int height) {
     const QColor paper = ToQColor(FColors[FContext.SyntaxHilight ? aiWhitespace : aiPlainText].Background());
-    FPainter.fillRect(FControl.LeftGutter(), top, FControl.viewport()->width(), height, paper);
+    FPainter.fillRect(FControl.Geometry.LeftGutter(), top, FControl.Client.width(), height, paper);
     PaintMargin(top, height);
 }
 
@@ -65,11 +66,11 @@ void TLinePainter::PaintRow(int top, int line) {
     LayOut(top, line);
 
     FPainter.save();
-    FPainter.setClipRect(FControl.LeftGutter(), top, FControl.viewport()->width(), FControl.CharHeight());
+    FPainter.setClipRect(FControl.Geometry.LeftGutter(), top, FControl.Client.width(), FControl.Geometry.CharHeight());
     // All backgrounds come first: a slanted letter reaches into the next run.
     for (const TSpan& span : FSpans)
         FPainter.fillRect(span.Rect, span.Background);
-    PaintMargin(top, FControl.CharHeight());
+    PaintMargin(top, FControl.Geometry.CharHeight());
     PaintPair(top, line);
     for (const TSpan& span : FSpans)
         PaintText(span);
@@ -112,8 +113,9 @@ void TLinePainter::LayOut(int top, int line) {
             std::tie(col, cell) = std::pair(toCol, std::min(cell + toCol - col, afterWindow));
         if (cell > FView.WinLeftCol)
             AddSpan(run, shown,
-                    {FControl.XFromCol(firstCell), top, FControl.XFromCol(cell) - FControl.XFromCol(firstCell),
-                     FControl.CharHeight()},
+                    {FControl.Geometry.XFromCol(firstCell), top,
+                     FControl.Geometry.XFromCol(cell) - FControl.Geometry.XFromCol(firstCell),
+                     FControl.Geometry.CharHeight()},
                     line);
         if (cell >= afterWindow)
             break;
@@ -124,7 +126,8 @@ void TLinePainter::AddSpan(TAttrEntry run, std::string_view text, const QRect& r
     TRunAttributes attributes = AttributesOfRun(FColors, run, FLook);
     ForEachMark(FControl, line, [&](TCustomEditorLineMark& mark) {
         if (auto* extended = dynamic_cast<TExtendedCustomEditorLineMark*>(&mark))
-            extended->SetLineAttributes(*FControl.CurEditView(), line, attributes.Foreground, attributes.Background);
+            extended->SetLineAttributes(*FControl.Page.CurEditView(), line, attributes.Foreground,
+                                        attributes.Background);
     });
     const TRunColors colors = ColorsOf(FColors, attributes);
     FSpans.push_back({run, text, rect, ToQColor(colors.Foreground), ToQColor(colors.Background), colors.Styles});
@@ -152,7 +155,7 @@ void TLinePainter::PaintText(const TSpan& span) {
             FText.Draw(FPainter, origin, signText, {}, signColor);
         else
             FText.Draw(FPainter, origin, rest.substr(0, length), span.Styles, span.Foreground);
-        origin.rx() += cells * FControl.CharWidth();
+        origin.rx() += cells * FControl.Geometry.CharWidth();
         rest.remove_prefix(length);
     }
     if (span.Run.SyntaxCode == aiFoldedCode)
@@ -161,8 +164,8 @@ void TLinePainter::PaintText(const TSpan& span) {
 
 void TLinePainter::PaintLineBreak(int top, int line) {
     if (FView.Editor->Has(TEdMode::ShowLineBreaks) && !FHasMarkedRun)
-        FText.Draw(FPainter, {FControl.XFromCol(FEndCell), top}, LineBreakSign(GetLineBreakStyle(FView, line)), {},
-                   Faded(ToQColor(FColors[aiWhitespace].Foreground())));
+        FText.Draw(FPainter, {FControl.Geometry.XFromCol(FEndCell), top}, LineBreakSign(GetLineBreakStyle(FView, line)),
+                   {}, Faded(ToQColor(FColors[aiWhitespace].Foreground())));
 }
 
 void TLinePainter::PaintPair(int top, int line) {
@@ -173,8 +176,8 @@ void TLinePainter::PaintPair(int top, int line) {
     for (const TCharPos half : {pair->Near, pair->Mate}) {
         if (half.LineNum != line || FView.Editor->Folds.Hiding({half.Index + 1, line}))
             continue;
-        const QRect box(FControl.XFromCol(FView.Editor->Ruler(line).AtIndex(half.Index).Cell), top,
-                        pair->Size * FControl.CharWidth(), FControl.CharHeight());
+        const QRect box(FControl.Geometry.XFromCol(FView.Editor->Ruler(line).AtIndex(half.Index).Cell), top,
+                        pair->Size * FControl.Geometry.CharWidth(), FControl.Geometry.CharHeight());
         const bool marked = std::ranges::any_of(FSpans, [&](const TSpan& span) {
             return span.Run.MarkAttr != TMarkAttr::None && span.Rect.intersects(box);
         });
@@ -187,19 +190,20 @@ void TLinePainter::PaintPair(int top, int line) {
 void TLinePainter::PaintMargin(int top, int height) {
     const int cell = FView.Editor->RightMargin + 1;
     if (FView.Editor->Has(TEdMode::VisibleRightMargin) && cell >= FView.WinLeftCol)
-        FPainter.fillRect(FControl.XFromCol(cell), top, 1, height, ToQColor(FColors[aiRightMargin].Foreground()));
+        FPainter.fillRect(FControl.Geometry.XFromCol(cell), top, 1, height,
+                          ToQColor(FColors[aiRightMargin].Foreground()));
 }
 
 void TLinePainter::PaintMarks(int top, int line) {
-    const QRect row(0, top, FControl.viewport()->width(), FControl.CharHeight());
+    const QRect row(0, top, FControl.Client.width(), FControl.Geometry.CharHeight());
     std::optional<std::string> text;
     ForEachMark(FControl, line, [&](TCustomEditorLineMark& mark) {
         if (!text)
-            text = FContext.TabChar || FContext.SpaceChar || FContext.SkippedCols > 0 ? FControl.GetTextAtLine(line)
-                                                                                       : FContext.Buf;
+            text = FContext.TabChar || FContext.SpaceChar || FContext.SkippedCols > 0 ? FControl.TextAtLine(line)
+                                                                                      : FContext.Buf;
         FPainter.save();
         FPainter.setClipRect(row);
-        mark.DrawMark({*FControl.CurEditView(), line, *text, row}, FPainter);
+        mark.DrawMark({*FControl.Page.CurEditView(), line, *text, row}, FPainter);
         FPainter.restore();
     });
 }

@@ -11,7 +11,7 @@ class QPainter;
 namespace tavrin {
 
 class TCellText;
-class TCustomEditControl;
+struct TPaintedControl;
 
 /// What a control shows in its text that the engine does not know of.
 struct TLineDecorations {
@@ -22,7 +22,7 @@ struct TLineDecorations {
 /// Paints the text of a control that shows a page. It lives for one paint event.
 class TLinePainter {
 public:
-    TLinePainter(const TCustomEditControl& control, QPainter& painter, TCellText& text,
+    TLinePainter(const TPaintedControl& control, QPainter& painter, TCellText& text,
                  const TLineDecorations& decorations);
 
     void PaintRow(int top, int line);
@@ -47,7 +47,7 @@ private:
     void PaintMarks(int top, int line);
     void Frame(const QRect& rect, const QColor& color);
 
-    const TCustomEditControl& FControl;
+    const TPaintedControl& FControl;
     TEkView& FView;
     const TSyntaxAttributes& FColors;
     QPainter& FPainter;
