@@ -21,7 +21,6 @@
 #include "base/Scope.h"
 #include "base/StringList.h"
 #include "controls/PropertySheets.h"
-#include "pellory/PelloryOptions.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
