@@ -4,7 +4,7 @@
 #include "design-runtime/DesignLibrary.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
-#include "tamsel/GestureReg.h"
+#include "tamsel/GestureSelectionEditor.h"
 
 namespace tamsel {
 namespace {

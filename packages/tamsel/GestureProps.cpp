@@ -13,7 +13,7 @@
 #include "ui/QtText.h"
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
-#include "tamsel/GestureReg.h"
+#include "tamsel/GestureSelectionEditor.h"
 
 namespace tamsel {
 namespace {

@@ -1,12 +1,11 @@
 #include "tamsel/GestureReg.h"
 
-#include <algorithm>
-
 #include "design-runtime/DesignLibrary.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
 #include "tamsel/GestureProps.h"
+#include "tamsel/GestureSelectionEditor.h"
 #include "tamsel/KeyboardProps.h"
 
 namespace tamsel {
@@ -111,43 +110,7 @@ public:
     }
 };
 
-// ---------------------------------------------------------------------------------------------------------------
-// The units of registered gestures
-
-struct TGestureUnits {
-    std::map<std::string, std::string> UnitOfGesture;
-    TStrings Required;
-};
-
-TGestureUnits& GestureUnits() {
-    static TGestureUnits units;
-    return units;
-}
-
 }  // namespace
-
-void TGestureSelectionEditor::AddGesture(const std::string& gestureName, const std::string& unitName) {
-    GestureUnits().UnitOfGesture.insert_or_assign(gestureName, unitName);
-}
-
-void TGestureSelectionEditor::SelectGesture(const std::string& gestureName) {
-    auto& units = GestureUnits();
-    const auto it = units.UnitOfGesture.find(gestureName);
-    if (it == units.UnitOfGesture.end())
-        return;
-    if (std::ranges::none_of(units.Required, [&](const std::string& unit) { return SameText(unit, it->second); }))
-        units.Required.push_back(it->second);
-}
-
-const TStrings& TGestureSelectionEditor::RequiredUnits() { return GestureUnits().Required; }
-
-void TGestureSelectionEditor::Reset() { GestureUnits() = {}; }
-
-void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc) {
-    TSelectionEditor::RequiresUnits(proc);
-    for (const auto& unit : GestureUnits().Required)
-        proc(unit);
-}
 
 void Register() {
     // The components are Tessel's and every editor serves a designed form; the IDE designs none before it has loaded

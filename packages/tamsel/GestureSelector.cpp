@@ -18,7 +18,7 @@
 #include "tamsel/GestureDesign.h"
 #include "tamsel/GestureForms.h"
 #include "tamsel/GestureProps.h"
-#include "tamsel/GestureReg.h"
+#include "tamsel/GestureSelectionEditor.h"
 #include "tamsel/GestureWidgets.h"
 
 namespace tamsel {

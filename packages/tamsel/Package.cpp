@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "tamsel/GestureReg.h"
+#include "tamsel/GestureSelectionEditor.h"
 
 namespace tamsel {
 namespace {

@@ -3,7 +3,7 @@
 #include "design-runtime/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "tamsel/GestureDesign.h"
-#include "tamsel/GestureReg.h"
+#include "tamsel/GestureSelectionEditor.h"
 #include "tests/support/Gui.h"
 
 namespace tamsel {

@@ -4,8 +4,8 @@
 
 #include "design-runtime/DesignLibrary.h"
 #include "tamsel/GestureProps.h"
+#include "tamsel/GestureSelectionEditor.h"
 #include "ui/QtText.h"
-#include "tamsel/GestureReg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/tamsel/Fixture.h"
 
