@@ -544,6 +544,8 @@ void RegisterSiteSprigs() {
     RegisterSprigType(AdapterClass, SprigTypeOf<TSiteDataFieldsContainerSprig>(), "quenmar::TSiteDataFieldsContainerSprig");
     RegisterSprigType("TCustomDataSetAdapter", SprigTypeOf<TWebDataSetAdapterSprig>(), "quenmar::TWebDataSetAdapterSprig");
     RegisterSprigType("TAdapterItem", SprigTypeOf<TWebComponentChildSprig>(), "quenmar::TWebComponentChildSprig");
+    // Any web component is a child of its list; the lists and containers are the web sprigs' own.
+    RegisterSprigType("TWebComponent", SprigTypeOf<TWebComponentChildSprig>(), "quenmar::TWebComponentChildSprig");
     RegisterWebSprigs();
 }
 

@@ -74,21 +74,6 @@ void AddServices(TFormComponentsList& list, const TWebAppServiceClasses& service
 
 }  // namespace
 
-const TWebAppServiceClasses& DefaultServiceClasses() {
-    static const TWebAppServiceClasses classes = {"TApplicationAdapter", "TEndUserAdapter",    "TPageDispatcher",
-                                                  "TAdapterDispatcher",  "TWebDispatcher",     "TLocateFileService",
-                                                  "TSessionsService",    "TWebUserList"};
-    return classes;
-}
-
-TWebAppServiceClasses MaskedServices(const TWebAppServiceClasses& classes, unsigned selection) {
-    TWebAppServiceClasses result;
-    for (int type = 0; type < ServiceTypeCount; ++type)
-        if (selection & (1u << type))
-            result[type] = classes[type];
-    return result;
-}
-
 std::string PascalLiteral(std::string_view text) { return "'" + ReplaceStr(text, "'", "''") + "'"; }
 
 std::string CppLiteralText(std::string_view text) { return ReplaceStr(ReplaceStr(text, "\\", "\\\\"), "\"", "\\\""); }

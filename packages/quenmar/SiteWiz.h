@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,13 +44,6 @@ private:
     std::vector<TProperty> FProperties;
     std::vector<TObject> FObjects;
 };
-
-/// The service classes of an application module, by service type; an empty name is no service.
-using TWebAppServiceClasses = std::array<std::string, ServiceTypeCount>;
-/// The default service classes, by service type, and the default selection (bit n is type n).
-const TWebAppServiceClasses& DefaultServiceClasses();
-inline constexpr unsigned DefaultServiceSelection = 13;
-TWebAppServiceClasses MaskedServices(const TWebAppServiceClasses& classes, unsigned selection);
 
 /// A quoted Pascal string literal: apostrophes are doubled.
 std::string PascalLiteral(std::string_view text);

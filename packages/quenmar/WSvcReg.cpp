@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "plugin-api/DesignIntf.h"
-#include "quenmar/SiteWiz.h"
 #include "quenmar/WebClasses.h"
 
 namespace quenmar {
@@ -21,6 +20,21 @@ const TGuid ServiceInterfaces[ServiceTypeCount] = {
     Guid("{6EAAC21D-42CF-4486-A8E6-D9C8562BD681}"), Guid("{0877DEAF-AB5D-11D4-A503-00C04F6BB853}")};
 
 }  // namespace
+
+const TWebAppServiceClasses& DefaultServiceClasses() {
+    static const TWebAppServiceClasses classes = {"TApplicationAdapter", "TEndUserAdapter",    "TPageDispatcher",
+                                                  "TAdapterDispatcher",  "TWebDispatcher",     "TLocateFileService",
+                                                  "TSessionsService",    "TWebUserList"};
+    return classes;
+}
+
+TWebAppServiceClasses MaskedServices(const TWebAppServiceClasses& classes, unsigned selection) {
+    TWebAppServiceClasses result;
+    for (int type = 0; type < ServiceTypeCount; ++type)
+        if (selection & (1u << type))
+            result[type] = classes[type];
+    return result;
+}
 
 const TGuid& ServiceTypeInterface(TWebAppServiceType type) { return ServiceInterfaces[static_cast<int>(type)]; }
 

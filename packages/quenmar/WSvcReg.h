@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ enum class TWebAppServiceType {
     wsUserList
 };
 inline constexpr int ServiceTypeCount = 8;
+
+/// The service classes of an application module, by service type; an empty name is no service.
+using TWebAppServiceClasses = std::array<std::string, ServiceTypeCount>;
+/// The default service classes, by service type, and the default selection (bit n is type n).
+const TWebAppServiceClasses& DefaultServiceClasses();
+inline constexpr unsigned DefaultServiceSelection = 13;
+TWebAppServiceClasses MaskedServices(const TWebAppServiceClasses& classes, unsigned selection);
 
 /// The interface that a service class of that type implements.
 const TGuid& ServiceTypeInterface(TWebAppServiceType type);

@@ -12,7 +12,6 @@
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 #include "quenmar/SiteEdit.h"
-#include "quenmar/SiteEditors.h"
 #include "quenmar/WebClasses.h"
 
 namespace quenmar {
@@ -315,7 +314,6 @@ bool TSimpleWebComponentListSprig::DragDrop(TSprig& dragged) {
 }
 
 void RegisterWebSprigs() {
-    RegisterSprigType(WebComponentClass, SprigTypeOf<TWebComponentChildSprig>(), "quenmar::TWebComponentChildSprig");
     RegisterSprigType("TWebContainerComponent", SprigTypeOf<TWebComponentContainerSprig>(),
                       "quenmar::TWebComponentContainerSprig");
     RegisterSprigType("TCustomAdapterPageProducer", SprigTypeOf<TWebComponentRootContainerSprig>(),

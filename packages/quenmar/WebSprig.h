@@ -139,6 +139,8 @@ public:
     bool DragDrop(TSprig& dragged) override;
 };
 
+/// The node types of the containers and lists; a web component's own node, which knows adapters, is the site
+/// editors' to register.
 void RegisterWebSprigs();
 
 }  // namespace quenmar
