@@ -6,9 +6,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/PropertyNames.h"
-#include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/configurations/ConfigurationLayout.h"
-#include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
@@ -20,7 +18,7 @@ namespace {
 /// Has its parent's name, and is not among its children.
 class TSubConfiguration : public TBuildConfiguration {
 public:
-    TSubConfiguration(std::string_view key, TWeak<TBuildConfigurations> owner) : TBuildConfiguration({}, key, owner) {}
+    TSubConfiguration(std::string_view key, TWeak<IConfigurationOwner> owner) : TBuildConfiguration({}, key, owner) {}
 
     std::string GetName() override { return FParent ? FParent->GetName() : ""; }
     void SetName(std::string_view) override {}
@@ -29,7 +27,7 @@ public:
 
 class TPlatformConfiguration : public TSubConfiguration {
 public:
-    TPlatformConfiguration(TWeak<TBuildConfigurations> owner, TBuildConfiguration& parent, std::string_view platform)
+    TPlatformConfiguration(TWeak<IConfigurationOwner> owner, TBuildConfiguration& parent, std::string_view platform)
         : TSubConfiguration(Concat({parent.Key(), "_", platform}), owner), FPlatform(platform) {
         FParent = &parent;
     }
@@ -46,7 +44,7 @@ private:
 
 class TLocalOverride : public TSubConfiguration, public virtual ILocalOverride {
 public:
-    TLocalOverride(TWeak<TBuildConfigurations> owner, std::string_view fileName)
+    TLocalOverride(TWeak<IConfigurationOwner> owner, std::string_view fileName)
         : TSubConfiguration({}, owner), FTargetFilename(fileName) {}
 
     std::string Key() override { return ParentKey() + FTargetFilename; }
@@ -214,7 +212,7 @@ void TBuildConfiguration::LoadReferences(ICustomProject& project) {
     const TOptionSetArray keptOpen = std::exchange(FOptionSets, {});
     for (const std::string& file : files) {
         try {
-            auto optionSet = OpenNamedOptionSet(FromStoredFileName(project.GetFileName(), file), false, true);
+            auto optionSet = FOwner->OpenOptionSet(FromStoredFileName(project.GetFileName(), file));
             if (!optionSet)
                 throw EProjectFileException("File not found");
             if (!HasReference(optionSet))

@@ -6,12 +6,26 @@
 
 namespace tavrin {
 
-class TBuildConfigurations;
+/// What a configuration asks of the collection that owns it, beyond the collection's own interface: it reports its
+/// changes, has its name checked against the others' and has the option sets it refers to opened.
+struct IConfigurationOwner : virtual IProjectBuildConfigurations {
+    using TConfig = const Ref<IBuildConfiguration>&;
+
+    /// Throws EDuplicateConfiguration if another one has it as its name or key.
+    virtual void ValidateName(std::string_view name, TConfig renamed = {}) = 0;
+    virtual void ItemAdded(TConfig item, TConfig parent, int index) = 0;
+    virtual void ItemMoved(TConfig config, int oldIndex, int newIndex) = 0;
+    virtual void ItemRemoved(TConfig item, TConfig parent) = 0;
+    virtual void ItemRenamed(TConfig config, std::string_view oldName, std::string_view newName) = 0;
+    virtual void OptionValueChanged(TConfig config, const Ref<IOTAProjectOption>& option) = 0;
+    /// The option set of that file, which must exist; null if it does not. Throws EProjectFileException.
+    virtual Ref<IOptionSet> OpenOptionSet(std::string_view fileName) = 0;
+};
 
 /// A property group that inherits. It owns its children, its parts for platforms and files, and its references.
 class TBuildConfiguration : public TPropertyGroup, public virtual IBuildConfiguration {
 public:
-    TBuildConfiguration(std::string_view name, std::string_view key, TWeak<TBuildConfigurations> owner)
+    TBuildConfiguration(std::string_view name, std::string_view key, TWeak<IConfigurationOwner> owner)
         : TPropertyGroup(name), FOwner(std::move(owner)), FKey(key) {}
 
     std::string Key() override { return FKey; }
@@ -83,7 +97,7 @@ protected:
     bool ShouldSaveProperty(std::string_view name) override;
     void WriteProperty(IMSProjectFile& projectFile, const TPropData& property) override;
 
-    TWeak<TBuildConfigurations> FOwner;
+    TWeak<IConfigurationOwner> FOwner;
     TWeak<TBuildConfiguration> FParent;
 
 private:

@@ -4,7 +4,6 @@
 
 #include "base/Format.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -7,7 +7,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/PropertyNames.h"
-#include "tavrin/build/configurations/BuildConfiguration.h"
+#include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -95,6 +95,10 @@ void TBuildConfigurations::ItemRenamed(TConfig config, std::string_view oldName,
 
 void TBuildConfigurations::OptionValueChanged(TConfig config, const Ref<IOTAProjectOption>& option) {
     Notify([&](auto& notifier) { notifier.OptionValueChanged(config, option); });
+}
+
+Ref<IOptionSet> TBuildConfigurations::OpenOptionSet(std::string_view fileName) {
+    return OpenNamedOptionSet(fileName, false, true);
 }
 
 void TBuildConfigurations::MarkProjectModified() {

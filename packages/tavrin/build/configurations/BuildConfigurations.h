@@ -2,7 +2,7 @@
 
 #include "base/FlagSet.h"
 #include "base/NotifierList.h"
-#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/configurations/BuildConfiguration.h"
 
 namespace tavrin {
 
@@ -19,7 +19,7 @@ struct TPlatformInfo {
 };
 
 /// Made with New by a project's options, which answer for it. Without a project it carries the defaults for new ones.
-class TBuildConfigurations : public virtual IProjectBuildConfigurations {
+class TBuildConfigurations : public virtual IConfigurationOwner {
 public:
     /// Supports the platforms that the creator names, if it is an IProjectPlatformCreator, else all that are available.
     TBuildConfigurations(std::string_view personality, const Ref<ICustomProject>& project,
@@ -70,15 +70,13 @@ public:
 
     // For the configurations
 
-    using TConfig = const Ref<IBuildConfiguration>&;
-
-    /// Throws EDuplicateConfiguration if another one has it as its name or key.
-    void ValidateName(std::string_view name, TConfig renamed = {});
-    void ItemAdded(TConfig item, TConfig parent, int index);
-    void ItemMoved(TConfig config, int oldIndex, int newIndex);
-    void ItemRemoved(TConfig item, TConfig parent);
-    void ItemRenamed(TConfig config, std::string_view oldName, std::string_view newName);
-    void OptionValueChanged(TConfig config, const Ref<IOTAProjectOption>& option);
+    void ValidateName(std::string_view name, TConfig renamed = {}) override;
+    void ItemAdded(TConfig item, TConfig parent, int index) override;
+    void ItemMoved(TConfig config, int oldIndex, int newIndex) override;
+    void ItemRemoved(TConfig item, TConfig parent) override;
+    void ItemRenamed(TConfig config, std::string_view oldName, std::string_view newName) override;
+    void OptionValueChanged(TConfig config, const Ref<IOTAProjectOption>& option) override;
+    Ref<IOptionSet> OpenOptionSet(std::string_view fileName) override;
 
 protected:
     void AfterConstruction() override;
