@@ -1,5 +1,4 @@
 #include "tavrin/build/configurations/NamedOptionSet.h"
-#include "tavrin/build/option-dialog/ProjOptDlg.h"
 
 #include <algorithm>
 
@@ -97,10 +96,6 @@ void TNamedOptionSet::Save(IMSProjectFile& projectFile) {
         return;
     SaveAsDefaults(projectFile);
     projectFile.SaveToFile(FName);
-}
-
-void TNamedOptionSet::EditConfiguration(const Ref<IBuildConfiguration>&) {
-    Edit([this] { return EditOptionSetValues(this); });
 }
 
 void TNamedOptionSet::Edit(const std::function<bool()>& edit) {

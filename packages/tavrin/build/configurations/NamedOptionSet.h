@@ -38,6 +38,7 @@ public:
     /// Also writes the document to the option set's file.
     void Save(IMSProjectFile& projectFile) override;
 
+    /// Runs the project options dialog on the option set alone; defined with the dialog, in option-dialog.
     void EditConfiguration(const Ref<IBuildConfiguration>&) override;
     /// Saves what `edit` changes if it answers true, and otherwise takes it all back.
     void Edit(const std::function<bool()>& edit);
