@@ -1,32 +1,11 @@
 #pragma once
 
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 
 namespace tavrin {
-
-// What the pages hear, beside the messages of every options dialog
-
-struct TPersonalityMessage : TSheetMessage {
-    explicit TPersonalityMessage(std::string personality) : Personality(std::move(personality)) {}
-    std::string Personality;
-};
-/// The dialog leaves the configuration, or was accepted: put the controls' values into it.
-struct TGetConfigurationMessage : TSheetMessage {
-    explicit TGetConfigurationMessage(Ref<IBuildConfiguration> config) : Config(std::move(config)) {}
-    Ref<IBuildConfiguration> Config;
-};
-/// Show the configuration's values.
-struct TSetConfigurationMessage : TSheetMessage {
-    explicit TSetConfigurationMessage(Ref<IBuildConfiguration> config) : Config(std::move(config)) {}
-    Ref<IBuildConfiguration> Config;
-};
-/// Sent to the active page, which turns off the bars that mean nothing to it.
-struct TShowBarsMessage : TSheetMessage {
-    bool Configuration = true;
-    bool Platform = true;
-};
 
 struct TProjectOptionsSetup {
     /// For the caption; empty for the default options.

@@ -4,11 +4,37 @@
 
 #include "controls/PropertySheets.h"
 
-/// What a personality's project options dialog tells its pages about the options that belong to no configuration.
+/// What the project options dialog tells its pages: the personality and the configuration they show, and, in a
+/// personality's dialog, the options that belong to no configuration.
 namespace tavrin {
 
+struct IBuildConfiguration;
 struct ICustomProject;
 struct ICustomProjectOptions;
+
+// Beside the messages of every options dialog
+
+struct TPersonalityMessage : TSheetMessage {
+    explicit TPersonalityMessage(std::string personality) : Personality(std::move(personality)) {}
+    std::string Personality;
+};
+/// The dialog leaves the configuration, or was accepted: put the controls' values into it.
+struct TGetConfigurationMessage : TSheetMessage {
+    explicit TGetConfigurationMessage(Ref<IBuildConfiguration> config) : Config(std::move(config)) {}
+    Ref<IBuildConfiguration> Config;
+};
+/// Show the configuration's values.
+struct TSetConfigurationMessage : TSheetMessage {
+    explicit TSetConfigurationMessage(Ref<IBuildConfiguration> config) : Config(std::move(config)) {}
+    Ref<IBuildConfiguration> Config;
+};
+/// Sent to the active page, which turns off the bars that mean nothing to it.
+struct TShowBarsMessage : TSheetMessage {
+    bool Configuration = true;
+    bool Platform = true;
+};
+
+// The options that belong to no configuration
 
 struct TProjectOptionsMessage : TSheetMessage {
     /// Empty for the default options.

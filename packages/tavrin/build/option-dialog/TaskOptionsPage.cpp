@@ -2,7 +2,8 @@
 
 #include "controls/InspListBox.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/build/option-editors/GroupProperties.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/editor-core/options/InspectorLook.h"
