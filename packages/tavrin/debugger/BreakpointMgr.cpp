@@ -4,7 +4,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/debugger/BreakpointDlg.h"
-#include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/Menus.h"
 
 namespace tavrin {

@@ -6,6 +6,7 @@
 #include "base/Event.h"
 #include "base/NotifierList.h"
 #include "plugin-api/Breakpoints.h"
+#include "plugin-api/DebugManager.h"
 
 inline namespace tessel {
 class TAction;
@@ -15,7 +16,6 @@ class TMenu;
 namespace tavrin {
 
 class TBreakpointManager;
-class TDebuggerMgr;
 
 struct IInternalBreakpoint : virtual IInterface {
     /// For the hint over its mark in the gutter.
@@ -112,7 +112,8 @@ class TBreakpointManager : public virtual TObject {
 public:
     using TBreakpoint = Ref<IOTASourceBreakpoint>;
 
-    explicit TBreakpointManager(TDebuggerMgr& debuggers) : FDebuggers(debuggers) {}
+    /// Tells the debuggers that the manager keeps, and asks it for the current process.
+    explicit TBreakpointManager(IOTADebugManagerServices& debuggers) : FDebuggers(debuggers) {}
 
     const std::vector<TBreakpoint>& Items() const { return FBPList; }
     /// The first on that line, or nothing.
@@ -138,7 +139,7 @@ private:
 
     void BreakpointChanged(const TBreakpoint& breakpoint);
 
-    TDebuggerMgr& FDebuggers;
+    IOTADebugManagerServices& FDebuggers;
     std::vector<TBreakpoint> FBPList;
     std::vector<TWeak<TAction>> FBPAdderList;
 };
