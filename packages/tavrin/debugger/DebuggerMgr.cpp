@@ -5,8 +5,6 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/platforms/Platforms.h"
-#include "tavrin/debugger/DebuggerLinks.h"
-#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
@@ -183,22 +181,6 @@ void TDebuggerMgr::EndIfDone() {
         return;
     DebuggerManagerServices = nullptr;
     DebugMgr = nullptr;
-}
-
-void InitDebug() {
-    DebuggerManagerServices = DebugMgr = New<TDebuggerMgr>();
-    SetProjectProcess = [](const Ref<IDebugProject>& project) { DebugMgr->SetProjectProcess(project); };
-    LinkDebuggerToIDE(*DebugMgr);
-}
-
-void DoneDebug() {
-    CloseExternalViewers();
-    SetProjectProcess = nullptr;
-    UnlinkDebuggerFromIDE();
-    if (const auto manager = DebugMgr) {
-        manager->FDelayDestruct = true;
-        manager->EndIfDone();
-    }
 }
 
 }  // namespace tavrin
