@@ -181,7 +181,16 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
       ViewWhat(new TMenu("ViewWhat", "&View", this)),
       FServices(std::move(services)),
       FInstanceListPanel(Named<QWidget>("InstanceListPanel")),
-      FHeader(new TInspectorHeader(*this)),
+      FHeader(new TInspectorHeader(
+          {.Active = [this] { return TNamePair{GetActiveComponentName(), GetActiveComponentType()}; },
+           .Colors = [this] { return TNamePairColors{FInstanceNameColor, FInstanceClassNameColor, FShowClassNames}; },
+           .Clicked =
+               [this] {
+                   if (FInstancePopup)
+                       FInstancePopup->close();
+                   else
+                       InstanceDropDown();
+               }})),
       FInstanceList(Named<QToolButton>("InstanceList")),
       FTabControl(Named<QTabBar>("TabControl")),
       FPropList(new TInspListBox("PropList")),

@@ -111,8 +111,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TInspectorHeader;
-
     void BuildLocalMenu();
     void ApplyOptions(bool initial);
     void ApplyListOptions();

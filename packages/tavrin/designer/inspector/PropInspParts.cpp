@@ -5,7 +5,6 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "tavrin/designer/inspector/PropInsp.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -75,7 +74,7 @@ void DrawNamePair(QPainter& painter, QRect rect, bool selected, bool grayed, std
 
 // The header
 
-TInspectorHeader::TInspectorHeader(TPropertyInspector& window) : FWindow(window) {
+TInspectorHeader::TInspectorHeader(TInspectorHeaderSource source) : FSource(std::move(source)) {
     setObjectName("PaintBox1");
     setMinimumHeight(fontMetrics().height() + 4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -86,17 +85,14 @@ void TInspectorHeader::paintEvent(QPaintEvent*) {
     QRect area = rect();
     if (auto* panel = parentWidget(); panel && panel->width() - 5 > area.width())
         area.setWidth(panel->width() - 5);
-    DrawNamePair(painter, area, false, false, FWindow.GetActiveComponentName(), FWindow.GetActiveComponentType(),
-                 {FWindow.FInstanceNameColor, FWindow.FInstanceClassNameColor, FWindow.FShowClassNames});
+    const TNamePair active = FSource.Active();
+    DrawNamePair(painter, area, false, false, active.Name, active.ClassName, FSource.Colors());
 }
 
 void TInspectorHeader::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (FWindow.FInstancePopup)
-        FWindow.FInstancePopup->close();
-    else
-        FWindow.InstanceDropDown();
+    FSource.Clicked();
 }
 
 // The instance list's drop-down

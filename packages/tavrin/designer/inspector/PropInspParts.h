@@ -13,8 +13,6 @@
 /// The smaller controls of the Object Inspector window.
 namespace tavrin {
 
-class TPropertyInspector;
-
 /// How an instance-list entry "Name=Class" is split: the name before the first "=", the class after it. An entry
 /// without "=" is all class.
 struct TNamePair {
@@ -33,17 +31,26 @@ struct TNamePairColors {
 void DrawNamePair(QPainter& painter, QRect rect, bool selected, bool grayed, std::string_view name,
                   std::string_view className, const TNamePairColors& colors);
 
+/// What the header shows, and what a click on it does, as the Object Inspector tells it.
+struct TInspectorHeaderSource {
+    /// The active object's name and class.
+    std::function<TNamePair()> Active;
+    std::function<TNamePairColors()> Colors;
+    /// Drops the instance list down, or closes it when it is down.
+    std::function<void()> Clicked;
+};
+
 /// The header that names the active object; a click drops down the instance list.
 class TInspectorHeader : public QWidget {
 public:
-    explicit TInspectorHeader(TPropertyInspector& window);
+    explicit TInspectorHeader(TInspectorHeaderSource source);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    TPropertyInspector& FWindow;
+    TInspectorHeaderSource FSource;
 };
 
 /// The drop-down of the instance list: its entries sorted, drawn as name pairs. Enter or a click accepts one.
