@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "form-designer/FormDesignerLibrary.h"
-#include "tavrin/designer/inspector/PropInspServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 
@@ -139,7 +139,7 @@ void TCustomPropInspSelection::SetArrangeMode(TInspArrangeMode mode) {
     FArrangeMode = mode;
     StoreArrangeMode(mode);
     FillPropertyList();
-    if (const auto services = PropInspServices())
+    if (const auto services = Service<IOTAPropInspServices>())
         services->Modified();
 }
 
@@ -157,7 +157,7 @@ Ref<IOTAPropInspCategories> TCustomPropInspSelection::GetCategories() {
 void TCustomPropInspSelection::CategoriesChanged() {
     ClearPropertyList();
     FillPropertyList();
-    if (const auto services = PropInspServices())
+    if (const auto services = Service<IOTAPropInspServices>())
         services->Modified();
 }
 
