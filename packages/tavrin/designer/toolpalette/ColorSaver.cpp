@@ -5,7 +5,6 @@
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/designer/palette/PalMgr.h"
-#include "tavrin/designer/toolpalette/ToolFrm.h"
 
 namespace tavrin {
 namespace {

@@ -54,6 +54,8 @@ private:
     bool FSaveChanges;
 };
 
+/// The Tool Palette's section of the settings, which keeps the scheme too.
+inline constexpr char ToolFormSection[] = "ToolForm";
 inline constexpr char CategoryColorsSection[] = "ToolForm\\Category Colors";
 inline constexpr char LastColorSchemeValue[] = "Last Color Scheme";
 inline constexpr char LastSchemeIndexValue[] = "Last Scheme Index";

@@ -233,7 +233,6 @@ private:
 /// Null while the IDE has no main window.
 TToolForm* ToolForm();
 
-inline constexpr char ToolFormSection[] = "ToolForm";
 inline constexpr char ToolFormMappingSection[] = "ToolForm\\Mapping";
 /// The category that shows what was used last; nothing is moved into it or out of it by hand.
 inline constexpr char MostRecentlyUsedCategory[] = "Most Recently Used";
