@@ -144,7 +144,7 @@ void THelpServices::ShowPage(std::string_view page) {
 
 THelpViewer& THelpServices::MakeViewer() {
     if (!FViewer) {
-        FViewer = std::make_unique<THelpViewer>(*this);
+        FViewer = std::make_unique<THelpViewer>([this](std::string_view keyword) { ShowKeywordHelp(keyword); });
         if (FIndex)
             SetKeywords();
     }

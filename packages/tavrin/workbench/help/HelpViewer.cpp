@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "tavrin/workbench/help/HelpServices.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
 
@@ -94,9 +93,9 @@ int AnchorPosition(const QTextDocument& page, const QString& anchor) {
 
 }  // namespace
 
-THelpViewer::THelpViewer(THelpServices& services)
+THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywordHelp)
     : TForm("Help"),
-      FServices(services),
+      FShowKeywordHelp(std::move(showKeywordHelp)),
       FBrowser(Named<THelpBrowser>("Browser")),
       FSearch(Edit("HelpSearchEdit")),
       FBack(Button("HelpBackButton", "&Back",
@@ -234,7 +233,7 @@ void THelpViewer::SetKeywords(const std::vector<std::string>& keywords) {
 
 void THelpViewer::Search() {
     if (const std::string keyword = Trim(FromQt(FSearch->text())); !keyword.empty())
-        FServices.ShowKeywordHelp(keyword);
+        FShowKeywordHelp(keyword);
 }
 
 void THelpViewer::UpdateButtons() {

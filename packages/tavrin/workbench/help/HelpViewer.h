@@ -19,12 +19,12 @@ class QPushButton;
 /// shown at an anchor is laid out down to the anchor a slice at a time before it is scrolled there.
 namespace tavrin {
 
-class THelpServices;
 class THelpBrowser;
 
 class THelpViewer : public TForm {
 public:
-    explicit THelpViewer(THelpServices& services);
+    /// A keyword of the search box is looked up with `showKeywordHelp`.
+    explicit THelpViewer(std::function<void(std::string_view keyword)> showKeywordHelp);
     ~THelpViewer() override;
 
     /// Shows the page at that full path, which may end in "#anchor", and the window.
@@ -48,7 +48,7 @@ private:
     void Search();
     void UpdateButtons();
 
-    THelpServices& FServices;
+    std::function<void(std::string_view keyword)> FShowKeywordHelp;
     THelpBrowser* FBrowser;
     QLineEdit* FSearch;
     QPushButton* FBack;
