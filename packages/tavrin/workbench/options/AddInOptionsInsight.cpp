@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 

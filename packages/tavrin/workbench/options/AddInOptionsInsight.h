@@ -8,6 +8,9 @@
 /// under "Preferences". Main thread only.
 namespace tavrin {
 
+/// The area of the pages that name none.
+inline constexpr char sThirdPartyArea[] = "Third Party";
+
 /// An item that stands for a page, or a control on it, of one plug-in's options.
 struct IAddInEnvPage : virtual IInterface {
     virtual Ref<INTAAddInOptions> GetFrameClass() = 0;
