@@ -10,6 +10,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"

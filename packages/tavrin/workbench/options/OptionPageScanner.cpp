@@ -11,7 +11,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
-#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
 
@@ -69,6 +68,10 @@ void ShowEnvironmentOptionsAt(std::string path, std::string controlName) {
                 SaveEnvOptions();
         },
         &waiter, true);
+}
+
+std::string StripAmpersand(std::string_view caption) {
+    return Trim(StripHotkey(caption));
 }
 
 void TIDEInsightEnvPage::Execute() {

@@ -54,6 +54,9 @@ public:
     const std::string Text, ControlName;
 };
 
+/// The caption without its accelerator marks: "&&" stays as one "&", a single "&" goes, and so do outer blanks.
+std::string StripAmpersand(std::string_view caption);
+
 inline constexpr char sPreferencesCategory[] = "Preferences";
 
 /// Adds the item of a page and one per control, under "Preferences". The opener runs for each of them with the page's

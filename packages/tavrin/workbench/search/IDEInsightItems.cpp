@@ -25,16 +25,11 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/modules/BrowseOptionDlg.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
-#include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
-
-std::string StripAmpersand(std::string_view caption) {
-    return Trim(StripHotkey(caption));
-}
 
 bool TBaseIDEInsightItem::GetGlyph(QIcon& glyph) {
     if (!FGlyph) {
@@ -86,33 +81,6 @@ bool TFAIAction::Draw(QIcon& glyph) {
         return false;
     glyph = FAction->icon();
     return true;
-}
-
-TFAIActionManager::TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList,
-                                     std::string_view titlePrefix, std::string_view category)
-    : FOwner(owner), FActionList(&actionList), FTitlePrefix(titlePrefix),
-      FCategory(category.empty() ? sCommandsCategory : category) {}
-
-TFAIActionManager::~TFAIActionManager() {
-    FOwner.RemoveItems({FItems.begin(), FItems.end()});
-}
-
-void TFAIActionManager::AddComponents(IOTAIDEInsightService& service) {
-    // An action that was destroyed since leaves the search; its item no longer reaches it.
-    std::erase_if(FItems, [&](const Ref<TFAIAction>& item) {
-        if (item->Action())
-            return false;
-        service.RemoveItem(item);
-        return true;
-    });
-    if (!std::exchange(FFirstLoad, false) || !FActionList)
-        return;
-    for (TAction* action : FActionList->Actions()) {
-        if (action->Category().empty())
-            continue;
-        const auto& item = FItems.emplace_back(New<TFAIAction>(*action, FTitlePrefix));
-        service.AddItem(item, FCategory);
-    }
 }
 
 // New items

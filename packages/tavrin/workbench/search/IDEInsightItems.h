@@ -18,12 +18,8 @@
 /// What the IDE's search finds out of the box, and the sources that hand it to the search service.
 namespace tavrin {
 
-class TBaseIDEInsightManager;
 class TGalleryItem;
 class TBaseProject;
-
-/// The caption without its accelerator marks: "&&" stays as one "&", a single "&" goes, and so do outer blanks.
-std::string StripAmpersand(std::string_view caption);
 
 /// An item whose glyph is painted once, on first use.
 class TBaseIDEInsightItem : public INTAIDEInsightItem {
@@ -67,26 +63,6 @@ protected:
 private:
     QPointer<TAction> FAction;
     std::string FTitlePrefix;
-};
-
-/// The source for one list of commands: each command with a category becomes an item, once; the items are sticky.
-class TFAIActionManager {
-public:
-    /// An empty category becomes "Commands".
-    TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList, std::string_view titlePrefix,
-                      std::string_view category);
-    /// Takes its items out of the search.
-    ~TFAIActionManager();
-
-    const std::string& Category() const { return FCategory; }
-    void AddComponents(IOTAIDEInsightService& service);
-
-private:
-    TBaseIDEInsightManager& FOwner;
-    QPointer<TActionList> FActionList;
-    std::string FTitlePrefix, FCategory;
-    bool FFirstLoad = true;
-    std::vector<Ref<TFAIAction>> FItems;
 };
 
 /// What File > New offers: found by name and description, shown with its personality and whether it inherits.

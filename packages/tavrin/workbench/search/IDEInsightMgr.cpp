@@ -100,6 +100,57 @@ Ref<IOTAIDEInsightCategory> CategoryIntf(TBaseIDEInsightManager& manager, TIDEIn
     return New<TCategoryIntf>(manager, category);
 }
 
+// The sources of commands
+
+/// The source for one list of commands: each command with a category becomes an item, once; the items are sticky.
+class TFAIActionManager {
+public:
+    /// An empty category becomes "Commands".
+    TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList, std::string_view titlePrefix,
+                      std::string_view category);
+    /// Takes its items out of the search.
+    ~TFAIActionManager();
+
+    const std::string& Category() const { return FCategory; }
+    void AddComponents(IOTAIDEInsightService& service);
+
+private:
+    TBaseIDEInsightManager& FOwner;
+    QPointer<TActionList> FActionList;
+    std::string FTitlePrefix, FCategory;
+    bool FFirstLoad = true;
+    std::vector<Ref<TFAIAction>> FItems;
+};
+
+TFAIActionManager::TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList,
+                                     std::string_view titlePrefix, std::string_view category)
+    : FOwner(owner), FActionList(&actionList), FTitlePrefix(titlePrefix),
+      FCategory(category.empty() ? sCommandsCategory : category) {}
+
+TFAIActionManager::~TFAIActionManager() {
+    FOwner.RemoveItems({FItems.begin(), FItems.end()});
+}
+
+void TFAIActionManager::AddComponents(IOTAIDEInsightService& service) {
+    // An action that was destroyed since leaves the search; its item no longer reaches it.
+    std::erase_if(FItems, [&](const Ref<TFAIAction>& item) {
+        if (item->Action())
+            return false;
+        service.RemoveItem(item);
+        return true;
+    });
+    if (!std::exchange(FFirstLoad, false) || !FActionList)
+        return;
+    for (TAction* action : FActionList->Actions()) {
+        if (action->Category().empty())
+            continue;
+        const auto& item = FItems.emplace_back(New<TFAIAction>(*action, FTitlePrefix));
+        service.AddItem(item, FCategory);
+    }
+}
+
+// The manager
+
 TBaseIDEInsightManager::TBaseIDEInsightManager() = default;
 
 TBaseIDEInsightManager::~TBaseIDEInsightManager() {
