@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "quenmar/SiteReg.h"
 #include "quenmar/Wbmdcnst.h"
 #include "quenmar/WebClasses.h"
 
@@ -48,7 +47,25 @@ void DeleteComponent(const Ref<IDesigner>& designer, const Ref<IDesignComponent>
     designer->EditAction(TEditAction::Delete);
 }
 
+std::vector<TStrings> RegisteredGroups;
+
 }  // namespace
+
+const std::vector<TStrings>& WebComponentGroups() { return RegisteredGroups; }
+
+void RegisterWebComponentGroups(const std::vector<TStrings>& groups) {
+    for (const auto& group : groups)
+        if (std::ranges::find(RegisteredGroups, group) == RegisteredGroups.end())
+            RegisteredGroups.push_back(group);
+}
+
+void UnregisterWebComponentGroups() { RegisteredGroups.clear(); }
+
+bool InSameWebComponentGroup(std::string_view one, std::string_view other) {
+    return std::ranges::any_of(RegisteredGroups, [&](const TStrings& group) {
+        return IndexText(one, group) >= 0 && IndexText(other, group) >= 0;
+    });
+}
 
 TWebEditorDialogs& WebEditorDialogs() {
     static TWebEditorDialogs dialogs;

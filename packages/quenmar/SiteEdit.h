@@ -91,6 +91,16 @@ public:
     int VerbState(int index);
 };
 
+/// The classes that the designer's "New Component..." commands offer, group by group, as the package registered
+/// them; empty once it is unloaded.
+const std::vector<TStrings>& WebComponentGroups();
+/// Adds the groups that are not registered yet.
+void RegisterWebComponentGroups(const std::vector<TStrings>& groups);
+/// Every group goes, so that no class of the package is offered once it is unloaded.
+void UnregisterWebComponentGroups();
+/// Whether the two classes were registered in one group.
+bool InSameWebComponentGroup(std::string_view one, std::string_view other);
+
 class TAbstractWebNewEditorHelper : public TAbstractWebEditorHelper {
 public:
     int GetAddItemCount() override { return 1; }

@@ -9,6 +9,7 @@
 #include "quenmar/InetEnvOptions.h"
 #include "quenmar/InetFileTypeReg.h"
 #include "quenmar/ProdTemplateReg.h"
+#include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
 #include "quenmar/SiteSources.h"
 #include "quenmar/SiteWizards.h"
@@ -46,20 +47,11 @@ const std::vector<TStrings> ComponentGroups{
      "TAdapterEndUserDisplayNameField", "TAdapterApplicationTitleField"},
     {"TValuesListNameField", "TValuesListValueField"}};
 
-std::vector<TStrings> RegisteredGroups;
 std::unique_ptr<TStandardProducerTemplates> StandardTemplates;
 
 std::string GetHTMLFileExt() { return TInternetEnvOptions::Read().HTMLExt; }
 
 }  // namespace
-
-const std::vector<TStrings>& WebComponentGroups() { return RegisteredGroups; }
-
-bool InSameWebComponentGroup(std::string_view one, std::string_view other) {
-    return std::ranges::any_of(RegisteredGroups, [&](const TStrings& group) {
-        return IndexText(one, group) >= 0 && IndexText(other, group) >= 0;
-    });
-}
 
 // SiteWiz
 
@@ -92,8 +84,7 @@ void RegisterSiteWiz() {
 void InitSiteReg() {}
 
 void DoneSiteReg() {
-    // Every group goes, so that no class of this package is offered once it is unloaded.
-    RegisteredGroups.clear();
+    UnregisterWebComponentGroups();
     UnRegisterWebAppServices(ServiceClasses);
     DoneServiceRegistry();
     DoneInetFileTypes();
@@ -107,9 +98,7 @@ void RegisterSiteReg() {
     // "Pagewell" page (see PagewellReg.pas).
     RegisterWebAppServices(ServiceClasses);
     RegisterSiteEditors();
-    for (const auto& group : ComponentGroups)
-        if (std::ranges::find(RegisteredGroups, group) == RegisteredGroups.end())
-            RegisteredGroups.push_back(group);
+    RegisterWebComponentGroups(ComponentGroups);
 
     const TStrings jscript = {"JScript"};
     RegisterModulePageProducers({"TPageProducer"}, "", nullptr, "HTML");
