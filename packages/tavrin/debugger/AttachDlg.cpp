@@ -10,10 +10,9 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/DebugManager.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/Services.h"
-#include "tavrin/debugger/DebugProcs.h"
-#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/Connect.h"
@@ -275,19 +274,28 @@ void SortAttachRows(std::vector<TAttachRow>& rows, TAttachColumn column, bool de
 TAttachDebuggers AttachDebuggers(std::string_view lastUsed) {
     TAttachDebuggers result;
     int current = -1;
-    for (const auto& debugger : DebugMgr->GetDebuggers()) {
+    for (const auto& debugger : DebuggerManagerServices->GetDebuggers()) {
         if (!Supports<IOTADebuggerAttachToProcess>(debugger))
             continue;
         const int index = static_cast<int>(result.Debuggers.size());
         if (result.Selected < 0 && debugger->GetDebuggerName() == lastUsed)
             result.Selected = index;
-        if (debugger == DebugMgr->GetCurrentDebugger())
+        if (debugger == DebuggerManagerServices->GetCurrentDebugger())
             current = index;
         result.Debuggers.push_back(debugger);
     }
     if (result.Selected < 0)
         result.Selected = current >= 0 ? current : result.Debuggers.empty() ? -1 : 0;
     return result;
+}
+
+void AddProfileHosts(TStrings& hosts, std::string_view platform) {
+    const auto services = Service<IOTARemoteProfileServices>();
+    if (!services)
+        return;
+    for (const auto& profile : services->GetProfiles(platform))
+        if (std::string host = profile->GetHostName(); !host.empty() && std::ranges::find(hosts, host) == hosts.end())
+            hosts.insert(hosts.begin(), std::move(host));
 }
 
 std::optional<TAttachChoice> GetAttachToProcessInfo() {

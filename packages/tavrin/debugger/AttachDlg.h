@@ -32,6 +32,10 @@ struct TAttachDebuggers {
 };
 TAttachDebuggers AttachDebuggers(std::string_view lastUsed);
 
+/// Puts the hosts of the platform's remote profiles that the list lacks on top of it, the last profile's first.
+/// Without a package that offers remote profiles, the list stays as it is.
+void AddProfileHosts(TStrings& hosts, std::string_view platform);
+
 struct TAttachChoice {
     int ProcessId = 0;
     std::string ExeName;

@@ -3,8 +3,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/DebuggerAbilities.h"
-#include "plugin-api/Platforms.h"
-#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
@@ -100,15 +98,6 @@ std::string GetAddModuleFilters() {
         entries.insert(entries.begin(), Format("Modules (%0:s)|%0:s", Join(patterns, ";")));
     entries.push_back("Any file (*.*)|*.*");
     return Join(entries, "|");
-}
-
-void AddProfileHosts(TStrings& hosts, std::string_view platform) {
-    const auto services = Service<IOTARemoteProfileServices>();
-    if (!services)
-        return;
-    for (const auto& profile : services->GetProfiles(platform))
-        if (std::string host = profile->GetHostName(); !host.empty() && std::ranges::find(hosts, host) == hosts.end())
-            hosts.insert(hosts.begin(), std::move(host));
 }
 
 }  // namespace tavrin

@@ -25,9 +25,6 @@ TOTAEvaluation EvaluateForDisplay(std::string_view expression, TWatchFormats for
 std::optional<int> DebugVerifyIntInEdit(QWidget* control, int min, int max, std::string_view label,
                                         TVerifyMsg kind = TVerifyMsg::IntRange);
 
-/// Puts the hosts of the platform's remote profiles that the list lacks on top of it, the last profile's first.
-/// Without a package that offers remote profiles, the list stays as it is.
-void AddProfileHosts(TStrings& hosts, std::string_view platform);
 
 /// The source breakpoints and those of every debugger's own kinds.
 int GetTotalBreakpointCount();

@@ -6,7 +6,7 @@
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
-#include "tavrin/debugger/DebuggerMgr.h"
+#include "plugin-api/DebugManager.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "ui/Layout.h"
@@ -75,12 +75,12 @@ public:
         StandardButton(Ok)->setText("&Load");
         const std::string remembered = AppIniFile().ReadString(DebuggingSection, "LoadProcDebuggerName");
         int current = -1, chosen = -1;
-        for (const auto& debugger : DebugMgr->GetDebuggers()) {
+        for (const auto& debugger : DebuggerManagerServices->GetDebuggers()) {
             if (!Supports<IOTADebuggerLoadProcess>(debugger))
                 continue;
             if (!remembered.empty() && debugger->GetDebuggerName() == remembered)
                 chosen = static_cast<int>(FDebuggers.size());
-            if (debugger == DebugMgr->GetCurrentDebugger())
+            if (debugger == DebuggerManagerServices->GetCurrentDebugger())
                 current = static_cast<int>(FDebuggers.size());
             FDebuggers.push_back(debugger);
             FDebuggerCombo->addItem(ToQt(debugger->GetDisplayableDebuggerName()));

@@ -5,7 +5,7 @@
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
-#include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {

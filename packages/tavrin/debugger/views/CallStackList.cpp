@@ -2,6 +2,7 @@
 
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/views/WatchItems.h"
 
 namespace tavrin {

@@ -14,6 +14,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/VisualizerList.h"
 #include "tavrin/debugger/views/WatchItems.h"

@@ -3,6 +3,7 @@
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/VisualizerList.h"
 
 namespace tavrin {

@@ -116,9 +116,4 @@ std::string OneLineExpression(std::string_view text) {
     return Trim(result);
 }
 
-bool IsProcessStopped(TOTAProcessState state) {
-    using enum TOTAProcessState;
-    return state == Stopped || state == Fault || state == ResFault || state == Exception;
-}
-
 }  // namespace tavrin

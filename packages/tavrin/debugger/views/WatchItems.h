@@ -98,7 +98,4 @@ std::string GroupCaption(std::string_view name);
 /// Pasted or dropped text, made one line.
 std::string OneLineExpression(std::string_view text);
 
-/// Whether values can be read: the process stands still.
-bool IsProcessStopped(TOTAProcessState state);
-
 }  // namespace tavrin

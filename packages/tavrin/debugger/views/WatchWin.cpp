@@ -14,6 +14,7 @@
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
