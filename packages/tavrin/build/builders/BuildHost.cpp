@@ -6,7 +6,6 @@
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
-#include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressForm.h"
 #include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/editor-core/messages/MsgLines.h"

@@ -40,6 +40,9 @@ bool BuildInProgress();
 /// Whether this thread is inside a builder's DoBuild.
 bool IsBuildingThread();
 
+/// The group of the message view that builds write their output to; a build empties it as it starts.
+inline constexpr char sOutputTab[] = "Output";
+
 /// Sent just before PreBuild.
 extern TEvent<> EvBuilderStartedEvent;
 /// Sent right after PostBuild.

@@ -7,7 +7,6 @@
 #include "base/Paths.h"
 #include "msbuild/Task.h"
 #include "tavrin/build/events/UserCommands.h"
-#include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/BackgroundCompile.h"
@@ -17,6 +16,9 @@ namespace {
 
 using msbuild::TItem;
 using msbuild::TTaskContext;
+
+/// What the task "KibitzResult" handed over last on this thread.
+thread_local std::string HandedOver;
 
 // The macros that the common targets leave in a command
 
@@ -169,9 +171,9 @@ void BuildGroup(TTaskContext& task) {
 
 void KibitzResult(TTaskContext& task) {
     const std::string item = task.Text("Item"), metadata = task.Text("Metadata");
-    SetMSBuildKibitzResult(task.Expand(item.empty()       ? Format("$(%s)", task.RequiredText("Property"))
-                                       : metadata.empty() ? Format("@(%s)", item)
-                                                          : Format("@(%s->'%%(%s)')", item, metadata)));
+    HandedOver = task.Expand(item.empty()       ? Format("$(%s)", task.RequiredText("Property"))
+                             : metadata.empty() ? Format("@(%s)", item)
+                                                : Format("@(%s->'%%(%s)')", item, metadata));
 }
 
 std::vector<std::pair<const char*, msbuild::TTask>> CommonTasks() {
@@ -196,5 +198,11 @@ void UnregisterCommonTasks() {
     for (const auto& [name, task] : CommonTasks())
         msbuild::UnregisterTask(name);
 }
+
+TKibitzResult::TKibitzResult() : FOuter(std::exchange(HandedOver, {})) {}
+
+TKibitzResult::~TKibitzResult() { HandedOver = std::move(FOuter); }
+
+const std::string& TKibitzResult::Value() const { return HandedOver; }
 
 }  // namespace tavrin

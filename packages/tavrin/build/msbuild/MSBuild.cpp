@@ -1,11 +1,11 @@
 #include "tavrin/build/msbuild/MSBuild.h"
 
 #include "base/Format.h"
-#include "base/Scope.h"
 #include "base/Threads.h"
 #include "msbuild/Items.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/compiling/AgeCache.h"
+#include "tavrin/build/msbuild/CommonTasks.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -13,8 +13,6 @@
 
 namespace tavrin {
 namespace {
-
-thread_local std::string KibitzResult;
 
 class TMSBuilder : public IBuilder {
 public:
@@ -63,8 +61,8 @@ std::string Ask(const Ref<ICustomProject>& project, std::string_view targets, st
             interop = GetMSBuildProjectInterop(file->GetXml(), project->GetFileName());
         }
     });
-    TScopedValue result(KibitzResult, {});
-    return interop && interop->Build(targets, properties, verbosity) ? KibitzResult : "";
+    const TKibitzResult result;
+    return interop && interop->Build(targets, properties, verbosity) ? result.Value() : "";
 }
 
 /// Whatever the value holds, it stays one value.
@@ -122,10 +120,6 @@ std::string EvaluateMSBuild(const Ref<ICustomProject>& project, const TMSBuildQu
     Synchronize([&] { properties = EvaluationProperties(*project, query); });
     return Ask(project, query.Targets + (query.IsItem ? ";_EvaluateItem" : ";_EvaluateProperty"), properties,
                TMSBuildVerbosity::Quiet);
-}
-
-void SetMSBuildKibitzResult(std::string value) {
-    KibitzResult = std::move(value);
 }
 
 }  // namespace tavrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin-api/Messages.h"
 #include "tavrin/build/CompIntf.h"
+#include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 
 /// Running the targets of a project, unsaved changes included. Targets and "name=value" properties are separated
@@ -40,17 +40,5 @@ struct TMSBuildQuery {
 /// Empty after a failure.
 std::string EvaluateMSBuild(const Ref<ICustomProject>& project, const TMSBuildQuery& query);
 
-/// How a task hands a value to those two.
-void SetMSBuildKibitzResult(std::string value);
-
-/// The way from a build to the message view.
-struct ICallBackObject : virtual IInterface {
-    /// Shows it after the output so far, and answers its line. It does not count it.
-    virtual TOTAMessageRef AddBuildMessage(const TOTAMessage& message, TOTAMessageKind kind) = 0;
-    /// For the tab "Output".
-    virtual void AddOutputLine(std::string_view text) = 0;
-};
-/// That of the build which this thread is running, or null. What a task logs goes there too, and is counted.
-ICallBackObject* MessageCallBack();
 
 }  // namespace tavrin

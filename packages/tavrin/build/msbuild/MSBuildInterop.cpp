@@ -6,7 +6,6 @@
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/msbuild/CommonTasks.h"
-#include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/progress/ProgressMonitor.h"

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "plugin-api/Messages.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 
 /// Puts the build engine behind the project files, with the IDE as its host.
 namespace tavrin {
-
-inline constexpr char sOutputTab[] = "Output";
 
 /// Throws EProjectFileException when the text is no project. Main thread only; the object builds on any.
 Ref<IMSBuildProjectInterop> GetMSBuildProjectInterop(std::string_view projectSource, std::string_view fileName);
@@ -24,6 +23,16 @@ public:
 private:
     Ref<IMSProjectFile> FHeld;
 };
+
+/// The way from a build to the message view.
+struct ICallBackObject : virtual IInterface {
+    /// Shows it after the output so far, and answers its line. It does not count it.
+    virtual TOTAMessageRef AddBuildMessage(const TOTAMessage& message, TOTAMessageKind kind) = 0;
+    /// For the tab "Output".
+    virtual void AddOutputLine(std::string_view text) = 0;
+};
+/// That of the build which this thread is running, or null. What a task logs goes there too, and is counted.
+ICallBackObject* MessageCallBack();
 
 /// Also registers the tasks of the common targets.
 void InitMSBuildInterop();
