@@ -8,9 +8,8 @@
 #include <QRadioButton>
 
 #include "base/Text.h"
-#include "tavrin/debugger/DebuggerMgr.h"
+#include "plugin-api/DebugManager.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/ui/Verify.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -44,7 +43,7 @@ int IntegerOf(const QComboBox* box) {
 /// The threads of every process, by name or else by number.
 TStrings ThreadNames() {
     TStrings names;
-    for (const auto& process : DebugMgr->GetProcesses())
+    for (const auto& process : DebuggerManagerServices->GetProcesses())
         for (const auto& thread : process->GetThreads()) {
             const std::string name = thread->GetThreadName();
             names.push_back(name.empty() ? std::to_string(thread->GetOSThreadID()) : name);
@@ -392,32 +391,6 @@ std::optional<TDataBreakpointAnswer> ShowDataBreakpointDialog(const TDataBreakpo
         return std::nullopt;
     return TDataBreakpointAnswer{dialog.Result(),
                                  {Trim(dialog.AddressText()), dialog.Length(), dialog.Data().Properties}};
-}
-
-void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges) {
-    const TBreakpointData before{breakpoint.GetFileName(), breakpoint.GetLineNumber(), breakpoint.GetProperties()};
-    const auto answer =
-        ShowBreakpointDialog(before, allowKeyChanges ? TBreakpointDialogMode::Modify : TBreakpointDialogMode::Locked);
-    if (!answer)
-        return;
-    const TBreakpointData& after = answer->Data;
-    if (answer->Result == TBreakpointDialogResult::Add) {
-        DebugMgr->Breakpoints.Add(after.FileName, after.Line, after.Properties)->SetEnabled(breakpoint.GetEnabled());
-        return;
-    }
-    if (after == before)
-        return;
-    breakpoint.BeginUpdate();
-    breakpoint.SetFileName(after.FileName);
-    breakpoint.SetLineNumber(after.Line);
-    breakpoint.SetProperties(after.Properties);
-    breakpoint.EndUpdate();
-}
-
-void AddSourceBreakpoint() {
-    const TFilePos position = GetTopFilePos();
-    if (const auto answer = ShowBreakpointDialog({position.FileName, position.Line, {}}, TBreakpointDialogMode::Add))
-        DebugMgr->Breakpoints.Add(answer->Data.FileName, answer->Data.Line, answer->Data.Properties);
 }
 
 }  // namespace tavrin
