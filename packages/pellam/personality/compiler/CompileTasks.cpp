@@ -13,7 +13,6 @@
 #include "pellam/personality/compiler/TaskHosts.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/compiling/ComInOut.h"
-#include "tavrin/build/options/OptionInfo.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "tavrin/build/options/OptionInfo.h"
+#include "tavrin/build/options/OptionManager.h"
 
 namespace tavrin {
 

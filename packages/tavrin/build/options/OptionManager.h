@@ -2,10 +2,182 @@
 
 #include <map>
 
+#include "base/Errors.h"
+#include "base/NotifierList.h"
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/options/TasksIntf.h"
 
+/// Options, groups and tasks as objects, and the manager that keeps those that personalities registered: an option
+/// joins it as it is made, and the manager makes one for a name it does not know. Wherever one has a list of
+/// platforms, an empty list means all.
 namespace tavrin {
+
+struct EOptionNotFound : Exception {
+    explicit EOptionNotFound(std::string_view name);
+};
+struct EOptionAlreadyExists : Exception {
+    explicit EOptionAlreadyExists(std::string_view name);
+};
+
+/// Without a platform the list counts only against a project that supports just one.
+bool PlatformIsValid(std::string_view platform, const TStrings& platforms, const Ref<ICustomProject>& project);
+
+struct TOptionInfo {
+    std::string Name, Description, LongDescription;
+    /// "false" when it is left out of an option without argument.
+    std::string DefaultValue;
+    Ref<IOTAOptionArgument> Argument;
+    bool ArgumentRequired = false;
+    std::string EnabledText, DisabledText;
+    bool Hidden = false;
+    bool ExcludeFromDefaultSave = false;
+    std::string GroupName, TaskName, ParentName;
+    TOTAProjectOptionArray Children;
+    TStrings Platforms;
+};
+
+/// Once made with New, it is the option manager's option of its name.
+class TProjectOption : public virtual IOTAProjectOption {
+public:
+    explicit TProjectOption(TOptionInfo info);
+
+    std::string Name() override { return Info.Name; }
+    std::string Description() override { return Info.Description; }
+    std::string LongDescription() override { return Info.LongDescription; }
+    std::string DefaultValue() override { return Info.DefaultValue; }
+    Ref<IOTAOptionArgument> Argument() override { return Info.Argument; }
+    bool ArgumentRequired() override { return Info.ArgumentRequired; }
+    std::string EnabledText() override { return Info.EnabledText; }
+    std::string DisabledText() override { return Info.DisabledText; }
+    bool Hidden() override { return Info.Hidden; }
+    bool ExcludeFromDefaultSave() override { return Info.ExcludeFromDefaultSave; }
+    std::string GroupName() override { return Info.GroupName; }
+    std::string TaskName() override { return Info.TaskName; }
+    Ref<IOTAProjectOption> Parent() override;
+    TOTAProjectOptionArray Children() override { return Info.Children; }
+
+    bool Changing(std::string_view) override { return true; }
+    bool SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) override;
+    int AddFilter(Ref<IOTAOptionFilter> filter) override { return FFilters.Add(std::move(filter)); }
+    void RemoveFilter(int index) override { FFilters.Remove(index); }
+    bool ValidFor(std::string_view personality) override;
+    bool ValidFor(const Ref<IOTAProject>& project, std::string_view platform) override;
+
+    /// A personality may change all but the name.
+    TOptionInfo Info;
+
+protected:
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    TNotifierList<IOTAOptionFilter> FFilters;
+};
+
+struct TOptionGroupInfo {
+    std::string Name, Description, HelpKeyword, ParentName;
+    bool Hidden = false;
+    int PageIndex = 0;
+    TStrings Platforms;
+};
+
+class TOptionGroup : public virtual IOTAOptionGroup {
+public:
+    explicit TOptionGroup(TOptionGroupInfo info) : Info(std::move(info)) {}
+
+    std::string Name() override { return Info.Name; }
+    std::string Description() override { return Info.Description; }
+    bool Hidden() override { return Info.Hidden; }
+    int GetPageIndex() override { return Info.PageIndex; }
+    std::string GetHelpKeyword() override { return Info.HelpKeyword; }
+    void SetHelpKeyword(std::string_view keyword) override { Info.HelpKeyword = keyword; }
+
+    Ref<IOTAOptionGroup> Parent() override;
+    TOTAOptionGroupArray Groups() override { return FGroups; }
+    Ref<IOTAOptionGroup> GetGroup(std::string_view name) override;
+    /// One whose name is taken is dropped.
+    void AddGroup(Ref<IOTAOptionGroup> group);
+    TOTAProjectOptionArray Options() override { return FOptions; }
+    Ref<IOTAProjectOption> GetOption(std::string_view name) override;
+    void AddOption(Ref<IOTAProjectOption> option) override;
+
+    bool SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) override;
+    int AddFilter(Ref<IOTAOptionGroupFilter> filter) override { return FFilters.Add(std::move(filter)); }
+    void RemoveFilter(int index) override { FFilters.Remove(index); }
+    bool ValidFor(std::string_view personality) override;
+    bool ValidFor(const Ref<IOTAProject>& project, std::string_view platform) override;
+
+    TOptionGroupInfo Info;
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    TOTAProjectOptionArray FOptions;
+    TOTAOptionGroupArray FGroups;
+    TNotifierList<IOTAOptionGroupFilter> FFilters;
+};
+
+/// A group of a task, which applies only where the task does.
+class TMSBuildOptionGroup : public TOptionGroup, public virtual IOTATaskOptionGroup {
+public:
+    TMSBuildOptionGroup(TOptionGroupInfo info, std::string_view taskName)
+        : TOptionGroup(std::move(info)), FTaskName(taskName) {}
+
+    std::string TaskName() override { return FTaskName; }
+    bool SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) override;
+
+private:
+    std::string FTaskName;
+};
+
+struct TTaskInfo {
+    std::string Name, Description;
+    int PageIndex = 0;
+    TStrings FileExtensions, Platforms;
+};
+
+class TCustomTask : public virtual IOTATask {
+public:
+    explicit TCustomTask(TTaskInfo info) : Info(std::move(info)) {}
+
+    void Initialize() override {}
+    std::string Name() override { return Info.Name; }
+    std::string Description() override { return Info.Description; }
+    int GetPageIndex() override { return Info.PageIndex; }
+    TStrings GetFileExtensions() override { return Info.FileExtensions; }
+
+    TOTAOptionGroupArray Groups() override { return FGroups; }
+    Ref<IOTAOptionGroup> GetGroup(std::string_view name) override;
+    /// Also takes the group's own options. One whose name is taken is dropped.
+    void AddGroup(Ref<IOTAOptionGroup> group);
+    TOTAProjectOptionArray GetAllOptions() override { return FOptions; }
+    std::vector<TOTAOptionName> GetAllOptionNames() override;
+    Ref<IOTAProjectOption> GetOption(std::string_view name) override;
+    Ref<IOTAProjectOption> FindOption(std::string_view switchText) override;
+    /// Throws EOptionAlreadyExists.
+    void AddOption(Ref<IOTAProjectOption> option);
+
+    bool SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) override;
+    int AddFilter(Ref<IOTATaskFilter> filter) override { return FFilters.Add(std::move(filter)); }
+    void RemoveFilter(int index) override { FFilters.Remove(index); }
+    bool ValidFor(std::string_view personality) override;
+    bool ValidFor(const Ref<IOTAProject>& project, std::string_view platform) override;
+
+    TTaskInfo Info;
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    TOTAProjectOptionArray FOptions;
+    TOTAOptionGroupArray FGroups;
+    TNotifierList<IOTATaskFilter> FFilters;
+};
+
+/// Every option in it, those of subgroups too, each followed by its children.
+TOTAProjectOptionArray CollectOptions(IOTATask& task);
+TOTAProjectOptionArray CollectOptions(IOTAOptionGroup& group);
 
 /// All the options, tasks and groups that personalities have registered. Names are exact. Main thread only.
 /// A task registered on demand is initialized before anything about options or tasks is answered, so that no reader
