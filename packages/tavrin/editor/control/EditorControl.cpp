@@ -64,8 +64,6 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .TextAtLine = [this](int line) { return GetTextAtLine(line); },
       })),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
-      FMouse(std::make_unique<TEditorMouse>(*this)),
-      FKeys(std::make_unique<TEditorKeys>(*this, *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
       FDrops(std::make_unique<TEditorDrops>(TEditorDrops::THost{
           .Control = *this,
           .Page = *this,
@@ -111,6 +109,47 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .OnBeginMacroRecord = OnBeginMacroRecord,
           .OnEndMacroRecord = OnEndMacroRecord,
       })),
+      FMouse(std::make_unique<TEditorMouse>(TEditorMouse::THost{
+          .Page = *this,
+          .Area = *this,
+          .Source = this,
+          .Geometry = FGeometry,
+          .Block = FBlock,
+          .Folds = *FFolds,
+          .ScrollBars = *FScrollBars,
+          .Navigation = *FNavigation,
+          .HookControls = HookControls,
+          .LastMouseClick = LastMouseClick,
+          .HideCaret = FHideCaret,
+          .Hotlink = [this] { return Hotlink(); },
+          .SetHotlink = [this](std::optional<TEdPos> pos) { SetHotlink(pos); },
+          .PressStarts =
+              [this] {
+                  EndIncrSearch();
+                  CheckError();
+              },
+          .Execute = [this](std::string_view name) { DoCommandExecute(name); },
+          .ToggleBreakpoint = [this](bool toggleDisable) { ToggleBreakpoint(toggleDisable); },
+          .HotlinkClicked = [this] { EvHotlinkClicked.Send(*this); },
+          .OnClick = OnClick,
+      })),
+      FKeys(std::make_unique<TEditorKeys>(
+          TEditorKeys::THost{
+              .Control = *this,
+              .Page = *this,
+              .HookControls = HookControls,
+              .SearchPanel = SearchPanel,
+              .IgnoreKeys = IgnoreKeys,
+              .CharsDisabled = CharsDisabled,
+              .WantTabs = WantTabs,
+              .WantArrows = WantArrows,
+              .WantAllKeys = WantAllKeys,
+              .KeyProcessed = [this] { KeyProcessed(); },
+              .RefreshOne = [this] { RefreshOne(); },
+              .CodeNavigate = [this](bool forward) { FNavigation->CodeNavigate(forward); },
+              .OnKeyPress = OnKeyPress,
+          },
+          *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
       FReports(std::make_unique<TEditorReports>(TEditorReports::THost{
           .Page = *this,
           .Area = *this,
@@ -159,6 +198,10 @@ TCustomEditControl::~TCustomEditControl() {
 void TCustomEditControl::MoveToFrontOfList() {
     std::erase(Controls, this);
     Controls.insert(Controls.begin(), this);
+}
+
+void TCustomEditControl::CancelMouseActions() {
+    FMouse->Reset();
 }
 
 TEkView* TCustomEditControl::EkView() const {

@@ -294,8 +294,6 @@ private:
     Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
     std::unique_ptr<TEditorPainter> FPainter;
     std::unique_ptr<TEditorCaret> FCaret;
-    std::unique_ptr<TEditorMouse> FMouse;
-    std::unique_ptr<TEditorKeys> FKeys;
     std::unique_ptr<TEditorDrops> FDrops;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
@@ -304,6 +302,9 @@ private:
     std::unique_ptr<TEditorNavigation> FNavigation;
     std::unique_ptr<TEditorInsightCommands> FInsight;
     std::unique_ptr<TEditorMacros> FMacros;
+    // The mouse and the keys work through the parts above.
+    std::unique_ptr<TEditorMouse> FMouse;
+    std::unique_ptr<TEditorKeys> FKeys;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines;
     TEditorBlock FBlock{*this};
@@ -332,26 +333,6 @@ const std::vector<TCustomEditControl*>& EditControlList();
 TCustomEditControl* LastEditControl();
 
 extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
-
-// Set by code insight.
-extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
-extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
-extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
-/// What the code templates offer the editor through `Service<ICodeTemplateKeys>()` once they have started.
-struct ICodeTemplateKeys : virtual IInterface {
-    /// Expands a template for a typed key, and answers whether the key was taken.
-    virtual bool ExpandOnKey(TCustomEditControl& control, char32_t key) = 0;
-};
-/// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
-struct IEditorHelpInsight : virtual IInterface {
-    /// Fills the hint in with the description of the symbol at the line and the byte (from 1).
-    virtual bool ShowTip(TCustomEditControl& control, int line, int col, THintInfo& hint) = 0;
-    virtual void CancelTip() = 0;
-    /// Whether the module of the front page offers a description now.
-    virtual bool Available() = 0;
-    /// The View menu's command, which shows the description of what the personality chooses at once.
-    virtual void ShowForControl(TCustomEditControl& control) = 0;
-};
 
 void DoneEditorControl();
 

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "tavrin/editor/control/ControlPage.h"
+
+inline namespace tessel {
+struct THintInfo;
+}
 
 namespace tavrin {
 
+class TCustomEditControl;
 class THookControlList;
 
 /// What an editor control asks of code insight and of the help: the completion list, a code template, and the
@@ -33,6 +40,26 @@ public:
 
 private:
     THost FHost;
+};
+
+// Set by code insight.
+extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
+extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
+extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
+/// What the code templates offer the editor through `Service<ICodeTemplateKeys>()` once they have started.
+struct ICodeTemplateKeys : virtual IInterface {
+    /// Expands a template for a typed key, and answers whether the key was taken.
+    virtual bool ExpandOnKey(TCustomEditControl& control, char32_t key) = 0;
+};
+/// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
+struct IEditorHelpInsight : virtual IInterface {
+    /// Fills the hint in with the description of the symbol at the line and the byte (from 1).
+    virtual bool ShowTip(TCustomEditControl& control, int line, int col, THintInfo& hint) = 0;
+    virtual void CancelTip() = 0;
+    /// Whether the module of the front page offers a description now.
+    virtual bool Available() = 0;
+    /// The View menu's command, which shows the description of what the personality chooses at once.
+    virtual void ShowForControl(TCustomEditControl& control) = 0;
 };
 
 }  // namespace tavrin

@@ -5,20 +5,23 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
+#include "edit-engine/Queries.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/services/KibitzingMonitor.h"
+#include "tavrin/services/ui/HookControls.h"
 #include "ui/Hints.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
@@ -46,31 +49,31 @@ bool IsTab(const QKeyEvent& event) {
 
 }  // namespace
 
-TEditorKeys::TEditorKeys(TCustomEditControl& control, TEditorMouse& mouse, Ref<IEditorKeyboard> keyboard)
-    : FControl(control), FMouse(mouse), FKeyboard(std::move(keyboard)) {}
+TEditorKeys::TEditorKeys(THost host, TEditorMouse& mouse, Ref<IEditorKeyboard> keyboard)
+    : FHost(std::move(host)), FMouse(mouse), FKeyboard(std::move(keyboard)) {}
 
 bool TEditorKeys::TakesTab(const QKeyEvent& event) const {
-    return IsTab(event) && FControl.WantTabs && !FControl.ReadOnly();
+    return IsTab(event) && FHost.WantTabs && !FHost.Page.ReadOnly();
 }
 
 bool TEditorKeys::WantsKey(const QKeyEvent& event) const {
-    if (!FKeyboard || !FControl.EkView() || FControl.ReadOnly())
+    if (!FKeyboard || !FHost.Page.EkView() || FHost.Page.ReadOnly())
         return false;
     switch (KeyOf(event)) {
-        case vkTab: return FControl.WantTabs;
+        case vkTab: return FHost.WantTabs;
         case vkLeft:
         case vkUp:
         case vkRight:
-        case vkDown: return FControl.WantArrows;
+        case vkDown: return FHost.WantArrows;
         case vkReturn:
-        case vkEscape: return FControl.WantAllKeys;
+        case vkEscape: return FHost.WantAllKeys;
         default: return true;
     }
 }
 
 bool TEditorKeys::Claims(const QKeyEvent& event) {
-    THookControlList& hooks = FControl.HookControls;
-    if (FControl.IgnoreKeys)
+    THookControlList& hooks = FHost.HookControls;
+    if (FHost.IgnoreKeys)
         return false;
     if (event.key() == Qt::Key_Escape && (hooks.Count() > 0 || FMouse.Busy()))
         return true;
@@ -80,11 +83,11 @@ bool TEditorKeys::Claims(const QKeyEvent& event) {
 }
 
 TEditorKeys::TKeyDown TEditorKeys::KeyDown(const QKeyEvent& event) {
-    if (FControl.IgnoreKeys)
+    if (FHost.IgnoreKeys)
         return TKeyDown::Dropped;
     CancelHint();
-    const TWeak self(&FControl);
-    const THookResult hooked = FControl.HookControls.Perform([&](IEditorHook& hook) { return hook.KeyDown(event); });
+    const TWeak self(this);
+    const THookResult hooked = FHost.HookControls.Perform([&](IEditorHook& hook) { return hook.KeyDown(event); });
     if (!self || hooked == THookResult::Swallow)
         return TKeyDown::Dropped;
     if (hooked == THookResult::TextOnly)
@@ -95,44 +98,45 @@ TEditorKeys::TKeyDown TEditorKeys::KeyDown(const QKeyEvent& event) {
 }
 
 bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
-    if (TEkView* view = FControl.EkView(); view && !IsModifierOrLock(event) && !IsSearchingIncrementally(FControl))
+    if (TEkView* view = FHost.Page.EkView();
+        view && !IsModifierOrLock(event) && !IsSearchingIncrementally(FHost.Control))
         EndSearchHighlighting(*view);
-    const TWeak self(&FControl);
+    const TWeak self(this);
     // Only afterwards: an incremental search has its own way to end on this key.
     const TFinally closePanel([&] {
-        if (self && event.key() == Qt::Key_Escape && FControl.SearchPanel)
-            FControl.SearchPanel->SearchPanelClose();
+        if (self && event.key() == Qt::Key_Escape && FHost.SearchPanel)
+            FHost.SearchPanel->SearchPanelClose();
     });
     if (event.key() == Qt::Key_Back || event.key() == Qt::Key_Forward) {
-        FControl.Navigation().CodeNavigate(event.key() == Qt::Key_Forward);
+        FHost.CodeNavigate(event.key() == Qt::Key_Forward);
         return true;
     }
     if (!WantsKey(event))
         return false;
     const bool handled = Ref(FKeyboard)->ProcessKeyStroke(event, false);
     if (self && handled)
-        FControl.KeyProcessed();
+        FHost.KeyProcessed();
     return handled || !self;
 }
 
 bool TEditorKeys::KeyUp(const QKeyEvent& event) {
-    if (FControl.HookControls.Perform([&](IEditorHook& hook) { return hook.KeyUp(event); }))
+    if (FHost.HookControls.Perform([&](IEditorHook& hook) { return hook.KeyUp(event); }))
         return true;
     FMouse.KeyChanged(event);
     return false;
 }
 
 void TEditorKeys::Execute(std::string_view name) {
-    const TWeak self(&FControl);
-    if (FKeyboard && FControl.EkView() && !FControl.ReadOnly() && Ref(FKeyboard)->ExecuteCommand(FControl, name) &&
-        self)
-        FControl.KeyProcessed();
+    const TWeak self(this);
+    if (FKeyboard && FHost.Page.EkView() && !FHost.Page.ReadOnly() &&
+        Ref(FKeyboard)->ExecuteCommand(FHost.Control, name) && self)
+        FHost.KeyProcessed();
 }
 
 void TEditorKeys::TypeText(std::string_view text) {
-    if (!FKeyboard || !FControl.EkView() || FControl.ReadOnly() || FControl.CharsDisabled)
+    if (!FKeyboard || !FHost.Page.EkView() || FHost.Page.ReadOnly() || FHost.CharsDisabled)
         return;
-    const TWeak self(&FControl);
+    const TWeak self(this);
     const Ref keyboard = FKeyboard;
     for (size_t at = 0; at < text.size() && self;) {
         const TDecodedChar c = DecodeUtf8(text, at);
@@ -140,13 +144,13 @@ void TEditorKeys::TypeText(std::string_view text) {
         at += c.Length;
     }
     if (self)
-        FControl.KeyProcessed();
+        FHost.KeyProcessed();
 }
 
 void TEditorKeys::CommitText(std::string_view text) {
-    if (!FControl.CanEdit() || FControl.CharsDisabled)
+    if (!CanEditPage(FHost.Page) || FHost.CharsDisabled)
         return;
-    TEkView& view = *FControl.EkView();
+    TEkView& view = *FHost.Page.EkView();
     if (!view.Editor->Has(TEdMode::InsertMode))
         return TypeText(text);
     StartUndoGroup(view);
@@ -154,26 +158,27 @@ void TEditorKeys::CommitText(std::string_view text) {
     if (FKeyboard)
         FKeyboard->InsertMacro(text);
     FixEd(view);
-    FControl.KeyProcessed();
+    FHost.KeyProcessed();
 }
 
 void TEditorKeys::InputMethod(const QInputMethodEvent& event) {
-    const QString preedit = FControl.CanEdit() ? event.preeditString() : QString();
+    const QString preedit = CanEditPage(FHost.Page) ? event.preeditString() : QString();
     qsizetype caret = preedit.size();
     for (const QInputMethodEvent::Attribute& attribute : event.attributes())
         if (attribute.type == QInputMethodEvent::Cursor)
             caret = attribute.start;
     FComposition = FromQt(preedit);
     FCompositionCaret = CalcDisplayWidth(FromQt(preedit.left(caret)));
-    FControl.InvalidateEditorLine(FControl.CaretY());
-    FControl.RefreshOne();
+    if (TEkView* view = FHost.Page.EkView())
+        view->MarkLinesDirty(view->Cursor.LineNum, view->Cursor.LineNum);
+    FHost.RefreshOne();
     if (!event.commitString().isEmpty())
         CommitText(FromQt(event.commitString()));
 }
 
 char32_t TEditorKeys::HandleKeyPress(char32_t key) {
-    FControl.OnKeyPress.Send(key);
-    if (key == 0 || AutoCompleteCodeTemplate(key) || FControl.CharsDisabled)
+    FHost.OnKeyPress.Send(key);
+    if (key == 0 || AutoCompleteCodeTemplate(key) || FHost.CharsDisabled)
         return 0;
     AutoInvokeCodeCompletion(key);
     return key;
@@ -182,23 +187,23 @@ char32_t TEditorKeys::HandleKeyPress(char32_t key) {
 bool TEditorKeys::AutoCompleteCodeTemplate(char32_t key) {
     if (key == '\r')
         return AutoCompleteBlock();
-    if (!FControl.EkView())
+    if (!FHost.Page.EkView())
         return false;
     const auto templates = Service<ICodeTemplateKeys>();
-    return templates && templates->ExpandOnKey(FControl, key);
+    return templates && templates->ExpandOnKey(FHost.Control, key);
 }
 
 bool TEditorKeys::AutoCompleteBlock() {
-    const TEkView* view = FControl.EkView();
+    const TEkView* view = FHost.Page.EkView();
     const Ref<IOTAPersonalityServices> personalities = PersonalityServices();
     if (!view || BlockIsMarked(*view) || !personalities || !EnvironmentOptions().CodeInsightAutoBlockCompletion.Value())
         return false;
-    const std::string_view line = view->Editor->Text().Line(FControl.CaretY());
-    const std::string_view rest = TrimView(line.substr(std::min<size_t>(FControl.CharXIndex(), line.size())));
+    const std::string_view line = view->Editor->Text().Line(view->Cursor.LineNum);
+    const std::string_view rest = TrimView(line.substr(std::min<size_t>(queries::Caret(*view).Index, line.size())));
     if (!rest.empty() && rest.front() != ')')
         return false;
 
-    TEditView& page = *FControl.CurEditView();
+    TEditView& page = *FHost.Page.CurEditView();
     auto trait = personalities->FindFileTrait<IBlockCompletionTrait>(page.GetFileName());
     if (!trait)
         trait = personalities->FindTrait<IBlockCompletionTrait>(sDefaultPersonality);
@@ -215,7 +220,7 @@ void TEditorKeys::AutoInvokeCodeCompletion(char32_t key) {
     // Escape cancels a code-insight compile that this starts.
     TKibitzingMonitor::Start(TCancelMode::Esc);
     const TFinally finished([] { TKibitzingMonitor::Finished(); });
-    InvokeCodeCompletion(FControl, key, true);
+    InvokeCodeCompletion(FHost.Control, key, true);
 }
 
 }  // namespace tavrin

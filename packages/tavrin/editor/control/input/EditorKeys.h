@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/Event.h"
 #include "base/Interfaces.h"
+#include "tavrin/editor/control/ControlPage.h"
 
 class QInputMethodEvent;
 class QKeyEvent;
@@ -12,13 +15,39 @@ namespace tavrin {
 
 class TCustomEditControl;
 class TEditorMouse;
+class THookControlList;
 struct IEditorKeyboard;
+struct ISearchPanel;
 
 /// The keys and typed text of an editor control: which keys it claims ahead of the menus, what a key or a named
 /// command does through the keyboard services, the text that an input method is composing, and what a typed
 /// character sets going (a code template, block completion, code completion).
-class TEditorKeys {
+class TEditorKeys : public virtual TObject {
 public:
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        /// What the keyboard, code insight and the incremental search work in.
+        TCustomEditControl& Control;
+        IControlPage& Page;
+        /// Asked first about every key.
+        THookControlList& HookControls;
+        const TWeak<ISearchPanel>& SearchPanel;
+        /// While set, no key is taken.
+        const bool& IgnoreKeys;
+        /// While set, no character is typed.
+        const bool& CharsDisabled;
+        /// Keys that a dialog would otherwise take: Tab; the arrows; Enter and Escape.
+        const bool &WantTabs, &WantArrows, &WantAllKeys;
+        /// What every key and named command ends with.
+        std::function<void()> KeyProcessed;
+        /// Repaints this control alone.
+        std::function<void()> RefreshOne;
+        /// Back or forward through the places visited.
+        std::function<void(bool /*forward*/)> CodeNavigate;
+        /// A handler may change the character, or make it 0.
+        TEvent<char32_t&>& OnKeyPress;
+    };
+
     /// What is left for the control to do with a pressed key.
     enum class TKeyDown {
         /// Nothing: it was ignored or swallowed, or the control went.
@@ -30,7 +59,7 @@ public:
     };
 
     /// Without a keyboard the control takes no keys.
-    TEditorKeys(TCustomEditControl& control, TEditorMouse& mouse, Ref<IEditorKeyboard> keyboard);
+    TEditorKeys(THost host, TEditorMouse& mouse, Ref<IEditorKeyboard> keyboard);
 
     IEditorKeyboard* Keyboard() const { return FKeyboard.Get(); }
     /// Keeps the key from the menus and the window's shortcuts.
@@ -59,7 +88,7 @@ private:
     void TypeText(std::string_view text);
     void CommitText(std::string_view text);
 
-    TCustomEditControl& FControl;
+    THost FHost;
     TEditorMouse& FMouse;
     Ref<IEditorKeyboard> FKeyboard;
     std::string FComposition;

@@ -6,17 +6,22 @@
 #include "base/Scope.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/ControlDebugger.h"
-#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorFolds.h"
+#include "tavrin/editor/control/EditorGeometry.h"
+#include "tavrin/editor/control/EditorNavigation.h"
+#include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/KibitzingMonitor.h"
+#include "tavrin/services/ui/HookControls.h"
 
 namespace tavrin {
 namespace {
@@ -42,8 +47,14 @@ void SelectWord(TEkView& view) {
            ugGroupWithAny);
 }
 
-TGutterZone ZoneAt(const TCustomEditControl& control, QPoint point) {
-    return control.Gutter().ZoneAt(point.x(), control.CharHeight());
+TGutterZone ZoneAt(const TEditorGeometry& geometry, QPoint point) {
+    return geometry.Gutter().ZoneAt(point.x(), geometry.CharHeight());
+}
+
+/// 0 without a page.
+int CaretLine(const IControlPage& page) {
+    const TEkView* view = page.EkView();
+    return view ? view->Cursor.LineNum : 0;
 }
 
 /// Takes the whole steps out of what a wheel has turned.
@@ -56,19 +67,15 @@ int TakeSteps(int& rest, int turned, int stepsPerNotch) {
 
 }  // namespace
 
-void TCustomEditControl::CancelMouseActions() {
-    FMouse->Reset();
-}
-
 bool TEditorMouse::Handle(QEvent& event) {
-    if (!FControl.EkView())
+    if (!FHost.Page.EkView())
         return false;
     if (event.type() == QEvent::Wheel) {
         Wheel(static_cast<QWheelEvent&>(event));
         return true;
     }
     if (event.type() == QEvent::Leave)
-        FControl.SetHotlink({});
+        FHost.SetHotlink({});
     const auto* mouse = dynamic_cast<QMouseEvent*>(&event);
     if (!mouse)
         return false;
@@ -92,13 +99,13 @@ bool TEditorMouse::KeyChanged(const QKeyEvent& event) {
     const bool down = event.type() == QEvent::KeyPress;
     if (event.key() == Qt::Key_Escape && down && Busy()) {
         Reset();
-        FControl.HideBlock();
+        FHost.Block.Hide();
         return true;
     }
-    if (event.key() == Qt::Key_Control && FControl.EkView()) {
+    if (event.key() == Qt::Key_Control && FHost.Page.EkView()) {
         FKeys.setFlag(Qt::ControlModifier, down);
         if (!down)
-            FControl.SetHotlink({});
+            FHost.SetHotlink({});
         UpdatePointer();
     }
     return false;
@@ -115,72 +122,72 @@ void TEditorMouse::Reset() {
 
 void TEditorMouse::Press(const QMouseEvent& event) {
     Reset();
-    FControl.HookControls.Perform([&](IEditorHook& hook) { hook.MouseDown(event); });
-    FControl.setFocus(Qt::MouseFocusReason);
+    FHost.HookControls.Perform([&](IEditorHook& hook) { hook.MouseDown(event); });
+    FHost.Area.setFocus(Qt::MouseFocusReason);
     if (event.button() == Qt::BackButton || event.button() == Qt::ForwardButton)
-        return FControl.Navigation().CodeNavigate(event.button() == Qt::ForwardButton);
+        return FHost.Navigation.CodeNavigate(event.button() == Qt::ForwardButton);
     const bool left = event.button() == Qt::LeftButton;
-    if (!FControl.EkView() || (!left && event.button() != Qt::RightButton))
+    if (!FHost.Page.EkView() || (!left && event.button() != Qt::RightButton))
         return;
 
-    FControl.EndIncrSearch();
-    FControl.CheckError();
-    FControl.LastMouseClick = FPressPoint = FPoint;
+    FHost.PressStarts();
+    FHost.LastMouseClick = FPressPoint = FPoint;
     const TEdPos pos = PressPos();
     FPressLine = pos.LineNum;
-    const bool inBlock = !FControl.HideCaret() && FControl.PointInBlock(FPoint);
+    const bool inBlock = !FHost.HideCaret && FHost.Geometry.PointInBlock(FPoint);
     if (inBlock && !left)
         return;
-    if (inBlock && FControl.CanEdit() && !Holding(Qt::ShiftModifier)) {
+    if (inBlock && CanEditPage(FHost.Page) && !Holding(Qt::ShiftModifier)) {
         FAction = TAction::InBlock;
         FTimer.StartOnce(DragDelay);
         MoveCaretKeepingBlock(pos);
-        return FControl.Refresh();
+        return FHost.Page.Refresh();
     }
 
-    const bool onLink = left && Holding(Qt::ControlModifier) && FControl.Hotlink();
+    const bool onLink = left && Holding(Qt::ControlModifier) && FHost.Hotlink();
     if (onLink)
         FKeys.setFlag(Qt::ShiftModifier, false);
     PressInText(pos, left && !onLink);
-    FControl.Refresh();
-    FControl.OnClick.Send();
+    FHost.Page.Refresh();
+    FHost.OnClick.Send();
     if (!onLink)
         return;
     TKibitzingMonitor::Start(TCancelMode::Esc);
     const TFinally finished([] { TKibitzingMonitor::Finished(); });
     if (event.modifiers().testFlag(Qt::ShiftModifier) && IsDebugging())
-        FControl.DoCommandExecute("InspectAtCursor");
+        FHost.Execute("InspectAtCursor");
     else
-        FControl.EvHotlinkClicked.Send(FControl);
+        FHost.HotlinkClicked();
 }
 
 /// A press in the last row, which shows only in part, scrolls only when it is low in that row.
 TEdPos TEditorMouse::PressPos() const {
-    const int rowHeight = FControl.CharHeight(), row = FPoint.y() / rowHeight;
+    const int rowHeight = FHost.Geometry.CharHeight(), row = FPoint.y() / rowHeight;
     const bool meansRowAbove =
-        row > 0 && row == FControl.LinesInWindow() - 1 && FPoint.y() % rowHeight < rowHeight / 4 * 3;
-    const int lastCellLeft = FControl.LeftGutter() + (FControl.EkView()->WinWidth - 2) * FControl.CharWidth();
-    return FControl.PosFromPoint({std::max(std::min(FPoint.x(), lastCellLeft), FControl.LeftGutter()),
-                                  FPoint.y() - (meansRowAbove ? rowHeight : 0)});
+        row > 0 && row == FHost.Page.EkView()->VisibleLines - 1 && FPoint.y() % rowHeight < rowHeight / 4 * 3;
+    const int lastCellLeft =
+        FHost.Geometry.LeftGutter() + (FHost.Page.EkView()->WinWidth - 2) * FHost.Geometry.CharWidth();
+    return FHost.Geometry.PosFromPoint({std::max(std::min(FPoint.x(), lastCellLeft), FHost.Geometry.LeftGutter()),
+                                        FPoint.y() - (meansRowAbove ? rowHeight : 0)});
 }
 
 void TEditorMouse::PressInText(TEdPos pos, bool left) {
-    TEkView& view = *FControl.EkView();
-    if (left && Holding(Qt::ShiftModifier) && !FControl.HideCaret()) {
+    TEkView& view = *FHost.Page.EkView();
+    if (left && Holding(Qt::ShiftModifier) && !FHost.HideCaret) {
         FAction = TAction::Selecting;
         return ExtendBlockTo(view, pos);
     }
     EkEval(view, {TEdOp::InvalidateMatch, TGotoEdPosArgs{pos}, TEdOp::FixScreenPos, TEdOp::EndMac}, ugGroupWithMotion);
-    if (FControl.HideCaret())
+    if (FHost.HideCaret)
         return;
 
-    const TGutterZone zone = ZoneAt(FControl, FPoint);
+    const TGutterZone zone = ZoneAt(FHost.Geometry, FPoint);
     if (left && zone == TGutterZone::Text)
         StartSelecting(Holding(Qt::AltModifier) ? TBlockType::Column : TBlockType::NonInclusive);
     else if (left)
         PressInGutter(pos.LineNum);
 
-    TEditView& page = *FControl.CurEditView();
+    TEditView& page = *FHost.Page.CurEditView();
     if (const TEditorLineMarks* marks = page.GetEditorLineMarks(); marks && zone != TGutterZone::Marks)
         for (const int key : {pos.LineNum, 0})
             for (int index = 0; index < marks->GetMarkCount(key); ++index)  // A mark may remove itself.
@@ -189,48 +196,49 @@ void TEditorMouse::PressInText(TEdPos pos, bool left) {
 
 void TEditorMouse::PressInGutter(int line) {
     FAction = TAction::InGutter;
-    if (ZoneAt(FControl, FPoint) != TGutterZone::Marks)
+    if (ZoneAt(FHost.Geometry, FPoint) != TGutterZone::Marks)
         return;
-    const TEkView& view = *FControl.EkView();
+    const TEkView& view = *FHost.Page.EkView();
     const Ref<IControlDebugger> debugger = ControlDebugger();
     FHoldsExecutionPoint =
         (view.Editor->LineFlags(line) & lfExecutionPoint) && debugger && debugger->CanMoveExecutionPoint();
     if (!FHoldsExecutionPoint)
-        FBreakpoint = FindLineBreakpoint(FControl.CurEditView()->GetFileName(), line);
+        FBreakpoint = FindLineBreakpoint(FHost.Page.CurEditView()->GetFileName(), line);
     if (!FHoldsExecutionPoint && !FBreakpoint)
         FBookmark = BookmarkOnLine(view, line);
 }
 
 void TEditorMouse::StartSelecting(TBlockType type) {
     FAction = TAction::Selecting;
-    EkEval(*FControl.EkView(), {TEdOp::HideBlock, TSetBlockTypeArgs{type}, TEdOp::EndMac});
+    EkEval(*FHost.Page.EkView(), {TEdOp::HideBlock, TSetBlockTypeArgs{type}, TEdOp::EndMac});
 }
 
 void TEditorMouse::DoubleClick() {
     Reset();
-    TEkView& view = *FControl.EkView();
-    const TEdPos pos = FControl.CharAtPoint(FPoint);
-    if (FControl.HideCaret() || FPoint.x() < FControl.LeftGutter() || pos.LineNum > view.Editor->LastLine())
+    TEkView& view = *FHost.Page.EkView();
+    const TEdPos pos = FHost.Geometry.CharAtPoint(FPoint);
+    if (FHost.HideCaret || FPoint.x() < FHost.Geometry.LeftGutter() || pos.LineNum > view.Editor->LastLine())
         return;
     if (BlockIsElided(view, pos.LineNum) && PointIsElided(view, pos.LineNum, pos.Col + 1))
-        return FControl.Folds().UnElide(pos.LineNum);
+        return FHost.Folds.UnElide(pos.LineNum);
     GotoLineCol(view, pos.LineNum, pos.Col);
     if (EnvironmentOptions().DoubleClickLine.Value())
         MarkCurrentLine(view);
     else
         SelectWord(view);
-    FControl.Refresh();
+    FHost.Page.Refresh();
 }
 
 void TEditorMouse::Hover() {
     std::optional<TEdPos> link;
-    if (Holding(Qt::ControlModifier) && FControl.hasFocus() && !FControl.HideCaret() &&
-        FPoint.x() >= FControl.LeftGutter()) {
-        const TEdPos pos = FControl.CharAtPoint(FPoint);
-        if (pos.LineNum <= FControl.LineCount() && FControl.GetAttributeAtPos(pos).Element == aiIdentifier)
+    if (Holding(Qt::ControlModifier) && FHost.Area.hasFocus() && !FHost.HideCaret &&
+        FPoint.x() >= FHost.Geometry.LeftGutter()) {
+        const TEdPos pos = FHost.Geometry.CharAtPoint(FPoint);
+        if (pos.LineNum <= FHost.Page.LineCount() &&
+            GetAttributeAtPos(*FHost.Page.EkView(), pos, false, false, false).Element == aiIdentifier)
             link = pos;
     }
-    FControl.SetHotlink(link);
+    FHost.SetHotlink(link);
     UpdatePointer();
 }
 
@@ -253,7 +261,7 @@ bool TEditorMouse::StartDrag() {
         FTimer.Stop();
         FAction = TAction::DraggingBlock;
     } else if (FAction == TAction::InGutter) {
-        if (FControl.LineFromY(FPoint.y()) == FPressLine && FPoint.x() < FControl.LeftGutter())
+        if (FHost.Geometry.LineFromY(FPoint.y()) == FPressLine && FPoint.x() < FHost.Geometry.LeftGutter())
             return false;
         if (FHoldsExecutionPoint || FBreakpoint || FBookmark)
             FAction = TAction::DraggingMark;
@@ -266,21 +274,22 @@ bool TEditorMouse::StartDrag() {
 /// Hands the block's text to the desktop's drag and drop, for other windows to take.
 void TEditorMouse::DragOut() {
     Reset();
-    auto* drag = new QDrag(&FControl);
-    drag->setMimeData(new TEditTextDragObject(FControl.GetBlockText(), &FControl));
+    auto* drag = new QDrag(&FHost.Area);
+    drag->setMimeData(new TEditTextDragObject(FHost.Block.Text(), FHost.Source));
     drag->exec(Qt::CopyAction);
 }
 
 /// Also beyond an edge towards which there is nothing to scroll.
 bool TEditorMouse::PointerInWindow() const {
-    const TEkView& view = *FControl.EkView();
-    const int row = FPoint.y() / FControl.CharHeight(), cell = FControl.ColFromX(FPoint.x()) - view.WinLeftCol;
+    const TEkView& view = *FHost.Page.EkView();
+    const int row = FPoint.y() / FHost.Geometry.CharHeight(),
+              cell = FHost.Geometry.ColFromX(FPoint.x()) - view.WinLeftCol;
     return (FPoint.y() >= 0 || view.WinTopLine == 1) && row < view.WinLength - 1 && cell >= 0 &&
            cell < view.WinWidth - 1;
 }
 
 void TEditorMouse::Tick() {
-    if (!Busy() || !FControl.EkView())
+    if (!Busy() || !FHost.Page.EkView())
         return;
     if (FAction == TAction::InBlock)
         FAction = TAction::DraggingBlock;
@@ -291,34 +300,34 @@ void TEditorMouse::Tick() {
 
 /// Brings the caret to the pointer, which scrolls when that is outside.
 void TEditorMouse::Track() {
-    TEkView& view = *FControl.EkView();
-    TEdPos pos = FControl.PosFromPoint(FPoint);
+    TEkView& view = *FHost.Page.EkView();
+    TEdPos pos = FHost.Geometry.PosFromPoint(FPoint);
     if (pos.LineNum > view.Editor->LastLine() && GetBlockType(view) != TBlockType::Column)
         pos = view.Editor->ToEdPos(view.Editor->Text().End());
     if (FAction == TAction::DraggingMark)
-        pos.Col = FControl.CurPosToIndexPos(view.WinLeftCol, pos.LineNum);
+        pos.Col = FHost.Geometry.CurPosToIndexPos(view.WinLeftCol, pos.LineNum);
     if (FAction == TAction::Selecting)
         ExtendBlockTo(view, pos);
     else
         MoveCaretKeepingBlock(pos);
     UpdatePointer();
-    FControl.Refresh();
-    FControl.OnClick.Send();
+    FHost.Page.Refresh();
+    FHost.OnClick.Send();
 }
 
 void TEditorMouse::MoveCaretKeepingBlock(TEdPos pos) {
-    TEkView& view = *FControl.EkView();
+    TEkView& view = *FHost.Page.EkView();
     const TScopedEdModes persistent(view, TEdMode::PersistentBlocks);
     EkEval(view, {TEdOp::InvalidateMatch, TGotoEdPosArgs{pos}, TEdOp::FixScreenPos, TEdOp::EndMac}, ugGroupWithMotion);
 }
 
 void TEditorMouse::Release() {
-    FControl.LastMouseClick = FPoint;
-    const TWeak control(&FControl);
+    FHost.LastMouseClick = FPoint;
+    const TWeak self(FHost.Source);
     const TFinally done([&] {
-        if (control) {
+        if (self) {
             Reset();
-            FControl.Refresh();
+            FHost.Page.Refresh();
         }
     });
     if (FAction == TAction::InGutter)
@@ -330,24 +339,25 @@ void TEditorMouse::Release() {
 }
 
 void TEditorMouse::ClickInGutter() {
-    TEkView& view = *FControl.EkView();
-    const TGutterZone zone = ZoneAt(FControl, FPoint);
+    TEkView& view = *FHost.Page.EkView();
+    const TGutterZone zone = ZoneAt(FHost.Geometry, FPoint);
     if (FPressLine > view.Editor->LastLine())
         return;
     if (zone == TGutterZone::Marks) {
-        FControl.ToggleBreakpoint(Holding(Qt::ControlModifier));
+        FHost.ToggleBreakpoint(Holding(Qt::ControlModifier));
     } else if (zone == TGutterZone::LineSelect) {
         MarkCurrentLine(view);
     } else if (zone == TGutterZone::Folds && IsStartOfElisionBlock(view, FPressLine)) {
-        FControl.HookControls.CancelMode();
-        BlockIsElided(view, FPressLine) ? FControl.Folds().UnElide(FPressLine) : FControl.Folds().Elide(FPressLine);
+        FHost.HookControls.CancelMode();
+        BlockIsElided(view, FPressLine) ? FHost.Folds.UnElide(FPressLine) : FHost.Folds.Elide(FPressLine);
     }
 }
 
 void TEditorMouse::DropBlock() {
-    if (!FControl.viewport()->rect().contains(FPoint) || FControl.PointInBlock(FPoint, true) || !FControl.CanEdit())
+    if (!FHost.Area.viewport()->rect().contains(FPoint) || FHost.Geometry.PointInBlock(FPoint, true) ||
+        !CanEditPage(FHost.Page))
         return;
-    TEkView& view = *FControl.EkView();
+    TEkView& view = *FHost.Page.EkView();
     EkEval(view,
            {Holding(Qt::ControlModifier) ? TEdOp::CopyBlock : TEdOp::MoveBlock, TEdOp::HighlightBlock,
             TFixedMarkOpArgs{TMarkOp::MoveToBlockBeg}, TEdOp::FixScreenPos},
@@ -356,19 +366,19 @@ void TEditorMouse::DropBlock() {
 }
 
 bool TEditorMouse::CanDropMark() const {
-    if (!FControl.viewport()->rect().contains(FPoint) || ZoneAt(FControl, FPoint) != TGutterZone::Marks)
+    if (!FHost.Area.viewport()->rect().contains(FPoint) || ZoneAt(FHost.Geometry, FPoint) != TGutterZone::Marks)
         return false;
-    const std::string fileName = FControl.CurEditView()->GetFileName();
+    const std::string fileName = FHost.Page.CurEditView()->GetFileName();
     if (FHoldsExecutionPoint)
-        return ControlDebugger()->CanSetNextStatement(fileName, FControl.CaretY());
-    return !FBreakpoint || !FindLineBreakpoint(fileName, FControl.CaretY());
+        return ControlDebugger()->CanSetNextStatement(fileName, CaretLine(FHost.Page));
+    return !FBreakpoint || !FindLineBreakpoint(fileName, CaretLine(FHost.Page));
 }
 
 void TEditorMouse::DropMark() {
-    TEkView& view = *FControl.EkView();
+    TEkView& view = *FHost.Page.EkView();
     const int line = view.Cursor.LineNum;
     if (FHoldsExecutionPoint) {
-        if (const std::string fileName = FControl.CurEditView()->GetFileName();
+        if (const std::string fileName = FHost.Page.CurEditView()->GetFileName();
             ControlDebugger()->SetNextStatement(fileName, line))
             MoveEditorCPU(fileName, line);
     } else if (FBreakpoint && Holding(Qt::ControlModifier)) {
@@ -385,30 +395,30 @@ void TEditorMouse::DropMark() {
 
 void TEditorMouse::Wheel(QWheelEvent& event) {
     event.accept();
-    if (FControl.HookControls.Perform([&](IEditorHook& hook) { return hook.Wheel(event); }))
+    if (FHost.HookControls.Perform([&](IEditorHook& hook) { return hook.Wheel(event); }))
         return;
     const QPoint turned = event.angleDelta();
     const Qt::KeyboardModifiers keys = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (!keys) {
-        FControl.ScrollBars().ScrollLines(TakeSteps(FWheelRest.ry(), turned.y(), QApplication::wheelScrollLines()));
-        FControl.ScrollBars().ScrollCells(TakeSteps(FWheelRest.rx(), turned.x(), CellsPerWheelStep));
+        FHost.ScrollBars.ScrollLines(TakeSteps(FWheelRest.ry(), turned.y(), QApplication::wheelScrollLines()));
+        FHost.ScrollBars.ScrollCells(TakeSteps(FWheelRest.rx(), turned.x(), CellsPerWheelStep));
         return;
     }
     // With Alt the window system reports the wheel as turning sideways.
     const int steps = TakeSteps(FWheelRest.ry(), turned.x() + turned.y(), 1);
     if (steps == 0)
         return;
-    if (TEditView* page = FControl.EkView() ? TEditView::Of(*FControl.EkView()) : nullptr;
+    if (TEditView* page = FHost.Page.EkView() ? TEditView::Of(*FHost.Page.EkView()) : nullptr;
         page && keys == (Qt::ControlModifier | Qt::AltModifier)) {
         As<IOTAEditActions>(page->GetOTAEditView())
             ->MethodNavigate(steps > 0 ? TOTANavigateType::Next : TOTANavigateType::Previous);
     } else if (keys.testFlag(Qt::ControlModifier)) {
-        FControl.ScrollBars().ScrollPages(steps);
+        FHost.ScrollBars.ScrollPages(steps);
     } else if (keys.testFlag(Qt::ShiftModifier)) {
         for (int step = 0; step < std::abs(steps); ++step)
-            EkEval(*FControl.EkView(), {steps > 0 ? TEdOp::CursorDown : TEdOp::CursorUp, TEdOp::FixScreenPos},
+            EkEval(*FHost.Page.EkView(), {steps > 0 ? TEdOp::CursorDown : TEdOp::CursorUp, TEdOp::FixScreenPos},
                    ugGroupWithMotion);
-        FControl.Refresh();
+        FHost.Page.Refresh();
     }
 }
 
@@ -419,13 +429,13 @@ void TEditorMouse::UpdatePointer() {
         shape = dragging;
     else if (FAction == TAction::DraggingMark)
         shape = !CanDropMark() ? Qt::ForbiddenCursor : FBreakpoint ? dragging : Qt::DragMoveCursor;
-    else if (FControl.Hotlink())
+    else if (FHost.Hotlink())
         shape = Qt::PointingHandCursor;
-    else if (FAction != TAction::Selecting && (FControl.HideCaret() || FPoint.x() < FControl.LeftGutter() ||
-                                               (FControl.CanEdit() && FControl.PointInBlock(FPoint))))
+    else if (FAction != TAction::Selecting && (FHost.HideCaret || FPoint.x() < FHost.Geometry.LeftGutter() ||
+                                               (CanEditPage(FHost.Page) && FHost.Geometry.PointInBlock(FPoint))))
         shape = Qt::ArrowCursor;
-    if (FControl.viewport()->cursor().shape() != shape)
-        FControl.viewport()->setCursor(shape);
+    if (FHost.Area.viewport()->cursor().shape() != shape)
+        FHost.Area.viewport()->setCursor(shape);
 }
 
 }  // namespace tavrin

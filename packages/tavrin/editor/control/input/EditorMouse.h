@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
+#include <optional>
+#include <string_view>
 
+#include "base/Event.h"
 #include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor/control/ControlPage.h"
 #include "ui/Application.h"
 
+class QAbstractScrollArea;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -16,11 +22,47 @@ struct IOTASourceBreakpoint;
 namespace tavrin {
 
 class TCustomEditControl;
+class TEditorBlock;
+class TEditorFolds;
+class TEditorGeometry;
+class TEditorNavigation;
+class TEditorScrollBars;
+class THookControlList;
 
 /// What the mouse does in an editor control. A press of the left button starts an action, which its release completes.
 class TEditorMouse {
 public:
-    explicit TEditorMouse(TCustomEditControl& control) : FControl(control) {}
+    /// What it takes of its control. The references outlive it.
+    struct THost {
+        IControlPage& Page;
+        /// The control: its focus, and the pointer over its viewport.
+        QAbstractScrollArea& Area;
+        /// Where a block dragged out of the control comes from.
+        TWeak<TCustomEditControl> Source;
+        const TEditorGeometry& Geometry;
+        TEditorBlock& Block;
+        TEditorFolds& Folds;
+        TEditorScrollBars& ScrollBars;
+        TEditorNavigation& Navigation;
+        /// Told of every press, and asked first about the wheel.
+        THookControlList& HookControls;
+        /// Also where the local menu was opened.
+        QPoint& LastMouseClick;
+        /// While set, the mouse moves the caret and selects nothing.
+        const bool& HideCaret;
+        /// In the identifier that Ctrl and the mouse have made a link.
+        std::function<std::optional<TEdPos>()> Hotlink;
+        std::function<void(std::optional<TEdPos>)> SetHotlink;
+        /// Before a press moves the caret: ends an incremental search and takes the mark off an error.
+        std::function<void()> PressStarts;
+        /// Runs a command of the key map by its name.
+        std::function<void(std::string_view)> Execute;
+        std::function<void(bool /*toggleDisable*/)> ToggleBreakpoint;
+        std::function<void()> HotlinkClicked;
+        TEvent<>& OnClick;
+    };
+
+    explicit TEditorMouse(THost host) : FHost(std::move(host)) {}
 
     /// Answers whether the event was one of the mouse's buttons, moves or wheel.
     bool Handle(QEvent& event);
@@ -64,7 +106,7 @@ private:
     void UpdatePointer();
     bool Holding(Qt::KeyboardModifier key) const { return FKeys.testFlag(key); }
 
-    TCustomEditControl& FControl;
+    THost FHost;
     TAction FAction = TAction::None;
     QPoint FPoint;
     Qt::KeyboardModifiers FKeys;
