@@ -9,8 +9,6 @@
 #include "base/Threads.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/syncedit/SyncEditManager.h"
-#include "tavrin/editor/syncedit/SyncEditPainter.h"
 #include "ui/Images.h"
 
 namespace tavrin {
@@ -41,7 +39,7 @@ THookResult TControlHook::KeyDown(const QKeyEvent& event) {
             return THookResult::Swallow;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (SyncEditManager()->GetMode() != TOTASyncMode::Points)
+            if (!SyncEditPainter->OverTemplatePoints())
                 return THookResult::Pass;
             SyncEditPainter->SetSyncButtonState(*FSyncButton, &view, TOTASyncEditPointEventType::Accepted, false);
             return THookResult::Swallow;
@@ -143,21 +141,6 @@ TSyncButton* FindSyncButton(const TCustomEditControl* control) {
             if (auto* button = dynamic_cast<TSyncButton*>(child))
                 return button;
     return nullptr;
-}
-
-TSyncButton& GetSyncButton(TCustomEditControl& control) {
-    if (TSyncButton* button = FindSyncButton(&control))
-        return *button;
-    auto* button = new TSyncButton(control);
-    BindSyncEditMenu();
-    // The sync edit command toggles the run of a visible button.
-    control.OnSyncEdit.Add([button = QPointer<TSyncButton>(button)] {
-        if (button && (button->isVisible() || button->Down())) {
-            button->FLeaveEventType = TOTASyncEditPointEventType::Cancelled;
-            button->SetDown(!button->Down());
-        }
-    });
-    return *button;
 }
 
 }  // namespace tavrin

@@ -14,7 +14,18 @@ namespace tavrin {
 class TCustomEditControl;
 class TEditView;
 class TSyncButton;
-class TSyncEditPainter;
+
+/// What the control hook asks of the run it serves, which the buffer's sync object leads.
+struct ISyncRun {
+    virtual ~ISyncRun() = default;
+    /// Moves to the next or previous linked word, or to the first of the points.
+    virtual void GotoSyncPoint(TEditView& view, bool forward, bool first) = 0;
+    /// Binds and shows the button when `entering`; otherwise ends its run with that event and hides it.
+    virtual void SetSyncButtonState(TSyncButton& button, TEditView* view, TOTASyncEditPointEventType leave,
+                                    bool entering) = 0;
+    /// Whether the run is one over template points, which Enter accepts.
+    virtual bool OverTemplatePoints() const = 0;
+};
 
 /// Sees the keys of an edit control before it during a sync run: Tab and Shift+Tab move between the linked
 /// words, Esc ends the run, Enter accepts a run over template points.
@@ -22,7 +33,8 @@ class TControlHook : public IEditorHook {
 public:
     explicit TControlHook(TSyncButton& button) : FSyncButton(&button) {}
 
-    TSyncEditPainter* SyncEditPainter = nullptr;
+    /// The sync object of the run, while one lasts.
+    ISyncRun* SyncEditPainter = nullptr;
     /// Cancel-mode notifications to let pass, as after a click on the button itself.
     int FIgnoreNextCancelMode = 0;
 
@@ -74,7 +86,5 @@ private:
 
 /// The edit control's button, or null.
 TSyncButton* FindSyncButton(const TCustomEditControl* control);
-/// Made when missing.
-TSyncButton& GetSyncButton(TCustomEditControl& control);
 
 }  // namespace tavrin

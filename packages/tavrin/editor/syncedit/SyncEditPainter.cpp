@@ -402,6 +402,10 @@ void TSyncEditPainter::SelectOccurrence(TEditView& view, TCharPos start, int sym
             manager->ShowHint(point->GetHint(), view.GetOTAEditView());
 }
 
+bool TSyncEditPainter::OverTemplatePoints() const {
+    return SyncEditManager()->GetMode() == TOTASyncMode::Points;
+}
+
 void TSyncEditPainter::GotoSyncPoint(TEditView& view, bool forward, bool first) {
     const auto editable = [&](int s) {
         const Ref<IOTASyncEditPoint> point = PointOf(s);
@@ -628,6 +632,21 @@ void TSyncEditPainter::Replay(TCustomEditControl& control, int active) {
     if (FLastCursor == ek.Cursor)
         CaretMoved(control);
     control.EdRefresh(false);
+}
+
+TSyncButton& GetSyncButton(TCustomEditControl& control) {
+    if (TSyncButton* button = FindSyncButton(&control))
+        return *button;
+    auto* button = new TSyncButton(control);
+    BindSyncEditMenu();
+    // The sync edit command toggles the run of a visible button.
+    control.OnSyncEdit.Add([button = QPointer<TSyncButton>(button)] {
+        if (button && (button->isVisible() || button->Down())) {
+            button->FLeaveEventType = TOTASyncEditPointEventType::Cancelled;
+            button->SetDown(!button->Down());
+        }
+    });
+    return *button;
 }
 
 }  // namespace tavrin

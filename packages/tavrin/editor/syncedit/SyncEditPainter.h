@@ -4,6 +4,7 @@
 
 #include "base/Event.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/syncedit/SyncSymbols.h"
 
 namespace tavrin {
@@ -12,12 +13,11 @@ class TCustomEditControl;
 class TEditBuffer;
 class TEditView;
 class TEdTracker;
-class TSyncButton;
 
 /// The sync object of one edit buffer. As the buffer's mark for every line it offers the sync button beside a
 /// marked block with a repeated word and frames the linked words during a run; while a run lasts it keeps every
 /// occurrence of the word being typed equal to it, and refuses edits that would break an occurrence apart.
-class TSyncEditPainter : public TExtendedCustomEditorLineMark, public virtual TObject {
+class TSyncEditPainter : public TExtendedCustomEditorLineMark, public ISyncRun, public virtual TObject {
 public:
     explicit TSyncEditPainter(TEditBuffer& buffer);
     ~TSyncEditPainter() override;
@@ -30,9 +30,11 @@ public:
     /// Starts or ends the run, as the button went down or up.
     void SyncButtonDownChanged(TSyncButton& button);
     /// Binds and shows the button when `entering`; otherwise ends its run with that event and hides it.
-    void SetSyncButtonState(TSyncButton& button, TEditView* view, TOTASyncEditPointEventType leave, bool entering);
+    void SetSyncButtonState(TSyncButton& button, TEditView* view, TOTASyncEditPointEventType leave,
+                            bool entering) override;
     void CaretMoved(TCustomEditControl& control);
-    void GotoSyncPoint(TEditView& view, bool forward, bool first);
+    void GotoSyncPoint(TEditView& view, bool forward, bool first) override;
+    bool OverTemplatePoints() const override;
     /// Whether the region holds something to link; unless `checkOnly`, also builds the symbols anew.
     bool ParseBlock(TEditView& view, bool checkOnly);
     void BufferChanged(TCustomEditControl& control);
@@ -67,5 +69,8 @@ private:
     TWeak<TCustomEditControl> FControl;
     uint64_t FCaretLine = 0, FCaretCol = 0, FChanged = 0, FQueryEdit = 0;
 };
+
+/// The edit control's sync button, made when missing: the sync edit command then toggles its run.
+TSyncButton& GetSyncButton(TCustomEditControl& control);
 
 }  // namespace tavrin
