@@ -5,7 +5,6 @@
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/structure/StructureViewForm.h"
 #include "tavrin/structure/StructureViewServices.h"
 
 namespace tavrin {
@@ -97,8 +96,7 @@ void TBaseStructureViewServices::RebuildTree() {
         return tree.Clear();
 
     // The selection that the rebuild restores is no choice of the user's.
-    TStructureViewForm& form = *GetStructureForm();
-    const TScopedValue rebuilding(form.Rebuilding, true);
+    const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
     auto update = Updating(tree);
     const auto preserver = Supports<IOTAStructureNodeStatePreserver>(FCurrentContext);
     const auto mode = preserver ? preserver->GetNodePreservationMode() : TOTANodePreservationMode::ByCaption;

@@ -64,6 +64,10 @@ TStructureViewForm* StructureViewForm() {
     return Form.Find();
 }
 
+IStructureWindow* TStructureViewServices::GetStructureForm() {
+    return StructureViewForm();
+}
+
 void InitStructureView() {
     RegisterDesktopFormClass(StructureViewSection, StructureViewSection, [] { return &Form.Get(); });
     Listener.emplace();

@@ -38,7 +38,7 @@ TOTADropMode DropModeOf(TDropMode mode) {
 // Editing a node's text
 
 bool TStructureViewForm::MayEdit(TVirtualNode& row) {
-    if (ForceAllowEdit)
+    if (FForceAllowEdit)
         return true;
     const auto editable = Supports<IOTAEditableStructureNode>(TServices::NodeOf(&row));
     return editable && editable->GetCanEdit();

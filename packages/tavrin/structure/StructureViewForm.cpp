@@ -323,7 +323,7 @@ bool TStructureViewForm::KeepSelectionConstraints() {
 
 void TStructureViewForm::SelectionChanged() {
     // A selection that breaks the context's rules is put right first, which reports the change anew.
-    if (!Rebuilding && !KeepSelectionConstraints())
+    if (!FRebuilding && !KeepSelectionConstraints())
         return;
     std::vector<Ref<IOTAStructureNode>> selected;
     for (TVirtualNode* row : FTree->SelectedNodes())
@@ -331,7 +331,7 @@ void TStructureViewForm::SelectionChanged() {
             selected.push_back(std::move(node));
     const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
     TBaseStructureViewServices* service = GetBaseViewService();
-    if (!service || Rebuilding) {
+    if (!service || FRebuilding) {
         for (const auto& node : selected)
             node->SetSelected(true);
         return;
@@ -364,7 +364,7 @@ void TStructureViewForm::FocusChanged(TVirtualNode* row) {
     if (!FFocusedNode)
         return;
     FFocusedNode->SetFocused(true);
-    if (TBaseStructureViewServices* service = GetBaseViewService(); service && !Rebuilding)
+    if (TBaseStructureViewServices* service = GetBaseViewService(); service && !FRebuilding)
         service->NodeFocused(FFocusedNode);
 }
 

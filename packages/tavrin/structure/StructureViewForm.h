@@ -5,6 +5,7 @@
 
 #include "plugin-api/DockForm.h"
 #include "plugin-api/StructureView.h"
+#include "tavrin/structure/StructureViewServices.h"
 #include "ui/Images.h"
 
 class QSplitter;
@@ -19,32 +20,32 @@ struct TTreeDrop;
 
 namespace tavrin {
 
-class TBaseStructureViewServices;
-
 /// The "Structure" window: the current context of its service as a tree whose rows are made when first shown, and the
 /// context's toolbar above it. It only routes: the nodes and the context decide what a click, a key, a drop or a menu
 /// command does, and the service hears of selection, focus and edits.
-class TStructureViewForm : public TDockableForm {
+class TStructureViewForm : public TDockableForm, public IStructureWindow {
 public:
     TStructureViewForm();
     ~TStructureViewForm() override;
 
-    TVirtualTree& Tree() const { return *FTree; }
+    TVirtualTree& Tree() const override { return *FTree; }
     QToolBar& StructureToolbar() const { return *FToolbar; }
     TImageList NodeImages;
     TImageList StateImages;
-    /// While set, editing a node's text may start whatever the node says.
-    bool ForceAllowEdit = false;
-    /// While set, the tree's selection and focus are the service's doing, and nobody is told of them.
-    bool Rebuilding = false;
+    bool IsShowing() const override { return isVisible(); }
+    int AddImage(const QIcon& icon, bool stateImage) override {
+        return (stateImage ? StateImages : NodeImages).Add(icon);
+    }
+    bool& ForceAllowEdit() override { return FForceAllowEdit; }
+    bool& Rebuilding() override { return FRebuilding; }
 
     /// The service that the window drives; null when there is none.
     virtual TBaseStructureViewServices* GetBaseViewService();
 
     /// Makes the toolbar's buttons those of the context, reusing the ones there by position.
-    void RebuildToolbar(const Ref<IOTAStructureContext>& context);
+    void RebuildToolbar(const Ref<IOTAStructureContext>& context) override;
     /// Puts the context's own control in front of the tree; null brings the tree to the front.
-    void ShowContextControl(QWidget* control);
+    void ShowContextControl(QWidget* control) override;
     /// Runs the activation of the focused row: the node's own, else the service's default action.
     void DefaultNodeAction();
     /// The menu for a row, filled by the node and then by the context; null when the row shows no node.
@@ -115,6 +116,8 @@ private:
     QTimer* FParsingTimer = nullptr;
     /// Whether the focus was in the window when it last changed.
     bool FHadFocus = false;
+    bool FForceAllowEdit = false;
+    bool FRebuilding = false;
     /// The nodes of the rows selected when the selection last changed, in tree order.
     std::vector<Ref<IOTAStructureNode>> FSelection;
     Ref<IOTAStructureNode> FFocusedNode;

@@ -5,7 +5,6 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/structure/StructureViewForm.h"
 
 namespace tavrin {
 
@@ -20,7 +19,7 @@ TVirtualNode* TBaseStructureViewServices::RowOf(const Ref<IOTAStructureNode>& no
 }
 
 TVirtualTree& TBaseStructureViewServices::GetStructureTree() {
-    TStructureViewForm* form = GetStructureForm();
+    IStructureWindow* form = GetStructureForm();
     if (!form)
         throw Exception("The structure view has no window.");
     return form->Tree();
@@ -82,7 +81,7 @@ void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& c
                 activation->ContextActivated();
     });
     FCurrentContext = context;
-    TStructureViewForm& form = *GetStructureForm();
+    IStructureWindow& form = *GetStructureForm();
     auto control = Supports<IOTAStructureContextControl>(context);
     QWidget* widget = control ? control->GetControl() : nullptr;
     form.ShowContextControl(widget);
@@ -114,8 +113,8 @@ void TBaseStructureViewServices::OnEditorViewsChanged(const Ref<IOTAStructureCon
 // Refreshing
 
 void TBaseStructureViewServices::StructureChanged(bool deferred) {
-    TStructureViewForm* form = GetStructureForm();
-    if (!form || (!form->isVisible() && FCurrentContext))
+    IStructureWindow* form = GetStructureForm();
+    if (!form || (!form->IsShowing() && FCurrentContext))
         return;
     if (!IsMainThread())
         return Post(&FDeferredInstance, [this] { SyncStructureChanged(); });
@@ -277,18 +276,18 @@ void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) 
 }
 
 bool TBaseStructureViewServices::EditNode(const Ref<IOTAStructureNode>& node, bool force) {
-    TStructureViewForm* form = GetStructureForm();
+    IStructureWindow* form = GetStructureForm();
     if (!form)
         throw Exception("The structure view has no window.");
-    const TScopedValue forcing(form->ForceAllowEdit, force);
+    const TScopedValue forcing(form->ForceAllowEdit(), force);
     SelectNode(node);
     TVirtualNode* row = RowOf(node);
     return row && form->Tree().EditNode(row);
 }
 
 bool TBaseStructureViewServices::GetVisible() {
-    TStructureViewForm* form = GetStructureForm();
-    return form && form->isVisible();
+    IStructureWindow* form = GetStructureForm();
+    return form && form->IsShowing();
 }
 
 // The Structure window's service
@@ -300,15 +299,11 @@ void TStructureViewServices::NotifyStructureChanged() {
     ForEachNotifier<IOTAStructureNotifier>([this](auto& notifier) { notifier.StructureChanged(FCurrentContext); });
 }
 
-TStructureViewForm* TStructureViewServices::GetStructureForm() {
-    return StructureViewForm();
-}
-
 int TStructureViewServices::AddIconImage(const QIcon& icon, bool stateImage) {
-    TStructureViewForm* form = GetStructureForm();
+    IStructureWindow* form = GetStructureForm();
     if (!form)
         return -1;
-    return (stateImage ? form->StateImages : form->NodeImages).Add(icon);
+    return form->AddImage(icon, stateImage);
 }
 
 }  // namespace tavrin

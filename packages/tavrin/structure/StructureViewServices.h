@@ -9,6 +9,9 @@
 #include "base/NotifierList.h"
 #include "plugin-api/StructureView.h"
 
+class QIcon;
+class QWidget;
+
 inline namespace kiriv {
 class TVirtualNode;
 class TVirtualTree;
@@ -16,7 +19,22 @@ class TVirtualTree;
 
 namespace tavrin {
 
-class TStructureViewForm;
+/// What a structure view's service asks of the window that shows its context.
+struct IStructureWindow {
+    virtual ~IStructureWindow() = default;
+    virtual TVirtualTree& Tree() const = 0;
+    virtual bool IsShowing() const = 0;
+    /// Puts the context's own control in front of the tree; null brings the tree to the front.
+    virtual void ShowContextControl(QWidget* control) = 0;
+    /// Makes the toolbar's buttons those of the context.
+    virtual void RebuildToolbar(const Ref<IOTAStructureContext>& context) = 0;
+    /// Adds the icon to the node or the state images, and answers its index.
+    virtual int AddImage(const QIcon& icon, bool stateImage) = 0;
+    /// While set, editing a node's text may start whatever the node says.
+    virtual bool& ForceAllowEdit() = 0;
+    /// While set, the tree's selection and focus are the service's doing, and nobody is told of them.
+    virtual bool& Rebuilding() = 0;
+};
 
 /// What a structure view's service does whatever its window: it keeps the current context, rebuilds the window's
 /// tree from it and keeps the user's expansion and selection across rebuilds, hands calls from other threads to the
@@ -71,7 +89,7 @@ protected:
     /// Tells the notifiers that the structure changed, with the current context.
     virtual void NotifyStructureChanged() = 0;
     /// Null while there is no window.
-    virtual TStructureViewForm* GetStructureForm() = 0;
+    virtual IStructureWindow* GetStructureForm() = 0;
     /// Throws while there is no window.
     TVirtualTree& GetStructureTree();
 
@@ -139,7 +157,8 @@ public:
 
 protected:
     void NotifyStructureChanged() override;
-    TStructureViewForm* GetStructureForm() override;
+    /// The Structure window; it is made at start-up, beside this service.
+    IStructureWindow* GetStructureForm() override;
 };
 
 /// The Structure window's service; null before the main window exists and after it is gone.
