@@ -93,4 +93,8 @@ std::string TCodeIProjectGroup::GetCheckinList() {
     return Join(lists, ";");
 }
 
+Ref<TCodeIDocModule> TProjectGroup::CreateModuleIntf() {
+    return New<TCodeIProjectGroup>(this);
+}
+
 }  // namespace tavrin

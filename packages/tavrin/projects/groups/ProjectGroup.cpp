@@ -11,7 +11,6 @@
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -108,10 +107,6 @@ void TProjectGroup::CloseProjects() {
             project->Free();
     }
     Guarded([] { EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr); });
-}
-
-Ref<TCodeIDocModule> TProjectGroup::CreateModuleIntf() {
-    return New<TCodeIProjectGroup>(this);
 }
 
 std::string TProjectGroup::GetDefaultProjectPersonality() {

@@ -89,6 +89,7 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Finalize() override;
+    /// Made beside the interface object, in CodeIProjectGroup.cpp.
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     std::string GetDefaultProjectPersonality() override;
 
