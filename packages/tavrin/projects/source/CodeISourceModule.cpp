@@ -102,4 +102,8 @@ bool TCodeISourceModule::GetViewsShareWindow() {
            });
 }
 
+Ref<TCodeIDocModule> TSourceModule::CreateModuleIntf() {
+    return New<TCodeISourceModule>(this);
+}
+
 }  // namespace tavrin

@@ -15,10 +15,10 @@
 #include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/projects/source/CodeISourceModule.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
@@ -103,10 +103,6 @@ TSourceModule::TSourceModule(Ref<ISourceCreator> creator, TDocModule* project, s
 }
 
 TSourceModule::~TSourceModule() = default;
-
-Ref<TCodeIDocModule> TSourceModule::CreateModuleIntf() {
-    return New<TCodeISourceModule>(this);
-}
 
 void TSourceModule::Initialize() {
     TDocModule::Initialize();

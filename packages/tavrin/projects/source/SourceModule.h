@@ -81,6 +81,7 @@ protected:
     void Initialize() override;
     void AfterConstruction() override;
     void Finalize() override;
+    /// Made beside the interface object, in CodeISourceModule.cpp.
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     void MakeFormDormant() override;
     void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
