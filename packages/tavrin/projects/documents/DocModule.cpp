@@ -12,7 +12,7 @@
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
 
@@ -267,8 +267,7 @@ void TDocModule::AttachToOwners() {
     if (std::exchange(FAttachedToOwners, true))
         return;
     for (TDocModule* module : GetProjectList())
-        if (auto* project = dynamic_cast<TBaseProject*>(module))
-            project->AttachToModule(*this);
+        module->AttachToModule(*this);
 }
 
 Ref<IInterface> TDocModule::GetContainer() {

@@ -59,6 +59,8 @@ public:
     virtual bool GetIsFileModule() { return true; }
     virtual bool GetIsProject() { return false; }
     virtual bool GetIsProjectGroup() { return false; }
+    /// A project becomes an owner of the module if it lists the module's file; other modules own none.
+    virtual void AttachToModule(TDocModule&) {}
     /// Whether this is one of the module's files.
     virtual bool ModuleIs(std::string_view fileName);
     virtual TStrings GetAssociatedFiles();

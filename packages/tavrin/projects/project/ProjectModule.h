@@ -129,7 +129,7 @@ public:
     void NotifyModuleRenamed(const TModuleRename& rename);
 
     /// Becomes an owner of the module if it lists its file.
-    void AttachToModule(TDocModule& module);
+    void AttachToModule(TDocModule& module) override;
     void AttachToModules();
 
     // The project manager and the group
