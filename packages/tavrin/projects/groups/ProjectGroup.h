@@ -36,7 +36,7 @@ public:
     void SetProjectIndex(int oldIndex, int newIndex);
 
     /// Appends the project unless it is there, and activates it.
-    void AddTarget(TBaseProject& project);
+    void AddTarget(TBaseProject& project) override;
     /// Offers to save the project, then takes it out of the group and closes it.
     void RemoveTarget(TBaseProject& project);
     /// Only takes it off the list.

@@ -21,7 +21,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
-#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -356,8 +356,8 @@ void TBaseProject::AddToViewers() {
         return;
     if (MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)
         MainProjectGroup().AddUnboundProject(*this);
-    else if (auto* group = dynamic_cast<TProjectGroup*>(GetOwnerProject()))
-        group->AddTarget(*this);
+    else if (TBaseProject* owner = GetOwnerProject())
+        owner->AddTarget(*this);
 }
 
 void TBaseProject::RefreshProjectView() {

@@ -42,6 +42,8 @@ class TBaseProject : public TDocModule {
 public:
     Ref<TCustomCodeIProject> GetProjectIntf();
     TBaseProject* GetOwnerProject() const { return FOwnerProject.Get(); }
+    /// A group appends the project unless it is there, and activates it; other projects hold no targets.
+    virtual void AddTarget(TBaseProject&) {}
     virtual std::string GetProjectPersonality() { return FProjectPersonality; }
     const std::string& GetProjectType() const { return FProjectType; }
     virtual TGuid GetProjectGUID() { return FProjectGUID; }
