@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormText.h"
+#include "form-designer/ProjectForms.h"
 
 namespace designer {
 
@@ -145,6 +147,26 @@ void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, st
     BeginChange();
     Library().RevertProperty(own.FHandle, path);
     EndChange();
+}
+
+namespace {
+
+std::string WithoutT(std::string_view name) {
+    if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
+        return std::string(name.substr(1));
+    return std::string(name);
+}
+
+}  // namespace
+
+std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<IDesignClasses>& classes) {
+    if (auto frame = OpenFrame(frameClass))
+        return frame->GetStream(false);
+    // A frame that is not open is read from its form file as last saved.
+    const auto form = FindProjectForm(WithoutT(frameClass));
+    if (!form || !IsProjectFrame(*form, classes) || !FileExists(form->FormFile))
+        return std::nullopt;
+    return BinaryStream(ReadFile(form->FormFile));
 }
 
 }  // namespace designer

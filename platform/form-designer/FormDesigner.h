@@ -75,6 +75,9 @@ private:
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
 Ref<TFormDesigner> OpenFrame(std::string_view frameClass);
+/// The binary stream of a frame that forms can place inline, by the frame's class (TFrame2): the frame as it is
+/// open in the designer, else the form file of the project's frame of that name. None when there is no such frame.
+std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<IDesignClasses>& classes);
 
 /// One designed form, frame or data module and its designer: the root in the design library, the components the
 /// designer knows of it, the selection, and the changes that can be taken back and made again. A dormant root keeps

@@ -21,8 +21,4 @@ std::optional<TProjectForm> FindProjectForm(std::string_view formName);
 /// Whether the project's form of that name is a frame, as the project names its class.
 bool IsProjectFrame(const TProjectForm& form, const Ref<IDesignClasses>& classes);
 
-/// The binary stream of a frame that forms can place inline, by the frame's class (TFrame2): the frame as it is
-/// open in the designer, else the form file of the project's frame of that name. None when there is no such frame.
-std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<IDesignClasses>& classes);
-
 }  // namespace designer
