@@ -13,9 +13,9 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
+#include "form-designer/FormFiles.h"
 #include "form-designer/FormText.h"
 #include "form-designer/ProjectForms.h"
-#include "form-designer/SfmDesigner.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DesignEditors.h"
 

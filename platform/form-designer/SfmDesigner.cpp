@@ -12,12 +12,12 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
+#include "form-designer/FormFiles.h"
 #include "form-designer/FormText.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/DesignEditors.h"
-#include "plugin-api/FileSystem.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Dialogs.h"
@@ -89,28 +89,7 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
     return options;
 }
 
-Ref<IOTAFileSystem> FileSystem(std::string_view id) {
-    auto modules = Service<IOTAModuleServices>();
-    if (!modules)
-        throw EInvalidOperation(Format("The file system %s is not known", id));
-    return modules->FindFileSystem(id);
-}
-
 }  // namespace
-
-std::string ReadFormFile(std::string_view fileName, std::string_view fileSystemId) {
-    if (fileSystemId.empty())
-        return ReadFile(fileName);
-    return FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Read)->ReadToEnd();
-}
-
-void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes) {
-    if (fileSystemId.empty())
-        return WriteFile(fileName, bytes);
-    const auto stream = FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Create);
-    stream->Write(bytes);
-    stream->Commit();
-}
 
 Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                                     const Ref<IOTACreator>& creator) {

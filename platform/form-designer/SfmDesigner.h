@@ -50,10 +50,6 @@ private:
     TWeak<IDesigner> FActive;
 };
 
-/// A form file from the disk, or from the file system of that name that a plug-in added.
-std::string ReadFormFile(std::string_view fileName, std::string_view fileSystemId);
-void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes);
-
 /// Installs the form designer: the designers with the ".sfm" one, over a design library of these design package
 /// units, kept in cacheDirectory between sessions and loaded or built in the background from now on, by the maker
 /// (`DesignEnvironment.h`). The personality calls it at start-up, and UninstallFormDesigner at shut-down.
