@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -237,6 +238,20 @@ TPackageInformation ReadPackageInformation(std::string_view fileName) {
             information.Contains.emplace_back(fields[0], StrToIntDef(fields[1], 0));
     }
     return information;
+}
+
+TStrings NeededLibraries(std::string_view fileName) {
+    const std::string dynamic = ReadElfSection(fileName, ".dynamic"), names = ReadElfSection(fileName, ".dynstr");
+    TStrings needed;
+    for (size_t at = 0; at + sizeof(Elf64_Dyn) <= dynamic.size(); at += sizeof(Elf64_Dyn)) {
+        Elf64_Dyn entry;
+        std::memcpy(&entry, dynamic.data() + at, sizeof entry);
+        if (entry.d_tag == DT_NULL)
+            break;
+        if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < names.size())
+            needed.emplace_back(names.c_str() + entry.d_un.d_val);
+    }
+    return needed;
 }
 
 bool HasPackageTable(std::string_view fileName) {

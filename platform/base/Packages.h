@@ -57,6 +57,10 @@ TPackageInformation ReadPackageInformation(std::string_view fileName);
 /// package written in Pascal has none: its code runs only in the design library. Throws EPackageError.
 bool HasPackageTable(std::string_view fileName);
 
+/// The libraries that the system's loader maps with it, by the names it records, read from the file without
+/// loading it. Throws EPackageError.
+TStrings NeededLibraries(std::string_view fileName);
+
 /// A library in memory. It is never unmapped, so the object and the library's code stay valid after unloading.
 class TLibraryModule {
 public:

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
 #include "base/Packages.h"
 
 namespace {
@@ -135,3 +137,18 @@ TEST(Packages, GivesBackTheExceptionTablesOfLoadedLibrariesWhichAnExceptionReads
 }
 
 }  // namespace
+
+TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
+    const TLoadedSections base = Loaded("liborvo-base.so");
+    ASSERT_FALSE(base.FileName.empty());
+    const TStrings needed = NeededLibraries(base.FileName);
+    EXPECT_NE(std::ranges::find(needed, "libc.so.6"), needed.end());
+    // Its own name is no need of its own, though the same table records it.
+    EXPECT_EQ(std::ranges::find(needed, "liborvo-base.so"), needed.end());
+
+    const TTempDirectory folder;
+    for (const auto& [name, bytes] : {std::pair{"Text.qpl", "not a library"}, {"Empty.qpl", ""}}) {
+        WriteFile(folder / name, bytes);
+        EXPECT_THROW(NeededLibraries(folder / name), EPackageError) << name;
+    }
+}
