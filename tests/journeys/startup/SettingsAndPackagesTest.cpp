@@ -1,10 +1,13 @@
+#include <dlfcn.h>
 
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "plugin-api/GeneralServices.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/about/Splash.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Clipboard.h"
@@ -16,6 +19,14 @@ namespace {
 using namespace tavrin;
 using namespace testing;
 using StartUp = Journey;
+
+/// Whether the IDE has loaded the form designer, or a package that maps the script engine of the web design package.
+bool DesignerLoaded() {
+    void* scripts = dlopen("libQt6Qml.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (scripts)
+        dlclose(scripts);
+    return scripts || LoadedFormDesigner();
+}
 
 TEST_F(StartUp, AProductKeyGetsTheDefaultsAndCanBeReset) {
     const auto preferParent = [] { return AppIniFile().ReadString("Globals", "PreferFolderParent"); };
@@ -70,13 +81,28 @@ TEST_F(StartUp, UnwritableSettingsAreReportedOnce) {
 }
 
 TEST_F(StartUp, WhatTheStartWritesAfterReadingTheSettingsReachesTheFileWhileTheIDERuns) {
-    // The design packages load after the first paint and keep what they registered in the settings: a crash after
-    // that loses none of it.
+    const auto cached = [] {
+        return FileExists(UserSettingsFileName()) &&
+               ReadFile(UserSettingsFileName()).find("Package Cache\\Tamsel.qpl") != std::string::npos;
+    };
+    // A first start has no package cache. The design packages that need the form designer wait until the IDE has been
+    // left alone for a moment, so that a user who only edits code never maps the designer; one that needs nothing of
+    // it loads after the first paint as before. Once they have loaded, what they registered is in the settings: a
+    // crash after that loses none of it.
     Run({"-NS"}, [&] {
-        WaitFor([] {
-            return FileExists(UserSettingsFileName()) &&
-                   ReadFile(UserSettingsFileName()).find("Package Cache\\Tamsel.qpl") != std::string::npos;
-        });
+        WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr; });
+        EXPECT_FALSE(cached());
+        EXPECT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
+        EXPECT_FALSE(DesignerLoaded());
+        WaitFor(cached);
+        EXPECT_TRUE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
+    });
+    // The next start registers them from the cache and loads none of them.
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Packages().FindPackage("Tamsel.qpl") != nullptr; });
+        Settle();
+        EXPECT_FALSE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
+        EXPECT_FALSE(DesignerLoaded());
     });
 }
 

@@ -55,6 +55,15 @@ struct TLibraryStamp {
     }
 };
 
+/// Whether the package's entry was written for the library as it is now, by this version of the cache.
+bool EntryUpToDate(TRegistryIniFile& iniFile, const std::string& section, std::string_view fileName) {
+    const TLibraryStamp stamp = TLibraryStamp::Of(fileName);
+    return iniFile.ReadInteger(section, "Cache Version", -1) == CacheVersion &&
+           iniFile.ReadInteger(section, "Package Age", -1) == stamp.Packed &&
+           std::to_string(stamp.Nanoseconds) == iniFile.ReadString(section, "Package Time", "-1") &&
+           std::to_string(stamp.Size) == iniFile.ReadString(section, "Package Size", "-1");
+}
+
 TValidModules ReadValidModules(const TRegistryIniFile& iniFile, const std::string& section) {
     TValidModules modules;
     for (const std::string& designer : iniFile.ReadSection(section))
@@ -108,6 +117,11 @@ std::string ComponentCacheName(const TComponentCacheItem& item) {
                   std::to_string(static_cast<int>(item.PackageConsumer)));
 }
 
+bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName) {
+    const std::string section = Key(sPackageCacheKey, ExtractFileName(fileName));
+    return cache.ReadBool(section, "Demand Load Package") && EntryUpToDate(cache, section, fileName);
+}
+
 TProfileData* TProfileData::Active() {
     return ActiveProfile;
 }
@@ -125,11 +139,7 @@ std::string TProfileData::Section() const {
 void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
     const std::string section = Section();
     FCanDemandLoad = iniFile.ReadBool(section, "Demand Load Package");
-    const TLibraryStamp stamp = TLibraryStamp::Of(FDesignPackage.FileName());
-    FOutOfDate = iniFile.ReadInteger(section, "Cache Version", -1) != CacheVersion ||
-                 iniFile.ReadInteger(section, "Package Age", -1) != stamp.Packed ||
-                 std::to_string(stamp.Nanoseconds) != iniFile.ReadString(section, "Package Time", "-1") ||
-                 std::to_string(stamp.Size) != iniFile.ReadString(section, "Package Size", "-1");
+    FOutOfDate = !EntryUpToDate(iniFile, section, FDesignPackage.FileName());
 
     FDesignPackage.SetSymbolFileName(iniFile.ReadString(section, "Package Symbol Filename"));
     tavrin::TPackageFlags flags;

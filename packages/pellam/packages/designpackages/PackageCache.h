@@ -88,6 +88,10 @@ struct TWizardCacheItem {
 TComponentCacheItem ParseComponentCacheName(std::string_view name);
 std::string ComponentCacheName(const TComponentCacheItem& item);
 
+/// Whether the cache can register the package without loading its library: its last load allowed that, and the
+/// library has not changed since.
+bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName);
+
 /// The record of one package in the cache, and the watch over its registrations while it loads.
 class TProfileData {
 public:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -5,17 +6,21 @@
 #include <QEvent>
 #include <QMainWindow>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PackageCache.h"
+#include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
@@ -23,6 +28,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {
@@ -32,6 +38,53 @@ void SaveDisabledPackages() {
     if (TOptionsPackageList& disabled = EnvironmentOptions().DisabledPackages(); disabled.Modified())
         disabled.Save(AppIniFile(), "Disabled Packages");
 }
+
+/// The default design packages that the package cache cannot register: on a user's first start, or after a
+/// package's library changed. Loaded only to learn what they register, they would map the form designer and what it
+/// pulls in into an IDE that may never show a form; a package that needs nothing of the designer loads as before. So
+/// they wait until something needs them (a component class, a package's code, the form designer) or the user has left
+/// the IDE alone for a while; then they load one in each turn of the event loop, and the cache is written as soon as
+/// they have, so that the next start registers them from it.
+class THeldPackages : public QObject {
+public:
+    explicit THeldPackages(TStrings files);
+    ~THeldPackages() override;
+    THeldPackages(const THeldPackages&) = delete;
+    THeldPackages& operator=(const THeldPackages&) = delete;
+
+    /// Whether the file is among those still to load.
+    bool Holds(std::string_view file) const;
+    /// Begins to load them over turns of the event loop.
+    void Release();
+    /// Loads the rest now.
+    void Finish();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PostTurn();
+    /// Loads the next; answers whether any was left. The last turn ends the hold.
+    bool LoadNext();
+
+    /// How long the user leaves the IDE alone before they load.
+    static constexpr TMilliseconds Quiet{5000};
+
+    TObject FReceiver;
+    /// Those still to load, the next first.
+    TStrings FFiles;
+    TTimer FQuiet{[this] { Release(); }};
+    bool FReleased = false;
+    int FLoadsBefore;
+    /// The design library waits while they load in turns, so that a form opens with their editors.
+    std::optional<TDesignLibraryHold> FLibraryHold;
+    int FPendingNumber;
+    TEventBase::THandlerId FDesignerUse = 0;
+};
+
+std::unique_ptr<THeldPackages> HeldPackages;
+
+/// The default packages are loading: the held ones count as disabled meanwhile.
+bool LoadingDefaults = false;
 
 /// Whose list the design packages loaded last were: none yet, the default options', or a project's.
 enum class TLoadedList { None, Defaults, Project };
@@ -84,6 +137,7 @@ void LoadDefaultPackages() {
         DefaultTurns.reset();
         return;
     }
+    const TScopedValue loadingDefaults(LoadingDefaults, true);
     const auto options = DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
     auto* defaults = dynamic_cast<TProjectOptions*>(options.Get());
     if (!defaults) {
@@ -115,6 +169,105 @@ void KeepPackageCache() {
     }
 }
 
+THeldPackages::THeldPackages(TStrings files)
+    : FFiles(std::move(files)), FLoadsBefore(PackageLoadCount()), FPendingNumber(Packages().AddPendingLoads([this] {
+          if (!LoadingInTurn)
+              Finish();
+      })) {
+    QCoreApplication::instance()->installEventFilter(this);
+    FQuiet.StartOnce(Quiet);
+    FDesignerUse = tavrin::WhenFormDesignerLoads([this](designer::IFormDesignerLibrary&) {
+        FDesignerUse = 0;
+        // Not from within the library's own start.
+        Post(&FReceiver, [this] { Guarded([this] { Release(); }); });
+    });
+}
+
+THeldPackages::~THeldPackages() {
+    tavrin::ForgetFormDesignerUse(FDesignerUse);
+    Packages().RemovePendingLoads(FPendingNumber);
+}
+
+bool THeldPackages::Holds(std::string_view file) const {
+    return std::ranges::any_of(FFiles, [&](const std::string& held) { return SameFileName(held, file); });
+}
+
+bool THeldPackages::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            if (!FReleased)
+                FQuiet.StartOnce(Quiet);
+            break;
+        default: break;
+    }
+    return false;
+}
+
+void THeldPackages::Release() {
+    if (std::exchange(FReleased, true))
+        return;
+    FQuiet.Stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+    FLibraryHold.emplace();
+    PostTurn();
+}
+
+void THeldPackages::PostTurn() {
+    Post(&FReceiver, [] {
+        Guarded([] {
+            if (HeldPackages && HeldPackages->LoadNext())
+                HeldPackages->PostTurn();
+        });
+    });
+}
+
+bool THeldPackages::LoadNext() {
+    if (FFiles.empty()) {
+        // Freed last, since it is what runs.
+        auto self = std::move(HeldPackages);
+        if (PackageLoadCount() != FLoadsBefore && tavrin::ComponentPackageCache)
+            KeepPackageCache();
+        return false;
+    }
+    const std::string file = FFiles.front();
+    FFiles.erase(FFiles.begin());
+    if (!Packages().FindPackage(ExtractFileName(file))) {
+        const TScopedValue inTurn(LoadingInTurn, true);
+        // One that fails is named; the others load all the same.
+        Guarded([&] { LoadDesignPackage(file); });
+    }
+    return true;
+}
+
+void THeldPackages::Finish() {
+    FReleased = true;
+    FQuiet.Stop();
+    while (HeldPackages.get() == this && LoadNext()) {
+    }
+}
+
+/// Holds back the known packages that the cache cannot register, before the default packages load at start-up.
+void HoldUncachedPackages() {
+    TRegistryIniFile* cache = tavrin::ComponentPackageCache;
+    if (!cache || HeldPackages)
+        return;
+    TStrings files;
+    const TOptionsPackageList& known = EnvironmentOptions().KnownPackages();
+    for (int index = 0; index < known.GetCount(); ++index)
+        if (const std::string& file = known.GetFile(index);
+            !Packages().FindPackage(ExtractFileName(file)) && FileExists(file) && !RegistersFromCache(*cache, file))
+            try {
+                if (!IsPascalPackage(file) && tavrin::LinksFormDesigner(file))
+                    files.push_back(file);
+            } catch (const Exception&) {
+                // One that cannot be read is left to its load, which tells the user why.
+            }
+    if (!files.empty())
+        HeldPackages = std::make_unique<THeldPackages>(std::move(files));
+}
+
 /// Loads the default packages once the main window has painted itself for the first time, so that the start shows
 /// the window as soon as it did without them.
 class TStartupLoader : public QObject {
@@ -125,7 +278,12 @@ public:
         if (event->type() == QEvent::Paint && Listener) {
             watched->removeEventFilter(this);
             // Posted, so that it runs once the paint is done.
-            Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
+            Post(&*Listener, [] {
+                Guarded([] {
+                    HoldUncachedPackages();
+                    LoadDefaultPackages();
+                });
+            });
             deleteLater();
         }
         return false;
@@ -153,6 +311,7 @@ void InitDefaultPackages() {
 }
 
 void DoneDefaultPackages() {
+    HeldPackages.reset();
     DefaultTurns.reset();
     Listener.reset();
     LoadedList = TLoadedList::None;
@@ -160,6 +319,8 @@ void DoneDefaultPackages() {
 }
 
 bool TInstalledPackages::IsDisabled(int index) const {
+    if (LoadingDefaults && HeldPackages && HeldPackages->Holds(GetFile(index)))
+        return true;
     return EnvironmentOptions().DisabledPackages().Find(GetFile(index)) >= 0;
 }
 

@@ -38,6 +38,10 @@ designer::IFormDesignerLibrary& FormDesigner() {
     return *Loaded();
 }
 
+bool LinksFormDesigner(std::string_view fileName) {
+    return IndexText(LibraryFile, NeededLibraries(fileName)) >= 0;
+}
+
 designer::IFormDesignerLibrary* LoadedFormDesigner() {
     return Loaded();
 }

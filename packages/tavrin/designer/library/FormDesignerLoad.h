@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "base/Event.h"
 
@@ -13,6 +14,9 @@ namespace tavrin {
 /// The form designer's library, loaded by the first call through the package loader. The IDE links none of it, so
 /// that a start that designs nothing maps none of it; throws EPackageError when it cannot be loaded.
 designer::IFormDesignerLibrary& FormDesigner();
+/// Whether the library maps the form designer's with it, so that loading it loads the designer; read from the file
+/// without loading it. Throws EPackageError.
+bool LinksFormDesigner(std::string_view fileName);
 /// Null until it has loaded.
 designer::IFormDesignerLibrary* LoadedFormDesigner();
 
