@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QBuffer>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <atomic>
@@ -12,13 +14,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Threads.h"
+#include "ui/Application.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -116,6 +122,82 @@ std::string FindIconFile(std::string_view name, int size) {
     return known->second;
 }
 
+/// Icons drawn before, as PNG files in the user's cache folder: reading one back costs a fifth of drawing it from its
+/// SVG file, and the window's first paint draws dozens. A file is named after the icon's source, that file's time and
+/// size and the size drawn, and holds that key, so that an icon whose file changed is drawn afresh. What was drawn
+/// anew is written once the program is idle. Main thread only.
+class TDrawnIcons {
+public:
+    std::optional<QPixmap> Find(const std::string& source, int pixels) const {
+        const std::string key = Key(source, pixels);
+        QImage picture;
+        if (key.empty() || !picture.load(ToQt(FileOf(key)), "PNG") || picture.text(KeyName) != ToQt(key))
+            return std::nullopt;
+        return QPixmap::fromImage(std::move(picture));
+    }
+
+    void Keep(const std::string& source, int pixels, QImage picture) {
+        std::string key = Key(source, pixels);
+        if (key.empty())
+            return;
+        picture.setText(KeyName, ToQt(key));
+        FPending.emplace_back(std::move(key), std::move(picture));
+        if (FPending.size() > 1)
+            return;
+        if (!HasApplication())
+            return Write();
+        FIdleHandler = Application().Idle.Add(&FReceiver, [this] { Write(); });
+        // A program that ends before it is idle writes them as it ends, and leaves no idle work behind.
+        if (FQuitWatched != qApp) {
+            FQuitWatched = qApp;
+            Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] { Write(); });
+        }
+    }
+
+private:
+    static constexpr char KeyName[] = "Lintera icon";
+
+    static std::string Key(const std::string& source, int pixels) {
+        const auto info = GetFileInfo(source);
+        return info ? Format("%s %s %s %d", source, std::to_string(info->Modified), std::to_string(info->Size), pixels)
+                    : std::string();
+    }
+    static const std::string& Folder() {
+        static const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
+        return folder;
+    }
+    static std::string FileOf(const std::string& key) {
+        return JoinPath(Folder(), IntToHex(std::hash<std::string>{}(key), 16) + ".png");
+    }
+
+    void Write() {
+        if (HasApplication() && FIdleHandler)
+            Application().Idle.Remove(std::exchange(FIdleHandler, 0));
+        for (const auto& [key, picture] : std::exchange(FPending, {}))
+            try {
+                ForceDirectories(Folder());
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                if (picture.save(&buffer, "PNG"))
+                    WriteFile(FileOf(key), std::string_view(bytes.constData(), bytes.size()));
+            } catch (const Exception&) {
+                // A cache that cannot be written costs only the drawing, at the next start as at this one.
+            }
+    }
+
+    TObject FReceiver;
+    QObject FContext;
+    QPointer<QCoreApplication> FQuitWatched;
+    std::vector<std::pair<std::string, QImage>> FPending;
+    TEventBase::THandlerId FIdleHandler = 0;
+};
+
+TDrawnIcons& DrawnIcons() {
+    static auto& icons = *new TDrawnIcons;
+    return icons;
+}
+
 class TThemeIconEngine : public QIconEngine {
 public:
     explicit TThemeIconEngine(std::string_view name) : FName(name) {}
@@ -150,11 +232,18 @@ public:
 
 private:
     QPixmap Render(int pixels, int logicalSize) const {
+        const std::string file = FindIconFile(FName, logicalSize);
+        if (!file.empty())
+            if (auto drawn = DrawnIcons().Find(file, pixels); drawn && drawn->size() == QSize(pixels, pixels))
+                return *drawn;
         QPixmap picture(pixels, pixels);
         picture.fill(Qt::transparent);
-        if (auto file = FindIconFile(FName, logicalSize); !file.empty()) {
-            QPainter painter(&picture);
-            QSvgRenderer(ToQt(file)).render(&painter);
+        if (!file.empty()) {
+            {
+                QPainter painter(&picture);
+                QSvgRenderer(ToQt(file)).render(&painter);
+            }
+            DrawnIcons().Keep(file, pixels, picture.toImage());
         }
         return picture;
     }
