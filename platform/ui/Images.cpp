@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QBuffer>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -10,6 +9,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -122,26 +122,40 @@ std::string FindIconFile(std::string_view name, int size) {
     return known->second;
 }
 
-/// Icons drawn before, as PNG files in the user's cache folder: reading one back costs a fifth of drawing it from its
-/// SVG file, and the window's first paint draws dozens. A file is named after the icon's source, that file's time and
-/// size and the size drawn, and holds that key, so that an icon whose file changed is drawn afresh. What was drawn
-/// anew is written once the program is idle. Main thread only.
+/// Icons drawn before, kept in the user's cache folder: reading one back costs a fraction of drawing it from its SVG
+/// file, and the window's first paint draws dozens. A file is named after the icon's source, that file's time and
+/// size and the size drawn; it holds that key on its first line and then the picture's pixels as they lie in memory,
+/// so that reading it needs no decoder, and an icon whose file changed is drawn afresh. What was drawn anew is
+/// written once the program is idle. Main thread only.
 class TDrawnIcons {
 public:
     std::optional<QPixmap> Find(const std::string& source, int pixels) const {
         const std::string key = Key(source, pixels);
-        QImage picture;
-        if (key.empty() || !picture.load(ToQt(FileOf(key)), "PNG") || picture.text(KeyName) != ToQt(key))
+        if (key.empty())
             return std::nullopt;
+        const std::string file = FileOf(key);
+        const auto info = GetFileInfo(file);
+        const size_t size = key.size() + 1 + PictureBytes(pixels);
+        if (!info || info->Size != static_cast<int64_t>(size))
+            return std::nullopt;
+        std::string bytes;
+        try {
+            bytes = ReadFile(file);
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+        if (bytes.size() != size || !bytes.starts_with(key) || bytes[key.size()] != '\n')
+            return std::nullopt;
+        QImage picture(pixels, pixels, PixelFormat);
+        std::memcpy(picture.bits(), bytes.data() + key.size() + 1, PictureBytes(pixels));
         return QPixmap::fromImage(std::move(picture));
     }
 
     void Keep(const std::string& source, int pixels, QImage picture) {
         std::string key = Key(source, pixels);
-        if (key.empty())
+        if (key.empty() || picture.width() != pixels || picture.height() != pixels)
             return;
-        picture.setText(KeyName, ToQt(key));
-        FPending.emplace_back(std::move(key), std::move(picture));
+        FPending.emplace_back(std::move(key), picture.convertToFormat(PixelFormat));
         if (FPending.size() > 1)
             return;
         if (!HasApplication())
@@ -155,7 +169,9 @@ public:
     }
 
 private:
-    static constexpr char KeyName[] = "Lintera icon";
+    static constexpr QImage::Format PixelFormat = QImage::Format_ARGB32_Premultiplied;
+
+    static size_t PictureBytes(int pixels) { return static_cast<size_t>(pixels) * pixels * 4; }
 
     static std::string Key(const std::string& source, int pixels) {
         const auto info = GetFileInfo(source);
@@ -167,7 +183,7 @@ private:
         return folder;
     }
     static std::string FileOf(const std::string& key) {
-        return JoinPath(Folder(), IntToHex(std::hash<std::string>{}(key), 16) + ".png");
+        return JoinPath(Folder(), IntToHex(std::hash<std::string>{}(key), 16) + ".icon");
     }
 
     void Write() {
@@ -176,11 +192,10 @@ private:
         for (const auto& [key, picture] : std::exchange(FPending, {}))
             try {
                 ForceDirectories(Folder());
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                if (picture.save(&buffer, "PNG"))
-                    WriteFile(FileOf(key), std::string_view(bytes.constData(), bytes.size()));
+                std::string bytes = key + '\n';
+                for (int y = 0; y < picture.height(); ++y)
+                    bytes.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4);
+                WriteFile(FileOf(key), bytes);
             } catch (const Exception&) {
                 // A cache that cannot be written costs only the drawing, at the next start as at this one.
             }

@@ -4,12 +4,12 @@
 
 #include <QImage>
 #include <QPixmapCache>
+#include <cstring>
 
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "tests/support/Gui.h"
-#include "ui/QtText.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ QImage Drawn(const QIcon& icon, QIcon::Mode mode) {
     return icon.pixmap(22, mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-/// The file of the cache folder that holds the icon's picture, or none.
+/// The file of the cache folder that keeps the icon's picture, or none.
 std::string DrawnFile(std::string_view icon) {
     const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
     for (const TFileInfo& file : ListDirectory(folder))
         if (const std::string path = JoinPath(folder, file.Name);
-            file.IsRegular && QImage(ToQt(path)).text("Lintera icon").contains(ToQt(icon)))
+            file.IsRegular && ReadFile(path).substr(0, ReadFile(path).find('\n')).find(icon) != std::string::npos)
             return path;
     return {};
 }
@@ -49,26 +49,29 @@ TEST(Images, ADisabledIconIsTheDrawnOneFadedAndLeavesItAsItWas) {
 TEST(Images, AnIconDrawnOnceIsReadBackFromTheCacheFolderWhileItsKeyStillHolds) {
     NeedApplication();
     const QImage drawn = Drawn(ThemeIcon("document-open"), QIcon::Normal);
-    // Written once the program is idle.
+    // Written once the program is idle: the key, a line of its own, then the pixels.
     ASSERT_TRUE(WaitUntil([] { return !DrawnFile("/document-open.svg").empty(); }));
     const std::string file = DrawnFile("/document-open.svg");
-    QImage kept(ToQt(file));
-    ASSERT_EQ(kept.convertToFormat(QImage::Format_ARGB32), drawn);
+    const std::string kept = ReadFile(file);
+    const size_t pixels = kept.find('\n') + 1;
+    ASSERT_EQ(kept.size() - pixels, size_t{22 * 22 * 4});
 
     // What the file holds is what the next start shows, without drawing it.
-    QImage marked = kept;
-    marked.fill(Qt::red);
-    marked.setText("Lintera icon", kept.text("Lintera icon"));
-    ASSERT_TRUE(marked.save(ToQt(file), "PNG"));
+    std::string red = kept;
+    for (size_t at = pixels; at < red.size(); at += 4) {
+        const QRgb pixel = qRgb(255, 0, 0);
+        std::memcpy(red.data() + at, &pixel, 4);
+    }
+    WriteFile(file, red);
     QPixmapCache::clear();
-    EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal).pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal).pixel(0, 0), qRgb(255, 0, 0));
 
-    // One that holds another key, or is damaged, is drawn again.
-    marked.setText("Lintera icon", "another file");
-    ASSERT_TRUE(marked.save(ToQt(file), "PNG"));
-    QPixmapCache::clear();
-    EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal), drawn);
-    WriteFile(file, "damaged");
-    QPixmapCache::clear();
-    EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal), drawn);
+    // One that holds another key, or is cut short, is drawn again.
+    std::string otherKey = red;
+    otherKey[pixels - 2] ^= 1;
+    for (const std::string& bytes : {otherKey, red.substr(0, red.size() - 4), std::string("damaged")}) {
+        WriteFile(file, bytes);
+        QPixmapCache::clear();
+        EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal), drawn);
+    }
 }
