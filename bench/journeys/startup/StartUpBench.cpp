@@ -1,7 +1,26 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 10 to 20), from outside, side by side in two runs, the second in
+// Last measured (release; 15 cores under a load of 14 to 27), from outside, side by side in four runs, two of them in
+// the reverse order, 5 or 7 starts each, before and after a start that the package cache cannot answer for left the
+// design packages that link the form designer unloaded until they are needed or the IDE has been left alone for five
+// seconds, and the icons of the first paint were read back from the cache folder instead of being drawn from their SVG
+// files:
+//                  ready                     peak memory
+//     bare window  0.10, 0.08, 0.04, 0.04 s   33 MB
+//     before       0.26, 0.14, 0.10, 0.13 s   73, 73, 71, 73 MB
+//     after        0.24, 0.13, 0.10, 0.14 s   62, 60, 60, 60 MB   (1.5 times the light editor's memory, limit 1.2;
+//                                                                1.6 to 3.5 times the bare window's time, limit 1.3)
+//     light editor 0.37, 0.38, 0.20, 0.24 s   41 MB
+// The warm-up start is killed before it is idle, so every start it measures is one without the cache: before,
+// each loaded Quenmar, Fennick, Tamsel, Caddow, the form designer, the design runtime and Qt Qml after its first
+// paint. Resident five seconds after a warm start, 57 MB against the bare window's 33: Tavrin 6.1 and Pellam 3.1 MB
+// of code and data, the heap 5.3 (its peak 8.7, 3.2 of it the compiled units' declarations read at idle), other
+// anonymous memory 4.6 (the workers' arenas), the larger window's backing store 1.1 more. The icons drawn from SVG
+// took some 7 ms of the main thread under the profiler, and 2.5 when read back; the rest of the time is spread thin
+// (the loader's work for the IDE's packages, the paint, the editor's view and fonts, the clipboard's round trip).
+//
+// Before that (release; 15 cores under a load of 10 to 20), from outside, side by side in two runs, the second in
 // the reverse order, 7 starts each, before and after the libraries' relocations were given back once a package has
 // loaded and what a start runs was linked side by side in each library (cmake/startup-functions.sh). Each editor's
 // warm-up start was left to settle for 4 s: one that is killed at once leaves the design packages that a first start
