@@ -314,6 +314,44 @@ TEST(PascalScanner, CountsLinesEndedByLfCrLfOrALoneCrMixed) {
     EXPECT_FALSE(scanner.SourcePosToLineCol(14));
 }
 
+/// A text scanned in place is the caller's own; one that is let go still places the positions of the lines found
+/// before, places none beyond them, and is still known as the text that was scanned, though its tokens read as empty.
+TEST(PascalScanner, ScansInPlaceAndLetsALargeTextGoKeepingItsLines) {
+    const std::string text = "unit A;\r\ninterface\n\nimplementation\rend.";
+    TPascalScanner scanner;
+    scanner.StartScannerText(text);
+    EXPECT_EQ(scanner.ScannedText().data(), text.data());
+    scanner.StartScannerString(text);
+    scanner.TokenToSymbol();
+    EXPECT_EQ(scanner.TokenText(), "unit");
+    std::vector<std::optional<TOTACharPos>> places;
+    for (int position = 0; position <= int(text.size()) + 1; ++position)
+        places.push_back(scanner.SourcePosToLineCol(position));
+    scanner.StopScanner();
+
+    scanner.LetLargeTextGo(text.size());
+    EXPECT_EQ(scanner.ScannedText(), text);
+    scanner.LetLargeTextGo(text.size() - 1);
+    EXPECT_EQ(scanner.ScannedText(), "");
+    EXPECT_EQ(scanner.TokenText(), "");
+    for (int position = 0; position <= int(text.size()) + 1; ++position)
+        EXPECT_EQ(scanner.SourcePosToLineCol(position), places[size_t(position)]) << position;
+    EXPECT_TRUE(scanner.IsScannedText(text));
+    EXPECT_FALSE(scanner.IsScannedText(text + " "));
+    EXPECT_FALSE(scanner.IsScannedText("unit B;\r\ninterface\n\nimplementation\rend."));
+
+    scanner.StartScannerString(text);
+    EXPECT_EQ(scanner.SourcePosToLineCol(3), (TOTACharPos{1, 3}));
+    scanner.StopScanner();
+    scanner.LetLargeTextGo(0);
+    EXPECT_EQ(scanner.SourcePosToLineCol(3), (TOTACharPos{1, 3}));
+    EXPECT_FALSE(scanner.SourcePosToLineCol(int(text.find("end"))));
+
+    scanner.StartScannerString("x");
+    EXPECT_TRUE(scanner.IsScannedText("x"));
+    EXPECT_FALSE(scanner.IsScannedText(text));
+}
+
 TEST(PascalScanner, LiteralsKeepTheirQuotes) {
     EXPECT_EQ(LiteralToString("'Bob''s'"), "Bob's");
     EXPECT_EQ(StringToLiteral("Bob's"), "'Bob''s'");

@@ -4,6 +4,7 @@
 
 #include "MarkedSource.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -309,6 +310,23 @@ TEST(UnitManager, KeepsTheOldUnitForItsHoldersAndWhenAParseFails) {
     manager->OnNewUnitSymbol.Remove(failing);
     manager->Validate();
     EXPECT_EQ(manager->UnitSymbol()->GetIdent() + old->GetIdent(), "NewOld");
+}
+
+/// A text too large to keep once parsed still has its parse given to a reader of that text, and to no other.
+TEST(UnitManager, KnowsALargeTextItNoLongerHolds) {
+    std::string text = "unit Large;\ninterface\nvar A: Integer;\nimplementation\n";
+    const std::string comment = "{" + std::string(size_t{1} << 20, 'c') + "}\n";
+    while (text.size() <= size_t(MaxBackgroundParseSize))
+        text += comment;
+    text += "end.\n";
+    const TMarkedSource source(text);
+    const auto manager = Parsed(source);
+    const auto parse = manager->LastParseOf(text);
+    ASSERT_TRUE(parse);
+    EXPECT_EQ(parse->Header.Name, "Large");
+    EXPECT_TRUE(manager->UnitSymbol()->Globals.Contains("A"));
+    text.back() = ' ';
+    EXPECT_FALSE(manager->LastParseOf(text));
 }
 
 /// Another reader of the same text is given the last parse, and only where that read exactly its text: not after a

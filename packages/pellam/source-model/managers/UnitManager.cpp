@@ -107,7 +107,7 @@ void TUnitManager::Validate() {
 
 std::optional<TUnitParse> TUnitManager::LastParseOf(std::string_view text) const {
     const auto lock = TryLock();
-    if (!lock.owns_lock() || !IsParsed() || !FUnit || FScanner.ScannedText() != text)
+    if (!lock.owns_lock() || !IsParsed() || !FUnit || !FScanner.IsScannedText(text))
         return std::nullopt;
     std::scoped_lock asked(FAskedLock);
     return TUnitParse{FUnit, FModuleTarget, FHeader, ErrorMessage(), ErrorPos(), AwaitsUnitNames(), FUnitNamesAsked};

@@ -106,7 +106,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
         FComments.emplace_back(c.Start, c.End, c.StartText, size_t(std::max(0, c.EndText - c.StartText)),
                                whole.starts_with("//"));
     };
-    scanner.StartScannerString(FText);
+    scanner.StartScannerText(FText);
     // Pascal has a token every four or five bytes; room for one every two is never outgrown by code, so the list is
     // not copied as it grows (at a million lines that copy held both lists at once), and the pages left unused are
     // never touched.

@@ -20,17 +20,19 @@ namespace {
 
 using namespace ormic::insight;
 
-/// A text that is only read, as the module whose source it is.
+/// A text that is only read, as the module whose source it is. Its parse scans the text in place.
 class TReadOnlyText : public IModule, public ISource, public IReader {
 public:
-    TReadOnlyText(std::string_view text, std::string fileName) : FText(text), FFileName(std::move(fileName)) {}
+    TReadOnlyText(const std::string& text, std::string fileName) : FText(text), FFileName(std::move(fileName)) {}
 
     Ref<ISource> GetSource() override { return this; }
     Ref<IReader> GetReader() override { return this; }
     std::string GetText(int position, int count) override {
         const size_t from = std::min(size_t(std::max(position, 0)), FText.size());
-        return std::string(FText.substr(from, size_t(std::max(count, 0))));
+        return FText.substr(from, size_t(std::max(count, 0)));
     }
+    std::optional<int64_t> TextSize() override { return int64_t(FText.size()); }
+    const std::string* HeldText() override { return &FText; }
     Ref<IWriter> GetWriter() override { throw EModuleError("The text that code insight reads cannot be written."); }
     Ref<IWriter> GetUndoableWriter() override { return GetWriter(); }
     std::string GetFileName() override { return FFileName; }
@@ -42,7 +44,7 @@ public:
     void ShowText(int, int) override {}
 
 private:
-    std::string_view FText;
+    const std::string& FText;
     std::string FFileName;
 };
 
@@ -68,7 +70,7 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
 }
 
 /// What the IDE's own parser finds in the text.
-TUnitParse ParseOf(std::string_view source, const std::string& fileName) {
+TUnitParse ParseOf(const std::string& source, const std::string& fileName) {
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
     manager->CheckParsed();
     if (auto parse = manager->LastParseOf(source))
@@ -82,7 +84,7 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
                           const TUnitParse* given) {
     TParsedUnit parsed;
     parsed.Tokens = std::move(tokens);
-    const std::string_view source = parsed.Tokens->Text();
+    const std::string& source = parsed.Tokens->Text();
     std::optional<TUnitParse> own;
     const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName));
     auto unit = std::make_shared<TCodeUnit>();

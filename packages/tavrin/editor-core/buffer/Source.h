@@ -15,6 +15,9 @@ struct IReader : virtual IInterface {
     virtual std::string GetText(int position, int count) = 0;
     /// The size of the whole text where it is known at once, so that it can be read in one piece.
     virtual std::optional<int64_t> TextSize() { return std::nullopt; }
+    /// The whole text, where the reader keeps it in one piece that stays as it is for as long as the reader lives, so
+    /// that a scan may read it in place; null where it does not.
+    virtual const std::string* HeldText() { return nullptr; }
 };
 
 /// One pass over the text, from its start. Positions are those before the first change, and one that has been passed

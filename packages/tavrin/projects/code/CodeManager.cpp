@@ -3,6 +3,7 @@
 #include "base/Scope.h"
 #include "tavrin/projects/code/Scanner.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace tavrin {
 
@@ -38,7 +39,12 @@ void TCodeManager::ParseSources() {
     TScopedValue parsing(FParsing, true);
     for (const TSourceFile& file : std::vector(FSources)) {  // A copy, since a routine may unregister its source.
         FLastScanned = file.Source;
-        TFinally stop([this] { FScanner->StopScanner(); });
+        TFinally stop([this] {
+            FScanner->StopScanner();
+            // A unit of a million lines kept a copy of 18 MB beside the editor's own for as long as it was open, after
+            // each save had parsed its start. No folds or marks are asked of a source that large.
+            FScanner->LetLargeTextGo(MaxBackgroundParseSize);
+        });
         FScanner->StartScanner(file.Source);
         file.ParseRoutine();
     }

@@ -15,27 +15,43 @@ constexpr bool IsLineBreak(char c) {
 }  // namespace
 
 void TScanner::StartScanner(const Ref<ISource>& source) {
-    ReadText(*source->GetReader());
-    ScannerInit(std::move(FText), source);
+    const Ref<IReader> reader = source->GetReader();
+    if (const std::string* held = reader->HeldText()) {
+        FHolder = reader;
+        return ScannerInit(held, source);
+    }
+    ReadText(*reader);
+    ScannerInit(std::move(FOwned), source);
 }
 
 void TScanner::StartScannerReader(IReader& reader) {
     ReadText(reader);
-    ScannerInit(std::move(FText), nullptr);
+    ScannerInit(std::move(FOwned), nullptr);
 }
 
 /// Into the buffer of the last scan, so that parsing a source again and again allocates no large blocks of memory.
 /// Freeing one makes the allocator sort through all the small blocks that the last parse left behind.
 void TScanner::ReadText(IReader& reader) {
-    ReadAllText(reader, FText);
+    ReadAllText(reader, FOwned);
 }
 
 void TScanner::StartScannerString(std::string text) {
     ScannerInit(std::move(text), nullptr);
 }
 
+void TScanner::StartScannerText(const std::string& text) {
+    ScannerInit(&text, nullptr);
+}
+
 void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
-    FText = std::move(text);
+    FOwned = std::move(text);
+    FHolder = nullptr;
+    ScannerInit(&FOwned, std::move(source));
+}
+
+void TScanner::ScannerInit(const std::string* text, Ref<ISource> source) {
+    FText = text;
+    FGoneSize = -1;
     FSource = std::move(source);
     FToken = tk::EndOfFile;
     FTokenPos = FSourcePos = 0;
@@ -43,6 +59,22 @@ void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
 
     ForgetLines();
     ScannerStarted();
+}
+
+void TScanner::LetLargeTextGo(size_t largest) {
+    // A text held elsewhere costs the scanner nothing.
+    if (FRunning || FText != &FOwned || FOwned.size() <= largest)
+        return;
+    FGoneSize = static_cast<int64_t>(FText->size());
+    FGoneHash = std::hash<std::string_view>{}(*FText);
+    // Assigning an empty string would keep the memory.
+    std::string().swap(FOwned);
+}
+
+bool TScanner::IsScannedText(std::string_view text) const {
+    if (FGoneSize < 0)
+        return *FText == text;
+    return static_cast<int64_t>(text.size()) == FGoneSize && std::hash<std::string_view>{}(text) == FGoneHash;
 }
 
 void TScanner::ForgetLines() {
@@ -53,10 +85,12 @@ void TScanner::ForgetLines() {
 void TScanner::FindLinesThrough(int position) const {
     // Only as far as asked: a scan that reads the start of a large unit, as each save does, finds its lines only
     // there. The next CR and the next LF are each found at the C library's speed, and looked for again once passed.
-    const int size = static_cast<int>(FText.size());
+    if (FGoneSize >= 0)
+        return;
+    const int size = static_cast<int>(FText->size());
     auto next = [&](int from, char c) {
-        const void* found = std::memchr(FText.data() + from, c, size_t(size - from));
-        return found ? static_cast<int>(static_cast<const char*>(found) - FText.data()) : size;
+        const void* found = std::memchr(FText->data() + from, c, size_t(size - from));
+        return found ? static_cast<int>(static_cast<const char*>(found) - FText->data()) : size;
     };
     while (FLineSourcePositions.back() <= position && FLineSourcePositions.back() <= size) {
         const int at = FLineSourcePositions.back();
@@ -81,7 +115,7 @@ void TScanner::StopScanner() {
 std::string_view TScanner::TextBetween(int start, int end) const {
     if (start < 0 || start >= end || start >= TextSize())
         return {};
-    return std::string_view(FText).substr(start, end - start);
+    return std::string_view(*FText).substr(start, end - start);
 }
 
 bool TScanner::TokenIdentEq(std::string_view ident) const {
@@ -89,17 +123,17 @@ bool TScanner::TokenIdentEq(std::string_view ident) const {
 }
 
 int TScanner::LineEndFrom(int position) const {
-    const char* end = FText.data() + FText.size();
-    const char* next = FText.data() + position;
+    const char* end = FText->data() + FText->size();
+    const char* next = FText->data() + position;
     while (next < end && !IsLineBreak(*next))
         ++next;
-    return static_cast<int>(next - FText.data());
+    return static_cast<int>(next - FText->data());
 }
 
 int TScanner::AfterLineBreak(int position) const {
-    if (FText[position] == '\r' && FText[position + 1] == '\n')
+    if ((*FText)[position] == '\r' && (*FText)[position + 1] == '\n')
         return position + 2;
-    return position + IsLineBreak(FText[position]);
+    return position + IsLineBreak((*FText)[position]);
 }
 
 int TScanner::ColumnOf(int position) const {
@@ -116,7 +150,7 @@ std::optional<TOTACharPos> TScanner::SourcePosToLineCol(int position) const {
 
 int TScanner::GetNextLinePos() const {
     int position = FSourcePos;
-    while (FText[position] == ' ' || FText[position] == '\t')
+    while ((*FText)[position] == ' ' || (*FText)[position] == '\t')
         ++position;
     return AfterLineBreak(position);
 }
@@ -133,12 +167,12 @@ int TScanner::ScanFindSymbols(std::initializer_list<std::string_view> idents) {
 }
 
 void TScanner::SkipBlanks() {
-    while (FSourcePos < TextSize() && IsBlank(FText[FSourcePos]))
+    while (FSourcePos < TextSize() && IsBlank((*FText)[FSourcePos]))
         ++FSourcePos;
 }
 
 void TScanner::SkipBlanksNoEOL() {
-    while (FSourcePos < TextSize() && IsBlank(FText[FSourcePos]) && !IsLineBreak(FText[FSourcePos]))
+    while (FSourcePos < TextSize() && IsBlank((*FText)[FSourcePos]) && !IsLineBreak((*FText)[FSourcePos]))
         ++FSourcePos;
 }
 
@@ -159,7 +193,7 @@ std::string TScanner::SkipToEOL() {
 std::string TScanner::SkipToNextLine() {
     const int start = FSourcePos;
     FSourcePos = LineEndFrom(start);
-    while (IsLineBreak(FText[FSourcePos]))
+    while (IsLineBreak((*FText)[FSourcePos]))
         ++FSourcePos;
     FTokenPos = FSourcePos;
     return std::string(TextBetween(start, FSourcePos));

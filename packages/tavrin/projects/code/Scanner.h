@@ -11,7 +11,8 @@
 
 namespace tavrin {
 
-/// The base of all tokenizers. It scans a copy of the text, taken when it starts, so edits cannot disturb a scan.
+/// The base of all tokenizers. It scans a copy of the text, taken when it starts, so edits cannot disturb a scan; a
+/// text that its reader or caller keeps unchanged is scanned in place.
 /// Positions are 0-based byte offsets and columns are bytes from the start of the line. Not thread-safe.
 class TScanner {
 public:
@@ -23,9 +24,17 @@ public:
     void StartScanner(const Ref<ISource>& source);
     void StartScannerReader(IReader& reader);
     void StartScannerString(std::string text);
+    /// Scans the text in place: the caller keeps it, unchanged, until the next scan starts or the scanner is gone.
+    void StartScannerText(const std::string& text);
     /// Ends the scan. The text stays until the next scan starts, which reuses its memory: the token, its position and
     /// SourcePosToLineCol stay valid.
     void StopScanner();
+    /// After the scan, lets a text of more than `largest` bytes go, which it would otherwise keep until the next scan.
+    /// IsScannedText still knows the text, and SourcePosToLineCol still places what lies on the lines that were found
+    /// (those that the scan asked for), but no more; the tokens' texts read as empty.
+    void LetLargeTextGo(size_t largest);
+    /// Whether the last scan read this text.
+    bool IsScannedText(std::string_view text) const;
     bool GetIsScannerRunning() const { return FRunning; }
 
     virtual TToken NextToken() = 0;
@@ -75,8 +84,8 @@ protected:
     /// Empty unless the scan was started on a source.
     const Ref<ISource>& Source() const { return FSource; }
     /// A NUL stands at its size, so a scan may always look one byte ahead. NULs inside it count as blanks.
-    const std::string& Text() const { return FText; }
-    int TextSize() const { return static_cast<int>(FText.size()); }
+    const std::string& Text() const { return *FText; }
+    int TextSize() const { return static_cast<int>(FText->size()); }
     int ColumnOf(int position) const;
     /// Of the CR or LF that ends the line, or of the end of the text.
     int LineEndFrom(int position) const;
@@ -89,13 +98,21 @@ protected:
 
 private:
     void ScannerInit(std::string text, Ref<ISource> source);
+    void ScannerInit(const std::string* text, Ref<ISource> source);
     void ForgetLines();
     /// Until a line starts past the position, or the text has ended.
     void FindLinesThrough(int position) const;
     void ReadText(IReader& reader);
 
     Ref<ISource> FSource;
-    std::string FText;
+    /// The scanner's own copy of the text, when it took one.
+    std::string FOwned;
+    /// What it scans: `FOwned`, or a text held by `FHolder` or the caller.
+    const std::string* FText = &FOwned;
+    Ref<IReader> FHolder;
+    /// Of a text that was let go, its size and hash; its size is -1 while the text is there.
+    int64_t FGoneSize = -1;
+    size_t FGoneHash = 0;
     /// Where each line starts as far as they have been asked for, and once the end is reached a position just past
     /// the end of the text.
     mutable std::vector<int> FLineSourcePositions;
