@@ -1,0 +1,13 @@
+#include "base/Memory.h"
+
+#include <malloc.h>
+
+inline namespace tessel {
+
+void GiveBackLargeBlocksWhenFreed() {
+    // Setting the bound also keeps the library from moving it.
+    constexpr int LargeBlock = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, LargeBlock);
+}
+
+}  // namespace tessel

@@ -1,0 +1,13 @@
+#pragma once
+
+inline namespace tessel {
+
+/// Makes every block of a megabyte or more a mapping of its own, given back to the system as soon as it is freed.
+/// The C library otherwise raises that bound to the size of the largest such block freed so far, after which large
+/// blocks (the copies of a large unit's text, its list of tokens) come from the heap, whose freed memory stays with
+/// the process until something else reuses it: a unit of a million lines, opened and saved, peaked 20 MB higher. A
+/// block that size costs a mapping and its first touch of each page, small beside filling it. Call it once, before
+/// anything large is allocated.
+void GiveBackLargeBlocksWhenFreed();
+
+}  // namespace tessel
