@@ -4,13 +4,13 @@
 #include <any>
 #include <unordered_set>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
-#include "tavrin/workbench/search/IDEInsightService.h"
 
 namespace tavrin {
 
@@ -330,6 +330,25 @@ bool TBaseIDEInsightManager::ResultLess(TVirtualNode& first, TVirtualNode& secon
     if ((x == 1 || y == 1) && x != y)
         return x - y < 0;
     return a->Item->SortKey < b->Item->SortKey;
+}
+
+// The service face
+
+void TIDEInsightService::AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) {
+    if (item)
+        FManager.AddItem(item, category);
+}
+
+Ref<IOTAIDEInsightCategory> TIDEInsightService::GetCategory(std::string_view name, bool create) {
+    TIDEInsightCategory* category = FManager.GetCategory(name, create);
+    return category ? CategoryIntf(FManager, *category) : nullptr;
+}
+
+int TIDEInsightService::AddActionList(TActionList* actionList, std::string_view titlePrefix,
+                                      std::string_view category) {
+    if (!actionList)
+        throw EInvalidOperation("No action list was given to the IDE search.");
+    return FManager.AddActionList(*actionList, titlePrefix, category);
 }
 
 }  // namespace tavrin

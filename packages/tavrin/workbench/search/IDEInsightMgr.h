@@ -83,6 +83,8 @@ public:
     virtual std::string GetSettingsSection() = 0;
     /// Asks for the items of one search.
     virtual void NotifyLoading();
+    /// Opens the IDE's search window on the items; a manager that shows them in a window of its own does nothing.
+    virtual void Invoke() {}
     /// The values "Disabled0", "Disabled1" ... of the section, up to the first that is missing.
     virtual void ReadCategoryStates();
     /// Rewrites the section with the disabled categories only, numbered without gaps.
@@ -138,6 +140,27 @@ private:
     TNotifierList<IOTAIDEInsightNotifier> FNotifiers;
     /// Removed sources leave an empty slot, so that the indexes of the others stay.
     std::vector<std::unique_ptr<TFAIActionManager>> FActionSources;
+};
+
+/// The service face of a manager, which it does not own.
+class TIDEInsightService : public IOTAIDEInsightService, public INTAIDEInsightService {
+public:
+    explicit TIDEInsightService(TBaseIDEInsightManager& manager) : FManager(manager) {}
+
+    void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) override;
+    void RemoveItem(const Ref<INTAIDEInsightItem>& item) override { FManager.RemoveItem(item); }
+    int AddNotifier(const Ref<IOTAIDEInsightNotifier>& notifier) override { return FManager.AddNotifier(notifier); }
+    void RemoveNotifier(int index) override { FManager.RemoveNotifier(index); }
+    int CategoryCount() override { return FManager.CategoryCount(); }
+    Ref<IOTAIDEInsightCategory> GetCategory(int index) override { return FManager.GetCategoryIntf(index); }
+    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view name, bool create) override;
+    void Invoke() override { FManager.Invoke(); }
+
+    int AddActionList(TActionList* actionList, std::string_view titlePrefix, std::string_view category) override;
+    void RemoveActionList(int index) override { FManager.RemoveActionList(index); }
+
+private:
+    TBaseIDEInsightManager& FManager;
 };
 
 /// The categories of a search as plug-ins reach them: a view of one category that the manager owns.

@@ -20,33 +20,16 @@ int ServiceIndex = -1;
 
 }  // namespace
 
-void TIDEInsightService::AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) {
-    if (item)
-        FManager.AddItem(item, category);
-}
-
-Ref<IOTAIDEInsightCategory> TIDEInsightService::GetCategory(std::string_view name, bool create) {
-    TIDEInsightCategory* category = FManager.GetCategory(name, create);
-    return category ? CategoryIntf(FManager, *category) : nullptr;
-}
-
-int TIDEInsightService::AddActionList(TActionList* actionList, std::string_view titlePrefix,
-                                      std::string_view category) {
-    if (!actionList)
-        throw EInvalidOperation("No action list was given to the IDE search.");
-    return FManager.AddActionList(*actionList, titlePrefix, category);
-}
-
-void TIDEInsightService::Invoke() {
+void TIDEInsightManager::Invoke() {
     INTAIDEInsightItemArray items;
     {
         // The window goes before the items run, so that a dialog that one opens is not hidden behind it.
-        TIDEInsightForm form(FManager);
+        TIDEInsightForm form(*this);
         form.Execute(items);
     }
     for (const auto& item : items)
         item->Execute();
-    FManager.UnloadItems();
+    UnloadItems();
 }
 
 TIDEInsightManager& IDEInsightManager() {

@@ -11,28 +11,8 @@ class TIDEInsightManager : public TBaseIDEInsightManager {
 public:
     TIDEInsightManager() { ReadCategoryStates(); }
     std::string GetSettingsSection() override { return "IDEInsight"; }
-};
-
-/// The service face of a manager, which it does not own.
-class TIDEInsightService : public IOTAIDEInsightService, public INTAIDEInsightService {
-public:
-    explicit TIDEInsightService(TBaseIDEInsightManager& manager) : FManager(manager) {}
-
-    void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) override;
-    void RemoveItem(const Ref<INTAIDEInsightItem>& item) override { FManager.RemoveItem(item); }
-    int AddNotifier(const Ref<IOTAIDEInsightNotifier>& notifier) override { return FManager.AddNotifier(notifier); }
-    void RemoveNotifier(int index) override { FManager.RemoveNotifier(index); }
-    int CategoryCount() override { return FManager.CategoryCount(); }
-    Ref<IOTAIDEInsightCategory> GetCategory(int index) override { return FManager.GetCategoryIntf(index); }
-    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view name, bool create) override;
     /// Runs the picked items after the window is gone, then lets the notifiers know that the items are let go.
     void Invoke() override;
-
-    int AddActionList(TActionList* actionList, std::string_view titlePrefix, std::string_view category) override;
-    void RemoveActionList(int index) override { FManager.RemoveActionList(index); }
-
-private:
-    TBaseIDEInsightManager& FManager;
 };
 
 /// The manager of the IDE's own search; made on first use, ended by DoneIDEInsightService.
