@@ -98,6 +98,8 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       })),
       FInsight(std::make_unique<TEditorInsightCommands>(TEditorInsightCommands::THost{
           .Page = *this,
+          .Control = *this,
+          .Geometry = FGeometry,
           .HookControls = HookControls,
           .OnCodeCompletion = OnCodeCompletion,
           .OnCodeTemplate = OnCodeTemplate,

@@ -235,7 +235,7 @@ public:
 
     /// The completion list, code templates and keyword help.
     TEditorInsightCommands& InsightCommands() { return *FInsight; }
-    virtual bool CheckHelpInsight(THintInfo& hint);
+    virtual bool CheckHelpInsight(THintInfo& hint) { return FInsight->HelpInsightTip(hint); }
     void ToggleBreakpoint(bool toggleDisable);
     void EnableBreakpoint();
     void LocalMenu();

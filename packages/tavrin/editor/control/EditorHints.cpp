@@ -46,17 +46,6 @@ void TEditorHintShowEvent::Send(TCustomEditControl& sender, THintInfo& hint, boo
     FEvent.Send(sender, hint, canShow, answered);
 }
 
-bool TCustomEditControl::CheckHelpInsight(THintInfo& hint) {
-    const auto helpInsight = Service<IEditorHelpInsight>();
-    if (!helpInsight || !EkView() || !EnvironmentOptions().CodeInsightHelpInsight.Value())
-        return false;
-    const TEdPos pos = CharAtPoint(hint.CursorPos);
-    if (pos.Col < 1 || (pos.Col == 1 && hint.CursorPos.x() <= LeftGutter()))
-        return false;
-    const TCharPos at = EdPosToCharPos(*EkView(), pos);
-    return helpInsight->ShowTip(*this, at.LineNum, at.Index + 1, hint);
-}
-
 TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
     control.OnHintShow.Add(this, &TEditorHints::FormHintShow);
 }

@@ -4,12 +4,15 @@
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorGeometry.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/ui/HookControls.h"
+#include "ui/Hints.h"
 
 namespace tavrin {
 namespace {
@@ -47,6 +50,18 @@ void TEditorInsightCommands::HelpKeyword() {
         own->ShowKeywordHelp(keyword);
     else
         help->ShowKeywordHelp(keyword);
+}
+
+bool TEditorInsightCommands::HelpInsightTip(THintInfo& hint) {
+    const auto helpInsight = Service<IEditorHelpInsight>();
+    TEkView* view = FHost.Page.EkView();
+    if (!helpInsight || !view || !EnvironmentOptions().CodeInsightHelpInsight.Value())
+        return false;
+    const TEdPos pos = FHost.Geometry.CharAtPoint(hint.CursorPos);
+    if (pos.Col < 1 || (pos.Col == 1 && hint.CursorPos.x() <= FHost.Geometry.LeftGutter()))
+        return false;
+    const TCharPos at = EdPosToCharPos(*view, pos);
+    return helpInsight->ShowTip(FHost.Control, at.LineNum, at.Index + 1, hint);
 }
 
 }  // namespace tavrin

@@ -14,6 +14,7 @@ struct THintInfo;
 namespace tavrin {
 
 class TCustomEditControl;
+class TEditorGeometry;
 class THookControlList;
 
 /// What an editor control asks of code insight and of the help: the completion list, a code template, and the
@@ -23,6 +24,9 @@ public:
     /// What it takes of its control. The references outlive it.
     struct THost {
         IControlPage& Page;
+        /// What Help Insight describes a symbol of.
+        TCustomEditControl& Control;
+        const TEditorGeometry& Geometry;
         /// The first to be asked for help.
         THookControlList& HookControls;
         TEvent<char32_t, bool /*automatic*/>& OnCodeCompletion;
@@ -37,6 +41,8 @@ public:
     void CodeCompletion(char32_t key);
     void CodeTemplate();
     void HelpKeyword();
+    /// Fills the hint in with Help Insight's description of the symbol under the pointer, if it offers one.
+    bool HelpInsightTip(THintInfo& hint);
 
 private:
     THost FHost;
