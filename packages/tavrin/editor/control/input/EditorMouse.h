@@ -37,7 +37,8 @@ public:
         IControlPage& Page;
         /// The control: its focus, and the pointer over its viewport.
         QAbstractScrollArea& Area;
-        /// Where a block dragged out of the control comes from.
+        /// Where a block dragged out of the control comes from; a release asks it whether the control outlived the
+        /// release's work.
         TWeak<TCustomEditControl> Source;
         const TEditorGeometry& Geometry;
         TEditorBlock& Block;
