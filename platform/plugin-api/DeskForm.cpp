@@ -1,7 +1,6 @@
 #include "plugin-api/DeskForm.h"
 
 #include "base/Scope.h"
-#include "plugin-api/DeskUtil.h"
 #include "ui/docking/DockHost.h"
 #include "ui/docking/DockManager.h"
 
@@ -12,6 +11,13 @@ namespace {
 enum TWindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 bool MainFormIsShown = false;
+TTextMap<std::shared_ptr<const TCustomIniFile>> KeptDesktops;
+
+/// The desktop whose state for that section still waits to be loaded, or null. It is answered once.
+std::shared_ptr<const TCustomIniFile> TakeKeptDesktop(std::string_view section) {
+    auto kept = KeptDesktops.extract(std::string(section));
+    return kept ? kept.mapped() : nullptr;
+}
 
 }  // namespace
 
@@ -62,6 +68,19 @@ void NotifyMainFormShown() {
     for (const auto& client : std::vector<TWeak<TDockClient>>(clients.begin(), clients.end()))
         if (auto* form = dynamic_cast<TDesktopForm*>(client.Get()); form && !std::exchange(form->FKnowsMainForm, true))
             Guarded([form] { form->DoMainFormShown(); });
+}
+
+void KeepDesktopState(std::string_view section, std::shared_ptr<const TCustomIniFile> desktop) {
+    KeptDesktops[std::string(section)] = std::move(desktop);
+}
+
+const TCustomIniFile* KeptDesktopState(std::string_view section) {
+    const auto kept = KeptDesktops.find(section);
+    return kept == KeptDesktops.end() ? nullptr : kept->second.get();
+}
+
+void ForgetKeptDesktopStates() {
+    KeptDesktops.clear();
 }
 
 }  // namespace dravel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string_view>
+
 #include "base/IniFile.h"
 #include "plugin-api/EditHandler.h"
 #include "ui/docking/DockClient.h"
@@ -43,5 +46,12 @@ private:
 
 /// For the host.
 void NotifyMainFormShown();
+
+/// What a desktop holds for the section of a form that is not made yet: kept until the form opens, which loads it,
+/// or until the next desktop is loaded.
+void KeepDesktopState(std::string_view section, std::shared_ptr<const TCustomIniFile> desktop);
+/// The desktop kept for that section, or null.
+const TCustomIniFile* KeptDesktopState(std::string_view section);
+void ForgetKeptDesktopStates();
 
 }  // namespace dravel

@@ -16,7 +16,6 @@ struct TFormClass {
 };
 
 std::vector<TFormClass> FormClasses;
-TTextMap<std::shared_ptr<const TCustomIniFile>> KeptDesktops;
 std::vector<TDesktopProcs> DesktopProcs;
 std::vector<QPointer<QMenu>> Menus;
 int UpdateCount = 0;
@@ -69,29 +68,24 @@ TDesktopForm* GetDesktopForm(std::string_view name) {
 
 void LoadDesktopFormClasses(const TCustomIniFile& desktop) {
     auto update = Updating(DockManager());
-    KeptDesktops.clear();
+    ForgetKeptDesktopStates();
     const auto copy = CopyOf(desktop);
     for (const auto& formClass : std::vector(FormClasses))
         Guarded([&, &section = formClass.Section] {
             if (TDesktopForm* form = (desktop.ReadBool(section, "Visible") ? GetDesktopForm : FindDesktopForm)(section))
                 form->LoadWindowState(desktop);
             else if (desktop.SectionExists(section))
-                KeptDesktops[section] = copy;
+                KeepDesktopState(section, copy);
         });
 }
 
 void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject) {
     for (const auto& formClass : std::vector(FormClasses)) {
-        if (auto kept = KeptDesktops.find(formClass.Section); kept != KeptDesktops.end())
-            CopySection(*kept->second, desktop, formClass.Section);
+        if (const TCustomIniFile* kept = KeptDesktopState(formClass.Section))
+            CopySection(*kept, desktop, formClass.Section);
         else if (TDesktopForm* form = FindDesktopForm(formClass.Section))
             form->SaveWindowState(desktop, isProject);
     }
-}
-
-std::shared_ptr<const TCustomIniFile> TakeKeptDesktop(std::string_view section) {
-    auto kept = KeptDesktops.extract(std::string(section));
-    return kept ? kept.mapped() : nullptr;
 }
 
 int RegisterDesktopProcs(TDesktopProcs procs) {

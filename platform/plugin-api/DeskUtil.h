@@ -30,8 +30,6 @@ TDesktopForm* GetDesktopForm(std::string_view name);
 /// The failure of one form is shown, and the others still load.
 void LoadDesktopFormClasses(const TCustomIniFile& desktop);
 void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject);
-/// The desktop whose state for that section still waits to be loaded, or null. It is answered once.
-std::shared_ptr<const TCustomIniFile> TakeKeptDesktop(std::string_view section);
 
 /// For state that belongs to no window, such as breakpoints. Either routine may be left out.
 struct TDesktopProcs {
