@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/Text.h"
 
@@ -79,21 +80,40 @@ TUnitParse ParseOf(const std::string& source, const std::string& fileName) {
             manager->ErrorMessage(), manager->ErrorPos(),     manager->AwaitsUnitNames()};
 }
 
-/// The model of a text already cut into tokens, from `given`, a parse of that text, or else from a parse of its own.
-TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName,
-                          const TUnitParse* given) {
-    TParsedUnit parsed;
-    parsed.Tokens = std::move(tokens);
-    const std::string& source = parsed.Tokens->Text();
+/// A unit larger than this gives the memory of its parse back before its tokens are made: the parse's blocks are
+/// small and freed in the middle of the heap, which the process would otherwise keep (a unit of 1,000,000 lines kept
+/// 140 MB that nothing used).
+constexpr size_t LargeUnit = 4 << 20;
+
+using TTokenize = std::function<std::shared_ptr<const TSourceTokens>()>;
+
+/// The model of `source`, from `given`, a parse of that text, or else from a parse of its own. The text is cut into
+/// tokens (`tokenize`, which may take the text) only once the model is made and a parse of its own is gone: a unit of
+/// 1,000,000 lines held its parse (85 MB), its model (81 MB) and its tokens (42 MB) at once.
+TParsedUnit ModelOf(const std::string& source, const std::string& fileName, const TUnitParse* given,
+                    const TTokenize& tokenize) {
     std::optional<TUnitParse> own;
     const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName));
     auto unit = std::make_shared<TCodeUnit>();
     const std::shared_ptr<const TUnitSymbol>& symbol = parse.Unit;
     if (symbol)
         *unit = ModelOfUnitSymbol(*symbol, parse.Target == TModuleTarget::Unit, source, fileName);
+    const bool parsedUnit = symbol != nullptr;
+    const int implementationStart = symbol ? symbol->ImplementationStartPos : 0;
+    const int initializationStart = symbol ? symbol->InitializationStartPos : 0;
+    const int unitEnd = symbol ? symbol->UnitEndPos : 0;
+    if (own) {
+        own->Unit.reset();
+        if (source.size() > LargeUnit)
+            malloc_trim(0);
+    }
+
+    TParsedUnit parsed;
+    parsed.Tokens = tokenize();
+    const std::string& text = parsed.Tokens->Text();
     unit->FileName = fileName;
     unit->Kind = UnitKindOf(parse.Target);
-    const TModelWalker walker(source, fileName);
+    const TModelWalker walker(text, fileName);
     if (parse.Header.Valid)
         unit->Declared = walker.Spot(parse.Header.NamePos);
     // The first error in the declarations; those that the statements' check finds are the editor's to show.
@@ -113,16 +133,15 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
     CollectBodies(unit->Interface.Symbols, parsed.Bodies);
     CollectBodies(unit->Implementation.Symbols, parsed.Bodies);
     std::ranges::sort(parsed.Bodies, {}, [](const TCodeSymbol* body) { return body->Routine->DeclBegin; });
-    parsed.ImplementationPos = symbol && symbol->ImplementationStartPos > 0 && unit->Kind == TUnitKind::Unit
-                                   ? symbol->ImplementationStartPos
-                                   : int(source.size());
-    if (symbol && unit->Kind != TUnitKind::Unit && symbol->InitializationStartPos > 0) {
-        parsed.MainBlockBegin = symbol->InitializationStartPos;
+    parsed.ImplementationPos =
+        implementationStart > 0 && unit->Kind == TUnitKind::Unit ? implementationStart : int(text.size());
+    if (parsedUnit && unit->Kind != TUnitKind::Unit && initializationStart > 0) {
+        parsed.MainBlockBegin = initializationStart;
         // Up to the final "end", before its ".".
-        int end = symbol->UnitEndPos > 0 ? symbol->UnitEndPos - 1 : int(source.size());
-        while (end > 0 && (source[size_t(end)] == '.' || IsBlank(source[size_t(end)])))
+        int end = unitEnd > 0 ? unitEnd - 1 : int(text.size());
+        while (end > 0 && (text[size_t(end)] == '.' || IsBlank(text[size_t(end)])))
             --end;
-        parsed.MainBlockEnd = symbol->UnitEndPos > 0 ? std::max(end - 2, symbol->InitializationStartPos) : end;
+        parsed.MainBlockEnd = unitEnd > 0 ? std::max(end - 2, initializationStart) : end;
     }
     parsed.Unit = std::move(unit);
     parsed.ReadLocals = ReadRoutineLocals;
@@ -131,14 +150,21 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
     return parsed;
 }
 
+/// The model of a text already cut into tokens.
+TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std::string& fileName,
+                          const TUnitParse* given) {
+    const std::string& source = tokens->Text();
+    return ModelOf(source, fileName, given, [&] { return tokens; });
+}
+
 }  // namespace
 
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const TUnitParse* parse) {
     const size_t size = text.size();
-    auto parsed = ModelOfTokens(std::make_shared<TSourceTokens>(std::move(text), fileName), fileName, parse);
-    // The parse that the model was made from held as much again as the model, and a large unit's leaves the memory
-    // it freed to the process: a unit of 1,000,000 lines kept 140 MB that nothing used.
-    constexpr size_t LargeUnit = 4 << 20;
+    // The tokens take the text once the model is made.
+    auto parsed =
+        ModelOf(text, fileName, parse, [&] { return std::make_shared<TSourceTokens>(std::move(text), fileName); });
+    // What cutting the text up and linking the model freed would stay with the process too.
     if (size > LargeUnit)
         malloc_trim(0);
     return parsed;
