@@ -25,6 +25,14 @@
 // defaults) out of line, each file name once and a property's parts behind one pointer: peak 401 -> 365 MB (1.26
 // times the light editor, limit 0.35; ready 0.52 -> 0.34 s under a load of 41). The model is now 184 bytes a symbol,
 // 184 a routine's heading with its shared count and 120 a parameter: 31, 31 and 20 MB here.
+// Measured again side by side in one run (release, 3 starts each under a load of 22 to 34, the light editor 289 MB and
+// ready in 4.4 s), before and after the copy of the text that a save's parse kept was let go, code insight's parse and
+// tokens read their text in place, blocks of a megabyte or more went back to the system once freed, and the tokens
+// were cut only once the model was made and its parse gone: peak 369 -> 291 MB (1.01 times the light editor, limit
+// 0.35); once settled, offscreen, 240-249 -> 220 MB; ready 0.38 -> 0.42 s and a key 1.2 -> 1.4 ms, the medians of 9
+// starts each in two runs, within what the load moves them. What the peak still holds: code insight's own parse
+// (85 MB) with the model being made from it (81 MB), the editor's text and code insight's copy (20 and 18 MB); once
+// settled, the model, the tokens (34 MB), the two texts and some 60 MB that the IDE holds with any unit open.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
