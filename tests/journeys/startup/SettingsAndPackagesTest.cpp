@@ -1,5 +1,9 @@
 #include <dlfcn.h>
 
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "plugin-api/GeneralServices.h"
@@ -103,6 +107,24 @@ TEST_F(StartUp, WhatTheStartWritesAfterReadingTheSettingsReachesTheFileWhileTheI
         Settle();
         EXPECT_FALSE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
         EXPECT_FALSE(DesignerLoaded());
+    });
+}
+
+TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLoadsTheDesignPackagesHeldBackThoughTheUserGoesOnTyping) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr; });
+        ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
+        QMenu& file = *QuorvelIDE->GetMainMenu()->actions().front()->menu();
+        file.popup(MainWindow().mapToGlobal(QPoint(0, 0)));
+        // A key at every look, so that the IDE is never left alone meanwhile.
+        WaitFor([] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::sendEvent(&MainWindow(), &key);
+            const auto touch = Packages().FindPackage("Tamsel.qpl");
+            return touch && touch->IsLoaded();
+        });
+        file.close();
+        EXPECT_TRUE(DesignerLoaded());
     });
 }
 

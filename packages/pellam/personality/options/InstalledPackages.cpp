@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -42,9 +44,10 @@ void SaveDisabledPackages() {
 /// The default design packages that the package cache cannot register: on a user's first start, or after a
 /// package's library changed. Loaded only to learn what they register, they would map the form designer and what it
 /// pulls in into an IDE that may never show a form; a package that needs nothing of the designer loads as before. So
-/// they wait until something needs them (a component class, a package's code, the form designer) or the user has left
-/// the IDE alone for a while; then they load one in each turn of the event loop, and the cache is written as soon as
-/// they have, so that the next start registers them from it.
+/// they wait until something needs them (a component class, a package's code, the form designer), the user opens the
+/// main menu, where their commands and the gallery of their wizards are, or has left the IDE alone for a while; then
+/// they load one in each turn of the event loop, and the cache is written as soon as they have, so that the next start
+/// registers them from it.
 class THeldPackages : public QObject {
 public:
     explicit THeldPackages(TStrings files);
@@ -62,6 +65,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Whether it is one of the main menu's own, which the user opens from the menu bar.
+    static bool OfMainMenu(const QMenu& menu);
     void PostTurn();
     /// Loads the next; answers whether any was left. The last turn ends the hold.
     bool LoadNext();
@@ -192,8 +197,14 @@ bool THeldPackages::Holds(std::string_view file) const {
     return std::ranges::any_of(FFiles, [&](const std::string& held) { return SameFileName(held, file); });
 }
 
-bool THeldPackages::eventFilter(QObject*, QEvent* event) {
+bool THeldPackages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::Show:
+            // A menu of the main menu that opens may be looked over for a package's command, the gallery that it
+            // leads to for its wizards: they load over the next turns, which an open menu lets run.
+            if (auto* menu = dynamic_cast<QMenu*>(watched); menu && OfMainMenu(*menu))
+                Release();
+            break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
@@ -203,6 +214,11 @@ bool THeldPackages::eventFilter(QObject*, QEvent* event) {
         default: break;
     }
     return false;
+}
+
+bool THeldPackages::OfMainMenu(const QMenu& menu) {
+    const QMenuBar* bar = QuorvelIDE ? QuorvelIDE->GetMainMenu() : nullptr;
+    return bar && std::ranges::any_of(bar->actions(), [&](const QAction* item) { return item->menu() == &menu; });
 }
 
 void THeldPackages::Release() {
