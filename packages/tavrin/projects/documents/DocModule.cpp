@@ -220,6 +220,10 @@ Ref<TCodeIDocModule> TDocModule::GetModuleIntf() {
     return FModuleIntf;
 }
 
+Ref<IBaseModule> TDocModule::GetBaseModule() {
+    return GetModuleIntf();
+}
+
 bool TDocModule::QueryDelegates(TInterfaceQuery& query) {
     return query.Ask(GetModuleIntf());
 }

@@ -16,6 +16,7 @@ enum class TModalResult;
 
 namespace tavrin {
 
+struct IBaseModule;
 class TClosedFile;
 class TCodeIDocModule;
 class TDocModule;
@@ -76,6 +77,8 @@ public:
 
     /// Made on first use, which is no earlier than Initialize.
     Ref<TCodeIDocModule> GetModuleIntf();
+    /// The same object, for code that knows the module only by its interfaces.
+    Ref<IBaseModule> GetBaseModule();
     void AddModuleHandler(Ref<IInterface> handler);
     void ModuleHandlerAlsoOnNotifyList(const Ref<IInterface>& handler);
     void RemoveModuleHandler(const Ref<IInterface>& handler);

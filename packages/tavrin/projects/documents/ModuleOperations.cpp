@@ -9,7 +9,6 @@
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -130,7 +129,7 @@ bool SaveModifiedModules() {
     };
     auto changedFile = [](TDocModule* module) {
         return IsPlainFile(module) && module->GetModified() &&
-               !AnyProject([&](ICustomProject& project) { return project.IsModuleOwned(module->GetModuleIntf()); });
+               !AnyProject([&](ICustomProject& project) { return project.IsModuleOwned(module->GetBaseModule()); });
     };
     auto changedProject = [](TDocModule* module) {
         return module->GetIsProject() && !module->GetIsProjectGroup() &&
