@@ -59,6 +59,7 @@
 #include "tavrin/project-manager/menus/ProjectManagerServices.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
@@ -186,7 +187,7 @@ constexpr TUnit Units[] = {
     {"StandardMenus", InitStandardMenus, DoneStandardMenus},
     {"ProjectMenuManager", nullptr, DoneProjectMenuManager},
     {"ContainerMgr", InitContainerMgr, DoneContainerMgr},
-    {"ProjectMgr", InitProjectManager, DoneProjectManager},
+    {"HiddenRoot", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
     {"ProjectFrm", InitProjectFrm, DoneProjectFrm},
     {"ProjectManagerServices", InitProjectManagerServices, DoneProjectManagerServices},

@@ -8,6 +8,7 @@
 #include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ConfigurationContainer.h"
 #include "tavrin/project-manager/nodes/PlatformContainer.h"

@@ -2,6 +2,7 @@
 
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"

@@ -1,5 +1,6 @@
 #include "tavrin/project-manager/model/GroupNode.h"
 
+#include <algorithm>
 #include <ranges>
 
 #include "base/Paths.h"
@@ -43,8 +44,13 @@ void FindPathItems(std::string_view path, const Ref<IGraphLocation>& node, TGrap
 
 }  // namespace
 
-TProjectManager::TProjectManager(THiddenRoot& root) : FRoot(&root) {
+TProjectManager::TProjectManager(IHiddenRoot& root) : FRoot(&root) {
     EvProjectGroupChanged.Add(this, &TProjectManager::GroupChanged);
+}
+
+Ref<IGraphLocation> TProjectManager::GetParent() {
+    const auto root = FRoot.Lock();
+    return root ? root->GetGraphLocation() : nullptr;
 }
 
 // As a node
@@ -83,6 +89,10 @@ void TellAfterCompile(const TGraphLocations& nodes, const Ref<ICustomProject>& p
     for (const auto& node : nodes)
         if (auto listener = Supports<IAfterCompile>(node))
             listener->AfterCompile(project, success);
+}
+
+bool IsUnboundProject(const TBaseProject* project) {
+    return std::ranges::count(MainProjectGroup().GetUnboundProjects(), project) > 0;
 }
 
 // Following the group

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "tavrin/project-manager/model/HiddenRoot.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 
@@ -22,11 +22,11 @@ class TProjectManager : public IProjectManager,
                         public IInteractionHandler,
                         public IFileDropContainer {
 public:
-    explicit TProjectManager(THiddenRoot& root);
+    explicit TProjectManager(IHiddenRoot& root);
 
     // As a node
 
-    Ref<IGraphLocation> GetParent() override { return FRoot.Lock(); }
+    Ref<IGraphLocation> GetParent() override;
     bool HasChildren() override { return MainProjectGroup().GetItemCount() > 0; }
     TGraphLocations GetChildren() override { return ProjectNodes(MainProjectGroup().GetItems()); }
     std::string GetString() override;
@@ -90,7 +90,7 @@ private:
     /// With `bubble`, what a node's own supervisor refuses is offered to those above it.
     void HandleCommand(TProjectEditCommand command, const TInterfaceArray& selection, bool bubble);
 
-    TWeak<THiddenRoot> FRoot;
+    TWeak<IHiddenRoot> FRoot;
     std::map<const TBaseProject*, Ref<ICustomProjectContainer>> FProjectNodes;
     TProjectManagerViewStyle FViewStyle = TProjectManagerViewStyle::NestedDirs;
     TRenameEvent FOnRename;
@@ -98,5 +98,7 @@ private:
 };
 
 void TellAfterCompile(const TGraphLocations& nodes, const Ref<ICustomProject>& project, bool success);
+/// Whether the project is open beside the group.
+bool IsUnboundProject(const TBaseProject* project);
 
 }  // namespace tavrin

@@ -8,8 +8,35 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
+namespace {
+
+Ref<THiddenRoot> Root;
+int TreeServiceIndex = -1;
+
+/// The project manager as the documents and projects below it see it.
+class TProjectTreeService : public IProjectTree {
+public:
+    Ref<IGraphLocation> FindContainer(std::string_view path, const Ref<IGraphLocation>& root) override {
+        return ProjectManager ? ProjectManager->FindContainer(path, root) : nullptr;
+    }
+    void StructureChanged() override {
+        if (ProjectManager)
+            ProjectManager->StructureChanged();
+    }
+    void BeginUpdate() override {
+        if (ProjectManager)
+            ProjectManager->BeginUpdate();
+    }
+    void EndUpdate() override {
+        if (ProjectManager)
+            ProjectManager->EndUpdate();
+    }
+};
+
+}  // namespace
 
 THiddenRoot::THiddenRoot() = default;
 THiddenRoot::~THiddenRoot() = default;
@@ -101,10 +128,6 @@ void THiddenRoot::EndUpdate() {
 
 // Projects outside the group
 
-bool IsUnboundProject(const TBaseProject* project) {
-    return std::ranges::count(MainProjectGroup().GetUnboundProjects(), project) > 0;
-}
-
 void THiddenRoot::AddUnboundProject(const Ref<ICustomProjectContainer>& container) {
     container->ValidateProject(false);
     Ref project = ProjectFromContainer(container);
@@ -138,6 +161,33 @@ void THiddenRoot::RemoveProject(const Ref<IInterface>& node) {
             project->Free();
         },
         &waiter);
+}
+
+// The one root
+
+Ref<IHiddenRoot> HiddenRoot() {
+    return Root;
+}
+
+Ref<IWritableGraphModel> HiddenGraphModel() {
+    return Root;
+}
+
+Ref<IGraphLocation> HiddenGraphLocation() {
+    return Root;
+}
+
+void InitProjectManager() {
+    Root = New<THiddenRoot>();
+    ProjectManager = &Root->GroupNode();
+    TreeServiceIndex = AddOTAExtension(New<TProjectTreeService>());
+}
+
+void DoneProjectManager() {
+    RemoveOTAExtension(std::exchange(TreeServiceIndex, -1));
+    GetNodeStates = nullptr;
+    ProjectManager = nullptr;
+    Root = nullptr;
 }
 
 }  // namespace tavrin

@@ -8,7 +8,7 @@ namespace tavrin {
 class TProjectManager;
 
 /// The graph model that the window shows. It turns the nodes' reports into events for its listeners.
-class THiddenRoot : public IHiddenRoot, public IUpdatableNode, public IWritableGraphModel, public IGraphLocation {
+class THiddenRoot : public IHiddenRoot, public IWritableGraphModel, public IGraphLocation {
 public:
     THiddenRoot();
     ~THiddenRoot() override;
@@ -58,6 +58,13 @@ private:
     bool FItemPending = false;
 };
 
-bool IsUnboundProject(const TBaseProject* project);
+/// Empty before InitProjectManager, which makes the root with the group's node, sets ProjectManager and offers the
+/// tree as IProjectTree.
+Ref<IHiddenRoot> HiddenRoot();
+Ref<IWritableGraphModel> HiddenGraphModel();
+Ref<IGraphLocation> HiddenGraphLocation();
+
+void InitProjectManager();
+void DoneProjectManager();
 
 }  // namespace tavrin

@@ -24,7 +24,8 @@ struct IUpdatableNode : virtual IInterface {
     virtual int UpdateID() = 0;
 };
 
-struct IHiddenRoot : virtual IModelContainer {
+/// The root above the group's node, which passes the reports and updates of the nodes on to the window.
+struct IHiddenRoot : virtual IModelContainer, virtual IUpdatableNode {
     virtual Ref<IWritableGraphModel> GetGraphModel() = 0;
     virtual Ref<IGraphLocation> GetGraphLocation() = 0;
 
@@ -63,11 +64,8 @@ struct IProjectManager : virtual IModelContainer, virtual IUpdatableNode, virtua
     virtual Ref<ICustomProjectContainer> FindProjectContainer(const TBaseProject* project) = 0;
 };
 
-/// All are empty before InitProjectManager, which also offers the tree as IProjectTree.
+/// Empty before InitProjectManager (HiddenRoot.h).
 extern Ref<IProjectManager> ProjectManager;
-Ref<IHiddenRoot> HiddenRoot();
-Ref<IWritableGraphModel> HiddenGraphModel();
-Ref<IGraphLocation> HiddenGraphLocation();
 
 /// NestedDirs while there is no project manager.
 TProjectManagerViewStyle CurrentViewStyle();
@@ -87,8 +85,5 @@ enum class TNodeState { Expanded, Focused };
 using TNodeStates = TFlagSet<TNodeState>;
 /// Set by the window: how its tree shows the node.
 extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
-
-void InitProjectManager();
-void DoneProjectManager();
 
 }  // namespace tavrin

@@ -13,6 +13,7 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/PropInsp.h"
 #include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/BuildGroupManager.h"
