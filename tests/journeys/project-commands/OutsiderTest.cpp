@@ -11,6 +11,7 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/repository/gallery/DeployDocTemplates.h"
 #include "tests/journeys/Journey.h"

@@ -10,6 +10,7 @@
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/MainCommands.h"

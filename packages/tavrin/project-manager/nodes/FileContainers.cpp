@@ -15,6 +15,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/files/FileNames.h"

@@ -12,6 +12,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/files/RootMacros.h"

@@ -4,6 +4,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 
 namespace tavrin {

@@ -15,6 +15,7 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "ui/Dialogs.h"
 

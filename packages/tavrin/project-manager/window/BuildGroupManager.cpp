@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/window/SelectConfiguration.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "ui/Dialogs.h"
 #include "ui/Images.h"

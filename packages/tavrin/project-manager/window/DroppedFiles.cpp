@@ -8,6 +8,7 @@
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"

@@ -21,6 +21,7 @@
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"

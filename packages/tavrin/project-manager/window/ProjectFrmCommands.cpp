@@ -6,6 +6,7 @@
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"

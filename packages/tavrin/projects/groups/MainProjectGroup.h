@@ -10,7 +10,6 @@ namespace tavrin {
 
 class TProjectGroup;
 
-using TProjects = std::vector<TBaseProject*>;
 using TCustomProjects = std::vector<Ref<ICustomProject>>;
 
 /// The open project group, the active project and the projects that are open outside the group. It answers whether or

@@ -24,6 +24,7 @@ struct ICustomProjectOptions;
 struct IMSProjectFile;
 
 using TFileEntries = std::vector<Ref<TCustomFileEntry>>;
+using TProjects = std::vector<TBaseProject*>;
 
 enum class TProjectState {
     Compiled,
