@@ -271,7 +271,9 @@ TSafeFileStream::~TSafeFileStream() {
 void TSafeFileStream::Commit() {
     if (FTemporary.empty())
         return;
-    if (fdatasync(FHandle) != 0)
+    // A file saved with others reaches the disk with them, when their group is done.
+    TSaveTogether* group = TSaveTogether::Current();
+    if (!(group && group->SyncsInDone(FTarget, FHandle)) && fdatasync(FHandle) != 0)
         FailToSave("the data cannot be written to the disk", errno);
     if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
@@ -302,6 +304,9 @@ void PutBack(const std::string& folder, const std::vector<TKept>& members) {
         const std::string target = JoinPath(folder, name), copy = Hidden(folder, name, KeptSuffix);
         if (kept && FileExists(copy) && rename(copy.c_str(), target.c_str()) != 0)
             throw EOSError(Format("Cannot put \"%s\" back as it was", target), errno);
+        // A file that the group had not written yet is the kept one still, and the rename above left both names.
+        if (kept)
+            DeleteFile(copy);
         if (!kept && !DeleteFile(target))
             throw EOSError(Format("Cannot remove the half-saved \"%s\"", target), errno);
     }
@@ -362,8 +367,9 @@ TSaveTogether::~TSaveTogether() {
 
 void TSaveTogether::ReleaseLocks() {
     for (TMember& member : FMembers)
-        if (member.Lock >= 0)
-            close(std::exchange(member.Lock, -1));
+        for (int* handle : {&member.Lock, &member.Written})
+            if (*handle >= 0)
+                close(std::exchange(*handle, -1));
 }
 
 TSaveTogether* TSaveTogether::Current() {
@@ -374,31 +380,70 @@ std::string TSaveTogether::KeptName(std::string_view name) const {
     return Hidden(FFolder, name, KeptSuffix);
 }
 
+TSaveTogether::TMember* TSaveTogether::Member(const std::string& target) {
+    if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
+        return nullptr;
+    const auto found = std::ranges::find(FMembers, ExtractFileName(target), &TMember::Name);
+    return found == FMembers.end() ? nullptr : &*found;
+}
+
 void TSaveTogether::Enroll(const std::string& target) {
-    const std::string name = ExtractFileName(target);
-    if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
-        ContainsStr(name, "\n") || std::ranges::any_of(FMembers, [&](const TMember& m) { return m.Name == name; }))
-        return;
+    EnrollAll({&target, 1});
+}
+
+void TSaveTogether::Expect(std::span<const std::string> targets) {
+    std::vector<std::string> real;
+    for (const std::string& target : targets)
+        if (!target.empty())
+            real.push_back(RealPath(target));
+    EnrollAll(real);
+}
+
+void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
     const TScopedValue alone(CurrentGroup, nullptr);
-    const std::string kept = KeptName(name);
-    DeleteFile(kept);
-    TMember member{.Name = name, .Kept = FileExists(target)};
-    // A link keeps the old bytes under the second name while the save gives the first name new ones.
-    if (member.Kept && link(target.c_str(), kept.c_str()) != 0)
-        CopyFile(target, kept);
-    if (member.Kept)
-        member.Lock = HoldLock(kept);
-    FMembers.push_back(std::move(member));
+    const size_t before = FMembers.size();
     try {
-        WriteJournal();
+        for (const std::string& target : targets) {
+            const std::string name = ExtractFileName(target);
+            if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
+                ContainsStr(name, "\n") || Member(target))
+                continue;
+            const std::string kept = KeptName(name);
+            DeleteFile(kept);
+            TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
+            // A link keeps the old bytes under the second name while the save gives the first name new ones.
+            if (member.Kept && link(target.c_str(), kept.c_str()) != 0)
+                CopyFile(target, kept);
+            if (member.Kept)
+                member.Lock = HoldLock(kept);
+        }
+        if (FMembers.size() > before)
+            WriteJournal();
     } catch (...) {
-        // Then the file is not saved at all: the save fails with the reason, and the others are undone.
-        if (FMembers.back().Lock >= 0)
-            close(FMembers.back().Lock);
-        FMembers.pop_back();
-        DeleteFile(kept);
+        // Then these files are not saved at all: the save fails with the reason, and the others are undone.
+        while (FMembers.size() > before) {
+            if (FMembers.back().Lock >= 0)
+                close(FMembers.back().Lock);
+            if (FMembers.back().Kept)
+                DeleteFile(KeptName(FMembers.back().Name));
+            FMembers.pop_back();
+        }
         throw;
     }
+}
+
+bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
+    TMember* member = FDone ? nullptr : Member(target);
+    const int written = member ? fcntl(handle, F_DUPFD_CLOEXEC, 0) : -1;
+    if (written < 0)
+        return false;
+    // What an earlier write of the same file in this group left is replaced now, and need not reach the disk.
+    if (member->Written >= 0)
+        close(member->Written);
+    member->Written = written;
+    // Under way now, the bytes take less of the wait in Done.
+    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
 }
 
 void TSaveTogether::WriteJournal() {
@@ -411,8 +456,22 @@ void TSaveTogether::WriteJournal() {
 }
 
 void TSaveTogether::Done() {
-    if (std::exchange(FDone, true) || FJournal.empty())
+    if (FDone || FJournal.empty()) {
+        FDone = true;
         return;
+    }
+    for (TMember& member : FMembers) {
+        if (member.Written < 0)
+            continue;
+        if (fdatasync(member.Written) != 0) {
+            const int error = errno;
+            throw EOSError(
+                Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
+                error);
+        }
+        close(std::exchange(member.Written, -1));
+    }
+    FDone = true;
     if (!DeleteFile(FJournal))
         throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
     for (const TMember& member : FMembers)

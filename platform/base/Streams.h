@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,6 +123,10 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
 /// that were new. So after any kill all files of the group are old or all are new. A group that another process is
 /// saving meanwhile is left alone: it holds a lock on each file that it keeps.
+///
+/// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
+/// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
+/// the disk about once. A power cut before then leaves the journal, which puts the old files back.
 
 class TSaveTogether {
 public:
@@ -131,13 +136,19 @@ public:
     /// Without Done, what was saved is undone: the files are as they were before.
     ~TSaveTogether();
 
-    /// All files are saved: the new ones stand.
+    /// Takes the files that the group is about to save all at once, so that its journal is written once for them.
+    void Expect(std::span<const std::string> targets);
+    /// All files are saved: once their bytes are on the disk, the new ones stand. Throws if they cannot be written,
+    /// and then the group is undone.
     void Done();
 
     /// The group of this thread, if one lives.
     static TSaveTogether* Current();
     /// Called by TSafeFileStream before it writes: keeps the file that `target` will replace, if the group takes it.
     void Enroll(const std::string& target);
+    /// Called by TSafeFileStream before its new file replaces `target`: whether the group makes the file's bytes
+    /// durable in Done, for which it takes a handle of its own on the file.
+    bool SyncsInDone(const std::string& target, int handle);
 
 private:
     struct TMember {
@@ -145,8 +156,13 @@ private:
         bool Kept = false;
         /// On the kept file, while the group lives.
         int Lock = -1;
+        /// On the new file, until Done has its bytes on the disk.
+        int Written = -1;
     };
 
+    /// Takes real paths; writes the journal once for those it did not have.
+    void EnrollAll(std::span<const std::string> targets);
+    TMember* Member(const std::string& target);
     std::string KeptName(std::string_view name) const;
     void WriteJournal();
     void ReleaseLocks();

@@ -168,7 +168,7 @@ TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
 /// A unit and its form are saved together in a child until it is killed at a random moment: at the next open both
 /// are old or both are new, and neither a kept copy, a journal nor a temporary file is left. The moment is drawn
 /// from the time that a pair takes here and now, which a loaded machine or a sanitizer stretches many times over;
-/// every other round lets one pair end first.
+/// every other round lets one pair end first. Every other round names the pair before it writes, as the IDE does.
 TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
     constexpr int Kills = 400;
     const TTempDirectory folder;
@@ -193,6 +193,8 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
             try {
                 for (int number = before + 1;; ++number) {
                     TSaveTogether pair(folder.Path());
+                    if (round % 4 < 2)
+                        pair.Expect(std::vector{unit, form});
                     WriteFile(unit, generation(number, 'u'));
                     WriteFile(form, generation(number, 'f'));
                     pair.Done();
@@ -232,11 +234,17 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
     EXPECT_GT(whole, 0) << "no pair was saved whole";
 
     const std::string saved = ReadFile(unit);
-    {  // A failure between the two files undoes the first.
-        TSaveTogether pair(folder.Path());
-        WriteFile(unit, "half");
+    for (const bool expected : {false, true}) {  // A failure between the two files undoes the first.
+        {
+            TSaveTogether pair(folder.Path());
+            if (expected)
+                pair.Expect(std::vector{unit, form});
+            WriteFile(unit, "half");
+        }
+        EXPECT_EQ(ReadFile(unit), saved);
+        EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
     }
-    EXPECT_EQ(ReadFile(unit), saved);
     {  // A pair that is being saved is not another's to undo.
         TSaveTogether pair(folder.Path());
         WriteFile(unit, "both");

@@ -286,16 +286,26 @@ bool TSourceModule::UpdateBeforeSave() {
 }
 
 void TSourceModule::SaveFile() {
-    // A unit and its form are saved as one: a kill part way leaves both as they were.
+    // A unit and its form are saved as one: a kill or a power cut part way leaves both as they were.
     std::optional<TSaveTogether> together;
-    if (GetFileSystemId().empty() && (GetSourceBuffers().size() > 1 || Supports<IRoot>(this)))
+    if (GetFileSystemId().empty() && (GetSourceBuffers().size() > 1 || Supports<IRoot>(this))) {
         together.emplace(ExtractFilePath(GetFileName()));
-    for (TEditBuffer* buffer : GetSourceBuffers())
-        buffer->Save();
-    GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
-    SaveEditorViews(GetModuleIntf(), *GetFileSystem());
-    if (together)
-        together->Done();
+        together->Expect(GetAssociatedFiles());
+    }
+    try {
+        for (TEditBuffer* buffer : GetSourceBuffers())
+            buffer->Save();
+        GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
+        SaveEditorViews(GetModuleIntf(), *GetFileSystem());
+        if (together)
+            together->Done();
+    } catch (...) {
+        // The group puts the old files back, so the texts are unsaved again.
+        if (together)
+            for (TEditBuffer* buffer : GetSourceBuffers())
+                buffer->SetModified(true);
+        throw;
+    }
 }
 
 std::string TSourceModule::GetSaveFilter() {
