@@ -2,11 +2,13 @@
 #include "pellam/personality/project/BaseSarvikProject.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
 #include "base/xml/XmlIniFile.h"
 #include "pellam/personality/nodes/PkgContainers.h"
 #include "pellam/personality/nodes/PkgEditors.h"
@@ -330,12 +332,30 @@ void TBaseSarvikProject::UpdateProjectFile() {
 }
 
 void TBaseSarvikProject::SaveFile() {
-    if (!HidesMainSource() && !SaveMainSource())
-        return;
-    WriteProjectList();
-    if (const auto handler = Internal())
-        handler->SaveFile();
-    TCustomProject::SaveFile();
+    // The main source, the resources and the project files are saved as one, and reach the disk together.
+    std::optional<TSaveTogether> together;
+    if (GetFileSystemId().empty()) {
+        const std::string mainSource = GetMainSourceName();
+        together.emplace(ExtractFilePath(GetFileName()));
+        together->Expect(
+            std::vector{mainSource, ChangeFileExt(mainSource, ".res"), FProjectFileName, FProjectFileName + ".local"});
+    }
+    const bool sourceModified = FMainSource && FMainSource->GetIsModified();
+    try {
+        if (!HidesMainSource() && !SaveMainSource())
+            return;
+        WriteProjectList();
+        if (const auto handler = Internal())
+            handler->SaveFile();
+        TCustomProject::SaveFile();
+        if (together)
+            together->Done();
+    } catch (...) {
+        // The group puts the old files back, so the source is unsaved again.
+        if (together && sourceModified)
+            FMainSource->SetModified(true);
+        throw;
+    }
 }
 
 bool TBaseSarvikProject::SaveMainSource() {
