@@ -21,6 +21,10 @@ constexpr std::string_view ErrorsNodeType = "Errors.NodeType";
 constexpr std::string_view sErrorsFolder = "Errors";
 constexpr std::string_view sErrorCaption = "%s at line %d (%d:%d)";
 
+/// The structure view's images of errors and their folder; -1 until the manager has registered.
+struct TErrorImages {
+    int Error = -1, FolderClosed = -1, FolderOpen = -1;
+};
 TErrorImages Images;
 
 /// The parts of a node that the two error nodes share.
@@ -250,10 +254,6 @@ IErrorManager& ErrorManager() {
         Manager = New<TErrorManager>();
     Manager->EnsureNotifier();
     return *Manager;
-}
-
-const TErrorImages& ErrorImages() {
-    return Images;
 }
 
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure) {

@@ -55,12 +55,6 @@ struct IErrorManager : virtual IInterface {
 /// The one of the process, registered with the structure view if there is one.
 IErrorManager& ErrorManager();
 
-/// The structure view's images of errors and their folder; -1 until the manager has registered.
-struct TErrorImages {
-    int Error = -1, FolderClosed = -1, FolderOpen = -1;
-};
-const TErrorImages& ErrorImages();
-
 /// Replaces the buffer's error marks by those of `errors`, in their order; with `updateStructure` also the "Errors"
 /// folder, which keeps whether the user had it open; the structure view is refreshed only when the folder comes, goes
 /// or changes. Answers whether a mark came or went: the caller then repaints.

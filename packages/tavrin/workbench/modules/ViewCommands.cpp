@@ -333,10 +333,6 @@ void ShowViewFormsDialog() {
     ShowSearch(true);
 }
 
-TBaseIDEInsightManager& ViewUnitActionManager() {
-    return Manager();
-}
-
 void InitViewCommands() {
     MainFormCreated().Add(ProductStartup);
 }

@@ -8,8 +8,6 @@
 /// up to the personality of the active module, through the traits it offers.
 namespace tavrin {
 
-class TBaseIDEInsightManager;
-
 /// The trait of the personality of the project that owns the active module; for a module that nobody owns, that of
 /// the personality registered for its file; without a module, that of the current personality. Null without one.
 Ref<IInterface> GetTraitFromActiveModule(TInterfaceId traitId);
@@ -21,9 +19,6 @@ Ref<I> GetTraitFromActiveModule() {
 /// The search windows over the units, or the forms, of the active project or of the whole group.
 void ShowViewUnitsDialog();
 void ShowViewFormsDialog();
-
-/// The one manager of both searches; what it offers follows the last of the two to be opened.
-TBaseIDEInsightManager& ViewUnitActionManager();
 
 /// Adds the commands to the main window when it is made.
 void InitViewCommands();
