@@ -4,9 +4,11 @@
 #include "base/Paths.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/modules/DefaultFileHandlers.h"
 #include "tavrin/services/AppStrs.h"
@@ -17,7 +19,6 @@
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tavrin/services/startup/ThirdParty.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 
 namespace tavrin {
 namespace {
@@ -74,8 +75,10 @@ void RegisterStartupServices() {
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
     // A group's desktop keeps the project manager's active project.
-    DesktopLoadedHook = EvDesktopLoaded.Add(LoadProjectManagerStates);
-    DesktopSavingHook = EvDesktopSaving.Add(SaveProjectManagerStates);
+    if (const auto desktops = Service<IProjectDesktops>()) {
+        DesktopLoadedHook = desktops->EvDesktopLoaded.Add(LoadProjectManagerStates);
+        DesktopSavingHook = desktops->EvDesktopSaving.Add(SaveProjectManagerStates);
+    }
     LoadIDEPackages();
     RegisterDefaultOpenHandlers();
     ContainerManager().InitializeContainerCreators();
@@ -91,8 +94,10 @@ void UnregisterStartupServices() {
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
     UnregisterCodeInsightOptionsPage();
-    EvDesktopLoaded.Remove(DesktopLoadedHook);
-    EvDesktopSaving.Remove(DesktopSavingHook);
+    if (const auto desktops = Service<IProjectDesktops>()) {
+        desktops->EvDesktopLoaded.Remove(std::exchange(DesktopLoadedHook, 0));
+        desktops->EvDesktopSaving.Remove(std::exchange(DesktopSavingHook, 0));
+    }
 }
 
 }  // namespace tavrin

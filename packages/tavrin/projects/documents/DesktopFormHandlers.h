@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "base/Interfaces.h"
 #include "base/Object.h"
 
@@ -70,6 +71,11 @@ struct IProjectDesktops : virtual IInterface {
     virtual void LoadDesktop(TDocModule& module) = 0;
     /// Before they close, if the options ask for it: saves the open group's desktop, or else its project's.
     virtual void AutoSave() = 0;
+
+    /// The last steps of loading and saving a desktop, with whether it is a group's. The project manager keeps its
+    /// active project through them.
+    TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
+    TEvent<TCustomIniFile&, bool> EvDesktopSaving;
 };
 
 /// These call every handler.

@@ -27,11 +27,10 @@
 #include "ui/Dialogs.h"
 
 namespace tavrin {
-
-TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
-TEvent<TCustomIniFile&, bool> EvDesktopSaving;
-
 namespace {
+
+/// The service this unit offers; its events go with it.
+Ref<IProjectDesktops> Desktops;
 
 constexpr char Session[] = "Session", LastProjectKey[] = "Project";
 constexpr std::pair<TClosedList, const char*> ReopenLists[] = {{TClosedList::Files, "Closed Files"},
@@ -174,7 +173,8 @@ void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& in
         DoLoadModuleForms(LoadModules(*desktop, projects), *desktop);
         DoDesktopLoadProcs(*desktop);
         LoadLayoutOf(*desktop);
-        EvDesktopLoaded.Send(*desktop, isGroup);
+        if (Desktops)
+            Desktops->EvDesktopLoaded.Send(*desktop, isGroup);
         using enum TOTAFileNotification;
         FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, fileName);
     });
@@ -189,7 +189,8 @@ void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
         DoSaveModuleForms(ModuleSnapshot(), desktop, isProject);
         DoDesktopSaveProcs(desktop, isProject);
         SaveDesktopState(desktop, isProject);
-        EvDesktopSaving.Send(desktop, isGroup);
+        if (Desktops)
+            Desktops->EvDesktopSaving.Send(desktop, isGroup);
         WriteDesktopFile(fileName, desktop, [=](const std::string& tempName) {
             using enum TOTAFileNotification;
             FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
@@ -341,15 +342,19 @@ int ProjectDesktopsIndex = -1;
 void InitDesktop() {
     EmbeddedDesignerSwitched = SetDefaultDesktopState;
     SetEditWindowsDesktop({.Load = LoadEditViews, .Save = SaveEditViews});
-    ProjectDesktopsIndex = AddOTAExtension(New<TProjectDesktops>());
+    Desktops = New<TProjectDesktops>();
+    ProjectDesktopsIndex = AddOTAExtension(Desktops);
 }
 
 void DoneDesktop() {
     EmbeddedDesignerSwitched = nullptr;
     SetEditWindowsDesktop({});
     RemoveOTAExtension(std::exchange(ProjectDesktopsIndex, -1));
-    EvDesktopLoaded.Clear();
-    EvDesktopSaving.Clear();
+    if (Desktops) {
+        Desktops->EvDesktopLoaded.Clear();
+        Desktops->EvDesktopSaving.Clear();
+    }
+    Desktops = nullptr;
     ClearDesktopWindowLoaders();
     DoneDesktopStates();
 }

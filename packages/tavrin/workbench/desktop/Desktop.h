@@ -25,11 +25,6 @@ void SaveProjectGroupDesktop(TDocModule* group);
 /// Before they close, if the options ask for it: saves the open group's desktop, or else its project's.
 void AutoSaveProjectDesktop();
 
-/// The last steps of loading and saving, with whether the desktop is a group's. The project manager keeps its active
-/// project through them.
-extern TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
-extern TEvent<TCustomIniFile&, bool> EvDesktopSaving;
-
 /// The selected layout, else the user's desktop, else the default layout.
 void LoadDefaultDesktopState();
 
