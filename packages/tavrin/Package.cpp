@@ -13,6 +13,7 @@
 #include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/build/platforms/PlatformServices.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/debugger/EditorDebugActions.h"
@@ -206,6 +207,7 @@ constexpr TUnit Units[] = {
     {"MSBuildInterop", InitMSBuildInterop, DoneMSBuildInterop},
     {"BuildHost", nullptr, DoneBuildHost},
     {"CompileServices", InitCompileServices, DoneCompileServices},
+    {"StatusProgress", InitBuildStatus, DoneBuildStatus},
     {"BuildGroups", InitBuildGroups, DoneBuildGroups},
     {"BuildEvents", InitBuildEvents, DoneBuildEvents},
     {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},

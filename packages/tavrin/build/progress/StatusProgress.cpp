@@ -6,6 +6,8 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 
 namespace tavrin {
@@ -27,9 +29,25 @@ bool InsideModalDialog(QObject* watched) {
     return widget && (widget == modal || modal->isAncestorOf(widget));
 }
 
+class TBuildStatus : public IBuildStatus {};
+
+int StatusIndex = -1;
+
+void SendStatusText(const std::string& text) {
+    if (const auto status = Service<IBuildStatus>())
+        status->EvStatusText.Send(text);
+}
+
 }  // namespace
 
-TEvent<const std::string&> EvBuildStatusText;
+void InitBuildStatus() {
+    StatusIndex = AddOTAExtension(New<TBuildStatus>());
+}
+
+void DoneBuildStatus() {
+    if (StatusIndex >= 0)
+        RemoveOTAExtension(std::exchange(StatusIndex, -1));
+}
 
 TStatusProgress::TStatusProgress() {
     Application().installEventFilter(this);
@@ -38,7 +56,7 @@ TStatusProgress::TStatusProgress() {
 
 TStatusProgress::~TStatusProgress() {
     ProgressMonitor().SetOnUpdate(std::move(FOldListener));
-    Guarded([] { EvBuildStatusText.Send({}); });
+    Guarded([] { SendStatusText({}); });
 }
 
 bool TStatusProgress::Update() {
@@ -50,7 +68,7 @@ bool TStatusProgress::Update() {
         text += Format(", %d errors", errors);
     text += (FCancelHit ? "  Cancelling..." : "  (Esc cancels)");
     if (text != FShown)
-        EvBuildStatusText.Send(FShown = text);
+        SendStatusText(FShown = text);
     return !FCancelHit;
 }
 

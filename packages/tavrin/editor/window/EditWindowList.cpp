@@ -1,6 +1,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -100,15 +101,17 @@ void CloseMiscEditViews() {
 
 void InitEditWindows() {
     EditWindows = New<TEditWindows>();
-    BuildStatusHandler = EvBuildStatusText.Add([](const std::string& text) {
-        if (TEditWindow* window = FindTopEditWindow())
-            window->StatusBar().SetSimpleText(text);
-    });
+    if (const auto status = Service<IBuildStatus>())
+        BuildStatusHandler = status->EvStatusText.Add([](const std::string& text) {
+            if (TEditWindow* window = FindTopEditWindow())
+                window->StatusBar().SetSimpleText(text);
+        });
     BatchEndedHandler = BatchOpenCloseEnded.Add([] { ForEachWindow(&TEditWindow::SelectLastBuffer); });
 }
 
 void DoneEditWindows() {
-    EvBuildStatusText.Remove(BuildStatusHandler);
+    if (const auto status = Service<IBuildStatus>())
+        status->EvStatusText.Remove(std::exchange(BuildStatusHandler, 0));
     BatchOpenCloseEnded.Remove(BatchEndedHandler);
     DestroyEditWindows();
     EditWindows = nullptr;
