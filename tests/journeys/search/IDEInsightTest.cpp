@@ -9,6 +9,7 @@
 #include "controls/VirtualTree.h"
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/BackgroundCompile.h"
@@ -344,8 +345,9 @@ TEST_F(IDEInsight, ACategorySwitchedOffStaysOffAfterARestart) {
         });
     });
     Run({"-NS"}, [&] {
-        ASSERT_NE(IDEInsightManager().GetCategory("Desktop SpeedSettings", false), nullptr);
-        EXPECT_TRUE(IDEInsightManager().GetCategory("Desktop SpeedSettings", false)->Disabled);
+        const auto category = Service<IOTAIDEInsightService>()->GetCategory("Desktop SpeedSettings", false);
+        ASSERT_NE(category, nullptr);
+        EXPECT_TRUE(category->GetDisabled());
         Search([&](TIDEInsightForm& form) {
             form.PopulateCategoriesMenu();
             const auto entries = form.CategoriesMenu().actions();

@@ -32,14 +32,10 @@ void TIDEInsightManager::Invoke() {
     UnloadItems();
 }
 
-TIDEInsightManager& IDEInsightManager() {
+void InitIDEInsightService() {
     if (!Manager)
         Manager = std::make_unique<TIDEInsightManager>();
-    return *Manager;
-}
-
-void InitIDEInsightService() {
-    ServiceIndex = AddOTAExtension(New<TIDEInsightService>(IDEInsightManager()));
+    ServiceIndex = AddOTAExtension(New<TIDEInsightService>(*Manager));
 }
 
 void DoneIDEInsightService() {

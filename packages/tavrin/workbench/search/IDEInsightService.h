@@ -15,10 +15,8 @@ public:
     void Invoke() override;
 };
 
-/// The manager of the IDE's own search; made on first use, ended by DoneIDEInsightService.
-TIDEInsightManager& IDEInsightManager();
-
-/// Offers IOTAIDEInsightService and INTAIDEInsightService through the services object.
+/// Offers IOTAIDEInsightService and INTAIDEInsightService through the services object, over the manager of the IDE's
+/// own search, which lives as long as they are offered.
 void InitIDEInsightService();
 void DoneIDEInsightService();
 /// Puts the search on the Search menu, on its keys, and registers the built-in sources, once the main window exists.
