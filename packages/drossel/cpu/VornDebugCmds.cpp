@@ -225,11 +225,12 @@ TAction* AddCommand(TActionList& list, TActionInfo info, std::string_view itemNa
 
 void AddCPUWindowsMenu(TActionList& list, QMenuBar* mainMenu) {
     const auto visible = [] { return AnyEngineDebugger(); };
-    TMenu& debugWindows = tavrin::DebugWindowsMenu();
+    const auto windows = Service<tavrin::IDebugWindowsMenu>();
+    TMenu* debugWindows = windows ? &windows->GetDebugWindowsMenu() : nullptr;
     auto* cpuWindows = new TMenu("ViewCPUWindowsMenu", "C&PU Windows", mainMenu);
     SetMenuItemName(cpuWindows->menuAction(), "ViewCPUWindowsItem");
     cpuWindows->menuAction()->setToolTip("View CPU");
-    Place(mainMenu, cpuWindows->menuAction(), {"ViewModulesItem", "ViewWatchesItem"}, &debugWindows);
+    Place(mainMenu, cpuWindows->menuAction(), {"ViewModulesItem", "ViewWatchesItem"}, debugWindows);
     Commands.emplace_back(cpuWindows);
 
     cpuWindows->Add(AddCommand(list, {.Name = "DebugCPUCommand",

@@ -10,6 +10,7 @@
 #include "drossel/engine/ProgramConsole.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
@@ -125,7 +126,8 @@ void AddViewMenuItem() {
                                                                  .Category = "Debug",
                                                                  .Hint = "View the program's console",
                                                                  .Execute = [] { FocusWindow(ConsoleForm()); }});
-    tavrin::DebugWindowsMenu().Add(command, "ViewConsoleItem");
+    if (const auto windows = Service<tavrin::IDebugWindowsMenu>())
+        windows->GetDebugWindowsMenu().Add(command, "ViewConsoleItem");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
@@ -123,7 +124,10 @@ void AddAltCallStackItem() {
                                                          .Execute = [] { FocusWindow(CallStackWindow()); },
                                                          .Visible = [] { return false; }});
     command->setVisible(false);
-    TMenu& menu = DebugWindowsMenu();
+    const auto windows = Service<IDebugWindowsMenu>();
+    if (!windows)
+        return;
+    TMenu& menu = windows->GetDebugWindowsMenu();
     const QList<QAction*> items = menu.actions();
     const qsizetype breakpoints = items.indexOf(FindMenuItem(&menu, "ViewBreakpointsItem"));
     menu.insertAction(breakpoints < 0 ? nullptr : items.value(breakpoints + 1), command);

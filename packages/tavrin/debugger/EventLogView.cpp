@@ -7,6 +7,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -119,7 +120,8 @@ void AddViewMenuItem() {
                                                          .Category = "Debug",
                                                          .Hint = "View Event Log",
                                                          .Execute = [] { FocusWindow(EventLogForm()); }});
-    DebugWindowsMenu().Add(command, "ViewEventLogItem");
+    if (const auto windows = Service<IDebugWindowsMenu>())
+        windows->GetDebugWindowsMenu().Add(command, "ViewEventLogItem");
 }
 
 }  // namespace

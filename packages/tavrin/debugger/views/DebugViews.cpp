@@ -9,6 +9,7 @@
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Actions.h"
 #include "ui/Menus.h"
 
@@ -16,6 +17,7 @@ namespace tavrin {
 namespace {
 
 std::optional<TObject> Listener;
+int MenuServiceIndex = -1;
 
 struct TDebugWindowItem {
     const char* Name;
@@ -38,6 +40,23 @@ constexpr TDebugWindowItem DebugWindowItems[] = {
     {"DebugWatchesCommand", "ViewWatchesItem", "&Watches", "View Watches", "view-visible", ShowWatches},
 };
 
+TMenu& DebugWindowsMenu() {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    if (QAction* item = FindMenuItem(mainMenu, "ViewDebugItem"))
+        if (auto* windows = dynamic_cast<TMenu*>(item->menu()))
+            return *windows;
+    auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
+    SetMenuItemName(windows->menuAction(), "ViewDebugItem");
+    if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
+        InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
+    return *windows;
+}
+
+class TDebugWindowsMenu : public IDebugWindowsMenu {
+public:
+    TMenu& GetDebugWindowsMenu() override { return DebugWindowsMenu(); }
+};
+
 void AddDebugWindowsMenu() {
     TMenu& menu = DebugWindowsMenu();
     // The windows of the program come before whatever others put there first.
@@ -56,23 +75,12 @@ void AddDebugWindowsMenu() {
 
 }  // namespace
 
-TMenu& DebugWindowsMenu() {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    if (QAction* item = FindMenuItem(mainMenu, "ViewDebugItem"))
-        if (auto* windows = dynamic_cast<TMenu*>(item->menu()))
-            return *windows;
-    auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
-    SetMenuItemName(windows->menuAction(), "ViewDebugItem");
-    if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
-        InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
-    return *windows;
-}
-
 void InitDebugViews() {
     InitBreakpointWindow();
     InitCallStackWindow();
     InitWatchWindow();
     InitEvalMod();
+    MenuServiceIndex = AddOTAExtension(New<TDebugWindowsMenu>());
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddDebugWindowsMenu);
     MainFormDestroyed().Add(&*Listener, DoneEvalToolTips);
@@ -80,6 +88,8 @@ void InitDebugViews() {
 
 void DoneDebugViews() {
     Listener.reset();
+    if (MenuServiceIndex >= 0)
+        RemoveOTAExtension(std::exchange(MenuServiceIndex, -1));
     DoneEvalToolTips();
     DoneEvalMod();
     DoneWatchWindow();
