@@ -1,3 +1,5 @@
+#include "base/Files.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -68,6 +70,24 @@ TEST_F(ProjectGroups, OrderDependencyAndActiveProjectReturnWithTheGroup) {
         EXPECT_THAT(DependenciesOf("Tool"), IsEmpty());
         EXPECT_EQ(Project().GetModuleName(), "Tool");
         EXPECT_FALSE(MainProjectGroup().GetModified());
+    });
+}
+
+TEST_F(ProjectGroups, TheGroupsDesktopKeepsTheActiveProject) {
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        Activate("tool/Tool.sproj");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    ASSERT_TRUE(FileExists(Path("All.dsk")));
+    // Without the group's own note of it, only the desktop knows which project was active.
+    DeleteFile(Path("All.groupproj.local"));
+    Run({"-NS", Path("All.groupproj")}, [&] {
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_EQ(Project().GetModuleName(), "Tool");
     });
 }
 
