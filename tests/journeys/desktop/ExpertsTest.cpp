@@ -12,6 +12,10 @@ namespace {
 
 using namespace tavrin;
 
+TMessageViewForm& Messages() {
+    return dynamic_cast<TMessageViewForm&>(*GetDesktopForm("MessageView"));
+}
+
 /// The sample expert library, listed in the user's settings under "Experts".
 struct Experts : DesktopJourney {
     void List(bool listed) const {
@@ -45,8 +49,8 @@ TEST_F(Experts, AListedExpertRunsFromTheHelpMenuAndGoesWhenUnlisted) {
     List(true);
     Run({"-NS"}, [&] {
         Menu("Help|Sample Expert");
-        EXPECT_EQ(MessageViewForm().CurMessageView().Group()->GetGroupName(), "Sample Expert");
-        EXPECT_TRUE(MessageViewForm().isVisible());
+        EXPECT_EQ(Messages().CurMessageView().Group()->GetGroupName(), "Sample Expert");
+        EXPECT_TRUE(Messages().isVisible());
         TDesktopForm* window = FindDesktopForm("SampleExpertForm");
         ASSERT_TRUE(window);
         EXPECT_TRUE(Get("SampleExpertFrame").isVisible());
@@ -84,9 +88,9 @@ TEST_F(Experts, APackagesWizardAndExpertRunFromTheHelpMenu) {
     });
     Run({"-NS"}, [&] {
         Menu("Help|Sample Package Wizard");
-        EXPECT_EQ(MessageViewForm().CurMessageView().Group()->GetGroupName(), "Sample Package");
+        EXPECT_EQ(Messages().CurMessageView().Group()->GetGroupName(), "Sample Package");
         Menu("Lintera_SamplePackageExpert");
-        EXPECT_EQ(MessageViewForm().CurMessageView().RootNodeCount(), 2);
+        EXPECT_EQ(Messages().CurMessageView().RootNodeCount(), 2);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "base/Encodings.h"
 #include "base/Paths.h"
 #include "controls/TabSet.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -20,12 +21,13 @@ namespace tavrin {
 namespace {
 
 struct Messages : Journey {
-    static TMessageTree& Tree() { return MessageViewForm().CurMessageView(); }
+    static TMessageViewForm& Form() { return dynamic_cast<TMessageViewForm&>(*GetDesktopForm("MessageView")); }
+    static TMessageTree& Tree() { return Form().CurMessageView(); }
     static std::string Focused() { return Tree().FocusedLine() ? Tree().FocusedLine()->GetLineText() : ""; }
 
     /// Null when the local menu has no such item.
     static TAction* LocalItem(std::string_view name) {
-        TMenu* menu = MessageViewForm().LocalMenu();
+        TMenu* menu = Form().LocalMenu();
         menu->Update();
         return dynamic_cast<TAction*>(FindMenuItem(menu, name));
     }

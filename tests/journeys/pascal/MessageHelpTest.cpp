@@ -2,6 +2,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/workbench/help/HelpIndex.h"
 #include "tavrin/workbench/help/HelpServices.h"
 #include "tavrin/workbench/messages/MessageTree.h"
@@ -17,7 +18,7 @@ TEST_F(PascalProjects, HelpOnACompilerErrorOpensTheCompilerMessagesOfTheUsersGui
     Run({"-NS", Path("src/Bad.spr")}, [&] {
         EXPECT_FALSE(Compile());
         Menu("ViewMessagesItem");
-        TMessageTree& messages = MessageViewForm().CurMessageView();
+        TMessageTree& messages = dynamic_cast<TMessageViewForm&>(*GetDesktopForm("MessageView")).CurMessageView();
         messages.SelectLine(FirstError());
         messages.window()->activateWindow();
         messages.setFocus();

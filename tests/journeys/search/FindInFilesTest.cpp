@@ -1,4 +1,5 @@
 #include "base/Paths.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/workbench/messages/MessageTree.h"
 #include "tavrin/workbench/messages/MessageView.h"
@@ -70,7 +71,7 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
                                        "  lib/deep/Two.pas(2): \t{ ä } Needle; needle"));
         Menu("FileSaveItem");
 
-        TMessageTree& tree = MessageViewForm().CurMessageView();
+        TMessageTree& tree = dynamic_cast<TMessageViewForm&>(*GetDesktopForm("MessageView")).CurMessageView();
         SelectLine(*Results().GetLines().back()->Children().back());
         Screenshot("search-results");
         const QPoint row = tree.CellRect(tree.FocusedNode()).center();

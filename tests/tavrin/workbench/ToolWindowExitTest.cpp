@@ -7,6 +7,8 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Packages.h"
+#include "plugin-api/DeskForm.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/messages/MessageView.h"
@@ -33,7 +35,7 @@ namespace {
     main->setCentralWidget(new TMainWorkForm);
     Application().SetMainForm(main);
     main->show();
-    for (QWidget* window : std::initializer_list<QWidget*>{&MessageViewForm(), &ProjectManagerForm()})
+    for (QWidget* window : std::initializer_list<QWidget*>{GetDesktopForm("MessageView"), &ProjectManagerForm()})
         window->show();
     Application().ProcessMessages();
     std::exit(EXIT_SUCCESS);

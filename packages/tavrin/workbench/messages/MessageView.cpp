@@ -29,6 +29,10 @@ constexpr std::pair<const char*, TEncoding> SaveEncodings[] = {{"UTF-8", TEncodi
                                                                {"Big Endian Unicode", TEncoding::Utf16BE}};
 
 TUnitWindow<TMessageViewForm> FMessageViewForm;
+
+TMessageViewForm& MessageViewForm() {
+    return FMessageViewForm.Get();
+}
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
@@ -252,10 +256,6 @@ void TMessageViewForm::ShowHelp() {
         line->ShowHelp();
     else
         Application().HelpContext(MessageViewHelp);
-}
-
-TMessageViewForm& MessageViewForm() {
-    return FMessageViewForm.Get();
 }
 
 void OpenMsgView(IMessageGroup* group) {

@@ -13,7 +13,8 @@ namespace tavrin {
 class TMessageTree;
 struct IMessageGroup;
 
-/// The "Messages" window: a tab and a tree for each message group.
+/// The "Messages" window: a tab and a tree for each message group. There is one, made when it is first shown; others
+/// find it as a desktop does, by its section: `GetDesktopForm("MessageView")`.
 class TMessageViewForm : public TDockableForm {
 public:
     TMessageViewForm();
@@ -46,9 +47,6 @@ private:
     /// All other items of the local menu were added by a group or a plug-in.
     QList<QAction*> FOwnMenuItems;
 };
-
-/// Made on first use.
-TMessageViewForm& MessageViewForm();
 
 void InitMessageView();
 void DoneMessageView();
