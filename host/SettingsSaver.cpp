@@ -28,4 +28,17 @@ void TSettingsSaver::Save() {
     }
 }
 
+void TSettingsSaver::SaveAside() {
+    // The disk is waited for on a thread of its own; while the last write still runs, the next idle time tries again.
+    UserSettings().FlushAside(this, [this](std::exception_ptr error) {
+        FRetrying = false;
+        if (!error) {
+            FFailing = false;
+            return;
+        }
+        if (!std::exchange(FFailing, true))
+            Guarded([&] { std::rethrow_exception(error); });
+    });
+}
+
 }  // namespace host

@@ -13,8 +13,9 @@ public:
 
 private:
     void Save();
+    void SaveAside();
 
-    TTimer FDelay{[this] { Save(); }};
+    TTimer FDelay{[this] { SaveAside(); }};
     /// A failure is shown once, not at every further try.
     bool FFailing = false;
     /// Failing since start-up, which said so, and yet to be tried once more.

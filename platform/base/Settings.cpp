@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 
 inline namespace tessel {
 namespace {
@@ -175,15 +176,15 @@ struct TSettingsStore::TState {
             Pending.push_back(std::move(change));
     }
 
-    /// What the file holds, with the pending changes on top. Moves a damaged file aside, and says so in `damage`.
-    TKey Merged(std::string& damage) const {
+    /// What the file holds, with the changes on top. Moves a damaged file aside, and says so in `damage`.
+    TKey Merged(const std::vector<TChange>& changes, std::string& damage) const {
         TKey root;
         if (const int badLine = FileExists(FileName) ? Parse(ReadFile(FileName), root) : 0)
             damage = Format(
                 "The settings file \"%s\" is damaged at line %d. It was kept as \"%s\", and the settings "
                 "that could be read are in use.",
                 FileName, badLine, SetFileAside(FileName));
-        for (const auto& change : Pending)
+        for (const auto& change : changes)
             change(root);
         return root;
     }
@@ -199,11 +200,17 @@ struct TSettingsStore::TState {
     std::mutex Mutex;
     TKey Root;
     std::vector<TChange> Pending;
+    /// Held while the file is written, by one flush at a time.
+    std::mutex Writing;
+    /// The last flush aside. Last, so that it has ended before the rest goes.
+    std::unique_ptr<TWorkerThread> Aside;
 };
 
 TSettingsStore::TSettingsStore(std::string fileName) : FState(new TState{std::move(fileName)}) {}
 
-TSettingsStore::~TSettingsStore() = default;
+TSettingsStore::~TSettingsStore() {
+    FState->Aside.reset();
+}
 
 const std::string& TSettingsStore::FileName() const {
     return FState->FileName;
@@ -212,7 +219,7 @@ const std::string& TSettingsStore::FileName() const {
 void TSettingsStore::Load() {
     const std::lock_guard lock(FState->Mutex);
     std::string damage;
-    FState->Root = FState->Merged(damage);
+    FState->Root = FState->Merged(FState->Pending, damage);
     if (!damage.empty()) {
         FState->Store(FState->Root);
         throw Exception(damage);
@@ -220,19 +227,49 @@ void TSettingsStore::Load() {
 }
 
 void TSettingsStore::Flush() {
-    const std::lock_guard lock(FState->Mutex);
-    if (FState->Pending.empty())
-        return;
+    const std::lock_guard writing(FState->Writing);
+    std::vector<TState::TChange> changes;
+    {
+        const std::lock_guard lock(FState->Mutex);
+        if (FState->Pending.empty())
+            return;
+        changes = FState->Pending;
+    }
     ForceDirectories(ExtractFileDir(FileName()));
     const TFileLock otherProcesses(FileName() + ".lock");
     std::string damage;
-    TKey merged = FState->Merged(damage);
-    // What this process holds is worth more than the remains of a damaged file.
-    FState->Store(damage.empty() ? merged : FState->Root);
-    FState->Pending.clear();
-    if (!damage.empty())
+    TKey merged = FState->Merged(changes, damage);
+    if (!damage.empty()) {
+        // What this process holds is worth more than the remains of a damaged file.
+        const std::lock_guard lock(FState->Mutex);
+        FState->Store(FState->Root);
+        FState->Pending.clear();
         throw Exception(damage);
+    }
+    FState->Store(merged);
+    const std::lock_guard lock(FState->Mutex);
+    // What changed while the file was written goes on top of what it holds now, and stays pending.
+    FState->Pending.erase(FState->Pending.begin(),
+                          FState->Pending.begin() + std::min(std::ssize(changes), std::ssize(FState->Pending)));
+    for (const auto& change : FState->Pending)
+        change(merged);
     FState->Root = std::move(merged);
+}
+
+bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {
+    if (FState->Aside && !FState->Aside->Finished())
+        return false;
+    FState->Aside = std::make_unique<TWorkerThread>("settings", [this, receiver, done = std::move(done)](auto&) {
+        std::exception_ptr error;
+        try {
+            Flush();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (done)
+            Post(receiver, [done, error] { done(error); });
+    });
+    return true;
 }
 
 bool TSettingsStore::HasPendingChanges() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +49,13 @@ public:
     /// that says so leaves the store usable.
     void Load();
     /// Applies this store's changes to what the file holds now, so that two running IDEs keep each other's.
-    /// When it throws, the changes stay pending.
+    /// When it throws, the changes stay pending. The store stays free for reading and changing while the file is
+    /// written: what changes meanwhile is left for the next flush.
     void Flush();
+    /// Flushes on a thread of its own, so that the caller does not wait for the disk, and then calls `done` through
+    /// `receiver` on the main thread with what Flush threw, if anything. Answers false, and starts nothing, while
+    /// the last flush aside still runs.
+    bool FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done);
     bool HasPendingChanges() const;
 
     /// Replaces the contents. Answers the number of the first line that could not be read, or 0.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "base/Environment.h"
@@ -15,6 +16,7 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 
 namespace {
 
@@ -335,6 +337,33 @@ TEST(Settings, TwoStoresKeepEachOthersChanges) {
     first.Flush();
     second.Flush();
     EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"shared\"=2\n\"own\"=3\n\n");
+}
+
+/// The file is written on a thread of its own; what changes meanwhile, while another IDE holds the file, stays
+/// pending for the next flush rather than being lost or taken for written.
+TEST(Settings, AFlushAsideKeepsWhatChangesWhileTheFileIsWritten) {
+    const TTempDirectory folder;
+    TSettingsStore store(folder / "s");
+    store.Write("K", "before", TSettingValue::Integer(1));
+    const auto receiver = std::make_unique<TObject>();
+    std::optional<std::exception_ptr> result;
+    {
+        const TFileLock otherIDE(folder / "s.lock");
+        ASSERT_TRUE(store.FlushAside(receiver.get(), [&](std::exception_ptr error) { result = error; }));
+        EXPECT_FALSE(store.FlushAside(receiver.get(), {})) << "a second flush while the first one waits";
+        store.Write("K", "meanwhile", TSettingValue::Integer(2));
+        EXPECT_EQ(store.Find("K", "meanwhile"), TSettingValue::Integer(2));
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !result && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+    ASSERT_TRUE(result) << "the flush did not end";
+    EXPECT_EQ(*result, nullptr);
+    EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"before\"=1"));
+    EXPECT_EQ(store.Find("K", "meanwhile"), TSettingValue::Integer(2));
+    store.Flush();
+    EXPECT_FALSE(store.HasPendingChanges());
+    EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"before\"=1\n\"meanwhile\"=2\n\n");
 }
 
 TEST(Settings, ADamagedFileIsKeptAside) {

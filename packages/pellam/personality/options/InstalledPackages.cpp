@@ -12,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Settings.h"
 #include "base/Threads.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
@@ -167,11 +168,9 @@ void LoadDefaultPackages() {
 /// What the packages that loaded registered is written at once, so that the next start registers them from the cache
 /// even when this one ends soon after, as a crash or a kill ends it.
 void KeepPackageCache() {
-    try {
-        tavrin::ComponentPackageCache->UpdateFile();
-    } catch (const Exception&) {
-        // A file that cannot be written was reported at start-up; the settings are tried again once the IDE is idle.
-    }
+    // Written aside, without a word if it fails: a file that cannot be written was reported at start-up, and the
+    // settings are tried again once the IDE is idle, as they are while the last write still runs.
+    tavrin::ComponentPackageCache->Store().FlushAside(nullptr, {});
 }
 
 THeldPackages::THeldPackages(TStrings files)
