@@ -2,6 +2,7 @@
 
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"

@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "base/Paths.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"

@@ -16,6 +16,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/resources/ResUtils.h"

@@ -13,6 +13,7 @@
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/AppStrs.h"

@@ -13,6 +13,7 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/packages/PakMgr.h"

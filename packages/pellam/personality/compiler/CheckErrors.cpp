@@ -12,6 +12,7 @@
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "ui/Dialogs.h"
 

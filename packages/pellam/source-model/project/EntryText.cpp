@@ -9,6 +9,7 @@
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {

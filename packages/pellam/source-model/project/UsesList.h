@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "pellam/Pellam.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {

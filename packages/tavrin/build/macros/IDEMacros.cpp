@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/RootMacros.h"

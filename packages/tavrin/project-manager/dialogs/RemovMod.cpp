@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/Forms.h"
 

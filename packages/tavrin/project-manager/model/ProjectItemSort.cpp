@@ -11,6 +11,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/Containers.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/project/ProjectEvents.h"

@@ -2,6 +2,7 @@
 
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 

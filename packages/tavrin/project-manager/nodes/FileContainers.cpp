@@ -14,6 +14,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"

@@ -11,6 +11,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/project/ProjectModule.h"

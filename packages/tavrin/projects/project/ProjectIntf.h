@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/FlagSet.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/files/FileEntries.h"
 
 inline namespace tessel {
 struct IXMLDocument;
@@ -16,12 +16,18 @@ struct IXMLNode;
 namespace tavrin {
 
 class TBaseProject;
+class TCustomFileEntry;
 class TDocModule;
 class TResFile;
 class TTransactionList;
+class TUsesEntry;
 struct ICustomProjectItemContainer;
 struct ICustomProjectOptions;
 struct IMSProjectFile;
+
+enum class TUsesFormType;
+using TUsesFormTypes = TFlagSet<TUsesFormType>;
+enum class TUsesNameType;
 
 using TFileEntries = std::vector<Ref<TCustomFileEntry>>;
 using TProjects = std::vector<TBaseProject*>;

@@ -8,6 +8,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/ProjectTree.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"

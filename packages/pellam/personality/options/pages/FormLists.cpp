@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
