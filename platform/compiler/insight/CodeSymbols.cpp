@@ -12,26 +12,49 @@ struct TNameHash {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
+/// The pool's only copy of `name`, never freed, so that a name stays valid for whatever holds it.
+const std::string* Pooled(std::string_view name) {
+    static auto& pool = *new std::unordered_set<std::string, TNameHash, std::equal_to<>>;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    auto found = pool.find(name);
+    if (found == pool.end())
+        found = pool.emplace(name).first;
+    return &*found;
+}
+
 }  // namespace
 
 TSpotFile::TSpotFile(std::string_view name) {
     if (name.empty())
         return;
     // Spots are made a unit at a time, so the last name made is nearly always the next one asked for: it is found
-    // without the pool's lock.
+    // without the pool's lock. The files that code insight reads are few beside their spots.
     thread_local const std::string* last = nullptr;
-    if (!last || *last != name) {
-        // Never freed, so that a name stays valid for whatever spot holds it: the files that code insight reads are
-        // few beside their spots.
-        static auto& pool = *new std::unordered_set<std::string, TNameHash, std::equal_to<>>;
-        static std::mutex lock;
-        std::lock_guard guard(lock);
-        auto found = pool.find(name);
-        if (found == pool.end())
-            found = pool.emplace(name).first;
-        last = &*found;
-    }
+    if (!last || *last != name)
+        last = Pooled(name);
     FName = last;
+}
+
+TPooledName::TPooledName(std::string_view name) {
+    if (name.empty())
+        return;
+    // A unit's headings name few types, mostly one after another alike: the last few names made are found without
+    // the pool's lock.
+    thread_local const std::string* recent[4] = {};
+    thread_local size_t next = 0;
+    for (const std::string* known : recent)
+        if (known && *known == name) {
+            FName = known;
+            return;
+        }
+    FName = Pooled(name);
+    recent[next++ % std::size(recent)] = FName;
+}
+
+const std::string& TPooledName::str() const {
+    static const std::string none;
+    return FName ? *FName : none;
 }
 
 size_t TNameIndex::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }

@@ -58,6 +58,44 @@ private:
     const std::string* FName = nullptr;
 };
 
+/// A name that many declarations write alike, such as a type's at a use ("Integer", "string") or a parameter's, the
+/// size of a pointer. Each name is kept once for the life of the process, in one pool that all threads share: a unit
+/// of a million lines names a handful of types in its headings, and each name of the pool is short.
+class TPooledName {
+public:
+    TPooledName() = default;
+    TPooledName(std::string_view name);
+    TPooledName(const std::string& name) : TPooledName(std::string_view(name)) {}
+    TPooledName(const char* name) : TPooledName(std::string_view(name)) {}
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return !FName; }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    char operator[](size_t at) const { return str()[at]; }
+    size_t find(std::string_view what, size_t from = 0) const { return str().find(what, from); }
+    size_t find(char what, size_t from = 0) const { return str().find(what, from); }
+    size_t rfind(char what, size_t from = std::string::npos) const { return str().rfind(what, from); }
+    size_t find_first_of(std::string_view what, size_t from = 0) const { return str().find_first_of(what, from); }
+    std::string substr(size_t from, size_t count = std::string::npos) const { return str().substr(from, count); }
+    bool starts_with(std::string_view start) const { return str().starts_with(start); }
+    bool ends_with(std::string_view end) const { return str().ends_with(end); }
+
+    friend bool operator==(const TPooledName& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const TPooledName& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(std::string a, const TPooledName& b) { return a.append(b.str()); }
+    friend std::string operator+(const char* a, const TPooledName& b) { return std::string(a).append(b.str()); }
+    friend std::string operator+(const TPooledName& a, std::string_view b) { return std::string(a.str()).append(b); }
+    friend std::string operator+(const TPooledName& a, const char* b) { return std::string(a.str()).append(b); }
+    friend std::ostream& operator<<(std::ostream& out, const TPooledName& name) { return out << name.str(); }
+
+private:
+    /// Null for the empty name; else the pool's only copy of the name.
+    const std::string* FName = nullptr;
+};
+
 /// A text that most symbols leave empty, such as a property's accessors: the size of a pointer while it is empty.
 class TSparseText {
 public:
@@ -200,13 +238,13 @@ struct TCodeUnit;
 /// A type as it is written at a use.
 struct TTypeRef {
     /// The name, as written: "Integer", "Classes.TStringList", "TList<Integer>". Empty for a type written in place.
-    std::string Name;
+    TPooledName Name;
     std::shared_ptr<TCodeType> Inline;
     bool Empty() const { return Name.empty() && !Inline; }
 };
 
 struct TCodeParam {
-    std::string Name;
+    TPooledName Name;
     TParamMode Mode = TParamMode::Value;
     /// Empty for an untyped `var`, `const` or `out` parameter.
     TTypeRef Type;

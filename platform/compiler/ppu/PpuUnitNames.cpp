@@ -121,7 +121,7 @@ private:
         const std::optional<TMark> mark = ParseMark(ref.Name);
         if (!mark)
             return;
-        ref.Name.clear();
+        ref.Name = {};
         if (mark->Unit != ThisUnit) {
             ref.Name = ForeignName(*mark);
             return;
@@ -433,7 +433,6 @@ private:
     }
 
     void Ref(TTypeRef& ref) {
-        Shrink(ref.Name);
         if (ref.Inline)
             Type(*ref.Inline);
     }

@@ -84,12 +84,12 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
         for (const TCodeSymbol& s : locals ? locals->Symbols : none) {
             if (s.Kind == TSymbolKind::Constant || s.Kind == TSymbolKind::Variable)
                 lines.push_back(Format("%s.%s kind %d at %s: %s = %s", path, s.Name, int(s.Kind), spot(s.Declared),
-                                       s.Type.Inline ? "(in place)" : s.Type.Name, s.Value.str()));
+                                       s.Type.Inline ? "(in place)" : s.Type.Name.str(), s.Value.str()));
             if (s.Kind != TSymbolKind::Routine || !s.Routine)
                 continue;
             std::string params;
             for (const TCodeParam& param : s.Routine->Params)
-                params += Format("%d %s at %s: %s = %s; ", int(param.Mode), param.Name, spot(param.Declared),
+                params += Format("%d %s at %s: %s = %s; ", int(param.Mode), param.Name.str(), spot(param.Declared),
                                  TypeText(param.Type), param.Default.str());
             lines.push_back(Format("%s.%s routine %d at %s (%s): %s", path, s.Name, int(s.Routine->Kind),
                                    spot(s.Declared), params, TypeText(s.Routine->Result)));

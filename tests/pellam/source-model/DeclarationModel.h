@@ -81,7 +81,7 @@ private:
                    int(r.Reintroduce), int(r.Static), int(r.Inline), int(r.External), int(r.Forward),
                    int(r.ClassMethod), r.CallingConvention.str(), r.Message.str(), r.ClassPath.str(), Spot(r.Implementation)));
         for (const auto& param : r.Params)
-            Add(Format("%s param %s mode %d at %s", path, param.Name, int(param.Mode), Spot(param.Declared)));
+            Add(Format("%s param %s mode %d at %s", path, param.Name.str(), int(param.Mode), Spot(param.Declared)));
         Add(Format("%s body %u..%u declarations %u", path, unsigned(r.BodyBegin), unsigned(r.BodyEnd),
                    unsigned(r.DeclBegin)));
         if (r.Locals)
@@ -104,7 +104,7 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
     auto routine = [&](const std::string& path, const TCodeRoutine& r, bool procedural) {
         std::string params;
         for (const TCodeParam& param : r.Params)
-            params += Format("%d %s: %s%s; ", int(param.Mode), param.Name, param.OpenArray ? "array of " : "",
+            params += Format("%d %s: %s%s; ", int(param.Mode), param.Name.str(), param.OpenArray ? "array of " : "",
                              TypeText(param.Type));
         lines.push_back(Format("%s (%s): %s kind %d dispatch %d flags %d%d%d%d%d '%s'", path, params,
                                TypeText(r.Result), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
@@ -162,7 +162,7 @@ inline std::vector<std::string> MethodImplementationLines(const ormic::insight::
             if (member.Routine && member.Routine->Implementation.Known()) {
                 std::string params;
                 for (const TCodeParam& param : member.Routine->Params)
-                    params += Format("%d %s: %s; ", int(param.Mode), param.Name, TypeText(param.Type));
+                    params += Format("%d %s: %s; ", int(param.Mode), param.Name.str(), TypeText(param.Type));
                 lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name,
                                        member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath.str(),
                                        member.Routine->Implementation.Line, member.Routine->Implementation.Column));

@@ -247,7 +247,7 @@ std::string TPascalKibitzManager::GetQueryRetVal() {
 
 std::string TPascalKibitzManager::GetQueryParamSymText(int index) {
     const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)]->Name : std::string();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)]->Name.str() : std::string();
 }
 
 std::string TPascalKibitzManager::GetQueryParamTypeText(int index) {

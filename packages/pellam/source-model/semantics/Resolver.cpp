@@ -207,7 +207,7 @@ const TCodeScope& TResolver::ImplicitLocals(const TCodeSymbol& routine) {
     if (!heading.Result.Empty())
         add(TSymbolKind::Variable, "Result", heading.Implementation).Type = heading.Result;
     if (!heading.ClassPath.empty())
-        add(TSymbolKind::Parameter, "Self", heading.Implementation).Type.Name = heading.ClassPath;
+        add(TSymbolKind::Parameter, "Self", heading.Implementation).Type.Name = heading.ClassPath.str();
     for (size_t i = 0; i < scope.Symbols.size(); ++i)
         scope.Index.emplace(IdentKey(scope.Symbols[i].Name), i);
     return scope;
@@ -243,8 +243,10 @@ const TCodeScope& TResolver::HandlerScope(size_t name, size_t typeFirst, size_t 
     variable.Kind = TSymbolKind::Variable;
     variable.Name = std::string(src.TextOf(tokens[name]));
     variable.Declared = {FUnit.Unit->FileName, src.LineOf(tokens[name].Pos), src.ColumnOf(tokens[name].Pos)};
+    std::string typeName;
     for (size_t i = typeFirst; i < typeEnd; ++i)
-        variable.Type.Name += src.TextOf(tokens[i]);
+        typeName += src.TextOf(tokens[i]);
+    variable.Type.Name = typeName;
     variable.Unit = FUnit.Unit.get();
     auto& scope = FHandlerScopes.emplace_back();
     scope.Symbols.push_back(std::move(variable));
