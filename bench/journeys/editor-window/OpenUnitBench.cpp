@@ -33,6 +33,12 @@
 // starts each in two runs, within what the load moves them. What the peak still holds: code insight's own parse
 // (85 MB) with the model being made from it (81 MB), the editor's text and code insight's copy (20 and 18 MB); once
 // settled, the model, the tokens (34 MB), the two texts and some 60 MB that the IDE holds with any unit open.
+// Measured again side by side in one run (release, 3 starts each under a load of about 20, the light editor 289 MB
+// and ready in 4.2 s), before and after the type names and parameter names of code insight's model were kept once in
+// one pool (160 bytes a symbol, 160 a routine's heading, 72 a parameter): peak 284 -> 268 MB (0.93 times the light
+// editor, limit 0.35); offscreen, settled, 225 -> 210 MB; ready 0.33 -> 0.30 s and a key 3.6 -> 2.8 ms, within what
+// the load moves them. What still stands above the limit: code insight's own parse with the model made from it at
+// the peak, the model (some 65 MB) and the tokens (34 MB) once settled.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
