@@ -235,72 +235,19 @@ Ref<IProject> TPascalCodeMgrModHandler::AddUnitToProject(const Ref<ICustomProjec
 // Renaming the unit's files
 
 void TPascalCodeMgrModHandler::PreRename(std::string_view newFileName) {
-    TSourceModule& module = *FSourceModule;
-    if (!FSwapSources.empty() && !SameFileName(newFileName, module.GetFileName()))
-        throw EModuleError(Format("Module '%0:s' cannot be renamed because form '%1:s' is viewed as text.",
-                                  GetModuleName(), FTextFormName));
-    if (const auto other = Supports<IOverrideInternalModuleInfo>(&module))
-        other->PreRename(newFileName);
-    if (const std::string oldName = GetModuleName(); !oldName.empty()) {
-        if (const auto designer = Supports<IInternalModuleDesigner>(&module))
-            designer->BeginRename();
-        std::string newName = ExtractModuleName(newFileName);
-        if (const auto corrector = Supports<ICorrectModuleName>(&module))
-            corrector->CorrectModuleName(newName);
-        if (!SameFileName(newName, oldName) && FUpdater) {
-            if (const auto validator = Supports<IModuleNameValidator>(FUpdater))
-                validator->ValidateFileIdent(newName);
-            else
-                FUpdater->ValidateIdent(newName);
-            // A source with an error can still be saved; its header is then the user's to change.
-            if (FUpdater->SourceIsValid()) {
-                FUpdater->SetModuleName(newName);
-                FPreRenameModuleName = oldName;
-            }
-        }
-    }
-    if (!FSwapSources.empty()) {
-        FPreRenameName = ChangeCompoundFileExt(module.GetFileName(), "");
-        RenameSourceModules(FPreRenameName, ChangeCompoundFileExt(newFileName, ""));
-    }
-}
-
-void TPascalCodeMgrModHandler::RenameSourceModules(std::string_view oldBase, std::string_view newBase) {
-    for (Ref<IFileAge>& file : FSwapSources) {
-        if (!file || !SameText(ChangeCompoundFileExt(file->GetName(), ""), oldBase))
-            continue;
-        const std::string name = Concat({newBase, ExtractCompoundFileExt(file->GetName())});
-        file = New<TStringFileAge>(name, FileToString(file), file->GetFileAge());
-    }
+    FRename.Begin(newFileName);
 }
 
 void TPascalCodeMgrModHandler::PostRename(std::string_view newFileName) {
-    if (!GetModuleName().empty() && FRoot) {
-        FOldFormFileName = FRoot->GetFileName();
-        FRoot->SetFileName(ChangeFileExt(newFileName, ExtractFileExt(FOldFormFileName)));
-    }
-    FPreRenameName.clear();
-    FPreRenameModuleName.clear();
+    FRename.Finish(newFileName);
 }
 
 void TPascalCodeMgrModHandler::CancelRename(std::string_view fileName) {
-    // The unit's header must keep naming its file.
-    if (const std::string name = std::exchange(FPreRenameModuleName, {}); !name.empty() && FUpdater)
-        FUpdater->SetModuleName(name);
-    if (!FSwapSources.empty() && !FPreRenameName.empty())
-        RenameSourceModules(ChangeCompoundFileExt(fileName, ""), FPreRenameName);
-    FPreRenameName.clear();
+    FRename.Cancel(fileName);
 }
 
 void TPascalCodeMgrModHandler::RenameFiles(std::string_view, std::string_view newName) {
-    if (FOldFormFileName.empty() || !FRoot || !FileExists(FOldFormFileName))
-        return;
-    const std::string target = FRoot->GetFileName();
-    if (SameFileName(target, FOldFormFileName))
-        return;
-    ForceDirectories(ExtractFilePath(newName));
-    CheckedRenameFile(FOldFormFileName, target);
-    FOldFormFileName.clear();
+    FRename.MoveFormFile(newName);
 }
 
 }  // namespace pellam

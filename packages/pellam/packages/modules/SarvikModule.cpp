@@ -162,7 +162,13 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
     : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
                   .AncestorDestroyed = [this] { AncestorModuleDestroyed(); },
                   .AncestorModified = [this] { AncestorModified(); }}),
-      FSourceModule(&module) {}
+      FSourceModule(&module),
+      FRename({.Module = FSourceModule,
+               .SwapSources = FSwapSources,
+               .TextFormName = FTextFormName,
+               .Updater = FUpdater,
+               .Root = FRoot,
+               .ModuleName = [this] { return GetModuleName(); }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

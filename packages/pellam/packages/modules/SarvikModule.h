@@ -10,6 +10,7 @@
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/UnitRename.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -66,22 +67,6 @@ struct IGetStreamedSource : virtual IInterface {
 /// Marks a module whose uses clause names packages that the project is to link.
 struct IModulePackageConsumer : virtual IInterface {
     virtual bool GetPackageConsumer() = 0;
-};
-
-/// Another handler of the same module that has its own save filter or must see a new file name first.
-struct IOverrideInternalModuleInfo : virtual IInterface {
-    virtual std::string GetSaveFilter() = 0;
-    virtual void PreRename(std::string_view newFileName) = 0;
-};
-
-/// Another handler of the same module that corrects a unit name derived from a new file name.
-struct ICorrectModuleName : virtual IInterface {
-    virtual void CorrectModuleName(std::string& moduleName) = 0;
-};
-
-/// Told that one of the module's files is about to be renamed.
-struct IInternalModuleDesigner : virtual IInterface {
-    virtual void BeginRename() = 0;
 };
 
 /// The Pascal personality's half of a unit with its form: it chooses the form's designer, loads the form, is the
@@ -324,7 +309,6 @@ private:
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
     void ForgetFormEditor();
-    void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
     Ref<IDesigner> RootDesigner();
     /// The form's event handlers, as the form updater has them now.
     TEventHandlers EventHandlers() const;
@@ -357,7 +341,6 @@ private:
     bool FActive = false;
     TWeak<TDocModule> FAncestorModule;
     TWeak<TSourceModule> FSourceModule;
-    std::string FOldFormFileName;
     std::string FFormName;
     std::string FFormClassName;
     std::string FAncestorClassName;
@@ -367,13 +350,11 @@ private:
     Ref<IFormUpdater> FFormUpdater;
     std::string FSaveFileName;
     bool FLoading = false;
-    std::string FPreRenameName;
-    /// The unit name that a rename began with, to put back if the rename fails.
-    std::string FPreRenameModuleName;
     Ref<TFormFace> FFormFace;
     Ref<TFormEditor> FFormEditor;
     /// A new main form, waiting for the unit to join its project.
     bool FMainFormPending = false;
+    TUnitRename FRename;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
