@@ -50,9 +50,18 @@ constexpr std::string_view NavigationHint = "<tab> or <shift + tab> to navigate"
 
 TCustomEditControl* ControlOf(TEditView& view) { return dynamic_cast<TCustomEditControl*>(view.Editor.Get()); }
 
-/// Every buffer gets its sync object as a mark for all its lines; the buffer owns it.
+/// Every buffer gets its sync object as a mark for all its lines; the buffer owns it. The service knows it until it
+/// goes.
 void AttachPainter(TEditBuffer& buffer) {
-    buffer.LineMarks().AddLineMark(0, std::make_unique<TSyncEditPainter>(buffer));
+    auto painter = std::make_unique<TSyncEditPainter>(buffer);
+    if (TheManager) {
+        TheManager->RegisterMarkWithBuffer(buffer, *painter);
+        painter->Ending.Add([](const TSyncEditPainter& ending) {
+            if (TheManager)
+                TheManager->UnRegisterMark(ending);
+        });
+    }
+    buffer.LineMarks().AddLineMark(0, std::move(painter));
 }
 
 }  // namespace
@@ -179,7 +188,7 @@ Ref<ISyncEditServices> SyncEditManager() {
     return TheManager;
 }
 
-TSyncEditManager* SyncEditManagerIfAny() { return TheManager.Get(); }
+ISyncEditServices* SyncEditManagerIfAny() { return TheManager.Get(); }
 
 void BindSyncEditMenu() {
     if (Controller && !Controller->FMenuBound) {

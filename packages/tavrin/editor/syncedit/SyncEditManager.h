@@ -5,6 +5,7 @@
 
 #include "base/NotifierList.h"
 #include "plugin-api/SyncEdit.h"
+#include "tavrin/editor/syncedit/SyncEditService.h"
 
 namespace tavrin {
 
@@ -53,18 +54,5 @@ private:
     TOTASyncMode FMode = TOTASyncMode::None;
     int FOTAIndex = -1;
 };
-
-Ref<ISyncEditServices> SyncEditManager();
-/// Null before the first SyncEditManager() and after the end.
-TSyncEditManager* SyncEditManagerIfAny();
-
-/// Lets the key mappings give the sync edit command a shortcut that the sync button's hint can show. Called whenever
-/// a sync button is made.
-void BindSyncEditMenu();
-/// "Sync Edit Mode", with the command's shortcut when the mapping in force gives one.
-std::string SyncButtonHint();
-
-void InitSyncEdit();
-void DoneSyncEdit();
 
 }  // namespace tavrin

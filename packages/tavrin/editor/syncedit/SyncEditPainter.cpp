@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <ranges>
 
+#include "base/Errors.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "plugin-api/Personalities.h"
@@ -13,7 +14,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
-#include "tavrin/editor/syncedit/SyncEditManager.h"
+#include "tavrin/editor/syncedit/SyncEditService.h"
 #include "ui/Clipboard.h"
 #include "ui/QtText.h"
 
@@ -23,7 +24,7 @@ namespace {
 using enum TOTASyncEditPointEventType;
 
 TOTASyncMode Mode() {
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     return manager ? manager->GetMode() : TOTASyncMode::None;
 }
 
@@ -61,14 +62,10 @@ Ref<ISyncEditIdentifierExclusionTrait> ExclusionTrait(const TEditBuffer& buffer)
 
 }  // namespace
 
-TSyncEditPainter::TSyncEditPainter(TEditBuffer& buffer) : FEditBuffer(&buffer) {
-    if (TSyncEditManager* manager = SyncEditManagerIfAny())
-        manager->RegisterMarkWithBuffer(buffer, *this);
-}
+TSyncEditPainter::TSyncEditPainter(TEditBuffer& buffer) : FEditBuffer(&buffer) {}
 
 TSyncEditPainter::~TSyncEditPainter() {
-    if (TSyncEditManager* manager = SyncEditManagerIfAny())
-        manager->UnRegisterMark(*this);
+    Guarded([this] { Ending.Send(*this); });
 }
 
 TEkView* TSyncEditPainter::Ek() const {
@@ -90,7 +87,7 @@ bool TSyncEditPainter::ParseBlock(TEditView& view, bool checkOnly) {
     const bool caseSensitive = trait && trait->IsCaseSensitive();
     bool found = false;
     TSyncSymbolTable table;
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     if (const Ref<IOTASyncEditPoints> points = manager ? manager->GetPoints() : nullptr) {
         table = SymbolsFromPoints(*points, caseSensitive, found);
     } else {
@@ -241,7 +238,7 @@ void TSyncEditPainter::AddUndoRecord(TEditView& view, bool entering) {
 }
 
 void TSyncEditPainter::StartRun(TSyncButton& button) {
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     TEditView* view = button.EditView();
     TCustomEditControl& control = button.Control();
     if (!manager || !view)
@@ -289,7 +286,7 @@ void TSyncEditPainter::StartRun(TSyncButton& button) {
 }
 
 void TSyncEditPainter::EndRun(TSyncButton& button) {
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     TEditView* view = FCurEditView.Get() ? FCurEditView.Get() : button.EditView();
     TCustomEditControl& control = button.Control();
     if (manager)
@@ -349,7 +346,7 @@ void TSyncEditPainter::CaretMoved(TCustomEditControl& control) {
     }
     if (!button->Down())
         return;
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     bool repaint = false;
     const TCharPos caret = Caret(*ek);
     for (int s = 0; s < static_cast<int>(FTable.Symbols.size()); ++s) {
@@ -398,7 +395,7 @@ void TSyncEditPainter::SelectOccurrence(TEditView& view, TCharPos start, int sym
         control->EdRefresh(false);
     }
     if (const Ref<IOTASyncEditPoint> point = PointOf(symbol))
-        if (TSyncEditManager* manager = SyncEditManagerIfAny())
+        if (ISyncEditServices* manager = SyncEditManagerIfAny())
             manager->ShowHint(point->GetHint(), view.GetOTAEditView());
 }
 
@@ -453,7 +450,7 @@ void TSyncEditPainter::GuardEdit(TQueryEdit event, std::string_view text, bool& 
     if (!button || !button->Down())
         return;
     const bool points = Mode() == TOTASyncMode::Points;
-    TSyncEditManager* manager = SyncEditManagerIfAny();
+    ISyncEditServices* manager = SyncEditManagerIfAny();
     const TCharPos caret = Caret(ek);
     const bool insertMode = ek.Editor->EdModes.Has(TEdMode::InsertMode);
     switch (event) {
@@ -547,7 +544,7 @@ void TSyncEditPainter::BufferChanged(TCustomEditControl& control) {
         if (Mode() == TOTASyncMode::Points)
             FTable.UpdatePointOffsets();
         if (!ParseBlock(view, false) && Mode() == TOTASyncMode::Points)
-            if (TSyncEditManager* manager = SyncEditManagerIfAny())
+            if (ISyncEditServices* manager = SyncEditManagerIfAny())
                 manager->CancelSyncEdit();
         return;
     }

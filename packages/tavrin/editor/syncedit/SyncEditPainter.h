@@ -41,6 +41,8 @@ public:
     void GuardEdit(TQueryEdit event, std::string_view text, bool& allow);
 
     bool FInvoking = false;
+    /// Sent as it goes.
+    TEvent<const TSyncEditPainter&> Ending;
 
 private:
     TEkView* Ek() const;

@@ -88,7 +88,7 @@ TCodeCompletionManager::~TCodeCompletionManager() {
     FTokenWindowTimer.Stop();
     EvBeforeCompile.Remove(this);
     if (FSyncEditNotifierIndex >= 0)
-        if (TSyncEditManager* sync = SyncEditManagerIfAny())
+        if (ISyncEditServices* sync = SyncEditManagerIfAny())
             sync->RemoveNotifier(std::exchange(FSyncEditNotifierIndex, -1));
 }
 
