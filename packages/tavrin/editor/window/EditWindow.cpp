@@ -101,6 +101,7 @@ void TEditWindow::BuildForm() {
     FViewTabs.Place(*FStatusBar->ViewBar, *FEditorPanel);
     FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
     FDocks.Place(*FDockArea);
+    FDesktop.Place(*FDockArea);
     FPages.Place(*FFileTabs);
     FDragDrop.Place(*FFileTabs);
     resize(FDockArea->sizeHint());

@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowBars.h"
+#include "tavrin/editor/window/EditWindowDesktop.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowDragDrop.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
@@ -163,12 +164,12 @@ public:
     }
     TDockableForm* GetActiveDockableForm() const { return FDocks.Active(); }
 
-    // Desktops
+    // Desktops: TEditWindowDesktop
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
     void LoadWindowState(const TCustomIniFile& desktop) override;
     void LoadDesktopFormInstances(const TCustomIniFile& desktop) override;
     /// Whether the desktop loaded last had it in the main window.
-    bool WasDocked() const { return FWasDocked; }
+    bool WasDocked() const { return FDesktop.WasDocked(); }
 
 protected:
     bool CloseQuery() override;
@@ -207,6 +208,7 @@ private:
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
     TEditWindowDocks FDocks{*this, *this};
+    TEditWindowDesktop FDesktop{*this, FDocks};
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
@@ -219,7 +221,6 @@ private:
 
     bool FCommandPosted = false;
     bool FHasFocus = false;
-    bool FWasDocked = false;
     bool FFreed = false;
 };
 
