@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowBars.h"
+#include "tavrin/editor/window/EditWindowCommands.h"
 #include "tavrin/editor/window/EditWindowDesktop.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowDragDrop.h"
@@ -39,6 +40,7 @@ class TEditWindow : public TWorkForm,
                     public IEditWindow,
                     public IDesktopEditWindow,
                     private IPagesWindow,
+                    private ICommandsWindow,
                     private IPageDropTarget,
                     private IViewTabsWindow {
 public:
@@ -95,7 +97,7 @@ public:
     /// Takes a page from another window, and selects it at that position.
     void MovePageHere(TCustomEditView& page, int position) override;
     /// Lets the user pick a page from a list.
-    void ModuleSelect();
+    void ModuleSelect() override;
 
     void ClosePage() { FPages.CloseCurrent(); }
     void CloseAllOtherPages() { FPages.CloseOthers(); }
@@ -142,12 +144,12 @@ public:
     TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
     void SearchPanelClose() override { FBars.SearchPanelClose(); }
 
-    // Commands
-    void WindowCommand(TWindowCommand command, int parameter = 0);
+    // Commands: TEditWindowCommands
+    void WindowCommand(TWindowCommand command, int parameter = 0) { FCommands.Run(command, parameter); }
     /// Runs it from the event loop, unless another is waiting.
-    void PostWindowCommand(TWindowCommand command, int parameter = 0);
-    TEditState GetEditState() override;
-    bool EditAction(TEditAction action) override;
+    void PostWindowCommand(TWindowCommand command, int parameter = 0) { FCommands.Post(command, parameter); }
+    TEditState GetEditState() override { return FCommands.EditState(); }
+    bool EditAction(TEditAction action) override { return FCommands.EditAction(action); }
 
     /// Takes the handler from any other window.
     void AddCustomEditEventHandler(Ref<TCustomEditEventHandler> handler);
@@ -198,8 +200,6 @@ private:
     void Announce(bool showsFrame) override;
     void ShowInEditorPanel(QWidget* control) override;
 
-    bool RunOwnCommand(TWindowCommand command);
-
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
     /// A column that holds the editor panel; the search bar goes above or below that.
@@ -218,8 +218,8 @@ private:
 
     TEditWindowPages FPages{*this};
     TEditWindowViewTabs FViewTabs{*this};
+    TEditWindowCommands FCommands{*this, *this, *this, FPages, FViewTabs, FBars, FDocks};
 
-    bool FCommandPosted = false;
     bool FHasFocus = false;
     bool FFreed = false;
 };

@@ -1,17 +1,14 @@
-#include <QStackedWidget>
+#include "tavrin/editor/window/EditWindowCommands.h"
 
-#include "base/Format.h"
 #include "base/Threads.h"
-#include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
-#include "tavrin/editor-core/views/ActionFlags.h"
-#include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/editor/window/FileTabs.h"
-#include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/editor/window/EditWindowBars.h"
+#include "tavrin/editor/window/EditWindowDocks.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
+#include "tavrin/editor/window/EditWindowPages.h"
+#include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/MainCommands.h"
-#include "ui/Menus.h"
 
 namespace tavrin {
 namespace {
@@ -43,39 +40,39 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
 
 // Window commands
 
-void TEditWindow::PostWindowCommand(TWindowCommand command, int parameter) {
-    if (std::exchange(FCommandPosted, true))
+void TEditWindowCommands::Post(TWindowCommand command, int parameter) {
+    if (std::exchange(FPosted, true))
         return;
-    Post(this, [=, this] {
-        FCommandPosted = false;
-        WindowCommand(command, parameter);
+    tessel::Post(&FForm, [=, this] {
+        FPosted = false;
+        Run(command, parameter);
     });
 }
 
-void TEditWindow::WindowCommand(TWindowCommand command, int parameter) {
+void TEditWindowCommands::Run(TWindowCommand command, int parameter) {
     bool handled = false;
-    EditWindowEvents.Command.Send(*this, command, parameter, handled);
+    EditWindowEvents.Command.Send(FWindow, command, parameter, handled);
     if (handled)
         return;
-    if (TCustomEditView* view = GetCurrentEditView(); view && view->WindowCommand(command, parameter))
+    if (TCustomEditView* view = FPages.CurrentEditView(); view && view->WindowCommand(command, parameter))
         return;
-    if (RunOwnCommand(command))
+    if (RunOwn(command))
         return;
     for (const auto& [known, name] : MainCommands)
         if (known == command)
             ExecuteMainCommand(name);
 }
 
-bool TEditWindow::RunOwnCommand(TWindowCommand command) {
+bool TEditWindowCommands::RunOwn(TWindowCommand command) {
     switch (command) {
-        case TWindowCommand::ClosePage: ClosePage(); break;
-        case TWindowCommand::CloseAllOtherPages: CloseAllOtherPages(); break;
-        case TWindowCommand::PrevPage: PrevEditView(); break;
-        case TWindowCommand::NextPage: NextEditView(); break;
-        case TWindowCommand::PrevBufferView: PrevBufferView(); break;
-        case TWindowCommand::NextBufferView: NextBufferView(); break;
-        case TWindowCommand::ModuleSelect: ModuleSelect(); break;
-        case TWindowCommand::ZoomWindow: ZoomWindow(); break;
+        case TWindowCommand::ClosePage: FPages.CloseCurrent(); break;
+        case TWindowCommand::CloseAllOtherPages: FPages.CloseOthers(); break;
+        case TWindowCommand::PrevPage: FPages.Cycle(-1); break;
+        case TWindowCommand::NextPage: FPages.Cycle(1); break;
+        case TWindowCommand::PrevBufferView: FViewTabs.Cycle(-1); break;
+        case TWindowCommand::NextBufferView: FViewTabs.Cycle(1); break;
+        case TWindowCommand::ModuleSelect: FCommandsWindow.ModuleSelect(); break;
+        case TWindowCommand::ZoomWindow: FForm.ZoomWindow(); break;
         case TWindowCommand::NextError: NextMessage(true); break;
         case TWindowCommand::PrevError: NextMessage(false); break;
         default: return false;
@@ -85,25 +82,25 @@ bool TEditWindow::RunOwnCommand(TWindowCommand command) {
 
 // Edit actions
 
-TEditState TEditWindow::GetEditState() {
+TEditState TEditWindowCommands::EditState() const {
     using enum TEditAbility;
-    if (TDockableForm* form = GetActiveDockableForm())
+    if (TDockableForm* form = FDocks.Active())
         return form->GetEditState();
     if (FBars.SearchBoxHasFocus())
         return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
     if (const auto tab = FViewTabs.Shown(); tab.SubView)
-        return tab.SubView->GetEditState(CurrentModule(), FViewTabs.ViewObjectOf(tab));
-    return FPages.Selected() ? GetCurrentEditView()->GetEditState() : TEditState();
+        return tab.SubView->GetEditState(FPages.CurrentModule(), FViewTabs.ViewObjectOf(tab));
+    return FPages.Selected() ? FPages.CurrentEditView()->GetEditState() : TEditState();
 }
 
-bool TEditWindow::EditAction(TEditAction action) {
-    if (TDockableForm* form = GetActiveDockableForm(); form && form->EditAction(action))
+bool TEditWindowCommands::EditAction(TEditAction action) const {
+    if (TDockableForm* form = FDocks.Active(); form && form->EditAction(action))
         return true;
     if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FPages.Selected())
         return false;
     if (const auto tab = FViewTabs.Shown(); tab.SubView)
-        return tab.SubView->EditAction(CurrentModule(), action, FViewTabs.ViewObjectOf(tab));
-    return GetCurrentEditView()->EditAction(action);
+        return tab.SubView->EditAction(FPages.CurrentModule(), action, FViewTabs.ViewObjectOf(tab));
+    return FPages.CurrentEditView()->EditAction(action);
 }
 
 }  // namespace tavrin
