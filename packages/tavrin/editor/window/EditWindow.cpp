@@ -5,22 +5,16 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/DockForm.h"
-#include "plugin-api/EditView.h"
-#include "plugin-api/History.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/editor-core/views/ExplorerIntf.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
-#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/docking/DockManager.h"
@@ -29,35 +23,8 @@ namespace tavrin {
 namespace {
 
 constexpr int EditWindowHelpContext = 1380;
-constexpr QSize SmallestEditor{280, 100};
 
 std::vector<TEditWindow*> Windows;
-
-void Navigate(bool forward) {
-    if (const auto history = Service<IOTAHistoryServices>())
-        history->Execute(forward);
-}
-
-using TExplorerCommand = TEditorPosition (IModuleExplorer::*)(ISource&, int);
-
-/// Runs a command of the structure that the page's language reads from its source at the caret, and moves the caret
-/// where that says. A source without such a structure has nothing to do.
-void RunExplorerCommand(const TCustomEditControl& control, TExplorerCommand command) {
-    TEditView* view = control.CurEditView();
-    const auto explorer = view ? Supports<IModuleExplorer>(view->GetStructureContext()) : nullptr;
-    const auto source = explorer ? Supports<ISource>(view->GetSourceEditor()) : nullptr;
-    if (!source)
-        return;
-    const auto page = view->GetOTAEditView();
-    const int position = static_cast<int>(page->CharPosToPos(page->ConvertPos(page->GetCursorPos())));
-    TEditorPosition target;
-    {
-        // The parser thread may be reading the structure; the wait serves the calls that it hands over.
-        const TParseLock lock;
-        target = ((*explorer).*command)(*source, position);
-    }
-    MoveEditor(*source, target);
-}
 
 }  // namespace
 
@@ -79,7 +46,7 @@ TEditWindow& TEditWindow::Create() {
 
 TEditWindow::TEditWindow() {
     BuildForm();
-    FMenus.Create(*FEditorPanel);
+    FMenus.Create(FEditor.Panel());
     Subscribe();
     Renumber();
     Windows.push_back(this);
@@ -89,17 +56,15 @@ TEditWindow::TEditWindow() {
 
 void TEditWindow::BuildForm() {
     FFileTabs = new TFileTabs;
-    FEditorPanel = Named<QStackedWidget>("EditorPanel");
-    FEditorPanel->addWidget(Named<QWidget>("NoEditor"));
-    FEditorPanel->setMinimumSize(SmallestEditor);
-    FCodePanel = Panel(Tight(Column{Stretch(FEditorPanel)}));
+    QStackedWidget& editorPanel = FEditor.Build();
+    FCodePanel = Panel(Tight(Column{Stretch(&editorPanel)}));
     SetComponentName(FCodePanel, "CodePanel");
     FStatusBar = new TEditorStatusBar;
     FDockArea = Named<TDockArea>("EditorDockArea", Panel(Tight(Column{FFileTabs, Stretch(FCodePanel), FStatusBar})));
     SetBody(Column{FDockArea}, TMargins::None);
     FStatusBar->hide();
-    FViewTabs.Place(*FStatusBar->ViewBar, *FEditorPanel);
-    FBars.Place(*FStatusBar, *FCodePanel, *FEditorPanel);
+    FViewTabs.Place(*FStatusBar->ViewBar, editorPanel);
+    FBars.Place(*FStatusBar, *FCodePanel, editorPanel);
     FDocks.Place(*FDockArea);
     FDesktop.Place(*FDockArea);
     FPages.Place(*FFileTabs);
@@ -124,10 +89,7 @@ void TEditWindow::Subscribe() {
     Connect(FStatusBar->ViewBar, &QTabBar::tabBarClicked, this, [this](int) { FocusCurrentEditor(); });
 
     Activated.Add(this, [this] { WindowActivate(false); });
-    Shown.Add(this, [this] {
-        if (FEditControl)
-            FEditControl->UpdateStatus();
-    });
+    Shown.Add(this, [this] { FEditor.UpdateStatus(); });
     Closed.Add(this, &TEditWindow::WindowClosed);
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
     Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
@@ -140,16 +102,14 @@ void TEditWindow::Subscribe() {
         RepaintTabs();
         UpdateCaption();
     });
-    EvModuleModified.Add(this, &TEditWindow::UpdateModifiedMarks);
-    EvModuleSaved.Add(this, &TEditWindow::UpdateModifiedMarks);
+    // The change may come from another window.
+    const auto updateModifiedMarks = [this] {
+        RepaintTabs();
+        FEditor.UpdateModified();
+    };
+    EvModuleModified.Add(this, updateModifiedMarks);
+    EvModuleSaved.Add(this, updateModifiedMarks);
     EditorDebuggerEvents.DebuggingFilesDone.Add(this, [this] { CloseDebuggingPages(false); });
-}
-
-/// The change may come from another window.
-void TEditWindow::UpdateModifiedMarks() {
-    RepaintTabs();
-    if (FEditControl && FEditControl->EkView())
-        FBars.Status().SetModified(FEditControl->GetModified());
 }
 
 void TEditWindow::Renumber() {
@@ -326,60 +286,19 @@ void TEditWindow::UpdateCaption() {
         SetCaption(page->GetCaption());
 }
 
-void TEditWindow::FocusCurrentEditor() {
-    QWidget* shown = FEditorPanel->currentWidget();
-    (shown->focusWidget() ? shown->focusWidget() : shown)->setFocus();
-}
-
 // The middle of the window
 
 IEditControl& TEditWindow::GetEditControl() {
-    if (FEditControl)
-        return *FEditControl;
-    FEditControl = Named<TEditControl>("Editor");
-    FEditControl->SetStatus(&FBars.Status());
-    FEditControl->SearchPanel = &FBars;
-    FBars.SetEditControl(*FEditControl);
-    FEditControl->PopupMenu = &FMenus.LocalMenu();
-    FEditControl->OnOpenFiles.Add(this, [this](const TStrings& fileNames) { FDragDrop.OpenFiles(fileNames); });
-    FEditControl->OnNavigate.Add(this, Navigate);
-    FEditControl->OnCodeCompletion.Add(this, [this](char32_t key, bool automatic) {
-        if (InvokeCodeCompletion)
-            InvokeCodeCompletion(*FEditControl, key, automatic);
-    });
-    FEditControl->EvHotlinkClicked.Add(this, [](TCustomEditControl& control) {
-        if (InvokeHotlink)
-            InvokeHotlink(control);
-    });
-    FEditControl->OnClassComplete.Add(
-        this, [control = FEditControl] { RunExplorerCommand(*control, &IModuleExplorer::CompleteClass); });
-    // Up and down alike go from a declaration to its implementation, or back.
-    FEditControl->OnClassNavigate.Add(
-        this, [control = FEditControl](char32_t) { RunExplorerCommand(*control, &IModuleExplorer::Navigate); });
-    FEditorPanel->addWidget(FEditControl);
-
-    const auto handler = New<TEditEventHandler>(this);
-    handler->SetEditControl(FEditControl);
-    AddCustomEditEventHandler(handler);
-    return *FEditControl;
+    if (FEditor.NeedControl()) {
+        const auto handler = New<TEditEventHandler>(this);
+        handler->SetEditControl(FEditor.Control());
+        AddCustomEditEventHandler(handler);
+    }
+    return *FEditor.Control();
 }
 
 QWidget* TEditWindow::EditorPanel() const {
-    return FEditorPanel;
-}
-
-void TEditWindow::SetActiveEditorControl(QWidget* control) {
-    FCurrentEditor = control;
-    ShowInEditorPanel(control);
-}
-
-void TEditWindow::ShowInEditorPanel(QWidget* control) {
-    if (!control)
-        return FEditorPanel->setCurrentIndex(0);
-    if (FEditorPanel->indexOf(control) < 0)
-        FEditorPanel->addWidget(control);
-    FEditorPanel->setCurrentWidget(control);
-    control->show();
+    return &FEditor.Panel();
 }
 
 // Event handlers
@@ -397,7 +316,7 @@ TCustomEditEventHandler& TEditWindow::GetCustomEditEventHandler(const QWidget* c
 }
 
 TCustomEditEventHandler& TEditWindow::GetEditEventHandler() const {
-    return FHandlers.ForFocus(focusWidget(), FEditorPanel->currentWidget());
+    return FHandlers.ForFocus(focusWidget(), FEditor.Shown());
 }
 
 }  // namespace tavrin

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
@@ -10,14 +8,13 @@
 #include "tavrin/editor/window/EditWindowDesktop.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/editor/window/EditWindowDragDrop.h"
+#include "tavrin/editor/window/EditWindowEditor.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
 #include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/ui/WorkForm.h"
-
-class QStackedWidget;
 
 inline namespace tessel {
 class TActionList;
@@ -27,7 +24,6 @@ class TMenu;
 namespace tavrin {
 
 class TCustomEditEventHandler;
-class TEditControl;
 class TEditorDockableForm;
 class TEditorStatusBar;
 class TFileTabs;
@@ -65,7 +61,7 @@ public:
     void WindowActivate(bool force) override;
     void ActivateModule();
     void UpdateCaption();
-    void FocusCurrentEditor() override;
+    void FocusCurrentEditor() override { FEditor.Focus(); }
 
     // File tabs: TEditWindowPages
     std::vector<TCustomEditView*> Pages() override { return FPages.All(); }
@@ -132,11 +128,11 @@ public:
     /// Whether the page, and every sub-view of its module, can show in two windows.
     bool CanCloneView(TCustomEditView& page) const { return FViewTabs.CanClone(page); }
 
-    // The middle of the window
+    // The middle of the window: TEditWindowEditor
     IEditControl& GetEditControl() override;
     /// The control is taken into the editor panel if it is not there yet.
-    void SetActiveEditorControl(QWidget* control) override;
-    QWidget* CurrentEditor() const { return FCurrentEditor; }
+    void SetActiveEditorControl(QWidget* control) override { FEditor.SetActive(control); }
+    QWidget* CurrentEditor() const { return FEditor.Active(); }
     QWidget* EditorPanel() const;
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
     /// Gives the status bar the panels that the page wants now.
@@ -183,7 +179,6 @@ private:
     TEditWindow();
     void BuildForm();
     void Subscribe();
-    void UpdateModifiedMarks();
     void Renumber();
     void Leave();
     void WindowClosed();
@@ -198,23 +193,21 @@ private:
 
     /// Tells the IDE which module the user works on, if this is the window in front.
     void Announce(bool showsFrame) override;
-    void ShowInEditorPanel(QWidget* control) override;
+    void ShowInEditorPanel(QWidget* control) override { FEditor.Show(control); }
 
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
     /// A column that holds the editor panel; the search bar goes above or below that.
     QWidget* FCodePanel = nullptr;
-    QStackedWidget* FEditorPanel = nullptr;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
     TEditWindowDocks FDocks{*this, *this};
     TEditWindowDesktop FDesktop{*this, FDocks};
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
-    TEditControl* FEditControl = nullptr;
-    QPointer<QWidget> FCurrentEditor;
     TEditWindowBars FBars{FPages};
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{*this, *this};
+    TEditWindowEditor FEditor{*this, FBars, FMenus, FDragDrop};
 
     TEditWindowPages FPages{*this};
     TEditWindowViewTabs FViewTabs{*this};
