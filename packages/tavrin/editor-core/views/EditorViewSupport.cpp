@@ -5,12 +5,13 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/PackageGroups.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
-TEvent<const Ref<INTACustomEditorSubView>&> EvEditorSubViewRegistered, EvEditorSubViewUnregistered;
-
 namespace {
+
+class TEditorSubViewRegistry : public IEditorSubViewRegistry {};
 
 struct TCustomEditorViewInfo {
     Ref<INTACustomEditorSubView> SubView;
@@ -21,6 +22,9 @@ struct TCustomEditorViewInfo {
 std::map<int, TCustomEditorViewInfo> SubViews;
 int LastHandle = 0;
 TEventBase::THandlerId GroupHandler = 0;
+/// Null while editor-core is not started: then nobody hears of sub-views.
+Ref<TEditorSubViewRegistry> Registry;
+int RegistryIndex = -1;
 
 void FreeEditorGroup(int group) {
     for (const auto& [handle, info] : std::map(SubViews))
@@ -33,7 +37,8 @@ void FreeEditorGroup(int group) {
 int RegisterEditorSubView(Ref<INTACustomEditorSubView> subView) {
     const int handle = ++LastHandle;
     SubViews[handle] = {subView, CurrentGroup};
-    EvEditorSubViewRegistered.Send(subView);
+    if (Registry)
+        Registry->EvRegistered.Send(subView);
     return handle;
 }
 
@@ -41,7 +46,8 @@ void UnregisterEditorSubView(int handle) {
     if (!SubViews.contains(handle))
         return;
     const auto subView = SubViews[handle].SubView;
-    EvEditorSubViewUnregistered.Send(subView);
+    if (Registry)
+        Registry->EvUnregistered.Send(subView);
     SubViews.erase(handle);
 }
 
@@ -95,11 +101,16 @@ bool ContextResurrect(const Ref<IInterface>& context) {
 
 void InitEditorViewSupport() {
     GroupHandler = NotifyGroupChange().Add(&FreeEditorGroup);
+    Registry = New<TEditorSubViewRegistry>();
+    RegistryIndex = AddOTAExtension(Registry);
 }
 
 void DoneEditorViewSupport() {
     NotifyGroupChange().Remove(GroupHandler);
     SubViews.clear();
+    if (RegistryIndex >= 0)
+        RemoveOTAExtension(std::exchange(RegistryIndex, -1));
+    Registry = nullptr;
 }
 
 }  // namespace tavrin

@@ -29,8 +29,11 @@ void UnregisterEditorSubView(int handle);
 /// In the order of registering.
 std::vector<Ref<INTACustomEditorSubView>> RegisteredEditorSubViews();
 
-/// Sent after a sub-view is added, and before one is removed.
-extern TEvent<const Ref<INTACustomEditorSubView>&> EvEditorSubViewRegistered, EvEditorSubViewUnregistered;
+/// The comings and goings of sub-views, which editor-core offers as `Service<IEditorSubViewRegistry>()` while it exists.
+struct IEditorSubViewRegistry : virtual IInterface {
+    /// Sent after a sub-view is added, and before one is removed.
+    TEvent<const Ref<INTACustomEditorSubView>&> EvRegistered, EvUnregistered;
+};
 
 /// What stands behind the context that a sub-view is given; empty when there is no such thing.
 Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context);
@@ -44,6 +47,7 @@ Ref<IDesignComponent> ContextToRootComponent(const Ref<IInterface>& context);
 /// Brings a dormant form back to life; answers whether it was dormant.
 bool ContextResurrect(const Ref<IInterface>& context);
 
+/// Offers IEditorSubViewRegistry.
 void InitEditorViewSupport();
 void DoneEditorViewSupport();
 

@@ -94,10 +94,12 @@ void TEditWindow::Subscribe() {
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
     Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
 
-    EvEditorSubViewRegistered.Add(this,
-                                  [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Register(subView); });
-    EvEditorSubViewUnregistered.Add(
-        this, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Unregister(subView); });
+    if (const auto subViews = Service<IEditorSubViewRegistry>()) {
+        subViews->EvRegistered.Add(this,
+                                   [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Register(subView); });
+        subViews->EvUnregistered.Add(
+            this, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Unregister(subView); });
+    }
     EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] {
         RepaintTabs();
         UpdateCaption();
