@@ -442,7 +442,7 @@ void TEditBuffer::TextChanged() {
     SourceModified();
     for (TEditView* view : std::vector(FViews))
         if (view->GetOwner())
-            EvEditorViewModified.Send(*view);
+            SendEditViewEvent(&IEditViewEvents::EvEditorViewModified, *view);
 }
 
 void TEditBuffer::TextRestored() {

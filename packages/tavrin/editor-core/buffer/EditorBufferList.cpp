@@ -93,6 +93,7 @@ void UpdateCacheFromEditors() {
 void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
+    InitEditViewEvents();
     HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
     EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
@@ -100,6 +101,7 @@ void InitEditorBuffers() {
 void DoneEditorBuffers() {
     EditViewManager().UnregisterEditView(EditViewClassName);
     EvHighlighterChanged().Remove(HighlighterHook);
+    DoneEditViewEvents();
     DoneDebugMarks();
     DoneEditorKernel();
 }

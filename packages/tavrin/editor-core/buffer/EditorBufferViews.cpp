@@ -52,7 +52,7 @@ void TEditBuffer::ViewActivated(TEditView& view, bool force) {
     std::rotate(FViews.begin(), place, place + 1);
     FEditSource->ViewActivated(view);
     if (view.GetOwner())
-        EvEditorViewActivated.Send(view);
+        SendEditViewEvent(&IEditViewEvents::EvEditorViewActivated, view);
 }
 
 void TEditBuffer::CreateChildViews(TEditView& parent) {

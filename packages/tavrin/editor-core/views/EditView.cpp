@@ -15,13 +15,39 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
 
 TEvent<TEditView&, TOperation> EvViewNotification;
-TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified, EvPageActivated;
+TEvent<TEditView&> EvPageActivated;
+
+namespace {
+
+class TEditViewEvents : public IEditViewEvents {};
+
+Ref<TEditViewEvents> ViewEvents;
+int ViewEventsIndex = -1;
+
+}  // namespace
+
+void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view) {
+    if (ViewEvents)
+        ((*ViewEvents).*event).Send(view);
+}
+
+void InitEditViewEvents() {
+    ViewEvents = New<TEditViewEvents>();
+    ViewEventsIndex = AddOTAExtension(ViewEvents);
+}
+
+void DoneEditViewEvents() {
+    if (ViewEventsIndex >= 0)
+        RemoveOTAExtension(std::exchange(ViewEventsIndex, -1));
+    ViewEvents = nullptr;
+}
 
 // Life
 

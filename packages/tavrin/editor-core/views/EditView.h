@@ -149,8 +149,16 @@ private:
 
 /// A page of a buffer was made, or is about to be freed.
 extern TEvent<TEditView&, TOperation> EvViewNotification;
-/// Both are sent only for pages that are in a window.
-extern TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;
+/// What the pages tell while they are in a window, which editor-core offers as `Service<IEditViewEvents>()` while it
+/// exists.
+struct IEditViewEvents : virtual IInterface {
+    TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;
+};
+/// Sends the event of the service; before start-up nobody hears it.
+void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view);
+/// Offers IEditViewEvents.
+void InitEditViewEvents();
+void DoneEditViewEvents();
 /// A window became active with this page.
 extern TEvent<TEditView&> EvPageActivated;
 

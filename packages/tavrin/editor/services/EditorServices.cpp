@@ -31,8 +31,10 @@ public:
         Forward(EditWindowEvents.DockFormVisibleChanged, &N::DockFormVisibleChanged);
         Forward(EditWindowEvents.DockFormUpdated, &N::DockFormUpdated);
         Forward(EditWindowEvents.DockFormRefresh, &N::DockFormRefresh);
-        ForwardOfView(EvEditorViewActivated, &N::EditorViewActivated);
-        ForwardOfView(EvEditorViewModified, &N::EditorViewModified);
+        if (const auto views = Service<IEditViewEvents>()) {
+            ForwardOfView(views->EvEditorViewActivated, &N::EditorViewActivated);
+            ForwardOfView(views->EvEditorViewModified, &N::EditorViewModified);
+        }
         EditWindowEvents.Command.Add(
             this, [this](TEditWindow& window, TWindowCommand command, int parameter, bool& handled) {
                 for (const auto& notifier : FNotifiers)
