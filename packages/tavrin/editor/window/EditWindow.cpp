@@ -7,14 +7,10 @@
 #include "plugin-api/DockForm.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/marks/EditorDebugger.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
-#include "tavrin/projects/documents/ModuleEvents.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/docking/DockManager.h"
@@ -50,8 +46,7 @@ TEditWindow::TEditWindow() {
     Subscribe();
     Renumber();
     Windows.push_back(this);
-    for (const auto& subView : RegisteredEditorSubViews())
-        Guarded([&] { FViewTabs.Register(subView); });
+    FNotifications.TakeRegisteredSubViews();
 }
 
 void TEditWindow::BuildForm() {
@@ -94,24 +89,7 @@ void TEditWindow::Subscribe() {
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
     Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
 
-    if (const auto subViews = Service<IEditorSubViewRegistry>()) {
-        subViews->EvRegistered.Add(this,
-                                   [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Register(subView); });
-        subViews->EvUnregistered.Add(
-            this, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Unregister(subView); });
-    }
-    EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] {
-        RepaintTabs();
-        UpdateCaption();
-    });
-    // The change may come from another window.
-    const auto updateModifiedMarks = [this] {
-        RepaintTabs();
-        FEditor.UpdateModified();
-    };
-    EvModuleModified.Add(this, updateModifiedMarks);
-    EvModuleSaved.Add(this, updateModifiedMarks);
-    EditorDebuggerEvents.DebuggingFilesDone.Add(this, [this] { CloseDebuggingPages(false); });
+    FNotifications.Listen();
 }
 
 void TEditWindow::Renumber() {

@@ -12,6 +12,7 @@
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditWindowHandlers.h"
 #include "tavrin/editor/window/EditWindowMenus.h"
+#include "tavrin/editor/window/EditWindowNotifications.h"
 #include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/ui/WorkForm.h"
@@ -37,6 +38,7 @@ class TEditWindow : public TWorkForm,
                     public IDesktopEditWindow,
                     private IPagesWindow,
                     private ICommandsWindow,
+                    private INotifiedWindow,
                     private IPageDropTarget,
                     private IViewTabsWindow {
 public:
@@ -60,7 +62,7 @@ public:
     /// Makes it the first of the list. `force` has a docked window announce that too.
     void WindowActivate(bool force) override;
     void ActivateModule();
-    void UpdateCaption();
+    void UpdateCaption() override;
     void FocusCurrentEditor() override { FEditor.Focus(); }
 
     // File tabs: TEditWindowPages
@@ -212,6 +214,7 @@ private:
     TEditWindowPages FPages{*this};
     TEditWindowViewTabs FViewTabs{*this};
     TEditWindowCommands FCommands{*this, *this, *this, FPages, FViewTabs, FBars, FDocks};
+    TEditWindowNotifications FNotifications{*this, *this, FPages, FViewTabs, FEditor};
 
     bool FHasFocus = false;
     bool FFreed = false;
