@@ -265,12 +265,13 @@ void InitNativeDebugger() {
     // main form: the projects that open then find their debugger.
     if (DebuggerManagerServices)
         RegisterNativeDebugger();
-    else
-        ServicesHandler = tavrin::EvIDEServicesCreated().Add(RegisterNativeDebugger);
+    else if (const auto services = Service<tavrin::IIDEServicesEvents>())
+        ServicesHandler = services->EvCreated.Add(RegisterNativeDebugger);
 }
 
 void DoneNativeDebugger() {
-    tavrin::EvIDEServicesCreated().Remove(std::exchange(ServicesHandler, 0));
+    if (const auto services = Service<tavrin::IIDEServicesEvents>())
+        services->EvCreated.Remove(std::exchange(ServicesHandler, 0));
     if (const auto debugger = std::exchange(NativeDebugger, nullptr); debugger && DebuggerManagerServices)
         DebuggerManagerServices->UnregisterDebugger(debugger);
 }

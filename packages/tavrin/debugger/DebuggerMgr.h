@@ -276,7 +276,7 @@ public:
 /// "Process name (id)"
 std::string ProcessDisplayName(IOTAProcess& process);
 
-/// There from InitDebug on, so also when EvIDEServicesCreated is sent; but not yet while the packages are loaded.
+/// There from InitDebug on, so also when the services are created; but not yet while the packages are loaded.
 extern Ref<TDebuggerMgr> DebugMgr;
 
 void InitDebug();

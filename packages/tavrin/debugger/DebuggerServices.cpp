@@ -149,15 +149,17 @@ void EndService() {
 }  // namespace
 
 void InitDebuggerServices() {
-    CreatedHandler = EvIDEServicesCreated().Add([] {
-        Instance = New<TDebuggerServices>(*DebugMgr);
-        ExtensionIndex = AddOTAExtension(Instance);
-        EvIDEServicesDestroying().Add(Instance.Get(), EndService);
-    });
+    if (const auto services = Service<IIDEServicesEvents>())
+        CreatedHandler = services->EvCreated.Add([] {
+            Instance = New<TDebuggerServices>(*DebugMgr);
+            ExtensionIndex = AddOTAExtension(Instance);
+            Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
+        });
 }
 
 void DoneDebuggerServices() {
-    EvIDEServicesCreated().Remove(CreatedHandler);
+    if (const auto services = Service<IIDEServicesEvents>())
+        services->EvCreated.Remove(CreatedHandler);
     EndService();
 }
 

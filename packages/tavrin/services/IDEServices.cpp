@@ -60,7 +60,10 @@ TExtensionRegistry& OTAExtensions() {
     return registry;
 }
 
-class TIDEServices : public IQuorvelIDEServices, public IOTAServices, public IServiceRegistry {
+class TIDEServices : public IQuorvelIDEServices,
+                     public IOTAServices,
+                     public IServiceRegistry,
+                     public IIDEServicesEvents {
 public:
     Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
     int AddService(Ref<IInterface> service) override { return OTAExtensions().Add(std::move(service)); }
@@ -164,7 +167,7 @@ void TIDEServices::SendAfterCompile(const Ref<IOTAProject>& project, bool succee
 void TIDEServices::Start() {
     if (std::exchange(FStarted, true))
         return;
-    EvIDEServicesCreated().Send();
+    EvCreated.Send();
 }
 
 void TIDEServices::Stop() {
@@ -172,7 +175,7 @@ void TIDEServices::Stop() {
         Guarded([&] { notifier->Destroyed(); });
     FIDENotifyList.Clear();
     if (std::exchange(FStarted, false))
-        EvIDEServicesDestroying().Send();
+        EvDestroying.Send();
 }
 
 TWeak<TIDEServices> IDEServicesInstance;
@@ -191,8 +194,10 @@ void InitPersonalityServices() {
 void DonePersonalityServices() {
     Guarded(DoneIDEServices);
     OTAExtensions().Clear();
-    EvIDEServicesCreated().Clear();
-    EvIDEServicesDestroying().Clear();
+    if (IDEServicesInstance) {
+        IDEServicesInstance->EvCreated.Clear();
+        IDEServicesInstance->EvDestroying.Clear();
+    }
     EvPersonalityChanged().Clear();
     IDEServicesInstance = nullptr;
     QuorvelIDEServices = nullptr;
@@ -206,16 +211,6 @@ void InitIDEServices() {
 void DoneIDEServices() {
     if (IDEServicesInstance)
         IDEServicesInstance->Stop();
-}
-
-TEvent<>& EvIDEServicesCreated() {
-    static TEvent<> event;
-    return event;
-}
-
-TEvent<>& EvIDEServicesDestroying() {
-    static TEvent<> event;
-    return event;
 }
 
 int AddOTAExtension(Ref<IInterface> extension) {

@@ -25,9 +25,15 @@ void DonePersonalityServices();
 /// The host calls these two: when all managers exist that services stand on, and before any of them ends.
 void InitIDEServices();
 void DoneIDEServices();
-/// Sent by those two, for a service to subscribe to a manager, and to tell its notifiers that it is destroyed.
-TEvent<>& EvIDEServicesCreated();
-TEvent<>& EvIDEServicesDestroying();
+
+/// The start and the end of the services, which the services object offers as `Service<IIDEServicesEvents>()` from
+/// InitPersonalityServices on.
+struct IIDEServicesEvents : virtual IInterface {
+    /// Sent by InitIDEServices, for a service to subscribe to a manager.
+    TEvent<> EvCreated;
+    /// Sent by DoneIDEServices, for a service to tell its notifiers that it is destroyed.
+    TEvent<> EvDestroying;
+};
 
 /// Makes the object's interfaces reachable through `Service<I>()`. Of two that offer one, the earlier answers.
 int AddOTAExtension(Ref<IInterface> extension);

@@ -13,6 +13,7 @@ using testing::Contains;
 
 TEST(PlatformServices, PluginsSeeThePlatformManagersPlatforms) {
     InitPlatforms();
+    InitPersonalityServices();
     InitPlatformServices();
     InitIDEServices();
     const auto services = Service<IOTAPlatformServices>();

@@ -25,6 +25,7 @@ struct TListener : IOTADebuggerNotifier {
 };
 
 TEST_F(DebuggerServices, PluginsDriveBreakpointsAndMayRefuseALaunch) {
+    InitPersonalityServices();
     InitDebuggerServices();
     InitIDEServices();
     auto services = Service<IOTADebuggerServices>();

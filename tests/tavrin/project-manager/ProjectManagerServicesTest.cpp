@@ -20,6 +20,7 @@ class ProjectManagerServices : public TProjectManagerTest {
 protected:
     ProjectManagerServices() {
         InitProjectFrm();
+        InitPersonalityServices();
         InitProjectManagerServices();
         InitIDEServices();
     }

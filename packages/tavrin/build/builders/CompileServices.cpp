@@ -37,10 +37,11 @@ public:
             BuiltCodeLinesChanged();
             Tell(&N::ProjectGroupCompileFinished, result);
         });
-        EvIDEServicesDestroying().Add(this, [this] {
-            Tell(&N::Destroyed);
-            FNotifiers.Clear();
-        });
+        if (const auto services = Service<IIDEServicesEvents>())
+            services->EvDestroying.Add(this, [this] {
+                Tell(&N::Destroyed);
+                FNotifiers.Clear();
+            });
     }
 
     int AddNotifier(Ref<IOTACompileNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }

@@ -33,15 +33,17 @@ void EndService() {
 }  // namespace
 
 void InitPlatformServices() {
-    CreatedHandler = EvIDEServicesCreated().Add([] {
-        Instance = New<TPlatformServices>();
-        ExtensionIndex = AddOTAExtension(Instance);
-        EvIDEServicesDestroying().Add(Instance.Get(), EndService);
-    });
+    if (const auto services = Service<IIDEServicesEvents>())
+        CreatedHandler = services->EvCreated.Add([] {
+            Instance = New<TPlatformServices>();
+            ExtensionIndex = AddOTAExtension(Instance);
+            Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
+        });
 }
 
 void DonePlatformServices() {
-    EvIDEServicesCreated().Remove(CreatedHandler);
+    if (const auto services = Service<IIDEServicesEvents>())
+        services->EvCreated.Remove(CreatedHandler);
     EndService();
 }
 

@@ -71,16 +71,18 @@ void EndService() {
 }  // namespace
 
 void InitProjectManagerServices() {
-    CreatedHandler = EvIDEServicesCreated().Add([] {
-        Instance = New<TProjectManagerServices>();
-        ExtensionIndex = AddOTAExtension(Instance);
-        ProjectMenuManager().RegisterProjectMenuManager(Instance);
-        EvIDEServicesDestroying().Add(Instance.Get(), EndService);
-    });
+    if (const auto services = Service<IIDEServicesEvents>())
+        CreatedHandler = services->EvCreated.Add([] {
+            Instance = New<TProjectManagerServices>();
+            ExtensionIndex = AddOTAExtension(Instance);
+            ProjectMenuManager().RegisterProjectMenuManager(Instance);
+            Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
+        });
 }
 
 void DoneProjectManagerServices() {
-    EvIDEServicesCreated().Remove(CreatedHandler);
+    if (const auto services = Service<IIDEServicesEvents>())
+        services->EvCreated.Remove(CreatedHandler);
     EndService();
 }
 

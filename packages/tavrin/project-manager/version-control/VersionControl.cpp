@@ -152,14 +152,16 @@ void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName) {
 void InitVersionControl() {
     ServiceIndex = AddOTAExtension(New<TVersionControlServices>());
     MenuNotifierIndex = ProjectMenuManager().AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
-    DestroyingHook = EvIDEServicesDestroying().Add([] {
-        for (const auto& system : Systems)
-            Guarded([&] { system->Destroyed(); });
-    });
+    if (const auto services = Service<IIDEServicesEvents>())
+        DestroyingHook = services->EvDestroying.Add([] {
+            for (const auto& system : Systems)
+                Guarded([&] { system->Destroyed(); });
+        });
 }
 
 void DoneVersionControl() {
-    EvIDEServicesDestroying().Remove(DestroyingHook);
+    if (const auto services = Service<IIDEServicesEvents>())
+        services->EvDestroying.Remove(DestroyingHook);
     ProjectMenuManager().RemoveMenuItemCreatorNotifier(MenuNotifierIndex);
     RemoveOTAExtension(ServiceIndex);
     Systems.Clear();

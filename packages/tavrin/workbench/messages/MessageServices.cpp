@@ -34,10 +34,11 @@ public:
                     native->MessageViewMenuShown(menu, &group, focused);
             });
         });
-        EvIDEServicesDestroying().Add(this, [this] {
-            Tell([](IOTAMessageNotifier& notifier) { notifier.Destroyed(); });
-            FMessageNotifyList.Clear();
-        });
+        if (const auto services = Service<IIDEServicesEvents>())
+            services->EvDestroying.Add(this, [this] {
+                Tell([](IOTAMessageNotifier& notifier) { notifier.Destroyed(); });
+                FMessageNotifyList.Clear();
+            });
     }
 
     int AddNotifier(Ref<IOTAMessageNotifier> notifier) override { return FMessageNotifyList.Add(std::move(notifier)); }

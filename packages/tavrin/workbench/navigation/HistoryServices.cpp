@@ -18,7 +18,10 @@ namespace {
 /// empty.
 class THistoryServices : public IOTAHistoryServices {
 public:
-    THistoryServices() { EvIDEServicesDestroying().Add(this, &THistoryServices::Clear); }
+    THistoryServices() {
+        if (const auto services = Service<IIDEServicesEvents>())
+            services->EvDestroying.Add(this, &THistoryServices::Clear);
+    }
 
     void AddHistoryItem(Ref<IOTAHistoryItem> curItem, Ref<IOTAHistoryItem> newItem) override {
         while (Last() > FPointer)
@@ -96,11 +99,12 @@ class TFileHistoryManager : public IOTAFileHistoryManager {
 public:
     TFileHistoryManager() {
         EvModuleSaved.Add(this, &TFileHistoryManager::UpdateProviders);
-        EvIDEServicesDestroying().Add(this, [this] {
-            for (auto notifier : FNotifiers)
-                Guarded([&] { notifier->Destroyed(); });
-            FNotifiers.Clear();
-        });
+        if (const auto services = Service<IIDEServicesEvents>())
+            services->EvDestroying.Add(this, [this] {
+                for (auto notifier : FNotifiers)
+                    Guarded([&] { notifier->Destroyed(); });
+                FNotifiers.Clear();
+            });
     }
 
     int RegisterHistoryProvider(Ref<IOTAFileHistoryProvider> provider) override {
