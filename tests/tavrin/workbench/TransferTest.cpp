@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/tools/TranUtil.h"
 #include "tavrin/workbench/tools/TransDlg.h"
 #include "tests/support/Gui.h"
@@ -187,7 +188,8 @@ std::vector<int> ChildrenRunning(std::string_view program) {
 }
 
 TEST(Transfer, AToolThatStillRunsEndsWithTheIDE) {
-    TransferList().Items() = {{"Sleep", "Sleep", "sleep", "", "30"}};
+    InitAppIniFile();
+    EditTransferList([](TTransferList& tools) { tools.Items() = {{"Sleep", "Sleep", "sleep", "", "30"}}; });
     ExecuteTransferItemName("Sleep");
     EXPECT_EQ(ChildrenRunning("sleep").size(), 1u);
     DoneTransfer();

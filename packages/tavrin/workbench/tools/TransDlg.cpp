@@ -208,8 +208,7 @@ bool EditTransferItem(const TTransferList& list, TTransferItem& item, bool editi
 }
 
 void EditTransferItems(QAction* marker) {
-    ShowTransferDialog(TransferList());
-    TransferListEdited(marker);
+    EditTransferList(ShowTransferDialog, marker);
 }
 
 void InitTransDlg() {

@@ -129,6 +129,13 @@ QPointer<QAction> LastMarker;
 TTransferItemEditor ItemEditor;
 std::unique_ptr<TTransferList> TheList;
 
+/// The IDE's tools.
+TTransferList& TransferList() {
+    if (!TheList)
+        TheList = std::make_unique<TTransferList>();
+    return *TheList;
+}
+
 /// A name for a menu item of the title: its letters, then a number when the name is taken.
 std::string ItemNameFor(std::string_view title, const QWidget* menu) {
     std::string name;
@@ -169,6 +176,14 @@ void BuildMenu() {
                                      .Enabled = [path = item.Path] { return !path.empty(); }});
         action->setProperty("HelpContext", ToolHelpContext);
     }
+}
+
+/// Rebuilds the items after the marker, or the one that was last given, and saves the list.
+void ListEdited(QAction* marker) {
+    if (marker)
+        LastMarker = marker;
+    BuildMenu();
+    TransferList().Save(AppIniFile());
 }
 
 /// A tool that runs, and the thread that reads what it writes. Ending it kills the tool and waits for the thread.
@@ -310,12 +325,6 @@ bool TTransferList::AcceleratorConflicts(const TTransferItem& item) const {
            });
 }
 
-TTransferList& TransferList() {
-    if (!TheList)
-        TheList = std::make_unique<TTransferList>();
-    return *TheList;
-}
-
 void LoadTransfer(QAction* marker) {
     LastMarker = marker;
     const int faulty = TransferList().Load(AppIniFile());
@@ -324,11 +333,9 @@ void LoadTransfer(QAction* marker) {
         MessageDlg(Format("%d transfer item(s) contain syntax errors.", faulty), TMsgDlgType::Information);
 }
 
-void TransferListEdited(QAction* marker) {
-    if (marker)
-        LastMarker = marker;
-    BuildMenu();
-    TransferList().Save(AppIniFile());
+void EditTransferList(const std::function<void(TTransferList& list)>& edit, QAction* marker) {
+    edit(TransferList());
+    ListEdited(marker);
 }
 
 void SetTransferItemEditor(TTransferItemEditor editor) {
@@ -381,7 +388,7 @@ void ExecuteTransferItemName(std::string_view name) {
             TTransferItem edited = *item;
             if (ItemEditor(TransferList(), edited)) {
                 *const_cast<TTransferItem*>(item) = std::move(edited);
-                TransferListEdited();
+                ListEdited(nullptr);
             }
         }
         return;

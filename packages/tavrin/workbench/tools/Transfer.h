@@ -51,12 +51,11 @@ private:
 /// The character that an "&" picks out, upper-cased; 0 for none.
 char AcceleratorOf(std::string_view title);
 
-TTransferList& TransferList();
-
 /// Reads the tools and puts their items after the marker; reports lines with syntax errors.
 void LoadTransfer(QAction* marker);
-/// The list was changed: rebuilds the items after the marker, or the one that was last given, and saves the list.
-void TransferListEdited(QAction* marker = nullptr);
+/// Lets `edit` change the IDE's tools, then rebuilds the items after the marker, or the one that was last given, and
+/// saves the list.
+void EditTransferList(const std::function<void(TTransferList& list)>& edit, QAction* marker = nullptr);
 /// Edits a tool in "Tool Properties", answering whether the user accepted the changes.
 using TTransferItemEditor = std::function<bool(const TTransferList& list, TTransferItem& item)>;
 /// The editor offered for a tool whose macros have syntax errors when it is run; without one, such a tool is only
