@@ -4,7 +4,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
@@ -94,7 +96,21 @@ TDebugger::TDebugger()
                         },
                     .Attach = [this](uint32_t osProcessId) { AttachProcess(osProcessId, {}, {}, true, false); },
                     .Load = [this](const TRunStart& start) { CreateProcess(start); },
-                    .RunToMain = [this](const TRunStart& start) { Run(nullptr, TOTARunMode::RunToMain, start); }}) {}
+                    .RunToMain = [this](const TRunStart& start) { Run(nullptr, TOTARunMode::RunToMain, start); }}),
+      FRunControl({.Owner = this,
+                   .Debugger = *this,
+                   .Processes = FProcessList,
+                   .Evaluator = FEvaluator,
+                   .Notifiers = FNotifiers,
+                   .CreateProcessObject = [this] { return DoCreateProcessObject(); },
+                   .InitNewProcess = [this](TProcess& process) { InitNewProcess(process); },
+                   .Platform = [this] { return GetPlatform(); },
+                   .CanLaunchLocally = [this] { return DoGetCanLaunchLocally(); },
+                   .DebugAs = [this] { return DoGetDebugAs(); },
+                   .UnitFolders = [this] { return DoGetUnitFolders(); },
+                   .DeclaredSpelling = [this] { return DoGetDeclaredSpelling(); },
+                   .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
+                   .Reset = [this] { ResetOrDetach(false, false, false); }}) {}
 
 TDebugger::~TDebugger() = default;
 
@@ -111,7 +127,7 @@ void TDebugger::AfterConstruction() {
     InitDebugOptions();
     GlobalVornDebuggerOptions()->EvVornDebugOptionsChanged.Add(this, &TDebugger::VornDebugOptionsChanged);
     if (tavrin::DebugMgr)
-        tavrin::DebugMgr->EvRunRequested.Add(this, [this] { PrepareStart(); });
+        tavrin::DebugMgr->EvRunRequested.Add(this, [this] { FRunControl.PrepareStart(); });
 }
 
 void TDebugger::BeforeDestruction() {
@@ -138,6 +154,25 @@ void TDebugger::BeforeDestruction() {
         options->EvVornDebugOptionsChanged.Remove(this);
     DoneDebugOptions();
 }
+
+bool TDebugger::ShowCurrentLocation() {
+    if (FEvaluator.Held())
+        return false;
+    const TOTASourceLocation location = GetCurrentSourceLocation();
+    const auto view = Service<ICpuViewStops>();
+    if (view && view->ShowStop(location))
+        return true;
+    if (location.FileName.empty()) {
+        if (!view)
+            return false;
+        view->ShowExecutionPoint();
+        return true;
+    }
+    tavrin::ShowInEditor(location.FileName, location.Line);
+    tavrin::MoveEditorCPU(location.FileName, location.Line);
+    return true;
+}
+
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     const auto project = ActiveDebugProject();

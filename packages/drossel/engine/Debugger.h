@@ -11,11 +11,13 @@
 #include "debug-kernel/Kernel.h"
 #include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/CommandLineStart.h"
+#include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
 #include "drossel/engine/ProcessList.h"
+#include "drossel/engine/RunControl.h"
 #include "drossel/engine/RunStart.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
@@ -26,9 +28,6 @@ struct ICustomProject;
 }
 inline namespace tessel {
 struct TMessageBox;
-}
-inline namespace dravel {
-struct IOTARemoteProfile;
 }
 
 /// The debugger engine: an abstract debugger on top of the debug kernel. A concrete debugger derives from TDebugger,
@@ -45,10 +44,6 @@ class TVornDebugOptions;
 /// The panes of the CPU view, in the order that debuggers name the ones they offer.
 enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, StackPane };
 using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
-
-/// The environment list of the run parameters as the kernel takes it: an empty list, like none, gives nothing, so that
-/// the program inherits the IDE's environment rather than starting with none at all.
-vorn::VornEnvBlock StringListToEnvBlock(const std::optional<TStrings>& list);
 
 /// The commands that a debugger may offer, as the IDE's commands number them.
 class TDebugger : public IOTADebugger,
@@ -117,14 +112,14 @@ public:
 
     void Run() override { LaunchProject(TOTARunMode::Run); }
     /// While the CPU view's disassembly has the focus, these three go by instructions.
-    void RunToCursor() override;
-    void StepOver() override;
-    void StepInto() override;
+    void RunToCursor() override { FRunControl.RunToCursor(); }
+    void StepOver() override { FRunControl.StepOver(); }
+    void StepInto() override { FRunControl.StepInto(); }
     void StepToNextSource() override { LaunchProject(TOTARunMode::StmtStepToSource); }
     void StepOut() override { LaunchProject(TOTARunMode::RunUntilReturn); }
     void InstructionStepOver() override { LaunchProject(TOTARunMode::InstStepOver); }
     void InstructionStepInto() override { LaunchProject(TOTARunMode::InstStepInto); }
-    void Pause() override;
+    void Pause() override { FRunControl.Pause(); }
     /// In the older stand-alone mode, the program of the command line starts again.
     // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
     // EndCurrentThen and EndAllThen, and go on from the callback.
@@ -184,10 +179,16 @@ public:
     Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
                                              const Ref<IOTAProcess>& process) override;
     void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
-                         bool detachOnReset) override;
+                         bool detachOnReset) override {
+        FRunControl.AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach,
+                                  detachOnReset);
+    }
+    // System processes are never offered: the kernel lists the user's own.
     std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile,
-                                                          bool showSystemProcesses) override;
-    void LoadProcess(const TOTALoadProcess& process) override;
+                                                          bool /*showSystemProcesses*/) override {
+        return FRunControl.GetRunningProcessList(remoteHost, remoteProfile);
+    }
+    void LoadProcess(const TOTALoadProcess& process) override { FRunControl.LoadProcess(process); }
     TStrings GetModuleLoadBreakpoints() override;
     bool HasModuleLoadBreakpoint(std::string_view moduleName) override;
     void ToggleModuleLoadBreakpoint(std::string_view moduleName) override;
@@ -195,18 +196,19 @@ public:
         return DoGetDebuggerOptionsAddinClasses(process);
     }
 
-    // Run control
+    // Run control: the work is TRunControl's.
 
     /// Starts the active project under the debugger, or moves its process on.
-    void LaunchProject(TOTARunMode mode);
-    /// Starts a program (no current process, or a project that is not being debugged) or moves the current
-    /// process on in the given mode. For RunToCursor, cursor is the position to run to.
+    void LaunchProject(TOTARunMode mode) { FRunControl.Launch(ActiveDebugProject(), mode); }
     void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
-             const TOTASourceLocation& cursor = {});
-    /// Creates a process, stopped at its start. Throws, leaving the process list as it was, when that fails.
-    TProcess& CreateProcess(const TRunStart& start);
+             const TOTASourceLocation& cursor = {}) {
+        FRunControl.Run(project, mode, start, cursor);
+    }
+    TProcess& CreateProcess(const TRunStart& start) { return FRunControl.CreateProcess(start); }
     void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
-                       bool detachOnReset);
+                       bool detachOnReset) {
+        FRunControl.AttachProcess(osProcessId, exeName, remoteHost, pause, detachOnReset);
+    }
     /// Answers whether the process is gone or was let go. With wait, returns only then: for plug-ins alone.
     bool ResetOrDetach(bool wait, bool restart, bool detach) override {
         return FEnding.ResetOrDetach(wait, restart, detach);
@@ -308,10 +310,6 @@ protected:
 
 private:
     void VornDebugOptionsChanged();
-    void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
-    void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
-    /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
-    void PrepareStart();
 
     bool FActive = false;
     std::unique_ptr<TBkptAddressList> FBkptAddressList;
@@ -322,24 +320,10 @@ private:
                               [this] { DoUnlockEvaluator(); }};
     TAsideEvaluation FAside{[this] { return CurrentThread(); }};
     std::optional<std::string> FPlatform;
-    bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
     TProcessEnding FEnding;
     TCommandLineStart FCommandLine;
-};
-
-/// What the CPU view answers and does for the run commands and at a stop, which it offers through
-/// `Service<ICpuViewStops>()` once the main window exists. Without it the run commands go by source lines and a stop
-/// without source shows nothing; a method left as it is here does the same.
-struct ICpuViewStops : virtual IInterface {
-    /// The disassembly of the CPU view is what the user looks at, and it shows a stopped process.
-    virtual bool FocusedAndEnabled() { return false; }
-    virtual void RunToCurrent() {}
-    /// While the user looks at the disassembly, it keeps the focus at a stop and the editor only moves its execution
-    /// point to the location; answers whether that was so.
-    virtual bool ShowStop(const TOTASourceLocation& /*location*/) { return false; }
-    /// A stop without source: the CPU view opens at the execution point.
-    virtual void ShowExecutionPoint() {}
+    TRunControl FRunControl;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
@@ -381,9 +365,6 @@ void InitEngineSession();
 void ReInitVornSession();
 /// The process of any debugger of this engine that the kernel's process object stands for.
 TProcess* ProcessFromVornProc(vorn::IVornProc& proc);
-
-/// The active project, when it can be run or debugged by the active debugger.
-Ref<tavrin::ICustomProject> ActiveDebugProject();
 
 /// The engine's debugger behind a plug-in's debugger interface, or none.
 TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger);

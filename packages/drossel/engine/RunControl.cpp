@@ -13,11 +13,13 @@
 #include "base/Threads.h"
 #include "debug-kernel/Launcher.h"
 #include "drossel/engine/Breakpoints.h"
-#include "drossel/engine/Debugger.h"
+#include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/MoveOn.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/ProcessList.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/RemoteProfileLaunch.h"
+#include "drossel/engine/RunControl.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
@@ -57,22 +59,22 @@ Ref<tavrin::ICustomProject> ActiveDebugProject() {
     return tavrin::MainProjectGroup().GetActiveProject();
 }
 
-void TDebugger::LaunchProject(TOTARunMode mode) {
-    Launch(ActiveDebugProject(), mode);
+TProcess* TRunControl::Current() const {
+    return FHost.Processes.Current();
 }
 
 /// Collects what starts the project's program, then runs it under the debugger, or plainly.
-void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode) {
+void TRunControl::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode) {
     if (!project) {
-        if (CurrentProcess())
+        if (Current())
             Run(nullptr, mode, {});
         return;
     }
-    const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && CurrentProcess();
+    const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && Current();
     TRunStart start;
     Ref<IOTARemoteProfile> profile;
     if (!debugging) {
-        for (const auto& notifier : FNotifiers)
+        for (const auto& notifier : FHost.Notifiers)
             if (!notifier->BeforeProgramLaunch(Supports<IOTAProject>(project)))
                 return;
         const auto options = tavrin::GetDebugParamOptionsFromProject(*project);
@@ -102,9 +104,9 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         }
         if (!start.Dir.empty())
             start.Dir = ExpandFileName(start.Dir, baseDir);
-        profile = RunProfile(project, GetPlatform());
+        profile = RunProfile(project, FHost.Platform());
         const bool integrated = !DebuggerManagerServices || DebuggerManagerServices->GetIntegratedDebuggingOption();
-        if (!integrated && !CurrentProcess())
+        if (!integrated && !Current())
             return RunWithoutDebugging(start, profile);
     }
     TOTASourceLocation cursor;
@@ -117,7 +119,7 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
         cursor = {buffer->GetFileName(), view->GetCursorPos().Line};
     }
     if (const auto services = Service<IOTARemoteProfileServices>(); profile && services) {
-        const auto launched = LaunchThroughProfile(*profile, DoGetCanLaunchLocally(), [&](std::string& error) {
+        const auto launched = LaunchThroughProfile(*profile, FHost.CanLaunchLocally(), [&](std::string& error) {
             return services->LaunchDebugServer(*profile, error);
         });
         if (launched == TProfileLaunch::Cancelled)
@@ -130,8 +132,8 @@ void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode m
     Run(project, mode, start, cursor);
 }
 
-void TDebugger::PrepareStart() {
-    if (CurrentProcess() || (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption()))
+void TRunControl::PrepareStart() {
+    if (Current() || (DebuggerManagerServices && !DebuggerManagerServices->GetIntegratedDebuggingOption()))
         return;
     // The kernel gets ready while the program is built.
     try {
@@ -141,12 +143,12 @@ void TDebugger::PrepareStart() {
     }
 }
 
-void TDebugger::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile) {
+void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile) {
     TProcessOptions options;
     std::string program = start.ExeName;
     if (const auto services = Service<IOTARemoteProfileServices>(); profile && services) {
         const std::string commandLine = Format("\"%s\" %s", program, start.Params);
-        const auto launched = LaunchThroughProfile(*profile, DoGetCanLaunchLocally(), [&](std::string& error) {
+        const auto launched = LaunchThroughProfile(*profile, FHost.CanLaunchLocally(), [&](std::string& error) {
             return services->LaunchProcess(*profile, commandLine, start.Dir, error);
         });
         if (launched != TProfileLaunch::Local)
@@ -171,32 +173,33 @@ void TDebugger::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemote
     }
 }
 
-void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
-                    const TOTASourceLocation& cursor) {
+void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
+                      const TOTASourceLocation& cursor) {
     if (FInCriticalSection)
         return;
     const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
-    if (projectDebugging && CurrentProcess() && CurrentProcess()->FRunRequested)
+    if (projectDebugging && Current() && Current()->FRunRequested)
         return;
     // A step asked while a window's evaluation is under way goes on once that is over.
-    if ((projectDebugging || !project) && CurrentProcess() && CurrentProcess()->EvaluatorBusy()) {
-        if (FEvaluator.WhenFree([self = TWeak<TDebugger>(this), project, mode, start, cursor] {
-                if (self)
-                    self->Run(project, mode, start, cursor);
+    if ((projectDebugging || !project) && Current() && Current()->EvaluatorBusy()) {
+        // The run control lives as long as its debugger.
+        if (FHost.Evaluator.WhenFree([this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
+                if (owner)
+                    Run(project, mode, start, cursor);
             }))
-            Post(this, [self = TWeak<TDebugger>(this), project, mode, start, cursor] {
-                if (self)
-                    self->Run(project, mode, start, cursor);
+            Post(FHost.Owner, [this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
+                if (owner)
+                    Run(project, mode, start, cursor);
             });
         return;
     }
-    const TProcessState state = GetProcessState();
+    const TProcessState state = FHost.Processes.GetProcessState();
     if (state == TProcessState::Running || state == TProcessState::Stopping)
         return;
     FInCriticalSection = true;
     const TFinally guard([this] { FInCriticalSection = false; });
 
-    if (!CurrentProcess() || (project && !projectDebugging)) {
+    if (!Current() || (project && !projectDebugging)) {
         TProcess& process = CreateProcess(start);
         if (project)
             process.FProjectCurrentDir = project->GetProjectDirectory();
@@ -212,15 +215,15 @@ void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode
             process.FStepping = true;
         }
         if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
-            process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
+            process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, FHost.Debugger, &process);
         return;
     }
-    MoveProcessOn(*CurrentProcess(), mode, cursor);
+    MoveProcessOn(*Current(), mode, cursor);
 }
 
-TProcess& TDebugger::CreateProcess(const TRunStart& start) {
-    TProcess* previous = CurrentProcess();
-    const Ref<TProcess> process = DoCreateProcessObject();
+TProcess& TRunControl::CreateProcess(const TRunStart& start) {
+    TProcess* previous = Current();
+    const Ref<TProcess> process = FHost.CreateProcessObject();
     try {
         const std::string program = ResolveProgram(start.ExeName);
         process->FExeName = ExtractFileName(program);
@@ -235,9 +238,9 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         kernelStart.Params = start.Params;
         kernelStart.Env = start.Env;
         kernelStart.Dir = WorkingDirectory(start.Dir, program);
-        kernelStart.DebugAs = DoGetDebugAs();
-        kernelStart.UnitFolders = DoGetUnitFolders();
-        kernelStart.DeclaredSpelling = DoGetDeclaredSpelling();
+        kernelStart.DebugAs = FHost.DebugAs();
+        kernelStart.UnitFolders = FHost.UnitFolders();
+        kernelStart.DeclaredSpelling = FHost.DeclaredSpelling();
         kernelStart.SourceText = [](const std::string& fileName) -> std::optional<std::string> {
             // An editor's text, which a unit of a project that was never saved has nowhere else.
             try {
@@ -259,26 +262,26 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         // The kernel may still be starting the program: the window goes on meanwhile.
         if (deferred)
             process->AwaitStart(deferred, kernelStart);
-        InitNewProcess(*process);
+        FHost.InitNewProcess(*process);
     } catch (...) {
-        RemoveProcess(*process);
-        FProcessList.RestoreCurrent(previous);
+        FHost.Processes.Remove(*process);
+        FHost.Processes.RestoreCurrent(previous);
         throw;
     }
     return *process;
 }
 
-void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost,
-                              bool pause, bool detachOnReset) {
-    TProcess* previous = CurrentProcess();
-    const Ref<TProcess> process = DoCreateProcessObject();
+void TRunControl::AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
+                                bool detachOnReset) {
+    TProcess* previous = Current();
+    const Ref<TProcess> process = FHost.CreateProcessObject();
     try {
         KernelSession();
         const vorn::THostId host =
             remoteHost.empty() ? vorn::LocalHost : DebuggerKernel()->ConnectToHost(std::string(remoteHost), {});
         uint16_t deferred = 0;
         const uint32_t processId =
-            DebuggerKernel()->AttachProcess(process, host, osProcessId, DoGetDebugAs(), &deferred);
+            DebuggerKernel()->AttachProcess(process, host, osProcessId, FHost.DebugAs(), &deferred);
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::AttachRefused)));
         process->FProcessId = processId;
@@ -289,31 +292,25 @@ void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, st
         process->FRunAfterCreate = !pause;
         process->FDetachOnReset = detachOnReset;
         process->FAttachedOrSpawned = true;
-        InitNewProcess(*process);
+        FHost.InitNewProcess(*process);
     } catch (...) {
-        RemoveProcess(*process);
-        FProcessList.RestoreCurrent(previous);
+        FHost.Processes.Remove(*process);
+        FHost.Processes.RestoreCurrent(previous);
         throw;
     }
 }
 
-void TDebugger::AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost,
-                                bool pauseAfterAttach, bool detachOnReset) {
-    AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach, detachOnReset);
-}
-
-std::vector<TOTARunningProcess> TDebugger::GetRunningProcessList(std::string_view remoteHost,
-                                                                 std::string_view remoteProfile,
-                                                                 bool /*showSystemProcesses*/) {
+std::vector<TOTARunningProcess> TRunControl::GetRunningProcessList(std::string_view remoteHost,
+                                                                   std::string_view remoteProfile) {
     KernelSession();
     std::vector<TOTARunningProcess> processes;
     for (const auto& info : DebuggerKernel()->GetRunningProcessList(std::string(remoteHost), std::string(remoteProfile),
-                                                                     false, DoGetSupportedProcessTypes()))
+                                                                    false, FHost.SupportedProcessTypes()))
         processes.push_back({static_cast<int>(info.ProcessId), info.ExePath});
     return processes;
 }
 
-void TDebugger::LoadProcess(const TOTALoadProcess& load) {
+void TRunControl::LoadProcess(const TOTALoadProcess& load) {
     TRunStart start{load.ProcessName, load.Params,           load.Launcher,
                     load.WorkingDir,  load.SourcePath,       StringListToEnvBlock(load.EnvBlock),
                     vorn::LocalHost,  load.SymbolSearchPath, load.LoadAllSymbols,
@@ -329,18 +326,18 @@ void TDebugger::LoadProcess(const TOTALoadProcess& load) {
     }
 }
 
-void TDebugger::Pause() {
-    if (!CurrentProcess())
+void TRunControl::Pause() {
+    if (!Current())
         return;
     // A program that does not stop when asked can still be ended.
-    if (CurrentProcess()->GetProcessState() == TProcessState::Stopping) {
+    if (Current()->GetProcessState() == TProcessState::Stopping) {
         if (MessageDlg(Format("%s is already stopping the process.\n  This will terminate the process.",
                               tavrin::fnBaseExeName()),
                        TMsgDlgType::Confirmation, Ok | Cancel) == TModalResult::Ok)
-            ResetOrDetach(false, false, false);
+            FHost.Reset();
         return;
     }
-    CurrentProcess()->Pause();
+    Current()->Pause();
 }
 
 namespace {
@@ -352,36 +349,18 @@ bool CpuViewFocusedAndEnabled() {
 
 }  // namespace
 
-void TDebugger::RunToCursor() {
+void TRunControl::RunToCursor() {
     if (const auto view = Service<ICpuViewStops>(); view && view->FocusedAndEnabled())
         return view->RunToCurrent();
-    LaunchProject(TOTARunMode::RunToCursor);
+    Launch(ActiveDebugProject(), TOTARunMode::RunToCursor);
 }
 
-void TDebugger::StepOver() {
-    LaunchProject(CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepOver : TOTARunMode::StmtStepOver);
+void TRunControl::StepOver() {
+    Launch(ActiveDebugProject(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepOver : TOTARunMode::StmtStepOver);
 }
 
-void TDebugger::StepInto() {
-    LaunchProject(CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepInto : TOTARunMode::StmtStepInto);
-}
-
-bool TDebugger::ShowCurrentLocation() {
-    if (FEvaluator.Held())
-        return false;
-    const TOTASourceLocation location = GetCurrentSourceLocation();
-    const auto view = Service<ICpuViewStops>();
-    if (view && view->ShowStop(location))
-        return true;
-    if (location.FileName.empty()) {
-        if (!view)
-            return false;
-        view->ShowExecutionPoint();
-        return true;
-    }
-    tavrin::ShowInEditor(location.FileName, location.Line);
-    tavrin::MoveEditorCPU(location.FileName, location.Line);
-    return true;
+void TRunControl::StepInto() {
+    Launch(ActiveDebugProject(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepInto : TOTARunMode::StmtStepInto);
 }
 
 }  // namespace drossel

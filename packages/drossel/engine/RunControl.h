@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/NotifierList.h"
+#include "base/Object.h"
+#include "drossel/engine/ProcessDebugger.h"
+#include "drossel/engine/RunStart.h"
+#include "plugin-api/DebugManager.h"
+#include "plugin-api/DebuggerAbilities.h"
+
+namespace tavrin {
+struct ICustomProject;
+}
+inline namespace dravel {
+struct IOTARemoteProfile;
+}
+
+namespace drossel {
+
+class TProcessList;
+
+/// The environment list of the run parameters as the kernel takes it: an empty list, like none, gives nothing, so that
+/// the program inherits the IDE's environment rather than starting with none at all.
+vorn::VornEnvBlock StringListToEnvBlock(const std::optional<TStrings>& list);
+
+/// The active project, when it can be run or debugged by the active debugger.
+Ref<tavrin::ICustomProject> ActiveDebugProject();
+
+/// A debugger's run control: starts the project's program under the debugger or plainly, creates, loads and attaches
+/// to processes, and moves the current one on (Run, the steps, Run to Cursor, Pause). Only one start or move is under
+/// way at a time; a step asked while an evaluation runs goes on once that is over.
+class TRunControl {
+public:
+    /// What it asks of the debugger whose processes it runs.
+    struct THost {
+        /// The debugger: a step deferred past an evaluation is dropped once it is gone.
+        TObject* Owner;
+        /// The debugger itself, as its breakpoints and processes know it.
+        IProcessDebugger& Debugger;
+        TProcessList& Processes;
+        TEvaluatorLock& Evaluator;
+        TNotifierList<IOTADebuggerNotifier>& Notifiers;
+        /// Makes the engine's object for one process.
+        std::function<Ref<TProcess>()> CreateProcessObject;
+        /// Ties a process the kernel has created or attached to into the debugger.
+        std::function<void(TProcess&)> InitNewProcess;
+        /// What the concrete debugger says of itself.
+        std::function<std::string()> Platform;
+        std::function<bool()> CanLaunchLocally;
+        std::function<uint32_t()> DebugAs;
+        std::function<TStrings()> UnitFolders;
+        std::function<std::function<std::string(std::string_view)>()> DeclaredSpelling;
+        std::function<std::vector<vorn::TProcessType>()> SupportedProcessTypes;
+        /// Ends the current process, without waiting for it.
+        std::function<void()> Reset;
+    };
+
+    explicit TRunControl(THost host) : FHost(std::move(host)) {}
+
+    /// Collects what starts the project's program, then runs it under the debugger, or plainly; without a project,
+    /// moves the current process on.
+    void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
+    /// Starts a program (no current process, or a project that is not being debugged) or moves the current
+    /// process on in the given mode. For RunToCursor, cursor is the position to run to.
+    void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
+             const TOTASourceLocation& cursor = {});
+    /// Creates a process, stopped at its start. Throws, leaving the process list as it was, when that fails.
+    TProcess& CreateProcess(const TRunStart& start);
+    void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
+                       bool detachOnReset);
+    void LoadProcess(const TOTALoadProcess& load);
+    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile);
+
+    /// While the CPU view's disassembly has the focus, these three go by instructions.
+    void RunToCursor();
+    void StepOver();
+    void StepInto();
+    /// Pauses the current process; one that is already stopping may be ended instead, when the user agrees.
+    void Pause();
+    /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
+    void PrepareStart();
+
+private:
+    void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
+    TProcess* Current() const;
+
+    THost FHost;
+    bool FInCriticalSection = false;
+};
+
+}  // namespace drossel
