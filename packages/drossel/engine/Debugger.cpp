@@ -110,7 +110,15 @@ TDebugger::TDebugger()
                    .UnitFolders = [this] { return DoGetUnitFolders(); },
                    .DeclaredSpelling = [this] { return DoGetDeclaredSpelling(); },
                    .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
-                   .Reset = [this] { ResetOrDetach(false, false, false); }}) {}
+                   .Reset = [this] { ResetOrDetach(false, false, false); }}),
+      FBreakpointWork(
+          {.Source = *FBreakpoints,
+           .Address = *FBkptAddressList,
+           .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
+           .CurrentThread = [this] { return CurrentThread(); },
+           .DebuggerName = [this] { return GetDebuggerName(); },
+           .FileFromIndex = [this](uint32_t symtabNo,
+                                   uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}) {}
 
 TDebugger::~TDebugger() = default;
 
@@ -543,42 +551,6 @@ bool TDebugger::ShowFault() {
 
 // Frames
 
-bool TDebugger::CanToggleBreakpointOnFrame(int frame) {
-    TThread* thread = CurrentThread();
-    if (!thread || frame <= 1)
-        return false;
-    vorn::TProcAddr addr;
-    vorn::TCodePos pos;
-    return vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)) && vorn::IsValidAddr(addr);
-}
-
-void TDebugger::ToggleBreakpointOnFrame(int frame) {
-    if (!CanToggleBreakpointOnFrame(frame))
-        return;
-    vorn::TProcAddr addr;
-    vorn::TCodePos pos;
-    CurrentThread()->VornThread().GetCallPos(frame, addr, pos);
-    if (TAddressBreakpoint* existing = FBkptAddressList->Find(addr))
-        FBkptAddressList->Remove(*existing);
-    else
-        FBkptAddressList->Add(TAddressBreakpointKind::User, addr, 1, vorn::TAccessType::Execute);
-}
-
-Ref<IOTABreakpoint> TDebugger::GetFrameBreakpoint(int frame) {
-    TThread* thread = CurrentThread();
-    if (!thread || frame <= 1)
-        return nullptr;
-    vorn::TProcAddr addr;
-    vorn::TCodePos pos;
-    if (!vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)))
-        return nullptr;
-    if (TAddressBreakpoint* breakpoint = FBkptAddressList->Find(addr))
-        return Ref<IOTABreakpoint>(breakpoint);
-    const std::string file = InternalFileNameFromIndex(pos.SymtabNo, pos.FileIndex);
-    const int index = FBreakpoints->Find(file, static_cast<int>(pos.LineNo));
-    return index >= 0 ? Ref<IOTABreakpoint>(FBreakpoints->Items()[index].Get()) : nullptr;
-}
-
 bool TDebugger::FrameHasDebugInfo(int frame) {
     TThread* thread = CurrentThread();
     if (!thread)
@@ -586,74 +558,6 @@ bool TDebugger::FrameHasDebugInfo(int frame) {
     vorn::TProcAddr addr;
     vorn::TCodePos pos;
     return vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)) && pos.FileIndex != 0;
-}
-
-// Breakpoints of the manager
-
-void TDebugger::SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) {
-    FBreakpoints->Add(breakpoint);
-}
-
-void TDebugger::SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) {
-    TBreakpoint* own = FBreakpoints->Find(breakpoint);
-    if (!own)
-        return;
-    own->BeginUpdate();
-    own->SetFileName(breakpoint->GetFileName());
-    own->SetLineNumber(breakpoint->GetLineNumber());
-    own->SetProperties(breakpoint->GetProperties());
-    own->SetEnabled(breakpoint->GetEnabled());
-    own->EndUpdate();
-}
-
-void TDebugger::SourceBreakpointDeleted(const Ref<IOTASourceBreakpoint>& breakpoint) {
-    FBreakpoints->Delete(breakpoint);
-}
-
-std::vector<Ref<IOTABreakpoint>> TDebugger::GetAdditionalBreakpoints() {
-    std::vector<Ref<IOTABreakpoint>> list;
-    for (const auto& breakpoint : FBkptAddressList->Items())
-        if (breakpoint->Kind() == TAddressBreakpointKind::User)
-            list.emplace_back(breakpoint.Get());
-    return list;
-}
-
-Ref<IOTABreakpoint> TDebugger::NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
-                                                    const Ref<IOTAProcess>& process) {
-    static constexpr vorn::TAccessType Access[] = {vorn::TAccessType::Read, vorn::TAccessType::Write,
-                                                   vorn::TAccessType::Execute};
-    TProcess* own = nullptr;
-    for (const auto& candidate : Processes())
-        if (candidate == process)
-            own = candidate.Get();
-    return Ref<IOTABreakpoint>(FBkptAddressList->AddUser(vorn::GetNativeProcAddr(address),
-                                                         static_cast<uint32_t>(std::max<size_t>(length, 1)),
-                                                         Access[static_cast<size_t>(accessType)], own));
-}
-
-TStrings TDebugger::GetModuleLoadBreakpoints() {
-    TStrings names;
-    for (const auto& breakpoint : FBkptAddressList->Items())
-        if (breakpoint->IsModuleLoadBreakpoint())
-            names.push_back(breakpoint->FModuleName);
-    return names;
-}
-
-bool TDebugger::HasModuleLoadBreakpoint(std::string_view moduleName) {
-    return FBkptAddressList->FindModuleLoad(moduleName);
-}
-
-void TDebugger::ToggleModuleLoadBreakpoint(std::string_view moduleName) {
-    if (TAddressBreakpoint* existing = FBkptAddressList->FindModuleLoad(moduleName))
-        return FBkptAddressList->Remove(*existing);
-    TAddressBreakpoint& breakpoint = FBkptAddressList->Add(TAddressBreakpointKind::ModuleLoad, vorn::EmptyProcAddr,
-                                                           1, vorn::TAccessType::Execute);
-    breakpoint.FModuleName = std::string(moduleName);
-    // Placed where the module's entry point lies once it is loaded.
-    for (const auto& process : Processes())
-        for (const auto& unit : process->LinkUnits())
-            if (SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(moduleName)))
-                breakpoint.AddToProcess(*process);
 }
 
 }  // namespace drossel

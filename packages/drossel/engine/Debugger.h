@@ -13,6 +13,7 @@
 #include "drossel/engine/CommandLineStart.h"
 #include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/DebugKernel.h"
+#include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
@@ -153,15 +154,28 @@ public:
     bool PrepareEvaluator(std::function<void()> ready) override;
     void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) override;
 
-    void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override;
-    void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) override;
-    void SourceBreakpointDeleted(const Ref<IOTASourceBreakpoint>& breakpoint) override;
-    std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override;
-    void SaveAdditionalBreakpoints(TCustomIniFile& desktop) override;
-    void LoadAdditionalBreakpoints(const TCustomIniFile& desktop) override;
-    bool CanToggleBreakpointOnFrame(int frame) override;
-    void ToggleBreakpointOnFrame(int frame) override;
-    Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override;
+    // The breakpoints' work is TDebuggerBreakpoints'.
+    void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override {
+        FBreakpointWork.SourceBreakpointAdded(breakpoint);
+    }
+    void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) override {
+        FBreakpointWork.SourceBreakpointChanged(breakpoint);
+    }
+    void SourceBreakpointDeleted(const Ref<IOTASourceBreakpoint>& breakpoint) override {
+        FBreakpointWork.SourceBreakpointDeleted(breakpoint);
+    }
+    std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override {
+        return FBreakpointWork.GetAdditionalBreakpoints();
+    }
+    void SaveAdditionalBreakpoints(TCustomIniFile& desktop) override {
+        FBreakpointWork.SaveAdditionalBreakpoints(desktop);
+    }
+    void LoadAdditionalBreakpoints(const TCustomIniFile& desktop) override {
+        FBreakpointWork.LoadAdditionalBreakpoints(desktop);
+    }
+    bool CanToggleBreakpointOnFrame(int frame) override { return FBreakpointWork.CanToggleBreakpointOnFrame(frame); }
+    void ToggleBreakpointOnFrame(int frame) override { FBreakpointWork.ToggleBreakpointOnFrame(frame); }
+    Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override { return FBreakpointWork.GetFrameBreakpoint(frame); }
     bool FrameHasDebugInfo(int frame) override;
 
     void Activated() override { FActive = true; }
@@ -177,7 +191,9 @@ public:
 
     std::string GetPlatform() override;
     Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
-                                             const Ref<IOTAProcess>& process) override;
+                                             const Ref<IOTAProcess>& process) override {
+        return FBreakpointWork.NewAddressBreakpoint(address, length, accessType, process);
+    }
     void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
                          bool detachOnReset) override {
         FRunControl.AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach,
@@ -189,9 +205,13 @@ public:
         return FRunControl.GetRunningProcessList(remoteHost, remoteProfile);
     }
     void LoadProcess(const TOTALoadProcess& process) override { FRunControl.LoadProcess(process); }
-    TStrings GetModuleLoadBreakpoints() override;
-    bool HasModuleLoadBreakpoint(std::string_view moduleName) override;
-    void ToggleModuleLoadBreakpoint(std::string_view moduleName) override;
+    TStrings GetModuleLoadBreakpoints() override { return FBreakpointWork.GetModuleLoadBreakpoints(); }
+    bool HasModuleLoadBreakpoint(std::string_view moduleName) override {
+        return FBreakpointWork.HasModuleLoadBreakpoint(moduleName);
+    }
+    void ToggleModuleLoadBreakpoint(std::string_view moduleName) override {
+        FBreakpointWork.ToggleModuleLoadBreakpoint(moduleName);
+    }
     TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) override {
         return DoGetDebuggerOptionsAddinClasses(process);
     }
@@ -324,6 +344,7 @@ private:
     TProcessEnding FEnding;
     TCommandLineStart FCommandLine;
     TRunControl FRunControl;
+    TDebuggerBreakpoints FBreakpointWork;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main

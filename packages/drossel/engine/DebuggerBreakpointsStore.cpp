@@ -2,7 +2,7 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "drossel/engine/Breakpoints.h"
-#include "drossel/engine/Debugger.h"
+#include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/services/utils/DesktopParser.h"
@@ -11,8 +11,8 @@
 namespace drossel {
 namespace {
 
-std::string Section(TDebugger& debugger) {
-    return Format("%s_%s", debugger.GetDebuggerName(), "AddressBreakpoints");
+std::string Section(const std::string& debuggerName) {
+    return Format("%s_%s", debuggerName, "AddressBreakpoints");
 }
 
 void ReadCommonTail(tavrin::TDesktopParser& parser, TAddressBreakpoint& breakpoint) {
@@ -23,11 +23,11 @@ void ReadCommonTail(tavrin::TDesktopParser& parser, TAddressBreakpoint& breakpoi
 
 }  // namespace
 
-void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
-    const std::string section = Section(*this);
+void TDebuggerBreakpoints::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
+    const std::string section = Section(FHost.DebuggerName());
     desktop.EraseSection(section);
     int count = 0;
-    for (const auto& breakpoint : FBkptAddressList->Items()) {
+    for (const auto& breakpoint : FHost.Address.Items()) {
         std::string line;
         const std::string tail = tavrin::BreakpointPropertiesLine(breakpoint->Properties(), breakpoint->GetEnabled());
         if (breakpoint->IsModuleLoadBreakpoint()) {
@@ -50,8 +50,8 @@ void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
     desktop.WriteInteger(section, "Count", count);
 }
 
-void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
-    const std::string section = Section(*this);
+void TDebuggerBreakpoints::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
+    const std::string section = Section(FHost.DebuggerName());
     const int count = desktop.ReadInteger(section, "Count", 0);
     for (int i = 0; i < count; ++i) {
         tavrin::TDesktopParser parser(desktop.ReadString(section, Format("Breakpoint%d", i)));
@@ -61,7 +61,7 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                 const std::string module = parser.GetString();
                 if (!HasModuleLoadBreakpoint(module))
                     ToggleModuleLoadBreakpoint(module);
-                if (TAddressBreakpoint* breakpoint = FBkptAddressList->FindModuleLoad(module))
+                if (TAddressBreakpoint* breakpoint = FHost.Address.FindModuleLoad(module))
                     ReadCommonTail(parser, *breakpoint);
             } else if (SameText(kind, "SrcAddress")) {
                 const std::string file = parser.GetString();
@@ -70,7 +70,7 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                 const int lineOffset = parser.GetInteger();
                 std::string module = parser.GetString();
                 TAddressBreakpoint& breakpoint =
-                    FBkptAddressList->AddLine(file, line, static_cast<uint32_t>(std::max(lineSize, 0)),
+                    FHost.Address.AddLine(file, line, static_cast<uint32_t>(std::max(lineSize, 0)),
                                               static_cast<uint32_t>(std::max(lineOffset, 0)), std::move(module));
                 ReadCommonTail(parser, breakpoint);
             } else if (SameText(kind, "Address")) {
@@ -79,7 +79,7 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                 const int length = parser.GetInteger();
                 const bool data = parser.GetInteger() == 1;
                 parser.GetString();  // The module name.
-                TAddressBreakpoint& breakpoint = FBkptAddressList->Add(
+                TAddressBreakpoint& breakpoint = FHost.Address.Add(
                     TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
                     data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
                 if (data)
