@@ -11,11 +11,9 @@
 #include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
-#include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
-#include "drossel/messages/WinMsg.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -118,7 +116,8 @@ TDebugger::TDebugger()
            .CurrentThread = [this] { return CurrentThread(); },
            .DebuggerName = [this] { return GetDebuggerName(); },
            .FileFromIndex = [this](uint32_t symtabNo,
-                                   uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}) {}
+                                   uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}),
+      FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}) {}
 
 TDebugger::~TDebugger() = default;
 
@@ -402,79 +401,6 @@ void TDebugger::HandleDebugMessage(int message, const std::any& parameter) {
 void TDebugger::ProcessDebugEvents() {
     if (DebuggerKernel())
         DebuggerKernel()->ProcessEvents();
-}
-
-// The event log
-
-void TDebugger::AddLogStr(std::string_view text, TLogItemType type, TProcess* process, Ref<INTALogItem> item) {
-    if (DebuggerManagerServices)
-        DebuggerManagerServices->AddLogStr(text, type, std::move(item), process);
-}
-
-void TDebugger::UpdateEventLog(TProcess* process) {
-    if (!process)
-        process = CurrentProcess();
-    if (!process || process->FProcessId == 0)
-        return;
-    vorn::IVornProc& proc = process->VornProcess();
-    const TVornDebugOptions& options = process->DebugOptions();
-    vorn::TLogEvent event;
-    while (proc.GetNextLogEvent(event)) {
-        using enum vorn::TLogEventType;
-        std::string line;
-        TLogItemType type = TLogItemType::Default;
-        switch (event.Type) {
-        case DebugOutput:
-            if (options.LogOdsMessages()) {
-                const bool multiLine = event.Text.find_first_of("\r\n") != std::string::npos;
-                line = Format("Debug Output:%s%s", multiLine ? "\r\n" : " ", event.Text);
-                type = TLogItemType::OutputDebugString;
-            }
-            break;
-        case ProcessStart:
-            line = vorn::IsValidAddr(event.BaseAddress)
-                       ? Format("Process Start: %s. Base Address: %s.", event.Text, AddrToString(event.BaseAddress))
-                       : Format("Process Start: %s.", event.Text);
-            type = TLogItemType::ProcessStart;
-            break;
-        case ProcessExit:
-            line = Format("Process Exit: %s.", event.Text);
-            type = TLogItemType::ProcessExit;
-            if (TProgramConsole* console = ProgramConsole())
-                console->Ended(console->CurrentRun(), event.Text,
-                               {.ExitCode = event.ExitCode, .Signal = event.ExitSignal});
-            break;
-        case ThreadStart:
-            line = Format("Thread Start: Thread ID: %d.", event.ThreadId);
-            type = TLogItemType::ThreadStart;
-            break;
-        case ThreadExit:
-            line = Format("Thread Exit: Thread ID: %d.", event.ThreadId);
-            type = TLogItemType::ThreadExit;
-            break;
-        case ModuleLoad:
-            line = Format("Module Load: %s. %s. Base Address: %s.", event.Text,
-                          event.HasDbgInfo ? "Has Debug Info" : "No Debug Info", AddrToString(event.BaseAddress));
-            type = TLogItemType::ModuleLoad;
-            break;
-        case ModuleUnload:
-            line = Format("Module Unload: %s.", event.Text);
-            type = TLogItemType::ModuleUnload;
-            break;
-        case Signal:
-            line = Format("Signal: %s.", event.Text);
-            type = TLogItemType::ExceptionFirstTry;
-            break;
-        case WindowMessage:
-            if (options.LogWindowMessages()) {
-                line = crack_message(event.MessageSent, event.Hwnd, event.MsgNum, event.WParam, event.LParam);
-                type = event.MessageSent ? TLogItemType::WMSent : TLogItemType::WMPosted;
-            }
-            break;
-        }
-        if (!line.empty())
-            AddLogStr(line, type, process);
-    }
 }
 
 // Source locations

@@ -14,6 +14,7 @@
 #include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/DebuggerBreakpoints.h"
+#include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
@@ -281,12 +282,14 @@ public:
     /// A window on a walk of the kernel's own.
     void InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect);
 
-    // Event log
+    // Event log: the work is TDebuggerEventLog's.
 
     /// Turns what the kernel recorded into lines of the event log. Without a process, the current one's.
-    void UpdateEventLog(TProcess* process = nullptr) override;
+    void UpdateEventLog(TProcess* process = nullptr) override { FEventLog.Update(process); }
     void AddLogStr(std::string_view text, TLogItemType type, TProcess* process,
-                   Ref<INTALogItem> item = nullptr) override;
+                   Ref<INTALogItem> item = nullptr) override {
+        FEventLog.Add(text, type, process, std::move(item));
+    }
 
     // Source locations
 
@@ -345,6 +348,7 @@ private:
     TCommandLineStart FCommandLine;
     TRunControl FRunControl;
     TDebuggerBreakpoints FBreakpointWork;
+    TDebuggerEventLog FEventLog;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
