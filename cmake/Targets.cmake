@@ -23,6 +23,19 @@ endfunction()
 add_precompiled_header(pch-standard HEADERS ${STANDARD_HEADERS})
 add_precompiled_header(pch-qt HEADERS ${STANDARD_HEADERS} ${QT_HEADERS} USES Qt6::Widgets)
 
+# The loader applies a library's relative relocations (each pointer in its vtables, typeinfo and tables of strings)
+# at every start. Packed, they take a few kB instead of 24 bytes each (1.4 MB in Tavrin alone), which the loader reads
+# through in a fraction of the time. Only lld packs them here (Debian's mold leaves out the C library version that the
+# loader asks of such a library), and cmake/packed-relocations.cpp makes it name that version.
+function(pack_relocations name)
+    if(LINTERA_SANITIZE)
+        return()
+    endif()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/packed-relocations.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/packed-relocations.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--pack-dyn-relocs=relr)
+endfunction()
+
 # A shared library binds what it defines within itself, but for the weak data that cmake/weak-data-list.sh lists at
 # each link. Data that the loader looked up at every start (the typeinfo and vtables that the library's own vtables
 # and typeinfo point to) is then relocated by address alone. Debian's mold binds the listed symbols within the library
@@ -36,6 +49,7 @@ function(bind_within name)
                        COMMAND ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh ${list} $<TARGET_OBJECTS:${name}>
                        COMMAND_EXPAND_LISTS VERBATIM)
     target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--dynamic-list=${list})
+    pack_relocations(${name})
     # What a start runs lies side by side (cmake/startup-functions.sh), so that a start reads a few pages of the
     # library's code, not all of them: the kernel maps a library's code 128 kB at a time, and a start that calls into
     # every source file of a library had all of its code resident.
