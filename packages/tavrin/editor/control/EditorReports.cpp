@@ -9,9 +9,35 @@
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 
 namespace tavrin {
+namespace {
+
+/// Whether the last update left the clipboard's answer out.
+bool ClipboardLeftOut = false;
+
+/// Whether the clipboard offers text, for a writable control's state. Asking is a round trip to the program that
+/// owns the clipboard, which the start's first frame does not wait for: until the IDE has first been idle the answer
+/// is left out, and put in then if the last update still wants it.
+bool ClipboardOffersText() {
+    static bool idleOnce = !HasApplication();
+    static TEventBase::THandlerId idleHandler = 0;
+    if (idleOnce)
+        return ClipboardHasText();
+    ClipboardLeftOut = true;
+    if (idleHandler == 0)
+        idleHandler = Application().Idle.Add(&Application(), [] {
+            Application().Idle.Remove(idleHandler);
+            idleOnce = true;
+            if (std::exchange(ClipboardLeftOut, false))
+                EditorCommandState.ClipboardDataValid = ClipboardHasText();
+        });
+    return false;
+}
+
+}  // namespace
 
 void TEditorReports::UpdateStatus() {
     const TWeak self(this);
@@ -24,10 +50,11 @@ void TEditorReports::UpdateStatus() {
         return;
 
     const TEkView& view = *FHost.Page.EkView();
+    ClipboardLeftOut = false;
     EditorCommandState = FHost.Page.ReadOnly()
                              ? TEditorCommandState()
                              : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
-                                                   BlockIsMarked(view), ClipboardHasText()};
+                                                   BlockIsMarked(view), ClipboardOffersText()};
     CheckAnchorPos(false);
     TCustomStatus* status = FHost.Status.Get();
     if (!FHost.Area.isVisible() || !status)
