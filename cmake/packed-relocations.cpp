@@ -5,5 +5,5 @@
 // look for the symbol as a function or data of its own.
 extern "C" [[gnu::weak]] char GLIBC_ABI_DT_RELR[];
 namespace {
-[[gnu::used]] void *const PackedRelocationsVersion = GLIBC_ABI_DT_RELR;
+[[gnu::used]] void* const PackedRelocationsVersion = GLIBC_ABI_DT_RELR;
 }
