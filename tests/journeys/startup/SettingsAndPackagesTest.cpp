@@ -6,8 +6,10 @@
 
 #include "base/Environment.h"
 #include "base/Paths.h"
+#include "controls/CategoryButtons.h"
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/about/Splash.h"
@@ -125,6 +127,42 @@ TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLoadsTheDesignPackagesHeld
         });
         file.close();
         EXPECT_TRUE(DesignerLoaded());
+    });
+}
+
+/// The palette's categories and buttons, as the user sees them.
+std::string PaletteText() {
+    const TCategoryButtons& palette = ToolForm()->Palette();
+    std::string text;
+    for (int index = 0; index < palette.CategoryCount(); ++index) {
+        text += palette.Category(index).Caption + ":";
+        for (const auto& button : palette.Category(index).Items)
+            text += " " + button->Caption;
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLoadsTheDesignPackagesHeldBackAndThePaletteShowsThemOnceItCloses) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr && ToolForm(); });
+        ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
+        const std::string before = PaletteText();
+        QMenu& menu = ToolForm()->PaletteMenu();
+        menu.popup(MainWindow().mapToGlobal(QPoint(0, 0)));
+        // A key at every look, so that the IDE is never left alone meanwhile.
+        WaitFor([] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::sendEvent(&MainWindow(), &key);
+            // The web design package's wizard is the palette's new item while no form is open.
+            const auto touch = Packages().FindPackage("Tamsel.qpl"), web = Packages().FindPackage("Quenmar.qpl");
+            return touch && touch->IsLoaded() && web && web->IsLoaded();
+        });
+        Settle();
+        // Nothing moves beneath the open menu.
+        EXPECT_EQ(PaletteText(), before);
+        menu.close();
+        WaitFor([&] { return PaletteText() != before; });
     });
 }
 

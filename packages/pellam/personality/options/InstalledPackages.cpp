@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -14,6 +14,7 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Threads.h"
+#include "controls/CategoryButtons.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
@@ -22,8 +23,11 @@
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/ProjectOptions.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
@@ -45,10 +49,53 @@ void SaveDisabledPackages() {
 /// The default design packages that the package cache cannot register: on a user's first start, or after a
 /// package's library changed. Loaded only to learn what they register, they would map the form designer and what it
 /// pulls in into an IDE that may never show a form; a package that needs nothing of the designer loads as before. So
-/// they wait until something needs them (a component class, a package's code, the form designer), the user opens the
-/// main menu, where their commands and the gallery of their wizards are, or has left the IDE alone for a while; then
-/// they load one in each turn of the event loop, and the cache is written as soon as they have, so that the next start
-/// registers them from it.
+/// they wait until something needs them (a component class, a package's code, the form designer), the user opens a
+/// menu (the main menu, where their commands and the gallery of their wizards are, or a context menu, as the Tool
+/// Palette's) or has left the IDE alone for a while; then they load one in each turn of the event loop, and the cache
+/// is written as soon as they have, so that the next start registers them from it.
+/// Keeps the Tool Palette as it is while packages load under an open menu: a context menu may stand over the palette,
+/// and the components that came show once every menu has closed and no caption of the palette is being edited (which
+/// its refresh would drop), so that nothing moves beneath what the user is about to click or type.
+class TPaletteStill : public QObject {
+public:
+    TPaletteStill() : QObject(QCoreApplication::instance()), FServices(Service<IOTAPaletteServices>()) {
+        if (FServices)
+            FServices->BeginUpdate();
+    }
+
+    /// Lets the palette show what came now, or once the user is done with the menu or caption open now; then it is
+    /// gone.
+    void End() {
+        if (QWidget* busy = UserBusy()) {
+            busy->installEventFilter(this);
+            return;
+        }
+        if (const auto services = std::exchange(FServices, nullptr))
+            services->EndUpdate();
+        deleteLater();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            watched->removeEventFilter(this);
+            // Once it is gone: another menu below it may still be open.
+            Post(&FReceiver, [this] { End(); });
+        }
+        return false;
+    }
+
+private:
+    static QWidget* UserBusy() {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            return menu;
+        const tavrin::TToolForm* palette = tavrin::ToolForm();
+        return palette ? palette->Palette().CategoryEditor() : nullptr;
+    }
+
+    Ref<IOTAPaletteServices> FServices;
+    TObject FReceiver;
+};
+
 class THeldPackages : public QObject {
 public:
     explicit THeldPackages(TStrings files);
@@ -66,8 +113,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// Whether it is one of the main menu's own, which the user opens from the menu bar.
-    static bool OfMainMenu(const QMenu& menu);
     void PostTurn();
     /// Loads the next; answers whether any was left. The last turn ends the hold.
     bool LoadNext();
@@ -83,6 +128,8 @@ private:
     int FLoadsBefore;
     /// The design library waits while they load in turns, so that a form opens with their editors.
     std::optional<TDesignLibraryHold> FLibraryHold;
+    /// Released by a menu that opened: the palette stays as it is until the menus have closed.
+    TPaletteStill* FPaletteStill = nullptr;
     int FPendingNumber;
     TEventBase::THandlerId FDesignerUse = 0;
 };
@@ -188,6 +235,8 @@ THeldPackages::THeldPackages(TStrings files)
 }
 
 THeldPackages::~THeldPackages() {
+    if (FPaletteStill)
+        FPaletteStill->End();
     tavrin::ForgetFormDesignerUse(FDesignerUse);
     Packages().RemovePendingLoads(FPendingNumber);
 }
@@ -199,10 +248,12 @@ bool THeldPackages::Holds(std::string_view file) const {
 bool THeldPackages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
-            // A menu of the main menu that opens may be looked over for a package's command, the gallery that it
-            // leads to for its wizards: they load over the next turns, which an open menu lets run.
-            if (auto* menu = dynamic_cast<QMenu*>(watched); menu && OfMainMenu(*menu))
+            // A menu that opens may be looked over for a package's command, or lead to the gallery of their wizards:
+            // they load over the next turns, which an open menu lets run.
+            if (!FReleased && dynamic_cast<QMenu*>(watched)) {
+                FPaletteStill = new TPaletteStill;
                 Release();
+            }
             break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
@@ -213,11 +264,6 @@ bool THeldPackages::eventFilter(QObject* watched, QEvent* event) {
         default: break;
     }
     return false;
-}
-
-bool THeldPackages::OfMainMenu(const QMenu& menu) {
-    const QMenuBar* bar = QuorvelIDE ? QuorvelIDE->GetMainMenu() : nullptr;
-    return bar && std::ranges::any_of(bar->actions(), [&](const QAction* item) { return item->menu() == &menu; });
 }
 
 void THeldPackages::Release() {
