@@ -19,7 +19,8 @@
 #   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round; a listed one that is gone
 #   fails as well, so that the list only shrinks.
 # - No two units include each other, but for the pairs listed in cmake/file-circles-remaining.txt, which only
-#   shrinks; and a part of a unit (a source without a header beside it) is not named after another folder's header.
+#   shrinks, nor three or more round a circle, but for those in cmake/file-circles-longer-remaining.txt; and a part
+#   of a unit (a source without a header beside it) is not named after another folder's header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -128,6 +129,28 @@ gonePairs=$(grep -vxFf <(echo "$pairs") <<<"$listedPairs" || true)
 if [[ -n $gonePairs ]]; then
     echo "$gonePairs"
     echo "These units no longer include each other: take them out of $circles." >&2
+    broken=1
+fi
+# Nor do three units or more include each other round a circle (A includes B, B includes C, C includes A): the
+# units that reach each other through includes, a strongly connected part of the include graph, are a piece to
+# cut the same way. Those that remain are listed in cmake/file-circles-longer-remaining.txt, a line of sorted units
+# for each, including those that only close through a listed pair; a part that grows, shrinks or goes changes its
+# line, so that the list tells what remains.
+longer=cmake/file-circles-longer-remaining.txt
+rounds=$(python3 cmake/unit-circles.py <<<"$edges")
+listedRounds=$(grep -vP '^(#|$)' "$longer" || true)
+newRounds=$(grep -vxFf <(echo "$listedRounds") <<<"$rounds" || true)
+if [[ -n $newRounds ]]; then
+    echo "$newRounds"
+    echo "These units include each other round a circle: cut it where a lower unit reaches up (a forward" >&2
+    echo "declaration, a function moved to where it belongs, an interface or callbacks the upper one fills in)," >&2
+    echo "or merge units that are one; a circle that only changed replaces its line in $longer." >&2
+    broken=1
+fi
+goneRounds=$(grep -vxFf <(echo "$rounds") <<<"$listedRounds" || true)
+if [[ -n $goneRounds ]]; then
+    echo "$goneRounds"
+    echo "These circles of units are gone or changed: take them out of $longer." >&2
     broken=1
 fi
 # A source without a header of its own beside it is a part of a unit of its folder (modules/SwapViews.cpp): named
