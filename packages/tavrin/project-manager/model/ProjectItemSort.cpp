@@ -10,7 +10,6 @@
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
-#include "tavrin/project-manager/nodes/Containers.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -141,8 +140,9 @@ public:
             else if (auto id = child->FindAttribute("ID"); id && SameText(child->NodeName(), "VirtualFolder"))
                 Append(*id);
         }
-        if (auto built = Supports<TStdContainer>(ProjectNode()); built && !built->GetBuiltChildren().empty()) {
-            built->ResortTree();
+        auto project = ProjectNode();
+        if (auto sorter = Supports<IContainerSort>(project); sorter && !project->GetBuiltChildren().empty()) {
+            sorter->ResortTree();
             ProjectManager->StructureChanged();
         }
     }

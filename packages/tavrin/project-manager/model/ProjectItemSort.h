@@ -55,6 +55,8 @@ struct IContainerSort : virtual IInterface {
     /// Without automatic sorting it sorts once, and the result becomes the custom order.
     virtual void Sort(TSortType type) = 0;
     virtual void ToggleAutoSort() = 0;
+    /// Sorts the children that are built again, all the way down, by the order as it stands now.
+    virtual void ResortTree() = 0;
 };
 
 inline constexpr char SortOrderSection[] = "ProjectSortOrder";

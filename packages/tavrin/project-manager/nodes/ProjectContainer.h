@@ -117,6 +117,7 @@ public:
     void AfterProjectEditCommands(TProjectEditCommand command, const TInterfaceArray& selection) override;
     void Sort(TSortType type) override;
     void ToggleAutoSort() override;
+    void ResortTree() override { TStdContainer::ResortTree(); }
 
 protected:
     /// Called after each request for the children, for a derived class to bring its own up to date.
