@@ -82,6 +82,7 @@
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/repository/new-menu/NewItemPalette.h"
+#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/repository/templates/AddToRepository.h"
 #include "tavrin/repository/wizards/Wizard.h"
@@ -275,6 +276,7 @@ constexpr TUnit Units[] = {
     {"RepositoryManager", InitRepositoryManager, DoneRepositoryManager},
     {"Templates", InitTemplates, DoneTemplates},
     {"NewItems", InitNewItems, DoneNewItems},
+    {"NewItemsServices", InitNewItemsServices, DoneNewItemsServices},
     {"NewItemPalette", InitNewItemPalette, DoneNewItemPalette},
 
     // The start-up registration comes last: it loads the other packages.

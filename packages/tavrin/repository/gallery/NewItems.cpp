@@ -7,8 +7,6 @@
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/repository/GalleryCategories.h"
-#include "tavrin/repository/dialogs/GalBrow.h"
-#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -91,21 +89,6 @@ void LoadNewItems(TGalleryItems& items, bool all) {
     }
 }
 
-namespace {
-
-class TNewItemsServices : public INewProjectItems, public INewItemsMenu {
-public:
-    void ShowNewProjectItems() override { FileNewDialog(true); }
-    void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
-                          std::function<void()> newFolder) override {
-        AddNewMenuItems(container, menu, place, std::move(newFolder));
-    }
-};
-
-int NewItemsIndex = -1;
-
-}  // namespace
-
 void InitNewItems() {
     const auto other = GalleryCategoryManager->AddCategory({}, "Quorvel.Perrin.Other", "Other Files");
     RegisterNewHandler(other, "Project Group", "new-project-group", "NewWorkspaceIDString",
@@ -113,11 +96,9 @@ void InitNewItems() {
                        "An empty project group, to which projects are added in the Project Manager.");
     RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>, {},
                        "A new file of a kind that you choose, such as text, Pascal, XML or a script.");
-    NewItemsIndex = AddOTAExtension(New<TNewItemsServices>());
 }
 
 void DoneNewItems() {
-    RemoveOTAExtension(std::exchange(NewItemsIndex, -1));
     Registry.clear();
 }
 

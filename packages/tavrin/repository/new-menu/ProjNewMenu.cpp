@@ -3,12 +3,14 @@
 #include "base/Scope.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/documents/NodeIntf.h"
+#include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
@@ -92,6 +94,8 @@ struct TNodeTarget {
     TNewItemPlace Place;
 };
 
+int NewItemsIndex = -1;
+
 void RunFromMenu(TGalleryItem& item) {
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
     RunGalleryItem(item, TBrowseOption::Copy);
@@ -123,6 +127,28 @@ void AddNewMenuItems(const Ref<IProjectContainer>& container, TMenu& menu, const
             {.Name = "NewVirtualFolder", .Caption = "Virtual Folder...", .Execute = [=] { node.AddVirtualFolder(); }});
     menu.AddSeparator();
     menu.Add({.Name = "NewCustomize", .Caption = "Customize...", .Execute = [=] { node.InProject(CustomizeNewMenu); }});
+}
+
+namespace {
+
+/// What the projects and the project manager, below the repository, reach of New Items.
+class TNewItemsServices : public INewProjectItems, public INewItemsMenu {
+public:
+    void ShowNewProjectItems() override { FileNewDialog(true); }
+    void FillNewItemsMenu(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
+                          std::function<void()> newFolder) override {
+        AddNewMenuItems(container, menu, place, std::move(newFolder));
+    }
+};
+
+}  // namespace
+
+void InitNewItemsServices() {
+    NewItemsIndex = AddOTAExtension(New<TNewItemsServices>());
+}
+
+void DoneNewItemsServices() {
+    RemoveOTAExtension(std::exchange(NewItemsIndex, -1));
 }
 
 }  // namespace tavrin

@@ -23,4 +23,8 @@ void AttachFileNewMenu(TMenu& menu);
 void AddNewMenuItems(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place = {},
                      std::function<void()> newFolder = {});
 
+/// Offers New Items to the projects and the project manager as INewProjectItems and INewItemsMenu.
+void InitNewItemsServices();
+void DoneNewItemsServices();
+
 }  // namespace tavrin
