@@ -9,7 +9,8 @@
 # - An accessor is a free function without arguments, declared in a header, that answers a TEvent or std::function
 #   by reference.
 # - A singleton is a free function without arguments, declared in a header, that answers an object of a class by
-#   reference (T& Name()), or a static Instance().
+#   reference (T& Name()), or a static Instance(). A free function starts its line, as namespaces are not indented;
+#   an indented one is a class's member and reaches nothing global.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 list=0
@@ -25,11 +26,15 @@ hook_type="(std::function\s*<|TEvent\s*<|[\w:<>*& ]+\(\s*\*\s*\w+\s*\)|\b(${call
 hooks=$(grep -rnP --include='*.h' "^\s*extern\s+(const\s+)?${hook_type}" "$@" | grep -vP 'extern\s+"C"' || true)
 accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<.*>\s*&\s*\w+\s*\(\s*\)\s*;' "$@" || true)
 singletons=$(grep -rnP --include='*.h' \
-    '^\s*((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
+    '^((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
     grep -vP '\bTEvent\s*<' || true)
 
-# One hook declaration may name several variables: "extern THook OnA, OnB;".
-count_names() { [[ -z $1 ]] && { echo 0; return; }; sed -E 's/\(.*\)//; s/[^,]//g' <<<"$1" | awk '{n += length($0) + 1} END {print n}'; }
+# One hook declaration may name several variables: "extern THook OnA, OnB;". The commas that separate a type's
+# template arguments or a function's parameters name none.
+count_names() {
+    [[ -z $1 ]] && { echo 0; return; }
+    perl -lpe '1 while s/<[^<>]*>//; s/[<(].*//; s/[^,]//g' <<<"$1" | awk '{n += length($0) + 1} END {print n}'
+}
 show() {
     printf '%-11s %4s\n' "$1" "$2"
     ((list)) && [[ -n $3 ]] && sed 's/^/    /' <<<"$3"
