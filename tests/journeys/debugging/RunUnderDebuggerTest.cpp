@@ -612,10 +612,10 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
         // Saving the project under another name while it is stopped ends it first, and asks for the name then.
+        // The name is asked for as soon as the program has gone, which may be before the question's answer returns.
         stopAndAnswer("YesButton");
-        Menu("FileSaveProjectAsItem");
-        WaitForDialogs();
         ExpectFileDialog({Path("rebuilt/Renamed.sproj")});
+        Menu("FileSaveProjectAsItem");
         WaitForDialogs();
         WaitFor([&] { return Project().GetFileName() == Path("rebuilt/Renamed.sproj"); });
         EXPECT_TRUE(debugger.Processes().empty());
