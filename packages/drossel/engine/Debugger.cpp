@@ -117,7 +117,8 @@ TDebugger::TDebugger()
            .DebuggerName = [this] { return GetDebuggerName(); },
            .FileFromIndex = [this](uint32_t symtabNo,
                                    uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}),
-      FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}) {}
+      FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}),
+      FEvaluation({.Owner = this, .CurrentThread = [this] { return CurrentThread(); }}) {}
 
 TDebugger::~TDebugger() = default;
 

@@ -14,6 +14,7 @@
 #include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/DebuggerBreakpoints.h"
+#include "drossel/engine/DebuggerEvaluation.h"
 #include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
@@ -151,9 +152,14 @@ public:
         return DoCanSetNextStatement(fileName, line);
     }
     std::optional<std::string> SetNextStatement(std::string_view fileName, int line) override;
-    TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
-    bool PrepareEvaluator(std::function<void()> ready) override;
-    void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) override;
+    // Evaluation: the work is TDebuggerEvaluation's.
+    TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override { return FEvaluation.Evaluate(request); }
+    bool PrepareEvaluator(std::function<void()> ready) override {
+        return FEvaluation.PrepareEvaluator(std::move(ready));
+    }
+    void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) override {
+        FEvaluation.EvaluateLater(request, std::move(done));
+    }
 
     // The breakpoints' work is TDebuggerBreakpoints'.
     void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override {
@@ -349,6 +355,7 @@ private:
     TRunControl FRunControl;
     TDebuggerBreakpoints FBreakpointWork;
     TDebuggerEventLog FEventLog;
+    TDebuggerEvaluation FEvaluation;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main

@@ -77,8 +77,9 @@ std::vector<Ref<IOTABreakpoint>> TDebuggerBreakpoints::GetAdditionalBreakpoints(
     return list;
 }
 
-Ref<IOTABreakpoint> TDebuggerBreakpoints::NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
-                                                    const Ref<IOTAProcess>& process) {
+Ref<IOTABreakpoint> TDebuggerBreakpoints::NewAddressBreakpoint(TOTAAddress address, size_t length,
+                                                               TOTAAccessType accessType,
+                                                               const Ref<IOTAProcess>& process) {
     static constexpr vorn::TAccessType Access[] = {vorn::TAccessType::Read, vorn::TAccessType::Write,
                                                    vorn::TAccessType::Execute};
     TProcess* own = nullptr;
