@@ -118,7 +118,11 @@ TDebugger::TDebugger()
            .FileFromIndex = [this](uint32_t symtabNo,
                                    uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}),
       FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}),
-      FEvaluation({.Owner = this, .CurrentThread = [this] { return CurrentThread(); }}) {}
+      FEvaluation({.Owner = this, .CurrentThread = [this] { return CurrentThread(); }}),
+      FFrames({.Evaluator = FEvaluator,
+               .CurrentProcess = [this] { return CurrentProcess(); },
+               .CurrentThread = [this] { return CurrentThread(); },
+               .FrameChanged = [this] { ProcessMemoryChanged(false); }}) {}
 
 TDebugger::~TDebugger() = default;
 
@@ -404,55 +408,6 @@ void TDebugger::ProcessDebugEvents() {
         DebuggerKernel()->ProcessEvents();
 }
 
-// Source locations
-
-std::string TDebugger::InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
-    if (!CurrentProcess() || fileIndex == 0)
-        return {};
-    return FindSourceFile(*CurrentProcess(), {fileIndex, 0, symtabNo});
-}
-
-vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
-    return CurrentProcess() ? drossel::GetCodePos(fileName, line, CurrentProcess()) : vorn::TCodePos{};
-}
-
-TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
-    TThread* thread = CurrentThread();
-    if (!thread || FEvaluator.Held())
-        return {};
-    if (CurrentProcess()->FindExceptionAddress()) {
-        const vorn::TCodePos pos = CurrentProcess()->CachedCodePos();
-        const std::string file = FindSourceFile(*CurrentProcess(), pos);
-        return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
-    }
-    return thread->GetCurrentLocation();
-}
-
-void TDebugger::ChooseFrame(int frame) {
-    TProcess* process = CurrentProcess();
-    if (!process || !IsPausedState(process->GetProcessState()) || process->FChosenFrame == frame)
-        return;
-    process->FChosenFrame = frame;
-    ProcessMemoryChanged(false);
-}
-
-vorn::TCodePos TDebugger::EvaluationScope(const TOTASourceLocation& place) {
-    TThread* thread = CurrentThread();
-    TProcess* process = CurrentProcess();
-    if (!thread || !process)
-        return {};
-    vorn::TCodePos scope;
-    vorn::TProcAddr addr;
-    if (process->FChosenFrame > 0)
-        thread->VornThread().GetCallPos(static_cast<uint32_t>(process->FChosenFrame), addr, scope);
-    else if (process->GetProcessState() == TOTAProcessState::Exception && process->FindExceptionAddress())
-        scope = process->CachedCodePos();
-    if (place.FileName.empty())
-        return scope;
-    const vorn::TCodePos at = GetCodePos(place.FileName, place.Line);
-    return at.FileIndex == scope.FileIndex && at.SymtabNo == scope.SymtabNo ? scope : at;
-}
-
 bool TDebugger::GetStepping() {
     return CurrentProcess() && CurrentProcess()->FStepping;
 }
@@ -476,15 +431,5 @@ bool TDebugger::ShowFault() {
     return true;
 }
 
-// Frames
-
-bool TDebugger::FrameHasDebugInfo(int frame) {
-    TThread* thread = CurrentThread();
-    if (!thread)
-        return false;
-    vorn::TProcAddr addr;
-    vorn::TCodePos pos;
-    return vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)) && pos.FileIndex != 0;
-}
 
 }  // namespace drossel

@@ -15,6 +15,7 @@
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/DebuggerEvaluation.h"
+#include "drossel/engine/DebuggerFrames.h"
 #include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
@@ -138,13 +139,12 @@ public:
     }
     bool GetStepping() override;
 
-    TOTASourceLocation GetCurrentSourceLocation() override;
-    /// Chooses the call frame, counted from 1, whose scope watches, hover and Evaluate read until the program runs on.
-    void ChooseFrame(int frame);
-    /// Where watches, hover and Evaluate read: the frame that the user chose, else the place that the editor shows for
-    /// the stop; nothing when that is the innermost frame. A place in another file, such as the one under the mouse,
-    /// has the scope of the innermost frame in that file.
-    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {}) override;
+    // Where the stop is, the chosen frame and the scope of evaluation: the work is TDebuggerFrames'.
+    TOTASourceLocation GetCurrentSourceLocation() override { return FFrames.GetCurrentSourceLocation(); }
+    void ChooseFrame(int frame) { FFrames.ChooseFrame(frame); }
+    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {}) override {
+        return FFrames.EvaluationScope(place);
+    }
     bool ShowCurrentLocation() override;
     bool ShowException() override { return DoShowException(); }
     bool ShowFault() override;
@@ -183,7 +183,7 @@ public:
     bool CanToggleBreakpointOnFrame(int frame) override { return FBreakpointWork.CanToggleBreakpointOnFrame(frame); }
     void ToggleBreakpointOnFrame(int frame) override { FBreakpointWork.ToggleBreakpointOnFrame(frame); }
     Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override { return FBreakpointWork.GetFrameBreakpoint(frame); }
-    bool FrameHasDebugInfo(int frame) override;
+    bool FrameHasDebugInfo(int frame) override { return FFrames.FrameHasDebugInfo(frame); }
 
     void Activated() override { FActive = true; }
     void Deactivated() override { FActive = false; }
@@ -299,10 +299,10 @@ public:
 
     // Source locations
 
-    /// The file of a link unit's file index, found along the source paths when the kernel's name does not exist.
-    std::string InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex);
-    /// The kernel's position of a file and line in the current process; file 0 when it has none.
-    vorn::TCodePos GetCodePos(std::string_view fileName, int line);
+    std::string InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
+        return FFrames.InternalFileNameFromIndex(symtabNo, fileIndex);
+    }
+    vorn::TCodePos GetCodePos(std::string_view fileName, int line) { return FFrames.GetCodePos(fileName, line); }
 
     // Breakpoints
 
@@ -356,6 +356,7 @@ private:
     TDebuggerBreakpoints FBreakpointWork;
     TDebuggerEventLog FEventLog;
     TDebuggerEvaluation FEvaluation;
+    TDebuggerFrames FFrames;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
