@@ -186,11 +186,7 @@ bool TPascalCodeMgrModHandler::RenameForm(std::string_view newName) {
 }
 
 bool TPascalCodeMgrModHandler::RenameRoot(std::string_view newName) {
-    const std::string fileName = FSourceModule->GetFileName();
-    for (const auto& owner : GetOwnerProjects())
-        if (owner && owner->FileInProject(fileName))
-            if (const auto project = Supports<IProject>(owner))
-                project->RenameForm(fileName, newName);
+    FProjects.RenameForm(newName);
     return false;
 }
 
@@ -205,31 +201,7 @@ void TPascalCodeMgrModHandler::AddToProject(Ref<ICustomProject> project) {
 }
 
 Ref<IProject> TPascalCodeMgrModHandler::AddUnitToProject(const Ref<ICustomProject>& project) {
-    auto target = Supports<IProject>(project);
-    if (!target)
-        target = Supports<IProject>(ActiveProjectModule());
-    if (!target || !FSourceModule)
-        return {};
-    TSourceModule& module = *FSourceModule;
-    TNewProjectModule unit{.FileName = module.GetFileName(), .ModuleName = GetModuleName(), .AddExisting = true};
-    if (!unit.ModuleName.empty()) {
-        unit.FormName = FFormName;
-        // The program names the kind of root that is no form: "{DataModule1: TDataModule}", "{Frame1: TFrame}".
-        if (const std::string ancestor = FRoot ? FRoot->GetAncestorClassName() : "";
-            SameText(ancestor, "TDataModule") || SameText(ancestor, "TFrame"))
-            unit.DesignClass = ancestor;
-        unit.CreateForm = FFormUpdater && !FFormName.empty() && FFormUpdater->ClassHasGlobalVar(FFormName);
-        for (TEditBuffer* buffer : module.GetSourceBuffers() | std::views::drop(1))
-            if (buffer != module.GetInterfaceSource())
-                unit.AdditionalFiles.push_back(buffer->FileName());
-        // Without its form loaded, a new entry would know less than the one that is there.
-        if (!target->FileInProject(unit.FileName) || FRoot)
-            target->AddModule(unit);
-        if (std::exchange(FMainFormPending, false) && FRoot)
-            target->SetMainFormName(FFormName);
-    }
-    UpdateModuleDisplay();
-    return target;
+    return FProjects.Add(project);
 }
 
 // Renaming the unit's files

@@ -168,7 +168,13 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .TextFormName = FTextFormName,
                .Updater = FUpdater,
                .Root = FRoot,
-               .ModuleName = [this] { return GetModuleName(); }}) {}
+               .ModuleName = [this] { return GetModuleName(); }}),
+      FProjects({.Module = FSourceModule,
+                 .FormName = FFormName,
+                 .Root = FRoot,
+                 .FormUpdater = FFormUpdater,
+                 .ModuleName = [this] { return GetModuleName(); },
+                 .Owners = [this] { return GetOwnerProjects(); }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();
@@ -387,7 +393,7 @@ void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
 void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
     if (creator.Tool && FRoot)
         creator.Tool->FormCreated(GetFormEditor());
-    FMainFormPending = FRoot && creator.Plugin && creator.Plugin->GetMainForm();
+    FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
 }
 
 void TPascalCodeMgrModHandler::DropRoot() {

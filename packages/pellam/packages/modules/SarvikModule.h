@@ -10,6 +10,7 @@
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/UnitProjects.h"
 #include "pellam/packages/modules/UnitRename.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
@@ -352,9 +353,8 @@ private:
     bool FLoading = false;
     Ref<TFormFace> FFormFace;
     Ref<TFormEditor> FFormEditor;
-    /// A new main form, waiting for the unit to join its project.
-    bool FMainFormPending = false;
     TUnitRename FRename;
+    TUnitProjects FProjects;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
