@@ -164,8 +164,8 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                   .AncestorModified = [this] { AncestorModified(); }}),
       FSourceModule(&module),
       FRename({.Module = FSourceModule,
-               .SwapSources = FSwapSources,
-               .TextFormName = FTextFormName,
+               .SwapSources = FTextView.Sources,
+               .TextFormName = FTextView.FormName,
                .Updater = FUpdater,
                .Root = FRoot,
                .ModuleName = [this] { return GetModuleName(); }}),
@@ -514,8 +514,7 @@ bool TPascalCodeMgrModHandler::ModuleIs(std::string_view name) {
         return true;
     if (FSourceModule && SameFileName(name, FSourceModule->GetModuleName()))
         return true;
-    return std::ranges::any_of(FSwapSources,
-                               [&](const Ref<IFileAge>& file) { return file && SameFileName(name, file->GetName()); });
+    return FTextView.Find(name) != nullptr;
 }
 
 std::string TPascalCodeMgrModHandler::GetModuleTab(TEditBuffer*) {

@@ -10,6 +10,7 @@
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "pellam/packages/modules/UnitRename.h"
 #include "plugin-api/DesignIntf.h"
@@ -18,9 +19,6 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 
-inline namespace tessel {
-class TStream;
-}
 namespace tavrin {
 class TSourceModule;
 struct ICreateUpdaters;
@@ -75,7 +73,7 @@ struct IModulePackageConsumer : virtual IInterface {
 /// A unit without a form gets the same handler, which then only speaks for the source.
 ///
 /// The handler lives as long as its module, which holds it among its handlers. Its form is in one of four states:
-/// none (no root), loaded, dormant (the module's dormant flag) or viewed as text (FSwapSources holds the unit's
+/// none (no root), loaded, dormant (the module's dormant flag) or viewed as text (FTextView holds the unit's
 /// sources). Main thread only, but for the interface query.
 class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
                                  public virtual IDesignerLoadingFormModified,
@@ -253,7 +251,6 @@ public:
     void SetSaveFileName(std::string_view fileName) { FSaveFileName = fileName; }
     int GetOverwriteFileNameCount();
     std::string GetOverwriteFileName(int index);
-    void WriteStreamedSource(TStream& stream);
     /// Tells every form notifier of the module that the form is about to be saved.
     void NotifyFormSaving();
 
@@ -314,18 +311,8 @@ private:
     /// The form's event handlers, as the form updater has them now.
     TEventHandlers EventHandlers() const;
 
-    /// A sub-view's state that travels with a form viewed as text; the data's name is the file it is stored in.
-    struct TEditorViewData {
-        std::string ViewIdentifier;
-        Ref<IFileAge> Data;
-    };
-
     THandlerNotifiers FNotifiers;
-    std::string FTextFormName;
-    std::vector<Ref<IFileAge>> FSwapSources;
-    std::vector<TEditorViewData> FDesignViewData;
-    std::vector<Ref<IFileAge>> FAdditionalFiles;
-    Ref<IFileAge> FSavingFile;
+    TTextViewSources FTextView;
     bool FReloading = false;
     /// While a form waits for the main window to show.
     std::optional<TEventBase::THandlerId> FMainFormShownHandler;

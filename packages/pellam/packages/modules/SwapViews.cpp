@@ -105,12 +105,6 @@ std::string AncestorInSource(std::string_view source, std::string_view formName)
     return std::regex_search(source.begin(), source.end(), match, declaration) ? match[1].str() : "TForm";
 }
 
-void Rewind(const std::vector<Ref<IFileAge>>& files) {
-    for (const auto& file : files)
-        if (file)
-            file->Reset();
-}
-
 /// Attaches the old buffer's pages to the new one; with `firstOnly` the later ones are closed instead.
 void MoveViews(TEditBuffer& from, TEditBuffer& to, bool firstOnly) {
     bool first = true;
@@ -186,7 +180,7 @@ bool TPascalCodeMgrModHandler::GetUnitSourceExists(std::string& ext) {
 // Swapping
 
 bool TPascalCodeMgrModHandler::CanSwapViews() {
-    if (!FSwapSources.empty())
+    if (!FTextView.Empty())
         return true;
     if (FRoot && FDesigner)
         return true;
@@ -208,12 +202,12 @@ bool TPascalCodeMgrModHandler::SwapSourceFormView() {
         // So that the new module does not find this one by its file names. Should the swap fail before there is a
         // new module, this one is back in the list as it was, and the error goes on.
         TModuleListAbsence absence(*old);
-        if (!FSwapSources.empty()) {
+        if (!FTextView.Empty()) {
             made = SwapToForm();
         } else if (IsFormFileByItself(old->GetFileName())) {
             ReadUnitSources();
             made = SwapToForm();
-            FSwapSources.clear();
+            FTextView.Sources.clear();
         } else if (FRoot) {
             made = SwapToText();
         }
@@ -233,9 +227,9 @@ void TPascalCodeMgrModHandler::ReadUnitSources() {
         throw EModuleError(Format("The unit of %s cannot be found", FSourceModule->GetFileName()));
     TVirtualFileSystem& fileSystem = *FSourceModule->GetFileSystem();
     const std::string unitFile = ChangeFileExt(FSourceModule->GetFileName(), ext);
-    FSwapSources = {StoredFile(fileSystem, unitFile)};
+    FTextView.Sources = {StoredFile(fileSystem, unitFile)};
     const std::string intfExt = UnitIntfExt();
-    FSwapSources.push_back(intfExt.empty() ? nullptr : StoredFile(fileSystem, ChangeFileExt(unitFile, intfExt)));
+    FTextView.Sources.push_back(intfExt.empty() ? nullptr : StoredFile(fileSystem, ChangeFileExt(unitFile, intfExt)));
 }
 
 TDocModule* TPascalCodeMgrModHandler::SwapToText() {
@@ -262,23 +256,24 @@ TDocModule* TPascalCodeMgrModHandler::SwapToText() {
     }
 
     // The unit's sources travel along, first the unit, then its interface, then the rest.
-    text->FTextFormName = FRoot->GetName();
+    TTextViewSources& travelling = text->FTextView;
+    travelling.FormName = FRoot->GetName();
     text->FAncestorClassName = FRoot->GetAncestorClassName();
     TEditBuffer* interfaceBuffer = old.GetInterfaceSource();
-    text->FSwapSources = {TextOf(*main), interfaceBuffer ? TextOf(*interfaceBuffer) : nullptr};
+    travelling.Sources = {TextOf(*main), interfaceBuffer ? TextOf(*interfaceBuffer) : nullptr};
     for (TEditBuffer* buffer : old.GetSourceBuffers())
         if (buffer != main && buffer != interfaceBuffer && !SameFileName(buffer->FileName(), formFile))
-            text->FSwapSources.push_back(TextOf(*buffer));
+            travelling.Sources.push_back(TextOf(*buffer));
 
     if (const auto updater = Supports<IModuleUpdater>(&old))
         for (const std::string& fileName : updater->GetAdditionalFiles())
             if (TEditBuffer* buffer = old.GetEditorBuffer(fileName); buffer && !SameFileName(fileName, formFile))
-                text->FAdditionalFiles.push_back(TextOf(*buffer));
+                travelling.AdditionalFiles.push_back(TextOf(*buffer));
     const Ref<IInterface> oldIntf = old.GetModuleIntf();
     for (const auto& subView : RegisteredEditorSubViews())
         if (const auto view = Supports<IFileCustomEditorView>(subView); view && subView->Handles(oldIntf))
             if (const TDatedStream data = view->GetViewData(oldIntf); data.Stream)
-                text->FDesignViewData.push_back(
+                travelling.DesignViews.push_back(
                     {view->GetViewIdentifier(),
                      New<TStreamFileAge>(view->GetViewFileName(oldIntf), data.Stream, data.ModifyTime)});
 
@@ -293,35 +288,29 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
     TSourceModule& textModule = *FSourceModule;
     TEditBuffer* main = textModule.GetMainSource();
     const std::string text = main->GetText();
-    const std::string formName = FTextFormName.empty() ? RootNameOfText(text) : FTextFormName;
-    const Ref<IFileAge>& unit = FSwapSources.front();
+    const std::string formName = FTextView.FormName.empty() ? RootNameOfText(text) : FTextView.FormName;
+    const Ref<IFileAge>& unit = FTextView.Sources.front();
     std::string ancestor = FAncestorClassName;
     if (ancestor.empty() && unit) {
         unit->Reset();
         ancestor = AncestorInSource(FileToString(unit), formName);
     }
-    Rewind(FSwapSources);
+    FTextView.Rewind();
 
     TSwapViewsCreator::TContents contents{
         .Source = unit,
-        .InterfaceSource = FSwapSources.size() > 1 ? FSwapSources[1] : nullptr,
+        .InterfaceSource = FTextView.Sources.size() > 1 ? FTextView.Sources[1] : nullptr,
         .Form = StringToFileAge(main->FileName(), text, main->GetEditorFileDate(), main->FileSystem().GetFilter()),
         .AncestorName = WithoutClassPrefix(ancestor),
         .FormName = formName,
         .FileSystem = textModule.GetFileSystemId(),
         .Unnamed = textModule.IsUnnamed};
-    for (const auto& [identifier, data] : FDesignViewData)
+    for (const auto& [identifier, data] : FTextView.DesignViews)
         contents.DesignViews.push_back({identifier, data});
-    for (const auto& file : FAdditionalFiles)
+    for (const auto& file : FTextView.AdditionalFiles)
         contents.AdditionalFiles.push_back(file);
     // Whatever becomes of this attempt, the next one reads everything from its start.
-    TFinally rewind([&] {
-        Rewind(FSwapSources);
-        Rewind(FAdditionalFiles);
-        for (const auto& view : FDesignViewData)
-            if (view.Data)
-                view.Data->Reset();
-    });
+    TFinally rewind([&] { FTextView.Rewind(); });
 
     TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
     auto* unitModule = dynamic_cast<TSourceModule*>(made.Get());
@@ -340,9 +329,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
         return nullptr;
     }
 
-    FSwapSources.clear();
-    FDesignViewData.clear();
-    FAdditionalFiles.clear();
+    FTextView.Clear();
     MoveViews(*main, *unitModule->GetMainSource(), EnvironmentOptions().InternalEmbeddedDesigner.Value());
     CarryModifiedState(textModule, *unitModule);
     if (!unitModule->IsUnnamed) {
@@ -356,10 +343,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
 // The unit's sources while the form is viewed as text
 
 Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileName) {
-    for (const auto& file : FSwapSources)
-        if (file && SameFileName(file->GetName(), fileName))
-            return file;
-    return {};
+    return FTextView.Find(fileName);
 }
 
 // Saving
@@ -369,37 +353,9 @@ void TPascalCodeMgrModHandler::SaveFile() {
         FRoot->Save();
         FFormFile.Record(FRoot.Get());
     }
-    TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr;
-    for (const auto& file : FSwapSources) {
-        if (!file || !fileSystem)
-            continue;
-        FSavingFile = file;
-        TFinally done([this] { FSavingFile = nullptr; });
-        const auto format = Supports<IFileFormat>(file);
-        const auto filter = format ? format->GetFileFilter() : nullptr;
-        const auto before = fileSystem->GetFilter();
-        if (filter)
-            fileSystem->SetFilter(filter);
-        TFinally restore([&] {
-            if (filter)
-                fileSystem->SetFilter(before);
-        });
-        TTimeStamp age = file->GetFileAge(), diskAge = NoTime;
-        WriteEditorStream(file->GetName(), *fileSystem, age, diskAge,
-                          [this](TStream& stream) { WriteStreamedSource(stream); });
-        file->SetFileAge(age);
-    }
+    if (TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr)
+        FTextView.Save(*fileSystem);
     FModified = false;
-}
-
-void TPascalCodeMgrModHandler::WriteStreamedSource(TStream& stream) {
-    if (!FSavingFile)
-        return;
-    FSavingFile->Reset();
-    std::string bytes(FSavingFile->GetSize(), '\0');
-    bytes.resize(FSavingFile->Read(bytes.data(), bytes.size()));
-    FSavingFile->Reset();
-    stream.Write(bytes);
 }
 
 void TPascalCodeMgrModHandler::RootSaving() {

@@ -40,11 +40,11 @@ void TUnitRename::Begin(std::string_view newFileName) {
     }
     if (!FHost.SwapSources.empty()) {
         FOldBaseName = ChangeCompoundFileExt(module.GetFileName(), "");
-        RenameSwapSources(FOldBaseName, ChangeCompoundFileExt(newFileName, ""));
+        RenameSourceModules(FOldBaseName, ChangeCompoundFileExt(newFileName, ""));
     }
 }
 
-void TUnitRename::RenameSwapSources(std::string_view oldBase, std::string_view newBase) {
+void TUnitRename::RenameSourceModules(std::string_view oldBase, std::string_view newBase) {
     for (Ref<IFileAge>& file : FHost.SwapSources) {
         if (!file || !SameText(ChangeCompoundFileExt(file->GetName(), ""), oldBase))
             continue;
@@ -67,7 +67,7 @@ void TUnitRename::Cancel(std::string_view fileName) {
     if (const std::string name = std::exchange(FOldModuleName, {}); !name.empty() && FHost.Updater)
         FHost.Updater->SetModuleName(name);
     if (!FHost.SwapSources.empty() && !FOldBaseName.empty())
-        RenameSwapSources(ChangeCompoundFileExt(fileName, ""), FOldBaseName);
+        RenameSourceModules(ChangeCompoundFileExt(fileName, ""), FOldBaseName);
     FOldBaseName.clear();
 }
 

@@ -63,7 +63,7 @@ public:
     void MoveFormFile(std::string_view newName);
 
 private:
-    void RenameSwapSources(std::string_view oldBase, std::string_view newBase);
+    void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
 
     THost FHost;
     std::string FOldFormFileName;
