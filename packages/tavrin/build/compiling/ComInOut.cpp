@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/compiling/AgeCache.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -318,11 +319,13 @@ std::string CurrentProjectDir(const Ref<ICustomProject>& project) {
 }
 
 void InitComInOut() {
-    AgeChangedHandler = EvEditBufferAgeChanged.Add([](const std::string& name) { FileAgeCache.Remove(name); });
+    if (const auto ages = Service<IEditBufferAges>())
+        AgeChangedHandler = ages->EvAgeChanged.Add([](const std::string& name) { FileAgeCache.Remove(name); });
 }
 
 void DoneComInOut() {
-    EvEditBufferAgeChanged.Remove(AgeChangedHandler);
+    if (const auto ages = Service<IEditBufferAges>())
+        ages->EvAgeChanged.Remove(std::exchange(AgeChangedHandler, 0));
     FreeVirtualFiles();
     DropCopies();
 }

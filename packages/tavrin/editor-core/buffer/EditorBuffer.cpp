@@ -22,6 +22,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/EditorStream.h"
@@ -35,7 +36,31 @@ std::atomic<int> BufferModificationCount;
 uint8_t DefaultSyntaxLang = slPascal;
 bool SaveForCompile = false;
 TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
-TEvent<const std::string&> EvEditBufferAgeChanged;
+
+namespace {
+
+class TEditBufferAges : public IEditBufferAges {};
+
+Ref<TEditBufferAges> BufferAges;
+int BufferAgesIndex = -1;
+
+}  // namespace
+
+void SendEditBufferAgeChanged(const std::string& fileName) {
+    if (BufferAges)
+        BufferAges->EvAgeChanged.Send(fileName);
+}
+
+void InitEditBufferAges() {
+    BufferAges = New<TEditBufferAges>();
+    BufferAgesIndex = AddOTAExtension(BufferAges);
+}
+
+void DoneEditBufferAges() {
+    if (BufferAgesIndex >= 0)
+        RemoveOTAExtension(std::exchange(BufferAgesIndex, -1));
+    BufferAges = nullptr;
+}
 
 namespace {
 
@@ -104,7 +129,7 @@ void TEditBuffer::BeforeDestruction() {
 
     Guarded([&] { EvEditBufferDestroyed.Send(*this); });
     if (GetIsModified())
-        Guarded([&] { EvEditBufferAgeChanged.Send(FFileName); });
+        Guarded([&] { SendEditBufferAgeChanged(FFileName); });
     HideViews();
     for (TEditBuffer* child : FChildren)
         child->FOwner = nullptr;
@@ -303,7 +328,7 @@ void TEditBuffer::ReloadFile() {
     LoadFile();
     for (TEditView* view : FViews)
         view->RestoreState();
-    EvEditBufferAgeChanged.Send(FFileName);
+    SendEditBufferAgeChanged(FFileName);
     UpdateViews(true);
 }
 
@@ -354,7 +379,7 @@ void TEditBuffer::SaveFile() {
     if (std::exchange(FileReadOnly, false))
         SetReadOnly(FLockedForDebugging);
     ClearLineModifiedFlags(FEkView);
-    EvEditBufferAgeChanged.Send(FFileName);
+    SendEditBufferAgeChanged(FFileName);
     FEditSource->Notify(&IOTANotifier::AfterSave);
 }
 
@@ -377,7 +402,7 @@ bool TEditBuffer::GetIsModified() const {
 void TEditBuffer::SetModified(bool value) {
     if (value) {
         MarkBufferModified(FEkView);
-        EvEditBufferAgeChanged.Send(FFileName);
+        SendEditBufferAgeChanged(FFileName);
     } else {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
     }
@@ -420,14 +445,14 @@ void TEditBuffer::SetEditorState(const TEditorState& state) {
 // Telling the module and the plug-ins
 
 void TEditBuffer::SourceModified() {
-    EvEditBufferAgeChanged.Send(FFileName);
+    SendEditBufferAgeChanged(FFileName);
     if (FModule)
         FModule->SourceModified();
     FEditSource->Notify(&IOTANotifier::Modified);
 }
 
 void TEditBuffer::SourceUnmodified() {
-    EvEditBufferAgeChanged.Send(FFileName);
+    SendEditBufferAgeChanged(FFileName);
     if (FModule)
         FModule->SourceUnmodified();
     FEditSource->Notify(&IOTANotifier::Modified);

@@ -266,8 +266,17 @@ extern uint8_t DefaultSyntaxLang;
 extern bool SaveForCompile;
 
 extern TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
-/// What is known of this file's age no longer holds: its buffer was changed, or ends with changes unsaved.
-extern TEvent<const std::string&> EvEditBufferAgeChanged;
+/// What the buffers tell of the age of their files, which editor-core offers as `Service<IEditBufferAges>()` while it
+/// exists.
+struct IEditBufferAges : virtual IInterface {
+    /// What is known of this file's age no longer holds: its buffer was changed, or ends with changes unsaved.
+    TEvent<const std::string&> EvAgeChanged;
+};
+/// Sends that to the service; before start-up nobody hears it.
+void SendEditBufferAgeChanged(const std::string& fileName);
+/// Offers IEditBufferAges.
+void InitEditBufferAges();
+void DoneEditBufferAges();
 /// Sends that for every buffer.
 void UpdateCacheFromEditors();
 

@@ -87,13 +87,14 @@ void DebugMarkAllReadOnly(bool readOnly) {
 
 void UpdateCacheFromEditors() {
     for (const auto& [fileName, ignored] : GetEditorBufferFilenames(true))
-        EvEditBufferAgeChanged.Send(fileName);
+        SendEditBufferAgeChanged(fileName);
 }
 
 void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
     InitEditViewEvents();
+    InitEditBufferAges();
     HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
     EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
@@ -101,6 +102,7 @@ void InitEditorBuffers() {
 void DoneEditorBuffers() {
     EditViewManager().UnregisterEditView(EditViewClassName);
     EvHighlighterChanged().Remove(HighlighterHook);
+    DoneEditBufferAges();
     DoneEditViewEvents();
     DoneDebugMarks();
     DoneEditorKernel();

@@ -14,6 +14,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
@@ -149,7 +150,8 @@ public:
         FRefreshTimer.setInterval(RefreshDelay);
         Connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
         // Typing, opening files and changing projects change what the list would show.
-        EvEditBufferAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
+        if (const auto ages = Service<IEditBufferAges>())
+            ages->EvAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
         EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
         EvProjectGroupChanged.Add(this, [this](TGroupChange, TBaseProject*) { RefreshSoon(); });
         BuildLocalMenu();
