@@ -9,6 +9,7 @@
 #include "tavrin/project-manager/disk/FileSysContainers.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -84,7 +85,10 @@ TEST_F(Outsider, AFolderJoinsTheProjectWithWhatTheUserWantsOfIt) {
 
         Choose(Node("src/x"), "Add");
         As<IFileDropContainer>(Node("src/z"))->DropFiles({"/new"});
+        ProjectManagerForm().Show();
         Choose(Node("src/x"), "NewFolder");
+        // The window focuses the new folder, for the user to name it.
+        EXPECT_EQ(GetActiveContainer(), Node("src/x/NewFolder1"));
         Handler()->HandleKeypress(vkDelete, {Node("src/z")});
         EXPECT_EQ(TakeTrace(), "pick:src/x@src/x/ drop:/new@src/z/ add:src/x/NewFolder1 remove?:src/z");
         EXPECT_EQ(Tree(Node("src")), "x(NewFolder1 d e) y(f) a b c");

@@ -3,13 +3,13 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/disk/DirectoryScan.h"
 #include "tavrin/project-manager/disk/FolderContent.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
-#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
@@ -299,7 +299,8 @@ void SelectAndRenameNewFolder(IChildManager& parent, std::string_view name) {
     auto child = parent.FindChild(name);
     if (!child)
         return;
-    SetActiveContainer(child);
+    if (const auto selection = Service<IProjectManagerSelection>())
+        selection->SetActiveContainer(child);
     auto renamer = Supports<IInplaceRename>(child);
     if (const TRenameEvent edit = renamer ? renamer->GetOnRename() : nullptr)
         edit();

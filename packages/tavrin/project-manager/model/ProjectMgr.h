@@ -86,4 +86,10 @@ using TNodeStates = TFlagSet<TNodeState>;
 /// Set by the window: how its tree shows the node.
 extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
 
+/// The window offers it to the nodes from start-up on: `Service<IProjectManagerSelection>()`.
+struct IProjectManagerSelection : virtual IInterface {
+    /// Focuses the node in the tree; nothing until the window is made.
+    virtual void SetActiveContainer(const Ref<IGraphLocation>& location) = 0;
+};
+
 }  // namespace tavrin

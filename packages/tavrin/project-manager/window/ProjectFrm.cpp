@@ -286,6 +286,17 @@ void ClearLocalMenu() {
         ProjectMgrForm->LocalMenu()->Clear();
 }
 
+namespace {
+
+class TProjectManagerSelection : public IProjectManagerSelection {
+public:
+    void SetActiveContainer(const Ref<IGraphLocation>& location) override { tavrin::SetActiveContainer(location); }
+};
+
+int SelectionIndex = -1;
+
+}  // namespace
+
 void InitProjectFrm() {
     using enum TProjectManagerViewStyle;
     const auto style = TProjectManagerViewStyle(AppIniFile().ReadInteger(Section, "ViewStyle", int(NestedDirs)));
@@ -297,9 +308,11 @@ void InitProjectFrm() {
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });
     EvVersionControlRemoved.Add(&*Listener, ClearLocalMenu);
+    SelectionIndex = AddOTAExtension(New<TProjectManagerSelection>());
 }
 
 void DoneProjectFrm() {
+    RemoveOTAExtension(std::exchange(SelectionIndex, -1));
     Listener.reset();
     UnregisterDesktopFormClass(Section);
     ProjectMgrForm.Reset();
