@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin-api/Exceptions.h"
+#include "tavrin/projects/files/ProjectSections.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/services/PersonalityTraits.h"
@@ -58,17 +59,8 @@ bool ShowProject(TDocModule* module, bool show, bool forceDesktop);
 bool ProjectHasFileType(ICustomProject& project, std::string_view fileType);
 int ProjectFileTypeCount(ICustomProject& project, std::string_view fileType);
 
-// The sections that plug-ins keep in a project file or in its ".local" file
+// The sections that plug-ins keep in a project file or in its ".local" file (see also ProjectSections.h)
 
-enum class TNotifyType { Saving, Loading };
-
-/// Never fails: a damaged file is set aside. The name includes ".local".
-Ref<IXMLDocument> LoadLocalProjectFile(std::string_view fileName, ICustomProject* project);
-void NotifyProjectStorageLoading(ICustomProject* project, const Ref<IXMLDocument>& doc);
-void NotifyProjectStorageSaving(ICustomProject* project, const Ref<IXMLDocument>& doc);
-/// Without a project it is the active one.
-void NotifyStorageNotifiers(std::string_view nodeName, const Ref<IXMLNode>& node, TNotifyType notifyType,
-                            ICustomProject* project);
 /// The section, made if need be. Nothing unless the module is a project.
 Ref<IXMLNode> AddAdditionalNode(IOTAModule& module, std::string_view nodeName, bool local);
 Ref<IXMLNode> GetProjectStorageNode(TObject* module, std::string_view nodeName, bool local);

@@ -19,7 +19,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/files/ProjectSections.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
