@@ -7,6 +7,7 @@
 #include "base/Scope.h"
 #include "pellam/packages/modules/FormLinks.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/modules/SaveAsFiles.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
@@ -69,33 +70,11 @@ void TPascalCodeMgrModHandler::AncestorModified() {
 
 // What a save under a new name would overwrite
 
-int TPascalCodeMgrModHandler::GetOverwriteFileNameCount() {
-    return (FRoot ? 1 : 0) + static_cast<int>(AdditionalProjectFiles().size());
-}
-
-std::string TPascalCodeMgrModHandler::GetOverwriteFileName(int index) {
-    if (FRoot && index-- == 0)
-        return ChangeFileExt(FSaveFileName, ExtractFileExt(FRoot->GetFileName()));
-    const TStrings additional = AdditionalProjectFiles();
-    return index >= 0 && index < std::ssize(additional)
-               ? ChangeFileExt(FSaveFileName, ExtractFileExt(additional[static_cast<size_t>(index)]))
-               : std::string();
-}
-
 TStrings TPascalCodeMgrModHandler::OverwriteFiles(std::string_view saveFileName) {
-    SetSaveFileName(saveFileName);
-    TStrings files;
-    for (int index = 0, count = GetOverwriteFileNameCount(); index < count; ++index)
-        if (std::string file = GetOverwriteFileName(index); !file.empty())
-            files.push_back(std::move(file));
-    return files;
-}
-
-TStrings TPascalCodeMgrModHandler::AdditionalProjectFiles() {
-    const std::string fileName = GetFileName();
-    const auto project = Supports<IOTAProject>(MainProjectGroup().FindProjectOfFile(fileName));
-    const auto info = project ? project->FindModuleInfo(fileName) : nullptr;
-    return info ? info->GetAdditionalFiles() : TStrings{};
+    std::optional<std::string> formFile;
+    if (FRoot)
+        formFile = FRoot->GetFileName();
+    return TSaveAsFiles(std::move(formFile), AdditionalProjectFiles(GetFileName())).OverwriteFiles(saveFileName);
 }
 
 // Reloading a form changed outside the IDE

@@ -248,9 +248,6 @@ public:
     void UpdateSource();
 
     // Saving, for the view swap
-    void SetSaveFileName(std::string_view fileName) { FSaveFileName = fileName; }
-    int GetOverwriteFileNameCount();
-    std::string GetOverwriteFileName(int index);
     /// Tells every form notifier of the module that the form is about to be saved.
     void NotifyFormSaving();
 
@@ -278,8 +275,6 @@ protected:
     virtual void SetupSourceModules();
     /// The form's name and class, and its ancestor module.
     void InitFormData();
-    /// The further files that the project lists for the unit.
-    TStrings AdditionalProjectFiles();
     /// The unit and interface files of a form file opened by itself, as they are on disk.
     void ReadUnitSources();
     /// The new module that shows the form as text.
@@ -336,7 +331,6 @@ private:
     bool FInQueryInterface = false;
     Ref<IRoot> FRoot;
     Ref<IFormUpdater> FFormUpdater;
-    std::string FSaveFileName;
     bool FLoading = false;
     Ref<TFormFace> FFormFace;
     Ref<TFormEditor> FFormEditor;
