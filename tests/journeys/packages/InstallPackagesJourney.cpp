@@ -48,4 +48,34 @@ TEST_F(InstallPackagesJourney, AnUntickedPackageReturnsOnCancelAndIsGoneAfterOKA
     Run({"-NS", Path("App/App.sproj")}, [&] { EXPECT_FALSE(GaugesInstalled()); });
 }
 
+TEST_F(InstallPackagesJourney, AFailedPackageTickedAgainIsTriedAgainAndSaysWhyOnce) {
+    WithSettings([&](auto& settings) { settings.WriteString("Known Packages", TestPackage("DesignBroken"), "Broken"); });
+    const std::string program = WriteProgram("App/App.spr", "");
+    // Told of once at the start; the user keeps it, to mend what it needs.
+    ExpectMessage("Gauge broken", "YesButton");
+    Run({"-NS", program}, [&] {
+        WaitForDialogs();
+        // Ticked again, in each visit of the dialog, it is tried again and the failure is told of once more.
+        for (int visit = 0; visit < 2; ++visit) {
+            ExpectDialog("SarvikProjectOptionsDialog", [this](QWidget&) {
+                auto& list = Get<QListWidget>("DesignPackageList");
+                const auto lines = list.findItems("Broken", Qt::MatchExactly);
+                ASSERT_EQ(lines.size(), 1);
+                ASSERT_EQ(lines[0]->checkState(), Qt::Unchecked);
+                ExpectMessage("Gauge broken");
+                lines[0]->setCheckState(Qt::Checked);
+                WaitForDialogs();
+                EXPECT_EQ(lines[0]->checkState(), Qt::Unchecked);
+                Click("OKButton");
+            });
+            Menu("Component|Install Packages...");
+            WaitForDialogs();
+        }
+        // Told of in the dialog, the failure is not told of again by the next project's packages.
+        ExpectMessage("Save changes to project App?", "NoButton");
+        Menu("File|New|Application");
+        WaitForDialogs();
+    });
+}
+
 }  // namespace

@@ -210,15 +210,24 @@ void SaveKnownPackages() {
 
 }  // namespace
 
+void ForgetPackageFailure(std::string_view fileName) {
+    FailedPackages().erase(std::string(fileName));
+    if (auto* own = dynamic_cast<TIDEDesignPackage*>(Packages().FindPackage(ExtractFileName(fileName)).Get()))
+        own->ForgetFailure();
+}
+
+void NotePackageFailure(std::string_view fileName) {
+    const std::string file(fileName);
+    FailedPackages()[file] = {FileAge(file), nullptr};
+}
+
 bool InstallDesignPackage(std::string_view fileName) {
     tavrin::TOptionsPackageList& known = tavrin::EnvironmentOptions().KnownPackages();
     const bool listed = known.Find(fileName) >= 0;
     if (!listed)
         known.Add(fileName, tavrin::TPackageInfo::Read(fileName).Description);
     // Installed again, it is tried again.
-    FailedPackages().erase(std::string(fileName));
-    if (auto* own = dynamic_cast<TIDEDesignPackage*>(Packages().FindPackage(ExtractFileName(fileName)).Get()))
-        own->ForgetFailure();
+    ForgetPackageFailure(fileName);
     try {
         auto package = LoadDesignPackage(fileName);
         package->OfProject = true;

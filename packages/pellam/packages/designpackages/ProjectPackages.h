@@ -36,6 +36,10 @@ void UnloadProjectPackages();
 /// Installs the package for every project: "Known Packages" lists it, and it loads. A package that fails to load is
 /// not listed; its error passes on.
 bool InstallDesignPackage(std::string_view fileName);
+/// Forgets that the package failed to load, so that its next load tries it again and tells of a new failure.
+void ForgetPackageFailure(std::string_view fileName);
+/// Keeps that the package failed to load as its file is now, the user told of it: the projects' lists skip it.
+void NotePackageFailure(std::string_view fileName);
 /// Unloads it and takes it off "Known Packages". False when it was neither loaded nor listed.
 bool UninstallDesignPackage(std::string_view fileName);
 

@@ -156,7 +156,15 @@ void TPackageListItem::SetIsInstalled(bool value) {
         const TDesignLibraryUpdate libraryUpdate;
         const TPaletteUpdate update;
         if (value) {
-            LoadDesignPackage();
+            // Ticked by the user, one that failed is tried again: what it needed may be there now. A new failure is
+            // told of here, once; the projects' lists then leave it until it is ticked again or its file changes.
+            ForgetPackageFailure(FFileName);
+            try {
+                LoadDesignPackage();
+            } catch (...) {
+                NotePackageFailure(FFileName);
+                throw;
+            }
             FPackageList.FetchNewPackages();
         } else {
             ReleaseDesignPackage(TReleaseMode::RequiredBy);
