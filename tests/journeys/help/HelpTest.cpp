@@ -66,6 +66,7 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
         Press("F1");
         WaitForPage("rtl/sysutils/inttostr.html");
         EXPECT_EQ(FromQt(Get<QTextBrowser>("Browser").documentTitle()), "IntToStr");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - IntToStr");
         Screenshot("inttostr");
 
         BackToEditor();
@@ -87,8 +88,10 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
         // The viewer goes back to the page before, and its search box finds a keyword as F1 does.
         Click("HelpBackButton");
         WaitForPage("rtl/sysutils/inttostr.html");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - IntToStr");
         Click("HelpForwardButton");
         WaitForPage("rtl/sysutils/adddisk.html");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - AddDisk");
         Fill("HelpSearchEdit", "TStringList.Add");
         Click("HelpSearchButton");
         WaitForPage("rtl/classes/tstringlist.add.html");

@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -112,8 +113,7 @@ THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywo
     Connect(FSearch, &QLineEdit::returnPressed, this, [this] { Search(); });
     Connect(FBrowser, &QTextBrowser::backwardAvailable, this, [this](bool) { UpdateButtons(); });
     Connect(FBrowser, &QTextBrowser::forwardAvailable, this, [this](bool) { UpdateButtons(); });
-    Connect(FBrowser, &QTextBrowser::sourceChanged, this,
-            [this](const QUrl&) { setWindowTitle(ToQt("Help - ") + FBrowser->documentTitle()); });
+    Connect(FBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl&) { UpdateTitle(); });
     // A link to another page is read as any page is.
     FBrowser->setOpenLinks(false);
     Connect(FBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
@@ -168,7 +168,7 @@ void THelpViewer::Arrived(unsigned request, std::unique_ptr<QTextDocument> page,
     if (!page)
         return go();
     FBrowser->GoTo(std::move(page), go);
-    setWindowTitle(ToQt("Help - ") + FBrowser->documentTitle());
+    UpdateTitle();
     const QString anchor = FBrowser->source().fragment();
     const int position = anchor.isEmpty() ? -1 : AnchorPosition(*FBrowser->document(), anchor);
     // The text layout would lay a large page out by itself, in ever larger pieces: it waits until the slices end.
@@ -234,6 +234,14 @@ void THelpViewer::SetKeywords(const std::vector<std::string>& keywords) {
 void THelpViewer::Search() {
     if (const std::string keyword = Trim(FromQt(FSearch->text())); !keyword.empty())
         FShowKeywordHelp(keyword);
+}
+
+void THelpViewer::UpdateTitle() {
+    // The page's own title names what the user reads; a page without one is named by its file.
+    QString title = FBrowser->documentTitle().simplified();
+    if (title.isEmpty())
+        title = QFileInfo(FBrowser->source().toLocalFile()).completeBaseName();
+    setWindowTitle(ToQt("Help - ") + title);
 }
 
 void THelpViewer::UpdateButtons() {

@@ -46,6 +46,8 @@ private:
     /// laid out down to it. The text layout would otherwise lay out a large page in ever larger pieces by itself.
     void LayOutInSlices(unsigned request, int anchor, int from, int step);
     void Search();
+    /// Names the page shown in the window's title.
+    void UpdateTitle();
     void UpdateButtons();
 
     std::function<void(std::string_view keyword)> FShowKeywordHelp;
