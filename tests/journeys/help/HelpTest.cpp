@@ -68,6 +68,13 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
         EXPECT_EQ(FromQt(Get<QTextBrowser>("Browser").documentTitle()), "IntToStr");
         EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - IntToStr");
         Screenshot("inttostr");
+        // A link and Back each rename the window after the page they show.
+        Q_EMIT Get<QTextBrowser>("Browser").anchorClicked(QUrl("../system/longint.html"));
+        WaitForPage("rtl/system/longint.html");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - Longint");
+        Click("HelpBackButton");
+        WaitForPage("rtl/sysutils/inttostr.html");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - IntToStr");
 
         BackToEditor();
         Press("Down");
