@@ -124,6 +124,22 @@ TEST_F(EditorInsight, RegionsStartFoldedAndFoldsSurviveTheNextParse) {
     });
 }
 
+TEST_F(EditorInsight, TurningFoldingOffAndOnGivesThePageItsFoldsAgain) {
+    Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
+        WaitForFolds();
+        Press("Shift+Ctrl+K O");
+        Settle();
+        EXPECT_FALSE(IsElisionTreePresent(Page()));
+        EXPECT_FALSE(IsStartOfElisionBlock(Page(), 13));
+
+        Press("Shift+Ctrl+K O");
+        WaitFor([] { return IsStartOfElisionBlock(Page(), 13); });
+        GoToLineWith("procedure Main;");
+        LocalMenu("ElideNearestAction");
+        EXPECT_TRUE(Folded(13));
+    });
+}
+
 TEST_F(EditorInsight, RegionsStayOpenWhenTheyAreNotToFoldByThemselves) {
     WithSettings([](TRegistryIniFile& settings) { settings.WriteBool("Editor\\Options", "Auto Collapse Region Blocks", false); });
     Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
