@@ -40,6 +40,8 @@ struct Gallery : Journey {
     void In(std::string_view menuItem, std::string dialog, const std::function<void()>& steps) {
         ExpectDialog(std::move(dialog), [&](QWidget&) { steps(); });
         Menu(menuItem);
+        // On a first start New Items opens once the design packages held back have loaded.
+        WaitForDialogs();
     }
     void InNewItems(const std::function<void()>& steps) { In("FileNewOtherItem", "New Items", steps); }
 

@@ -39,6 +39,8 @@ struct Templates : PascalProjects {
         });
         then();
         Menu("FileNewOtherItem");
+        // On a first start New Items opens once the design packages held back have loaded.
+        WaitForDialogs();
     }
 
     void ExpectTitle(std::string title, std::function<void()> then = [] {}) {

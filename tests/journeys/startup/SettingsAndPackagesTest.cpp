@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "controls/CategoryButtons.h"
+#include "controls/FilterEdit.h"
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
@@ -127,6 +129,26 @@ TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLoadsTheDesignPackagesHeld
         });
         file.close();
         EXPECT_TRUE(DesignerLoaded());
+    });
+}
+
+TEST_F(StartUp, OnAFirstStartFileNewOtherByItsShortcutShowsTheWizardsOfTheDesignPackagesHeldBack) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr; });
+        ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
+        bool offered = false;
+        ExpectDialog("New Items", [&](QWidget&) {
+            const auto web = Packages().FindPackage("Quenmar.qpl");
+            EXPECT_TRUE(web && web->IsLoaded());
+            Fill("Filter", "Pagewell Application");
+            Get<TFilterEdit>("Filter").Flush();
+            offered = Get<QAbstractButton>("OKButton").isEnabled();
+            Click("CancelButton");
+        });
+        // No menu opens: the command runs as its shortcut, the toolbar and IDE Insight run it.
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+        EXPECT_TRUE(offered);
     });
 }
 

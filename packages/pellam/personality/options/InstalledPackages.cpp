@@ -31,6 +31,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -130,6 +131,9 @@ private:
     std::optional<TDesignLibraryHold> FLibraryHold;
     /// Released by a menu that opened: the palette stays as it is until the menus have closed.
     TPaletteStill* FPaletteStill = nullptr;
+    /// File > New > Other asked for while they are held or loading: it opens once they are all in, so that their
+    /// wizards are there and nothing arrives beneath the user's click.
+    std::function<void()> FOpenNewItems;
     int FPendingNumber;
     TEventBase::THandlerId FDesignerUse = 0;
 };
@@ -227,6 +231,10 @@ THeldPackages::THeldPackages(TStrings files)
       })) {
     QCoreApplication::instance()->installEventFilter(this);
     FQuiet.StartOnce(Quiet);
+    tavrin::SetNewItemsGate([this](std::function<void()> open) {
+        FOpenNewItems = std::move(open);
+        Release();
+    });
     FDesignerUse = tavrin::WhenFormDesignerLoads([this](designer::IFormDesignerLibrary&) {
         FDesignerUse = 0;
         // Not from within the library's own start.
@@ -235,6 +243,10 @@ THeldPackages::THeldPackages(TStrings files)
 }
 
 THeldPackages::~THeldPackages() {
+    tavrin::SetNewItemsGate(nullptr);
+    // In a turn of its own: a modal dialog does not run from within the last package's turn.
+    if (FOpenNewItems)
+        Post(nullptr, [open = std::move(FOpenNewItems)] { open(); });
     if (FPaletteStill)
         FPaletteStill->End();
     tavrin::ForgetFormDesignerUse(FDesignerUse);

@@ -348,8 +348,20 @@ void BrowseNewDialog(std::function<bool(const TGalleryItem&)> offers) {
         RunGalleryItem(*dialog.SelectedItem(), dialog.BrowseOption());
 }
 
+namespace {
+std::function<void(std::function<void()>)> NewItemsGate;
+}
+
 void FileNewDialog(bool projectsOnly) {
-    BrowseNewDialog([=](const TGalleryItem& item) { return !projectsOnly || item.GetProject(); });
+    auto open = [=] { BrowseNewDialog([=](const TGalleryItem& item) { return !projectsOnly || item.GetProject(); }); };
+    if (NewItemsGate)
+        NewItemsGate(std::move(open));
+    else
+        open();
+}
+
+void SetNewItemsGate(std::function<void(std::function<void()> open)> gate) {
+    NewItemsGate = std::move(gate);
 }
 
 }  // namespace tavrin
