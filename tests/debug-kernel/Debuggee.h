@@ -113,7 +113,7 @@ protected:
     }
     std::string Source(std::string_view name) const { return Folder + Format("/%s.pas", name); }
 
-    /// Starts the program on the terminal and waits for its first stop.
+    /// Starts the program on the terminal and waits for its first stop (its own: the client may have seen others).
     Ref<IVornProc> Start(std::string_view name, std::string params = {}, std::optional<TStrings> env = {},
                          std::function<std::string(std::string_view)> declaredSpelling = nullptr) {
         TProcessStart start{.ExeName = Compile(name),
@@ -122,10 +122,11 @@ protected:
                             .Terminal = Terminal.SlaveName(),
                             .DeclaredSpelling = std::move(declaredSpelling)};
         uint32_t id = 0;
+        const int stops = Client->Stops;
         EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
         Ref<IVornProc> proc;
         Session->GetProcess(id, proc);
-        EXPECT_TRUE(WaitFor([&] { return Client->Stops > 0; })) << Join(Client->Events, ", ");
+        EXPECT_TRUE(WaitFor([&] { return Client->Stops > stops; })) << Join(Client->Events, ", ");
         return proc;
     }
 

@@ -1481,7 +1481,7 @@ TEST_F(GdbKernel, ASpawnedChildIsNeverLeftHeldByItsStopSignal) {
         uint32_t parent = 0;
         TProcAddr base;
         proc->GetOsProcessInfo(parent, base);
-        EXPECT_TRUE(IsOk(proc->Run()));
+        EXPECT_TRUE(IsOk(proc->Run())) << LastError();
         EXPECT_TRUE(WaitFor([&] { return spawned; })) << Join(Client->Events, ", ");
         std::ifstream children(Format("/proc/%d/task/%d/children", parent, parent));
         uint32_t child = 0;
