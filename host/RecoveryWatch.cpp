@@ -6,7 +6,6 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "host/Documents.h"
@@ -46,6 +45,8 @@ std::optional<std::string> UnsavedOptions(TDocModule& module) {
     const bool modified = options->GetModified();
     options->Save();
     options->SetModified(modified);
+    // What the options keep beside the configurations, such as the run parameters, joins them in the file.
+    project->StoreIntoProjectFile();
     return project->GetMSProjectFile()->GetXml();
 }
 
@@ -91,12 +92,9 @@ void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& se
 void RestoreOptions(const TRecoveryCopy& copy) {
     auto* project = dynamic_cast<TBaseProject*>(OpenDocument(copy.Original));
     const auto custom = project ? Supports<ICustomProject>(project) : nullptr;
-    const auto file = project ? project->GetMSProjectFile() : nullptr;
-    if (!file || !custom || !custom->GetOptions())
+    if (!project || !project->GetMSProjectFile() || !custom || !custom->GetOptions())
         throw Exception(Format("Cannot recover the options of \"%s\"", copy.Original));
-    file->SetFileName(copy.Copy);
-    const TFinally named([&] { file->SetFileName(copy.Original); });
-    file->Reload();
+    project->LoadProjectFileFrom(copy.Copy);
     custom->GetOptions()->Initialize();
     custom->GetOptions()->SetModified(true);
     project->Modified();

@@ -66,6 +66,13 @@ public:
     bool GetSupportMSBuild() const { return FSupportMSBuild; }
     TTransactionList& GetTransactionList() { return *FTransactionList; }
     void SaveLocalFile();
+    /// Puts into the project file in memory what the project keeps beside it until it is saved (its parts, and the
+    /// section that its options and the IDE's plug-ins write into), as a save does before writing it. Nothing reaches
+    /// the disk. For a project with an MSBuild file.
+    void StoreIntoProjectFile();
+    /// Reads the project file's content from another file, such as a copy kept for recovery, with what the project
+    /// keeps of it beside it. The project keeps its own file name; its options are the caller's to read again.
+    void LoadProjectFileFrom(std::string_view fileName);
     /// Whether it has changes worth asking about.
     virtual bool PromptForSave();
     virtual bool IsProjectModified() { return false; }

@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -100,10 +101,28 @@ bool TBaseProject::GuardWrite(const std::function<void()>& write) {
 }
 
 void TBaseProject::SaveFile() {
-    if (IProjectPart* part = GetPart())
-        part->Store();
+    StoreIntoProjectFile();
     GuardWrite([this] { WriteProjectFile(); });
     SaveLocalFile();
+}
+
+void TBaseProject::StoreIntoProjectFile() {
+    if (IProjectPart* part = GetPart())
+        part->Store();
+    if (FSupportMSBuild && FProjectDocument)
+        FMSProjectFile->SetPersonalityXml(GetCustomData(FProjectDocument));
+}
+
+void TBaseProject::LoadProjectFileFrom(std::string_view fileName) {
+    if (!FSupportMSBuild)
+        throw Exception(Format("The project \"%s\" has no MSBuild file to read", GetFileName()));
+    FMSProjectFile->SetFileName(fileName);
+    const TFinally named([this] { FMSProjectFile->SetFileName(FProjectFileName); });
+    FMSProjectFile->Reload();
+    FProjectDocument = LoadXMLData(FMSProjectFile->GetPersonalityXml());
+    if (IProjectPart* part = GetPart())
+        part->Load();
+    NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
 }
 
 void TBaseProject::WriteProjectFile() {
@@ -112,8 +131,6 @@ void TBaseProject::WriteProjectFile() {
                           [this](TStream& stream) { WriteXml(stream, FProjectDocument->Xml()); });
         return;
     }
-    if (FProjectDocument)
-        FMSProjectFile->SetPersonalityXml(GetCustomData(FProjectDocument));
     FMSProjectFile->SaveToFile(FProjectFileName);
     FFileAge = FDiskAge = FileAge(FProjectFileName);
 }
