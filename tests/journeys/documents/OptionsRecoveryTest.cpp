@@ -7,6 +7,8 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
@@ -94,6 +96,11 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
         std::function<void()> change;
     } cases[] = {
         {"Run > Parameters", [this] { SetRunParameters("alpha beta"); }},
+        {"a plug-in",
+         [] {
+             const auto platforms = Supports<IDebugParamOptionsPlatforms>(Project().GetOptions());
+             platforms->GetOptionsForPlatform({})->SetRunParams("alpha beta");
+         }},
     };
     for (const auto& [how, change] : cases) {
         SCOPED_TRACE(how);

@@ -7,6 +7,7 @@
 #include "pellam/personality/options/OptionsFile.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Projects.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/events/BuildEventIntf.h"
@@ -49,7 +50,12 @@ TProjOptsManager::TProjOptsManager(const Ref<IProject>& project, std::string_vie
 TProjOptsManager::~TProjOptsManager() = default;
 
 void TProjOptsManager::AfterConstruction() {
-    FDebuggerOptions->Changed.Add(this, [this] { Modified = true; });
+    // How the program starts is the project's: it asks to be saved, and is copied for recovery, as for any change.
+    FDebuggerOptions->Changed.Add(this, [this] {
+        Modified = true;
+        if (const auto project = Supports<IOTAProject>(Project()))
+            project->MarkModified();
+    });
     if (!HasStoredOptions())
         LoadFromDefault();
     for (std::string_view personality : {std::string_view(sSarvikPersonality), std::string_view(sDotNetPersonality)})
