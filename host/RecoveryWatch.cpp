@@ -20,6 +20,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/resources/VerInf.h"
 #include "ui/Application.h"
 
 namespace host {
@@ -88,6 +89,21 @@ void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& se
     module->Modified();
 }
 
+/// The options wrote their version information into the resource file in memory, which no copy keeps: what the
+/// resource file holds gives way to the recovered version information. Options without any leave the file alone.
+void RestoreVersionInfo(TBaseProject& project, ICustomProjectOptions& options) {
+    const auto resources = Supports<IProjectResource>(&project);
+    const auto versioned = Supports<IProjectOptions>(&options);
+    if (!resources || !versioned || !resources->GetHasResourceRef() ||
+        !options.GetOption("IncludeVersionInfo").AsBoolean())
+        return;
+    resources->UpdateResourceFile(true);
+    if (const auto file = resources->GetResourceFile()) {
+        TVersionInfo::RemoveVerInfo(file.get());
+        versioned->UpdateVersionInfo(file.get());
+    }
+}
+
 /// The project's file in memory becomes the copy's, and its options are read from there again.
 void RestoreOptions(const TRecoveryCopy& copy) {
     auto* project = dynamic_cast<TBaseProject*>(OpenDocument(copy.Original));
@@ -96,6 +112,7 @@ void RestoreOptions(const TRecoveryCopy& copy) {
         throw Exception(Format("Cannot recover the options of \"%s\"", copy.Original));
     project->LoadProjectFileFrom(copy.Copy);
     custom->GetOptions()->Initialize();
+    RestoreVersionInfo(*project, *custom->GetOptions());
     custom->GetOptions()->SetModified(true);
     project->Modified();
 }

@@ -1,15 +1,22 @@
+#include <QSpinBox>
+
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "controls/InspListBox.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/Recovery.h"
+#include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
 
@@ -18,20 +25,22 @@ namespace {
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
 class OptionsRecovery : public PascalProjects {
 protected:
-    /// What the copy of that kind, which the running IDE's recovery sets name, holds; empty while there is none.
+    /// What the copies of that kind, which the running IDE's recovery sets name, hold together; empty while there
+    /// is none.
     static std::string LiveCopy(TRecoveryKind kind) {
         static constexpr std::string_view kinds[] = {"text", "form", "options"};
+        std::string bytes;
         for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
             try {
                 for (const std::string& line : SplitLines(ReadFile(JoinPath(RecoveryDirectory(), set.Name)))) {
                     const TStrings fields = Split(line, "\t");
                     if (fields.size() == 3 && fields[0] == kinds[static_cast<int>(kind)])
-                        return ReadFile(JoinPath(RecoveryDirectory(), fields[2]));
+                        bytes += ReadFile(JoinPath(RecoveryDirectory(), fields[2]));
                 }
             } catch (const EOSError&) {
                 // The next set took its place meanwhile.
             }
-        return {};
+        return bytes;
     }
 
     /// What the editor holds of the file whose name ends so.
@@ -129,6 +138,96 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
         EXPECT_THAT(Read("App/App.sproj"), HasSubstr("alpha beta"));
         DeleteFile(Path("App/App.sproj"));
     }
+}
+
+/// The pages of Project Options, changed in a saved project that the IDE then loses to a kill: the recovered
+/// project, saved, has each change in its files.
+TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigkill) {
+    using TDialog = TProjectOptionsDialog;
+    const auto open = [](TDialog& dialog, std::string_view page) {
+        dialog.SetCurrentArea(page);
+        Settle();
+        if (!dialog.Pages().ActivePage() || dialog.Pages().ActivePage()->Path() != page)
+            throw Exception(Format("There is no page %s", page));
+    };
+    const struct {
+        const char* page;
+        std::function<void()> change;
+        /// Where the change shows once the project is saved, and how.
+        const char *file, *text;
+    } cases[] = {
+        {"Sarvik Compiler",
+         [] {
+             auto* list = FindComponent<TInspListBox>(&FrontWindow(), "PropList");
+             if (!list || !list->SetSelectedPropertyPath("Conditional defines"))
+                 throw Exception("There is no row Conditional defines");
+             list->CurItem()->SetValue("MINE");
+             list->GetPropValue();
+         },
+         ".sproj", "<ORMIC_Define>MINE;"},
+        {"Application", [] { Fill("AppTitle", "My title"); }, ".spr", "Application.Title := 'My title'"},
+        {"Version Info", [] { Get<QSpinBox>("MVN4").setValue(65535); }, ".sproj", "<VersionInfo Name=\"Build\">65535<"},
+        {"Packages",
+         [] {
+             Click("RuntimePackages");
+             Fill("EditPackages", "rtl; extra");
+         },
+         ".sproj", "<ORMIC_UsePackage>rtl;extra"},
+        {"Build Events", [] { SetText(&Get("mPreBuildCommands"), "echo before"); }, ".sproj", "echo before"},
+        {"Debugger", [] { Fill("ParamInput", "alpha beta"); }, ".sproj", "alpha beta"},
+        {"Debugger.Environment Block",
+         [this] {
+             ExpectDialog("New User Variable", [](QWidget&) {
+                 Fill("VarName", "MixedCase");
+                 Fill("VarValue", "kept");
+                 Click("OKButton");
+             });
+             Click("bNew");
+         },
+         ".sproj", "MixedCase"},
+        {"Debugger.Symbol Tables", [] { Click("cbLoadAllSymbols"); }, ".sproj", "\"LoadAllSymbols\">0<"},
+    };
+    Write("App/App.spr", "program App;\n\nuses\n  Forms;\n\n{$R *.res}\n\nbegin\n  Application.Run;\nend.\n");
+    // The resource file holds the version information that the program was last built with.
+    TResFile built;
+    TVersionInfo version;
+    version.SetBuild(7);
+    version.WriteVerInfo(&built);
+    built.SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", Path("App/App.spr")});
+    Write("notes.txt", "notes\n");
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("notes.txt")},
+        [&] {
+            // As above: the set holds what the opening did before the options change.
+            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+            ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+                for (const auto& row : cases) {
+                    SCOPED_TRACE(row.page);
+                    open(dynamic_cast<TDialog&>(window), row.page);
+                    row.change();
+                }
+                Click("OKButton");
+            });
+            Menu("ProjectOptionsItem");
+            WaitForDialogs();
+            WaitFor([&] {
+                const std::string copied = LiveCopy(TRecoveryKind::Options) + LiveCopy(TRecoveryKind::Text);
+                return std::ranges::all_of(cases, [&](const auto& row) { return ContainsStr(copied, row.text); });
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] { Menu("FileSaveAllItem"); });
+    for (const auto& [page, change, file, text] : cases)
+        EXPECT_THAT(Read(Concat({"App/App", file})), HasSubstr(text)) << page;
+    TResFile resources;
+    resources.LoadFromFile(Path("App/App.res"));
+    version.ReadVerInfo(&resources);
+    EXPECT_EQ(version.VersionText(), "1.0.0.65535") << "the program is built with the recovered version";
 }
 
 }  // namespace
