@@ -351,7 +351,7 @@ TSaveTogether::TSaveTogether(std::string_view folder)
 
 TSaveTogether::~TSaveTogether() {
     CurrentGroup = FOuter;
-    if (FDone || FJournal.empty()) {
+    if (FDone || FMembers.empty()) {
         ReleaseLocks();
         return;
     }
@@ -360,7 +360,8 @@ TSaveTogether::~TSaveTogether() {
         for (const TMember& member : FMembers)
             members.push_back({member.Name, member.Kept});
         PutBack(FFolder, members);
-        DeleteFile(FJournal);
+        if (!FJournal.empty())
+            DeleteFile(FJournal);
     });
     ReleaseLocks();
 }
@@ -396,6 +397,8 @@ void TSaveTogether::Expect(std::span<const std::string> targets) {
     for (const std::string& target : targets)
         if (!target.empty())
             real.push_back(RealPath(target));
+    // The journal waits for the first file to replace its old one, when the group knows whether it saves more.
+    FPlanned = FPlanned || FJournal.empty();
     EnrollAll(real);
 }
 
@@ -417,7 +420,9 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             if (member.Kept)
                 member.Lock = HoldLock(kept);
         }
-        if (FMembers.size() > before)
+        // A planned group names its files when the first of them is replaced; one that the plan left out, and that
+        // comes after a file was replaced, is named at once.
+        if (FMembers.size() > before && (!FPlanned || FReplacedAlone || !FJournal.empty()))
             WriteJournal();
     } catch (...) {
         // Then these files are not saved at all: the save fails with the reason, and the others are undone.
@@ -434,7 +439,16 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
 
 bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     TMember* member = FDone ? nullptr : Member(target);
-    const int written = member ? fcntl(handle, F_DUPFD_CLOEXEC, 0) : -1;
+    if (!member)
+        return false;
+    // A plan of one file needs no journal: its new file replaces the old one whole, once its bytes are on the disk.
+    if (FJournal.empty() && FMembers.size() == 1) {
+        FReplacedAlone = true;
+        return false;
+    }
+    if (FJournal.empty())
+        WriteJournal();
+    const int written = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (written < 0)
         return false;
     // What an earlier write of the same file in this group left is replaced now, and need not reach the disk.
@@ -447,6 +461,8 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
 }
 
 void TSaveTogether::WriteJournal() {
+    // The journal is no member of its group.
+    const TScopedValue alone(CurrentGroup, nullptr);
     std::string text = Concat({JournalHeader, "\n"});
     for (const TMember& member : FMembers)
         text += Concat({member.Kept ? KeptWord : NewWord, member.Name, "\n"});
@@ -456,7 +472,7 @@ void TSaveTogether::WriteJournal() {
 }
 
 void TSaveTogether::Done() {
-    if (FDone || FJournal.empty()) {
+    if (FDone || FMembers.empty()) {
         FDone = true;
         return;
     }
@@ -472,7 +488,7 @@ void TSaveTogether::Done() {
         close(std::exchange(member.Written, -1));
     }
     FDone = true;
-    if (!DeleteFile(FJournal))
+    if (!FJournal.empty() && !DeleteFile(FJournal))
         throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
     for (const TMember& member : FMembers)
         if (member.Kept)

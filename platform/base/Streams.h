@@ -117,8 +117,9 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// Files that belong together, such as a unit and its form, saved as one.
 ///
 /// While a TSaveTogether lives on a thread, each file of its folder that a TSafeFileStream of that thread is about to
-/// replace is first kept under a second name (a hard link, ".<name>.orvo-old"), and a journal beside them
-/// (".<first name>.orvo-save", itself written whole or not at all) names every file of the group. Done removes the
+/// replace is first kept under a second name (a hard link, ".<name>.orvo-old"), and before the first of them is
+/// replaced a journal beside them (".<first name>.orvo-save", itself written whole or not at all) names every file of
+/// the group; a group that was told of one file alone needs none. Done removes the
 /// journal, which makes the new files stand, then the kept ones. A save that ends any other way, or a process killed
 /// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
 /// that were new. So after any kill all files of the group are old or all are new. A group that another process is
@@ -136,7 +137,9 @@ public:
     /// Without Done, what was saved is undone: the files are as they were before.
     ~TSaveTogether();
 
-    /// Takes the files that the group is about to save all at once, so that its journal is written once for them.
+    /// Takes the files that the group is about to save, all at once, so that its journal is written once for them,
+    /// as the first of them replaces its old file. A plan of one file writes no journal, and that file waits for the
+    /// disk as it would alone: so a group is told only the files that it will save.
     void Expect(std::span<const std::string> targets);
     /// All files are saved: once their bytes are on the disk, the new ones stand. Throws if they cannot be written,
     /// and then the group is undone.
@@ -171,6 +174,10 @@ private:
     std::string FJournal;
     std::vector<TMember> FMembers;
     TSaveTogether* FOuter;
+    /// Its files were named by Expect before the first was written, and the journal waits for a replacement.
+    bool FPlanned = false;
+    /// The one file of a plan replaced its old one without a journal.
+    bool FReplacedAlone = false;
     bool FDone = false;
 };
 

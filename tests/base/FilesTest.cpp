@@ -258,6 +258,46 @@ TEST(Files, KilledSavesOfAPairLeaveBothOldOrBothNew) {
     EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);
 }
 
+/// A group told of one file needs no journal, which would make the save wait for the disk twice; a file that it was
+/// not told of joins it with a journal, and a group that is not done puts back what it replaced either way.
+TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
+    const TTempDirectory folder;
+    const std::string project = folder / "P.sproj", source = folder / "P.spr";
+    const auto journals = [&] { return ListDirectory(folder.Path(), ".*.orvo-save").size(); };
+    WriteFile(project, "old");
+    WriteFile(source, "old source");
+    for (const bool done : {false, true}) {
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{project});
+        WriteFile(project, done ? "new" : "half");
+        EXPECT_EQ(journals(), 0u);
+        EXPECT_EQ(ReadFile(project), done ? "new" : "half");
+        if (done)
+            group.Done();
+    }
+    EXPECT_EQ(ReadFile(project), "new");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    {
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{project});
+        WriteFile(project, "newer");
+        WriteFile(source, "half source");
+        EXPECT_EQ(journals(), 1u);
+    }
+    EXPECT_EQ(ReadFile(project) + ReadFile(source), "newold source");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    {  // Nothing written: nothing is left of the plan.
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{project, source});
+        group.Done();
+    }
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    EXPECT_EQ(ReadFile(project), "new");
+}
+
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {
     const TTempDirectory folder;
     WriteFile(folder / "a", "a");

@@ -33,6 +33,7 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
 
@@ -335,10 +336,8 @@ void TBaseSarvikProject::SaveFile() {
     // The main source, the resources and the project files are saved as one, and reach the disk together.
     std::optional<TSaveTogether> together;
     if (GetFileSystemId().empty()) {
-        const std::string mainSource = GetMainSourceName();
         together.emplace(ExtractFilePath(GetFileName()));
-        together->Expect(
-            std::vector{mainSource, ChangeFileExt(mainSource, ".res"), FProjectFileName, FProjectFileName + ".local"});
+        together->Expect(FilesToSave());
     }
     const bool sourceModified = FMainSource && FMainSource->GetIsModified();
     try {
@@ -356,6 +355,19 @@ void TBaseSarvikProject::SaveFile() {
             FMainSource->SetModified(true);
         throw;
     }
+}
+
+TStrings TBaseSarvikProject::FilesToSave() {
+    // Those that a save writes, as far as can be told before: a group of one file waits for the disk only once.
+    TStrings files{FProjectFileName, LocalFileToSave()};
+    const std::string mainSource = GetMainSourceName();
+    if (!HidesMainSource() && FMainSource && (FMainSource->GetIsModified() || !FMainSource->FileSystem().FileExists(mainSource)))
+        files.push_back(mainSource);
+    if (const auto resource = Supports<IProjectResource>(this))
+        if (const auto file = resource->GetResourceFile())
+            if (const std::string name = resource->GetResourceFileName(); file->Modified() || !FileExists(name))
+                files.push_back(name);
+    return files;
 }
 
 bool TBaseSarvikProject::SaveMainSource() {

@@ -162,6 +162,7 @@ private:
     void FinishCreated();
     /// False when it failed and the user would go on.
     bool SaveMainSource();
+    TStrings FilesToSave();
     void WriteProjectList();
     void SetStandardConfigurations();
 

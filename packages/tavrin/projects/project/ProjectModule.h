@@ -73,6 +73,8 @@ public:
     /// Reads the project file's content from another file, such as a copy kept for recovery, with what the project
     /// keeps of it beside it. The project keeps its own file name; its options are the caller's to read again.
     void LoadProjectFileFrom(std::string_view fileName);
+    /// The name of the ".local" file when its next save writes it, or nothing when the file holds what it would write.
+    std::string LocalFileToSave();
     /// Whether it has changes worth asking about.
     virtual bool PromptForSave();
     virtual bool IsProjectModified() { return false; }

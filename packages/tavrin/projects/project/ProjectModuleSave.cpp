@@ -135,6 +135,11 @@ void TBaseProject::WriteProjectFile() {
     FFileAge = FDiskAge = FileAge(FProjectFileName);
 }
 
+std::string TBaseProject::LocalFileToSave() {
+    return FLocalProjectDocument->Xml() == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()) ? ""
+                                                                                                       : LocalFileName();
+}
+
 void TBaseProject::SaveLocalFile() {
     std::string xml = FLocalProjectDocument->Xml();
     if (xml == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()))
