@@ -9,6 +9,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "host/DebugHooks.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
@@ -126,6 +127,8 @@ void LoadExpertLibraries(TMainForm& mainForm) {
 
 /// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
 void Run() {
+    // The process ends once the files written aside (the desktops among them) are on the disk.
+    TFinally finishWrites(FinishWritesAside);
     TSettingsSaver settings;
     // Packages register their wizards as they load, so the experts come first and go last.
     tavrin::InitExpertInterface();

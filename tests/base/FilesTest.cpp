@@ -17,6 +17,7 @@
 #include "base/Settings.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 
 namespace {
 
@@ -296,6 +297,36 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     }
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
     EXPECT_EQ(ReadFile(project), "new");
+}
+
+/// Files written aside replace theirs one after another, the last write standing, and are read back from what is on
+/// its way until then; a write that fails leaves the old file and nothing beside it.
+TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
+    const TTempDirectory folder;
+    const std::string file = folder / "Project.dsk", other = folder / "Other.dsk";
+    WriteFile(file, "old");
+    TSignal held;
+    for (int generation = 1; generation <= 5; ++generation) {
+        auto stream = std::make_unique<TSafeFileStream>(file);
+        const std::string text = Format("generation %d", generation);
+        stream->Write(text);
+        CommitAside(std::move(stream), text, generation == 1 ? std::function<void()>([&] { held.Wait(); }) : nullptr);
+    }
+    EXPECT_EQ(PendingWrite(file), "generation 5");
+    EXPECT_EQ(PendingWrite(other), std::nullopt);
+    EXPECT_EQ(ReadFile(file), "old");
+    held.Set();
+    FinishWritesAside();
+    EXPECT_EQ(PendingWrite(file), std::nullopt);
+    EXPECT_EQ(ReadFile(file), "generation 5");
+
+    auto stream = std::make_unique<TSafeFileStream>(file);
+    stream->Write("lost");
+    CommitAside(std::move(stream), "lost", [] { throw EOSError("Cannot write", EIO); });
+    FinishWritesAside();
+    EXPECT_EQ(ReadFile(file), "generation 5");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    ProcessPostedCalls();
 }
 
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {

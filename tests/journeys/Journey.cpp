@@ -19,6 +19,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Utf8.h"
+#include "base/WritesAside.h"
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
 #include "tavrin/services/AppStrs.h"
@@ -382,6 +383,13 @@ void Journey::Answer(QWidget& dialog) {
     OrGiveUp([&] { answer(dialog); });
     if (open && open->isVisible())
         GiveUp("The answer left this dialog open: " + Describe(dialog));
+}
+
+std::string Journey::Read(std::string_view name) const {
+    const std::string path = Path(name);
+    if (PendingWrite(path))
+        WaitFor([&] { return !PendingWrite(path); });
+    return ReadFile(path);
 }
 
 std::string Journey::Write(std::string_view name, std::string_view bytes) const {

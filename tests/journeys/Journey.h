@@ -66,7 +66,8 @@ protected:
     std::string Path(std::string_view name) const { return FHome / name; }
     /// Creates its folders too, and answers the full path.
     std::string Write(std::string_view name, std::string_view bytes) const;
-    std::string Read(std::string_view name) const { return ReadFile(Path(name)); }
+    /// Once what the IDE writes aside to it is on the disk.
+    std::string Read(std::string_view name) const;
     /// Between runs: the user's settings below the base key. What `use` changes is stored.
     void WithSettings(const std::function<void(TRegistryIniFile&)>& use, std::string_view product = "Orvo") const;
 

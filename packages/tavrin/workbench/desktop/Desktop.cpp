@@ -199,7 +199,7 @@ void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
 }
 
 bool HasDesktop(TDocModule& module) {
-    return FileExists(DeskFileOf(module.GetFileName()));
+    return DesktopFileExists(DeskFileOf(module.GetFileName()));
 }
 
 void LoadProjectDesktop(TDocModule* project) {
@@ -243,7 +243,7 @@ void SaveProjectDebugState(TDocModule& owner) {
                     return true;
         return false;
     };
-    if (!FileExists(fileName) && !holdsSomething())
+    if (!DesktopFileExists(fileName) && !holdsSomething())
         return;
     const auto kept = ReadDesktopFile(fileName);
     for (const std::string& section : fresh.ReadSections()) {
@@ -276,7 +276,7 @@ void LoadDefaultDesktopState() {
     NameLayoutsOnFirstRun();
     if (TDesktopState* named = DesktopStates().SessionDesktop())
         DesktopStates().LoadDesktop(named);
-    else if (FileExists(DefaultDeskFile()))
+    else if (DesktopFileExists(DefaultDeskFile()))
         LoadDeskFile(DefaultDeskFile(), false);
     else
         RestoreDefaultLayout();
@@ -286,7 +286,7 @@ void LoadDesktop(const TStrings& fileParams, const std::function<void(const std:
     NameLayoutsOnFirstRun();
     const TStrings files = StartupFiles(fileParams);
     const bool bringsDesktop =
-        !files.empty() && IsProjectOrGroup(files.front()) && FileExists(DeskFileOf(files.front()));
+        !files.empty() && IsProjectOrGroup(files.front()) && DesktopFileExists(DeskFileOf(files.front()));
     // The desktop comes first, so that what was asked for ends up in front.
     if (!bringsDesktop)
         Guarded(LoadDefaultDesktopState);

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/BackupFiles.h"
 
@@ -13,6 +14,11 @@ namespace tavrin {
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
     constexpr int64_t MaxSize = 4 << 20;
     auto desktop = std::make_unique<TMemIniFile>();
+    // A save that is still on its way to the disk holds what the file is about to be.
+    if (const auto pending = PendingWrite(fileName)) {
+        desktop->SetText(DecodeText(*pending));
+        return desktop;
+    }
     if (const auto info = GetFileInfo(fileName); !info || !info->IsRegular)
         return desktop;
     try {
@@ -27,19 +33,47 @@ std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
     return desktop;
 }
 
+bool DesktopFileExists(std::string_view fileName) {
+    return PendingWrite(fileName) || FileExists(fileName);
+}
+
+namespace {
+
+/// The one save routine: a link to the file stays a link, and the file keeps its mode bits.
+void Write(std::string_view fileName, const TMemIniFile& desktop, const std::function<void(const std::string&)>& written,
+           bool aside) {
+    auto file = std::make_unique<TSafeFileStream>(fileName);
+    std::string text = desktop.Text();
+    file->Write(text);
+    if (written) {
+        written(file->TemporaryName());
+        // What was shown the file may have added to it.
+        text = ReadFile(file->TemporaryName());
+    }
+    std::function<void()> backup;
+    if (EnvironmentOptions().CreateBackup.Value())
+        backup = [target = std::string(fileName), copy = MakeBackupFileName(fileName, false)] {
+            if (const auto old = GetFileInfo(target); old && old->IsRegular) {
+                DeleteFile(copy);
+                CopyFile(target, copy);
+            }
+        };
+    if (aside)
+        return CommitAside(std::move(file), std::move(text), std::move(backup));
+    if (backup)
+        backup();
+    file->Commit();
+}
+
+}  // namespace
+
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string&)>& written) {
-    // The one save routine: a link to the file stays a link, and the file keeps its mode bits.
-    TSafeFileStream file(fileName);
-    file.Write(desktop.Text());
-    if (written)
-        written(file.TemporaryName());
-    if (const auto old = GetFileInfo(fileName); old && old->IsRegular && EnvironmentOptions().CreateBackup.Value()) {
-        const std::string backup = MakeBackupFileName(fileName, false);
-        DeleteFile(backup);
-        CopyFile(fileName, backup);
-    }
-    file.Commit();
+    Write(fileName, desktop, written, true);
+}
+
+void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout) {
+    Write(fileName, layout, {}, false);
 }
 
 std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,

@@ -13,10 +13,18 @@ namespace tavrin {
 /// moved aside, so that the next save does not write over it, and the user is told.
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName);
 
+/// Whether the file is there, or a save of it is on its way.
+bool DesktopFileExists(std::string_view fileName);
+
 /// Writes a temporary file, shows it to `written`, and only then puts it in the old one's place, keeping a backup if
-/// the options ask for one. A failure throws, and leaves the old file as it was.
+/// the options ask for one. The wait for the disk and the replacement happen on a thread aside, and ReadDesktopFile
+/// reads the new text meanwhile. A failure to begin throws; one aside is shown. Either leaves the old file as it was.
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string& tempName)>& written = {});
+
+/// The same for a named layout, which is listed by the files of its folder and renamed with its file: it stands in
+/// its place when this returns.
+void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout);
 
 /// Those n below the stored count for which the section has a key prefix + n, in rising order.
 std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,

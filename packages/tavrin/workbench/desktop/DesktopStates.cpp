@@ -73,7 +73,7 @@ void TDesktopState::Load() const {
 void TDesktopState::Save() const {
     TMemIniFile layout;
     SaveDesktopState(layout, true);
-    WriteDesktopFile(FileName(), layout);
+    WriteLayoutFile(FileName(), layout);
 }
 
 struct TDesktopStates::TBeforeDebugging {

@@ -1,0 +1,93 @@
+#include "base/WritesAside.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+
+inline namespace tessel {
+namespace {
+
+struct TWrite {
+    std::unique_ptr<TSafeFileStream> File;
+    std::string Target;
+    std::string Bytes;
+    std::function<void()> First;
+};
+
+/// The writes not ended yet, oldest first; the first of them is the one under way.
+struct TWriter {
+    std::mutex Lock;
+    std::condition_variable Arrived, Ended;
+    std::deque<TWrite> Writes;
+    bool Started = false;
+
+    void Run() {
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Arrived.wait(lock, [this] { return !Writes.empty(); });
+            TWrite& write = Writes.front();
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                if (write.First)
+                    write.First();
+                write.File->Commit();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            write.File.reset();
+            if (error)
+                Post(nullptr, [error] { Guarded([&] { std::rethrow_exception(error); }); });
+            lock.lock();
+            Writes.pop_front();
+            Ended.notify_all();
+        }
+    }
+};
+
+TWriter& Writer() {
+    // Never destroyed: its thread may still wait for work as the process ends, once FinishWritesAside has returned.
+    static TWriter* writer = new TWriter;
+    return *writer;
+}
+
+}  // namespace
+
+void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first) {
+    TWriter& writer = Writer();
+    std::string target = RealPath(file->FileName());
+    const std::lock_guard lock(writer.Lock);
+    if (!writer.Started) {
+        writer.Started = true;
+        std::thread([&writer] {
+            NameCurrentThread("writes aside");
+            writer.Run();
+        }).detach();
+    }
+    writer.Writes.push_back({std::move(file), std::move(target), std::move(bytes), std::move(first)});
+    writer.Arrived.notify_one();
+}
+
+std::optional<std::string> PendingWrite(std::string_view fileName) {
+    TWriter& writer = Writer();
+    const std::string target = RealPath(fileName);
+    const std::lock_guard lock(writer.Lock);
+    for (auto write = writer.Writes.rbegin(); write != writer.Writes.rend(); ++write)
+        if (write->Target == target)
+            return write->Bytes;
+    return std::nullopt;
+}
+
+void FinishWritesAside() {
+    TWriter& writer = Writer();
+    std::unique_lock lock(writer.Lock);
+    writer.Ended.wait(lock, [&] { return writer.Writes.empty(); });
+}
+
+}  // namespace tessel
