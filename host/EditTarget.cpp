@@ -30,7 +30,7 @@ TEditState StateOf(const QLineEdit& box) {
     state.Set(CanRedo, box.isRedoAvailable());
     state.Set(CanCut, writable && box.hasSelectedText());
     state.Set(CanCopy, box.hasSelectedText());
-    state.Set(CanPaste, writable && ClipboardHasText());
+    state.Set(CanPaste, writable && ClipboardOffersText());
     state.Set(CanDelete, writable && box.hasSelectedText());
     return state;
 }

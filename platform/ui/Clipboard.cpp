@@ -3,7 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <memory>
+#include <optional>
 
+#include "base/Threads.h"
+#include "ui/Application.h"
+#include "ui/ClipboardOwner.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 
@@ -23,14 +28,91 @@ QMimeData* NewContents(const std::vector<TClipboardData>& formats) {
 
 }  // namespace
 
+namespace {
+
+/// What is known of the clipboard's text, on the main thread.
+struct TKnown {
+    /// Until the first answer the clipboard is taken to offer none.
+    bool OffersText = false;
+    /// The last answer holds until the clipboard changes.
+    bool Current = false;
+    /// Of the change that the asking thread answers.
+    unsigned Change = 0;
+    std::unique_ptr<TWorkerThread> Asking;
+    TEvent<> Known;
+};
+
+void Tell(TKnown& known, bool offersText) {
+    known.Current = true;
+    if (std::exchange(known.OffersText, offersText) != offersText)
+        known.Known.Send();
+}
+
+TKnown& Known();
+
+/// Another program owns the clipboard: its answer comes on a thread of its own, one question at a time, and the
+/// last change is asked about once the question before it has been answered.
+void AskAside(TKnown& known) {
+    if (known.Asking && !known.Asking->Finished())
+        return;
+    known.Asking = std::make_unique<TWorkerThread>(
+        "clipboard", [display = ApplicationX11Display(), change = known.Change,
+                      receiver = static_cast<const TObject*>(&Application())](TWorkerThread& thread) {
+            const std::optional<bool> answer =
+                ClipboardOwnerOffersText(display, [&thread] { return thread.Terminated(); });
+            if (thread.Terminated())
+                return;
+            Post(receiver, [answer, change] {
+                TKnown& known = Known();
+                known.Asking.reset();
+                if (change != known.Change) {
+                    if (!known.Current)
+                        AskAside(known);
+                } else {
+                    // An owner that does not answer may still have text, which a paste then asks for itself.
+                    Tell(known, answer.value_or(true));
+                }
+            });
+        });
+}
+
+void Changed(TKnown& known) {
+    ++known.Change;
+    known.Current = false;
+    // Our own contents, or a platform that tells the formats with the change, answer without a round trip.
+    if (QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty())
+        Tell(known, Contents() && Contents()->hasText());
+    else
+        AskAside(known);
+}
+
+TKnown& Known() {
+    static TKnown known;
+    [[maybe_unused]] static const bool watching = [] {
+        Connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, QGuiApplication::clipboard(),
+                [] { Changed(known); });
+        Changed(known);
+        return true;
+    }();
+    return known;
+}
+
+}  // namespace
+
 bool ClipboardHasText() {
+    TKnown& known = Known();
     // Asking is a round trip to another program: too slow for every key and every update of a Paste command.
-    static std::optional<bool> known;
-    [[maybe_unused]] static const auto watching =
-        Connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, QGuiApplication::clipboard(), [] { known.reset(); });
-    if (!known)
-        known = Contents() && Contents()->hasText();
-    return *known;
+    if (!known.Current)
+        Tell(known, Contents() && Contents()->hasText());
+    return known.OffersText;
+}
+
+bool ClipboardOffersText() {
+    return Known().OffersText;
+}
+
+TEvent<>& ClipboardTextKnown() {
+    return Known().Known;
 }
 
 std::string ClipboardText() {

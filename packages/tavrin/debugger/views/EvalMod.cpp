@@ -435,7 +435,7 @@ TEditState TEvalDialog::GetEditState() {
         state.Set(TEditAbility::CanCopy, edit->hasSelectedText());
         state.Set(TEditAbility::CanDelete, edit->hasSelectedText());
         state.Set(TEditAbility::CanSelectAll, !edit->text().isEmpty());
-        state.Set(TEditAbility::CanPaste, ClipboardHasText());
+        state.Set(TEditAbility::CanPaste, ClipboardOffersText());
     }
     return state;
 }

@@ -786,7 +786,7 @@ TEditState TWatchWindow::GetEditState() {
                 TEditAbility::CanDelete};
     TEditState state;
     state.Set(TEditAbility::CanSelectAll, FTree->RootNodeCount() > 0);
-    state.Set(TEditAbility::CanPaste, ClipboardHasText() && !FEvaluator.Waiting());
+    state.Set(TEditAbility::CanPaste, ClipboardOffersText() && !FEvaluator.Waiting());
     state.Set(TEditAbility::CanCut, FTree->SelectedCount() > 0 && !FEvaluator.Waiting());
     state.Set(TEditAbility::CanCopy, FTree->SelectedCount() > 0);
     return state;

@@ -39,7 +39,7 @@ TEditState TEditView::GetEditState() {
     state.Set(CanRedo, writable && text.RedoAvailable);
     state.Set(CanCut, writable && copyable);
     state.Set(CanCopy, copyable);
-    state.Set(CanPaste, writable && ClipboardHasText());
+    state.Set(CanPaste, writable && ClipboardOffersText());
     state.Set(CanDelete, writable && marked);
     state.Set(CanElide, marked);
     return state;

@@ -15,26 +15,19 @@
 namespace tavrin {
 namespace {
 
-/// Whether the last update left the clipboard's answer out.
-bool ClipboardLeftOut = false;
+/// Whether the last update was of a writable control, whose Paste follows the clipboard's answers.
+bool ClipboardWanted = false;
 
-/// Whether the clipboard offers text, for a writable control's state. Asking is a round trip to the program that
-/// owns the clipboard, which the start's first frame does not wait for: until the IDE has first been idle the answer
-/// is left out, and put in then if the last update still wants it.
-bool ClipboardOffersText() {
-    static bool idleOnce = !HasApplication();
-    static TEventBase::THandlerId idleHandler = 0;
-    if (idleOnce)
-        return ClipboardHasText();
-    ClipboardLeftOut = true;
-    if (idleHandler == 0)
-        idleHandler = Application().Idle.Add(&Application(), [] {
-            Application().Idle.Remove(idleHandler);
-            idleOnce = true;
-            if (std::exchange(ClipboardLeftOut, false))
-                EditorCommandState.ClipboardDataValid = ClipboardHasText();
-        });
-    return false;
+/// Whether the clipboard offers text, for a writable control's state. Asking the program that owns the clipboard is
+/// a round trip that no update waits for: its answer, when it comes, updates the state of the control that was last
+/// updated.
+bool ClipboardOffersTextFor(bool writable) {
+    [[maybe_unused]] static const auto following = ClipboardTextKnown().Add([] {
+        if (ClipboardWanted)
+            EditorCommandState.ClipboardDataValid = ClipboardOffersText();
+    });
+    ClipboardWanted = writable;
+    return writable && ClipboardOffersText();
 }
 
 }  // namespace
@@ -50,11 +43,10 @@ void TEditorReports::UpdateStatus() {
         return;
 
     const TEkView& view = *FHost.Page.EkView();
-    ClipboardLeftOut = false;
-    EditorCommandState = FHost.Page.ReadOnly()
-                             ? TEditorCommandState()
-                             : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
-                                                   BlockIsMarked(view), ClipboardOffersText()};
+    const bool writable = !FHost.Page.ReadOnly(), paste = ClipboardOffersTextFor(writable);
+    EditorCommandState = writable ? TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
+                                                        BlockIsMarked(view), paste}
+                                  : TEditorCommandState();
     CheckAnchorPos(false);
     TCustomStatus* status = FHost.Status.Get();
     if (!FHost.Area.isVisible() || !status)

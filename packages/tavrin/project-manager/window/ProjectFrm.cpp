@@ -176,7 +176,7 @@ void TProjectManagerForm::ModuleActivated(TDocModule* module) {
 
 TEditState TProjectManagerForm::GetEditState() {
     TEditState state = TEditAbility::CanCopy;
-    state.Set(TEditAbility::CanPaste, ClipboardHasText());
+    state.Set(TEditAbility::CanPaste, ClipboardOffersText());
     return state;
 }
 

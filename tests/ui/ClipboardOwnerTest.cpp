@@ -1,0 +1,122 @@
+#include "ui/ClipboardOwner.h"
+
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "base/Errors.h"
+#include "base/Process.h"
+#include "base/Text.h"
+
+namespace {
+
+/// A private X server on the display that these tests may take.
+class TServer {
+public:
+    TServer() : FServer({.Arguments = {"Xvfb", ":46", "-displayfd", "1", "-nolisten", "tcp"}}) {
+        std::string output;
+        while (output.find('\n') == std::string::npos)
+            if (const auto part = FServer.Read(); part)
+                output += *part;
+            else
+                throw Exception("The X server ended before it took connections: " + output);
+    }
+    std::string Display() const { return ":46"; }
+
+private:
+    TChildProcess FServer;
+};
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
+    const auto cookie = xcb_intern_atom(connection, 0, name.size(), name.data());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+/// Another program that takes the clipboard and answers a question for its targets with these, or never.
+class TOwner {
+public:
+    TOwner(const std::string& display, TStrings targets, bool answers)
+        : FConnection(xcb_connect(display.c_str(), nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+        const xcb_window_t window = xcb_generate_id(FConnection);
+        xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        std::vector<xcb_atom_t> atoms;
+        for (const std::string& target : targets)
+            atoms.push_back(Atom(FConnection, target));
+        const xcb_atom_t clipboard = Atom(FConnection, "CLIPBOARD");
+        xcb_set_selection_owner(FConnection, window, clipboard, XCB_CURRENT_TIME);
+        // Owned before anybody asks.
+        std::free(xcb_get_selection_owner_reply(FConnection, xcb_get_selection_owner(FConnection, clipboard), nullptr));
+        FThread = std::thread([this, atoms, answers] {
+            pollfd wake{.fd = xcb_get_file_descriptor(FConnection), .events = POLLIN, .revents = 0};
+            while (!FStop) {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+                    if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST && answers)
+                        Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event), atoms);
+                    std::free(event);
+                }
+                poll(&wake, 1, 20);
+            }
+        });
+    }
+    ~TOwner() {
+        FStop = true;
+        FThread.join();
+        xcb_disconnect(FConnection);
+    }
+
+private:
+    void Answer(const xcb_selection_request_event_t& request, const std::vector<xcb_atom_t>& atoms) {
+        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM,
+                            32, atoms.size(), atoms.data());
+        xcb_selection_notify_event_t notice{};
+        notice.response_type = XCB_SELECTION_NOTIFY;
+        notice.time = request.time;
+        notice.requestor = request.requestor;
+        notice.selection = request.selection;
+        notice.target = request.target;
+        notice.property = request.property;
+        xcb_send_event(FConnection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char*>(&notice));
+        xcb_flush(FConnection);
+    }
+
+    xcb_connection_t* FConnection;
+    std::atomic<bool> FStop = false;
+    std::thread FThread;
+};
+
+TEST(ClipboardOwner, IsAskedForTextOnAConnectionOfItsOwnAndNotWaitedForBeyondAStop) {
+    const TServer server;
+    const auto never = [] { return false; };
+    EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), never), false) << "nobody owns the clipboard";
+    const struct {
+        TStrings targets;
+        bool expected;
+    } cases[] = {
+        {{"TARGETS", "UTF8_STRING"}, true},
+        {{"TARGETS", "text/plain;charset=utf-8", "text/html"}, true},
+        {{"TARGETS", "image/png"}, false},
+        {{}, false},
+    };
+    for (const auto& [targets, expected] : cases) {
+        const TOwner owner(server.Display(), targets, true);
+        EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), never), expected) << Join(targets, " ");
+    }
+
+    const TOwner silent(server.Display(), {"UTF8_STRING"}, false);
+    const auto start = std::chrono::steady_clock::now();
+    const auto stopped = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); };
+    EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), stopped), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
