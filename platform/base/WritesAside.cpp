@@ -18,6 +18,7 @@ struct TWrite {
     std::string Target;
     std::string Bytes;
     std::function<void()> First;
+    TAsideFailure Failure;
 };
 
 /// The writes not ended yet, oldest first; the first of them is the one under way.
@@ -42,7 +43,7 @@ struct TWriter {
                 error = std::current_exception();
             }
             write.File.reset();
-            if (error)
+            if (error && write.Failure == TAsideFailure::Shown)
                 Post(nullptr, [error] { Guarded([&] { std::rethrow_exception(error); }); });
             lock.lock();
             Writes.pop_front();
@@ -59,7 +60,8 @@ TWriter& Writer() {
 
 }  // namespace
 
-void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first) {
+void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first,
+                 TAsideFailure failure) {
     TWriter& writer = Writer();
     std::string target = RealPath(file->FileName());
     const std::lock_guard lock(writer.Lock);
@@ -70,7 +72,7 @@ void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::
             writer.Run();
         }).detach();
     }
-    writer.Writes.push_back({std::move(file), std::move(target), std::move(bytes), std::move(first)});
+    writer.Writes.push_back({std::move(file), std::move(target), std::move(bytes), std::move(first), failure});
     writer.Arrived.notify_one();
 }
 

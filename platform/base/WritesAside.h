@@ -15,9 +15,13 @@
 /// reads the file back. A write that fails is shown on the main thread.
 inline namespace tessel {
 
+/// What becomes of a write aside that fails: it is shown, or, for a cache that only costs its work again, let go.
+enum class TAsideFailure { Shown, Ignored };
+
 /// Hands the written file over. `first` runs on the writing thread just before the file replaces the old one (for
 /// a backup of the old one, say).
-void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first = {});
+void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first = {},
+                 TAsideFailure failure = TAsideFailure::Shown);
 /// What the file will hold once the writes aside that have not ended yet are done; nothing when none is under way.
 std::optional<std::string> PendingWrite(std::string_view fileName);
 /// Waits for the last write aside: for the end of the process.

@@ -23,7 +23,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
+#include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -195,7 +197,10 @@ private:
                 std::string bytes = key + '\n';
                 for (int y = 0; y < picture.height(); ++y)
                     bytes.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4);
-                WriteFile(FileOf(key), bytes);
+                // Whole or not at all, and without waiting for the disk.
+                auto file = std::make_unique<TSafeFileStream>(FileOf(key));
+                file->Write(bytes);
+                CommitAside(std::move(file), std::move(bytes), {}, TAsideFailure::Ignored);
             } catch (const Exception&) {
                 // A cache that cannot be written costs only the drawing, at the next start as at this one.
             }

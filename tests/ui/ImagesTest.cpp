@@ -17,12 +17,12 @@ QImage Drawn(const QIcon& icon, QIcon::Mode mode) {
     return icon.pixmap(22, mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-/// The file of the cache folder that keeps the icon's picture, or none.
+/// The file of the cache folder that keeps the icon's picture, or none; not the temporary one of a write under way.
 std::string DrawnFile(std::string_view icon) {
     const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
     for (const TFileInfo& file : ListDirectory(folder))
         if (const std::string path = JoinPath(folder, file.Name);
-            file.IsRegular && ReadFile(path).substr(0, ReadFile(path).find('\n')).find(icon) != std::string::npos)
+            file.IsRegular && !file.Name.starts_with('.') && ReadFile(path).substr(0, ReadFile(path).find('\n')).find(icon) != std::string::npos)
             return path;
     return {};
 }
