@@ -377,13 +377,21 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
     reader.SetCallingConventions(nullptr);
 }
 
-std::string TPpuUnitSource::StoredUnitOf(const std::string& path, const TEntry& entry) const {
+std::string TPpuUnitSource::StoredUnitOf(const std::string& path, int64_t modified, int64_t size) const {
     if (FOptions.CacheFolder.empty())
         return {};
     // The path's hash keeps the name short; its time and size tell a rebuilt unit from the one that was kept.
     return JoinPath(FOptions.CacheFolder, ExtractFileStem(path) + "-" + IntToHex(std::hash<std::string>{}(path), 16) +
-                                              "-" + std::to_string(entry.Modified) + "-" + std::to_string(entry.Size) +
-                                              ".unit");
+                                              "-" + std::to_string(modified) + "-" + std::to_string(size) + ".unit");
+}
+
+bool TPpuUnitSource::LeftForARequest(std::string_view unitName, const std::vector<std::string>& searchPath) {
+    const std::string path = Locate(unitName, searchPath);
+    if (path.empty() || Claim(path, false))
+        return false;
+    const std::optional<TUnitFileStamp> stamp = StampOf(path);
+    // A kept form that no longer holds is found out by the request, which then dumps the unit; that is rare.
+    return stamp && FileExists(StoredUnitOf(path, stamp->Modified, stamp->Size));
 }
 
 std::optional<TStoredUnit> TPpuUnitSource::ReadStored(const std::string& file) {
@@ -411,7 +419,7 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         if (FClosing)
             throw Exception("The compiled units are no longer wanted.");
         // A unit kept by an earlier session is read whole, without the dumper and without the units it refers to.
-        const std::string stored = StoredUnitOf(path, *claim.Entry);
+        const std::string stored = StoredUnitOf(path, claim.Entry->Modified, claim.Entry->Size);
         if (std::optional<TStoredUnit> kept = ReadStored(stored)) {
             claim.Names->set_value(std::move(kept->Names));
             namesKept = true;
@@ -601,16 +609,18 @@ void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std:
         if (path.empty() || Claim(path, false))
             return;
     }
-    ReadBehind(std::string(unitName), searchPath);
+    ReadBehind(std::string(unitName), searchPath, true);
 }
 
-void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
+void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath, bool ahead) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough.
-    for (const TWork& work : FWork)
-        if (SameText(work.UnitName, unitName) && work.SearchPath == searchPath)
+    for (TWork& work : FWork)
+        if (SameText(work.UnitName, unitName) && work.SearchPath == searchPath) {
+            work.Ahead = work.Ahead && ahead;
             return;
-    FWork.push_back({std::move(unitName), std::move(searchPath)});
+        }
+    FWork.push_back({std::move(unitName), std::move(searchPath), false, ahead});
     // Pascal looks a name up from the last unit named backwards, so the first asked for is often the largest, such as
     // Generics.Collections: a request that a small unit answers is not left waiting behind it. The workers live as
     // long as the source.
@@ -631,12 +641,25 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 next->Taken = true;
                 const std::string name = next->UnitName;
                 const std::vector<std::string> path = next->SearchPath;
+                const bool ahead = next->Ahead;
                 lock.unlock();
+                bool left = false;
                 if (name.empty())
                     UnitNames(path);
+                else if (ahead && LeftForARequest(name, path))
+                    left = true;
                 else
                     Find(name, path);
                 lock.lock();
+                if (left) {
+                    // A request that came meanwhile found this work listed, and waits for its notice.
+                    if (!next->Ahead) {
+                        next->Taken = false;
+                        continue;
+                    }
+                    FWork.erase(next);
+                    continue;
+                }
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.erase(next);
                 const bool batchDone = FWork.empty();

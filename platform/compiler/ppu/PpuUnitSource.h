@@ -65,6 +65,9 @@ public:
     /// Units compiled (".ppu") or as source (".pas", ".pp", ".p").
     std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& searchPath) override;
     bool Reading(std::string_view unitName) override;
+    /// Only a unit that would need the dumper is read ahead. One that an earlier session kept is left to the request
+    /// that needs it, which reads it in a few milliseconds: holding it meanwhile would cost a megabyte or more of a
+    /// unit that may never be asked for.
     void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) override;
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
@@ -104,15 +107,19 @@ private:
     /// Runs the dumper on the file and hands its text to the reader as it comes.
     void Dump(const std::string& path, TPpuUnitReader& reader);
     /// The file that keeps that unit file's declarations as it is now, in our own form; empty without a cache folder.
-    std::string StoredUnitOf(const std::string& path, const TEntry& entry) const;
+    std::string StoredUnitOf(const std::string& path, int64_t modified, int64_t size) const;
+    /// Whether the unit is kept from an earlier session, and not read in this one yet, so that reading it ahead can
+    /// wait for a request.
+    bool LeftForARequest(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// The unit kept in that file, if it is there, whole, and still holds; a file that does not is removed.
     static std::optional<TStoredUnit> ReadStored(const std::string& file);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
     /// Reads the names of the units, side by side on as many helpers as are free, and returns once all are known.
     void ReadNamesOf(const std::vector<std::string>& units, const std::vector<std::string>& searchPath);
-    /// Leaves the work to the worker; an empty unit name lists the names of the folders.
-    void ReadBehind(std::string unitName, std::vector<std::string> searchPath);
+    /// Leaves the work to the worker; an empty unit name lists the names of the folders. Work `ahead` of any request
+    /// may be left for one (`LeftForARequest`); a request for it that comes meanwhile has it done after all.
+    void ReadBehind(std::string unitName, std::vector<std::string> searchPath, bool ahead = false);
     /// The names of the folders, null when one was never listed or, when `current`, has changed since.
     std::shared_ptr<const std::vector<std::string>> ListedNames(const TStrings& folders, bool current);
     void ListFolder(const std::string& folder);
@@ -159,6 +166,8 @@ private:
         std::vector<std::string> SearchPath;
         /// Set once a worker has taken it; it stays listed until that worker is done, for Reading to see.
         bool Taken = false;
+        /// Read ahead of any request; cleared when one asks for the same.
+        bool Ahead = false;
     };
     std::condition_variable FWorkArrived;
     std::list<TWork> FWork;

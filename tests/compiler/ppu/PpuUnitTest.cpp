@@ -652,6 +652,41 @@ TEST_F(FakeDumper, TellsTheMainThreadWhenAUnitItAskedForIsRead) {
     EXPECT_EQ(read[1], "broken");
 }
 
+TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesAKeptUnitToTheRequest) {
+    NeedApplication();
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    Unit("kept", UnitText("Kept"));
+    Unit("other", UnitText("Other"));
+    {
+        TPpuUnitSource first(options);
+        ASSERT_TRUE(Find(first, "kept", {FTemp.Path()}));
+        ASSERT_TRUE(Find(first, "other", {FTemp.Path()}));
+    }
+    Unit("fresh", UnitText("Fresh"));
+    const std::vector<std::string> path{FTemp.Path()};
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    for (const char* unit : {"kept", "fresh", "other"})
+        std::thread([&] { source->ReadAhead(unit, path); }).join();
+    // A request that comes while the reading ahead may still be listed gets its unit all the same.
+    EXPECT_EQ(source->Find("other", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !source->Reading("kept") && !source->Reading("fresh") && read.size() == 2; }));
+    EXPECT_THAT(read, testing::UnorderedElementsAre("fresh", "other"));
+    EXPECT_EQ(source->DumpCount(), 1u) << "only the unit that no session kept is dumped";
+    EXPECT_TRUE(source->Find("fresh", path));
+    EXPECT_TRUE(source->Find("other", path));
+
+    // The kept one is read when a request asks for it, from what was kept.
+    EXPECT_EQ(source->Find("kept", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 3; }));
+    const auto kept = source->Find("kept", path);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Interface.Find("Kept"));
+    EXPECT_EQ(source->DumpCount(), 1u);
+}
+
 TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
     NeedApplication();
     ForceDirectories(FTemp / "names/folder.ppu");
