@@ -1,5 +1,7 @@
 #include "plugin-api/Symbols.h"
 
+#include <utility>
+
 #include "base/Text.h"
 #include "base/Utf8.h"
 
@@ -31,6 +33,11 @@ std::vector<std::string> TSymbolTableBase::Idents() const {
 void TSymbolTableBase::Clear() {
     FIndex.clear();
     FSymbols.clear();
+}
+
+std::vector<std::unique_ptr<TBaseSymbol>> TSymbolTableBase::TakeAll() {
+    FIndex.clear();
+    return std::exchange(FSymbols, {});
 }
 
 TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {

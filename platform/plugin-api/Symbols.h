@@ -31,6 +31,9 @@ public:
     bool Contains(std::string_view ident) const { return Find(ident); }
     std::vector<std::string> Idents() const;
     void Clear();
+    /// Empties the table and hands its symbols over, in insertion order: a reader that is done with each can free
+    /// them one by one.
+    std::vector<std::unique_ptr<TBaseSymbol>> TakeAll();
     /// For whoever reads tables of any kind alike: the symbol at the index in insertion order, and the first of a name.
     TBaseSymbol& SymbolAt(int index) const { return *FSymbols.at(index); }
     TBaseSymbol* FindBase(std::string_view ident) const { return Find(ident); }

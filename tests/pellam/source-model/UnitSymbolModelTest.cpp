@@ -411,5 +411,56 @@ TEST(UnitSymbolModel, AParametersDefaultIsKeptAsWritten) {
     EXPECT_THAT(defaults, ElementsAre("", "'a;b'", "2 * 3", "[]", "nil"));
 }
 
+/// A model made as the parse is taken apart is the model of the parse kept whole, for routines declared in the
+/// interface and implemented below, overloads, forward declarations, nested routines and a unit of more routines than
+/// leave the parse at once.
+TEST(UnitSymbolModel, TakingTheParseApartGivesTheSameModel) {
+    std::string many = "unit u;\ninterface\nimplementation\n";
+    for (int i = 0; i < 20'000; ++i) {
+        many += Format("function F%d(A: Integer): string; overload; begin Result := ''; end;\n", i);
+        if (i % 7 == 0)
+            many += Format("function F%d(const S: string): string; overload; begin Result := S; end;\n", i);
+    }
+    many += "end.\n";
+    const std::string units[] = {
+        R"(unit u;
+interface
+type TItem = class
+  procedure Run(const S: string);
+end;
+procedure Shown(A: Integer); overload;
+procedure Shown(const S: string; B: Integer = 2); overload;
+function Later: Boolean;
+implementation
+procedure Ahead(X: Double); forward;
+procedure Shown(A: Integer);
+  procedure Inner; begin end;
+begin Inner; end;
+procedure Shown(const S: string; B: Integer);
+var Local: Integer;
+begin end;
+procedure TItem.Run(const S: string); begin end;
+function Later: Boolean; begin Result := True; end;
+procedure Ahead(X: Double); begin end;
+procedure Hidden; cdecl; begin end;
+end.
+)",
+        many,
+    };
+    for (const std::string& text : units) {
+        const auto parse = [&] {
+            auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+            manager->CheckParsed();
+            return manager->UnitSymbol();
+        };
+        const std::shared_ptr<TUnitSymbol> kept = parse(), taken = parse();
+        ASSERT_TRUE(kept && taken);
+        const TCodeUnit whole = semantics::ModelOfUnitSymbol(*kept, true, text, "u.pas");
+        const TCodeUnit apart = semantics::ModelTakingApart(*taken, true, text, "u.pas");
+        EXPECT_EQ(TDeclarationModelLines(apart).Lines(), TDeclarationModelLines(whole).Lines());
+        EXPECT_EQ(taken->Procedures.Count(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace pellam

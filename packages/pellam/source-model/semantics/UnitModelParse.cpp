@@ -70,14 +70,19 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
     }
 }
 
-/// What the IDE's own parser finds in the text.
-TUnitParse ParseOf(const std::string& source, const std::string& fileName) {
+/// What the IDE's own parser finds in the text, with the tree of symbols that it alone holds, to take apart.
+TUnitParse ParseOf(const std::string& source, const std::string& fileName, std::shared_ptr<TUnitSymbol>& tree) {
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
     manager->CheckParsed();
+    tree = manager->UnitSymbol();
     if (auto parse = manager->LastParseOf(source))
         return std::move(*parse);
-    return {manager->UnitSymbol(),   manager->ModuleTarget(), manager->Header(),
-            manager->ErrorMessage(), manager->ErrorPos(),     manager->AwaitsUnitNames()};
+    return {tree,
+            manager->ModuleTarget(),
+            manager->Header(),
+            manager->ErrorMessage(),
+            manager->ErrorPos(),
+            manager->AwaitsUnitNames()};
 }
 
 /// A unit larger than this gives the memory of its parse back before its tokens are made: the parse's blocks are
@@ -87,22 +92,29 @@ constexpr size_t LargeUnit = 4 << 20;
 
 using TTokenize = std::function<std::shared_ptr<const TSourceTokens>()>;
 
-/// The model of `source`, from `given`, a parse of that text, or else from a parse of its own. The text is cut into
-/// tokens (`tokenize`, which may take the text) only once the model is made and a parse of its own is gone: a unit of
-/// 1,000,000 lines held its parse (85 MB), its model (81 MB) and its tokens (42 MB) at once.
+/// The model of `source`, from `given`, a parse of that text, or else from a parse of its own, which is taken apart as
+/// the model is made. The text is cut into tokens (`tokenize`, which may take the text) only once the model is made
+/// and a parse of its own is gone: a unit of 1,000,000 lines held its parse (85 MB), its model (81 MB) and its tokens
+/// (42 MB) at once.
 TParsedUnit ModelOf(const std::string& source, const std::string& fileName, const TUnitParse* given,
                     const TTokenize& tokenize) {
     std::optional<TUnitParse> own;
-    const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName));
+    std::shared_ptr<TUnitSymbol> ownTree;
+    const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName, ownTree));
     auto unit = std::make_shared<TCodeUnit>();
     const std::shared_ptr<const TUnitSymbol>& symbol = parse.Unit;
-    if (symbol)
-        *unit = ModelOfUnitSymbol(*symbol, parse.Target == TModuleTarget::Unit, source, fileName);
+    const bool isUnit = parse.Target == TModuleTarget::Unit;
+    // The parse and this function's copy of it are the only holders of a tree of its own.
+    if (symbol && own && ownTree == symbol && ownTree.use_count() == 2)
+        *unit = ModelTakingApart(*ownTree, isUnit, source, fileName);
+    else if (symbol)
+        *unit = ModelOfUnitSymbol(*symbol, isUnit, source, fileName);
     const bool parsedUnit = symbol != nullptr;
     const int implementationStart = symbol ? symbol->ImplementationStartPos : 0;
     const int initializationStart = symbol ? symbol->InitializationStartPos : 0;
     const int unitEnd = symbol ? symbol->UnitEndPos : 0;
     if (own) {
+        ownTree.reset();
         own->Unit.reset();
         if (source.size() > LargeUnit)
             malloc_trim(0);

@@ -1,5 +1,7 @@
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -287,7 +289,11 @@ TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, int declStart, cons
     return symbol;
 }
 
-TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
+namespace {
+
+/// The model of `unit`; with `takeApart`, which is `unit`, its routines are freed as they go into the model.
+TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, std::string_view text,
+                const std::string& fileName) {
     TCodeUnit model;
     model.Kind = isUnit ? TUnitKind::Unit : TUnitKind::Program;
     model.Name = unit.GetIdent();
@@ -317,11 +323,31 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     TPartSymbols parts[2];
     parts[0].Reserve(counts[0]);
     parts[1].Reserve(counts[1]);
-    for (const TMethodSymbol& method : unit.Procedures.Symbols()) {
+    const auto addRoutine = [&](const TMethodSymbol& method) {
         for (const TMethodSignature& signature : method.Signatures()) {
             const int namePos = namePosOf(signature);
             parts[inImplementation(namePos)].Add(namePos, walker.Routine(method, signature, namePos));
         }
+    };
+    if (takeApart) {
+        // The routines leave the parse a batch at a time. What a batch frees joins into large blocks, which the
+        // model's next routines are cut from and whose rest goes back to the system; a routine freed on its own left
+        // a hole that a piece of the next routine's model then took, and a unit of a million lines kept the whole
+        // freed parse (55 MB) beside its model.
+        constexpr size_t Batch = 8192;
+        std::vector<std::unique_ptr<TBaseSymbol>> routines = takeApart->Procedures.TakeAll();
+        for (size_t first = 0; first < routines.size(); first += Batch) {
+            const size_t end = std::min(first + Batch, routines.size());
+            for (size_t at = first; at < end; ++at)
+                addRoutine(static_cast<const TMethodSymbol&>(*routines[at]));
+            for (size_t at = first; at < end; ++at)
+                routines[at].reset();
+            if (end - first == Batch)
+                malloc_trim(0);
+        }
+    } else {
+        for (const TMethodSymbol& method : unit.Procedures.Symbols())
+            addRoutine(method);
     }
     for (const TFieldSymbol& global : unit.Globals.Symbols()) {
         const auto after = unit.GlobalDecls.upper_bound(global.IdentPos);
@@ -343,6 +369,16 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
     model.Implementation.Symbols = std::move(parts[1]).InTextOrder();
     model.Link();
     return model;
+}
+
+}  // namespace
+
+TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
+    return Model(unit, nullptr, isUnit, text, fileName);
+}
+
+TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
+    return Model(unit, &unit, isUnit, text, fileName);
 }
 
 }  // namespace pellam::semantics

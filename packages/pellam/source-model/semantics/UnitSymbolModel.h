@@ -23,5 +23,9 @@ namespace pellam::semantics {
 /// through `ParseUnitModel`.
 ormic::insight::TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text,
                                             const std::string& fileName);
+/// The same, taking `unit` apart as the model is made: each of the unit's routines leaves the parse once it is in the
+/// model, so that a large unit never holds the whole of both. `unit` keeps no routines afterwards.
+ormic::insight::TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text,
+                                           const std::string& fileName);
 
 }  // namespace pellam::semantics
