@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/modules/Creators.h"
 
@@ -97,7 +98,7 @@ TEST_F(SourceModule, ReopensWithItsCaretAndBookmarks) {
     TMemIniFile ini;
     StoreClosedHistory(ini, TClosedList::Files, false);
     LoadClosedHistory(ini, TClosedList::Files, false);
-    ClosedFileList.Items().at(0)->ReOpen();
+    ReOpenClosedFile(*ClosedFileList.Items().at(0));
     view = FindTopEditView(FindEditBuffer(Folder / "a.pas"));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->EkView.Cursor, (TEdPos{.Col = 2, .LineNum = 3}));

@@ -1,6 +1,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tests/tavrin/groups/Groups.h"
@@ -41,7 +42,7 @@ TEST_F(ProjectGroup, OrderDependenciesAndActiveProjectReturn) {
         EXPECT_EQ(ClosedProjectList.Items().front()->FileName, fileName);
         EXPECT_FALSE(ClosedProjectList.Find(Folder / "Tool.tproj"));
 
-        ClosedProjectList.Items().front()->ReOpen();
+        ReOpenClosedFile(*ClosedProjectList.Items().front());
         EXPECT_THAT(Order(), ElementsAre("App.Main", "Tool", "My Lib"));
         EXPECT_THAT(Names(Group().GetProjectDependencies(Group().GetItems()[0])), ElementsAre("Tool", "My Lib"));
         EXPECT_EQ(Active(), "My Lib");

@@ -3,6 +3,10 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/files/ReadAhead.h"
 
 namespace tavrin {
 namespace {
@@ -59,6 +63,24 @@ TDesktopFormHandler* FindHandlerForModule(TDocModule& module) {
         if ((*handler)->CanHandleModule(module))
             return handler->get();
     return nullptr;
+}
+
+void ReOpenClosedFile(const TClosedFile& entry) {
+    std::string fileName = entry.FileName;
+    if (!FindHandlerByName(entry.HandlerName)) {
+        (entry.IsProject ? ClosedProjectList : ClosedFileList).Extract(fileName);
+        return UpdateFileReopenMenu();
+    }
+    if (entry.IsProject)
+        MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    // The entry may be gone by the time a large file has been read.
+    ReadAheadThenOpen(SourcesToReadAhead({fileName}), [handlerName = entry.HandlerName, fileName,
+                                                       isProject = entry.IsProject,
+                                                       mode = MainProjectGroup().GetProjectCreateMode()] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
+            handler->OpenModule(fileName, isProject);
+    });
 }
 
 void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {

@@ -17,6 +17,7 @@ class TCustomIniFile;
 /// How a document that a desktop or the reopen list names is opened again.
 namespace tavrin {
 
+class TClosedFile;
 class TDocModule;
 
 /// The documents of a desktop. One that could not be opened is an empty entry.
@@ -61,6 +62,10 @@ void UnregisterDesktopFormHandler(std::string_view handlerName);
 TDesktopFormHandler* FindHandlerByName(std::string_view handlerName);
 /// The one registered last that takes the module.
 TDesktopFormHandler* FindHandlerForModule(TDocModule& module);
+
+/// Opens the file of a reopen-list entry with the handler that the entry names, and shows it; a project opens in a
+/// new group. An entry whose handler is gone leaves its list instead. The entry may be gone afterwards.
+void ReOpenClosedFile(const TClosedFile& entry);
 
 /// What projects and groups ask of the desktops, which the workbench offers as a service while it exists:
 /// `Service<IProjectDesktops>()`.

@@ -7,11 +7,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/utils/StringUtils.h"
 
 namespace tavrin {
@@ -87,27 +83,6 @@ std::string TClosedFile::SaveState() const {
 
 bool TClosedFile::GetValid() const {
     return FileExists(FileName);
-}
-
-void TClosedFile::SetOpenMode() {
-    if (IsProject)
-        MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
-}
-
-void TClosedFile::ReOpen() {
-    std::string fileName = FileName;
-    if (!FindHandlerByName(HandlerName)) {
-        ListFor(IsProject).Extract(fileName);
-        return UpdateFileReopenMenu();
-    }
-    SetOpenMode();
-    // The entry may be gone by the time a large file has been read.
-    ReadAheadThenOpen(SourcesToReadAhead({fileName}), [handlerName = HandlerName, fileName, isProject = IsProject,
-                                                       mode = MainProjectGroup().GetProjectCreateMode()] {
-        MainProjectGroup().SetProjectCreateMode(mode);
-        if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
-            handler->OpenModule(fileName, isProject);
-    });
 }
 
 void TClosedFileList::SetCapacity(int capacity) {

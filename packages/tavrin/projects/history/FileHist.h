@@ -31,16 +31,11 @@ public:
     virtual void RestoreModule(TDocModule& module) = 0;
 
     bool GetValid() const;
-    /// Opens the file. The entry may be gone afterwards.
-    void ReOpen();
 
     /// Of the desktop form handler that opens the file; also the name of the entry's type.
     std::string HandlerName;
     std::string FileName;
     bool IsProject = false;
-
-protected:
-    virtual void SetOpenMode();
 };
 
 struct TClosedFileType {

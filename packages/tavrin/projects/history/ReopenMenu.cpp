@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "base/Format.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/services/IDEIntf.h"
@@ -25,7 +26,7 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
         menu.Add({.Caption = caption, .Hint = entry->FileName, .Execute = [&list, fileName = entry->FileName] {
                       const auto reopen = [&list, fileName] {
                           if (TClosedFile* closed = list.Find(fileName))
-                              closed->ReOpen();
+                              ReOpenClosedFile(*closed);
                       };
                       // A project reopens once a build in the background has stopped and the programs being
                       // debugged have ended, which the user is asked first; the window goes on meanwhile, and the

@@ -17,6 +17,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -139,7 +140,7 @@ void TFAIEditBuffer::Execute() {
 void TFAIRecentFile::Execute() {
     TClosedFileList& list = FIsProject ? ClosedProjectList : ClosedFileList;
     if (TClosedFile* entry = list.Find(FileName()))
-        entry->ReOpen();
+        ReOpenClosedFile(*entry);
 }
 
 std::string TFAIProject::GetTitle() {
