@@ -3,7 +3,6 @@
 #include "pellam/packages/creators/NewThrd.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/GalleryCategories.h"

@@ -4,7 +4,6 @@
 
 #include "base/Files.h"
 #include "plugin-api/ModuleNotifiers.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/xml/MSBNodes.h"

@@ -6,8 +6,8 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
-#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/modules/Creators.h"
 

@@ -11,7 +11,6 @@
 #include "base/forms/FormTree.h"
 #include "pellam/personality/registration/UnitSearch.h"
 #include "plugin-api/Modules.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"

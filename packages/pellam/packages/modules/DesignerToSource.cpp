@@ -12,7 +12,6 @@
 #include "tavrin/projects/code/MethodRecord.h"
 #include "tavrin/projects/code/UpdaterSymbols.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -9,7 +9,7 @@
 #include "tavrin/projects/code/MethodRecord.h"
 #include "tavrin/projects/code/UpdaterSymbols.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "ui/Dialogs.h"

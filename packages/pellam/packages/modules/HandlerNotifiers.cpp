@@ -2,7 +2,7 @@
 
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 
 namespace pellam {

@@ -12,7 +12,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"

@@ -16,7 +16,7 @@
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -10,7 +10,6 @@
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/documents/ShowSource.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -9,7 +9,6 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/SymPrgrs.h"
 #include "tavrin/build/compiling/ComInOut.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/CompileEvents.h"

@@ -7,7 +7,6 @@
 #include "plugin-api/Services.h"
 #include "tavrin/insight/useunit/UseUnitDlg.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/ui/ProjectImages.h"

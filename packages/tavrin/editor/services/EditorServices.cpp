@@ -14,7 +14,6 @@
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/IDEServices.h"
 

@@ -5,9 +5,11 @@
 #include <unordered_set>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ProjectTree.h"
@@ -15,9 +17,12 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "ui/Dialogs.h"
 
 namespace tavrin {
 namespace {
+
+constexpr int ReloadHelpContext = 1596;
 
 TDocModules Modules;
 /// Remembers what FindDocModule found. An entry may be out of date, so each is checked before it is believed.
@@ -38,6 +43,18 @@ TDocModules Reach(TDocModule* start, FNext next, FEnter enter) {
         pending.insert(pending.end(), more.rbegin(), more.rend());
     }
     return reached;
+}
+
+bool MayReload(TDocModule& module, TReloadPrompt prompt) {
+    std::string_view question;
+    if (module.GetModified() && prompt != TReloadPrompt::Never)
+        question =
+            "Module %s's time/date on disk has changed.  In-memory changes to this module have been detected as "
+            "well.  Reloading the module from disk will overwrite these changes. Reload?";
+    else if (prompt == TReloadPrompt::Usual && EnvironmentOptions().AskToReloadModifiedFiles.Value())
+        question = "Module %s's time/date changed. Reload?";
+    return question.empty() || MessageDlg(Format(question, module.GetFileName()), TMsgDlgType::Information, Yes | No,
+                                          ReloadHelpContext) == Yes;
 }
 
 }  // namespace
@@ -102,6 +119,21 @@ TDocModule* FindFormModule(std::string_view formName) {
     auto found =
         std::ranges::find_if(Modules, [&](TDocModule* module) { return SameText(module->GetFormName(), formName); });
     return found == Modules.end() ? nullptr : *found;
+}
+
+void CheckFileDates(TReloadPrompt prompt) {
+    // Answering a question activates the application, which asks for this check again.
+    static bool checking = false;
+    if (checking)
+        return;
+    TScopedValue once(checking, true);
+    for (const auto& module : ModuleSnapshot())
+        Guarded([&] {
+            // One that is still being made may lack its buffers yet.
+            if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
+                MayReload(*module, prompt) && module)
+                module->ReloadFile();
+        });
 }
 
 // Birth and death

@@ -3,7 +3,6 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"

@@ -7,19 +7,16 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/ModulesIntf.h"
 #include "tavrin/services/AppStrs.h"
-#include "ui/Dialogs.h"
 
 namespace tavrin {
 namespace {
 
-constexpr int ReloadHelpContext = 1596;
 constexpr int InvalidIdentHelpContext = 5135;
 constexpr int ReservedWordHelpContext = 5140;
 constexpr std::string_view InvalidIdentMessage = "'%s' is not a valid identifier";
@@ -46,18 +43,6 @@ bool IsGroupOfSeveral(TDocModule* module) {
     return module->GetIsProjectGroup() && std::ranges::count_if(ProjectList(), [=](TBaseProject* project) {
                                               return project->GetOwnerProject() == module;
                                           }) > 1;
-}
-
-bool MayReload(TDocModule& module, TReloadPrompt prompt) {
-    std::string_view question;
-    if (module.GetModified() && prompt != TReloadPrompt::Never)
-        question =
-            "Module %s's time/date on disk has changed.  In-memory changes to this module have been detected as "
-            "well.  Reloading the module from disk will overwrite these changes. Reload?";
-    else if (prompt == TReloadPrompt::Usual && EnvironmentOptions().AskToReloadModifiedFiles.Value())
-        question = "Module %s's time/date changed. Reload?";
-    return question.empty() || MessageDlg(Format(question, module.GetFileName()), TMsgDlgType::Information, Yes | No,
-                                          ReloadHelpContext) == Yes;
 }
 
 std::string NewModuleDirectory(bool useProjectDir) {
@@ -149,21 +134,6 @@ bool AnyModuleModified() {
             return module->GetModified() && IsGroupOfSeveral(module);
         return module->GetModified() || HasModifiedOptions(module);
     });
-}
-
-void CheckFileDates(TReloadPrompt prompt) {
-    // Answering a question activates the application, which asks for this check again.
-    static bool checking = false;
-    if (checking)
-        return;
-    TScopedValue once(checking, true);
-    for (const auto& module : ModuleSnapshot())
-        Guarded([&] {
-            // One that is still being made may lack its buffers yet.
-            if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
-                MayReload(*module, prompt) && module)
-                module->ReloadFile();
-        });
 }
 
 bool UpdateModules() {

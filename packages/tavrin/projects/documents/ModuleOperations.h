@@ -20,16 +20,6 @@ bool SaveModules();
 bool SaveModifiedModules();
 bool AnyModuleModified();
 
-enum class TReloadPrompt {
-    /// As the environment options say.
-    Usual,
-    /// Only where unsaved changes would be lost.
-    OnlyIfModified,
-    Never
-};
-/// Reloads the modules whose files changed on disk.
-void CheckFileDates(TReloadPrompt prompt = TReloadPrompt::Usual);
-
 /// False at the first module that refuses.
 bool UpdateModules();
 void KibbitzUpdateModules();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin-api/Projects.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {

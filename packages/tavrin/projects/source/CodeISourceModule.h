@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 
 namespace tavrin {
 

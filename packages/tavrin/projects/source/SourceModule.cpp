@@ -15,7 +15,7 @@
 #include "tavrin/editor-core/views/EditorViewFiles.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"

@@ -9,7 +9,7 @@
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Scope.h"
-#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"

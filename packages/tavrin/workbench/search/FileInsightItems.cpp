@@ -5,7 +5,6 @@
 #include "base/Paths.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Modules.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/services/IDEIntf.h"

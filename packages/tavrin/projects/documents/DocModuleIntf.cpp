@@ -1,4 +1,4 @@
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 
 #include <algorithm>
 #include <ranges>
@@ -8,9 +8,7 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
-#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/ui/ProjectImages.h"
 
