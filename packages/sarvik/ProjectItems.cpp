@@ -9,7 +9,7 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/MSProjectFile.h"

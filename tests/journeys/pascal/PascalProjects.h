@@ -15,7 +15,6 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/Journey.h"

@@ -12,7 +12,7 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tests/tavrin/groups/Groups.h"

@@ -5,7 +5,7 @@
 #include "tavrin/build/options/MSBuildTask.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tests/tavrin/groups/Groups.h"

@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "ui/Forms.h"

@@ -5,7 +5,7 @@
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/modules/ModuleCreation.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/modules/Creators.h"

@@ -3,7 +3,7 @@
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace tavrin {

@@ -6,8 +6,8 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/ui/ProjectImages.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tests/tavrin/groups/Groups.h"
 

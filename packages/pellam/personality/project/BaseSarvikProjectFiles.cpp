@@ -5,7 +5,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntries.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/files/FileNames.h"
 

@@ -13,7 +13,7 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"

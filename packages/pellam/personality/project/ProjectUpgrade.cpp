@@ -8,7 +8,7 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"

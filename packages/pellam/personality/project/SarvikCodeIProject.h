@@ -4,8 +4,8 @@
 #include "pellam/personality/options/OptionsHandlers.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/events/BuildEventIntf.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/CompileInformation.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/repository/GalleryTemplateFiles.h"
 #include "tavrin/repository/gallery/Gallery.h"
 

@@ -22,7 +22,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 namespace pellam {
 namespace {

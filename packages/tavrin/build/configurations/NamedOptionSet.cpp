@@ -9,7 +9,6 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/configurations/ConfigurationLayout.h"
 #include "tavrin/build/configurations/OptionSetDialogs.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/MSProjectFile.h"

@@ -8,7 +8,6 @@
 #include "tavrin/build/events/UserCommands.h"
 #include "tavrin/build/macros/IDEMacros.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"

@@ -12,7 +12,7 @@
 #include "tavrin/build/configurations/ConditionParser.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/IDEServices.h"

@@ -21,7 +21,6 @@
 #include "tavrin/editor/search/SearchProgressDlg.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"

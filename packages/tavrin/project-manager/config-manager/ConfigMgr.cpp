@@ -19,7 +19,6 @@
 #include "tavrin/project-manager/config-manager/ConfigOperations.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"

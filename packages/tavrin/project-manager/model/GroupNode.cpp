@@ -5,9 +5,9 @@
 
 #include "base/Paths.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
 
 namespace tavrin {
 namespace {

@@ -14,7 +14,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 namespace tavrin {
 

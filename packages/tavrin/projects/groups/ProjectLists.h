@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 
 /// The forms that a list of projects takes.

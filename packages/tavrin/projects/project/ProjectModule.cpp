@@ -23,7 +23,6 @@
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"

@@ -12,7 +12,6 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"

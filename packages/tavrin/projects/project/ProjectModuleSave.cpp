@@ -10,7 +10,6 @@
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
-#include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"

@@ -1,11 +1,11 @@
-#include "tavrin/projects/project/CodeIProject.h"
-#include "plugin-api/ProjectBuilder.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 #include <ranges>
 
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/ProjectBuilder.h"
 #include "plugin-api/ProjectOptions.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -14,7 +14,6 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/files/TransactionList.h"
-#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/BackgroundCompile.h"
