@@ -129,6 +129,10 @@ TKeyContext TIDEKBDFrameAPI::NewKeyContext(TCustomEditControl* control) const {
     return {FKbd, control ? control : LastEditControl()};
 }
 
+void TIDEKBDFrameAPI::EndKeyProgram(TKeyContext& context) {
+    tavrin::EndKeyProgram(context);
+}
+
 bool TIDEKBDFrameAPI::Evaluate(TKeyContext& context, TKeyCode code, bool test) {
     const bool wasCapturing = !test && IsCapturing();
     const bool handled = FKbd.Evaluate(context, NormalizedKeyCode(code), test);
@@ -157,7 +161,7 @@ bool TIDEKBDFrameAPI::ProcessKeyStroke(const TKeyStroke& stroke, bool test, TCus
     bool handled = false;
     for (int repeat = 0; repeat < stroke.RepeatCount; ++repeat)
         handled = (code != 0 && evaluate(code)) || (!characters.empty() && std::ranges::all_of(characters, evaluate));
-    if (KeyTracing && !test)
+    if (FServices->GetKeyTracing() && !test)
         trace.Write(stroke);
     return handled;
 }

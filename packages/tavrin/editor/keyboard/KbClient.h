@@ -7,6 +7,7 @@
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/keyboard/KeyRouter.h"
 #include "tavrin/editor/keyboard/KeyStroke.h"
+#include "tavrin/editor/keyboard/KeyboardServices.h"
 
 class QWidget;
 
@@ -14,20 +15,14 @@ class QWidget;
 namespace tavrin {
 
 class TIDEKBDChildAPI;
-class TKbdMac;
-class TKeyboardServices;
 class TMenuShortcuts;
-class TRecord;
-struct TKeyContext;
 
-inline constexpr char EditorKeyMap[] = "editor", SystemKeyMap[] = "system";
-
-class TIDEKBDFrameAPI : public virtual TObject {
+class TIDEKBDFrameAPI : public IKeyboardHost {
 public:
     explicit TIDEKBDFrameAPI(TKbdMac& kbd);
     ~TIDEKBDFrameAPI() override;
 
-    TKbdMac& Kbd() const { return FKbd; }
+    TKbdMac& Kbd() const override { return FKbd; }
     TKeyboardServices& Services() const { return *FServices; }
 
     // Keys and commands. All answer whether they were handled; with `test` nothing runs. Without a control they go to
@@ -37,36 +32,34 @@ public:
     bool MapAndEval(TKeyCode code, bool test = false, TCustomEditControl* control = nullptr);
     /// Runs a menu command of the key mapping.
     bool ExecuteCommand(std::string_view name, bool test = false, TCustomEditControl* control = nullptr);
-    TKeyContext NewKeyContext(TCustomEditControl* control = nullptr) const;
-    int KeysProcessed() const { return FKeysProcessed; }
-
-    /// Writes each key stroke to the message view.
-    bool KeyTracing = false;
+    TKeyContext NewKeyContext(TCustomEditControl* control = nullptr) const override;
+    void EndKeyProgram(TKeyContext& context) override;
+    int KeysProcessed() const override { return FKeysProcessed; }
 
     // Macros
 
     /// Starts, resumes or stops recording. Does nothing while a macro plays.
-    void RecordKeyMacro(const Ref<TRecord>& record, TCustomEditControl* control = nullptr);
+    void RecordKeyMacro(const Ref<TRecord>& record, TCustomEditControl* control = nullptr) override;
     void StopRecording();
     /// Does nothing while a macro records, or while no editor has the focus.
-    void PlayKeyMacro(const Ref<TRecord>& record);
+    void PlayKeyMacro(const Ref<TRecord>& record) override;
     /// Records text that was typed without key strokes.
     void InsertMacro(std::string_view text);
-    bool IsRecording() const;
-    bool IsPlaying() const;
+    bool IsRecording() const override;
+    bool IsPlaying() const override;
 
     /// The macro of the keys and buttons for recording and playing.
     const Ref<TRecord>& DefaultRecording() const { return FDefaultRecording; }
     /// The current macros; either may be empty. A macro that is recording or playing cannot be made current.
-    const Ref<TRecord>& Recording() const { return FRecording; }
-    const Ref<TRecord>& Playing() const { return FPlaying; }
-    void SetRecordObject(const Ref<TRecord>& record);
-    void SetPlaybackObject(const Ref<TRecord>& record);
+    const Ref<TRecord>& Recording() const override { return FRecording; }
+    const Ref<TRecord>& Playing() const override { return FPlaying; }
+    void SetRecordObject(const Ref<TRecord>& record) override;
+    void SetPlaybackObject(const Ref<TRecord>& record) override;
 
     // Bindings and menus. A menu is a QMenu or a QMenuBar.
 
     /// Builds the key tables from the chosen mapping and the enabled enhancements.
-    void KeyboardChanged();
+    void KeyboardChanged() override;
     /// From now on its items show the keys of the mapping. Those of a local menu work while the focus is inside the
     /// menu's parent. A destroyed menu leaves by itself.
     void RegisterMenu(QWidget* menu);

@@ -7,7 +7,6 @@
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMapFiles.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -60,7 +59,7 @@ int Checked(int index, int count) {
 
 }  // namespace
 
-TKeyboardServices::TKeyboardServices(TIDEKBDFrameAPI& frame) : FFrame(&frame) {
+TKeyboardServices::TKeyboardServices(IKeyboardHost& host) : FHost(&host) {
     Packages().EvBeginUpdate.Add(this, &TKeyboardServices::BeginUpdate);
     Packages().EvEndUpdate.Add(this, [this] { EndUpdate(); });
     Packages().EvUninstalling.Add(this, [this](TDesignPackage& package) { UnloadGroup(package.Group); });
@@ -68,7 +67,7 @@ TKeyboardServices::TKeyboardServices(TIDEKBDFrameAPI& frame) : FFrame(&frame) {
 }
 
 TKbdMac& TKeyboardServices::Kbd() const {
-    return FFrame->Kbd();
+    return FHost->Kbd();
 }
 
 void TKeyboardServices::AddBuiltInBindings() {
@@ -125,7 +124,7 @@ void TKeyboardServices::BindingsChanged() {
         return;
     }
     SaveBindings();
-    FFrame->KeyboardChanged();
+    FHost->KeyboardChanged();
 }
 
 void TKeyboardServices::OrderChanged() {

@@ -5,7 +5,36 @@
 
 namespace tavrin {
 
-class TIDEKBDFrameAPI;
+class TCustomEditControl;
+class TRecord;
+
+/// The key maps that the keyboard host keeps on the stack: the editor's, and the system's beneath it.
+inline constexpr char EditorKeyMap[] = "editor", SystemKeyMap[] = "system";
+
+/// What the services ask of the keyboard host that owns them (`TIDEKBDFrameAPI` in KbClient.h): its engine, a context
+/// for a key and its end, the key tables built anew, and its macros.
+class IKeyboardHost : public virtual TObject {
+public:
+    virtual TKbdMac& Kbd() const = 0;
+    /// Without a control, for the editor that had the focus last.
+    virtual TKeyContext NewKeyContext(TCustomEditControl* control) const = 0;
+    /// Ends the undo step of a key's program or procedure.
+    virtual void EndKeyProgram(TKeyContext& context) = 0;
+    /// Builds the key tables from the chosen mapping and the enabled enhancements.
+    virtual void KeyboardChanged() = 0;
+    virtual int KeysProcessed() const = 0;
+
+    virtual bool IsRecording() const = 0;
+    virtual bool IsPlaying() const = 0;
+    /// Either may be empty.
+    virtual const Ref<TRecord>& Recording() const = 0;
+    virtual const Ref<TRecord>& Playing() const = 0;
+    virtual void SetRecordObject(const Ref<TRecord>& record) = 0;
+    virtual void SetPlaybackObject(const Ref<TRecord>& record) = 0;
+    /// Without a control, in the editor that has the focus.
+    virtual void RecordKeyMacro(const Ref<TRecord>& record, TCustomEditControl* control) = 0;
+    virtual void PlayKeyMacro(const Ref<TRecord>& record) = 0;
+};
 
 enum TKeyBindingState {
     bsEnabled,
@@ -41,7 +70,7 @@ class TKeyboardServices : public IOTAInternalKeyboardServices,
                           public IOTAKeyBindingServices,
                           public IOTAKeyboardDiagnostics {
 public:
-    explicit TKeyboardServices(TIDEKBDFrameAPI& frame);
+    explicit TKeyboardServices(IKeyboardHost& host);
 
     void AddBuiltInBindings();
     /// Tells the bindings that the services end, and lets go of them.
@@ -108,12 +137,14 @@ private:
     void BindingsChanged();
     void OrderChanged();
 
-    TWeak<TIDEKBDFrameAPI> FFrame;
+    TWeak<IKeyboardHost> FHost;
     std::vector<TKeyBindingRecord> FMappings;
     /// Mapping indexes. Of two enhancements that bind one key, the later is asked first.
     std::vector<int> FOrder;
     int FUpdateCount = 0;
     bool FChanged = false;
+    /// Writes each key stroke to the message view.
+    bool FKeyTracing = false;
 };
 
 }  // namespace tavrin

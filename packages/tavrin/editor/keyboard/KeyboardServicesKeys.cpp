@@ -3,8 +3,6 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/keyboard/CommandProcs.h"
-#include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 
@@ -20,6 +18,9 @@ struct TPlugInKeyProc {
 
     TKeyBindingProc Proc;
     void* Context;
+    /// Those that bound it, and their host.
+    TWeak<TKeyboardServices> Services;
+    TWeak<IKeyboardHost> Host;
 };
 
 std::optional<TKeyBindingRec> BindingRecOf(const TKeyEntryRef& entry) {
@@ -36,10 +37,11 @@ TKeyEntryRef EntryOf(const TKeyBindingRec& binding) {
 
 class TOTAKeyContext : public IOTAKeyContext {
 public:
-    TOTAKeyContext(const TKeyContext& keyContext, void* context) : FKeyContext(keyContext), FContext(context) {}
+    TOTAKeyContext(const TKeyContext& keyContext, void* context, Ref<IOTAKeyboardServices> services)
+        : FKeyContext(keyContext), FContext(context), FServices(std::move(services)) {}
 
     void* GetContext() override { return FContext; }
-    Ref<IOTAKeyboardServices> GetKeyboardServices() override { return &MainKBD->Services(); }
+    Ref<IOTAKeyboardServices> GetKeyboardServices() override { return FServices; }
     std::optional<TKeyBindingRec> GetKeyBindingRec() override { return BindingRecOf(FKeyContext.Entry); }
 
     Ref<IOTAEditBuffer> GetEditBuffer() override {
@@ -50,13 +52,17 @@ public:
 private:
     TKeyContext FKeyContext;
     void* FContext;
+    Ref<IOTAKeyboardServices> FServices;
 };
 
 TKeyProcResult TPlugInKeyProc::operator()(TKeyContext& keyContext, TKeyCode code, bool test) const {
     if (test)
         return krHandled;
-    const TFinally end([&] { EndKeyProgram(keyContext); });
-    TOTAKeyContext context(keyContext, Context);
+    const TFinally end([&] {
+        if (Host)
+            Host->EndKeyProgram(keyContext);
+    });
+    TOTAKeyContext context(keyContext, Context, Services.Lock());
     switch (Proc ? Proc(context, KeyCodeToShortCut(code)) : TKeyBindingResult::Unhandled) {
         case TKeyBindingResult::Handled: return krHandled;
         case TKeyBindingResult::NextProc: return krNextProc;
@@ -103,7 +109,7 @@ bool TKeyboardServices::AddKeyBinding(const std::vector<TShortCut>& keys, TKeyBi
                                       TKeyBindingFlags flags, std::string_view keyboard,
                                       std::string_view menuItemName) {
     const TKeyCodes codes = CodesOf(keys);
-    const TPlugInKeyProc keyProc{std::move(proc), context};
+    const TPlugInKeyProc keyProc{std::move(proc), context, this, FHost};
     if (codes.empty() || !Kbd().AddKeyBinding(MapName(keyboard), codes, keyProc, false))
         return false;
     if (IsControlCharacter(codes.front()))
@@ -115,12 +121,12 @@ bool TKeyboardServices::AddKeyBinding(const std::vector<TShortCut>& keys, TKeyBi
 }
 
 bool TKeyboardServices::AddMenuCommand(std::string_view command, TKeyBindingProc proc, void* context) {
-    Kbd().AddMenuCmd(command, TPlugInKeyProc{std::move(proc), context});
+    Kbd().AddMenuCmd(command, TPlugInKeyProc{std::move(proc), context, this, FHost});
     return true;
 }
 
 void TKeyboardServices::SetDefaultKeyProc(TKeyBindingProc proc, void* context, std::string_view keyboard) {
-    Kbd().SetDefaultKeyProc(MapName(keyboard), TPlugInKeyProc{std::move(proc), context});
+    Kbd().SetDefaultKeyProc(MapName(keyboard), TPlugInKeyProc{std::move(proc), context, this, FHost});
 }
 
 std::optional<TKeyBindingRec> TKeyboardServices::LookupKeyBinding(const std::vector<TShortCut>& keys,
@@ -134,7 +140,7 @@ std::optional<TKeyBindingRec> TKeyboardServices::GetNextBindingRec(const TKeyBin
 
 bool TKeyboardServices::CallKeyBindingProc(const TKeyBindingRec& binding) {
     const TKeyEntryRef entry = EntryOf(binding);
-    TKeyContext context = FFrame->NewKeyContext();
+    TKeyContext context = FHost->NewKeyContext(nullptr);
     if (!entry || Kbd().Run(context, entry, entry->KC, false) == krNotHandled)
         return false;
     if (context.Control)
@@ -143,7 +149,7 @@ bool TKeyboardServices::CallKeyBindingProc(const TKeyBindingRec& binding) {
 }
 
 void TKeyboardServices::RestartKeyboardServices() {
-    FFrame->KeyboardChanged();
+    FHost->KeyboardChanged();
 }
 
 Ref<IOTAEditorServices> TKeyboardServices::GetEditorServices() {
@@ -151,7 +157,7 @@ Ref<IOTAEditorServices> TKeyboardServices::GetEditorServices() {
 }
 
 int TKeyboardServices::GetKeysProcessed() {
-    return FFrame->KeysProcessed();
+    return FHost->KeysProcessed();
 }
 
 std::string TKeyboardServices::PushKeyboard(std::string_view name) {
@@ -163,11 +169,11 @@ void TKeyboardServices::PopKeyboard(std::string_view name) {
 }
 
 bool TKeyboardServices::GetKeyTracing() {
-    return FFrame->KeyTracing;
+    return FKeyTracing;
 }
 
 void TKeyboardServices::SetKeyTracing(bool value) {
-    FFrame->KeyTracing = value;
+    FKeyTracing = value;
 }
 
 Ref<IOTARecord> TKeyboardServices::NewRecordObject() {
@@ -175,37 +181,37 @@ Ref<IOTARecord> TKeyboardServices::NewRecordObject() {
 }
 
 Ref<IOTARecord> TKeyboardServices::GetCurrentRecord() {
-    return FFrame->Recording();
+    return FHost->Recording();
 }
 
 Ref<IOTARecord> TKeyboardServices::GetCurrentPlayback() {
-    return FFrame->Playing();
+    return FHost->Playing();
 }
 
 void TKeyboardServices::SetRecordObject(const Ref<IOTARecord>& record) {
-    FFrame->SetRecordObject(Supports<TRecord>(record));
+    FHost->SetRecordObject(Supports<TRecord>(record));
 }
 
 void TKeyboardServices::SetPlaybackObject(const Ref<IOTARecord>& record) {
-    FFrame->SetPlaybackObject(Supports<TRecord>(record));
+    FHost->SetPlaybackObject(Supports<TRecord>(record));
 }
 
 void TKeyboardServices::PauseRecord() {
-    if (FFrame->IsRecording())
-        FFrame->Recording()->IsPaused = true;
+    if (FHost->IsRecording())
+        FHost->Recording()->IsPaused = true;
 }
 
 void TKeyboardServices::PausePlayback() {
-    if (FFrame->IsPlaying())
-        FFrame->Playing()->IsPaused = true;
+    if (FHost->IsPlaying())
+        FHost->Playing()->IsPaused = true;
 }
 
 void TKeyboardServices::ResumeRecord() {
-    FFrame->RecordKeyMacro(FFrame->Recording());
+    FHost->RecordKeyMacro(FHost->Recording(), nullptr);
 }
 
 void TKeyboardServices::ResumePlayback() {
-    FFrame->PlayKeyMacro(FFrame->Playing());
+    FHost->PlayKeyMacro(FHost->Playing());
 }
 
 }  // namespace tavrin
