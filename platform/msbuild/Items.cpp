@@ -138,4 +138,27 @@ void RemoveMatching(TItems& items, const TItems& patterns, std::string_view dire
     });
 }
 
+TProperties ParseProperties(std::string_view list) {
+    TStrings pieces(1);
+    bool quoted = false;
+    for (char c : list) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+
+    TProperties properties;
+    std::string* last = nullptr;
+    for (std::string_view piece : pieces) {
+        if (size_t equals = piece.find('='); equals != piece.npos)
+            last = &(properties[Trim(piece.substr(0, equals))] = Trim(piece.substr(equals + 1)));
+        else if (last && !TrimView(piece).empty())
+            *last += ";" + Trim(piece);
+    }
+    return properties;
+}
+
 }  // namespace msbuild

@@ -10,6 +10,9 @@ namespace msbuild {
 
 using TProperties = TTextMap<std::string>;
 
+/// Reads `A=1;B="x;y"`. A piece without "=" continues the value before it.
+TProperties ParseProperties(std::string_view list);
+
 /// Makes text stand for itself in a project: ";" becomes "%3B", and so on.
 std::string Escape(std::string_view text);
 std::string Unescape(std::string_view text);

@@ -21,7 +21,4 @@ private:
     std::shared_ptr<const TElement> FRoot;
 };
 
-/// Reads `A=1;B="x;y"`. A piece without "=" continues the value before it.
-TProperties ParseProperties(std::string_view list);
-
 }  // namespace msbuild

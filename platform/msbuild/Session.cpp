@@ -43,7 +43,10 @@ TTargetRunner& TSession::Open(const std::string& fileName, const TProperties& gl
         if (project->State().FileName == fileName && project->State().GlobalProperties == globals)
             return *project;
     TProjectState state = Evaluate(Load(fileName), globals, [this](const std::string& name) { return Load(name); });
-    return *FProjects.emplace_back(std::make_unique<TTargetRunner>(*this, std::move(state)));
+    TTargetRunner::THost host{FHost,
+                              [this](const std::string& name, const TStrings& targets, const TProperties& properties,
+                                     const TLocation& caller) { return Build(name, targets, properties, caller); }};
+    return *FProjects.emplace_back(std::make_unique<TTargetRunner>(std::move(host), std::move(state)));
 }
 
 std::shared_ptr<const TElement> TSession::Load(const std::string& fileName) {
@@ -58,11 +61,6 @@ std::shared_ptr<const TElement> TSession::Load(const std::string& fileName) {
 void TSession::Log(const TMessage& message) const {
     if (FHost.OnMessage)
         FHost.OnMessage(message);
-}
-
-void TSession::CheckCancelled() const {
-    if (Cancelled())
-        throw EAbort();
 }
 
 }  // namespace msbuild

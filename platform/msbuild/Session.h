@@ -17,10 +17,7 @@ public:
     /// Throws when the project cannot be read or evaluated.
     TTargetRunner& Open(const std::string& fileName, const TProperties& globals);
 
-    const TBuildHost& Host() const { return FHost; }
     void Log(const TMessage& message) const;
-    bool Cancelled() const { return FHost.Cancelled && FHost.Cancelled(); }
-    void CheckCancelled() const;
 
 private:
     std::shared_ptr<const TElement> Load(const std::string& fileName);

@@ -6,7 +6,6 @@
 #include "msbuild/Batching.h"
 #include "msbuild/Condition.h"
 #include "msbuild/Evaluator.h"
-#include "msbuild/Session.h"
 #include "msbuild/StandardTasks.h"
 #include "msbuild/Task.h"
 
@@ -36,7 +35,7 @@ void StoreOutput(TProjectState& state, const TExpander& output, const TItems& it
 
 }  // namespace
 
-TTargetRunner::TTargetRunner(TSession& session, TProjectState state) : FSession(session), FState(std::move(state)) {
+TTargetRunner::TTargetRunner(THost host, TProjectState state) : FHost(std::move(host)), FState(std::move(state)) {
     for (const TElement* element : FState.Targets)
         FTargets[(*element)["Name"]].Element = element;
     for (const TElement* element : FState.Targets) {
@@ -106,8 +105,7 @@ bool TTargetRunner::RunBatches(TTarget& target) {
     for (const TBatch& batch : MakeBatches(FState, element, references, {})) {
         TExpander expander(FState, element, &batch);
         bool upToDate = IsUpToDate(expander);
-        FSession.Log(
-            {TMessageKind::Normal, Format(upToDate ? "Target %s is up to date." : "Target %s:", element["Name"])});
+        Log({TMessageKind::Normal, Format(upToDate ? "Target %s is up to date." : "Target %s:", element["Name"])});
         // Later targets count on the properties and items even of one that has nothing to do.
         for (const TElement& step : element.Children)
             if (step.Name != "OnError" && (!upToDate || IsGroup(step)) && !RunStep(step, batch))
@@ -168,11 +166,11 @@ void TTargetRunner::ApplyGroup(const TElement& group, const TBatch& outer) {
 }
 
 bool TTargetRunner::RunTask(const TExpander& task, const TBatch& batch) {
-    FSession.CheckCancelled();
+    CheckCancelled();
     bool continueOnError = ContinuesOnError(task);
     TTaskContext context(*this, task, continueOnError);
     bool succeeded = context.Execute(FindTask(task.Element().Name));
-    FSession.CheckCancelled();
+    CheckCancelled();
 
     for (const TElement& child : task.Element().Children) {
         if (child.Name != "Output")
@@ -187,6 +185,11 @@ bool TTargetRunner::RunTask(const TExpander& task, const TBatch& batch) {
     }
     FState.Properties["MSBuildLastTaskResult"] = succeeded ? "true" : "false";
     return succeeded || continueOnError;
+}
+
+void TTargetRunner::CheckCancelled() const {
+    if (Cancelled())
+        throw EAbort();
 }
 
 void TTargetRunner::RunErrorTargets(const TElement& target) {

@@ -3,7 +3,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "msbuild/Condition.h"
-#include "msbuild/Session.h"
+#include "msbuild/Expander.h"
 
 namespace msbuild {
 namespace {
@@ -162,7 +162,7 @@ std::optional<TItems> TTaskContext::BuildProject(std::string_view fileName, cons
                                                  TProperties properties) {
     const TProperties& inherited = FProject.State().GlobalProperties;
     properties.insert(inherited.begin(), inherited.end());
-    return Adopt(FProject.Session().Build(ResolvePath(fileName), targets, properties, FElement.Element().Location));
+    return Adopt(FProject.Build(ResolvePath(fileName), targets, properties, FElement.Element().Location));
 }
 
 std::optional<TItems> TTaskContext::Adopt(std::optional<TItems> outputs) {
@@ -175,13 +175,13 @@ std::optional<TItems> TTaskContext::Adopt(std::optional<TItems> outputs) {
 }
 
 Ref<IInterface> TTaskContext::HostObject() const {
-    const auto& objects = FProject.Session().Host().HostObjects;
+    const auto& objects = FProject.Host().HostObjects;
     auto found = objects.find(FElement.Element().Name);
     return found == objects.end() ? nullptr : found->second;
 }
 
 bool TTaskContext::Cancelled() const {
-    return FProject.Session().Cancelled();
+    return FProject.Cancelled();
 }
 
 void TTaskContext::Log(TMessage message) {
@@ -192,7 +192,7 @@ void TTaskContext::Log(TMessage message) {
     }
     if (message.Kind <= TMessageKind::Warning && message.Location.File.empty())
         message.Location = FElement.Element().Location;
-    FProject.Session().Log(message);
+    FProject.Log(message);
 }
 
 int TTaskContext::RunCommand(std::string_view command, std::string_view directory) {

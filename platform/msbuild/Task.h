@@ -1,17 +1,38 @@
 #pragma once
 
-#include "msbuild/Project.h"
+#include "msbuild/BuildHost.h"
 
 namespace msbuild {
 
 class TExpander;
-class TTargetRunner;
 struct TTask;
+
+/// What a task asks of the project whose target runs it, in the build that the project is a part of. The targets
+/// runner is one; it stays for as long as the task runs.
+struct ITaskProject {
+    virtual const TProjectState& State() const = 0;
+    virtual const TBuildHost& Host() const = 0;
+    /// Runs the project's own targets. Both answer the targets' outputs, and nothing after a failure, which they
+    /// have logged.
+    virtual std::optional<TItems> Run(const TStrings& targets, const TLocation& caller) = 0;
+    /// Builds a project of the same build, which runs no target twice.
+    virtual std::optional<TItems> Build(const std::string& fileName, const TStrings& targets,
+                                        const TProperties& globals, const TLocation& caller) = 0;
+
+    void Log(const TMessage& message) const {
+        if (Host().OnMessage)
+            Host().OnMessage(message);
+    }
+    bool Cancelled() const { return Host().Cancelled && Host().Cancelled(); }
+
+protected:
+    ~ITaskProject() = default;
+};
 
 /// What a task sees of the build while it runs. All text is unescaped, and parameter names ignore case.
 class TTaskContext {
 public:
-    TTaskContext(TTargetRunner& project, const TExpander& element, bool continueOnError)
+    TTaskContext(ITaskProject& project, const TExpander& element, bool continueOnError)
         : FProject(project), FElement(element), FContinueOnError(continueOnError) {}
 
     // Parameters. A missing one is empty.
@@ -71,7 +92,7 @@ private:
     std::string_view Written(std::string_view parameter) const;
     std::optional<TItems> Adopt(std::optional<TItems> outputs);
 
-    TTargetRunner& FProject;
+    ITaskProject& FProject;
     const TExpander& FElement;
     bool FContinueOnError;
     bool FFailed = false;

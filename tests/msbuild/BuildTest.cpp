@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "msbuild/Project.h"
 #include "msbuild/Task.h"
 
 using namespace msbuild;
