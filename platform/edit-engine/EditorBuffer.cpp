@@ -5,7 +5,7 @@
 
 #include "base/Text.h"
 #include "base/Utf8.h"
-#include "edit-engine/Engine.h"
+#include "edit-engine/Tokenizer.h"
 
 namespace qvreditu {
 namespace {
@@ -60,7 +60,7 @@ void FollowInView(TEkView& view, TCharPos caret, const TTextChange& change, bool
         }
     }
     bool allBelow = recolorsBelow || change.LineDelta() != 0;
-    view.MarkLinesDirty(change.Start.LineNum, allBelow ? std::numeric_limits<int>::max() : change.NewEnd.LineNum);
+    MarkLinesDirty(view, change.Start.LineNum, allBelow ? std::numeric_limits<int>::max() : change.NewEnd.LineNum);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void TEditorBuffer::SetFrozenNumber(int line, int frozen) {
 
 void TEditorBuffer::SetSyntaxLang(TEkView& view, uint8_t language) {
     FSyntaxLang = language;
-    FClasses.SetTokenizer(FEngine.FindTokenizer(language));
+    FClasses.SetTokenizer(FTokenizers.Find(language));
     view.ForEachInRing([](TEkView& each) { each.MarkAllDirty(); });
 }
 
@@ -329,6 +329,14 @@ void TEditorBuffer::FinishReversal(TEkView& view) {
     Folds.Reveal(ToCharPos(view.Cursor));
     ModifyFlags.Set(TModifyFlag::Modified, !History.AtSaved());
     ModifyFlags.Set(TModifyFlag::Changed);
+}
+
+void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags) {
+    if (!view.Editor || lastLine < 1)
+        return;
+    const TFoldTree& folds = view.Editor->Folds;
+    int top = folds.RankOf(view.LVecFirst);
+    view.MarkRowsDirty(folds.RankOf(firstLine) - top, folds.RankOf(lastLine) - top, flags);
 }
 
 }  // namespace qvreditu

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit-engine/View.h"
 #include "edit-engine/text/FoldTree.h"
 #include "edit-engine/text/LineClasses.h"
 #include "edit-engine/text/LineRuler.h"
@@ -13,8 +14,7 @@
 
 namespace qvreditu {
 
-class TEkInstance;
-class TEkView;
+class TTokenizers;
 
 enum class TSeekOrigin { Start, Current, End };
 
@@ -22,7 +22,8 @@ enum class TSeekOrigin { Start, Current, End };
 /// Clients set the public fields and read through the const operations; they edit through commands.
 class TEditorBuffer {
 public:
-    explicit TEditorBuffer(const TEkInstance& engine) : FEngine(engine), FClasses(FText) {}
+    /// The tokenizers outlive it.
+    explicit TEditorBuffer(const TTokenizers& tokenizers) : FTokenizers(tokenizers), FClasses(FText) {}
     TEditorBuffer(const TEditorBuffer&) = delete;
 
     /// Kept by the engine. A final line end is followed by an empty last line; only an empty text has 0 lines.
@@ -120,7 +121,7 @@ private:
     void FinishReversal(TEkView& view);
     void NoteSavedState();
 
-    const TEkInstance& FEngine;
+    const TTokenizers& FTokenizers;
     TTextStore FText;
     TLineClasses FClasses;
     TTabRack FTabRack;
@@ -131,5 +132,9 @@ private:
     int FFreezeCount = 0;
     bool FFrozen = false;
 };
+
+/// Marks the view's rows that show those lines of its buffer, which folds may hide, for painting. Without a buffer it
+/// does nothing.
+void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags = RepaintAll);
 
 }  // namespace qvreditu

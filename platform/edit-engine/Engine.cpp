@@ -38,7 +38,7 @@ TEdResult RunList(TEkView& view, TEditorBuffer& buffer, std::span<const TEdCmd> 
 /// Marks the lines in which a highlight differs from what it was.
 void MarkDifference(TEkView& view, const std::optional<TMarkedBlock>& before, const std::optional<TMarkedBlock>& now) {
     auto markBetween = [&](TCharPos a, TCharPos b) {
-        view.MarkLinesDirty(std::min(a.LineNum, b.LineNum), std::max(a.LineNum, b.LineNum), RepaintTextOnly);
+        MarkLinesDirty(view, std::min(a.LineNum, b.LineNum), std::max(a.LineNum, b.LineNum), RepaintTextOnly);
     };
     if (before == now)
         return;
@@ -73,7 +73,7 @@ void MarkChangedRows(TEkView& view) {
 bool TEkInstance::EkNew(TEkView& view) {
     if (view.Editor)
         return false;
-    auto buffer = std::make_shared<TEditorBuffer>(*this);
+    auto buffer = std::make_shared<TEditorBuffer>(FTokenizers);
     view.ForEachInRing([&](TEkView& each) { each.Editor = buffer; });
     return true;
 }
@@ -96,20 +96,6 @@ TEdResult TEkInstance::EkEval(TEkView& view, TEdCmdList commands) {
             view.ForEachInRing(MarkChangedRows);
     });
     return RunList(view, *buffer, commands);
-}
-
-TTokenizer& TEkInstance::EkRegisterTokenizer(uint8_t syntaxLang, std::shared_ptr<TTokenizer> tokenizer) {
-    return *(FTokenizers[syntaxLang] = std::move(tokenizer));
-}
-
-std::shared_ptr<TTokenizer> TEkInstance::FindTokenizer(uint8_t syntaxLang) const {
-    auto found = FTokenizers.find(syntaxLang);
-    return found == FTokenizers.end() ? nullptr : found->second;
-}
-
-void TEkInstance::EkEnumRegisteredTokenizers(const std::function<void(uint8_t, TTokenizer&)>& visit) const {
-    for (const auto& [syntaxLang, tokenizer] : FTokenizers)
-        visit(syntaxLang, *tokenizer);
 }
 
 uint8_t TEkInstance::EkMakeSyntaxID() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "edit-engine/Commands.h"
 #include "edit-engine/EditorBuffer.h"
 #include "edit-engine/PaintContext.h"
+#include "edit-engine/Tokenizer.h"
 #include "edit-engine/View.h"
 
 namespace qvreditu {
@@ -30,16 +30,20 @@ public:
     virtual void EkGetLineContents(TEkView& view, int line, TPaintContext& context, bool foldContext);
 
     /// Buffers meet it when their syntax id is next set.
-    TTokenizer& EkRegisterTokenizer(uint8_t syntaxLang, std::shared_ptr<TTokenizer> tokenizer);
-    bool EkTokenizerIsRegistered(uint8_t syntaxLang) const { return FTokenizers.contains(syntaxLang); }
+    TTokenizer& EkRegisterTokenizer(uint8_t syntaxLang, std::shared_ptr<TTokenizer> tokenizer) {
+        return FTokenizers.Register(syntaxLang, std::move(tokenizer));
+    }
+    bool EkTokenizerIsRegistered(uint8_t syntaxLang) const { return FTokenizers.IsRegistered(syntaxLang); }
     /// Null when none is registered.
-    std::shared_ptr<TTokenizer> FindTokenizer(uint8_t syntaxLang) const;
-    void EkEnumRegisteredTokenizers(const std::function<void(uint8_t syntaxLang, TTokenizer&)>& visit) const;
+    std::shared_ptr<TTokenizer> FindTokenizer(uint8_t syntaxLang) const { return FTokenizers.Find(syntaxLang); }
+    void EkEnumRegisteredTokenizers(const std::function<void(uint8_t syntaxLang, TTokenizer&)>& visit) const {
+        FTokenizers.ForEach(visit);
+    }
     /// Throws when all ids are taken.
     uint8_t EkMakeSyntaxID();
 
 private:
-    std::map<uint8_t, std::shared_ptr<TTokenizer>> FTokenizers;
+    TTokenizers FTokenizers;
     uint8_t FLastSyntaxId = slCSharp;
 };
 

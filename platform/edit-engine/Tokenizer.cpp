@@ -52,4 +52,18 @@ uint8_t TTokenizer::FindReservedSymbol(std::string_view word) const {
     return scIdentifier;
 }
 
+TTokenizer& TTokenizers::Register(uint8_t syntaxLang, std::shared_ptr<TTokenizer> tokenizer) {
+    return *(FTokenizers[syntaxLang] = std::move(tokenizer));
+}
+
+std::shared_ptr<TTokenizer> TTokenizers::Find(uint8_t syntaxLang) const {
+    auto found = FTokenizers.find(syntaxLang);
+    return found == FTokenizers.end() ? nullptr : found->second;
+}
+
+void TTokenizers::ForEach(const std::function<void(uint8_t, TTokenizer&)>& visit) const {
+    for (const auto& [syntaxLang, tokenizer] : FTokenizers)
+        visit(syntaxLang, *tokenizer);
+}
+
 }  // namespace qvreditu

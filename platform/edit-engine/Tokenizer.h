@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +69,20 @@ public:
 
 private:
     std::vector<TEkSymbolTable> FSymTables;
+};
+
+/// The tokenizers by the syntax id of the language that each colours. A buffer finds its own here when its id is set.
+class TTokenizers {
+public:
+    /// In the place of one registered before under that id.
+    TTokenizer& Register(uint8_t syntaxLang, std::shared_ptr<TTokenizer> tokenizer);
+    bool IsRegistered(uint8_t syntaxLang) const { return FTokenizers.contains(syntaxLang); }
+    /// Null when none is registered.
+    std::shared_ptr<TTokenizer> Find(uint8_t syntaxLang) const;
+    void ForEach(const std::function<void(uint8_t syntaxLang, TTokenizer&)>& visit) const;
+
+private:
+    std::map<uint8_t, std::shared_ptr<TTokenizer>> FTokenizers;
 };
 
 }  // namespace qvreditu

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "edit-engine/EditorBuffer.h"
-
 namespace qvreditu {
 
 void TEkView::Attach(TEkView& anchor) {
@@ -35,14 +33,6 @@ void TEkView::MarkRowsDirty(int firstRow, int lastRow, int flags) {
     std::vector<TEkLineView>& rows = LVec();
     for (int row = std::max(firstRow, 0); row <= lastRow && row < std::ssize(rows); ++row)
         rows[row].RepaintFlags |= flags;
-}
-
-void TEkView::MarkLinesDirty(int firstLine, int lastLine, int flags) {
-    if (!Editor || lastLine < 1)
-        return;
-    const TFoldTree& folds = Editor->Folds;
-    int top = folds.RankOf(LVecFirst);
-    MarkRowsDirty(folds.RankOf(firstLine) - top, folds.RankOf(lastLine) - top, flags);
 }
 
 }  // namespace qvreditu

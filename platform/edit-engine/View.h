@@ -84,7 +84,6 @@ public:
     /// One entry for each row and two more, whatever WinLength has become.
     std::vector<TEkLineView>& LVec();
     void MarkRowsDirty(int firstRow, int lastRow, int flags = RepaintAll);
-    void MarkLinesDirty(int firstLine, int lastLine, int flags = RepaintAll);
     void MarkAllDirty() { MarkRowsDirty(0, WinLength + 1); }
 
     /// The match that the last search found, until it is dropped or the text changes.

@@ -16,7 +16,7 @@ int ClampLine(const TEkView& view, int line) {
 }
 
 void MarkDirtyInRing(TEkView& view, int line, int flags) {
-    view.ForEachInRing([&](TEkView& each) { each.MarkLinesDirty(line, line, flags); });
+    view.ForEachInRing([&](TEkView& each) { MarkLinesDirty(each, line, line, flags); });
 }
 
 void SetLineFlags(TEkView& view, int line, uint16_t flags) {

@@ -283,7 +283,7 @@ void TCustomEditControl::MarkLinesDirty(int row, int count, int flags) {
 
 void TCustomEditControl::InvalidateEditorLine(int line, int flags) {
     if (TEkView* view = EkView())
-        view->MarkLinesDirty(line, line, flags);
+        qvreditu::MarkLinesDirty(*view, line, line, flags);
 }
 
 void TCustomEditControl::Invalidate() {

@@ -170,7 +170,7 @@ void TEditorKeys::InputMethod(const QInputMethodEvent& event) {
     FComposition = FromQt(preedit);
     FCompositionCaret = CalcDisplayWidth(FromQt(preedit.left(caret)));
     if (TEkView* view = FHost.Page.EkView())
-        view->MarkLinesDirty(view->Cursor.LineNum, view->Cursor.LineNum);
+        MarkLinesDirty(*view, view->Cursor.LineNum, view->Cursor.LineNum);
     FHost.RefreshOne();
     if (!event.commitString().isEmpty())
         CommitText(FromQt(event.commitString()));

@@ -34,7 +34,7 @@ struct TPaintedControl {
     /// Marks the line's rows for painting; without a page does nothing.
     void InvalidateLine(int line, int flags) const {
         if (TEkView* view = Page.EkView())
-            view->MarkLinesDirty(line, line, flags);
+            MarkLinesDirty(*view, line, line, flags);
     }
 };
 
