@@ -7,7 +7,7 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"

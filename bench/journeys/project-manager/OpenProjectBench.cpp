@@ -9,7 +9,7 @@
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
