@@ -20,7 +20,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
-#include "tavrin/services/resources/VerInf.h"
+#include "tavrin/services/resources/ResUtils.h"
 #include "ui/Application.h"
 
 namespace host {
@@ -49,6 +49,22 @@ std::optional<std::string> UnsavedOptions(TDocModule& module) {
     // What the options keep beside the configurations, such as the run parameters, joins them in the file.
     project->StoreIntoProjectFile();
     return project->GetMSProjectFile()->GetXml();
+}
+
+/// A project's compiled resources: its icon and version information, which Project Options changes in memory.
+Ref<IProjectResource> ResourcesOf(TDocModule& module) {
+    return module.GetIsProject() ? Supports<IProjectResource>(&module) : nullptr;
+}
+
+/// The project's resource file as saving would write it, while it has changes.
+std::optional<std::string> UnsavedResources(TDocModule& module) {
+    const auto resources = ResourcesOf(module);
+    const auto file = resources ? resources->GetResourceFile() : nullptr;
+    if (!file || !file->Modified() || resources->GetResourceFileName().empty())
+        return std::nullopt;
+    TMemoryStream bytes;
+    file->WriteToStream(bytes);
+    return bytes.TakeBytes();
 }
 
 TDocModule* OpenDocument(const std::string& fileName) {
@@ -89,19 +105,19 @@ void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& se
     module->Modified();
 }
 
-/// The options wrote their version information into the resource file in memory, which no copy keeps: what the
-/// resource file holds gives way to the recovered version information. Options without any leave the file alone.
-void RestoreVersionInfo(TBaseProject& project, ICustomProjectOptions& options) {
-    const auto resources = Supports<IProjectResource>(&project);
-    const auto versioned = Supports<IProjectOptions>(&options);
-    if (!resources || !versioned || !resources->GetHasResourceRef() ||
-        !options.GetOption("IncludeVersionInfo").AsBoolean())
+/// The resource file in memory of the project that the set opened becomes the copy's, unsaved.
+void RestoreResources(const TRecoveryCopy& copy) {
+    for (const auto& weak : ModuleSnapshot()) {
+        const auto resources = weak ? ResourcesOf(*weak.Get()) : nullptr;
+        if (!resources || !SameFileName(resources->GetResourceFileName(), copy.Original))
+            continue;
+        auto file = std::make_shared<TResFile>();
+        file->LoadFromFile(copy.Copy);
+        resources->SetResourceFile(file);
+        file->Changed();
         return;
-    resources->UpdateResourceFile(true);
-    if (const auto file = resources->GetResourceFile()) {
-        TVersionInfo::RemoveVerInfo(file.get());
-        versioned->UpdateVersionInfo(file.get());
     }
+    throw Exception(Format("There is no open project for the resources \"%s\"", copy.Original));
 }
 
 /// The project's file in memory becomes the copy's, and its options are read from there again.
@@ -112,7 +128,6 @@ void RestoreOptions(const TRecoveryCopy& copy) {
         throw Exception(Format("Cannot recover the options of \"%s\"", copy.Original));
     project->LoadProjectFileFrom(copy.Copy);
     custom->GetOptions()->Initialize();
-    RestoreVersionInfo(*project, *custom->GetOptions());
     custom->GetOptions()->SetModified(true);
     project->Modified();
 }
@@ -186,6 +201,9 @@ TRecoverySnapshot UnsavedWork() {
                 snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
             if (auto options = UnsavedOptions(*module))
                 snapshot.push_back({TRecoveryKind::Options, module->GetFileName(), std::move(*options)});
+            if (auto resources = UnsavedResources(*module))
+                snapshot.push_back(
+                    {TRecoveryKind::Resources, ResourcesOf(*module)->GetResourceFileName(), std::move(*resources)});
         });
     }
     return snapshot;
@@ -203,13 +221,17 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                 ForceDirectories(ExtractFilePath(copy.Original));
                 WriteFile(copy.Original, ReadFile(copy.Copy));
             }
-    // The options first, so that the units open in their project; then the units, then their forms.
-    for (const TRecoveryKind kind : {TRecoveryKind::Options, TRecoveryKind::Text, TRecoveryKind::Form})
+    // The options first, so that the units open in their project; then the units, then their forms, and last the
+    // project's resources, once its main source, which names them, is as it was.
+    for (const TRecoveryKind kind :
+         {TRecoveryKind::Options, TRecoveryKind::Text, TRecoveryKind::Form, TRecoveryKind::Resources})
         for (const TRecoveryCopy& copy : copies) {
             if (copy.Kind != kind)
                 continue;
             if (kind == TRecoveryKind::Options)
                 RestoreOptions(copy);
+            else if (kind == TRecoveryKind::Resources)
+                RestoreResources(copy);
             else if (kind == TRecoveryKind::Form)
                 RestoreForm(copy, copies);
             else if (FileExists(copy.Original))

@@ -33,6 +33,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/Recovery.h"
+#include "tavrin/services/resources/ResUtils.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -148,13 +149,37 @@ void EndSession(TMainForm& form) {
     CloseWhenUnwound(form);
 }
 
-/// How the list tells a form and a project's options from text.
-constexpr const char* KindNames[] = {"", "form, ", "project options, "};
+/// How the list tells a form, a project's options and its resources from text.
+constexpr const char* KindNames[] = {"", "form, ", "project options, ", "project resources, "};
+
+/// A resource file as lines that show what differs: each resource by type and name, with its size and a checksum.
+std::string ResourceListing(std::string bytes) {
+    if (bytes.empty())
+        return {};
+    TResFile file;
+    TMemoryStream stream(std::move(bytes));
+    file.LoadFromStream(stream);
+    std::string lines;
+    for (int index = 0; index < file.GetCount(); ++index) {
+        const TResEntry& entry = file.GetEntries(index);
+        uint32_t sum = 2166136261u;  // FNV-1a
+        for (const unsigned char byte : entry.Data())
+            sum = (sum ^ byte) * 16777619u;
+        lines += Format("type %s, name %s: %d bytes, checksum %s\n", entry.ResType().ToString(),
+                        entry.Name().ToString(), entry.Data().size(), IntToHex(sum, 8));
+    }
+    return lines;
+}
 
 class TCompareDialog : public TDialog {
 public:
     TCompareDialog(const TRecoveryCopy& copy) : TDialog("Compare Recovery Copy") {
         std::string saved = FileExists(copy.Original) ? ReadFile(copy.Original) : "", kept = ReadFile(copy.Copy);
+        // A resource file shows as the list of its resources.
+        if (copy.Kind == TRecoveryKind::Resources) {
+            saved = ResourceListing(std::move(saved));
+            kept = ResourceListing(std::move(kept));
+        }
         // A form shows as text, as View as Text shows it.
         if (copy.Kind == TRecoveryKind::Form) {
             kept = AdjustLineBreaks(ObjectBinaryToText(kept), "\n");

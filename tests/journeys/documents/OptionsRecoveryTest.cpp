@@ -1,3 +1,4 @@
+#include <QListWidget>
 #include <QSpinBox>
 
 #include <unistd.h>
@@ -21,6 +22,9 @@
 #include "ui/QtText.h"
 
 namespace {
+
+using namespace std::string_literals;
+using testing::EndsWith;
 
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
 class OptionsRecovery : public PascalProjects {
@@ -91,7 +95,6 @@ TEST_F(OptionsRecovery, RunParametersOfANewApplicationComeBackAfterSigkill) {
         SIGKILL);
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    ExpectMessage("Cannot find resource file");
     Run({"-NS"}, [&] {
         EXPECT_EQ(RunParameters(), "alpha beta");
         EXPECT_THAT(TextEndingIn("Unit1.pas"), HasSubstr("{ typed }"));
@@ -150,6 +153,9 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
         if (!dialog.Pages().ActivePage() || dialog.Pages().ActivePage()->Path() != page)
             throw Exception(Format("There is no page %s", page));
     };
+    // An icon file with one image, of twelve bytes, that says it is a PNG picture.
+    const std::string icon =
+        Write("mine.ico", "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x0C\0\0\0\x16\0\0\0\x89PNG\r\n\x1A\nmine"s);
     const struct {
         const char* page;
         std::function<void()> change;
@@ -165,7 +171,13 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
              list->GetPropValue();
          },
          ".sproj", "<ORMIC_Define>MINE;"},
-        {"Application", [] { Fill("AppTitle", "My title"); }, ".spr", "Application.Title := 'My title'"},
+        {"Application",
+         [&] {
+             Fill("AppTitle", "My title");
+             ExpectFileDialog({icon});
+             Click("LoadIconBtn");
+         },
+         ".spr", "Application.Title := 'My title'"},
         {"Version Info", [] { Get<QSpinBox>("MVN4").setValue(65535); }, ".sproj", "<VersionInfo Name=\"Build\">65535<"},
         {"Packages",
          [] {
@@ -220,7 +232,19 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
         },
         SIGKILL);
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        // The resource file compares as the list of its resources.
+        auto& list = Get<QListWidget>("RecoveryList");
+        const auto rows = list.findItems("project resources", Qt::MatchContains);
+        ASSERT_EQ(rows.size(), 1);
+        list.setCurrentItem(rows.front());
+        ExpectDialog("CompareDialog", [&](QWidget&) {
+            EXPECT_THAT(Text(&Get("DifferencesMemo")), HasSubstr("+type 14, name MAINICON: "));
+            Click("CloseButton");
+        });
+        Click("CompareButton");
+        Click("OpenButton");
+    });
     Run({"-NS"}, [&] { Menu("FileSaveAllItem"); });
     for (const auto& [page, change, file, text] : cases)
         EXPECT_THAT(Read(Concat({"App/App", file})), HasSubstr(text)) << page;
@@ -228,6 +252,7 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
     resources.LoadFromFile(Path("App/App.res"));
     version.ReadVerInfo(&resources);
     EXPECT_EQ(version.VersionText(), "1.0.0.65535") << "the program is built with the recovered version";
+    EXPECT_THAT(resources.GetIco(TResId("MAINICON")), EndsWith("\x89PNG\r\n\x1A\nmine")) << "and the recovered icon";
 }
 
 }  // namespace

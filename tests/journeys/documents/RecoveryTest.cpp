@@ -351,10 +351,9 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
         folder = ExtractFilePath(copy.Original);
     }
 
-    // Nothing was on disk to open the copies into: they become the project's files, open as unsaved edits.
+    // Nothing was on disk to open the copies into: they become the project's files, its compiled resources too, and
+    // open as unsaved edits.
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    // The project's compiled resources are made anew, as for any project that lost them.
-    ExpectMessage("Cannot find resource file: " + JoinPath(folder, "Project1.res"));
     Run({"-NS"}, [&] {
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
@@ -365,6 +364,7 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
     EXPECT_TRUE(FileExists(JoinPath(folder, "Unit1.sfm")));
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.sproj")));
+    EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
 }
 
 TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpened) {

@@ -50,6 +50,10 @@ TEST(ResFile, ReadsAndWritesTheExactLayout) {
 
     const TTempDirectory dir;
     file.Changed();
+    TMemoryStream copy;
+    file.WriteToStream(copy);
+    EXPECT_EQ(copy.Bytes(), FileHeader + Entry);
+    EXPECT_TRUE(file.Modified()) << "a copy is no save";
     EXPECT_THROW(file.SaveToFile(dir / "missing/a.res"), EOSError);
     EXPECT_TRUE(file.Modified());
     file.SaveToFile(dir / "a.res");

@@ -23,7 +23,7 @@ namespace {
 /// original's full name, written last: a copy without one was cut short and is not offered.
 constexpr std::string_view NoteExtension = ".origin";
 constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
-constexpr std::string_view KindNames[] = {"text", "form", "options"};
+constexpr std::string_view KindNames[] = {"text", "form", "options", "resources"};
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});

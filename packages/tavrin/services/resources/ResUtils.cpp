@@ -265,12 +265,16 @@ void TResFile::LoadFromFile(std::string_view fileName) {
 }
 
 void TResFile::SaveToStream(TStream& stream) {
+    WriteToStream(stream);
+    FModified = false;
+}
+
+void TResFile::WriteToStream(TStream& stream) const {
     TResEntry header;
     header.Flags = header.LanguageId = 0;
     header.SaveToStream(stream);
     for (const auto& entry : FList)
         entry->SaveToStream(stream);
-    FModified = false;
 }
 
 void TResFile::SaveToFile(std::string_view fileName) {

@@ -95,6 +95,8 @@ public:
     void LoadFromStream(TStream& stream);
     void LoadFromFile(std::string_view fileName);
     void SaveToStream(TStream& stream);
+    /// Writes what SaveToStream writes, and the file stays as modified as it was: a copy is no save.
+    void WriteToStream(TStream& stream) const;
     void SaveToFile(std::string_view fileName);
 
     /// Adds the bytes of an icon file as its images and a group that lists them; on failure, adds nothing.
