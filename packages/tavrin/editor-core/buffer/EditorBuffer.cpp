@@ -94,7 +94,15 @@ TEditBuffer::TEditBuffer(Ref<IEditModule> module, std::string_view fileName, std
     FEkView.Editor->EditorData = this;
     FEkView.Editor->EdModes.Set(TEdMode::FileBuffer);
     FEditSource = New<TEditSource>(*this);
-    FDebugMarks = std::make_unique<TDebugMarks>(*this);
+    FDebugMarks = std::make_unique<TDebugMarks>(TDebugMarks::THost{
+        .Text = FEkView,
+        .FileName = [this]() -> const std::string& { return FFileName; },
+        .IsModified = [this] { return GetIsModified(); },
+        .FreezeLines = [this] { FreezeBuffer(); },
+        .AnyViewsVisible = [this] { return AnyViewsVisible(); },
+        .Repaint = [this](bool full) { full ? UpdateViews(true) : RefreshViews(); },
+        .IsOpen = [](const std::string& fileName) { return FindEditBuffer(fileName) != nullptr; },
+    });
     ApplyOptions();
     if (load)
         LoadFile();

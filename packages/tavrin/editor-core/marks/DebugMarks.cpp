@@ -5,7 +5,6 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 
@@ -17,6 +16,8 @@ TCurrentSource CurError;
 namespace {
 
 TBuiltCodeLines BuiltCodeLines;
+/// The marks of every buffer, the newest first.
+std::vector<TDebugMarks*> AllMarks;
 
 /// Where each debugged process stands.
 class TProcessCPUList : public virtual TObject {
@@ -59,9 +60,9 @@ private:
     void CurrentProcessChanged(const Ref<IInterface>& process) {
         const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
         CurCPU = place == Places.end() ? nullptr : &*place;
-        for (TEditBuffer* buffer : EditBufferList()) {
-            buffer->DebugMarks().UpdatePlaceMarks();
-            buffer->RefreshViews();
+        for (TDebugMarks* marks : std::vector(AllMarks)) {
+            marks->UpdatePlaceMarks();
+            marks->Refresh();
         }
     }
 };
@@ -100,19 +101,19 @@ void SetBuiltCodeLines(TBuiltCodeLines lines) {
 }
 
 void BuiltCodeLinesChanged() {
-    for (TEditBuffer* buffer : EditBufferList())
-        buffer->DebugMarks().CodeChanged();
+    for (TDebugMarks* marks : std::vector(AllMarks))
+        marks->CodeChanged();
 }
 
 void TCurrentSource::Clear() {
-    for (TEditBuffer* buffer : EditBufferList())
-        if (buffer->DebugMarks().ClearMark(*this))
-            buffer->RefreshViews();
+    for (TDebugMarks* marks : std::vector(AllMarks))
+        if (marks->ClearMark(*this))
+            marks->Refresh();
     *this = {.Process = Process};
 }
 
-TDebugMarks::TDebugMarks(TEditBuffer& buffer)
-    : FBuffer(buffer), FBreakListTable(&buffer.GetEkView()), FPlaces(&buffer.GetEkView()) {
+TDebugMarks::TDebugMarks(THost host) : FHost(std::move(host)), FBreakListTable(&FHost.Text), FPlaces(&FHost.Text) {
+    AllMarks.insert(AllMarks.begin(), this);
     FBreakListTable.SetFollowsLines(true);
     FBreakListTable.OnLineMoved = [this](int oldLine, int newLine, void* data) {
         BreakpointMoved(oldLine, newLine, static_cast<IOTASourceBreakpoint*>(data));
@@ -131,6 +132,10 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
 }
 
+TDebugMarks::~TDebugMarks() {
+    std::erase(AllMarks, this);
+}
+
 void TDebugMarks::Reset() {
     while (!FBreakpoints.empty())
         Untrack(TBreakpoint(FBreakpoints.back()));
@@ -143,7 +148,7 @@ void TDebugMarks::Reset() {
         CurError = {};
     if (ProcessCPUList)
         for (TCurrentSource& place : ProcessCPUList->Places)
-            if (SameFileName(place.CurFile, FBuffer.FileName()))
+            if (SameFileName(place.CurFile, FHost.FileName()))
                 SetMark(place);
     FBreakpointables.clear();
 }
@@ -153,29 +158,29 @@ void TDebugMarks::FileRenamed(std::string_view oldName) {
         const TScopedValue changing(FChangingBreakpoint, true);
         for (const TBreakpoint& breakpoint : FBreakpoints)
             if (SameFileName(breakpoint->GetFileName(), oldName))
-                breakpoint->SetFileName(FBuffer.FileName());
+                breakpoint->SetFileName(FHost.FileName());
     }
     for (int index = 0; index < FPlaces.Count(); ++index)
-        static_cast<TCurrentSource*>(FPlaces.GetData(index))->CurFile = FBuffer.FileName();
+        static_cast<TCurrentSource*>(FPlaces.GetData(index))->CurFile = FHost.FileName();
     Reset();
 }
 
 void TDebugMarks::ClearFlags(int line, uint16_t flags) {
-    if (FBuffer.GetEkView().Editor->LineFlags(line) & flags)
-        ClearLineFlag(FBuffer.GetEkView(), line, flags);
+    if (FHost.Text.Editor->LineFlags(line) & flags)
+        ClearLineFlag(FHost.Text, line, flags);
 }
 
 void TDebugMarks::SetFlags(int line, uint16_t flags) {
-    if (FBuffer.GetEkView().Editor->Text().HasLine(line))
-        SetLineFlag(FBuffer.GetEkView(), line, flags);
+    if (FHost.Text.Editor->Text().HasLine(line))
+        SetLineFlag(FHost.Text, line, flags);
 }
 
 // Breakpoints
 
 bool TDebugMarks::IsHere(const TBreakpoint& breakpoint) const {
-    const std::string theirs = breakpoint->GetFileName(), ourName = ExtractFileName(FBuffer.FileName());
-    return SameFileName(theirs, FBuffer.FileName()) || SameFileName(theirs, ourName) ||
-           (SameFileName(ExtractFileName(theirs), ourName) && !FileExists(theirs) && !FindEditBuffer(theirs));
+    const std::string theirs = breakpoint->GetFileName(), ourName = ExtractFileName(FHost.FileName());
+    return SameFileName(theirs, FHost.FileName()) || SameFileName(theirs, ourName) ||
+           (SameFileName(ExtractFileName(theirs), ourName) && !FileExists(theirs) && !FHost.IsOpen(theirs));
 }
 
 void TDebugMarks::Track(const TBreakpoint& breakpoint) {
@@ -207,7 +212,7 @@ void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) 
     if (exists)
         Track(breakpoint);
     UpdateBreakMarks();
-    FBuffer.RefreshViews();
+    Refresh();
 }
 
 void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved) {
@@ -224,7 +229,7 @@ void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint
 
 void TDebugMarks::ToggleBreakpoint(int line, bool flag) {
     if (EditorDebugger)
-        EditorDebugger->ToggleBreakpoint(FBuffer.FileName(), line, flag);
+        EditorDebugger->ToggleBreakpoint(FHost.FileName(), line, flag);
 }
 
 // Lines with code
@@ -234,12 +239,12 @@ bool TDebugMarks::IsBreakpointableLine(int line) const {
 }
 
 bool TDebugMarks::SetBreakpointables() {
-    const std::vector<int> lines = CodeLinesOf(FBuffer.FileName());
+    const std::vector<int> lines = CodeLinesOf(FHost.FileName());
     // A file opened after the build, and not changed since, holds the lines as they were built: its line numbers
     // are kept from now on, so that the marks follow what is typed.
-    if (!lines.empty() && !FBuffer.GetEkView().Editor->LinesAreFrozen() && !FBuffer.GetIsModified())
-        FBuffer.FreezeBuffer();
-    std::vector<bool> hasCode(lines.empty() ? 0 : LastBuiltLine(*FBuffer.GetEkView().Editor) + 1);
+    if (!lines.empty() && !FHost.Text.Editor->LinesAreFrozen() && !FHost.IsModified())
+        FHost.FreezeLines();
+    std::vector<bool> hasCode(lines.empty() ? 0 : LastBuiltLine(*FHost.Text.Editor) + 1);
     for (const int line : lines)
         if (line > 0 && line < std::ssize(hasCode))
             hasCode[line] = true;
@@ -248,12 +253,12 @@ bool TDebugMarks::SetBreakpointables() {
 
 void TDebugMarks::CodeChanged() {
     UpdateBreakMarks();
-    if (!FBuffer.AnyViewsVisible())
+    if (!FHost.AnyViewsVisible())
         FBreakpointables.clear();
     else if (SetBreakpointables())
-        FBuffer.UpdateViews(true);
+        FHost.Repaint(true);
     else
-        FBuffer.RefreshViews();
+        Refresh();
 }
 
 // Execution points and the error line

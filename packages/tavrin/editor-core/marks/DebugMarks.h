@@ -14,7 +14,6 @@ struct IOTASourceBreakpoint;
 
 namespace tavrin {
 
-class TEditBuffer;
 class TEditView;
 
 /// The flags that the editor keeps on the engine's lines.
@@ -51,7 +50,23 @@ extern TCurrentSource CurError;
 /// with it.
 class TDebugMarks : public virtual TObject {
 public:
-    explicit TDebugMarks(TEditBuffer& buffer);
+    /// What it takes of its buffer, which outlives it.
+    struct THost {
+        /// The buffer's master view, which no page shows.
+        TEkView& Text;
+        std::function<const std::string&()> FileName;
+        std::function<bool()> IsModified;
+        /// From now on, line numbers as they are now can be mapped to later ones.
+        std::function<void()> FreezeLines;
+        std::function<bool()> AnyViewsVisible;
+        /// Repaints what has changed; when `full`, everything, and the status bars.
+        std::function<void(bool full)> Repaint;
+        /// Whether a buffer that may be found holds the file.
+        std::function<bool(const std::string& fileName)> IsOpen;
+    };
+
+    explicit TDebugMarks(THost host);
+    ~TDebugMarks() override;
 
     /// Marks everything anew from the debugger's state, as is needed when the text was replaced.
     void Reset();
@@ -75,6 +90,8 @@ public:
     bool ClearMark(const TCurrentSource& place);
     /// Marks them anew where they are.
     void UpdatePlaceMarks();
+    /// Repaints the buffer's pages where they have changed.
+    void Refresh() const { FHost.Repaint(false); }
 
 private:
     using TBreakpoint = Ref<IOTASourceBreakpoint>;
@@ -88,7 +105,7 @@ private:
     void ClearFlags(int line, uint16_t flags);
     void SetFlags(int line, uint16_t flags);
 
-    TEditBuffer& FBuffer;
+    THost FHost;
     /// The data of an entry is its breakpoint, which FBreakpoints keeps alive.
     TEdTracker FBreakListTable;
     std::vector<TBreakpoint> FBreakpoints;
