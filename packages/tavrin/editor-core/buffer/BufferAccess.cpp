@@ -1,33 +1,21 @@
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 
 #include "base/Encodings.h"
+#include "base/Errors.h"
 #include "base/Format.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
-#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
 
 namespace tavrin {
-namespace {
 
-/// Null for the text of a page without a buffer.
-TEditBuffer* BufferOf(const TEkView& view) {
-    return static_cast<TEditBuffer*>(view.Editor->EditorData);
-}
+std::atomic<int> BufferModificationCount;
 
-void CheckReadOnly(const TEkView& view) {
+void CheckWritable(const TEkView& view, std::string_view fileName) {
     if (view.Editor->LockRefCount > 0)
-        throw Exception(
-            Format("The edit buffer of '%s' is marked read-only", BufferOf(view) ? BufferOf(view)->FileName() : ""));
+        throw Exception(Format("The edit buffer of '%s' is marked read-only", fileName));
 }
-
-void CheckIndex(int index, int limit) {
-    if (index < 0 || index > limit)
-        throw Exception("Editor line index out of bounds");
-}
-
-}  // namespace
 
 TEditReader::TEditReader(const TEkView& view) : FText(view.Editor), FModificationCount(BufferModificationCount) {}
 
@@ -49,31 +37,36 @@ std::optional<int64_t> TEditReader::TextSize() {
     return buffer->Text().Size();
 }
 
-TEditWriter::TEditWriter(TEditBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}
+TEditWriter::TEditWriter(IWrittenBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}
 
 void TEditWriter::BeforeDestruction() {
     if (!FBuffer || !FChanged)
         return;
-    TEkView& view = FBuffer->GetEkView();
+    TEkView& view = FBuffer->WrittenView();
     if (FUndoable)
         StopPlayback(view);
     EndMac(view);
-    ClampViews(view);
-    FBuffer->ReportChanges();
+    FBuffer->ReportWrittenChanges();
     if (FBuffer)
-        FBuffer->UpdateViews(false);
+        FBuffer->UpdateWrittenViews();
 }
 
 void TEditWriter::CopyTo(int position) {
     if (FBuffer && position > FFilePos)
-        SeekTo(FBuffer->GetEkView(), FEdFile, position - std::exchange(FFilePos, position), TSeekOrigin::Current);
+        SeekTo(FBuffer->WrittenView(), FEdFile, position - std::exchange(FFilePos, position), TSeekOrigin::Current);
 }
 
 void TEditWriter::DeleteTo(int position) {
     if (!FBuffer)
         return;
-    CheckReadOnly(FBuffer->GetEkView());
-    const int64_t count = std::min(int64_t{position} - FFilePos, FBuffer->GetEditorFileSize() - FEdFile.Pos);
+    TEkView& view = FBuffer->WrittenView();
+    CheckWritable(view, FBuffer->WrittenFileName());
+    int64_t size;
+    {
+        const std::scoped_lock engine(EkCriticalSection);
+        size = view.Editor->Text().Size();
+    }
+    const int64_t count = std::min(int64_t{position} - FFilePos, size - FEdFile.Pos);
     if (count > 0 && Edit([&](TEkView& view) { return tavrin::DeleteTo(view, FEdFile, count); }))
         FFilePos = position;
 }
@@ -81,13 +74,13 @@ void TEditWriter::DeleteTo(int position) {
 void TEditWriter::Insert(std::string_view text) {
     if (!FBuffer || text.empty())
         return;
-    CheckReadOnly(FBuffer->GetEkView());
+    CheckWritable(FBuffer->WrittenView(), FBuffer->WrittenFileName());
     Edit([&](TEkView& view) { return InsertAt(view, FEdFile, text); });
-    HideUnhideBlock(FBuffer->GetEkView(), false, false);
+    HideUnhideBlock(FBuffer->WrittenView(), false, false);
 }
 
 bool TEditWriter::Edit(const std::function<bool(TEkView&)>& edit) {
-    TEkView& view = FBuffer->GetEkView();
+    TEkView& view = FBuffer->WrittenView();
     if (!std::exchange(FChanged, true)) {
         EndMac(view);
         if (FUndoable)
@@ -121,73 +114,6 @@ size_t TEditorStream::Read(void* buffer, size_t count) {
 
 void TEditorStream::Write(std::string_view) {
     throw EStreamError("The editor's stream cannot be written");
-}
-
-std::string TEditBufferStrings::Get(int index) const {
-    CheckIndex(index, Count() - 1);
-    return GetLineText(FView, index + 1);
-}
-
-void TEditBufferStrings::Put(int index, std::string_view line) {
-    CheckIndex(index, Count());
-    if (index == Count())
-        return Add(line);
-    Replace({{0, index + 1}, FView.Editor->Text().LineEnd(index + 1)}, line);
-}
-
-void TEditBufferStrings::Insert(int index, std::string_view line) {
-    CheckIndex(index, Count());
-    const TCharPos start{0, index + 1}, end = FView.Editor->Text().End();
-    if (index < Count())
-        Replace({start, start}, Concat({line, "\n"}));
-    else
-        Replace({end, end}, Concat({index > 0 ? "\n" : "", line}));
-}
-
-void TEditBufferStrings::Delete(int index) {
-    CheckIndex(index, Count() - 1);
-    const TTextStore& text = FView.Editor->Text();
-    if (index < Count() - 1)
-        Replace({{0, index + 1}, {0, index + 2}}, {});
-    else
-        Replace({index > 0 ? text.LineEnd(index) : TCharPos{0, 1}, text.End()}, {});
-}
-
-std::string TEditBufferStrings::GetText() const {
-    TMemoryStream stream;
-    WriteToStream(FView, stream, !BufferOf(FView) || BufferOf(FView)->PreserveLineEnds);
-    return stream.TakeBytes();
-}
-
-void TEditBufferStrings::SetText(std::string_view text) {
-    CheckReadOnly(FView);
-    if (TEditBuffer* buffer = BufferOf(FView))
-        buffer->CancelViewMouseActions();
-    TMemoryStream stream{std::string(text)};
-    ReadFromStream(FView, stream);
-    MarkBufferModified(FView);
-    Changed();
-}
-
-void TEditBufferStrings::EndUpdate() {
-    if (--FUpdating > 0)
-        return;
-    ClearUndoBuffer(FView);
-    Changed();
-}
-
-void TEditBufferStrings::Replace(TCharRange range, std::string_view text) {
-    CheckReadOnly(FView);
-    EkEval(FView, {TEdOp::EndMac, TReplaceRangeArgs{range, text}, TEdOp::EndMac});
-    Changed();
-}
-
-void TEditBufferStrings::Changed() {
-    if (FUpdating > 0)
-        return;
-    RefreshEditors(FView);
-    if (TEditBuffer* buffer = BufferOf(FView))
-        buffer->ReportChanges();
 }
 
 }  // namespace tavrin

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <atomic>
+
 #include "base/Streams.h"
 #include "plugin-api/SourceEditor.h"
-#include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor-core/buffer/WrittenBuffer.h"
+#include "tavrin/editor-core/kernel/EK.h"
 
-/// The ways to a buffer's text that need no page. TEditBuffer makes the first three.
+/// The ways to a buffer's text that need no page. TEditBuffer makes them.
 namespace tavrin {
 
-class TEditBuffer;
+/// Rises whenever a buffer's text changes or a buffer ends.
+extern std::atomic<int> BufferModificationCount;
+
+/// Throws when the text is read-only; the message names the file.
+void CheckWritable(const TEkView& view, std::string_view fileName);
 
 /// Serves any thread, and throws EAbort once any buffer has changed or ended.
 class TEditReader : public IOTAEditReader, public IReader {
@@ -27,7 +34,7 @@ private:
 /// nothing once its buffer has ended.
 class TEditWriter : public IOTAEditWriter, public IWriter {
 public:
-    TEditWriter(TEditBuffer& buffer, bool undoable);
+    TEditWriter(IWrittenBuffer& buffer, bool undoable);
 
     void CopyTo(int position) override;
     void DeleteTo(int position) override;
@@ -39,7 +46,7 @@ private:
     void BeforeDestruction() override;
     bool Edit(const std::function<bool(TEkView&)>& edit);
 
-    TWeak<TEditBuffer> FBuffer;
+    TWeak<IWrittenBuffer> FBuffer;
     bool FUndoable;
     bool FChanged = false;
     /// In the changed text.
@@ -65,37 +72,6 @@ private:
     uint64_t FRevision;
     int64_t FSize;
     int64_t FPosition = 0;
-};
-
-/// A text line by line, counted from 0: that of a buffer's master view, or of a page. An index out of range throws,
-/// and so does a change of a read-only text.
-class TEditBufferStrings {
-public:
-    explicit TEditBufferStrings(TEkView& view) : FView(view) {}
-
-    int Count() const { return FView.Editor->NLines; }
-    std::string Get(int index) const;
-    void Put(int index, std::string_view line);
-    /// At Count, it appends.
-    void Insert(int index, std::string_view line);
-    void Add(std::string_view line) { Insert(Count(), line); }
-    void Delete(int index);
-
-    std::string GetText() const;
-    /// These two empty the undo history.
-    void SetText(std::string_view text);
-    void Clear() { SetText({}); }
-
-    /// Between these nothing is repainted; the last EndUpdate also empties the undo history.
-    void BeginUpdate() { ++FUpdating; }
-    void EndUpdate();
-
-private:
-    void Replace(TCharRange range, std::string_view text);
-    void Changed();
-
-    TEkView& FView;
-    int FUpdating = 0;
 };
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTrackr.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -105,6 +106,20 @@ int CheckedMargin(std::string_view name, int value) {
 TOTACharPos MarkerPos(const TEkView* view, TMarkerId marker) {
     const TCharPos pos = view ? GetMarkerPos(*view, marker) : TCharPos{};
     return {pos.LineNum, pos.Index};
+}
+
+/// Null for the text of a page without a buffer.
+TEditBuffer* BufferOf(const TEkView& view) {
+    return static_cast<TEditBuffer*>(view.Editor->EditorData);
+}
+
+void CheckReadOnly(const TEkView& view) {
+    CheckWritable(view, BufferOf(view) ? BufferOf(view)->FileName() : "");
+}
+
+void CheckIndex(int index, int limit) {
+    if (index < 0 || index > limit)
+        throw Exception("Editor line index out of bounds");
 }
 
 }  // namespace
@@ -485,6 +500,75 @@ int TEditSource::GetUndoLimit() {
 void TEditSource::SetUndoLimit(int value) {
     if (FEkView)
         tavrin::SetUndoLimit(*FEkView, value);
+}
+
+// Line by line
+
+std::string TEditBufferStrings::Get(int index) const {
+    CheckIndex(index, Count() - 1);
+    return GetLineText(FView, index + 1);
+}
+
+void TEditBufferStrings::Put(int index, std::string_view line) {
+    CheckIndex(index, Count());
+    if (index == Count())
+        return Add(line);
+    Replace({{0, index + 1}, FView.Editor->Text().LineEnd(index + 1)}, line);
+}
+
+void TEditBufferStrings::Insert(int index, std::string_view line) {
+    CheckIndex(index, Count());
+    const TCharPos start{0, index + 1}, end = FView.Editor->Text().End();
+    if (index < Count())
+        Replace({start, start}, Concat({line, "\n"}));
+    else
+        Replace({end, end}, Concat({index > 0 ? "\n" : "", line}));
+}
+
+void TEditBufferStrings::Delete(int index) {
+    CheckIndex(index, Count() - 1);
+    const TTextStore& text = FView.Editor->Text();
+    if (index < Count() - 1)
+        Replace({{0, index + 1}, {0, index + 2}}, {});
+    else
+        Replace({index > 0 ? text.LineEnd(index) : TCharPos{0, 1}, text.End()}, {});
+}
+
+std::string TEditBufferStrings::GetText() const {
+    TMemoryStream stream;
+    WriteToStream(FView, stream, !BufferOf(FView) || BufferOf(FView)->PreserveLineEnds);
+    return stream.TakeBytes();
+}
+
+void TEditBufferStrings::SetText(std::string_view text) {
+    CheckReadOnly(FView);
+    if (TEditBuffer* buffer = BufferOf(FView))
+        buffer->CancelViewMouseActions();
+    TMemoryStream stream{std::string(text)};
+    ReadFromStream(FView, stream);
+    MarkBufferModified(FView);
+    Changed();
+}
+
+void TEditBufferStrings::EndUpdate() {
+    if (--FUpdating > 0)
+        return;
+    ClearUndoBuffer(FView);
+    Changed();
+}
+
+void TEditBufferStrings::Replace(TCharRange range, std::string_view text) {
+    CheckReadOnly(FView);
+    EkEval(FView, {TEdOp::EndMac, TReplaceRangeArgs{range, text}, TEdOp::EndMac});
+    Changed();
+}
+
+void TEditBufferStrings::Changed() {
+    if (FUpdating > 0)
+        return;
+    RefreshEditors(FView);
+    if (TEditBuffer* buffer = BufferOf(FView))
+        buffer->ReportChanges();
 }
 
 }  // namespace tavrin

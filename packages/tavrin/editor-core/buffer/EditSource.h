@@ -2,9 +2,9 @@
 
 #include "base/NotifierList.h"
 #include "plugin-api/SourceEditor.h"
-#include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor-core/kernel/EK.h"
 
 namespace tavrin {
 
@@ -127,6 +127,37 @@ private:
     TEkView* FEkView;
     TNotifierList<IOTANotifier> FNotifiers;
     Ref<class TOTAEditLineTracker> FEditTracker;
+};
+
+/// A text line by line, counted from 0: that of a buffer's master view, or of a page. An index out of range throws,
+/// and so does a change of a read-only text.
+class TEditBufferStrings {
+public:
+    explicit TEditBufferStrings(TEkView& view) : FView(view) {}
+
+    int Count() const { return FView.Editor->NLines; }
+    std::string Get(int index) const;
+    void Put(int index, std::string_view line);
+    /// At Count, it appends.
+    void Insert(int index, std::string_view line);
+    void Add(std::string_view line) { Insert(Count(), line); }
+    void Delete(int index);
+
+    std::string GetText() const;
+    /// These two empty the undo history.
+    void SetText(std::string_view text);
+    void Clear() { SetText({}); }
+
+    /// Between these nothing is repainted; the last EndUpdate also empties the undo history.
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate();
+
+private:
+    void Replace(TCharRange range, std::string_view text);
+    void Changed();
+
+    TEkView& FView;
+    int FUpdating = 0;
 };
 
 }  // namespace tavrin

@@ -32,7 +32,6 @@
 
 namespace tavrin {
 
-std::atomic<int> BufferModificationCount;
 uint8_t DefaultSyntaxLang = slPascal;
 bool SaveForCompile = false;
 TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
@@ -481,6 +480,11 @@ void TEditBuffer::TextChanged() {
 void TEditBuffer::TextRestored() {
     FileAge = DiskAge;
     SourceUnmodified();
+}
+
+void TEditBuffer::ReportWrittenChanges() {
+    ClampViews(FEkView);
+    ReportChanges();
 }
 
 void TEditBuffer::ReportChanges() {

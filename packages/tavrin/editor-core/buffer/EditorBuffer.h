@@ -9,6 +9,7 @@
 #include "base/Threads.h"
 #include "edit-engine/text/TextChange.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
+#include "tavrin/editor-core/buffer/WrittenBuffer.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
@@ -44,7 +45,7 @@ struct TEditorState {
 ///
 /// It belongs to the main thread. Another thread finds it with LockEditBuffer, and while it holds that lock may call
 /// the operations under "Reading".
-class TEditBuffer : public virtual TObject {
+class TEditBuffer : public virtual TObject, public IWrittenBuffer {
 public:
     /// `module` may be empty. With `load` the file is read, and a failure throws; without it the text is empty.
     /// A buffer with an `owner` shows as a view tab of the owner's page.
@@ -201,6 +202,12 @@ private:
     void TextRestored();
     void LockForDebugging(bool lock);
 
+    // IWrittenBuffer
+    TEkView& WrittenView() override { return FEkView; }
+    const std::string& WrittenFileName() const override { return FFileName; }
+    void ReportWrittenChanges() override;
+    void UpdateWrittenViews() override { UpdateViews(false); }
+
     void InsertView(TEditView& view);
     void RemoveView(TEditView& view);
     void UpdateViewNumbers();
@@ -258,8 +265,6 @@ void FreezeBuffers();
 /// Makes all buffers but those of project files read-only, and later undoes just that.
 void DebugMarkAllReadOnly(bool readOnly);
 
-/// Rises whenever a buffer's text changes or a buffer ends.
-extern std::atomic<int> BufferModificationCount;
 /// That of a new buffer, until its options name another.
 extern uint8_t DefaultSyntaxLang;
 /// While set, saving keeps the undo history.

@@ -11,6 +11,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
