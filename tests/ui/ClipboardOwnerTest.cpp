@@ -15,21 +15,33 @@
 
 namespace {
 
-/// A private X server on the display that these tests may take.
+/// A private X server on a display that nobody else uses: the server chooses a free one and tells it.
 class TServer {
 public:
-    TServer() : FServer({.Arguments = {"Xvfb", ":46", "-displayfd", "1", "-nolisten", "tcp"}}) {
+    TServer() : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp"}}) {
+        // The server writes its display's number on a line of its own once it takes connections; it may warn first.
         std::string output;
-        while (output.find('\n') == std::string::npos)
-            if (const auto part = FServer.Read(); part)
-                output += *part;
-            else
+        for (size_t start = 0;;) {
+            if (const size_t end = output.find('\n', start); end != std::string::npos) {
+                const std::string line = Trim(std::string_view(output).substr(start, end - start));
+                start = end + 1;
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                    FDisplay = ":" + line;
+                    return;
+                }
+                continue;
+            }
+            const auto part = FServer.Read();
+            if (!part)
                 throw Exception("The X server ended before it took connections: " + output);
+            output += *part;
+        }
     }
-    std::string Display() const { return ":46"; }
+    std::string Display() const { return FDisplay; }
 
 private:
     TChildProcess FServer;
+    std::string FDisplay;
 };
 
 xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {

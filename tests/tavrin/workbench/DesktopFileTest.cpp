@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
@@ -40,6 +41,8 @@ TEST(DesktopFile, TheOldFileStaysUntilTheNewOneIsWhole) {
     EXPECT_EQ(ListDirectory(folder.Path()).size(), 3u);
 
     WriteDesktopFile(folder / "P.dsk", desktop);
+    // The file is written aside: the old one is kept once that write has ended.
+    FinishWritesAside();
     EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
     EXPECT_EQ(ReadFile(folder / "P.~dsk"), "old");
     EXPECT_EQ(ReadFile(folder / "victim"), "precious");
@@ -56,6 +59,7 @@ TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {
     desktop.WriteString("A", "B", "C");
 
     WriteDesktopFile(folder / "orvo.dsk", desktop);
+    FinishWritesAside();
     EXPECT_TRUE(GetFileInfo(folder / "orvo.dsk")->IsLink);
     EXPECT_EQ(ReadDesktopFile(folder / "dotfiles/orvo.dsk")->ReadString("A", "B"), "C");
     struct stat status{};
@@ -77,6 +81,7 @@ TEST(DesktopFile, OneThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
 
     read->WriteString("Breakpoints", "Count", "0");
     WriteDesktopFile(folder / "P.dsk", *read);
+    FinishWritesAside();
     EXPECT_EQ(ReadFile(folder / "P.dsk.damaged"), huge);
     EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("Breakpoints", "Count"), "0");
 }
