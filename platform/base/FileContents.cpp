@@ -51,6 +51,20 @@ void WriteFile(std::string_view path, std::string_view bytes) {
     file.Commit();
 }
 
+bool FileHolds(std::string_view path, std::string_view bytes, TFileAccess access) {
+    constexpr mode_t OthersBits = 077;
+    struct stat status{};
+    if (stat(std::string(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != static_cast<off_t>(bytes.size()) ||
+        (access == TFileAccess::OwnerOnly && (status.st_mode & OthersBits) != 0))
+        return false;
+    try {
+        return ReadFile(path) == bytes;
+    } catch (const EOSError&) {
+        return false;
+    }
+}
+
 void CopyFile(std::string_view from, std::string_view to, TOverwrite overwrite) {
     struct stat status{};
     // A symbolic link that leads nowhere takes the name too.

@@ -53,6 +53,10 @@ std::string ReadDocumentFile(std::string_view path, int64_t limit = LargestDocum
 std::string ReadDocumentStream(TStream& stream, std::string_view path, int64_t limit = LargestDocumentFile);
 /// Replaces the file as a whole or not at all; see TSafeFileStream.
 void WriteFile(std::string_view path, std::string_view bytes);
+enum class TFileAccess { Any, OwnerOnly };
+/// Whether the file holds exactly these bytes, and for OwnerOnly whether nobody but its owner may read or change it.
+/// One that cannot be read does not; one of another size is not read.
+bool FileHolds(std::string_view path, std::string_view bytes, TFileAccess access = TFileAccess::Any);
 
 enum class TOverwrite { No, Yes };
 /// Keeps the time of the last change.

@@ -50,6 +50,25 @@ TEST(Files, SavingFollowsLinksKeepsModeAndIsAllOrNothing) {
     EXPECT_THROW(WriteFile(folder / "link", "refused"), EOSError);
 }
 
+TEST(Files, HoldsOnlyTheSameBytesAndForOwnerOnlyNoOthersAccess) {
+    const TTempDirectory folder;
+    WriteFile(folder / "a", "bytes");
+    chmod((folder / "a").c_str(), 0600);
+    EXPECT_TRUE(FileHolds(folder / "a", "bytes"));
+    EXPECT_TRUE(FileHolds(folder / "a", "bytes", TFileAccess::OwnerOnly));
+    EXPECT_FALSE(FileHolds(folder / "a", "bytez"));
+    EXPECT_FALSE(FileHolds(folder / "a", "byte"));
+    EXPECT_FALSE(FileHolds(folder / "a", ""));
+    EXPECT_FALSE(FileHolds(folder / "missing", ""));
+    ForceDirectories(folder / "dir");
+    EXPECT_FALSE(FileHolds(folder / "dir", ""));
+    chmod((folder / "a").c_str(), 0640);
+    EXPECT_TRUE(FileHolds(folder / "a", "bytes"));
+    EXPECT_FALSE(FileHolds(folder / "a", "bytes", TFileAccess::OwnerOnly));
+    WriteFile(folder / "empty", "");
+    EXPECT_TRUE(FileHolds(folder / "empty", ""));
+}
+
 TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
     const TTempDirectory folder;
     ForceDirectories(folder / "locked");

@@ -1,7 +1,9 @@
 #include "tavrin/workbench/options/EnvironmentFile.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -12,9 +14,15 @@ namespace {
 
 using testing::HasSubstr;
 
+/// The project files' node classes, registered once for all tests.
+TRegistryIniFile& Settings() {
+    static const bool registered = (xml::InitMSBNodes(), true);
+    std::ignore = registered;
+    return InitAppIniFile();
+}
+
 TEST(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
-    xml::InitMSBNodes();
-    auto& settings = InitAppIniFile();
+    auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", true);
     RegisterEnvSave([](TInitializeEnvFileSave& save) { save.UpdateEnvFile("Library", "Search Path", "LibraryPath"); });
     const struct {
@@ -31,6 +39,40 @@ TEST(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
         EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr(inFile));
     }
     EXPECT_FALSE(FileExists(EnvironmentFileName()));
+}
+
+/// A save replaces the file by another, which has a number of its own.
+ino_t FileNumber(const std::string& path) {
+    struct stat status{};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_ino;
+}
+
+TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
+    auto& settings = Settings();
+    settings.WriteBool("Globals", "DontSaveEnvironmentProj", false);
+    SaveEnvOptions();
+    const std::string options = EnvOptionsFileName(), variables = EnvironmentFileName();
+    const ino_t optionsBefore = FileNumber(options), variablesBefore = FileNumber(variables);
+
+    SaveEnvOptions();
+    EXPECT_EQ(FileNumber(options), optionsBefore);
+    EXPECT_EQ(FileNumber(variables), variablesBefore);
+
+    SetEnvironmentVariable("ORVO_ENVIRONMENT_FILE_TEST", "changed");
+    SaveEnvOptions();
+    EXPECT_EQ(FileNumber(options), optionsBefore);
+    EXPECT_NE(FileNumber(variables), variablesBefore);
+    EXPECT_THAT(ReadFile(variables), HasSubstr(">changed<"));
+
+    // Its variables may hold secrets: one that others may read is written again for its owner alone.
+    ASSERT_EQ(chmod(variables.c_str(), 0644), 0);
+    const ino_t readable = FileNumber(variables);
+    SaveEnvOptions();
+    EXPECT_NE(FileNumber(variables), readable);
+    struct stat status{};
+    ASSERT_EQ(stat(variables.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -221,6 +221,11 @@ Ref<IMSProjectFile> OpenOrCreateMSBProjectFile(std::string_view fileName) {
     return OpenOrCreate(fileName, {});
 }
 
+Ref<IMSProjectFile> NewMSBProjectFile(std::string_view fileName) {
+    DefineAppDataVariable();
+    return ProjectCreate(fileName);
+}
+
 std::string EnvOptionsFileName() {
     DefineAppDataVariable();
     return fnAppDataDir() + "EnvOptions.proj";
@@ -231,7 +236,10 @@ Ref<IMSProjectFile> BeginEnvFileSave() {
 }
 
 void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
-    msProject->SaveToFile(EnvOptionsFileName());
+    // Each start writes the options again, mostly as they were: a file that holds them already is left as it is,
+    // which spares the disk a sync while the user's first keys wait.
+    if (const std::string fileName = EnvOptionsFileName(); !FileHolds(fileName, ProjectFileBytes(*msProject)))
+        msProject->SaveToFile(fileName);
     EnvPathsChanged();
 }
 

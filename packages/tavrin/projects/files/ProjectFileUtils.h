@@ -71,6 +71,8 @@ std::string LoadNodeFromFile(std::string_view fileName, std::string_view nodeNam
 
 /// A file that cannot be read is reported and set aside, and an empty one takes its place.
 Ref<IMSProjectFile> OpenOrCreateMSBProjectFile(std::string_view fileName);
+/// An empty one, whatever the file holds. Nothing is written.
+Ref<IMSProjectFile> NewMSBProjectFile(std::string_view fileName);
 /// The file through which the environment options reach a build.
 std::string EnvOptionsFileName();
 Ref<IMSProjectFile> BeginEnvFileSave();

@@ -96,7 +96,7 @@ public:
     bool GetModified() const override { return FProjectNode->GetIsModified(); }
 
     void SaveToFile(std::string_view fileName) override {
-        WriteFile(fileName, Concat({Preamble(TEncoding::Utf8), GetXml()}));
+        WriteFile(fileName, ProjectFileBytes(*this));
         FProjectNode->ClearModified();
     }
 
@@ -458,6 +458,10 @@ Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view pe
     project->SetProjectGuid(TGuid::Generate());
     CheckFileVersion(project->GetProjectNode(), fileName);
     return project;
+}
+
+std::string ProjectFileBytes(const IMSProjectFile& project) {
+    return Concat({Preamble(TEncoding::Utf8), project.GetXml()});
 }
 
 Ref<IMSProjectFile> ProjectCreateFromXml(std::string_view fileName, std::string_view personality,

@@ -14,6 +14,8 @@ Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view pe
                                   std::string_view projectType = {});
 /// A personality, if one is given, replaces that of the text, and its section too.
 Ref<IMSProjectFile> ProjectCreateFromXml(std::string_view fileName, std::string_view personality, std::string_view xml);
+/// What SaveToFile writes.
+std::string ProjectFileBytes(const IMSProjectFile& project);
 
 /// Loads a project's text into the build engine, or throws EProjectFileException. Set by the build subsystem.
 using TMSBuildProjectInteropFactory =

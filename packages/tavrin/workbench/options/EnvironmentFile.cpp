@@ -61,16 +61,19 @@ std::string EnvironmentFileName() {
 void ReflectEnvironmentToMSBuild(bool deleteFirst) {
     if (AppIniFile().ReadBool("Globals", "DontSaveEnvironmentProj"))
         return;
-    if (deleteFirst)
-        DeleteFile(EnvironmentFileName());
-    const Ref<IMSProjectFile> file = OpenOrCreateMSBProjectFile(EnvironmentFileName());
+    const std::string fileName = EnvironmentFileName();
+    const Ref<IMSProjectFile> file = deleteFirst ? NewMSBProjectFile(fileName) : OpenOrCreateMSBProjectFile(fileName);
     file->ClearPropertyGroup({});
     for (const std::string& variable : EnvironmentBlock())
         if (const std::string name = MakeValidPropertyName(NameOf(variable)); !name.empty() && FitsInXml(variable))
             file->SetGlobalProperty(name, ValueOf(variable), false, Format("'$(%s)'==''", name));
 
-    TSafeFileStream stream(EnvironmentFileName(), TSafeFileStream::TAccess::OwnerOnly);
-    stream.Write(file->GetXml());
+    // The same variables as at the last start leave the file as it is.
+    const std::string xml = file->GetXml();
+    if (FileHolds(fileName, xml, TFileAccess::OwnerOnly))
+        return;
+    TSafeFileStream stream(fileName, TSafeFileStream::TAccess::OwnerOnly);
+    stream.Write(xml);
     stream.Commit();
 }
 
