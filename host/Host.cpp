@@ -58,10 +58,14 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread
     once = Application().Idle.Add(&receiver, [&receiver, &sweeper] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
-        // The exceptions of the start are behind: the packages' tables go back to their files until another is thrown.
-        ReleaseExceptionTablePages();
         Post(&receiver, [&receiver, &sweeper] {
-            sweeper.emplace("Temp sweeper", [](TWorkerThread&) { RemoveStaleTempDirectories(); });
+            sweeper.emplace("Temp sweeper", [](TWorkerThread&) {
+                // The exceptions of the start are behind: the packages' tables go back to their files until another
+                // is thrown. Reading the libraries' section tables for that takes a few milliseconds, which the
+                // user's first keys need not wait for.
+                ReleaseExceptionTablePages();
+                RemoveStaleTempDirectories();
+            });
             Post(&receiver, FinishInterruptedSavesOfKnownFiles);
         });
     });
