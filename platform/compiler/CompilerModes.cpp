@@ -38,6 +38,22 @@ std::string SymbolOf(std::string_view name) {
     return "FPC_" + UpperCase(name);
 }
 
+/// The lines that a help mark opens, trimmed. The message file holds some 270 kB, read as the first source opens, and
+/// only a few dozen of its lines are help: a look for the mark spares splitting and copying all the others.
+std::vector<std::string_view> MarkedLines(std::string_view help) {
+    constexpr std::string_view Mark = "**2", LineBreaks = "\r\n";
+    std::vector<std::string_view> lines;
+    for (size_t at = help.find(Mark); at != std::string_view::npos; at = help.find(Mark, at)) {
+        const size_t before = help.find_last_of(LineBreaks, at);
+        const size_t begin = before == std::string_view::npos ? 0 : before + 1;
+        const size_t end = std::min(help.find_first_of(LineBreaks, at), help.size());
+        if (const std::string_view line = TrimView(help.substr(begin, end - begin)); line.data() == help.data() + at)
+            lines.push_back(line);
+        at = end;
+    }
+    return lines;
+}
+
 }  // namespace
 
 TCompilerModes TCompilerModes::FromHelp(std::string_view help) {
@@ -46,8 +62,7 @@ TCompilerModes TCompilerModes::FromHelp(std::string_view help) {
         std::string Name, Text;
     };
     std::vector<TListed> listed;
-    for (const std::string& each : SplitLines(help)) {
-        const std::string_view line = TrimView(each);
+    for (const std::string_view line : MarkedLines(help)) {
         const size_t under = line.find('_');
         if (under == std::string_view::npos)
             continue;

@@ -1,6 +1,7 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "base/Streams.h"
+#include "compiler/CompilerModes.h"
 #include "compiler/FpcOutput.h"
 #include "compiler/Options.h"
 #include "compiler/Stage.h"
@@ -30,6 +31,29 @@ protected:
         Write("OtHer.pas", Unit("Other", "'b'"));
     }
 };
+
+/// The modes and the -Sd switch, as a message file holds them among its messages and its other help lines.
+TEST(CompilerModes, AreReadFromTheHelpLinesThatTheirMarksOpen) {
+    const std::string help =
+        "**2Mfpc_Free Pascal dialect (default)\r\n"
+        "option_info=11024_[\n"
+        "  general_text=a message that speaks of **2Mnotamode_in its text\n"
+        "\t**2Mobjfpc_FPC mode with Object Pascal support \r"
+        "**1S_ **2Mdelphi_Delphi 7 compatibility mode\n"
+        "**2Mdelphiunicode_Delphi 2009 and later compatibility mode\r\n"
+        "**2Sd_Same as -Mdelphi";
+    const TCompilerModes modes = TCompilerModes::FromHelp(help);
+    std::vector<std::string> names;
+    for (const TCompilerMode& mode : modes.Modes())
+        names.push_back(mode.Name);
+    EXPECT_THAT(names, ElementsAre("fpc", "objfpc", "delphiunicode"));
+    ASSERT_NE(modes.Find("objfpc"), nullptr);
+    EXPECT_THAT(modes.Find("objfpc")->Symbols, ElementsAre("FPC_OBJFPC"));
+    // The mode that the switch names is not listed here, so the switch selects none.
+    EXPECT_EQ(modes.SelectedBy('d'), nullptr);
+    EXPECT_THAT(TCompilerModes::FromHelp(help + "\n**2Mdelphi_Delphi mode").SelectedBy('d')->Symbols,
+                ElementsAre("FPC_DELPHI"));
+}
 
 TEST(CommandLine, KeepsAnyArgumentWhole) {
     const TStrings arguments{"-Fu/a b/ -dX", "-d\"quoted\"", "plain", "-Fi\\x\\"};
