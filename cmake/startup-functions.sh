@@ -3,12 +3,13 @@
 #
 #   cmake/startup-functions.sh [BUILD]        (build/release when left out)
 #
-# Starts the IDE of that build twice on a generated unit, offscreen, with a home of its own (the second start is the
-# one recorded, with its settings and caches warm), counts what it runs with callgrind until it has gone quiet for
-# five seconds, and lists every function of a package or liborvo library that ran. The libraries are linked with these
-# side by side (cmake/Targets.cmake), so that a start reads a few pages of each library's code instead of all of them;
-# a function missing from the list, or a name that is gone, costs a page, never a failure. Run it again when start-up
-# has changed much.
+# Starts the IDE of that build twice on a generated unit, on a private X server, with a home of its own (the second
+# start is the one recorded, with its settings and caches warm), types a letter, saves, types a few more letters as a
+# user does right after a start, counts what it runs with callgrind until it has gone quiet for five seconds, and lists
+# every function of a package or liborvo library that ran. The libraries are linked with these side by side
+# (cmake/Targets.cmake), so that a start reads a few pages of each library's code instead of all of them; a function
+# missing from the list, or a name that is gone, costs a page, never a failure. Run it again when start-up has changed
+# much. Needs xvfb, openbox and xdotool.
 set -euo pipefail
 root=$(dirname "$(realpath "$0")")/..
 build=${1:-$root/build/release}
@@ -34,11 +35,40 @@ wait_until_quiet() {
     done
 }
 
+# A screen of its own, with a window manager that gives the IDE's window the focus.
+Xvfb -displayfd 3 -screen 0 1280x900x24 3>"$home/display" >/dev/null 2>&1 &
+screen=$!
+until [[ -s $home/display ]]; do sleep 0.1; done
+export DISPLAY=:$(<"$home/display")
+openbox >/dev/null 2>&1 &
+manager=$!
+trap 'kill $manager $screen; rm -rf "$home"' EXIT
+
+# As a user does once the file is open: a letter and Ctrl+S until the file is saved (keys sent before the window has
+# the focus are lost), then a few more letters.
+type_as_a_user() {
+    local size tries=0
+    size=$(stat -c %s "$home/Sample.pas")
+    until xdotool search --name Sample >/dev/null 2>&1; do sleep 0.5; done
+    until (($(stat -c %s "$home/Sample.pas") > size)); do
+        ((++tries <= 30)) || { echo "The IDE did not save the file." >&2 && exit 1; }
+        xdotool key z ctrl+s
+        sleep 2
+    done
+    for ((i = 0; i < 5; ++i)); do
+        xdotool key z
+        sleep 0.5
+    done
+}
+
+cp "$home/Sample.pas" "$home/Sample.original"
 for run in warm recorded; do
     rm -rf "$home/.local/share/Olvanta/recovery"
-    HOME=$home QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --demangle=no --callgrind-out-file="$home/$run.out" \
-        "$build/bin/orvo" -NS "$home/Sample.pas" >"$home/$run.log" 2>&1 &
+    cp "$home/Sample.original" "$home/Sample.pas"
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
+        valgrind --tool=callgrind --demangle=no --callgrind-out-file="$home/$run.out" "$build/bin/orvo" -NS "$home/Sample.pas" >"$home/$run.log" 2>&1 &
     ide=$!
+    type_as_a_user
     wait_until_quiet $ide
     [[ $run == recorded ]] && callgrind_control -d $ide >/dev/null 2>&1
     kill $ide
