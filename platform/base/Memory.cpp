@@ -10,4 +10,8 @@ void GiveBackLargeBlocksWhenFreed() {
     mallopt(M_MMAP_THRESHOLD, LargeBlock);
 }
 
+void GiveBackFreedMemory() {
+    malloc_trim(0);
+}
+
 }  // namespace tessel

@@ -10,4 +10,9 @@ inline namespace tessel {
 /// anything large is allocated.
 void GiveBackLargeBlocksWhenFreed();
 
+/// Gives the system back the whole pages that freed blocks hold, in every thread's arena. A worker that has made and
+/// freed a great many small blocks leaves them in an arena of its own, which no other thread reuses and which keeps
+/// them for the life of the IDE; call it when such a burst is over. It takes about a millisecond, so not in a loop.
+void GiveBackFreedMemory();
+
 }  // namespace tessel

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Memory.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Streams.h"
@@ -266,6 +267,8 @@ bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std:
         } catch (...) {
             error = std::current_exception();
         }
+        // Merging made and dropped a copy of the whole tree or two, in an arena that this thread leaves behind.
+        GiveBackFreedMemory();
         if (done)
             Post(receiver, [done, error] { done(error); });
     });

@@ -20,6 +20,7 @@
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Memory.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
@@ -72,6 +73,9 @@ public:
             files.shrink_to_fit();
             FFiles = std::move(files);
             FListed.store(true, std::memory_order_release);
+            // Listing the folders made some 13 MB of names and paths in passing, whose pages this thread's arena would
+            // keep: about 400 kB.
+            GiveBackFreedMemory();
         });
     }
     /// Whether the theme may have the file, named within it; nothing until the listing is done.
