@@ -352,8 +352,7 @@ TEST(SourceTokens, FindsTheTokensOfAMacroWhereItsNameIsWritten) {
     }
 }
 
-/// A token is kept in eight bytes: one longer than its length can hold keeps its kind and start, and those after it
-/// stay where they are written.
+/// A token longer than its length can hold keeps its kind and start, and those after it stay where they are written.
 TEST(SourceTokens, ATokenLongerThanSixteenMegabytesKeepsItsKindAndTheTokensAfterItTheirPlaces) {
     const std::string literal = "'" + std::string(size_t{17} << 20, 'x') + "'";
     const std::string text = "const S = " + literal + "; T = 1;";
@@ -367,6 +366,34 @@ TEST(SourceTokens, ATokenLongerThanSixteenMegabytesKeepsItsKindAndTheTokensAfter
     EXPECT_EQ(tokens.TextOf(all[4]), ";");
     EXPECT_EQ(tokens.TextOf(all[5]), "T");
     EXPECT_EQ(all[8].End(), int(text.size()));
+}
+
+/// The list packs the tokens of a run where they fit and keeps them whole where they do not: each reads back as it
+/// was added, in runs of every kind and in the run still filling.
+TEST(SourceTokens, EachTokenReadsBackAsItWasAddedWhetherItsRunIsPackedOrNot) {
+    std::vector<TSourceToken> added;
+    int pos = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int length = i == 130 ? 255 : i == 200 ? 256 : i == 400 ? 20'000'000 : 1 + i % 7;
+        const int gap = i == 300 ? 70'000 : i % 3;
+        pos += gap;
+        // A macro's tokens stand where its value is written, before the tokens around them.
+        const int at = i == 600 ? 5 : pos;
+        added.emplace_back(TToken(i % 200), at, at + length);
+        pos += std::min(length, 1000);
+    }
+    TTokenList list;
+    for (size_t i = 0; i < added.size(); ++i) {
+        list.push_back(added[i]);
+        ASSERT_EQ(list.size(), i + 1);
+        EXPECT_EQ(list.back().Pos, added[i].Pos);
+    }
+    auto same = [](const TSourceToken& a, const TSourceToken& b) {
+        return a.Kind == b.Kind && a.Pos == b.Pos && a.End() == b.End();
+    };
+    for (size_t i = 0; i < added.size(); ++i)
+        EXPECT_TRUE(same(list[i], added[i])) << "token " << i;
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), added.begin(), added.end(), same));
 }
 
 }  // namespace

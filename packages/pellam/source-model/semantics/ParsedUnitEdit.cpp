@@ -15,7 +15,7 @@ namespace {
 
 /// The index of the END that closes the block whose BEGIN, ASM, CASE or TRY is at `first`, as a parse that passes over
 /// statements finds it; the number of tokens when none does.
-size_t BlockEnd(const std::vector<TSourceToken>& tokens, size_t first) {
+size_t BlockEnd(const TTokenList& tokens, size_t first) {
     int depth = 0;
     for (size_t i = first; i < tokens.size(); ++i) {
         const TToken k = tokens[i].Kind;
@@ -34,14 +34,13 @@ struct TTextEdit {
 
 TTextEdit EditBetween(std::string_view before, std::string_view after) {
     const size_t shorter = std::min(before.size(), after.size());
-    const size_t start = size_t(std::mismatch(before.begin(), before.begin() + long(shorter), after.begin()).first -
-                                before.begin());
+    const size_t start =
+        size_t(std::mismatch(before.begin(), before.begin() + long(shorter), after.begin()).first - before.begin());
     // The common end, compared a block at a time.
     constexpr size_t Block = 4096;
     size_t common = 0;
-    while (common + Block <= shorter - start &&
-           std::memcmp(before.data() + before.size() - common - Block, after.data() + after.size() - common - Block,
-                       Block) == 0)
+    while (common + Block <= shorter - start && std::memcmp(before.data() + before.size() - common - Block,
+                                                            after.data() + after.size() - common - Block, Block) == 0)
         common += Block;
     while (common < shorter - start && before[before.size() - 1 - common] == after[after.size() - 1 - common])
         ++common;
@@ -193,8 +192,7 @@ std::optional<std::pair<size_t, size_t>> BlockAround(const TParsedUnit& previous
 }
 
 /// Whether the new tokens are the old ones but inside the block, those behind it moved by `shift`.
-bool SameAroundBlock(const std::vector<TSourceToken>& old, const std::vector<TSourceToken>& now, size_t first,
-                     size_t last, ptrdiff_t shift) {
+bool SameAroundBlock(const TTokenList& old, const TTokenList& now, size_t first, size_t last, ptrdiff_t shift) {
     const size_t behind = old.size() - last;
     if (now.size() < first + 1 + behind)
         return false;

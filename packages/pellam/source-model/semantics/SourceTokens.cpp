@@ -39,8 +39,8 @@ std::string ModeOf(std::string_view directive) {
 void TSourceTokens::FindLines() {
     FLineStarts.clear();
     FLineStarts.push_back(0);
-    for (const char* at = FText.data(); (at = static_cast<const char*>(
-                                             std::memchr(at, '\n', size_t(FText.data() + FText.size() - at))));)
+    for (const char* at = FText.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(FText.data() + FText.size() - at))));)
         FLineStarts.push_back(int(++at - FText.data()));
 }
 
@@ -48,19 +48,17 @@ namespace {
 
 /// After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the dot is
 /// the end of an unfinished line ("L." above "end;"), and the word is the reserved one again, so that the blocks
-/// around it still close where they do.
+/// around it still close where they do: the kind of `t` after the token before it.
+TToken KindAfter(std::string_view text, const TSourceToken& before, const TSourceToken& t) {
+    if (before.Kind != '.' || t.Kind != tk::Ident || text.find('\n', size_t(before.End())) >= size_t(t.Pos))
+        return t.Kind;
+    const std::string_view word = text.substr(size_t(t.Pos), size_t(t.End() - t.Pos));
+    return IsPascalReservedWord(word) ? FindPascalSymbol(word) : t.Kind;
+}
+
 void ReservedAfterUnfinishedLine(std::string_view text, std::vector<TSourceToken>& tokens, size_t from, size_t to) {
-    for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
-        auto& t = tokens[i];
-        const auto& dot = tokens[i - 1];
-        if (dot.Kind != '.' || t.Kind != tk::Ident)
-            continue;
-        if (text.find('\n', size_t(dot.End())) >= size_t(t.Pos))
-            continue;
-        const std::string_view word = text.substr(size_t(t.Pos), size_t(t.End() - t.Pos));
-        if (IsPascalReservedWord(word))
-            t.Kind = FindPascalSymbol(word);
-    }
+    for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+        tokens[i].Kind = KindAfter(text, tokens[i - 1], tokens[i]);
 }
 
 /// Whether a directive evaluates a condition, which may ask what the code above it declares.
@@ -111,14 +109,17 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     // not copied as it grows (at a million lines that copy held both lists at once), and the pages left unused are
     // never touched.
     FTokens.reserve(FText.size() / 2 + 16);
+    TSourceToken before;
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
         if (const auto use = scanner.MacroUse())
             FExpanded.emplace_back(FTokens.size(), *use);
-        FTokens.push_back({t, scanner.GetTokenPos(), scanner.GetSourcePos()});
+        TSourceToken token(t, scanner.GetTokenPos(), scanner.GetSourcePos());
+        token.Kind = KindAfter(FText, before, token);
+        FTokens.push_back(token);
+        before = token;
         FMacrosOn = FMacrosOn || scanner.MacrosOn();
     }
     scanner.StopScanner();
-    ReservedAfterUnfinishedLine(FText, FTokens, 1, FTokens.size());
     // A comment still open at the end runs to it: what is typed inside is no code.
     size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End());
     for (const auto& c : FComments)
@@ -176,8 +177,8 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     ReservedAfterUnfinishedLine(text, block, 1, block.size());
     // The block must be cut as before at both ends, its END where the edit moved it.
     if (directive || block.empty() || block.front().Kind != old[first].Kind || block.front().Pos != start ||
-        block.front().End() != old[first].End() || block.back().Kind != tk::End || block.back().Pos != old[last].Pos + shift ||
-        block.back().End() != newEnd)
+        block.front().End() != old[first].End() || block.back().Kind != tk::End ||
+        block.back().Pos != old[last].Pos + shift || block.back().End() != newEnd)
         return nullptr;
 
     std::shared_ptr<TSourceTokens> tokens(new TSourceTokens);
@@ -186,10 +187,14 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     tokens->FindLines();
     auto& now = tokens->FTokens;
     now.reserve(old.size() - (last - first + 1) + block.size());
-    now.insert(now.end(), old.begin(), old.begin() + long(first));
-    now.insert(now.end(), block.begin(), block.end());
-    for (size_t i = last + 1; i < old.size(); ++i)
-        now.push_back({old[i].Kind, int(old[i].Pos + shift), int(old[i].End() + shift)});
+    for (size_t i = 0; i < first; ++i)
+        now.push_back(old[i]);
+    for (const TSourceToken& t : block)
+        now.push_back(t);
+    for (size_t i = last + 1; i < old.size(); ++i) {
+        const TSourceToken t = old[i];
+        now.push_back({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
+    }
     auto moved = [](const TSourceComment& c, ptrdiff_t by) {
         return TSourceComment(int(c.Start + by), int(c.End + by), int(c.TextStart + by), c.TextLength, c.Line);
     };
@@ -239,12 +244,9 @@ std::pair<int, int> TSourceTokens::WrittenAt(size_t token) const {
 }
 
 size_t TSourceTokens::TokenAt(int position) const {
-    if (FExpanded.empty()) {
-        auto it = std::lower_bound(FTokens.begin(), FTokens.end(), position,
-                                   [](const TSourceToken& t, int p) { return t.Pos < p; });
-        return size_t(it - FTokens.begin());
-    }
     const auto indexes = std::views::iota(size_t{0}, FTokens.size());
+    if (FExpanded.empty())
+        return *std::ranges::partition_point(indexes, [&](size_t i) { return FTokens[i].Pos < position; });
     return *std::ranges::partition_point(indexes, [&](size_t i) { return WrittenAt(i).first < position; });
 }
 

@@ -7,29 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin-api/PascalSymbols.h"
+#include "pellam/source-model/semantics/TokenList.h"
 
 namespace pellam::semantics {
-
-/// One token of the code that the compiler sees, with its reserved word's code where it has one. Eight bytes: a unit
-/// of a million lines has some four million. A token longer than 16 MB (a single line of that much) keeps its
-/// start and reads as its first 16 MB.
-struct TSourceToken {
-    static constexpr int LongestLength = (1 << 24) - 1;
-
-    TSourceToken() = default;
-    TSourceToken(TToken kind, int pos, int end)
-        : Pos(pos), Kind(kind), FLength(uint32_t(std::clamp(end - pos, 0, LongestLength))) {}
-
-    int End() const { return Pos + int(FLength); }
-
-    int Pos = 0;
-    TToken Kind = tk::EndOfFile;
-
-private:
-    uint32_t FLength : 24 = 0;
-};
-static_assert(sizeof(TSourceToken) == 8);
 
 /// A comment, with where its text stands without the marks around it. Sixteen bytes.
 struct TSourceComment {
@@ -59,7 +39,7 @@ public:
                                                           size_t first, size_t last, ptrdiff_t shift);
 
     const std::string& Text() const { return FText; }
-    const std::vector<TSourceToken>& Tokens() const { return FTokens; }
+    const TTokenList& Tokens() const { return FTokens; }
     const std::vector<TSourceComment>& Comments() const { return FComments; }
     /// The compiler mode that the first `{$mode}` directive sets, in lower case; empty when none does.
     const std::string& Mode() const { return FMode; }
@@ -97,7 +77,7 @@ private:
     void FindLines();
 
     std::string FText;
-    std::vector<TSourceToken> FTokens;
+    TTokenList FTokens;
     /// The tokens that a macro's value gave, by index, with where the macro's name stands.
     std::vector<std::pair<size_t, std::pair<int, int>>> FExpanded;
     std::vector<TSourceComment> FComments;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "plugin-api/PascalSymbols.h"
+
+namespace pellam::semantics {
+
+/// One token of the code that the compiler sees, with its reserved word's code where it has one. A token longer than
+/// 16 MB (a single line of that much) keeps its start and reads as its first 16 MB.
+struct TSourceToken {
+    static constexpr int LongestLength = (1 << 24) - 1;
+
+    TSourceToken() = default;
+    TSourceToken(TToken kind, int pos, int end)
+        : Pos(pos), Kind(kind), FLength(uint32_t(std::clamp(end - pos, 0, LongestLength))) {}
+
+    int End() const { return Pos + int(FLength); }
+
+    int Pos = 0;
+    TToken Kind = tk::EndOfFile;
+
+private:
+    uint32_t FLength : 24 = 0;
+};
+static_assert(sizeof(TSourceToken) == 8);
+
+/// The tokens of a text, in the order of the text, four bytes each: a unit of a million lines has some four million.
+/// They lie in runs of 64, each run with the start of its first token, and each token with its kind, its length and
+/// its start counted from there. A run whose tokens do not fit that (one spans 64 kB, a token is 256 bytes or longer,
+/// a macro's tokens stand elsewhere) keeps them whole, at eight bytes each. A token is read as a value.
+class TTokenList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TSourceToken;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TSourceToken;
+
+        const_iterator() = default;
+        const_iterator(const TTokenList* list, size_t at) : FList(list), FAt(at) {}
+
+        TSourceToken operator*() const { return (*FList)[FAt]; }
+        TSourceToken operator[](difference_type offset) const {
+            return (*FList)[size_t(difference_type(FAt) + offset)];
+        }
+        const_iterator& operator++() { return ++FAt, *this; }
+        const_iterator operator++(int) { return {FList, FAt++}; }
+        const_iterator& operator--() { return --FAt, *this; }
+        const_iterator operator--(int) { return {FList, FAt--}; }
+        const_iterator& operator+=(difference_type offset) {
+            return FAt = size_t(difference_type(FAt) + offset), *this;
+        }
+        const_iterator& operator-=(difference_type offset) { return *this += -offset; }
+        friend const_iterator operator+(const_iterator it, difference_type offset) { return it += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator it) { return it += offset; }
+        friend const_iterator operator-(const_iterator it, difference_type offset) { return it -= offset; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return difference_type(a.FAt) - difference_type(b.FAt);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.FAt == b.FAt; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FAt <=> b.FAt; }
+
+    private:
+        const TTokenList* FList = nullptr;
+        size_t FAt = 0;
+    };
+
+    size_t size() const { return FRuns.size() * RunLength + FLast.size(); }
+    bool empty() const { return size() == 0; }
+    TSourceToken operator[](size_t at) const;
+    TSourceToken front() const { return (*this)[0]; }
+    TSourceToken back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    /// Room for so many tokens, that the list is not copied as it grows.
+    void reserve(size_t count) { FPacked.reserve(count); }
+    /// Adds a token behind the others.
+    void push_back(const TSourceToken& token);
+
+private:
+    static constexpr size_t RunLength = 64;
+    /// A run whose tokens are packed has the start of its first token; one kept whole has none.
+    static constexpr int Whole = -1;
+    struct TRun {
+        int Start;
+        /// Where its tokens lie: in `FPacked` for a packed run, in `FWhole` for one kept whole.
+        uint32_t At;
+    };
+
+    /// Puts the tokens of the last run in their place, packed where they fit.
+    void Close();
+
+    std::vector<TRun> FRuns;
+    /// Offset from the run's start in the low 16 bits, then the length, then the kind.
+    std::vector<uint32_t> FPacked;
+    std::vector<TSourceToken> FWhole;
+    /// The tokens of the run still filling.
+    std::vector<TSourceToken> FLast;
+};
+
+}  // namespace pellam::semantics
