@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <optional>
 
 #include "base/Environment.h"
@@ -72,6 +73,27 @@ TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {
         keeper.Clear();
     }
     EXPECT_EQ(FilesLeft(), 0u);
+}
+
+/// A copy whose item is as it was in the set before stays under its name, unwritten; one whose bytes changed, even to
+/// as many others, is written again.
+TEST_F(Recovery, AnUnchangedCopyStaysAndAChangedOneIsWrittenAgain) {
+    const auto copies = [] {
+        std::map<std::string, std::string> copies;  // By the original's name: the copy's name and its bytes.
+        for (const TFileInfo& file : ListDirectory(RecoveryDirectory(), "*-*-*-Unit1.*"))
+            copies[file.Name.substr(file.Name.rfind('-') + 1)] =
+                file.Name + "=" + ReadFile(JoinPath(RecoveryDirectory(), file.Name));
+        return copies;
+    };
+    TRecoveryKeeper keeper;
+    keeper.KeepNow({Unit, Form});
+    const auto before = copies();
+    keeper.KeepNow({Unit, {TRecoveryKind::Form, Form.Original, "FORM"}});
+    const auto after = copies();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.at("Unit1.pas"), before.at("Unit1.pas"));
+    EXPECT_NE(after.at("Unit1.sfm"), before.at("Unit1.sfm"));
+    EXPECT_THAT(after.at("Unit1.sfm"), EndsWith("=FORM"));
 }
 
 /// The writer works off the caller's thread; a session killed while it writes leaves the last set whole.

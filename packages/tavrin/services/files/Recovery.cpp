@@ -221,8 +221,29 @@ void TRecoveryKeeper::Run() {
     }
 }
 
+TRecoveryKeeper::TWritten::TWritten(const TRecoveryItem& item, std::string copy)
+    : Kind(item.Kind), Original(item.Original), Size(item.Bytes.size()), Copy(std::move(copy)) {
+    // A changed text that both hashes took for the old one would not be written: two unrelated ones make that as
+    // good as impossible.
+    uint64_t fnv = 14695981039346656037u;
+    for (const char c : item.Bytes)
+        fnv = (fnv ^ uint8_t(c)) * 1099511628211u;
+    Hashes[0] = std::hash<std::string_view>{}(item.Bytes);
+    Hashes[1] = fnv;
+}
+
+bool TRecoveryKeeper::TWritten::Alike(const TWritten& other) const {
+    return Kind == other.Kind && Original == other.Original && Size == other.Size &&
+           std::ranges::equal(Hashes, other.Hashes);
+}
+
 void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
-    if (snapshot.size() == FWritten.size() && std::ranges::equal(snapshot, FWritten, {}, {}, &TWritten::Item) &&
+    std::vector<TWritten> items;
+    items.reserve(snapshot.size());
+    for (const TRecoveryItem& item : snapshot)
+        items.emplace_back(item);
+    if (items.size() == FWritten.size() &&
+        std::ranges::equal(items, FWritten, [](const auto& a, const auto& b) { return a.Alike(b); }) &&
         (!snapshot.empty() || !FileExists(FManifest)))
         return;
     ForceDirectories(FFolder);
@@ -230,18 +251,20 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
     std::vector<TWritten> written;
     std::vector<TManifestLine> lines;
     int number = 0;
-    for (const TRecoveryItem& item : snapshot) {
+    for (size_t at = 0; at < snapshot.size(); ++at) {
+        const TRecoveryItem& item = snapshot[at];
         if (ContainsStr(item.Original, "\t") || ContainsStr(item.Original, "\n"))
             continue;
         // A copy that has not changed since the last set stays as it is, under the same name.
-        const auto same = std::ranges::find(FWritten, item, &TWritten::Item);
+        const auto same = std::ranges::find_if(FWritten, [&](const TWritten& each) { return each.Alike(items[at]); });
         std::string copy = same != FWritten.end()
                                ? same->Copy
                                : Format("%s-%d-%d-%s", FSession, FGeneration, ++number, ExtractFileName(item.Original));
         if (same == FWritten.end())
             WritePrivate(JoinPath(FFolder, copy), item.Bytes);
         lines.push_back({item.Kind, item.Original, copy});
-        written.push_back({item, std::move(copy)});
+        items[at].Copy = std::move(copy);
+        written.push_back(std::move(items[at]));
     }
     WriteManifest(FManifest, lines);
     for (const TWritten& old : FWritten)

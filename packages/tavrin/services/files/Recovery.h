@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,9 +73,18 @@ public:
     const std::string& Manifest() const { return FManifest; }
 
 private:
+    /// What a copy was written of: the item without its bytes, which only their size and two unrelated hashes of
+    /// them stand for, so that a large unit's text is not held once more for as long as it stays unsaved.
     struct TWritten {
-        TRecoveryItem Item;
+        TRecoveryKind Kind = TRecoveryKind::Text;
+        std::string Original;
+        size_t Size = 0;
+        uint64_t Hashes[2] = {};
         std::string Copy;
+
+        explicit TWritten(const TRecoveryItem& item, std::string copy = {});
+        /// Whether it stands for the same item, its bytes alike.
+        bool Alike(const TWritten& other) const;
     };
 
     void Run();
