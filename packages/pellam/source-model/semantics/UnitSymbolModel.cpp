@@ -108,6 +108,26 @@ private:
     std::vector<int> FPositions;
 };
 
+/// The headings of a unit's routines, made side by side in one block, each shared as a part of the block, which lives
+/// for as long as any of them: one made on its own cost its share count and its place in the heap as well, 32 bytes
+/// beside its 144 (5 MB for the 166,666 routines of a unit of a million lines).
+class TRoutineBlock {
+public:
+    explicit TRoutineBlock(size_t count) : FHeadings(std::make_shared<std::vector<TCodeRoutine>>()) {
+        FHeadings->reserve(count);
+    }
+
+    std::shared_ptr<TCodeRoutine> Make() {
+        // Never more than counted, so that no heading moves.
+        if (FHeadings->size() == FHeadings->capacity())
+            return std::make_shared<TCodeRoutine>();
+        return {FHeadings, &FHeadings->emplace_back()};
+    }
+
+private:
+    std::shared_ptr<std::vector<TCodeRoutine>> FHeadings;
+};
+
 }  // namespace
 
 std::vector<TCodeSymbol> InTextOrder(std::vector<TPlacedSymbol> placed) {
@@ -234,9 +254,11 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
             routine.CallingConvention = word;
 }
 
-TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos) const {
+TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos,
+                                  std::shared_ptr<TCodeRoutine> routine) const {
     const TMethodRecord& heading = signature.TypeData;
-    auto routine = std::make_shared<TCodeRoutine>();
+    if (!routine)
+        routine = std::make_shared<TCodeRoutine>();
     const auto* written = dynamic_cast<const TPascalMethodSignature*>(&signature);
     FillHeading(*routine, heading, written ? written->WrittenParams : std::vector<TWrittenParam>(),
                 written ? TWrittenSpan{written->ResultStart, written->ResultEnd} : TWrittenSpan());
@@ -312,10 +334,12 @@ TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, st
     };
     std::vector<TPlacedSymbol> types;
     walker.Types(unit, false, types);
-    size_t counts[2] = {};
+    size_t counts[2] = {}, routineCount = 0;
     for (const TMethodSymbol& method : unit.Procedures.Symbols())
-        for (const TMethodSignature& signature : method.Signatures())
+        for (const TMethodSignature& signature : method.Signatures()) {
             ++counts[inImplementation(namePosOf(signature))];
+            ++routineCount;
+        }
     for (const TFieldSymbol& global : unit.Globals.Symbols())
         ++counts[inImplementation(global.IdentPos)];
     for (const TPlacedSymbol& type : types)
@@ -323,10 +347,11 @@ TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, st
     TPartSymbols parts[2];
     parts[0].Reserve(counts[0]);
     parts[1].Reserve(counts[1]);
+    TRoutineBlock headings(routineCount);
     const auto addRoutine = [&](const TMethodSymbol& method) {
         for (const TMethodSignature& signature : method.Signatures()) {
             const int namePos = namePosOf(signature);
-            parts[inImplementation(namePos)].Add(namePos, walker.Routine(method, signature, namePos));
+            parts[inImplementation(namePos)].Add(namePos, walker.Routine(method, signature, namePos, headings.Make()));
         }
     };
     if (takeApart) {

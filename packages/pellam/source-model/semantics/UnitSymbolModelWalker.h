@@ -39,8 +39,9 @@ public:
 
     ormic::insight::TSourceSpot Spot(int position) const;
     void Uses(const TUsesClause& clause, ormic::insight::TCodeScope& into) const;
-    ormic::insight::TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature,
-                                        int namePos) const;
+    /// A routine with its heading in `heading`, or in one of its own where that is null.
+    ormic::insight::TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos,
+                                        std::shared_ptr<ormic::insight::TCodeRoutine> heading = nullptr) const;
     /// A constant, typed or not, a resource string or a variable of the unit.
     ormic::insight::TCodeSymbol Global(const TFieldSymbol& global, int declStart, const TGlobalDecl& decl) const;
 
