@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -170,7 +171,7 @@ struct TSourceSpot {
     bool Known() const { return Line > 0; }
 };
 
-enum class TSymbolKind {
+enum class TSymbolKind : uint8_t {
     Unit,
     Constant,      ///< also a typed constant (with a `Type`) and a resource string (`TCodeSymbol::ResourceString`)
     Type,
@@ -185,7 +186,7 @@ enum class TSymbolKind {
 
 /// Ordered from the narrowest to the widest. `Default` is a symbol outside any class (or a record's member before any
 /// visibility section), which counts as public.
-enum class TVisibility { StrictPrivate, Private, StrictProtected, Protected, Default, Public, Published, Automated };
+enum class TVisibility : uint8_t { StrictPrivate, Private, StrictProtected, Protected, Default, Public, Published, Automated };
 
 enum class TTypeKind {
     Unknown,       ///< not understood; a partial answer
@@ -210,7 +211,7 @@ enum class TTypeKind {
     GenericParam,  ///< a type parameter of a generic, inside it
 };
 
-enum class TParamMode { Value, Const, Var, Out, ConstRef };
+enum class TParamMode : uint8_t { Value, Const, Var, Out, ConstRef };
 
 /// The places of a list's symbols by name, without regard to case: a hash of each name's `IdentKey` and its place,
 /// ordered by both, so that the names of one hash come in declaration order. Sixteen bytes a symbol.
@@ -255,8 +256,8 @@ struct TCodeParam {
     TSourceSpot Declared;
 };
 
-enum class TRoutineKind { Procedure, Function, Constructor, Destructor, Operator };
-enum class TDispatch { Static, Virtual, Dynamic, Override, Message };
+enum class TRoutineKind : uint8_t { Procedure, Function, Constructor, Destructor, Operator };
+enum class TDispatch : uint8_t { Static, Virtual, Dynamic, Override, Message };
 
 struct TCodeScope;
 
@@ -274,6 +275,10 @@ struct TCodeRoutine {
     bool External = false, Forward = false;
     /// `class procedure`, `class function`, ... (with `Static` a static class method).
     bool ClassMethod = false;
+    /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body, and
+    /// where the routine's declarations start (after its heading). A source's text is read as such only below 2 GB:
+    /// its tokens' places are `int`s.
+    uint32_t BodyBegin = 0, BodyEnd = 0, DeclBegin = 0;
     std::vector<TCodeParam> Params;
     /// Empty for a procedure, constructor or destructor.
     TTypeRef Result;
@@ -286,11 +291,8 @@ struct TCodeRoutine {
     /// Where the implementation's heading stands (source only; for a declaration inside a class, filled when the
     /// implementation was found).
     TSourceSpot Implementation;
-    /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body.
-    size_t BodyBegin = 0, BodyEnd = 0;
-    /// Source only: the offset where the routine's declarations start (after its heading), and what they declare,
-    /// null for nothing. Its parameters, `Result` and `Self` are not among them: they come from the heading.
-    size_t DeclBegin = 0;
+    /// Source only: what the routine's declarations (from `DeclBegin`) declare, null for nothing. Its parameters,
+    /// `Result` and `Self` are not among them: they come from the heading.
     std::shared_ptr<TCodeScope> Locals;
 };
 
@@ -299,16 +301,16 @@ struct TCodeSymbol {
     TSymbolKind Kind = TSymbolKind::Variable;
     /// A parameter's mode, when this is a parameter in a routine's locals.
     TParamMode Mode = TParamMode::Value;
-    std::string Name;
-    TSourceSpot Declared;
-    /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
-    TSparseText Comment;
     TVisibility Visibility = TVisibility::Default;
     /// A `class var`, a `class property`, a class method.
     bool ClassMember = false;
     bool ResourceString = false;
     /// `default` on an array property.
     bool DefaultProperty = false;
+    std::string Name;
+    TSourceSpot Declared;
+    /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
+    TSparseText Comment;
 
     /// The type of a constant, variable, field, property, parameter or enumeration value; a function's is in
     /// `Routine->Result`. Empty for an untyped constant.

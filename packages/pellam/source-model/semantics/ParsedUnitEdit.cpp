@@ -60,9 +60,9 @@ public:
           FNewLine(after.LineOf(int(edit.NewEnd))),
           FNewColumn(after.ColumnOf(int(edit.NewEnd))) {}
 
-    void Offset(size_t& at) const {
+    void Offset(uint32_t& at) const {
         if (at >= FOldEnd)
-            at = size_t(ptrdiff_t(at) + FDelta);
+            at = uint32_t(ptrdiff_t(at) + FDelta);
     }
     void Offset(int& at) const {
         if (at >= int(FOldEnd))

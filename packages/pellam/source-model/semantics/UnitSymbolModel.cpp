@@ -110,7 +110,7 @@ private:
 
 /// The headings of a unit's routines, made side by side in one block, each shared as a part of the block, which lives
 /// for as long as any of them: one made on its own cost its share count and its place in the heap as well, 32 bytes
-/// beside its 144 (5 MB for the 166,666 routines of a unit of a million lines).
+/// beside its own 128 (5 MB for the 166,666 routines of a unit of a million lines).
 class TRoutineBlock {
 public:
     explicit TRoutineBlock(size_t count) : FHeadings(std::make_shared<std::vector<TCodeRoutine>>()) {

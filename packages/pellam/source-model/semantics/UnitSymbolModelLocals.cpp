@@ -63,7 +63,7 @@ private:
             Param(param);
         Type(routine->Result);
         Spot(routine->Implementation);
-        for (size_t* offset : {&routine->DeclBegin, &routine->BodyBegin, &routine->BodyEnd})
+        for (uint32_t* offset : {&routine->DeclBegin, &routine->BodyBegin, &routine->BodyEnd})
             if (*offset >= FFirst)
                 *offset = *offset - FFirst + FOffset;
         if (routine->Locals)

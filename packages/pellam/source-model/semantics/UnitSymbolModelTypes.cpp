@@ -224,11 +224,11 @@ void TModelWalker::Data(const TClassSymbol& symbol, std::vector<TPlacedSymbol>& 
         for (const TDataDecl::TName& name : decl.Names) {
             TCodeSymbol member{
                 .Kind = decl.Kind == TDataDecl::TKind::Constant ? TSymbolKind::Constant : TSymbolKind::Field,
+                .Visibility = VisibilityOf(decl.Access),
+                .ClassMember = decl.Kind == TDataDecl::TKind::ClassVar,
                 .Name = name.Ident,
                 .Declared = Spot(name.Pos),
                 .Comment = comment,
-                .Visibility = VisibilityOf(decl.Access),
-                .ClassMember = decl.Kind == TDataDecl::TKind::ClassVar,
                 .Type = type,
                 .Value = value};
             if (&name == &decl.Names.front())
@@ -336,12 +336,12 @@ void TModelWalker::Methods(const TStructuredTypeSymbol& symbol, std::vector<TPla
 void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<TPlacedSymbol>& into) const {
     for (const TPropertySymbol& property : symbol.Properties.Symbols()) {
         TCodeSymbol member{.Kind = TSymbolKind::Property,
-                           .Name = property.GetIdent(),
-                           .Declared = Spot(property.IdentPos),
-                           .Comment = CommentAboveIn(FText, property.FirstPos),
                            .Visibility = VisibilityOf(property.Access),
                            .ClassMember = property.IsClassProperty,
-                           .DefaultProperty = property.IsDefault};
+                           .DefaultProperty = property.IsDefault,
+                           .Name = property.GetIdent(),
+                           .Declared = Spot(property.IdentPos),
+                           .Comment = CommentAboveIn(FText, property.FirstPos)};
         // A reserved word, which completion writes as the compiler's messages do.
         member.Type.Name = SameText(property.TypeIdent, "string") ? "string" : property.TypeIdent;
         TPropertyParts& parts = member.Property.Edit();
@@ -379,10 +379,10 @@ void TModelWalker::AddType(std::string_view name, int namePos, TAccess access, s
         }
     }
     TCodeSymbol symbol{.Kind = TSymbolKind::Type,
+                       .Visibility = inType ? VisibilityOf(access) : TVisibility::Default,
                        .Name = std::move(plainName),
                        .Declared = Spot(namePos),
-                       .Comment = CommentAboveIn(FText, namePos),
-                       .Visibility = inType ? VisibilityOf(access) : TVisibility::Default};
+                       .Comment = CommentAboveIn(FText, namePos)};
     symbol.Definition = std::move(type);
     into.push_back({namePos, std::move(symbol)});
 }
