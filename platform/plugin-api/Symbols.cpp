@@ -31,23 +31,23 @@ std::vector<std::string> TSymbolTableBase::Idents() const {
 }
 
 void TSymbolTableBase::Clear() {
-    FIndex.clear();
+    FIndex.reset();
     FSymbols.clear();
 }
 
 std::vector<std::unique_ptr<TBaseSymbol>> TSymbolTableBase::TakeAll() {
-    FIndex.clear();
+    FIndex.reset();
     return std::exchange(FSymbols, {});
 }
 
 TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
-    if (FIndex.empty()) {
+    if (!FIndex) {
         for (const auto& symbol : FSymbols)
             if (SameText(symbol->GetIdent(), ident))
                 return symbol.get();
         return nullptr;
     }
-    for (auto [entry, end] = FIndex.equal_range(HashIdent(ident)); entry != end; ++entry)
+    for (auto [entry, end] = FIndex->equal_range(HashIdent(ident)); entry != end; ++entry)
         if (SameText(entry->second->GetIdent(), ident))
             return entry->second;
     return nullptr;
@@ -55,13 +55,14 @@ TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
 
 TBaseSymbol& TSymbolTableBase::Append(std::unique_ptr<TBaseSymbol> symbol) {
     auto index = [this](TBaseSymbol& added) {
-        if (FIndex.empty() || !Find(added.GetIdent()))
-            FIndex.emplace(HashIdent(added.GetIdent()), &added);
+        if (FIndex->empty() || !Find(added.GetIdent()))
+            FIndex->emplace(HashIdent(added.GetIdent()), &added);
     };
     TBaseSymbol& added = *FSymbols.emplace_back(std::move(symbol));
     if (FSymbols.size() > IndexedSize) {
         index(added);
     } else if (FSymbols.size() == IndexedSize) {
+        FIndex = std::make_unique<std::unordered_multimap<size_t, TBaseSymbol*>>();
         for (const auto& each : FSymbols)
             index(*each);
     }

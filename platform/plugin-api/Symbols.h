@@ -45,8 +45,9 @@ protected:
     std::vector<std::unique_ptr<TBaseSymbol>> FSymbols;
 
 private:
-    /// By a hash that ignores case. Only the first symbol of each name is in it, and only once the table is large.
-    std::unordered_multimap<size_t, TBaseSymbol*> FIndex;
+    /// By a hash that ignores case. Only the first symbol of each name is in it, and only once the table is large:
+    /// until then there is none, and a table costs a few pointers (a parse holds one for each routine it reads).
+    std::unique_ptr<std::unordered_multimap<size_t, TBaseSymbol*>> FIndex;
 };
 
 /// Owns symbols in the order they were inserted, and finds them by name, ignoring case. A name may occur more than
