@@ -475,6 +475,8 @@ void Journey::Type(std::string_view text) {
             QTest::keyClick(control, typed.front());
         else
             QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, ToQt(typed), Qt::NoModifier);
+        // Each key is an input of its own: a user's next key comes through the loop, which serves its timers first.
+        Served();
     }
     Settle();
 }
