@@ -1,5 +1,7 @@
 #include "base/WritesAside.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -54,7 +56,14 @@ struct TWriter {
 
 TWriter& Writer() {
     // Never destroyed: its thread may still wait for work as the process ends, once FinishWritesAside has returned.
-    static TWriter* writer = new TWriter;
+    // A child that a fork made has no such thread, and what its parent had under way is the parent's: it starts
+    // with a writer of its own.
+    static TWriter* writer = nullptr;
+    static pid_t owner = 0;
+    if (owner != getpid()) {
+        writer = new TWriter;
+        owner = getpid();
+    }
     return *writer;
 }
 

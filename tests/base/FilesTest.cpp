@@ -346,6 +346,21 @@ TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
     EXPECT_EQ(ReadFile(file), "generation 5");
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
     ProcessPostedCalls();
+
+    // A child made by a fork, as the journeys make the IDE's process, writes aside on a thread of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        auto own = std::make_unique<TSafeFileStream>(other);
+        own->Write("child");
+        CommitAside(std::move(own), "child");
+        FinishWritesAside();
+        _exit(ReadFile(other) == "child" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {
