@@ -91,19 +91,6 @@ void DoneDocModules() {
             module->Free();
 }
 
-bool SaveModules() {
-    for (const auto& module : ModuleSnapshot()) {
-        if (!IsPlainFile(module))
-            continue;
-        bool inProject = AnyProject([&](ICustomProject& project) {
-            return project.GetIsValid() && project.FileInProject(module->GetFileName());
-        });
-        if (!inProject && !module->Save(false, false))
-            return false;
-    }
-    return true;
-}
-
 bool SaveModifiedModules() {
     EvSavingModifiedModules.Send(GetProjectList());
     TFinally done([] { EvSavedModifiedModules.Send(GetProjectList()); });

@@ -14,8 +14,6 @@ void FreeModules(bool all);
 /// At shut-down: no module is left afterwards.
 void DoneDocModules();
 
-/// Offers to save each file that is in no project. False when the user cancels.
-bool SaveModules();
 /// Saves everything that changed, asking only for missing names. False when the user cancels.
 bool SaveModifiedModules();
 bool AnyModuleModified();

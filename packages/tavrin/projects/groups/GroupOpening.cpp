@@ -204,7 +204,7 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     TProjectGroupWrapper& main = MainProjectGroup();
     if (!CanChangeProjects() || !main.SaveUnboundProjects())
         return false;
-    if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveModules()))
+    if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveFilesInNoProject()))
         return false;
     if (const auto desktops = Service<IProjectDesktops>())
         desktops->AutoSave();

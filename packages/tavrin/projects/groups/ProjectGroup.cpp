@@ -10,7 +10,6 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
-#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -309,7 +308,7 @@ bool TProjectGroup::Save(bool changeName, bool forceSave) {
         if (!TDocModule::Save(changeName, true))
             return false;
     }
-    return SaveModules();
+    return SaveFilesInNoProject();
 }
 
 std::string TProjectGroup::GetSaveFilter() {
@@ -327,6 +326,20 @@ std::string TProjectGroup::GetSaveFileDirectory() {
 void TProjectGroup::Rename(const std::string& newFileName) {
     TBaseProject::Rename(newFileName);
     EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+}
+
+bool SaveFilesInNoProject() {
+    for (const auto& module : ModuleSnapshot()) {
+        if (!module || module->GetIsProject() || module->GetIsProjectGroup())
+            continue;
+        const bool inProject = std::ranges::any_of(GetProjectList(), [&](TDocModule* owner) {
+            auto project = Supports<ICustomProject>(owner);
+            return project && project->GetIsValid() && project->FileInProject(module->GetFileName());
+        });
+        if (!inProject && !module->Save(false, false))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tavrin

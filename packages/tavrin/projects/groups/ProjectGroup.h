@@ -123,4 +123,7 @@ private:
     TWeak<TBaseProject> FStoredActiveProject;
 };
 
+/// Offers to save each open file that is in no project, as the group's saving ends. False when the user cancels.
+bool SaveFilesInNoProject();
+
 }  // namespace tavrin
