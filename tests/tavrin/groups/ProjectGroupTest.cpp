@@ -1,7 +1,7 @@
 #include "plugin-api/ModuleServices.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/GroupServices.h"
-#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tests/tavrin/groups/Groups.h"

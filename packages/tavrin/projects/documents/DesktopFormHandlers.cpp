@@ -68,19 +68,19 @@ TDesktopFormHandler* FindHandlerForModule(TDocModule& module) {
 void ReOpenClosedFile(const TClosedFile& entry) {
     std::string fileName = entry.FileName;
     if (!FindHandlerByName(entry.HandlerName)) {
-        (entry.IsProject ? ClosedProjectList : ClosedFileList).Extract(fileName);
+        ClosedListFor(entry.IsProject).Extract(fileName);
         return UpdateFileReopenMenu();
     }
     if (entry.IsProject)
         MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
     // The entry may be gone by the time a large file has been read.
-    ReadAheadThenOpen(SourcesToReadAhead({fileName}), [handlerName = entry.HandlerName, fileName,
-                                                       isProject = entry.IsProject,
-                                                       mode = MainProjectGroup().GetProjectCreateMode()] {
+    auto open = [handlerName = entry.HandlerName, fileName, isProject = entry.IsProject,
+                 mode = MainProjectGroup().GetProjectCreateMode()] {
         MainProjectGroup().SetProjectCreateMode(mode);
         if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
             handler->OpenModule(fileName, isProject);
-    });
+    };
+    ReadAheadThenOpen(SourcesToReadAhead({fileName}), std::move(open));
 }
 
 void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {

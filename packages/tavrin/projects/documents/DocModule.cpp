@@ -398,9 +398,33 @@ bool TDocModule::ShowExternalViewer() {
     return true;
 }
 
+void TDocModule::AddToClosedList() {
+    if (!GetFileSystem() || !GetFileSystemId().empty() || !CanAddClosedFile())
+        return;
+    TClosedFileList& list = ClosedListFor(GetIsProject());
+    // An entry that is there already was made while the module still had its views.
+    if (auto known = list.Extract(GetReopenFileName())) {
+        list.AddFirst(std::move(known));
+    } else if (const TClosedFileType* type = FindClosedFileType(*this)) {
+        auto entry = type->CreateEmpty();
+        entry->HandlerName = type->HandlerName;
+        entry->FileName = GetReopenFileName();
+        entry->IsProject = GetIsProject();
+        entry->Capture(*this);
+        list.AddFirst(std::move(entry));
+    }
+    UpdateFileReopenMenu();
+}
+
 void TDocModule::TakeClosedFile() {
-    if (CanAddClosedFile())
-        FClosedFile = CheckClosedFileList(*this);
+    if (!CanAddClosedFile())
+        return;
+    auto entry = ClosedListFor(GetIsProject()).Extract(GetReopenFileName());
+    if (entry) {
+        entry->RestoreModule(*this);
+        UpdateFileReopenMenu();
+    }
+    FClosedFile = std::move(entry);
 }
 
 void TDocModule::RestoreModule() {
@@ -437,7 +461,7 @@ void TDocModule::Close(bool canAddToClosedList) {
         return;
     TVirtualFileSystem* fileSystem = GetFileSystem();
     if (canAddToClosedList && fileSystem && fileSystem->IsFileBased())
-        AddClosedFile(*this);
+        AddToClosedList();
     Hide();
     IsClosed = true;
     if (GetCanFree())

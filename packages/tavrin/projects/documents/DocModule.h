@@ -239,7 +239,10 @@ protected:
     virtual void NotifyFileOpened();
     /// Tells the plug-ins once; false when one objects.
     bool NotifyClosing();
-    /// Takes the module's entry out of the reopen list, to put its state back when it is first shown.
+    /// Puts the module into the reopen list, or its entry there first.
+    void AddToClosedList();
+    /// Takes the module's entry out of the reopen list and restores the module from it, to put its state back once
+    /// more when it is first shown.
     void TakeClosedFile();
     void RestoreModule();
     virtual void MakeFormDormant() { FGoingDormant = false; }

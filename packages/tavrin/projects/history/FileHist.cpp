@@ -7,7 +7,6 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/utils/StringUtils.h"
 
 namespace tavrin {
@@ -37,16 +36,6 @@ std::string EntryName(int index) {
     return Format("File_%d", index);
 }
 
-TClosedFileList& ListFor(bool isProject) {
-    return isProject ? ClosedProjectList : ClosedFileList;
-}
-
-const TClosedFileType* GetClosedFileClass(TDocModule& module) {
-    auto type =
-        std::ranges::find_if(ClosedFileTypeList, [&](const auto& each) { return each.CanHandleModule(module); });
-    return type == ClosedFileTypeList.end() ? nullptr : &*type;
-}
-
 /// Nothing for a line of an unknown type.
 std::unique_ptr<TClosedFile> ParseEntry(std::string_view line) {
     TDelimitedString items(line);
@@ -65,10 +54,8 @@ std::unique_ptr<TClosedFile> ParseEntry(std::string_view line) {
 TClosedFileList ClosedFileList(DefaultFileCapacity), ClosedProjectList(DefaultProjectCapacity);
 TEvent<> OnClosedFileListChanged;
 
-void TClosedFile::Capture(TDocModule& module) {
-    HandlerName = GetHandlerName(module);
-    FileName = module.GetReopenFileName();
-    IsProject = module.GetIsProject();
+TClosedFileList& ClosedListFor(bool isProject) {
+    return isProject ? ClosedProjectList : ClosedFileList;
 }
 
 void TClosedFile::LoadState(const TDelimitedString& items) {
@@ -133,33 +120,15 @@ void UnregisterClosedFileType(std::string_view handlerName) {
     std::erase_if(ClosedFileTypeList, isNamed);
 }
 
+const TClosedFileType* FindClosedFileType(TDocModule& module) {
+    auto type =
+        std::ranges::find_if(ClosedFileTypeList, [&](const auto& each) { return each.CanHandleModule(module); });
+    return type == ClosedFileTypeList.end() ? nullptr : &*type;
+}
+
 std::string GetHandlerName(TDocModule& module) {
-    const TClosedFileType* type = GetClosedFileClass(module);
+    const TClosedFileType* type = FindClosedFileType(module);
     return type ? type->HandlerName : "";
-}
-
-void AddClosedFile(TDocModule& module) {
-    if (!module.GetFileSystem() || !module.GetFileSystemId().empty() || !module.CanAddClosedFile())
-        return;
-    TClosedFileList& list = ListFor(module.GetIsProject());
-    // An entry that is there already was made while the module still had its views.
-    if (auto known = list.Extract(module.GetReopenFileName())) {
-        list.AddFirst(std::move(known));
-    } else if (const TClosedFileType* type = GetClosedFileClass(module)) {
-        auto entry = type->CreateEmpty();
-        entry->Capture(module);
-        list.AddFirst(std::move(entry));
-    }
-    UpdateFileReopenMenu();
-}
-
-std::unique_ptr<TClosedFile> CheckClosedFileList(TDocModule& module) {
-    auto entry = ListFor(module.GetIsProject()).Extract(module.GetReopenFileName());
-    if (entry) {
-        entry->RestoreModule(module);
-        UpdateFileReopenMenu();
-    }
-    return entry;
 }
 
 void UpdateFileReopenMenu() {

@@ -22,9 +22,9 @@ class TClosedFile {
 public:
     virtual ~TClosedFile() = default;
 
-    /// Remembers a module that is closing. Overrides of these three call the base first.
-    virtual void Capture(TDocModule& module);
-    /// Reads the items of a stored line; the first three are the base's.
+    /// Remembers the state of a module that is closing. The entry has its handler's name, file and kind by then.
+    virtual void Capture(TDocModule& /*module*/) {}
+    /// Reads the items of a stored line; the first three are the base's. Overrides of these two call the base first.
     virtual void LoadState(const TDelimitedString& items);
     virtual std::string SaveState() const;
     /// Puts the state back into a module that was just opened or shown.
@@ -53,6 +53,8 @@ void RegisterClosedFileType(std::string handlerName) {
 }
 /// Drops the entries of that type too.
 void UnregisterClosedFileType(std::string_view handlerName);
+/// The first type that takes the module; null when none does.
+const TClosedFileType* FindClosedFileType(TDocModule& module);
 /// The name of the first type that takes the module; empty when none does.
 std::string GetHandlerName(TDocModule& module);
 
@@ -80,12 +82,10 @@ private:
 
 /// Whoever changes these directly calls UpdateFileReopenMenu.
 extern TClosedFileList ClosedFileList, ClosedProjectList;
+/// The one that keeps the entries of projects, or else that of files.
+TClosedFileList& ClosedListFor(bool isProject);
 /// The lists have changed.
 extern TEvent<> OnClosedFileListChanged;
-
-void AddClosedFile(TDocModule& module);
-/// Takes the module's entry out of its list, restores the module from it, and hands it over.
-std::unique_ptr<TClosedFile> CheckClosedFileList(TDocModule& module);
 
 /// Sends OnClosedFileListChanged, now or at the last unlock.
 void UpdateFileReopenMenu();

@@ -221,7 +221,7 @@ void TBaseProject::BeforeDestruction() {
     Guarded([this] {
         CloseOwnedModules();
         if (FFullyOpened)
-            AddClosedFile(*this);
+            AddToClosedList();
         ProjectChanged();
     });
     TDocModule::BeforeDestruction();
