@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/OpenCommands.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"

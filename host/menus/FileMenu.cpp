@@ -5,7 +5,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/documents/OpenCommands.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/projects/documents/OpenCommands.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupOpening.h"

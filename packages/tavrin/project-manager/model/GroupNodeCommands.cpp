@@ -11,6 +11,7 @@
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
+#include "tavrin/projects/documents/OpenCommands.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"

@@ -11,7 +11,7 @@ inline namespace dravel {
 struct IOTACreator;
 }
 
-/// Which kind of document opens a file.
+/// Which kind of document opens a file. The IDE's own commands that open files are in OpenCommands.h.
 namespace tavrin {
 
 class TDocModule;
@@ -61,17 +61,16 @@ public:
 
     /// `dialogFilterIndex` counts the entries of GetFilterString from 1. Nothing when no handler takes the file.
     TDocModule* OpenFile(const std::string& fileName, bool show, TDocModule* owner, int dialogFilterIndex = -1) const;
-    /// As OpenFile with `show`, from the IDE's own commands: when the file's handler stops a build in the background,
-    /// the user is asked first, and the file opens once the compile thread has ended. The window goes on meanwhile,
-    /// and a file of this kind asked for again meanwhile takes the place of the first.
-    void OpenOnceTheBuildHasStopped(const std::string& fileName, int dialogFilterIndex = -1) const;
+    /// The handler that OpenFile would give the file; null when none takes it.
+    TFileOpenHandler* HandlerFor(const std::string& fileName, int dialogFilterIndex = -1) const;
+    /// Whether GetOpenFilterList made it for projects only.
+    bool ProjectOnly() const { return FProjectOnly; }
 
 private:
     std::vector<TFilterItem> DialogItems() const;
     TFilterItem ChooseHandler(const std::string& fileName, int dialogFilterIndex) const;
 
     std::vector<TFilterItem> FFilters;
-    /// Whether GetOpenFilterList made it for projects only.
     bool FProjectOnly = false;
 
     friend TFilterList GetOpenFilterList(bool projectOnly);
@@ -85,12 +84,8 @@ extern TFileOpenHandler* DefaultFileHandler;
 
 TFilterList GetOpenFilterList(bool projectOnly);
 TDocModule* CallDefaultOpenProc(std::string_view fileName, bool show, TDocModule* owner = nullptr);
-/// Shows the file if it is open, else opens and shows it as OpenOnceTheBuildHasStopped does.
-void ShowOrOpenOnceTheBuildHasStopped(std::string_view fileName);
 /// The file's module if it is open, else as CallDefaultOpenProc, without showing it. Swallows EModuleAbort.
 TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner);
-/// Brings an open file to the front, or activates an open project. Answers whether it was open.
-bool ShowIfOpen(std::string_view fileName);
 /// Adds an extension that an older project may have been converted to, and answers its index.
 int ProjectExtensions(std::string_view extension);
 
@@ -98,11 +93,6 @@ int ProjectExtensions(std::string_view extension);
 /// sources that it usually names as its main one. A project file is read by its own reader, which refuses one that
 /// is too large.
 TStrings SourcesToReadAhead(const TStrings& fileNames);
-
-/// File > Open.
-void FileOpenDialog();
-/// File > Open Project.
-void ProjectOpenDialog();
 
 /// Makes documents of its own class for plug-ins' creators.
 struct IDocModuleFactory : virtual IInterface {

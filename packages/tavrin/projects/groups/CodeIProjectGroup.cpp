@@ -1,8 +1,8 @@
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 
 #include "plugin-api/Services.h"
+#include "tavrin/projects/documents/OpenCommands.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
-#include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/IDEIntf.h"

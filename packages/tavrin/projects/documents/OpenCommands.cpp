@@ -1,0 +1,139 @@
+#include "tavrin/projects/documents/OpenCommands.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+int FileOpenFilterIndex = 1, ProjectOpenFilterIndex = 1;
+
+/// The file that the user meant by what they typed.
+std::string CompleteTypedName(std::string name, std::string_view masks) {
+    if (!FileExists(name) && ExtractFileExt(name).empty())
+        name = FileSearchExt(name, masks);
+    if (name.ends_with('.'))
+        name.pop_back();
+    return CorrectFileNameCase(name);
+}
+
+bool ClashesWithGroup(std::string_view fileName) {
+    const bool addingToGroup = MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::AddToGroup;
+    return addingToGroup && std::ranges::any_of(GetProjectList(), [&](TDocModule* project) {
+               return SameText(project->GetModuleName(), ExtractModuleName(fileName));
+           });
+}
+
+}  // namespace
+
+void OpenOnceTheBuildHasStopped(const TFilterList& filters, const std::string& fileName, int dialogFilterIndex) {
+    TFileOpenHandler* handler = filters.HandlerFor(fileName, dialogFilterIndex);
+    if (!GetBackgroundCompileActive() || !handler || !handler->StopsBackgroundCompile(fileName)) {
+        filters.OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        return;
+    }
+    static const bool waiter = false;
+    // The handlers may have changed by then: the list is asked again.
+    CancelBackgroundCompileThen(
+        [fileName, dialogFilterIndex, projectOnly = filters.ProjectOnly()] {
+            if (!ShowIfOpen(fileName))
+                GetOpenFilterList(projectOnly).OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        },
+        &waiter, true);
+}
+
+void ShowOrOpenOnceTheBuildHasStopped(std::string_view fileName) {
+    if (const std::string name = CorrectFileNameCase(fileName); !ShowIfOpen(name))
+        OpenOnceTheBuildHasStopped(GetOpenFilterList(false), name);
+}
+
+bool ShowIfOpen(std::string_view fileName) {
+    TDocModule* module = FindDocModule(fileName);
+    if (!module)
+        return false;
+    if (auto project = Supports<ICustomProject>(module); project && SameFileName(module->GetFileName(), fileName)) {
+        MainProjectGroup().ActivateCustomProject(project);
+        project->DisplayProject();
+    } else {
+        module->OpenName(fileName);
+        module->ShowName(fileName);
+    }
+    return true;
+}
+
+void FileOpenDialog() {
+    const TFilterList filters = GetOpenFilterList(false);
+    TFileDialog dialog{.Title = "Open",
+                       .Filter = filters.GetFilterString(),
+                       .FilterIndex = FileOpenFilterIndex,
+                       .InitialDir = DirectoryServices->GetOpenFileDirectory()};
+    const TStrings chosen = dialog.OpenMany();
+    if (chosen.empty())
+        return;
+    FileOpenFilterIndex = dialog.FilterIndex;
+    DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
+    // The group may be told otherwise before a large file is read.
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    ReadAheadThenOpen(SourcesToReadAhead(chosen), [chosen, mode, filterIndex = dialog.FilterIndex] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        const TFilterList filters = GetOpenFilterList(false);
+        for (const auto& name : chosen)
+            Guarded([&] {
+                if (!ShowIfOpen(name))
+                    OpenOnceTheBuildHasStopped(filters, name, filterIndex);
+            });
+    });
+}
+
+void ProjectOpenDialog() {
+    const TFilterList filters = GetOpenFilterList(true);
+    TFileDialog dialog{.Title = "Open Project",
+                       .Filter = filters.GetFilterString(),
+                       .FilterIndex = ProjectOpenFilterIndex,
+                       .InitialDir = DirectoryServices->GetOpenProjectDirectory(),
+                       .FileMustExist = false};
+    const TStrings chosen = dialog.OpenMany();
+    if (chosen.empty())
+        return;
+    ProjectOpenFilterIndex = dialog.FilterIndex;
+    DirectoryServices->SetOpenProjectDirectory(ExtractFilePath(chosen.front()));
+
+    TStrings names;
+    for (const auto& typed : chosen)
+        names.push_back(CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex)));
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    auto open = [names, mode, filterIndex = dialog.FilterIndex] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        const TFilterList filters = GetOpenFilterList(true);
+        for (const auto& name : names) {
+            if (ClashesWithGroup(name))
+                ShowError(
+                    Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
+                           "already exists.",
+                           name));
+            else if (!ShowIfOpen(name))
+                Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
+        }
+    };
+    // A build in the background is stopped first, if the user agrees, and so are the programs being debugged, and the
+    // projects open once they have ended: the window goes on meanwhile, and projects chosen again meanwhile take the
+    // place of these.
+    static const bool waiter = false;
+    ChangeProjectsThen([names, open = std::move(open)] { ReadAheadThenOpen(SourcesToReadAhead(names), open); },
+                       &waiter);
+}
+
+}  // namespace tavrin
