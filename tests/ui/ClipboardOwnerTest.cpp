@@ -15,10 +15,11 @@
 
 namespace {
 
-/// A private X server on a display that nobody else uses: the server chooses a free one and tells it.
+/// A private X server on a display that nobody else uses: the server chooses a free one and tells it. It does not start
+/// afresh when its last client goes, which would take the clipboard from an owner that connects meanwhile.
 class TServer {
 public:
-    TServer() : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp"}}) {
+    TServer() : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset"}}) {
         // The server writes its display's number on a line of its own once it takes connections; it may warn first.
         std::string output;
         for (size_t start = 0;;) {
