@@ -17,7 +17,8 @@
 // of routines at a time as the model was made: peak 194 -> 137 MB, kept 128 MB, 1.0 s. After the tokens were packed
 // in four bytes each: peak 125 MB, kept 111 MB, 1.0-1.1 s. With the routines' headings side by side in one block:
 // peak 128 MB, kept 107 MB. With a symbol's and a heading's small fields side by side: peak 125 MB, kept 102 MB. With
-// the parse's symbol tables making their index only once they are large: peak 119 MB.
+// the parse's symbol tables making their index only once they are large: peak 119 MB. With the start of every 64th
+// line kept, in place of every line's: peak 118 MB, kept 98 MB.
 namespace pellam {
 namespace {
 

@@ -396,5 +396,35 @@ TEST(SourceTokens, EachTokenReadsBackAsItWasAddedWhetherItsRunIsPackedOrNot) {
     EXPECT_TRUE(std::equal(list.begin(), list.end(), added.begin(), added.end(), same));
 }
 
+/// Lines and columns of offsets, and offsets of lines and columns, as a count of the line breaks gives them, over the
+/// strides of lines that the tokens keep the starts of: line ends of each kind, empty lines, a text with and without
+/// a last line break, and places past the text's end.
+TEST(SourceTokens, LinesAndColumnsAreThoseThatTheLineBreaksGive) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += i % 5 == 0 ? "\n" : i % 3 == 0 ? "x := 1;\r\n" : "  y := x + " + std::to_string(i) + ";\n";
+    for (const std::string& text : {lines, lines + "end.", std::string("end."), std::string()}) {
+        const TSourceTokens tokens(text);
+        std::vector<int> starts = {0};
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                starts.push_back(int(i + 1));
+        for (int position = 0; position <= int(text.size()) + 2; ++position) {
+            const int line = int(std::ranges::upper_bound(starts, position) - starts.begin());
+            ASSERT_EQ(tokens.LineAndColumnOf(position), std::pair(line, position - starts[size_t(line - 1)] + 1))
+                << "at " << position;
+        }
+        for (int line = 1; line <= int(starts.size()) + 1; ++line) {
+            const int start = line <= int(starts.size()) ? starts[size_t(line - 1)] : int(text.size());
+            int end = line < int(starts.size()) ? starts[size_t(line)] - 1 : int(text.size());
+            if (end > start && text[size_t(end - 1)] == '\r')
+                --end;
+            for (const int column : {0, 1, 3, 200})
+                ASSERT_EQ(tokens.PositionOf(line, column), std::clamp(start + std::max(column, 1) - 1, start, end))
+                    << "line " << line << " column " << column;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pellam::semantics

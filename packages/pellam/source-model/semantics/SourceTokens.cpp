@@ -37,11 +37,22 @@ std::string ModeOf(std::string_view directive) {
 }  // namespace
 
 void TSourceTokens::FindLines() {
-    FLineStarts.clear();
-    FLineStarts.push_back(0);
-    for (const char* at = FText.data();
-         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(FText.data() + FText.size() - at))));)
-        FLineStarts.push_back(int(++at - FText.data()));
+    FLineStarts.assign(1, 0);
+    FLineCount = 1;
+    const char* const end = FText.data() + FText.size();
+    for (const char* at = FText.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));) {
+        ++at;
+        if (FLineCount++ % LineStride == 0)
+            FLineStarts.push_back(int(at - FText.data()));
+    }
+}
+
+int TSourceTokens::StartOfLine(int line) const {
+    const char* const text = FText.data();
+    const char* at = text + FLineStarts[size_t((line - 1) / LineStride)];
+    for (int more = (line - 1) % LineStride; more > 0; --more)
+        at = static_cast<const char*>(std::memchr(at, '\n', size_t(text + FText.size() - at))) + 1;
+    return int(at - text);
 }
 
 namespace {
@@ -211,8 +222,16 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
 }
 
 int TSourceTokens::LineOf(int position) const {
-    auto it = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), position);
-    return int(it - FLineStarts.begin());
+    const auto after = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), position);
+    if (after == FLineStarts.begin())
+        return 0;
+    // The lines that start at or before the position: those of the stride before it, and one for each line break
+    // between the stride's start and the position.
+    const size_t stride = size_t(after - FLineStarts.begin()) - 1;
+    const int from = FLineStarts[stride];
+    const int to = std::min(position, int(FText.size()));
+    const auto breaks = std::count(FText.begin() + from, FText.begin() + std::max(from, to), '\n');
+    return int(stride) * LineStride + 1 + int(breaks);
 }
 
 int TSourceTokens::ColumnOf(int position) const {
@@ -221,16 +240,17 @@ int TSourceTokens::ColumnOf(int position) const {
 
 std::pair<int, int> TSourceTokens::LineAndColumnOf(int position) const {
     const int line = LineOf(position);
-    return {line, position - FLineStarts[size_t(line - 1)] + 1};
+    return {line, position - StartOfLine(line) + 1};
 }
 
 int TSourceTokens::PositionOf(int line, int column) const {
     if (line < 1)
         return 0;
-    if (size_t(line) > FLineStarts.size())
+    if (line > FLineCount)
         return int(FText.size());
-    const int start = FLineStarts[size_t(line - 1)];
-    int end = size_t(line) < FLineStarts.size() ? FLineStarts[size_t(line)] - 1 : int(FText.size());
+    const int start = StartOfLine(line);
+    const auto lineEnd = std::string_view(FText).find('\n', size_t(start));
+    int end = lineEnd == std::string_view::npos ? int(FText.size()) : int(lineEnd);
     if (end > start && FText[size_t(end - 1)] == '\r')
         --end;
     return std::clamp(start + std::max(column, 1) - 1, start, end);

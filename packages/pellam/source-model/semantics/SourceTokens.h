@@ -73,8 +73,10 @@ public:
 
 private:
     TSourceTokens() = default;
-    /// The line starts of the text.
+    /// Finds the lines of the text.
     void FindLines();
+    /// Where a line of the text starts, 1-based; there must be such a line.
+    int StartOfLine(int line) const;
 
     std::string FText;
     TTokenList FTokens;
@@ -82,7 +84,11 @@ private:
     std::vector<std::pair<size_t, std::pair<int, int>>> FExpanded;
     std::vector<TSourceComment> FComments;
     std::string FMode;
+    /// The start of every `LineStride`th line from the first: any other line's start is found from there, through
+    /// the line breaks that come before it. A unit of a million lines keeps 62 kB for its lines in place of 4 MB.
+    static constexpr int LineStride = 64;
     std::vector<int> FLineStarts;
+    int FLineCount = 1;
     /// Where the compiler directives stand, in the order of the text.
     std::vector<std::pair<int, int>> FDirectives;
     /// Whether macros were on anywhere, so that a name may have stood for other tokens.
