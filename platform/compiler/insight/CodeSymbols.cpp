@@ -57,24 +57,24 @@ const std::string& TPooledName::str() const {
     return FName ? *FName : none;
 }
 
-size_t TNameIndex::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+uint32_t TNameIndex::Hash(std::string_view key) { return uint32_t(std::hash<std::string_view>{}(key)); }
 
 void TNameIndex::emplace(std::string_view key, size_t place) {
-    const std::pair entry{Hash(key), place};
+    const std::pair entry{Hash(key), uint32_t(place)};
     FEntries.insert(std::upper_bound(FEntries.begin(), FEntries.end(), entry), entry);
 }
 
 void TNameIndex::Assign(const std::vector<std::string_view>& names) {
     FEntries.clear();
     FEntries.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) FEntries.emplace_back(Hash(IdentKey(names[i])), i);
+    for (size_t i = 0; i < names.size(); ++i) FEntries.emplace_back(Hash(IdentKey(names[i])), uint32_t(i));
     std::sort(FEntries.begin(), FEntries.end());
     FEntries.shrink_to_fit();
 }
 
 std::vector<size_t> TNameIndex::Candidates(std::string_view key) const {
-    const size_t hash = Hash(key);
-    auto from = std::lower_bound(FEntries.begin(), FEntries.end(), std::pair{hash, size_t(0)});
+    const uint32_t hash = Hash(key);
+    auto from = std::lower_bound(FEntries.begin(), FEntries.end(), std::pair{hash, uint32_t(0)});
     std::vector<size_t> places;
     for (; from != FEntries.end() && from->first == hash; ++from) places.push_back(from->second);
     return places;

@@ -214,7 +214,8 @@ enum class TTypeKind {
 enum class TParamMode : uint8_t { Value, Const, Var, Out, ConstRef };
 
 /// The places of a list's symbols by name, without regard to case: a hash of each name's `IdentKey` and its place,
-/// ordered by both, so that the names of one hash come in declaration order. Sixteen bytes a symbol.
+/// ordered by both, so that the names of one hash come in declaration order. Eight bytes a symbol: a list holds fewer
+/// than 2^32 symbols, and names whose hashes agree in their low 32 bits are compared by the caller anyway.
 class TNameIndex {
 public:
     void clear() { FEntries.clear(); }
@@ -227,8 +228,8 @@ public:
     std::vector<size_t> Candidates(std::string_view key) const;
 
 private:
-    static size_t Hash(std::string_view key);
-    std::vector<std::pair<size_t, size_t>> FEntries;
+    static uint32_t Hash(std::string_view key);
+    std::vector<std::pair<uint32_t, uint32_t>> FEntries;
 };
 
 struct TCodeType;
