@@ -39,6 +39,16 @@
 // editor, limit 0.35); offscreen, settled, 225 -> 210 MB; ready 0.33 -> 0.30 s and a key 3.6 -> 2.8 ms, within what
 // the load moves them. What still stands above the limit: code insight's own parse with the model made from it at
 // the peak, the model (some 65 MB) and the tokens (34 MB) once settled.
+// Measured again side by side in one run (release, 3 starts each under a load of about 13, the light editor 289 MB
+// and ready in 4.2 s), before and after code insight took its parse apart a batch of routines at a time as it made
+// the model, packed its tokens in four bytes, made its routines' headings in one block, packed its declarations' small
+// fields and name indexes, kept every 64th line's start, a parse's symbol tables made their index only when large
+// and recovery stopped keeping a copy of each text it wrote: peak 268 -> 190 MB (0.66 times the light editor, limit
+// 0.35); ready 0.22 / 0.23 s, a key 1.2 / 1.3 ms. Opened without typing: peak 265 -> 188 MB, settled 200 -> 170 MB.
+// At 3,000 lines: 60 / 59 MB, ready 0.10 s both. What the peak holds now: the settled IDE and, while typing, the copy
+// of the text that recovery writes (18 MB); settled, code insight's model (some 58 MB: symbols 25, headings 21,
+// parameters 13), its copy of the text (18 MB) and its tokens (17 MB), the editor's text (20 MB) and some 55 MB of
+// the IDE.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
