@@ -126,11 +126,6 @@ const TClosedFileType* FindClosedFileType(TDocModule& module) {
     return type == ClosedFileTypeList.end() ? nullptr : &*type;
 }
 
-std::string GetHandlerName(TDocModule& module) {
-    const TClosedFileType* type = FindClosedFileType(module);
-    return type ? type->HandlerName : "";
-}
-
 void UpdateFileReopenMenu() {
     if (UpdateLockCount == 0)
         OnClosedFileListChanged.Send();

@@ -55,8 +55,6 @@ void RegisterClosedFileType(std::string handlerName) {
 void UnregisterClosedFileType(std::string_view handlerName);
 /// The first type that takes the module; null when none does.
 const TClosedFileType* FindClosedFileType(TDocModule& module);
-/// The name of the first type that takes the module; empty when none does.
-std::string GetHandlerName(TDocModule& module);
 
 /// Entries, the one closed last first. Never more than its capacity, and never two for one file.
 class TClosedFileList {
