@@ -15,6 +15,7 @@
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -65,6 +66,15 @@ std::optional<std::string> UnsavedResources(TDocModule& module) {
     TMemoryStream bytes;
     file->WriteToStream(bytes);
     return bytes.TakeBytes();
+}
+
+/// A group's list of projects as saving would write it, while it has changes. The group that was only made around a
+/// single project is not worth keeping, as it is not worth asking about when it closes.
+std::optional<std::string> UnsavedGroup(TDocModule& module) {
+    auto* group = dynamic_cast<TProjectGroup*>(&module);
+    if (!group || !group->GetModified() || group->IsDiscardable)
+        return std::nullopt;
+    return group->UnsavedFileText();
 }
 
 TDocModule* OpenDocument(const std::string& fileName) {
@@ -118,6 +128,14 @@ void RestoreResources(const TRecoveryCopy& copy) {
         return;
     }
     throw Exception(Format("There is no open project for the resources \"%s\"", copy.Original));
+}
+
+/// The group opens with the projects that the copy lists, unsaved.
+void RestoreGroup(const TRecoveryCopy& copy) {
+    auto* group = dynamic_cast<TProjectGroup*>(OpenDocument(copy.Original));
+    if (!group)
+        throw Exception(Format("Cannot recover the project group \"%s\"", copy.Original));
+    group->LoadProjectsFrom(copy.Copy);
 }
 
 /// The project's file in memory becomes the copy's, and its options are read from there again.
@@ -199,6 +217,8 @@ TRecoverySnapshot UnsavedWork() {
         Guarded([&] {
             if (const auto root = RootOf(*module); root && root->GetModified() && !root->GetFileName().empty())
                 snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
+            if (auto group = UnsavedGroup(*module))
+                snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});
             if (auto options = UnsavedOptions(*module))
                 snapshot.push_back({TRecoveryKind::Options, module->GetFileName(), std::move(*options)});
             if (auto resources = UnsavedResources(*module))
@@ -210,10 +230,10 @@ TRecoverySnapshot UnsavedWork() {
 }
 
 void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
-    // A project that was never saved has no files to open its copies into: they become its files, where the IDE
-    // meant to save them (nothing is there to be overwritten), and open from there as unsaved edits.
+    // A project or group that was never saved has no files to open its copies into: they become its files, where the
+    // IDE meant to save them (nothing is there to be overwritten), and open from there as unsaved edits.
     const bool unsavedProject = std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
-        return copy.Kind == TRecoveryKind::Options && !FileExists(copy.Original);
+        return (copy.Kind == TRecoveryKind::Options || copy.Kind == TRecoveryKind::Group) && !FileExists(copy.Original);
     });
     if (unsavedProject)
         for (const TRecoveryCopy& copy : copies)
@@ -221,14 +241,17 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                 ForceDirectories(ExtractFilePath(copy.Original));
                 WriteFile(copy.Original, ReadFile(copy.Copy));
             }
-    // The options first, so that the units open in their project; then the units, then their forms, and last the
-    // project's resources, once its main source, which names them, is as it was.
-    for (const TRecoveryKind kind :
-         {TRecoveryKind::Options, TRecoveryKind::Text, TRecoveryKind::Form, TRecoveryKind::Resources})
+    // The group first, since opening a group closes the projects open before it; then the options, so that the units
+    // open in their project; then the units, then their forms, and last the project's resources, once its main
+    // source, which names them, is as it was.
+    for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Text,
+                                     TRecoveryKind::Form, TRecoveryKind::Resources})
         for (const TRecoveryCopy& copy : copies) {
             if (copy.Kind != kind)
                 continue;
-            if (kind == TRecoveryKind::Options)
+            if (kind == TRecoveryKind::Group)
+                RestoreGroup(copy);
+            else if (kind == TRecoveryKind::Options)
                 RestoreOptions(copy);
             else if (kind == TRecoveryKind::Resources)
                 RestoreResources(copy);

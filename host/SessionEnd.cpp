@@ -149,8 +149,8 @@ void EndSession(TMainForm& form) {
     CloseWhenUnwound(form);
 }
 
-/// How the list tells a form, a project's options and its resources from text.
-constexpr const char* KindNames[] = {"", "form, ", "project options, ", "project resources, "};
+/// How the list tells a form, a project's options and its resources, and a project group from text.
+constexpr const char* KindNames[] = {"", "form, ", "project options, ", "project resources, ", "project group, "};
 
 /// A resource file as lines that show what differs: each resource by type and name, with its size and a checksum.
 std::string ResourceListing(std::string bytes) {

@@ -13,6 +13,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/Recovery.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::EndsWith;
+using testing::Not;
 
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
 class OptionsRecovery : public PascalProjects {
@@ -32,7 +34,7 @@ protected:
     /// What the copies of that kind, which the running IDE's recovery sets name, hold together; empty while there
     /// is none.
     static std::string LiveCopy(TRecoveryKind kind) {
-        static constexpr std::string_view kinds[] = {"text", "form", "options"};
+        static constexpr std::string_view kinds[] = {"text", "form", "options", "resources", "group"};
         std::string bytes;
         for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
             try {
@@ -253,6 +255,80 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
     version.ReadVerInfo(&resources);
     EXPECT_EQ(version.VersionText(), "1.0.0.65535") << "the program is built with the recovered version";
     EXPECT_THAT(resources.GetIco(TResId("MAINICON")), EndsWith("\x89PNG\r\n\x1A\nmine")) << "and the recovered icon";
+}
+
+/// Projects added to a group and taken out of it, in a group that was never saved and in one that was: after a kill the
+/// group comes back with them, offered and compared as the other documents are, and asks to be saved.
+TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
+    for (const char* name : {"app/App.spr", "tool/Tool.spr", "extra/Extra.spr"})
+        Run({"-NS", WriteProgram(name, "WriteLn('x');")});
+    const auto add = [this](std::string_view project) {
+        ExpectFileDialog({Path(project)});
+        Menu("ProjectAddExistingProjectItem");
+    };
+    const auto order = [] {
+        TStrings names;
+        for (TBaseProject* project : MainProjectGroup().GetItems())
+            names.push_back(project->GetModuleName());
+        return names;
+    };
+    const struct {
+        const char* how;
+        TStrings opened;
+        std::function<void()> change;
+        std::string group;
+        TStrings expected;
+    } cases[] = {
+        {"never saved", {"-NS", Path("app/App.sproj")}, [&] { add("tool/Tool.sproj"); }, "app/ProjectGroup1.groupproj",
+         {"App", "Tool"}},
+        {"saved before",
+         {"-NS", Path("All.groupproj")},
+         [&] {
+             TProjectGroup* group = MainProjectGroup().GetProjectGroup();
+             group->RemoveTarget(*group->GetItems().back());
+             add("extra/Extra.sproj");
+         },
+         "All.groupproj", {"App", "Extra"}},
+    };
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        add("tool/Tool.sproj");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    const std::string saved = Read("All.groupproj");
+    for (const auto& [how, opened, change, group, expected] : cases) {
+        SCOPED_TRACE(how);
+        RunUntilEnded(
+            opened,
+            [&] {
+                change();
+                WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Group), expected.back() + ".sproj"); });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        if (FileExists(Path(group)))
+            EXPECT_EQ(Read(group), saved);
+
+        ExpectDialog("RecoveryDialog", [&](QWidget&) {
+            auto& list = Get<QListWidget>("RecoveryList");
+            const auto rows = list.findItems("project group", Qt::MatchContains);
+            ASSERT_EQ(rows.size(), 1);
+            list.setCurrentItem(rows.front());
+            ExpectDialog("CompareDialog", [&](QWidget&) {
+                EXPECT_THAT(Text(&Get("DifferencesMemo")), HasSubstr(expected.back() + ".sproj"));
+                Click("CloseButton");
+            });
+            Click("CompareButton");
+            Click("OpenButton");
+        });
+        Run({"-NS"}, [&] {
+            EXPECT_THAT(order(), testing::ElementsAreArray(expected));
+            ExpectMessage(Format("Save changes to project group %s?", ExtractFileStem(group)), "YesButton");
+        });
+        for (const std::string& project : expected)
+            EXPECT_THAT(Read(group), HasSubstr(project + ".sproj"));
+        EXPECT_THAT(Read(group), Not(HasSubstr(how == cases[0].how ? "Extra.sproj" : "Tool.sproj")));
+    }
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ public:
     /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
     bool CloseGroup();
 
+    /// The group's file as saving would write it, put into the file in memory as a save does; nothing reaches the
+    /// disk, and the group stays as modified as it was.
+    std::string UnsavedFileText();
+    /// Its projects, their order and their dependencies become those of the file, which holds the group as a save
+    /// writes it, such as a copy kept for recovery: projects that it lacks are opened into the group, and those that
+    /// it does not name leave it. The group keeps its own file name and is modified.
+    void LoadProjectsFrom(std::string_view fileName);
+
     // TBaseProject
     bool GetIsProjectGroup() override { return true; }
     bool RequiresProjectGroup() override { return false; }

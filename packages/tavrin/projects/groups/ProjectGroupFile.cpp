@@ -1,14 +1,17 @@
 #include <algorithm>
+#include <map>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/xml/XmlDocument.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Dialogs.h"
@@ -126,7 +129,59 @@ void TProjectGroup::ActivateStoredProject(std::string_view olderChoice) {
     MainProjectGroup().ActivateProject(found->Project);
 }
 
+void TProjectGroup::LoadProjectsFrom(std::string_view fileName) {
+    std::vector<TProjectEntry> entries;
+    if (FSupportMSBuild) {
+        LoadProjectFileFrom(fileName);
+        entries = ReadGroupTargets(*FMSProjectFile, GetFileName());
+    } else {
+        FProjectDocument = LoadXMLData(ReadFile(fileName));
+        for (std::string& project : ReadXmlGroupProjects(GetPersonalityNode(FProjectDocument, FProjectPersonality, true),
+                                                         GetFileName()))
+            entries.push_back({std::move(project)});
+    }
+    const auto named = [&](TBaseProject* project) {
+        return std::ranges::any_of(entries, [&](const TProjectEntry& entry) {
+            return SameFileName(entry.FileName, project->GetFileName());
+        });
+    };
+    for (TBaseProject* project : GetItems())
+        if (!named(project))
+            RemoveTarget(*project);
+    std::map<std::string, TBaseProject*> opened;
+    for (const auto& entry : entries) {
+        TBaseProject* project = FindItem(entry.FileName);
+        if (!project)
+            for (TBaseProject* item : GetItems())
+                if (SameFileName(item->GetFileName(), entry.FileName))
+                    project = item;
+        opened[entry.FileName] = project ? project : OpenStoredProject(entry.FileName);
+    }
+    int place = 0;
+    for (const auto& entry : entries)
+        if (TBaseProject* project = opened[entry.FileName]; project && GetProjectIndex(project) >= 0)
+            SetProjectIndex(GetProjectIndex(project), place++);
+    for (const auto& entry : entries) {
+        TProjects dependencies;
+        for (const auto& dependency : entry.Dependencies)
+            if (TBaseProject* project = opened[dependency])
+                dependencies.push_back(project);
+        if (TBaseProject* project = opened[entry.FileName])
+            SetProjectDependencies(project, dependencies);
+    }
+    Modified();
+}
+
 // Writing
+
+std::string TProjectGroup::UnsavedFileText() {
+    if (FSupportMSBuild)
+        MSBSaveProjectGroup();
+    else
+        SaveProjectGroup();
+    StoreIntoProjectFile();
+    return FSupportMSBuild ? FMSProjectFile->GetXml() : FProjectDocument->Xml();
+}
 
 void TProjectGroup::SaveFile() {
     if (FSupportMSBuild)

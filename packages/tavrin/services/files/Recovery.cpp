@@ -23,7 +23,8 @@ namespace {
 /// original's full name, written last: a copy without one was cut short and is not offered.
 constexpr std::string_view NoteExtension = ".origin";
 constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
-constexpr std::string_view KindNames[] = {"text", "form", "options", "resources"};
+/// A manifest line of a kind that this session does not know, written by a later one, is not read.
+constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group"};
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});

@@ -20,9 +20,10 @@
 /// holds a lock on "<session>.alive" while it runs: its copies are offered only once it is gone.
 namespace tavrin {
 
-/// What a copy holds: an editor's text, a designed form's binary stream, the project file with its options, or the
-/// compiled resource file of a project, which holds its icon and version information.
-enum class TRecoveryKind { Text, Form, Options, Resources };
+/// What a copy holds: an editor's text, a designed form's binary stream, the project file with its options, the
+/// compiled resource file of a project, which holds its icon and version information, or a project group's file,
+/// which lists its projects.
+enum class TRecoveryKind { Text, Form, Options, Resources, Group };
 
 struct TRecoveryCopy {
     /// The file whose edits these are.
