@@ -5,14 +5,20 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "host/Documents.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/options/TasksIntf.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -22,6 +28,7 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Application.h"
 
 namespace host {
@@ -75,6 +82,26 @@ std::optional<std::string> UnsavedGroup(TDocModule& module) {
     if (!group || !group->GetModified() || group->IsDiscardable)
         return std::nullopt;
     return group->UnsavedFileText();
+}
+
+/// Whose desktop file keeps the breakpoints and watches: the group if it was ever saved, else its active project if
+/// that was.
+TDocModule* DebugStateOwner() {
+    for (TDocModule* module : {static_cast<TDocModule*>(MainProjectGroup().GetProjectGroup()), ActiveProjectModule()})
+        if (module && !module->IsUnnamed)
+            return module;
+    return nullptr;
+}
+
+std::string DeskFileOf(TDocModule* module) {
+    return module ? ChangeFileExt(module->GetFileName(), ".dsk") : "";
+}
+
+/// The breakpoints and watches as the owner's desktop file keeps them.
+std::string DebugState() {
+    TMemIniFile state;
+    DoDesktopSaveProcs(state, true);
+    return state.Text();
 }
 
 TDocModule* OpenDocument(const std::string& fileName) {
@@ -138,6 +165,18 @@ void RestoreGroup(const TRecoveryCopy& copy) {
     group->LoadProjectsFrom(copy.Copy);
 }
 
+/// The breakpoints and watches become the copy's, in the project or group whose desktop file the copy stands for.
+void RestoreDebugState(const TRecoveryCopy& copy) {
+    const std::string owner = GetGroupFileName(copy.Original);
+    if (SameFileName(owner, copy.Original))
+        throw Exception(Format("There is no project for the breakpoints of \"%s\"", copy.Original));
+    if (!FindDocModule(owner))
+        OpenDocument(owner);
+    TMemIniFile state;
+    state.SetText(ReadFile(copy.Copy));
+    DoDesktopLoadProcs(state);
+}
+
 /// The project's file in memory becomes the copy's, and its options are read from there again.
 void RestoreOptions(const TRecoveryCopy& copy) {
     auto* project = dynamic_cast<TBaseProject*>(OpenDocument(copy.Original));
@@ -156,9 +195,16 @@ struct TRecoveryWatch::TState {
     explicit TState(std::function<void()> snapshot) : Snapshot(std::move(snapshot)) {}
     TTimer Snapshot;
     bool Frozen = false;
+    /// The desktop file of the project or group whose breakpoints and watches changed since that file was read or
+    /// written; empty while they are as it keeps them.
+    std::string DebugChangedFor;
+    /// Held, so that the watch leaves their events however late it ends.
+    Ref<TDebuggerMgr> Debugger = DebugMgr;
+    Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
 };
 
-TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork()); })) {
+TRecoveryWatch::TRecoveryWatch()
+    : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(FState->DebugChangedFor)); })) {
     // Text typed into an editor may be reported from the kernel's callers on any thread.
     EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
     EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
@@ -168,12 +214,38 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKee
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
     // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
     EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
+    // The desktop file keeps the breakpoints and watches only when the project closes.
+    if (auto& debugger = FState->Debugger) {
+        for (auto* event : {&debugger->Breakpoints.EvSourceBreakpointAdded,
+                            &debugger->Breakpoints.EvSourceBreakpointChanged,
+                            &debugger->Breakpoints.EvSourceBreakpointDeleted})
+            event->Add(this, [this](const TBreakpointManager::TBreakpoint&) { DebugStateChanged(); });
+        for (auto* event : {&debugger->Breakpoints.EvBreakpointAdded, &debugger->Breakpoints.EvBreakpointChanged,
+                            &debugger->Breakpoints.EvBreakpointDeleted})
+            event->Add(this, [this](const Ref<IOTABreakpoint>&) { DebugStateChanged(); });
+    }
+    WatchGroups().EvChanged.Add(this, [this] { DebugStateChanged(); });
+    if (auto& desktops = FState->Desktops) {
+        desktops->EvDesktopLoaded.Add(this, [this](const TCustomIniFile&, bool) { FState->DebugChangedFor.clear(); });
+        desktops->EvDesktopSaving.Add(this, [this](TCustomIniFile&, bool) { FState->DebugChangedFor.clear(); });
+    }
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
     for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
                                                           &EvProjectSaved, &EvOptionValueChange, &EvEditBufferDestroyed})
         event->Remove(this);
+    if (auto& debugger = FState->Debugger)
+        for (auto* event : std::initializer_list<TEventBase*>{
+                 &debugger->Breakpoints.EvSourceBreakpointAdded, &debugger->Breakpoints.EvSourceBreakpointChanged,
+                 &debugger->Breakpoints.EvSourceBreakpointDeleted, &debugger->Breakpoints.EvBreakpointAdded,
+                 &debugger->Breakpoints.EvBreakpointChanged, &debugger->Breakpoints.EvBreakpointDeleted})
+            event->Remove(this);
+    WatchGroups().EvChanged.Remove(this);
+    if (auto& desktops = FState->Desktops) {
+        desktops->EvDesktopLoaded.Remove(this);
+        desktops->EvDesktopSaving.Remove(this);
+    }
     FState->Snapshot.Stop();
     // Ended by the session, the IDE keeps what it could not save for the next start; closed by the user, it asked.
     if (!SessionEnding)
@@ -185,21 +257,30 @@ void TRecoveryWatch::Changed() {
         FState->Snapshot.StartOnce(SnapshotDelay);
 }
 
+/// They belong to the desktop of the project or group that is open as they change; a desktop that is read or written
+/// afterwards holds them.
+void TRecoveryWatch::DebugStateChanged() {
+    FState->DebugChangedFor = DeskFileOf(DebugStateOwner());
+    Changed();
+}
+
 void TRecoveryWatch::SnapshotNow() {
     FState->Snapshot.Stop();
     if (!FState->Frozen)
-        FKeeper.Keep(UnsavedWork());
+        FKeeper.Keep(UnsavedWork(FState->DebugChangedFor));
 }
 
 void TRecoveryWatch::Flush() {
     FState->Snapshot.Stop();
     // What the session's end closes unasked stays in the set.
     FState->Frozen = true;
-    FKeeper.KeepNow(UnsavedWork());
+    FKeeper.KeepNow(UnsavedWork(FState->DebugChangedFor));
 }
 
-TRecoverySnapshot UnsavedWork() {
+TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
     TRecoverySnapshot snapshot;
+    if (!debugStateOf.empty() && SameFileName(DeskFileOf(DebugStateOwner()), debugStateOf))
+        Guarded([&] { snapshot.push_back({TRecoveryKind::Debug, std::string(debugStateOf), DebugState()}); });
     for (TEditBuffer* buffer : EditBufferList())
         if (buffer->GetIsModified())
             Guarded([&] {
@@ -243,14 +324,16 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
             }
     // The group first, since opening a group closes the projects open before it; then the options, so that the units
     // open in their project; then the units, then their forms, and last the project's resources, once its main
-    // source, which names them, is as it was.
+    // source, which names them, is as it was; the breakpoints and watches once their project is open.
     for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Text,
-                                     TRecoveryKind::Form, TRecoveryKind::Resources})
+                                     TRecoveryKind::Form, TRecoveryKind::Resources, TRecoveryKind::Debug})
         for (const TRecoveryCopy& copy : copies) {
             if (copy.Kind != kind)
                 continue;
             if (kind == TRecoveryKind::Group)
                 RestoreGroup(copy);
+            else if (kind == TRecoveryKind::Debug)
+                RestoreDebugState(copy);
             else if (kind == TRecoveryKind::Options)
                 RestoreOptions(copy);
             else if (kind == TRecoveryKind::Resources)

@@ -8,7 +8,7 @@
 namespace host {
 
 /// While it lives, what the user has not saved (editors' text, designed forms, project options and resources, the
-/// project group's list of projects) is copied for recovery a moment after each change: the main thread takes a
+/// project group's list of projects, breakpoints and watches) is copied for recovery a moment after each change: the main thread takes a
 /// snapshot, and the copies are written off it as one set, so that however the IDE ends it loses at most the last two
 /// seconds. What is saved leaves the set with the next snapshot; a close in good order removes the set, one at the
 /// end of the session keeps it for the next start.
@@ -23,6 +23,7 @@ public:
 
 private:
     void Changed();
+    void DebugStateChanged();
     void SnapshotNow();
 
     tavrin::TRecoveryKeeper FKeeper;
@@ -30,11 +31,12 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-/// What the user has not saved, as the recovery copies take it.
-tavrin::TRecoverySnapshot UnsavedWork();
+/// What the user has not saved, as the recovery copies take it; with the breakpoints and watches when they changed
+/// since the desktop file `debugStateOf` was read or written, and that file is still the open project's or group's.
+tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
 
-/// Restores a set of recovery copies: a project group, units with their forms, and project options and resources,
-/// modified and unsaved.
+/// Restores a set of recovery copies: a project group, units with their forms, project options and resources, modified
+/// and unsaved, and the breakpoints and watches.
 void RestoreRecoveryCopies(const std::vector<tavrin::TRecoveryCopy>& copies);
 
 }  // namespace host

@@ -21,6 +21,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/IniFile.h"
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "base/TextDiff.h"
@@ -149,8 +150,23 @@ void EndSession(TMainForm& form) {
     CloseWhenUnwound(form);
 }
 
-/// How the list tells a form, a project's options and its resources, and a project group from text.
-constexpr const char* KindNames[] = {"", "form, ", "project options, ", "project resources, ", "project group, "};
+/// How the list tells the other kinds from text.
+constexpr const char* KindNames[] = {"",
+                                     "form, ",
+                                     "project options, ",
+                                     "project resources, ",
+                                     "project group, ",
+                                     "breakpoints and watches, "};
+
+/// The sections of a desktop file that the copy of its breakpoints and watches holds, as lines.
+std::string DebugSections(std::string_view desktop, const TMemIniFile& copy) {
+    TMemIniFile whole, sections;
+    whole.SetText(desktop);
+    for (const std::string& section : copy.ReadSections())
+        for (const std::string& name : whole.ReadSection(section))
+            sections.WriteString(section, name, whole.ReadString(section, name, ""));
+    return sections.Text();
+}
 
 /// A resource file as lines that show what differs: each resource by type and name, with its size and a checksum.
 std::string ResourceListing(std::string bytes) {
@@ -179,6 +195,13 @@ public:
         if (copy.Kind == TRecoveryKind::Resources) {
             saved = ResourceListing(std::move(saved));
             kept = ResourceListing(std::move(kept));
+        }
+        // Of the desktop file, what the copy stands for.
+        if (copy.Kind == TRecoveryKind::Debug) {
+            TMemIniFile state;
+            state.SetText(kept);
+            saved = DebugSections(saved, state);
+            kept = state.Text();
         }
         // A form shows as text, as View as Text shows it.
         if (copy.Kind == TRecoveryKind::Form) {

@@ -12,6 +12,8 @@
 #include "controls/InspListBox.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
@@ -26,6 +28,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::EndsWith;
+using testing::AllOf;
 using testing::Not;
 
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
@@ -34,7 +37,7 @@ protected:
     /// What the copies of that kind, which the running IDE's recovery sets name, hold together; empty while there
     /// is none.
     static std::string LiveCopy(TRecoveryKind kind) {
-        static constexpr std::string_view kinds[] = {"text", "form", "options", "resources", "group"};
+        static constexpr std::string_view kinds[] = {"text", "form", "options", "resources", "group", "debug"};
         std::string bytes;
         for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
             try {
@@ -329,6 +332,58 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
             EXPECT_THAT(Read(group), HasSubstr(project + ".sproj"));
         EXPECT_THAT(Read(group), Not(HasSubstr(how == cases[0].how ? "Extra.sproj" : "Tool.sproj")));
     }
+}
+
+/// Breakpoints and watches live in the project's desktop file, which only a close writes: those set since then come
+/// back after a kill, offered with the rest, and the next close keeps them.
+TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBackAfterSigkill) {
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+    const int one = 4, two = 5;
+    // The debugger's manager lives while the IDE runs.
+    const auto breakpoints = []() -> TBreakpointManager& { return DebugMgr->Breakpoints; };
+    const auto lines = [&] {
+        std::vector<int> set;
+        for (const auto& breakpoint : breakpoints().Items())
+            set.push_back(breakpoint->GetLineNumber());
+        return set;
+    };
+    Run({"-NS", program}, [&] { breakpoints().Add(program, one); });
+    ASSERT_THAT(Read("App/App.dsk"), HasSubstr("Breakpoint0"));
+    const std::string saved = Read("App/App.dsk");
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj")},
+        [&] {
+            ASSERT_THAT(lines(), testing::ElementsAre(one)) << "the desktop holds the first";
+            breakpoints().Toggle(program, one);
+            breakpoints().Add(program, two);
+            DebugMgr->AddWatchExpression.Send("Total");
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Total"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(Read("App/App.dsk"), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        const auto rows = list.findItems("breakpoints and watches", Qt::MatchContains);
+        ASSERT_EQ(rows.size(), 1);
+        list.setCurrentItem(rows.front());
+        ExpectDialog("CompareDialog", [&](QWidget&) {
+            const std::string differences = Text(&Get("DifferencesMemo"));
+            EXPECT_THAT(differences, HasSubstr("+Watch0="));
+            // Only what the copy stands for is compared, not the windows that the desktop file also keeps.
+            EXPECT_THAT(differences, Not(HasSubstr("-[Main Window]")));
+            Click("CloseButton");
+        });
+        Click("CompareButton");
+        Click("OpenButton");
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(lines(), testing::ElementsAre(two));
+        ASSERT_EQ(WatchGroups().WatchCount(), 1);
+        EXPECT_EQ(WatchGroups()[0].Watches.front()->Expr, "Total");
+    });
+    EXPECT_THAT(Read("App/App.dsk"), AllOf(HasSubstr("Total"), HasSubstr(Format("',%d,", two))));
 }
 
 }  // namespace

@@ -56,17 +56,21 @@ int TWatchGroups::Add(std::string_view name) {
     if (const int index = IndexOf(name); index >= 0)
         return index;
     FGroups.push_back({std::string(name), {}});
+    Changed();
     return Count() - 1;
 }
 
 void TWatchGroups::Remove(int index) {
-    if (index > 0 && index < Count())
+    if (index > 0 && index < Count()) {
         FGroups.erase(FGroups.begin() + index);
+        Changed();
+    }
 }
 
 void TWatchGroups::Clear() {
     FGroups.resize(1);
     FGroups.front().Watches.clear();
+    Changed();
 }
 
 int TWatchGroups::WatchCount() const {
@@ -100,6 +104,7 @@ void TWatchGroups::Load(const TCustomIniFile& desktop) {
             // A line written by hand, or by an older version: that watch alone is lost.
         }
     }
+    Changed();
 }
 
 TWatchGroups& WatchGroups() {

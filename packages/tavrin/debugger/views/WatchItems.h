@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/ExpressionInspector.h"
 
@@ -82,6 +83,11 @@ public:
     void Save(TCustomIniFile& desktop, bool always) const;
     /// Replaces the watches with those of the desktop. A line that cannot be read is left out.
     void Load(const TCustomIniFile& desktop);
+
+    /// Whoever changes a watch tells it here, for those who keep the watches, such as the recovery copies; the
+    /// groups' own changes tell it themselves.
+    void Changed() { EvChanged.Send(); }
+    TEvent<> EvChanged;
 
 private:
     std::vector<TWatchGroup> FGroups;

@@ -168,6 +168,7 @@ TWatchWindow::TWatchWindow()
                 watch->Expr = OneLineExpression(text);
                 watch->Evaluated = watch->Inspected = watch->BPSet = false;
                 watch->ExpressionInspector = nullptr;
+                WatchGroups().Changed();
             }
             FTree->ResetNode(&node);
             UpdateWatches();
@@ -419,6 +420,7 @@ void TWatchWindow::AddWatch(std::string_view expression, std::string_view groupN
         return;
     FEvaluator.Restart();
     CurWatches().push_back(watch);
+    WatchGroups().Changed();
     WatchAddedToListView();
     FEvaluator.Step();
 }
@@ -450,6 +452,7 @@ bool TWatchWindow::ModifyWatch(const PWatchItem& watch, bool adding) {
     }
     if (watch->Expr != oldExpr)
         watch->BPSet = false;
+    WatchGroups().Changed();
     return true;
 }
 
@@ -471,6 +474,7 @@ void TWatchWindow::RemoveWatch(const PWatchItem& watch) {
     FEvaluator.WatchRemoved(watch);
     for (auto& group : WatchGroups().Items())
         std::erase(group.Watches, watch);
+    WatchGroups().Changed();
     UpdateWatches();
 }
 
@@ -511,6 +515,7 @@ void TWatchWindow::DeleteAllWatches() {
     FEvaluator.Cancel();
     FTree->Clear();
     CurWatches().clear();
+    WatchGroups().Changed();
     UpdateWatches();
 }
 
@@ -521,6 +526,7 @@ void TWatchWindow::SetWatchEnabled(const PWatchItem& watch, bool enabled) {
     }
     watch->Enabled = enabled;
     watch->Evaluated = false;
+    WatchGroups().Changed();
     if (!enabled) {
         FEvaluator.WatchRemoved(watch);
         watch->Inspected = false;
@@ -576,6 +582,7 @@ void TWatchWindow::MoveWatchesToGroup(int target) {
         watch->TabName = group.Name;
         group.Watches.push_back(watch);
     }
+    WatchGroups().Changed();
     SelectGroup(target);
     UpdateWatches();
 }

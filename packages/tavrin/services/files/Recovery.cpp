@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view NoteExtension = ".origin";
 constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
 /// A manifest line of a kind that this session does not know, written by a later one, is not read.
-constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group"};
+constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group", "debug"};
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});

@@ -21,9 +21,9 @@
 namespace tavrin {
 
 /// What a copy holds: an editor's text, a designed form's binary stream, the project file with its options, the
-/// compiled resource file of a project, which holds its icon and version information, or a project group's file,
-/// which lists its projects.
-enum class TRecoveryKind { Text, Form, Options, Resources, Group };
+/// compiled resource file of a project, which holds its icon and version information, a project group's file, which
+/// lists its projects, or the breakpoints and watches as the desktop file of a project or group keeps them.
+enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug };
 
 struct TRecoveryCopy {
     /// The file whose edits these are.
