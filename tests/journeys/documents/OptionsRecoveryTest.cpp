@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QListWidget>
 #include <QSpinBox>
 
@@ -8,6 +9,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "base/Text.h"
 #include "controls/InspListBox.h"
 #include "plugin-api/DesignIntf.h"
@@ -258,6 +260,79 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
     version.ReadVerInfo(&resources);
     EXPECT_EQ(version.VersionText(), "1.0.0.65535") << "the program is built with the recovered version";
     EXPECT_THAT(resources.GetIco(TResId("MAINICON")), EndsWith("\x89PNG\r\n\x1A\nmine")) << "and the recovered icon";
+}
+
+/// Version information that the user unticks in a saved project that has it comes back unticked, and is not built,
+/// also when the same change reaches the main source, which has the resource file read again on recovery.
+TEST_F(OptionsRecovery, VersionInformationUntickedComesBackUntickedAfterSigkill) {
+    const auto include = [this](std::optional<bool> tick, const std::function<void()>& also = {}) {
+        bool shown = false;
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Version Info");
+            Settle();
+            auto& box = Get<QCheckBox>("cbIncludeVerInfo");
+            shown = box.isChecked();
+            if (tick)
+                box.setChecked(*tick);
+            if (also) {
+                dialog.SetCurrentArea("Application");
+                Settle();
+                also();
+            }
+            Click(tick ? "OKButton" : "CancelButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+        return shown;
+    };
+    const struct {
+        const char* folder;
+        std::function<void()> also;
+    } cases[] = {
+        {"alone", {}},
+        {"titled", [] { Fill("AppTitle", "My title"); }},
+    };
+    for (const auto& [folder, also] : cases) {
+        SCOPED_TRACE(folder);
+        const std::string project = Concat({folder, "/App"});
+        Write(project + ".spr", "program App;\n\nuses\n  Forms;\n\n{$R *.res}\n\nbegin\n  Application.Run;\nend.\n");
+        TResFile().SaveToFile(Write(project + ".res", ""));
+        Run({"-NS", Path(project + ".spr")}, [&] {
+            include(true);
+            Menu("FileSaveAllItem");
+        });
+        Write("notes.txt", "notes\n");
+        RunUntilEnded(
+            {"-NS", Path(project + ".sproj"), Path("notes.txt")},
+            [&] {
+                As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+                WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+                include(false, also);
+                WaitFor([] {
+                    const std::string copy = LiveCopy(TRecoveryKind::Resources);
+                    if (copy.empty())
+                        return false;
+                    TResFile resources;
+                    TMemoryStream bytes{std::string(copy)};
+                    resources.LoadFromStream(bytes);
+                    return !TVersionInfo::ResHasVerInfo(&resources);
+                });
+                if (also)
+                    WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "My title"); });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS"}, [&] {
+            EXPECT_FALSE(include(std::nullopt)) << "the box is as the user left it";
+            Menu("FileSaveAllItem");
+        });
+        TResFile resources;
+        resources.LoadFromFile(Path(project + ".res"));
+        EXPECT_FALSE(TVersionInfo::ResHasVerInfo(&resources)) << "and the program is built without it";
+    }
 }
 
 /// Projects added to a group and taken out of it, in a group that was never saved and in one that was: after a kill the
