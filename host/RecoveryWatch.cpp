@@ -198,13 +198,16 @@ struct TRecoveryWatch::TState {
     /// The desktop file of the project or group whose breakpoints and watches changed since that file was read or
     /// written; empty while they are as it keeps them.
     std::string DebugChangedFor;
+    /// The desktop file last read or written, and the breakpoints and watches as it holds them: a change that is
+    /// undone, or a run that only counts passes, leaves nothing to recover.
+    std::string DebugStoredIn, DebugStored;
     /// Held, so that the watch leaves their events however late it ends.
     Ref<TDebuggerMgr> Debugger = DebugMgr;
     Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
 };
 
 TRecoveryWatch::TRecoveryWatch()
-    : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(FState->DebugChangedFor)); })) {
+    : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(DebugStateToKeep())); })) {
     // Text typed into an editor may be reported from the kernel's callers on any thread.
     EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
     EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
@@ -226,8 +229,8 @@ TRecoveryWatch::TRecoveryWatch()
     }
     WatchGroups().EvChanged.Add(this, [this] { DebugStateChanged(); });
     if (auto& desktops = FState->Desktops) {
-        desktops->EvDesktopLoaded.Add(this, [this](const TCustomIniFile&, bool) { FState->DebugChangedFor.clear(); });
-        desktops->EvDesktopSaving.Add(this, [this](TCustomIniFile&, bool) { FState->DebugChangedFor.clear(); });
+        desktops->EvDesktopLoaded.Add(this, [this](const TCustomIniFile&, bool) { DebugStateStored(); });
+        desktops->EvDesktopSaving.Add(this, [this](TCustomIniFile&, bool) { DebugStateStored(); });
     }
 }
 
@@ -264,17 +267,31 @@ void TRecoveryWatch::DebugStateChanged() {
     Changed();
 }
 
+void TRecoveryWatch::DebugStateStored() {
+    FState->DebugChangedFor.clear();
+    FState->DebugStoredIn = DeskFileOf(DebugStateOwner());
+    FState->DebugStored = DebugState();
+}
+
+std::string TRecoveryWatch::DebugStateToKeep() const {
+    const TState& state = *FState;
+    if (state.DebugChangedFor.empty() ||
+        (state.DebugStoredIn == state.DebugChangedFor && DebugState() == state.DebugStored))
+        return {};
+    return state.DebugChangedFor;
+}
+
 void TRecoveryWatch::SnapshotNow() {
     FState->Snapshot.Stop();
     if (!FState->Frozen)
-        FKeeper.Keep(UnsavedWork(FState->DebugChangedFor));
+        FKeeper.Keep(UnsavedWork(DebugStateToKeep()));
 }
 
 void TRecoveryWatch::Flush() {
     FState->Snapshot.Stop();
     // What the session's end closes unasked stays in the set.
     FState->Frozen = true;
-    FKeeper.KeepNow(UnsavedWork(FState->DebugChangedFor));
+    FKeeper.KeepNow(UnsavedWork(DebugStateToKeep()));
 }
 
 TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {

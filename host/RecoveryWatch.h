@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "base/Object.h"
 #include "tavrin/services/files/Recovery.h"
@@ -24,6 +25,10 @@ public:
 private:
     void Changed();
     void DebugStateChanged();
+    /// The project's or group's desktop file was read or written: it holds the breakpoints and watches as they are.
+    void DebugStateStored();
+    /// The desktop file whose breakpoints and watches the set is to hold, or nothing while it holds them as they are.
+    std::string DebugStateToKeep() const;
     void SnapshotNow();
 
     tavrin::TRecoveryKeeper FKeeper;

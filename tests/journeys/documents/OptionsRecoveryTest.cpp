@@ -425,6 +425,24 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
     Run({"-NS", program}, [&] { breakpoints().Add(program, one); });
     ASSERT_THAT(Read("App/App.dsk"), HasSubstr("Breakpoint0"));
     const std::string saved = Read("App/App.dsk");
+    // Taken away and set again, they are as the desktop keeps them: only the typing is offered.
+    Write("notes.txt", "notes\n");
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("notes.txt")},
+        [&] {
+            breakpoints().Toggle(program, one);
+            breakpoints().Toggle(program, one);
+            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
+        Click("DiscardButton");
+    });
+    Run({"-NS"});
+
     RunUntilEnded(
         {"-NS", Path("App/App.sproj")},
         [&] {
