@@ -10,8 +10,8 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "host/Documents.h"
-#include "plugin-api/DeskUtil.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -219,9 +219,9 @@ TRecoveryWatch::TRecoveryWatch()
     EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
     // The desktop file keeps the breakpoints and watches only when the project closes.
     if (auto& debugger = FState->Debugger) {
-        for (auto* event : {&debugger->Breakpoints.EvSourceBreakpointAdded,
-                            &debugger->Breakpoints.EvSourceBreakpointChanged,
-                            &debugger->Breakpoints.EvSourceBreakpointDeleted})
+        for (auto* event :
+             {&debugger->Breakpoints.EvSourceBreakpointAdded, &debugger->Breakpoints.EvSourceBreakpointChanged,
+              &debugger->Breakpoints.EvSourceBreakpointDeleted})
             event->Add(this, [this](const TBreakpointManager::TBreakpoint&) { DebugStateChanged(); });
         for (auto* event : {&debugger->Breakpoints.EvBreakpointAdded, &debugger->Breakpoints.EvBreakpointChanged,
                             &debugger->Breakpoints.EvBreakpointDeleted})

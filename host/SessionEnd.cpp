@@ -151,12 +151,8 @@ void EndSession(TMainForm& form) {
 }
 
 /// How the list tells the other kinds from text.
-constexpr const char* KindNames[] = {"",
-                                     "form, ",
-                                     "project options, ",
-                                     "project resources, ",
-                                     "project group, ",
-                                     "breakpoints and watches, "};
+constexpr const char* KindNames[] = {
+    "", "form, ", "project options, ", "project resources, ", "project group, ", "breakpoints and watches, "};
 
 /// The sections of a desktop file that the copy of its breakpoints and watches holds, as lines.
 std::string DebugSections(std::string_view desktop, const TMemIniFile& copy) {

@@ -29,8 +29,8 @@
 namespace {
 
 using namespace std::string_literals;
-using testing::EndsWith;
 using testing::AllOf;
+using testing::EndsWith;
 using testing::Not;
 
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
@@ -357,7 +357,10 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
         std::string group;
         TStrings expected;
     } cases[] = {
-        {"never saved", {"-NS", Path("app/App.sproj")}, [&] { add("tool/Tool.sproj"); }, "app/ProjectGroup1.groupproj",
+        {"never saved",
+         {"-NS", Path("app/App.sproj")},
+         [&] { add("tool/Tool.sproj"); },
+         "app/ProjectGroup1.groupproj",
          {"App", "Tool"}},
         {"saved before",
          {"-NS", Path("All.groupproj")},
@@ -366,7 +369,8 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
              group->RemoveTarget(*group->GetItems().back());
              add("extra/Extra.sproj");
          },
-         "All.groupproj", {"App", "Extra"}},
+         "All.groupproj",
+         {"App", "Extra"}},
     };
     Run({"-NS", Path("app/App.sproj")}, [&] {
         add("tool/Tool.sproj");

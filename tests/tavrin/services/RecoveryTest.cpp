@@ -122,5 +122,30 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     EXPECT_EQ(FilesLeft(), 4u) << "what no manifest names is gone";
 }
 
+TEST_F(Recovery, EveryKindComesBackAsItWasKeptAndALineOfAKindUnknownHereIsPassedOver) {
+    const TRecoverySnapshot all = {Unit,
+                                   Form,
+                                   Options,
+                                   {TRecoveryKind::Resources, "/p/P.res", "resources"},
+                                   {TRecoveryKind::Group, "/p/All.groupproj", "group"},
+                                   {TRecoveryKind::Debug, "/p/P.dsk", "debug"}};
+    std::string manifest;
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow(all);
+        manifest = keeper.Manifest();
+    }
+    // As a later version may write it.
+    WriteFile(manifest, ReadFile(manifest) + "sketch\t/p/P.sketch\tlater-copy\n");
+    WriteFile(JoinPath(RecoveryDirectory(), "later-copy"), "sketch");
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), all.size());
+    for (size_t index = 0; index < all.size(); ++index) {
+        EXPECT_EQ(copies[index].Kind, all[index].Kind) << all[index].Original;
+        EXPECT_EQ(copies[index].Original + "=" + ReadFile(copies[index].Copy),
+                  all[index].Original + "=" + all[index].Bytes);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

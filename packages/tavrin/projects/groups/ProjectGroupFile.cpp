@@ -136,14 +136,13 @@ void TProjectGroup::LoadProjectsFrom(std::string_view fileName) {
         entries = ReadGroupTargets(*FMSProjectFile, GetFileName());
     } else {
         FProjectDocument = LoadXMLData(ReadFile(fileName));
-        for (std::string& project : ReadXmlGroupProjects(GetPersonalityNode(FProjectDocument, FProjectPersonality, true),
-                                                         GetFileName()))
+        for (std::string& project :
+             ReadXmlGroupProjects(GetPersonalityNode(FProjectDocument, FProjectPersonality, true), GetFileName()))
             entries.push_back({std::move(project)});
     }
     const auto named = [&](TBaseProject* project) {
-        return std::ranges::any_of(entries, [&](const TProjectEntry& entry) {
-            return SameFileName(entry.FileName, project->GetFileName());
-        });
+        return std::ranges::any_of(
+            entries, [&](const TProjectEntry& entry) { return SameFileName(entry.FileName, project->GetFileName()); });
     };
     for (TBaseProject* project : GetItems())
         if (!named(project))
