@@ -11,11 +11,12 @@
 #include "base/Threads.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
-#include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/BPList.h"
 #include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
@@ -97,10 +98,12 @@ std::string DeskFileOf(TDocModule* module) {
     return module ? ChangeFileExt(module->GetFileName(), ".dsk") : "";
 }
 
-/// The breakpoints and watches as the owner's desktop file keeps them.
+/// The breakpoints and watches as the owner's desktop file keeps them. Only they: what else the desktop's procedures
+/// keep, such as the compiler's symbols, is written to files of its own.
 std::string DebugState() {
     TMemIniFile state;
-    DoDesktopSaveProcs(state, true);
+    SaveBreakpoints(state, true);
+    SaveWatchItems(state, true);
     return state.Text();
 }
 
@@ -174,7 +177,8 @@ void RestoreDebugState(const TRecoveryCopy& copy) {
         OpenDocument(owner);
     TMemIniFile state;
     state.SetText(ReadFile(copy.Copy));
-    DoDesktopLoadProcs(state);
+    LoadBreakpoints(state);
+    LoadWatchItems(state);
 }
 
 /// The project's file in memory becomes the copy's, and its options are read from there again.
