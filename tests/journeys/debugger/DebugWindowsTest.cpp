@@ -313,13 +313,17 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
             Settle();
         };
         // Run is greyed for the moment the debugger reads a watch's value aside, as the user sees it.
+        // The command is given in the same turn as it is found enabled: the next turn may read a watch again.
         const auto runOn = [] {
             TAction& run = Get<TAction>("RunRunItem");
             WaitFor([&] {
                 run.Update();
-                return run.isEnabled();
+                if (!run.isEnabled())
+                    return false;
+                run.trigger();
+                return true;
             });
-            Menu("RunRunItem");
+            Settle();
         };
         runOn();
         stoppedOnceThat([] { return WatchRows() == std::vector<std::string>{"Total = 1"}; });
