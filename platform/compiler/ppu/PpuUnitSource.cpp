@@ -291,6 +291,28 @@ std::string TPpuUnitSource::Locate(std::string_view unitName, const std::vector<
             if (name == &lower && lower == written)
                 break;
         }
+    // A unit file named in another case still is that unit: other units refer to "Controls.ppu" as "controls".
+    // The folders' listings tell; off the main thread a folder is listed first, on it only one listed already is
+    // looked through.
+    const bool mayList = !IsMainThread();
+    for (const std::string& folder : Folders(searchPath)) {
+        if (mayList)
+            ListFolder(folder);
+        std::vector<std::string> spellings;
+        {
+            std::lock_guard lock(FMutex);
+            if (const auto listed = FListings.find(folder); listed != FListings.end())
+                for (const std::string& name : listed->second.Names)
+                    if (SameText(name, unitName) && name + ".ppu" != lower && name + ".ppu" != written)
+                        spellings.push_back(name);
+        }
+        for (const std::string& name : spellings) {
+            const std::string path = JoinPath(folder, name + ".ppu");
+            struct stat info{};
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return path;
+        }
+    }
     return {};
 }
 

@@ -456,6 +456,26 @@ TEST_F(FakeDumper, NamesTypesOfOtherUnitsAndReapsEachDumperFirst) {
     EXPECT_EQ(Trim(ReadFile(FTemp / "inner.unreaped")), "0");
 }
 
+TEST_F(FakeDumper, FindsTheUnitsThatOneRefersToWhateverTheCaseOfTheirFiles) {
+    // The compiler lists the units that a unit refers to in lower case, while the class library's files are named
+    // as their units are written: without its ancestor a button would inherit nothing of a control.
+    TPpuUnitSource source(Options());
+    Unit("outer", R"([{"Name": "Outer", "Units": ["inner"], "Interface": [
+                       {"Type": "obj", "Name": "TOuter", "Id": 5, "SymId": 2, "ObjType": "class",
+                        "Ancestor": {"Unit": 0, "Id": 4}, "Fields": []}]}])");
+    Unit("Inner", R"([{"Name": "Inner", "Interface": [
+                       {"Type": "obj", "Name": "TInner", "Id": 4, "SymId": 1, "ObjType": "class", "Fields": []}]}])");
+    const auto outer = Find(source, "Outer", {FTemp.Path()});
+    ASSERT_TRUE(outer);
+    ASSERT_TRUE(outer->Interface.Find("TOuter") && outer->Interface.Find("TOuter")->Definition);
+    EXPECT_EQ(outer->Interface.Find("TOuter")->Definition->Ancestor.Name, "TInner");
+    // Asked for in any case, as a uses clause may write it.
+    std::string located;
+    std::thread([&] { located = source.Locate("INNER", {FTemp.Path()}); }).join();
+    EXPECT_EQ(located, FTemp / "Inner.ppu");
+    EXPECT_EQ(source.Locate("Missing", {FTemp.Path()}), "");
+}
+
 TEST_F(FakeDumper, ReadsTheUnitsThatOneRefersToSideBySideAndEachOnce) {
     for (const size_t helpers : {size_t{0}, size_t{3}}) {
         TPpuSourceOptions options = Options();
