@@ -624,4 +624,53 @@ end.
     });
 }
 
+
+/// A class that inherits from a compiled unit, with a method to write.
+constexpr std::string_view Component = R"(unit Board;
+
+interface
+
+uses Classes;
+
+type
+  TBoard = class(TComponent)
+    Cells: Integer;
+    procedure Clear;
+  end;
+
+implementation
+
+procedure TBoard.Clear;
+begin
+
+end;
+
+end.
+)";
+
+TEST_F(EverydayPascal, MembersOfAClassListWhatItInheritsFromCompiledUnitsStillBeingRead) {
+    // Opened and asked at once, and new, never saved, with the same text pasted in: either way the compiled units
+    // that the class inherits from are still being read when the list is asked for, and it shows once they are.
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "opened" : "new");
+        const std::vector<std::string> arguments =
+            saved ? std::vector<std::string>{"-NS", Write("Everyday/Board.pas", std::string(Component))}
+                  : std::vector<std::string>{"-NS"};
+        Run(arguments, [&] {
+            if (!saved) {
+                Menu("File|New|Unit");
+                Page().GetEditBuffer()->SetText(std::string(Component));
+            }
+            Page().GetEditBuffer()->ShowEditor(true);
+            AtEndOf(17);
+            EXPECT_THAT(Completed("Self."), IsSupersetOf({"Cells", "Clear", "Owner", "Components", "Name"}));
+            Press("Escape");
+            ClearLine();
+            EXPECT_THAT(Completed("Self.Owner."), IsSupersetOf({"Owner", "Name"}));
+            Press("Escape");
+            ExpectMessage("Save changes", "NoButton");
+        });
+    }
+}
+
 }  // namespace

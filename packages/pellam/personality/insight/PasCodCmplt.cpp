@@ -453,6 +453,13 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         FInInterface = true;
         FSymbolList->SetSortOrder(TOTASortOrder::Scope);
     } else {
+        // A member's type, or what a class inherits, may lie in compiled units still being read: the list shows once
+        // they are, whole, rather than now without them, as a list that shows does not fill in.
+        if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
+            if (timer >= 0)
+                TimerServices().StopTimer(timer);
+            return false;
+        }
         FSymbolList->GetValidSymbols(result);
         // The classes that a manual request offers for an implementation's heading keep the unit's order.
         const bool headings = result.Kind == TKibitzKind::ProcDecl && howInvoked == TOTAInvokeType::Manual;
@@ -507,8 +514,10 @@ void TPascalKibitzManager::UnitsArrived() {
         return;
     TCustomEditControl* editor = LastEditControl();
     TCodeCompletionManager* insight = CodeCompletionManager();
+    // A list that shows is not asked for over itself, nor hints over those of a call. The list still comes while a
+    // call's hints show, or wait hidden for the caret to come back into the call, as it does when asked for there.
     if (!editor || !insight || !editor->CurEditView() || (insight->Viewer() && insight->Viewer()->isVisible()) ||
-        insight->TokenWindowActive())
+        (FPending->Key != CodeInsightKey::Complete && insight->TokenWindowActive()))
         return;
     // A user who went elsewhere meanwhile has moved on: the request is dropped, so that coming back later to where it
     // was asked does not take them away again of itself.
