@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "compiler/Compilation.h"
 #include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
@@ -56,7 +57,8 @@ std::optional<TUnitParse> EditorParseOf(const std::string& fileName, std::string
     return handler ? handler->Manager().LastParseOf(text) : std::nullopt;
 }
 
-/// The folders that "-Fu" options name, in their order.
+/// The folders that a compile with these options searches for units, in its order: those that "-Fu" options name,
+/// then the installed class libraries' units (forms, web pages, data), which every compile is given after them.
 std::vector<std::string> UnitFolders(std::string_view options) {
     std::vector<std::string> folders;
     size_t at = 0;
@@ -80,6 +82,8 @@ std::vector<std::string> UnitFolders(std::string_view options) {
             if (!part.empty())
                 folders.push_back(part);
     }
+    for (std::string& folder : ormic::InstalledUnitFolders())
+        folders.push_back(std::move(folder));
     return folders;
 }
 

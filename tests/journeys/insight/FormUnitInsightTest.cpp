@@ -1,0 +1,59 @@
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/journeys/insight/CompletionWindows.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+using testing::Contains;
+using testing::IsSupersetOf;
+
+/// A user who makes a new application, puts a button on its form and writes what a click on it does: the first
+/// code that a form designer's user types, in a unit and a project that have never been saved.
+class FormUnitInsight : public DesignerUser, protected CompletionWindows {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+    /// Types, and answers the rows of the list that opens; none, and a failure, when it does not.
+    static std::vector<std::string> Completed(std::string_view typed, TWhere where = TWhere::current()) {
+        Type(typed);
+        // Nothing is kept from an earlier session here: the first list waits for the design runtime's units to be
+        // read, which a sanitized build takes far longer to do.
+        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 30'000)))
+            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened after " << typed;
+        return Rows();
+    }
+    /// Closes the list and takes back what was typed on the caret's line.
+    static void ClearLine() {
+        Press("Escape");
+        Press("Home");
+        Press("Shift+End");
+        Press("Delete");
+    }
+};
+
+TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", {60, 40});
+        ASSERT_TRUE(button);
+        // A double click on the button writes its handler and puts the caret in its body.
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click(Sender: TObject);") != std::string::npos; });
+        Settle();
+
+        EXPECT_THAT(Completed("Button1."), IsSupersetOf({"Caption", "Click", "Name", "Left", "Owner"}));
+        ClearLine();
+        // The form's own fields and methods, and what it inherits.
+        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Button1", "Button1Click", "Caption", "Close"}));
+        ClearLine();
+        EXPECT_THAT(Completed("Caption := 'Hi ' + Button1."), Contains("Caption"));
+        ClearLine();
+        EXPECT_THAT(UnitText(), testing::HasSubstr("procedure TForm1.Button1Click(Sender: TObject);\r\nbegin\r\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
