@@ -7,6 +7,7 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -671,6 +672,22 @@ TEST_F(EverydayPascal, MembersOfAClassListWhatItInheritsFromCompiledUnitsStillBe
             ExpectMessage("Save changes", "NoButton");
         });
     }
+}
+
+
+TEST_F(EverydayPascal, MembersOfAClassWhoseAncestorsUnitIsMissingListWhatTheClassHasAndTheStatusSaysWhy) {
+    std::string text(Component);
+    text.replace(text.find("uses Classes;"), 13, "uses Classes, Missing;");
+    text.replace(text.find("class(TComponent)"), 17, "class(TMissing)");
+    Run({"-NS", Write("Everyday/Board.pas", text)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(17);
+        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Cells", "Clear"}));
+        EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Unit not found for code completion: Missing");
+        Press("Escape");
+        ClearLine();
+        ExpectMessage("Save changes", "NoButton");
+    });
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/support/Gui.h"
@@ -15,14 +16,18 @@ protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
-    /// Types, and answers the rows of the list that opens; none, and a failure, when it does not.
+    static std::string Status() { return tavrin::GetTopEditWindow().StatusBar().SimpleText(); }
+    /// Answers the rows of the list once it opens; none, and a failure, when it does not.
+    static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
+        // The first list waits for the class library's units to be read, which a sanitized build takes far longer
+        // to do.
+        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 30'000)))
+            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened";
+        return Rows();
+    }
     static std::vector<std::string> Completed(std::string_view typed, TWhere where = TWhere::current()) {
         Type(typed);
-        // Nothing is kept from an earlier session here: the first list waits for the design runtime's units to be
-        // read, which a sanitized build takes far longer to do.
-        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 30'000)))
-            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened after " << typed;
-        return Rows();
+        return Opened(where);
     }
     /// Closes the list and takes back what was typed on the caret's line.
     static void ClearLine() {
@@ -44,7 +49,11 @@ TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
         WaitFor([] { return UnitText().find("procedure TForm1.Button1Click(Sender: TObject);") != std::string::npos; });
         Settle();
 
-        EXPECT_THAT(Completed("Button1."), IsSupersetOf({"Caption", "Click", "Name", "Left", "Owner"}));
+        // Nothing is kept from an earlier session: while the class library's units are read, the status says so.
+        Type("Button1.");
+        WaitFor([] { return ListShown() || Status() == "Reading compiled units for code completion..."; });
+        EXPECT_THAT(Opened(), IsSupersetOf({"Caption", "Click", "Name", "Left", "Owner"}));
+        EXPECT_EQ(Status(), "");
         ClearLine();
         // The form's own fields and methods, and what it inherits.
         EXPECT_THAT(Completed("Self."), IsSupersetOf({"Button1", "Button1Click", "Caption", "Close"}));

@@ -193,20 +193,25 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
                         return parsed->Unit;
             }
     const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+    std::shared_ptr<const TCodeUnit> unit;
+    bool reading = false;
     if (compiled) {
         try {
-            auto unit = compiled->Find(unitName, searchPath);
-            if (!unit && compiled->Reading(unitName))
+            unit = compiled->Find(unitName, searchPath);
+            reading = !unit && compiled->Reading(unitName);
+            if (reading)
                 FAwaitsCompiled = true;
             else if (!unit)
                 // The unit may have arrived between the two questions: then it is there now.
                 unit = compiled->Find(unitName, searchPath);
-            return unit;
         } catch (const std::exception&) {
-            return nullptr;
+            unit = nullptr;
         }
     }
-    return nullptr;
+    if (!unit && !reading &&
+        std::ranges::none_of(FUnitsNotFound, [&](const std::string& name) { return SameIdent(name, unitName); }))
+        FUnitsNotFound.emplace_back(unitName);
+    return unit;
 }
 
 std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzRequest& request, int& position) {
@@ -224,6 +229,7 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
 TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FAwaitsCompiled = false;
+    FUnitsNotFound.clear();
     FValid.clear();
     FTypeArguments.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
@@ -353,6 +359,11 @@ bool TSymbolBrowser::AwaitsCompiledUnits() {
     return FAwaitsCompiled;
 }
 
+std::vector<std::string> TSymbolBrowser::UnitsNotFound() {
+    std::lock_guard lock(FLock);
+    return FUnitsNotFound;
+}
+
 std::shared_ptr<ICompiledUnitSource> TSymbolBrowser::CompiledUnits() {
     std::lock_guard lock(FLock);
     return FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
@@ -476,6 +487,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
     FAwaitsCompiled = false;
+    FUnitsNotFound.clear();
     FValid.clear();
     FTypeArguments.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();

@@ -131,6 +131,9 @@ public:
     /// Whether the last compile missed compiled units that are still being read, or what they declare for the
     /// conditions of its source, so that its answer may change once they have been.
     bool AwaitsCompiledUnits();
+    /// The units that the last compile was to look in, through a `uses` clause, but found neither as a source nor
+    /// compiled, each once: what they declare is missing from its answer.
+    std::vector<std::string> UnitsNotFound();
 
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// Starts reading the compiled units that a compile of the request's file will need, so that its first request
@@ -212,6 +215,7 @@ private:
     std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
     /// Set when the last compile asked for a compiled unit that was still being read.
     bool FAwaitsCompiled = false;
+    std::vector<std::string> FUnitsNotFound;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
     /// What the type parameters of the members in FValid stand for, where they are a specialisation's.

@@ -47,6 +47,16 @@ constexpr std::string_view PascalPersonality = "Sarvik.Personality";
 constexpr std::string_view PascalOptionSet = "Quorvel.EditOptions.Pascal";
 constexpr std::string_view TimerCategory = "Quorvel.CodeInsight.Pascal";
 
+constexpr std::string_view ReadingUnitsText = "Reading compiled units for code completion...";
+
+/// What a list lacks for the units that were not found; empty when none were missed.
+std::string UnitsNotFoundText(const std::vector<std::string>& units) {
+    if (units.empty())
+        return {};
+    return (units.size() == 1 ? "Unit not found for code completion: " : "Units not found for code completion: ") +
+           Join(units, ", ");
+}
+
 /// The syntax codes of the editor at the caret that matter here.
 constexpr int ElementComment = 1, ElementString = 5, ElementPreprocessor = 13;
 
@@ -399,6 +409,14 @@ void TPascalKibitzManager::CCError(std::string_view message) {
     SelectLine(line);
 }
 
+void TPascalKibitzManager::ShowStatus(std::string_view text) {
+    if (text.empty() && !FStatusShown)
+        return;
+    if (const auto view = InsightView())
+        view->SetTempMsg(text);
+    FStatusShown = !text.empty();
+}
+
 void TPascalKibitzManager::RemoveErrorLines() {
     IMessageGroup& group = LineBufferList().BuildGroup();
     group.Remove([](const TLine& line) { return dynamic_cast<const TCodeInsightErrorLine*>(&line) != nullptr; });
@@ -434,6 +452,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     FPending =
         std::make_unique<TPendingRequest>(TPendingRequest{CodeInsightKey::Complete, GetKibitzFileName(), *caret});
     if (result.Kind == TKibitzKind::Error) {
+        ShowStatus({});
         CCError("Unable to invoke Code Completion due to errors in source code");
         FCodeCompleteError = true;
         FPascalCompiler->ClearUnitCache();
@@ -447,6 +466,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         // What the class inherits from units still being read would be missing: the list shows once they are.
         if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
             FSymbolList->Clear();
+            ShowStatus(ReadingUnitsText);
             return false;
         }
         // Several may be chosen at once, each declared as it overrides.
@@ -458,6 +478,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
             if (timer >= 0)
                 TimerServices().StopTimer(timer);
+            ShowStatus(ReadingUnitsText);
             return false;
         }
         FSymbolList->GetValidSymbols(result);
@@ -466,6 +487,9 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         FSymbolList->SetSortOrder(headings || Options().ScopeSort.Value() ? TOTASortOrder::Scope
                                                                           : TOTASortOrder::Alpha);
     }
+    // A class whose ancestor lies in a unit that is nowhere to be found lists what it declares itself; the status
+    // says what is missing, where the user would otherwise see a short list, or none, and not know why.
+    ShowStatus(UnitsNotFoundText(FPascalCompiler->Browser().UnitsNotFound()));
     if (timer >= 0) {
         TimerServices().StopTimer(timer);
         TimerServices().UpdateLogFile();

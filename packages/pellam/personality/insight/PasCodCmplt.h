@@ -164,6 +164,9 @@ private:
     /// compiler is free, or there is no caret.
     bool AwaitCompiler(char32_t key, std::optional<TLineCol> at = std::nullopt);
     void CCError(std::string_view message);
+    /// Says in the status bar of the view in front why the list waits, or what it lacks; empty takes back what this
+    /// said there last, if anything.
+    void ShowStatus(std::string_view text);
     void RemoveErrorLines();
     bool AcceptImplementation();
     /// Inside a class declaration: lists the ancestors' virtual methods and the interfaces' methods that the class
@@ -185,6 +188,7 @@ private:
     bool FInInterface = false;
     bool FCodeParamError = false;
     bool FMessageBoxError = false;
+    bool FStatusShown = false;
     Ref<TSymbolList> FSymbolList;
     /// The parameter lines of each overload of the last call, and its routines.
     std::vector<std::vector<std::string>> FProcedureList;
