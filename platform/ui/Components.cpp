@@ -34,11 +34,14 @@ void SetComponentName(QObject* component, std::string_view name) {
     component->setObjectName(ToQt(name));
 }
 
-QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*)) {
+QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*),
+                       TComponentPlaces places) {
     if (!root || name.empty())
         return nullptr;
     if (QObject* child = FindChild(*root, ToQt(name), accepts))
         return child;
+    if (places == TComponentPlaces::Children)
+        return nullptr;
     QList<const QWidget*> widgets = root->findChildren<const QWidget*>();
     widgets.prepend(qobject_cast<const QWidget*>(root));
     for (const QWidget* widget : widgets)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -21,13 +23,20 @@ T* Named(std::string_view name, TArgs&&... args) {
     return component;
 }
 
-QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*));
+/// Where a component may be: below the root only, or also among the items of its menus and toolbars.
+enum class TComponentPlaces { Children, ChildrenAndMenuItems };
+QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*),
+                       TComponentPlaces places = TComponentPlaces::ChildrenAndMenuItems);
 
 /// The T of that name below the root, or else among the items of its menus and toolbars; null when there is none.
 template <class T = QObject>
 T* FindComponent(const QObject* root, std::string_view name) {
+    // Going through every menu of every widget is for what an item can be.
+    constexpr auto places = std::is_base_of_v<T, QAction> || std::is_base_of_v<QAction, T>
+                                ? TComponentPlaces::ChildrenAndMenuItems
+                                : TComponentPlaces::Children;
     return dynamic_cast<T*>(
-        FindComponent(root, name, [](QObject* found) { return dynamic_cast<T*>(found) != nullptr; }));
+        FindComponent(root, name, [](QObject* found) { return dynamic_cast<T*>(found) != nullptr; }, places));
 }
 
 /// The topic that F1 and the Help button ask for. A widget without one has its parent's.
