@@ -57,8 +57,7 @@ std::optional<TUnitParse> EditorParseOf(const std::string& fileName, std::string
     return handler ? handler->Manager().LastParseOf(text) : std::nullopt;
 }
 
-/// The folders that a compile with these options searches for units, in its order: those that "-Fu" options name,
-/// then the installed class libraries' units (forms, web pages, data), which every compile is given after them.
+/// The folders that "-Fu" options name, in their order.
 std::vector<std::string> UnitFolders(std::string_view options) {
     std::vector<std::string> folders;
     size_t at = 0;
@@ -82,8 +81,16 @@ std::vector<std::string> UnitFolders(std::string_view options) {
             if (!part.empty())
                 folders.push_back(part);
     }
-    for (std::string& folder : ormic::InstalledUnitFolders())
-        folders.push_back(std::move(folder));
+    return folders;
+}
+
+/// Where a compile with these options finds compiled units, in its order: the folders that its options name, then
+/// the installed class libraries' (forms, web pages, data), which every compile is given after them. Those hold no
+/// sources, so that only the first are searched for them.
+std::vector<std::string> CompiledUnitFolders(std::string_view options) {
+    static const TStrings installed = ormic::InstalledUnitFolders();
+    std::vector<std::string> folders = UnitFolders(options);
+    folders.insert(folders.end(), installed.begin(), installed.end());
     return folders;
 }
 
@@ -197,13 +204,14 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
     bool reading = false;
     if (compiled) {
         try {
-            unit = compiled->Find(unitName, searchPath);
+            const auto compiledPath = CompiledUnitFolders(request.Options);
+            unit = compiled->Find(unitName, compiledPath);
             reading = !unit && compiled->Reading(unitName);
             if (reading)
                 FAwaitsCompiled = true;
             else if (!unit)
                 // The unit may have arrived between the two questions: then it is there now.
-                unit = compiled->Find(unitName, searchPath);
+                unit = compiled->Find(unitName, compiledPath);
         } catch (const std::exception&) {
             unit = nullptr;
         }
@@ -282,7 +290,7 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
         return ReadBehind(request.FileName, std::move(text));
     if (!text)
         return;
-    TReadAheadJob job{std::move(*text), {}, UnitFolders(request.Options), std::move(compiled)};
+    TReadAheadJob job{std::move(*text), {}, CompiledUnitFolders(request.Options), std::move(compiled)};
     for (const auto& unit : request.Units)
         job.ProjectUnits.push_back(unit.UnitName);
     // Only the text is taken here: what it names is found out behind, off the caller's thread.
@@ -394,12 +402,12 @@ void TSymbolBrowser::ListUnitNames(const TKibitzRequest& request, std::string_vi
     const auto compiled = CompiledUnits();
     if (!compiled)
         return;
-    // The folders that a compile searches for sources, then the compiler's own.
+    // The folders that a compile searches for units, then the compiler's own.
     std::vector<std::string> folders;
     for (const auto& file : {request.StopSrc, request.FileName})
         if (!file.empty())
             folders.push_back(ExcludeTrailingPathDelimiter(ExtractFilePath(file)));
-    const auto searchPath = UnitFolders(request.Options);
+    const auto searchPath = CompiledUnitFolders(request.Options);
     folders.insert(folders.end(), searchPath.begin(), searchPath.end());
     try {
         // Null on the main thread while the folders are being listed; the source's notice tells when to ask again.
