@@ -352,6 +352,31 @@ TEST(PascalScanner, ScansInPlaceAndLetsALargeTextGoKeepingItsLines) {
     EXPECT_FALSE(scanner.IsScannedText(text));
 }
 
+/// A scan that hands its text over goes on where it stood, in the keeper's text, and reads the next source anew.
+TEST(PascalScanner, HandsItsTextOverAndGoesOnThere) {
+    const std::string text = "program P;\n{ one }\nbegin\nend.";
+    for (const bool inPlace : {false, true}) {
+        TPascalScanner scanner;
+        std::string keeper = "an older text";
+        inPlace ? scanner.StartScannerText(text) : scanner.StartScannerString(text);
+        scanner.TokenToSymbol();
+        scanner.HandTextTo(keeper);
+        EXPECT_EQ(keeper, text) << inPlace;
+        EXPECT_EQ(scanner.ScannedText().data(), keeper.data()) << inPlace;
+        EXPECT_EQ(scanner.TokenText(), "program");
+        scanner.NextToken();
+        EXPECT_EQ(scanner.TokenText(), "P");
+        scanner.StopScanner();
+        scanner.LetLargeTextGo(0);
+        EXPECT_EQ(keeper, text) << "The keeper's text is its own";
+
+        scanner.StartScannerString("unit U;");
+        scanner.TokenToSymbol();
+        EXPECT_EQ(scanner.TokenText(), "unit");
+        EXPECT_EQ(keeper, text);
+    }
+}
+
 TEST(PascalScanner, LiteralsKeepTheirQuotes) {
     EXPECT_EQ(LiteralToString("'Bob''s'"), "Bob's");
     EXPECT_EQ(StringToLiteral("Bob's"), "'Bob''s'");

@@ -142,6 +142,10 @@ TDirectiveRead ReadLibraryDirective(std::string_view comment, TDirectiveOptions&
                : TDirectiveRead::NotAnOption;
 }
 
+bool IsOptionDirective(std::string_view comment) {
+    return ParseDirective(comment).has_value();
+}
+
 TDirectiveRead ReadPackageDirective(std::string_view comment, TDirectiveOptions& options, TDisabledSwitches& disabled) {
     const auto directive = ParseDirective(comment);
     if (!directive || directive->Is({"R"}))

@@ -12,6 +12,8 @@ enum class TDirectiveRead { Taken, NotAnOption, ParameterMissing };
 /// A switch may be written with a blank for its "$": it then keeps its value and has no effect on the compiler.
 using TDisabledSwitches = std::set<char>;
 
+/// Whether the comment is a directive that ReadPackageDirective knows, or one of them disabled. Changes nothing.
+bool IsOptionDirective(std::string_view comment);
 /// These change the options by one comment. The first knows only the directives that name a library.
 TDirectiveRead ReadLibraryDirective(std::string_view comment, TDirectiveOptions& options);
 TDirectiveRead ReadPackageDirective(std::string_view comment, TDirectiveOptions& options, TDisabledSwitches& disabled);

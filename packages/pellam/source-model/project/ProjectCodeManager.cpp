@@ -1,7 +1,5 @@
 #include "pellam/source-model/project/ProjectCodeManager.h"
 
-#include <limits>
-
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "pellam/source-model/PasMgr.h"
@@ -17,6 +15,13 @@ namespace {
 
 constexpr int ModuleHeaderHelp = 5100, ContainsHelp = 5203, RequiresHelp = 5204, DirectiveHelp = 5205;
 constexpr std::string_view UnitSearchPathOption = "ORMIC_UnitSearchPath";
+
+/// Whether a comment may name a file of the project: {$R file} or {%kind file}. Every comment of a large source is asked,
+/// so this looks at its first bytes only.
+bool MayNameAFile(std::string_view comment) {
+    return comment.starts_with("{%") ||
+           (comment.size() > 3 && comment[1] == '$' && AsciiLower(comment[2]) == 'r' && comment[3] == ' ');
+}
 
 /// Takes what a comment after a unit's name says of its form. Any other comment is the user's.
 bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
@@ -73,11 +78,12 @@ void TPascalProjectCodeManager::Destroyed() {
 }
 
 void TPascalProjectCodeManager::BeginParse() {
-    // The scanner has just read the source: its text is copied into the memory of the last parse's, rather than read
-    // once more into new memory, which a large source pays for page by page.
+    // The scanner has just read the source: the layout takes over that copy, rather than making one more, which a
+    // large source pays for page by page, and the scan goes on there.
+    FScanner.HandTextTo(FLayout.Text);
     std::string text = std::move(FLayout.Text);
-    text.assign(FScanner.TextBetween(0, std::numeric_limits<int>::max()));
-    FLayout = {.Text = std::move(text)};
+    FLayout = {};
+    FLayout.Text = std::move(text);
     FConditions = {};
     FUsesList.Assign({});
     Uses = {};
@@ -126,7 +132,13 @@ void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirec
         if (FScanner.Token() != tk::Comment) {
             if (beforeUses || FScanner.TokenIdentIs("Application"))
                 return;
-        } else if (TakeStandardDirective() || !AtOwnComment() || (beforeUses && TakeFileDirective())) {
+        } else if (TakeStandardDirective()) {
+            continue;
+        } else if (const bool mayNameAFile = beforeUses && MayNameAFile(FScanner.TokenText());
+                   !mayNameAFile && FModuleTarget != TModuleTarget::Library) {
+            // Nothing below would take it, so its conditions are counted only with the next comment that is read.
+            continue;
+        } else if (!AtOwnComment() || (mayNameAFile && TakeFileDirective())) {
             continue;
         } else if (FModuleTarget == TModuleTarget::Library) {
             TDirectiveOptions changed = options;
@@ -179,7 +191,7 @@ bool TPascalProjectCodeManager::TakeStandardDirective() {
 bool TPascalProjectCodeManager::TakeFileDirective() {
     const std::string_view comment = FScanner.TokenText();
     // Every comment of a source passes here: those that can name no file are let go before the project is asked.
-    if (!StartsText(comment, "{$R ") && !comment.starts_with("{%"))
+    if (!MayNameAFile(comment))
         return false;
     const auto entry = EntryText().ReadDirective(comment);
     if (!entry && !SameText(comment, ResourceItemsDirective))
@@ -333,6 +345,9 @@ void TPascalPackageCodeManager::ParseDirectiveBlock() {
     options.Defines.clear();
     options.SOPrefix.reset();
     for (; FScanner.Token() == tk::Comment; FScanner.NextToken()) {
+        // Most comments are neither, and their conditions are counted only with the next comment that is read.
+        if (!MayNameAFile(FScanner.TokenText()) && !IsOptionDirective(FScanner.TokenText()))
+            continue;
         if (!AtOwnComment() || TakeFileDirective())
             continue;
         const auto read = ReadPackageDirective(FScanner.TokenText(), options, FLayout.DisabledSwitches);

@@ -12,6 +12,22 @@ namespace {
 
 enum class TCharClass : uint8_t { Invalid, Blank, Symbol, Digit, NumberPrefix, Letter, LeadByte };
 
+/// What a comment's text holds of the bytes that the scan looks for after its end is found.
+struct TCommentBytes {
+    bool Opener = false, LineBreak = false;
+};
+
+/// In one pass without a branch, which the compiler makes wide: most of a large source can be short comments, and
+/// a search for each byte costs more in its calls than in its reading.
+TCommentBytes BytesOfComment(std::string_view text, char opener) {
+    bool opens = false, breaks = false;
+    for (const char c : text) {
+        opens |= c == opener;
+        breaks |= (c == '\n') | (c == '\r');
+    }
+    return {opens, breaks};
+}
+
 constexpr auto CharClasses = [] {
     using enum TCharClass;
     std::array<TCharClass, 256> classes{};
@@ -406,14 +422,21 @@ TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_vie
     if (comment.Start < Blocks.CursorPos)
         FCursorState.Set(TCursorState::MultiLineComment);
     size_t closerPos = Text().find(closer, comment.StartText);
+    // Of a { } comment, which bytes stand before its first closer, once it has one.
+    std::optional<TCommentBytes> bytes;
+    if (opener.size() == 1 && closerPos != std::string::npos)
+        bytes = BytesOfComment(TextBetween(comment.StartText, int(closerPos)), opener[0]);
     // A directive ends at its first closer, as the compiler reads it, but for a macro's value, which may hold
     // comments and directives of its own.
-    if (opener == "{" && FMacros && DefinesMacroValue(Text(), comment.StartText))
+    if (opener == "{" && FMacros && DefinesMacroValue(Text(), comment.StartText)) {
         closerPos = NestedCloserFrom(Text(), comment.StartText);
-    else if (FNestedComments && Text()[comment.StartText] != '$')
+        bytes.reset();
+    } else if (FNestedComments && Text()[comment.StartText] != '$' && (!bytes || bytes->Opener)) {
         for (size_t inner = Text().find(opener, comment.StartText); inner < closerPos && closerPos != std::string::npos;
              inner = Text().find(opener, inner + opener.size()))
             closerPos = Text().find(closer, closerPos + closer.size());
+        bytes.reset();
+    }
     if (closerPos == std::string::npos) {
         FSourcePos = TextSize();
         return tk::EndOfFile;
@@ -424,9 +447,10 @@ TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_vie
     const bool wasActive = FConditionals.Active();
     if (const std::string_view text = TextBetween(comment.StartText, comment.EndText); text.starts_with('$'))
         CheckDirective(comment);
+    else if (bytes)
+        comment.SingleLine = !bytes->LineBreak;
     else
-        // Two searches for one byte each run many times faster than one for either of two, and most of a large
-        // source can be comments.
+        // Two searches for one byte each run many times faster than one for either of two.
         comment.SingleLine = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
 
     if (comment.End <= Blocks.CursorPos) {

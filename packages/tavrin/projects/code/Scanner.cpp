@@ -43,6 +43,20 @@ void TScanner::StartScannerText(const std::string& text) {
     ScannerInit(&text, nullptr);
 }
 
+void TScanner::HandTextTo(std::string& keeper) {
+    if (&keeper == FText)
+        return;
+    if (FText != &FOwned || FGoneSize >= 0) {
+        keeper.assign(*FText);
+    } else {
+        // The keeper's memory comes back to the scanner, for the next scan to read into.
+        keeper.swap(FOwned);
+        FOwned.clear();
+    }
+    FText = &keeper;
+    FHolder = nullptr;
+}
+
 void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
     FOwned = std::move(text);
     FHolder = nullptr;
@@ -62,8 +76,15 @@ void TScanner::ScannerInit(const std::string* text, Ref<ISource> source) {
 }
 
 void TScanner::LetLargeTextGo(size_t largest) {
-    // A text held elsewhere costs the scanner nothing.
-    if (FRunning || FText != &FOwned || FOwned.size() <= largest)
+    if (FRunning)
+        return;
+    // A text held elsewhere costs the scanner nothing but the memory of one that it handed over.
+    if (FText != &FOwned) {
+        if (FOwned.capacity() > largest)
+            std::string().swap(FOwned);
+        return;
+    }
+    if (FOwned.size() <= largest)
         return;
     FGoneSize = static_cast<int64_t>(FText->size());
     FGoneHash = std::hash<std::string_view>{}(*FText);

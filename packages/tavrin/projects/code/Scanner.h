@@ -26,6 +26,9 @@ public:
     void StartScannerString(std::string text);
     /// Scans the text in place: the caller keeps it, unchanged, until the next scan starts or the scanner is gone.
     void StartScannerText(const std::string& text);
+    /// Moves the scanner's own copy of the text into `keeper`, where the scan goes on in place: the caller keeps it,
+    /// unchanged, until the next scan starts. A text that the scanner does not own is copied there.
+    void HandTextTo(std::string& keeper);
     /// Ends the scan. The text stays until the next scan starts, which reuses its memory: the token, its position and
     /// SourcePosToLineCol stay valid.
     void StopScanner();
