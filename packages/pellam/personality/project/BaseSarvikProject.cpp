@@ -170,8 +170,9 @@ void TBaseSarvikProject::AfterConstruction() {
     AddCleanupExtensions({".exe", ".dll", ".qpl"});
     // A source with an error is still opened, or it could never be mended. A parse that the steps above made and
     // that nothing has changed since is good: a large source is not read once more only to find the same.
-    // The opening's one full parse of the main source runs on the main thread (a 20 MB source holds the window
-    // some 90 ms): the parse's own updates still run inside it, so it cannot yet move to the parser thread.
+    // The opening's one full parse of the main source runs on the main thread (a 20 MB source of short comments
+    // holds the window some 60 ms): the parse's own updates still run inside it, so it cannot yet move to the
+    // parser thread.
     if (const auto source = Supports<IInternalValidate>(this))
         Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
