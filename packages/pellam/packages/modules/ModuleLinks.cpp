@@ -5,25 +5,20 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "pellam/packages/modules/FormDesktop.h"
 #include "pellam/packages/modules/FormLinks.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/packages/modules/SaveAsFiles.h"
-#include "plugin-api/DeskUtil.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/services/IDEIntf.h"
-#include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {
 namespace {
-
-constexpr char FormStateKey[] = "FormState";
-constexpr char FormOnTopKey[] = "FormOnTop";
 
 std::string ModuleTitle(TDocModule* module) {
     const auto handler = PascalHandlerOf(module);
@@ -148,32 +143,11 @@ TDesignerState TPascalCodeMgrModHandler::GetDesignerState() {
 }
 
 void TPascalCodeMgrModHandler::SaveDesktopData(TCustomIniFile& desktop) {
-    const std::string section = FSourceModule->GetReopenFileName();
-    desktop.WriteInteger(section, FormStateKey, GetDesignerState().Bits());
-    desktop.WriteBool(section, FormOnTopKey, FActive);
+    FDesktop->Save(desktop);
 }
 
 void TPascalCodeMgrModHandler::LoadDesktopData(TCustomIniFile& desktop) {
-    const std::string section = FSourceModule->GetReopenFileName();
-    // A desktop written before forms had a state shows none.
-    const auto state = TDesignerState::FromBits(static_cast<uint8_t>(desktop.ReadInteger(section, FormStateKey, 0)));
-    if (!state.Has(TDesignerFlag::Visible) || EnvironmentOptions().EmbeddedDesigner.Value() || !FRoot)
-        return;
-    FRoot->Show();
-    // A form shown while the desktop loads before the main window is there would end up behind that window: it comes
-    // to the front again once the main window shows.
-    const QWidget* mainWindow = Application().MainForm();
-    if (IsDesktopUpdating() && (!mainWindow || !mainWindow->isVisible()) && !FMainFormShownHandler)
-        FMainFormShownHandler = tavrin::MainFormShown().Add([handler = TWeak<TPascalCodeMgrModHandler>(this)] {
-            if (handler)
-                handler->OnMainFormShown();
-        });
-}
-
-void TPascalCodeMgrModHandler::OnMainFormShown() {
-    tavrin::MainFormShown().Remove(*std::exchange(FMainFormShownHandler, std::nullopt));
-    if (FRoot)
-        FRoot->Show();
+    FDesktop->Load(desktop);
 }
 
 // Links between forms

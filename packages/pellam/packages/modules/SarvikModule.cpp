@@ -14,6 +14,7 @@
 #include "base/forms/FormTree.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/modules/DesignedComponents.h"
+#include "pellam/packages/modules/FormDesktop.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
@@ -174,7 +175,11 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                  .Root = FRoot,
                  .FormUpdater = FFormUpdater,
                  .ModuleName = [this] { return GetModuleName(); },
-                 .Owners = [this] { return GetOwnerProjects(); }}) {}
+                 .Owners = [this] { return GetOwnerProjects(); }}),
+      FDesktop(New<TFormDesktop>(TFormDesktop::THost{.Module = FSourceModule,
+                                                     .Root = FRoot,
+                                                     .Active = FActive,
+                                                     .State = [this] { return GetDesignerState(); }})) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <mutex>
-#include <optional>
 
 #include "base/DateTime.h"
 #include "base/Event.h"
@@ -42,6 +41,7 @@ inline constexpr char LinkedModulesError[] = "Module '%s' has open descendents o
 
 class TPascalCodeMgrModHandler;
 class TEventHandlers;
+class TFormDesktop;
 
 /// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
 struct ISarvikModHandler : virtual IInterface {
@@ -143,8 +143,6 @@ public:
 
     // IModuleHandlerDesktop
     void LoadDesktopData(TCustomIniFile& desktop) override;
-    /// Shows the form that the desktop showed before the main window was there.
-    void OnMainFormShown();
     void SaveDesktopData(TCustomIniFile& desktop) override;
 
     // IInternalModuleInfo
@@ -309,8 +307,6 @@ private:
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
     bool FReloading = false;
-    /// While a form waits for the main window to show.
-    std::optional<TEventBase::THandlerId> FMainFormShownHandler;
     /// The ancestor form's stream that the form last followed.
     std::string FAncestorStream;
     /// The form file as it was last read or written.
@@ -336,6 +332,7 @@ private:
     Ref<TFormEditor> FFormEditor;
     TUnitRename FRename;
     TUnitProjects FProjects;
+    Ref<TFormDesktop> FDesktop;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
