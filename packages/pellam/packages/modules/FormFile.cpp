@@ -1,10 +1,20 @@
 #include "pellam/packages/modules/FormFile.h"
 
+#include <algorithm>
+
 #include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/source/SourceModule.h"
 
 namespace pellam {
+
+bool IsFormFileByItself(std::string_view fileName) {
+    const std::string ext = ExtractFileExt(fileName);
+    return ext.size() > 1 &&
+           std::ranges::any_of(CFormExtensions, [&](std::string_view form) { return SameText(ext.substr(1), form); });
+}
 
 void TFormFile::Record(IRoot* root) {
     FAge = root ? FileAge(root->GetFileName()) : NoTime;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "base/DateTime.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/DesignIntf.h"
@@ -10,6 +13,12 @@ class TSourceModule;
 }  // namespace tavrin
 
 namespace pellam {
+
+/// The extensions, upper case and without the dot, of the form files that can be opened by themselves.
+inline constexpr std::array<std::string_view, 3> CFormExtensions = {"SFM", "CFM", "MFM"};
+
+/// Whether the file's extension is one of CFormExtensions.
+bool IsFormFileByItself(std::string_view fileName);
 
 /// The form's file, as it is on disk and among the module's buffers: whether it changed outside the IDE since it was
 /// last read or written, and the buffer that a module may hold of it beside the designer's form.

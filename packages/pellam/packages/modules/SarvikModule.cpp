@@ -153,12 +153,6 @@ struct TPascalCodeMgrModHandler::TCreatorViews {
     Ref<IInterface> Any;
 };
 
-bool IsFormFileByItself(std::string_view fileName) {
-    const std::string ext = ExtractFileExt(fileName);
-    return ext.size() > 1 &&
-           std::ranges::any_of(CFormExtensions, [&](std::string_view form) { return SameText(ext.substr(1), form); });
-}
-
 TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
     : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
                   .AncestorDestroyed = [this] { AncestorModuleDestroyed(); },
@@ -179,7 +173,18 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
       FDesktop(New<TFormDesktop>(TFormDesktop::THost{.Module = FSourceModule,
                                                      .Root = FRoot,
                                                      .Active = FActive,
-                                                     .State = [this] { return GetDesignerState(); }})) {}
+                                                     .State = [this] { return GetDesignerState(); }})),
+      FViewSwap({.Module = FSourceModule,
+                 .Root = FRoot,
+                 .Designer = FDesigner,
+                 .TextView = FTextView,
+                 .AncestorClassName = FAncestorClassName,
+                 .FormFile = FFormFile,
+                 .UpdateSource = [this] { UpdateSource(); },
+                 .SwapOf = [](TDocModule* module) {
+                     TPascalCodeMgrModHandler* handler = PascalHandlerOf(module);
+                     return handler ? &handler->FViewSwap : nullptr;
+                 }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <mutex>
 
 #include "base/DateTime.h"
@@ -12,6 +11,7 @@
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "pellam/packages/modules/UnitRename.h"
+#include "pellam/packages/modules/ViewSwap.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -32,12 +32,8 @@ class TMethodSymbol;
 namespace pellam {
 
 inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
-/// The extensions, upper case and without the dot, of the form files that can be opened by themselves.
-inline constexpr std::array<std::string_view, 3> CFormExtensions = {"SFM", "CFM", "MFM"};
 /// The edit view that a unit with a form opens on.
 inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
-/// Why a form cannot be read again or swapped with its text: the file name, then what was refused.
-inline constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
 class TPascalCodeMgrModHandler;
 class TEventHandlers;
@@ -249,15 +245,6 @@ public:
     /// Tells every form notifier of the module that the form is about to be saved.
     void NotifyFormSaving();
 
-    // Swapping the form and text views
-    /// The extension of the form's file, without the dot.
-    std::string GetDesignerExt();
-    /// Whether the unit of a form file opened by itself is there; ext is its extension.
-    bool GetUnitSourceExists(std::string& ext);
-    bool GetUnitSourceExists() {
-        std::string ext;
-        return GetUnitSourceExists(ext);
-    }
     /// The ancestor form's module is going away: the form stays, the link to it goes.
     void AncestorModuleDestroyed();
     /// The ancestor form changed: the form follows it.
@@ -273,12 +260,6 @@ protected:
     virtual void SetupSourceModules();
     /// The form's name and class, and its ancestor module.
     void InitFormData();
-    /// The unit and interface files of a form file opened by itself, as they are on disk.
-    void ReadUnitSources();
-    /// The new module that shows the form as text.
-    TDocModule* SwapToText();
-    /// The unit's new module with its form made from the text; null when the text makes no form.
-    TDocModule* SwapToForm();
 
 private:
     class TFormFace;
@@ -333,6 +314,7 @@ private:
     TUnitRename FRename;
     TUnitProjects FProjects;
     Ref<TFormDesktop> FDesktop;
+    TViewSwap FViewSwap;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
@@ -346,9 +328,6 @@ protected:
 
 /// The Pascal handler of a module; null for another module or none.
 TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module);
-
-/// Whether the file's extension is one of CFormExtensions.
-bool IsFormFileByItself(std::string_view fileName);
 
 void InitSarvikModule();
 void DoneSarvikModule();

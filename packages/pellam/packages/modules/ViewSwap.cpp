@@ -1,0 +1,347 @@
+#include "pellam/packages/modules/ViewSwap.h"
+
+#include <regex>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/forms/FormStreams.h"
+#include "pellam/packages/modules/AncestorForms.h"
+#include "pellam/packages/modules/FormFile.h"
+#include "pellam/packages/modules/TextViewSources.h"
+#include "plugin-api/Creators.h"
+#include "plugin-api/FileFilter.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor-core/views/EditorViewFiles.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/EditorStream.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/modules/MemoryFiles.h"
+#include "ui/Dialogs.h"
+
+namespace pellam {
+namespace {
+
+constexpr char DefaultFormExt[] = "sfm";
+
+/// Makes a module again when a form and its text change places: from the form, the module of its text with the
+/// unit's sources along in memory; from the text, the unit with its form. Everything it hands over exists already.
+class TSwapViewsCreator : public IDsnModuleCreator,
+                          public IExtendedSourceCreator,
+                          public IDesignViewCreator,
+                          public IAdditionalFilesCreator,
+                          public IOTAModuleCreator {
+public:
+    struct TContents {
+        Ref<IFile> Source, InterfaceSource, Form;
+        std::vector<TViewData> DesignViews;
+        std::vector<Ref<IFile>> AdditionalFiles;
+        /// Of the form class's ancestor, without its "T": "Form", "Frame", "Form1".
+        std::string AncestorName;
+        std::string FormName;
+        std::string FileSystem;
+        bool Unnamed = false;
+    };
+
+    explicit TSwapViewsCreator(TContents contents) : F(std::move(contents)) {}
+
+    // ISourceCreator, IModuleCreator
+    Ref<IFile> GetSource() override { return F.Source; }
+    bool GetExisting() override { return true; }
+    bool GetShowSource() override { return false; }
+    bool GetIncludeInProject() override { return false; }
+    std::string GetAncestorName() override { return F.AncestorName; }
+    Ref<IFile> GetInterfaceSource() override { return F.InterfaceSource; }
+    Ref<IFile> GetForm() override { return F.Form; }
+    std::string GetFormName() override { return F.FormName; }
+    bool GetShowForm() override { return false; }
+    Ref<IFile> GetExtraSource() override { return {}; }
+
+    // IExtendedSourceCreator
+    std::string GetFileSystem() override { return F.FileSystem; }
+    bool GetUnNamed() override { return F.Unnamed; }
+    bool GetUnnamed() override { return F.Unnamed; }
+
+    std::vector<TViewData> GetDesignViews() override { return F.DesignViews; }
+    std::vector<Ref<IFile>> GetAdditionalFiles() override { return F.AdditionalFiles; }
+
+private:
+    TContents F;
+};
+
+/// A buffer's text as it stands, with its name, its age and the filter that saving it must pass.
+Ref<IFileAge> TextOf(TEditBuffer& buffer) {
+    return StringToFileAge(buffer.FileName(), buffer.GetText(), buffer.GetEditorFileDate(),
+                           buffer.FileSystem().GetFilter());
+}
+
+/// A file as it is on disk, dated as the file system dates it; null when it is not there.
+Ref<IFileAge> StoredFile(TVirtualFileSystem& fileSystem, const std::string& fileName) {
+    if (!fileSystem.FileExists(fileName))
+        return {};
+    return StringToFileAge(fileName, ReadFile(fileName), fileSystem.FileAge(fileName), Filtered);
+}
+
+/// "Form1" of "object Form1: TForm1" or "inherited Form1: TForm1".
+std::string RootNameOfText(std::string_view text) {
+    static const std::regex first(R"(^\s*(?:object|inherited|inline)\s+([A-Za-z_]\w*)\s*:)", std::regex::icase);
+    std::match_results<std::string_view::const_iterator> match;
+    return std::regex_search(text.begin(), text.end(), match, first) ? match[1].str() : std::string();
+}
+
+/// The ancestor that the unit declares for the form class: "TForm" of "TForm1 = class(TForm)".
+std::string AncestorInSource(std::string_view source, std::string_view formName) {
+    const std::regex declaration(Concat({R"(\bT)", formName, R"(\s*=\s*class\s*\(\s*([A-Za-z_][\w.]*))"}),
+                                 std::regex::icase);
+    std::match_results<std::string_view::const_iterator> match;
+    return std::regex_search(source.begin(), source.end(), match, declaration) ? match[1].str() : "TForm";
+}
+
+/// Attaches the old buffer's pages to the new one; with `firstOnly` the later ones are closed instead.
+void MoveViews(TEditBuffer& from, TEditBuffer& to, bool firstOnly) {
+    bool first = true;
+    while (!from.Views().empty()) {
+        TEditView* view = from.Views().front();
+        if (first || !firstOnly)
+            view->SetEditBuffer(&to);
+        else
+            view->TryCloseView();
+        // A page that refused to go would stay on the old buffer for ever.
+        if (!from.Views().empty() && from.Views().front() == view)
+            view->SetEditBuffer(&to);
+        first = false;
+    }
+}
+
+void CarryModifiedState(TSourceModule& from, TSourceModule& to) {
+    to.IsUnnamed = from.IsUnnamed;
+    to.IsDiscardable = from.IsDiscardable;
+    if (from.GetModified()) {
+        to.Modified();
+        for (TEditBuffer* buffer : to.GetSourceBuffers()) {
+            buffer->MarkModified();
+            buffer->UpdateViews(true);
+        }
+    } else {
+        to.SetIsModified(false);
+    }
+}
+
+void CheckFileDates(TSourceModule& module) {
+    if (module.IsUnnamed)
+        return;
+    for (TEditBuffer* buffer : module.GetSourceBuffers())
+        buffer->CheckFileDate();
+}
+
+}  // namespace
+
+std::string TViewSwap::GetDesignerExt() const {
+    if (FHost.Designer)
+        return FHost.Designer->GetFormExtension();
+    const std::string ext = FHost.Module ? ExtractFileExt(FHost.Module->GetFileName()) : std::string();
+    for (const std::string& extension : DesignerExtensions())
+        if (ext.size() > 1 && SameText(extension, std::string_view(ext).substr(1)))
+            return extension;
+    return DefaultFormExt;
+}
+
+bool TViewSwap::GetUnitSourceExists(std::string& ext) const {
+    TVirtualFileSystem& fileSystem = *FHost.Module->GetFileSystem();
+    const std::string fileName = FHost.Module->GetFileName();
+    const auto project = Supports<ICustomProject>(ActiveProjectModule());
+    const auto trait =
+        project ? PersonalityServices()->FindTrait<IExtensionsTrait>(project->GetPersonality()) : nullptr;
+    if (trait && !trait->UnitSourceExt().empty()) {
+        ext = trait->UnitSourceExt();
+        return fileSystem.FileExists(ChangeFileExt(fileName, ext));
+    }
+    for (const std::string& personality : PersonalityServices()->GetPersonalities())
+        if (const auto each = PersonalityServices()->FindTrait<IExtensionsTrait>(personality)) {
+            ext = each->UnitSourceExt();
+            if (!ext.empty() && fileSystem.FileExists(ChangeFileExt(fileName, ext)))
+                return true;
+        }
+    // A Pascal unit is looked for in any case.
+    ext = ".pas";
+    return fileSystem.FileExists(ChangeFileExt(fileName, ext));
+}
+
+// Swapping
+
+bool TViewSwap::CanSwapViews() const {
+    if (!FHost.TextView.Empty())
+        return true;
+    if (FHost.Root && FHost.Designer)
+        return true;
+    return FHost.Module && IsFormFileByItself(FHost.Module->GetFileName()) &&
+           SameText(ExtractFileExt(FHost.Module->GetFileName()), Concat({".", GetDesignerExt()})) &&
+           GetUnitSourceExists();
+}
+
+bool TViewSwap::SwapSourceFormView() {
+    TSourceModule* old = FHost.Module.Get();
+    if (!old)
+        return false;
+    if (!old->GetCanFree()) {
+        MessageDlg(Format(LinkedModulesError, old->GetFileName(), "close"), TMsgDlgType::Information, Ok);
+        return false;
+    }
+    TWeak<TDocModule> made;
+    {
+        // So that the new module does not find this one by its file names. Should the swap fail before there is a
+        // new module, this one is back in the list as it was, and the error goes on.
+        TModuleListAbsence absence(*old);
+        if (!FHost.TextView.Empty()) {
+            made = SwapToForm();
+        } else if (IsFormFileByItself(old->GetFileName())) {
+            ReadUnitSources();
+            made = SwapToForm();
+            FHost.TextView.Sources.clear();
+        } else if (FHost.Root) {
+            made = SwapToText();
+        }
+    }
+    // A text that made no form freed its module: this one stays, with what was edited in it.
+    if (!made)
+        return false;
+    if (old->IsUnnamed)
+        old->CantRemove = true;
+    old->Close(false);
+    return true;
+}
+
+void TViewSwap::ReadUnitSources() {
+    std::string ext;
+    if (!GetUnitSourceExists(ext))
+        throw EModuleError(Format("The unit of %s cannot be found", FHost.Module->GetFileName()));
+    TVirtualFileSystem& fileSystem = *FHost.Module->GetFileSystem();
+    const std::string unitFile = ChangeFileExt(FHost.Module->GetFileName(), ext);
+    FHost.TextView.Sources = {StoredFile(fileSystem, unitFile)};
+    const std::string intfExt = UnitIntfExt();
+    FHost.TextView.Sources.push_back(intfExt.empty() ? nullptr : StoredFile(fileSystem, ChangeFileExt(unitFile, intfExt)));
+}
+
+TDocModule* TViewSwap::SwapToText() {
+    TSourceModule& old = *FHost.Module;
+    TEditBuffer* main = old.GetMainSource();
+    FHost.UpdateSource();
+
+    // The text keeps the stored form's own format, so that saving it writes the form file as it was.
+    const std::string formFile = ChangeFileExt(main->FileName(), Concat({".", GetDesignerExt()}));
+    const bool storedAsText =
+        FileExists(formFile) && TestStreamFormat(ReadFile(formFile).substr(0, 256)) != TStreamOriginalFormat::Binary;
+    const TTimeStamp formAge = FileAge(formFile);
+    auto form = StringToFileAge(formFile, FHost.Root->GetStream(storedAsText), formAge, Filtered);
+
+    TSwapViewsCreator::TContents contents{
+        .Source = form, .FileSystem = old.GetFileSystemId(), .Unnamed = old.IsUnnamed};
+    TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
+    auto* textModule = dynamic_cast<TSourceModule*>(made.Get());
+    TViewSwap* text = FHost.SwapOf(textModule);
+    if (!textModule || !text) {
+        if (made)
+            made->Free();
+        throw EModuleError(Format("The form of %s cannot be shown as text", old.GetFileName()));
+    }
+
+    // The unit's sources travel along, first the unit, then its interface, then the rest.
+    TTextViewSources& travelling = text->FHost.TextView;
+    travelling.FormName = FHost.Root->GetName();
+    text->FHost.AncestorClassName = FHost.Root->GetAncestorClassName();
+    TEditBuffer* interfaceBuffer = old.GetInterfaceSource();
+    travelling.Sources = {TextOf(*main), interfaceBuffer ? TextOf(*interfaceBuffer) : nullptr};
+    for (TEditBuffer* buffer : old.GetSourceBuffers())
+        if (buffer != main && buffer != interfaceBuffer && !SameFileName(buffer->FileName(), formFile))
+            travelling.Sources.push_back(TextOf(*buffer));
+
+    if (const auto updater = Supports<IModuleUpdater>(&old))
+        for (const std::string& fileName : updater->GetAdditionalFiles())
+            if (TEditBuffer* buffer = old.GetEditorBuffer(fileName); buffer && !SameFileName(fileName, formFile))
+                travelling.AdditionalFiles.push_back(TextOf(*buffer));
+    const Ref<IInterface> oldIntf = old.GetModuleIntf();
+    for (const auto& subView : RegisteredEditorSubViews())
+        if (const auto view = Supports<IFileCustomEditorView>(subView); view && subView->Handles(oldIntf))
+            if (const TDatedStream data = view->GetViewData(oldIntf); data.Stream)
+                travelling.DesignViews.push_back(
+                    {view->GetViewIdentifier(),
+                     New<TStreamFileAge>(view->GetViewFileName(oldIntf), data.Stream, data.ModifyTime)});
+
+    MoveViews(*main, *textModule->GetMainSource(), false);
+    CarryModifiedState(old, *textModule);
+    CheckFileDates(*textModule);
+    textModule->Show();
+    return textModule;
+}
+
+TDocModule* TViewSwap::SwapToForm() {
+    TSourceModule& textModule = *FHost.Module;
+    TEditBuffer* main = textModule.GetMainSource();
+    const std::string text = main->GetText();
+    const std::string formName = FHost.TextView.FormName.empty() ? RootNameOfText(text) : FHost.TextView.FormName;
+    const Ref<IFileAge>& unit = FHost.TextView.Sources.front();
+    std::string ancestor = FHost.AncestorClassName;
+    if (ancestor.empty() && unit) {
+        unit->Reset();
+        ancestor = AncestorInSource(FileToString(unit), formName);
+    }
+    FHost.TextView.Rewind();
+
+    TSwapViewsCreator::TContents contents{
+        .Source = unit,
+        .InterfaceSource = FHost.TextView.Sources.size() > 1 ? FHost.TextView.Sources[1] : nullptr,
+        .Form = StringToFileAge(main->FileName(), text, main->GetEditorFileDate(), main->FileSystem().GetFilter()),
+        .AncestorName = WithoutClassPrefix(ancestor),
+        .FormName = formName,
+        .FileSystem = textModule.GetFileSystemId(),
+        .Unnamed = textModule.IsUnnamed};
+    for (const auto& [identifier, data] : FHost.TextView.DesignViews)
+        contents.DesignViews.push_back({identifier, data});
+    for (const auto& file : FHost.TextView.AdditionalFiles)
+        contents.AdditionalFiles.push_back(file);
+    // Whatever becomes of this attempt, the next one reads everything from its start.
+    TFinally rewind([&] { FHost.TextView.Rewind(); });
+
+    TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
+    auto* unitModule = dynamic_cast<TSourceModule*>(made.Get());
+    TViewSwap* formView = FHost.SwapOf(unitModule);
+    bool formed = false;
+    if (formView && formView->FHost.Root)
+        try {
+            formView->FHost.Root->SetStream(text);
+            formed = true;
+        } catch (const Exception& error) {
+            ShowError(Format("Error creating form: %s.", error.Message()));
+        }
+    if (!formed) {
+        if (made)
+            made->Free();
+        return nullptr;
+    }
+
+    FHost.TextView.Clear();
+    MoveViews(*main, *unitModule->GetMainSource(), EnvironmentOptions().InternalEmbeddedDesigner.Value());
+    CarryModifiedState(textModule, *unitModule);
+    if (!unitModule->IsUnnamed) {
+        formView->FHost.FormFile.Record(formView->FHost.Root.Get());
+        CheckFileDates(*unitModule);
+    }
+    unitModule->Show();
+    return unitModule;
+}
+
+}  // namespace pellam

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "pellam/Pellam.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace tavrin {
+class TDocModule;
+class TSourceModule;
+}  // namespace tavrin
+
+namespace pellam {
+
+class TFormFile;
+class TTextViewSources;
+
+/// Why a form cannot be read again or swapped with its text: the file name, then what was refused.
+inline constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
+
+/// A unit's form and its text changing places. Viewed as text, the form is a module of its own whose file is the
+/// form's, and the unit's sources travel with it in memory; swapped back, the unit is made again with its form read
+/// from that text. Either way a new module takes the place of the old one, which closes once the new one is there;
+/// a text that makes no form leaves the old module as it was. A form file opened by itself swaps to its unit too,
+/// read from disk.
+class TViewSwap {
+public:
+    /// What it takes of its handler. The references outlive it.
+    struct THost {
+        const TWeak<TSourceModule>& Module;
+        const Ref<IRoot>& Root;
+        const Ref<IComponentDesigner>& Designer;
+        /// The unit's sources while the form is viewed as text.
+        TTextViewSources& TextView;
+        /// The ancestor class of the form's class, as the form viewed as text had it.
+        std::string& AncestorClassName;
+        TFormFile& FormFile;
+        /// Makes the uses clause name every unit that the form's components need.
+        std::function<void()> UpdateSource;
+        /// The swap of the Pascal handler of a module just made; null for a module without one.
+        std::function<TViewSwap*(TDocModule*)> SwapOf;
+    };
+
+    explicit TViewSwap(THost host) : FHost(std::move(host)) {}
+
+    /// The extension of the form's file, without the dot.
+    std::string GetDesignerExt() const;
+    /// Whether the unit of a form file opened by itself is there; ext is its extension.
+    bool GetUnitSourceExists(std::string& ext) const;
+    bool GetUnitSourceExists() const {
+        std::string ext;
+        return GetUnitSourceExists(ext);
+    }
+
+    bool CanSwapViews() const;
+    /// Answers whether the views changed places; false when the module cannot go or the text made no form.
+    bool SwapSourceFormView();
+
+private:
+    /// The unit and interface files of a form file opened by itself, as they are on disk.
+    void ReadUnitSources();
+    /// The new module that shows the form as text.
+    TDocModule* SwapToText();
+    /// The unit's new module with its form made from the text; null when the text makes no form.
+    TDocModule* SwapToForm();
+
+    THost FHost;
+};
+
+}  // namespace pellam
