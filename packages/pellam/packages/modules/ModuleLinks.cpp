@@ -1,7 +1,6 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "base/Errors.h"
 #include "base/Files.h"
-#include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -11,7 +10,6 @@
 #include "pellam/packages/modules/SaveAsFiles.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Projects.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -72,45 +70,13 @@ TStrings TPascalCodeMgrModHandler::OverwriteFiles(std::string_view saveFileName)
     return TSaveAsFiles(std::move(formFile), AdditionalProjectFiles(GetFileName())).OverwriteFiles(saveFileName);
 }
 
-// Reloading a form changed outside the IDE
+// Reloading a form changed outside the IDE, which is TFormReload's work
 
-bool TPascalCodeMgrModHandler::CheckFileDate() {
-    return FSourceModule && !FSourceModule->IsUnnamed && FRoot && !FFormFile.Unchanged(FRoot.Get());
-}
+bool TPascalCodeMgrModHandler::CheckFileDate() { return FReload.CheckFileDate(); }
 
-bool TPascalCodeMgrModHandler::CanReloadFile() {
-    if (!FRoot || FSourceModule->GetCanFree())
-        return true;
-    if (FFormFile.Unchanged(FRoot.Get()))
-        return false;
-    throw EModuleError(Format(LinkedModulesError, FSourceModule->GetFileName(), "reload"));
-}
+bool TPascalCodeMgrModHandler::CanReloadFile() { return FReload.CanReloadFile(); }
 
-void TPascalCodeMgrModHandler::ReloadFile() {
-    if (!FRoot || FFormFile.Unchanged(FRoot.Get()) || !FSourceModule->GetCanFree())
-        return;
-    FReloading = true;
-    FLoadModified = false;
-    TFinally done([this] { FReloading = false; });
-    if (FSourceModule->IsDormant)
-        ResurrectForm();
-    const bool wasActive = FActive;
-    const TDesignerState state = GetDesignerState();
-    const std::string formFile = FRoot->GetFileName();
-    FSourceModule->ShowEditorName(FSourceModule->GetFileName(), false);
-    DropRoot();
-    FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
-    FFormFile.Record(FRoot.Get());
-    if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
-        FRoot->Show();
-    if (!wasActive)
-        FSourceModule->Activate(false);
-    FModified = false;
-    if (FLoadModified) {
-        FModified = true;
-        FSourceModule->Modified();
-    }
-}
+void TPascalCodeMgrModHandler::ReloadFile() { FReload.ReloadFile(); }
 
 // Dormant forms
 

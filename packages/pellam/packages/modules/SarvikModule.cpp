@@ -184,7 +184,21 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                  .SwapOf = [](TDocModule* module) {
                      TPascalCodeMgrModHandler* handler = PascalHandlerOf(module);
                      return handler ? &handler->FViewSwap : nullptr;
-                 }}) {}
+                 }}),
+      FReload({.Module = FSourceModule,
+               .Root = FRoot,
+               .FormFile = FFormFile,
+               .Active = FActive,
+               .Reloading = FReloading,
+               .Modified = FModified,
+               .LoadModified = FLoadModified,
+               .State = [this] { return GetDesignerState(); },
+               .Resurrect = [this] { ResurrectForm(); },
+               .DropRoot = [this] { DropRoot(); },
+               .LoadRoot =
+                   [this](std::string_view formFile) {
+                       FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
+                   }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

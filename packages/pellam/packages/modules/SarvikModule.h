@@ -7,6 +7,7 @@
 #include "pellam/Pellam.h"
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
+#include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
@@ -315,6 +316,7 @@ private:
     TUnitProjects FProjects;
     Ref<TFormDesktop> FDesktop;
     TViewSwap FViewSwap;
+    TFormReload FReload;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.

@@ -1,0 +1,54 @@
+#include "pellam/packages/modules/FormReload.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "pellam/packages/modules/FormFile.h"
+#include "pellam/packages/modules/ViewSwap.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+
+namespace pellam {
+
+bool TFormReload::CheckFileDate() const {
+    const auto& module = FHost.Module;
+    return module && !module->IsUnnamed && FHost.Root && !FHost.FormFile.Unchanged(FHost.Root.Get());
+}
+
+bool TFormReload::CanReloadFile() const {
+    if (!FHost.Root || FHost.Module->GetCanFree())
+        return true;
+    if (FHost.FormFile.Unchanged(FHost.Root.Get()))
+        return false;
+    throw EModuleError(Format(LinkedModulesError, FHost.Module->GetFileName(), "reload"));
+}
+
+void TFormReload::ReloadFile() {
+    TSourceModule* module = FHost.Module.Get();
+    if (!FHost.Root || FHost.FormFile.Unchanged(FHost.Root.Get()) || !module->GetCanFree())
+        return;
+    FHost.Reloading = true;
+    FHost.LoadModified = false;
+    TFinally done([this] { FHost.Reloading = false; });
+    if (module->IsDormant)
+        FHost.Resurrect();
+    const bool wasActive = FHost.Active;
+    const TDesignerState state = FHost.State();
+    const std::string formFile = FHost.Root->GetFileName();
+    module->ShowEditorName(module->GetFileName(), false);
+    FHost.DropRoot();
+    FHost.LoadRoot(formFile);
+    FHost.FormFile.Record(FHost.Root.Get());
+    if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
+        FHost.Root->Show();
+    if (!wasActive)
+        module->Activate(false);
+    FHost.Modified = false;
+    if (FHost.LoadModified) {
+        FHost.Modified = true;
+        module->Modified();
+    }
+}
+
+}  // namespace pellam
