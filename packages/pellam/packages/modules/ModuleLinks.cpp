@@ -78,26 +78,13 @@ bool TPascalCodeMgrModHandler::CanReloadFile() { return FReload.CanReloadFile();
 
 void TPascalCodeMgrModHandler::ReloadFile() { FReload.ReloadFile(); }
 
-// Dormant forms
+// Dormant forms, which TDormantForm puts to sleep and wakes
 
-void TPascalCodeMgrModHandler::MakeFormDormant() {
-    if (!FRoot)
-        return;
-    FRoot->MakeDormant();
-    FSourceModule->IsDormant = true;
-}
+void TPascalCodeMgrModHandler::MakeFormDormant() { FDormant.MakeFormDormant(); }
 
-void TPascalCodeMgrModHandler::ResurrectForm() {
-    if (FRoot)
-        FRoot->Resurrect();
-}
+void TPascalCodeMgrModHandler::ResurrectForm() { FDormant.ResurrectForm(); }
 
-void TPascalCodeMgrModHandler::RootResurrected() {
-    if (FSourceModule)
-        FSourceModule->IsDormant = false;
-    if (!FAncestorClassName.empty() && !FAncestorModule)
-        InitFormData();
-}
+void TPascalCodeMgrModHandler::RootResurrected() { FDormant.Resurrected(); }
 
 // The desktop
 

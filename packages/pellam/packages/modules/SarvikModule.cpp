@@ -198,7 +198,12 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .LoadRoot =
                    [this](std::string_view formFile) {
                        FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
-                   }}) {}
+                   }}),
+      FDormant({.Module = FSourceModule,
+                .Root = FRoot,
+                .AncestorClassName = FAncestorClassName,
+                .AncestorModule = FAncestorModule,
+                .InitFormData = [this] { InitFormData(); }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();

@@ -6,6 +6,7 @@
 #include "base/Event.h"
 #include "pellam/Pellam.h"
 #include "pellam/packages/modules/AncestorForms.h"
+#include "pellam/packages/modules/DormantForm.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
@@ -317,6 +318,7 @@ private:
     Ref<TFormDesktop> FDesktop;
     TViewSwap FViewSwap;
     TFormReload FReload;
+    TDormantForm FDormant;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
