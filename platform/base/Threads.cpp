@@ -115,6 +115,12 @@ void CheckSynchronize() {
 }
 
 void ProcessPostedCalls() {
+    ProcessPostedCallsFor(Forever);
+}
+
+bool ProcessPostedCallsFor(TMilliseconds time) {
+    using TClock = std::chrono::steady_clock;
+    const auto until = time == Forever ? TClock::time_point::max() : TClock::now() + time;
     auto& queue = Queue();
     TLock lock(queue.Mutex);
     queue.WakePending = false;
@@ -122,7 +128,12 @@ void ProcessPostedCalls() {
     lock.unlock();
     CheckSynchronize();
 
-    for (lock.lock(); !queue.Posted.empty() && queue.Posted.front().Number <= last; lock.lock()) {
+    for (bool ran = false; (lock.lock(), !queue.Posted.empty() && queue.Posted.front().Number <= last); ran = true) {
+        if (ran && TClock::now() >= until) {
+            // The rest in the loop's next turn.
+            WakeEventLoop(lock);
+            return true;
+        }
         const TPostedCall posted = std::move(queue.Posted.front());
         queue.Posted.pop_front();
         if (!queue.Posted.empty())
@@ -131,6 +142,7 @@ void ProcessPostedCalls() {
         if (!posted.Receiver || *posted.Receiver)
             Guarded(posted.Call);
     }
+    return false;
 }
 
 void SetMainThreadWaker(std::function<void()> wake) {

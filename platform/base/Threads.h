@@ -27,6 +27,13 @@ void Synchronize(const std::function<void()>& call);
 
 /// For the main thread's event loop: runs the waiting Synchronize calls, then the calls posted so far.
 void ProcessPostedCalls();
+/// As ProcessPostedCalls, but stops once a call ends after the time given, so that the loop serves input, timers and
+/// paints between calls that were posted one after the other by work done in slices; answers whether any of the calls
+/// posted so far were left, for which the loop is woken again.
+bool ProcessPostedCallsFor(TMilliseconds time);
+/// How long the event loop runs posted calls in one go before it serves what else waits: work done in slices posts
+/// one call for each, and several of them at once would hold the window for as long as all of them together.
+inline constexpr TMilliseconds PostedCallsSlice{10};
 /// Runs the waiting Synchronize calls only. For a main thread that waits for something in slices.
 void CheckSynchronize();
 /// Sets how other threads tell the event loop to call ProcessPostedCalls.

@@ -206,7 +206,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::Observe(QObject* receiver, QEvent* event) {
     if (receiver == this && event->type() == PostedCallsEvent) {
         FWakePending = false;
-        ProcessPostedCalls();
+        ProcessPostedCallsFor(PostedCallsSlice);
         return RequestIdle();
     }
     switch (event->type()) {

@@ -113,6 +113,40 @@ TEST(Threads, PostedCallsRunInOrderUnlessTheirReceiverDied) {
     SetErrorReporter(nullptr);
 }
 
+TEST(Threads, PostedCallsRunForAGivenTimeLeaveTheRestInOrderAndWakeTheLoopForThem) {
+    using namespace std::chrono_literals;
+    int wakes = 0;
+    SetMainThreadWaker([&] { ++wakes; });
+    std::string calls;
+    // Slices of work that end 20 ms apart, whenever each of them begins.
+    const auto start = std::chrono::steady_clock::now();
+    auto slice = [&](char name, int ends) {
+        return [&calls, name, until = start + ends * 20ms] {
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            calls += name;
+        };
+    };
+    Post(nullptr, slice('a', 1));
+    Post(nullptr, slice('b', 2));
+    Post(nullptr, slice('c', 3));
+    Post(nullptr, slice('d', 5));
+    wakes = 0;
+    EXPECT_TRUE(ProcessPostedCallsFor(30ms));
+    EXPECT_EQ(calls, "ab");
+    EXPECT_EQ(wakes, 1) << "the loop is to come back for the rest";
+    Post(nullptr, [&] { calls += 'e'; });
+    EXPECT_TRUE(ProcessPostedCallsFor(30ms));
+    EXPECT_EQ(calls, "abcd");
+    EXPECT_FALSE(ProcessPostedCallsFor(30ms));
+    EXPECT_EQ(calls, "abcde");
+    // However short the time, one call runs each time.
+    Post(nullptr, [&] { calls += 'f'; });
+    EXPECT_FALSE(ProcessPostedCallsFor(0ms));
+    EXPECT_EQ(calls, "abcdef");
+    SetMainThreadWaker(nullptr);
+}
+
 TEST(Process, PassesArgumentsUnreadAndReportsLinesAndExitCode) {
     TStrings lines;
     const auto result = RunProcess({.Arguments = {"sh", "-c", "pwd; echo \"$1\" >&2; printf $V; exit 3", "-", "$(x) *"},

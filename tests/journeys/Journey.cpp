@@ -517,8 +517,10 @@ void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
 
 void Journey::Settle() {
     QApplication::processEvents();
-    // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them.
-    ProcessPostedCalls();
+    // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them, and
+    // between the slices of the posted calls.
+    while (ProcessPostedCallsFor(PostedCallsSlice))
+        Served();
     Served();
     UpdateVisibleActions();
     Application().Idle.Send();
