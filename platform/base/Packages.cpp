@@ -19,6 +19,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
+#include "base/Text.h"
 
 inline namespace tessel {
 namespace {
@@ -252,6 +253,26 @@ TStrings NeededLibraries(std::string_view fileName) {
             needed.emplace_back(names.c_str() + entry.d_un.d_val);
     }
     return needed;
+}
+
+TStrings LibraryRunPath(std::string_view fileName) {
+    const std::string dynamic = ReadElfSection(fileName, ".dynamic"), names = ReadElfSection(fileName, ".dynstr");
+    std::string runPath, oldPath;
+    for (size_t at = 0; at + sizeof(Elf64_Dyn) <= dynamic.size(); at += sizeof(Elf64_Dyn)) {
+        Elf64_Dyn entry;
+        std::memcpy(&entry, dynamic.data() + at, sizeof entry);
+        if (entry.d_tag == DT_NULL)
+            break;
+        if ((entry.d_tag == DT_RUNPATH || entry.d_tag == DT_RPATH) && entry.d_un.d_val < names.size())
+            (entry.d_tag == DT_RUNPATH ? runPath : oldPath) = names.c_str() + entry.d_un.d_val;
+    }
+    // The loader reads the older entry only when the newer is missing.
+    TStrings folders;
+    const std::string origin = ExcludeTrailingPathDelimiter(ExtractFilePath(fileName));
+    for (const std::string& folder : SplitList(runPath.empty() ? oldPath : runPath, ':'))
+        if (!folder.empty())
+            folders.push_back(ReplaceStr(ReplaceStr(folder, "${ORIGIN}", origin), "$ORIGIN", origin));
+    return folders;
 }
 
 bool HasPackageTable(std::string_view fileName) {

@@ -60,6 +60,9 @@ bool HasPackageTable(std::string_view fileName);
 /// The libraries that the system's loader maps with it, by the names it records, read from the file without
 /// loading it. Throws EPackageError.
 TStrings NeededLibraries(std::string_view fileName);
+/// The folders that the library asks the loader to look in for those, in order, with "$ORIGIN" made its own folder;
+/// read from the file without loading it. Throws EPackageError.
+TStrings LibraryRunPath(std::string_view fileName);
 
 /// A library in memory. It is never unmapped, so the object and the library's code stay valid after unloading.
 class TLibraryModule {

@@ -1,10 +1,14 @@
 #include "design-runtime/DesignLibrary.h"
 
 #include <dlfcn.h>
+#include <algorithm>
 #include <limits>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Json.h"
+#include "base/Packages.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormValues.h"
@@ -101,6 +105,24 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
         return registrations(&PutText, &library->FRegistrations, onError, errors);
     });
     return library;
+}
+
+void TDesignLibrary::MapNeededLibraries(const std::string& path) {
+    try {
+        const TStrings folders = LibraryRunPath(path);
+        for (const std::string& name : NeededLibraries(path)) {
+            std::string file = name;
+            if (!ContainsStr(name, "/"))
+                if (const auto found = std::ranges::find_if(
+                        folders, [&](const std::string& folder) { return FileExists(JoinPath(folder, name)); });
+                    found != folders.end())
+                    file = JoinPath(*found, name);
+            // Never unmapped, as the library that needs it is not.
+            dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        }
+    } catch (const Exception&) {
+        // A file that cannot be read is Open's to report.
+    }
 }
 
 bool TDesignLibrary::Contains(const void* address) const {

@@ -36,6 +36,10 @@ public:
     /// Loads the library, checks that it speaks this version of the interface and lets faults in its code reach its
     /// own handler. Throws EDesignError when it cannot.
     static std::shared_ptr<TDesignLibrary> Open(const std::string& path);
+    /// Maps the libraries that the one at path needs, found as the loader finds them, without loading that one: none
+    /// of them runs the packages' code, so a worker can do it ahead of Open, which then finds them in memory. What
+    /// cannot be mapped is left to Open, which tells why.
+    static void MapNeededLibraries(const std::string& path);
 
     const std::string& Path() const { return FPath; }
     /// The packages whose registration failed, each with its error, one a line; empty when all registered.

@@ -91,6 +91,9 @@ void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void
                 if (LibraryBuildsStopped())
                     throw EAbort("The design library was not built: its build was stopped");
                 path = build(LibraryBuildsStopped);
+                // Here rather than in the turn that loads it: Tessel's bridge and the libraries of the components,
+                // which the first library of a session brings into the process.
+                TDesignLibrary::MapNeededLibraries(path);
             } catch (const std::exception& e) {
                 error = e.what();
             }

@@ -15,6 +15,7 @@
 
 #include "base/Files.h"
 #include "base/Packages.h"
+#include "base/Paths.h"
 
 namespace {
 
@@ -145,10 +146,13 @@ TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
     EXPECT_NE(std::ranges::find(needed, "libc.so.6"), needed.end());
     // Its own name is no need of its own, though the same table records it.
     EXPECT_EQ(std::ranges::find(needed, "liborvo-base.so"), needed.end());
+    // Where the loader looks for them: the folder the build names relative to the library's own, made absolute.
+    EXPECT_EQ(LibraryRunPath(base.FileName), TStrings{ExtractFileDir(base.FileName) + "/../bin"});
 
     const TTempDirectory folder;
     for (const auto& [name, bytes] : {std::pair{"Text.qpl", "not a library"}, {"Empty.qpl", ""}}) {
         WriteFile(folder / name, bytes);
         EXPECT_THROW(NeededLibraries(folder / name), EPackageError) << name;
+        EXPECT_THROW(LibraryRunPath(folder / name), EPackageError) << name;
     }
 }
