@@ -3,6 +3,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 
 namespace design {
 namespace {
@@ -33,9 +35,13 @@ std::optional<std::string> TDescriptionCache::Find(const std::string& libraryPat
     if (!key)
         return {};
     const std::string file = EntryFile(*key);
-    if (!FileExists(file))
+    std::string entry;
+    if (auto pending = PendingWrite(file))
+        entry = std::move(*pending);
+    else if (FileExists(file))
+        entry = ReadFile(file);
+    else
         return {};
-    std::string entry = ReadFile(file);
     // The entry starts with the whole key, so that two keys of one hash never mix.
     if (!entry.starts_with(*key))
         return {};
@@ -47,7 +53,12 @@ void TDescriptionCache::Store(const std::string& libraryPath, const std::string&
     if (!key)
         return;
     ForceDirectories(FDirectory);
-    WriteFile(EntryFile(*key), *key + description);
+    // Written aside: the turn in which a new library arrives does not wait for the disk, and what is on its way is
+    // found meanwhile. An entry that cannot be written only costs describing the library again.
+    auto file = std::make_unique<TSafeFileStream>(EntryFile(*key));
+    std::string entry = *key + description;
+    file->Write(entry);
+    CommitAside(std::move(file), std::move(entry), {}, TAsideFailure::Ignored);
 }
 
 }  // namespace design

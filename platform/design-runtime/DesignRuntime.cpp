@@ -117,35 +117,11 @@ void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void
 
 std::string TDesignRuntime::Description() {
     const auto& library = Library();
-    if (auto cached = CachedDescription(library.Path()))
+    if (auto cached = FCache.Find(library.Path()))
         return *cached;
     std::string description = library.Describe();
-    StoreDescription(library.Path(), description);
+    FCache.Store(library.Path(), description);
     return description;
-}
-
-std::optional<std::string> TDesignRuntime::CachedDescription(const std::string& libraryPath) const {
-    if (const auto storing = FStoring.find(libraryPath); storing != FStoring.end())
-        return storing->second;
-    return FCache.Find(libraryPath);
-}
-
-void TDesignRuntime::StoreDescription(const std::string& libraryPath, const std::string& description) {
-    std::erase_if(FStores, [](const auto& store) { return store->Finished(); });
-    FStoring[libraryPath] = description;
-    std::weak_ptr<TDesignRuntime*> self = FSelf;
-    FStores.push_back(std::make_unique<TWorkerThread>(
-        "description", [cache = FCache, libraryPath, description, self](TWorkerThread&) {
-            try {
-                cache.Store(libraryPath, description);
-            } catch (const std::exception&) {
-                // Without its entry the library is described again when it is next loaded.
-            }
-            Post(nullptr, [self, libraryPath] {
-                if (const auto runtime = self.lock())
-                    (*runtime)->FStoring.erase(libraryPath);
-            });
-        }));
 }
 
 TDesignRootRef TDesignRuntime::Adopt(THandle handle, std::string_view baseClass, void* host,

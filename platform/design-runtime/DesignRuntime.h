@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +74,9 @@ public:
     /// The classes of the library in use, from the cache when it has them.
     std::string Description();
     /// The cached description of a library that need not be loaded, or nothing.
-    std::optional<std::string> CachedDescription(const std::string& libraryPath) const;
+    std::optional<std::string> CachedDescription(const std::string& libraryPath) const {
+        return FCache.Find(libraryPath);
+    }
 
     TDesignRootRef CreateRoot(std::string_view baseClass, std::string_view designClass, void* host);
     TDesignRootRef LoadRoot(std::string_view baseClass, std::string_view stream, void* host);
@@ -98,20 +99,14 @@ private:
     TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host,
                          std::vector<std::string> ancestors = {});
 
-    /// Writes the description into the cache on a thread of its own: the file is made safely, which waits for the
-    /// disk. Until it is written, the description is kept here.
-    void StoreDescription(const std::string& libraryPath, const std::string& description);
-
     TDescriptionCache FCache;
-    std::map<std::string, std::string> FStoring;
     TDesignLibrary::TFindFrame FFindFrame;
     std::shared_ptr<TDesignLibrary> FLibrary;
     std::vector<std::weak_ptr<TDesignRoot>> FRoots;
     /// What the posted end of a rebuild looks at: the runtime may be gone by then.
     std::shared_ptr<TDesignRuntime*> FSelf = std::make_shared<TDesignRuntime*>(this);
-    /// Declared last: the builds and the descriptions' writes are waited for before the rest goes.
+    /// Declared last: waited for before the rest goes.
     std::vector<std::shared_ptr<TWorkerThread>> FBuilds;
-    std::vector<std::unique_ptr<TWorkerThread>> FStores;
 };
 
 }  // namespace design

@@ -413,9 +413,8 @@ TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
     EXPECT_FALSE(Runtime.CachedDescription(path));
     const std::string description = Runtime.Description();
     EXPECT_EQ(Runtime.CachedDescription(path), description);
-    // Written on a thread of its own, it reaches a later session once it is on the disk.
     TDesignRuntime later{Temporary / "cache"};
-    ASSERT_TRUE(WaitUntil([&] { return later.CachedDescription(path) == description; }));
+    EXPECT_EQ(later.CachedDescription(path), description);
     // The same path with other contents is another library.
     FileSetAge(path, FileAge(path) - 10'000'000'000);
     EXPECT_FALSE(later.CachedDescription(path));
