@@ -9,6 +9,7 @@
 
 #include "base/Files.h"
 #include "base/Scope.h"
+#include "compiler/Compilation.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/source-model/managers/UnitManager.h"
@@ -221,8 +222,11 @@ TEST_F(SymbolBrowserTest, AUsesClauseListsTheUnitsThatMayBeNamedThere) {
             EXPECT_THAT(names, Not(Contains(name)));
         EXPECT_EQ(std::ranges::count(names, "Shapes"), std::ranges::count(c.Listed, "Shapes"));
     }
-    // The folders that a compile would search for sources.
-    EXPECT_EQ(Compiled->FoldersListed, (std::vector<std::string>{"/p", "/p/lib"}));
+    // The folders that a compile would search for units: the project's, then the installed class libraries'.
+    std::vector<std::string> searched{"/p", "/p/lib"};
+    for (const std::string& folder : ormic::InstalledUnitFolders())
+        searched.push_back(folder);
+    EXPECT_EQ(Compiled->FoldersListed, searched);
 
     for (const auto* elsewhere : {"unit Main;\ninterface\nuses SysUtils ‹›\nimplementation\nend.\n",
                                   "unit Main;\ninterface\nuses Tools in '‹›\nimplementation\nend.\n",
