@@ -7,6 +7,7 @@
 
 #include "base/Variant.h"
 #include "pellam/Pellam.h"
+#include "pellam/personality/options/OptionAccess.h"
 #include "plugin-api/Options.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 
@@ -43,12 +44,6 @@ inline constexpr TOptionKey<std::string>
     SOSuffix{"SOSuffix"}, SOVersion{"SOVersion"}, KeyFile{"KeyFile"}, KeyContainer{"KeyContainer"};
 // clang-format on
 }  // namespace opt
-
-/// The MSBuild property of each switch letter, from A.
-extern const std::array<std::string_view, 26> ToggleNames;
-using TToggles = std::array<uint8_t, 26>;
-
-enum class TWarningLevel { Off, On, Error };
 
 /// The options of one build configuration, under the names and with the types that plug-ins know them by. It keeps no
 /// values: every read goes to the configuration, with inheritance.
@@ -93,6 +88,8 @@ public:
     TTextMap<TVariant> Transient;
 
 private:
+    TOptionTarget Target() { return {FConfiguration.Get(), FIsHalvery, Transient}; }
+
     Ref<IBuildConfiguration> FConfiguration;
     bool FIsHalvery;
 };

@@ -3,20 +3,59 @@
 #include <algorithm>
 
 #include "base/Format.h"
-#include "pellam/personality/options/CompilerOptions.h"
+#include "pellam/personality/compiler/ComTypes.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/options/OptionManager.h"
 
+namespace pellam {
+
+const std::array<std::string_view, 26> ToggleNames = {"ORMIC_Alignment",
+                                                      "ORMIC_FullBooleanEvaluations",
+                                                      "ORMIC_AssertionsAtRuntime",
+                                                      "ORMIC_DebugInformation",
+                                                      "ORMIC_E",
+                                                      "ORMIC_F",
+                                                      "ORMIC_ImportedDataReferences",
+                                                      "ORMIC_LongStrings",
+                                                      "ORMIC_IOChecking",
+                                                      "ORMIC_WriteableConstants",
+                                                      "ORMIC_K",
+                                                      "ORMIC_LocalDebugSymbols",
+                                                      "ORMIC_RunTimeTypeInfo",
+                                                      "ORMIC_N",
+                                                      "ORMIC_Optimize",
+                                                      "ORMIC_OpenStringParams",
+                                                      "ORMIC_IntegerOverflowCheck",
+                                                      "ORMIC_RangeChecking",
+                                                      "ORMIC_S",
+                                                      "ORMIC_TypedAtParameter",
+                                                      "ORMIC_PentiumSafeDivide",
+                                                      "ORMIC_StrictVarStrings",
+                                                      "ORMIC_GenerateStackFrames",
+                                                      "ORMIC_ExtendedSyntax",
+                                                      "ORMIC_SymbolReferenceInfo",
+                                                      "ORMIC_MinimumEnumSize"};
+
+}  // namespace pellam
+
 namespace pellam::stored {
 namespace {
+
+bool IsNumberSwitch(char letter) {
+    return letter == 'A' || letter == 'Y' || letter == 'Z';
+}
+
+std::string WarningProperty(int code) {
+    return Concat({"ORMIC_", WarningString[code]});
+}
 
 using enum TOTAOptionKind;
 
 /// For a property that needs only the configuration.
 TOptionAccess InConfiguration(TOTAOptionKind kind, std::function<TVariant(IBuildConfiguration&)> get,
                               std::function<void(IBuildConfiguration&, const TVariant&)> set) {
-    return {kind, [get](TCompilerOptions& options) { return get(*options.Configuration()); },
-            [set](TCompilerOptions& options, const TVariant& value) { set(*options.Configuration(), value); }};
+    return {kind, [get](const TOptionTarget& options) { return get(*options.Configuration); },
+            [set](const TOptionTarget& options, const TVariant& value) { set(*options.Configuration, value); }};
 }
 
 TOptionAccess KeywordIf(TName property, TName on, TName off, std::function<bool(std::string_view)> isOn) {
@@ -96,8 +135,8 @@ TOptionAccess Text(TName property) {
 }
 
 TOptionAccess ByPersonality(TOptionAccess pascal, TOptionAccess cpp) {
-    return {pascal.Kind, [=](auto& options) { return (options.IsHalvery() ? cpp : pascal).Get(options); },
-            [=](auto& options, const TVariant& value) { (options.IsHalvery() ? cpp : pascal).Set(options, value); }};
+    return {pascal.Kind, [=](auto& options) { return (options.IsHalvery ? cpp : pascal).Get(options); },
+            [=](auto& options, const TVariant& value) { (options.IsHalvery ? cpp : pascal).Set(options, value); }};
 }
 
 TOptionAccess Ordinal(TOptionAccess access) {
@@ -118,16 +157,46 @@ TOptionAccess Transient(TName name, TVariant initial) {
             }};
 }
 
+int ReadToggle(IBuildConfiguration& config, char letter) {
+    const std::string_view property = ToggleNames.at(letter - 'A');
+    if (!IsNumberSwitch(letter))
+        return config.GetBoolean(property);
+    const std::string text = config.GetValue(property);
+    return text.empty() ? 0 : static_cast<uint8_t>(StrToInt(text));
+}
+
+void WriteToggle(IBuildConfiguration& config, char letter, int value) {
+    const std::string_view property = ToggleNames.at(letter - 'A');
+    if (IsNumberSwitch(letter))
+        config.SetInt(property, static_cast<uint8_t>(value));
+    else
+        config.SetBoolean(property, value != 0);
+}
+
+TWarningLevel ReadWarning(IBuildConfiguration& config, int code) {
+    const int level = IndexText(config.GetValue(WarningProperty(code)), {"false", "true"});
+    return level < 0 ? TWarningLevel::Error : static_cast<TWarningLevel>(level);
+}
+
+void WriteWarning(IBuildConfiguration& config, int code, TWarningLevel level) {
+    constexpr const char* texts[] = {"false", "true", "error"};
+    if (static_cast<size_t>(level) >= std::size(texts))
+        throw Exception("Unknown warning byte value");
+    config.SetValue(WarningProperty(code), texts[static_cast<size_t>(level)]);
+}
+
 TOptionAccess Switch(char letter) {
-    return {Integer, [=](auto& options) { return options.GetToggle(letter); },
-            [=](auto& options, const TVariant& value) { options.SetToggle(letter, value.AsInteger()); }};
+    return InConfiguration(
+        Integer, [=](auto& config) { return ReadToggle(config, letter); },
+        [=](auto& config, const TVariant& value) { WriteToggle(config, letter, value.AsInteger()); });
 }
 
 TOptionAccess Warning(int code) {
-    return {Integer, [=](auto& options) { return static_cast<int>(options.GetPasCompilerWarning(code)); },
-            [=](auto& options, const TVariant& value) {
-                options.SetPasCompilerWarning(code, static_cast<TWarningLevel>(value.AsInteger()));
-            }};
+    return InConfiguration(
+        Integer, [=](auto& config) { return static_cast<int>(ReadWarning(config, code)); },
+        [=](auto& config, const TVariant& value) {
+            WriteWarning(config, code, static_cast<TWarningLevel>(value.AsInteger()));
+        });
 }
 
 TOptionAccess Keyword(TName property, TName on, TName off) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -8,15 +10,33 @@
 #include "pellam/Pellam.h"
 #include "plugin-api/Options.h"
 
+namespace tavrin {
+struct IBuildConfiguration;
+}
+
 namespace pellam {
 
-class TCompilerOptions;
+/// The MSBuild property of each switch letter, from A.
+extern const std::array<std::string_view, 26> ToggleNames;
+using TToggles = std::array<uint8_t, 26>;
+
+enum class TWarningLevel { Off, On, Error };
+
+/// What an access reads and writes: the configuration that the compiler options are bound to, and the values of the
+/// few properties that no configuration stores.
+struct TOptionTarget {
+    /// Null while the options are bound to none.
+    IBuildConfiguration* Configuration;
+    /// Whether the C++ personality's properties count, where the two differ.
+    bool IsHalvery;
+    TTextMap<TVariant>& Transient;
+};
 
 /// How one property of the compiler options is kept in a configuration.
 struct TOptionAccess {
     TOTAOptionKind Kind;
-    std::function<TVariant(TCompilerOptions&)> Get;
-    std::function<void(TCompilerOptions&, const TVariant&)> Set;
+    std::function<TVariant(const TOptionTarget&)> Get;
+    std::function<void(const TOptionTarget&, const TVariant&)> Set;
 };
 
 }  // namespace pellam
@@ -36,6 +56,13 @@ TOptionAccess ByPersonality(TOptionAccess pascal, TOptionAccess cpp);
 TOptionAccess Ordinal(TOptionAccess access);
 /// In the options object only.
 TOptionAccess Transient(TName name, TVariant initial);
+
+/// By a letter from 'A' to 'Z'. A, Y and Z are numbers, the others 0 or 1.
+int ReadToggle(IBuildConfiguration& config, char letter);
+void WriteToggle(IBuildConfiguration& config, char letter, int value);
+/// By the index of its identifier in WarningString.
+TWarningLevel ReadWarning(IBuildConfiguration& config, int code);
+void WriteWarning(IBuildConfiguration& config, int code, TWarningLevel level);
 
 TOptionAccess Switch(char letter);
 TOptionAccess Warning(int code);
