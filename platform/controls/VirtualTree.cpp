@@ -1,7 +1,13 @@
 #include "controls/VirtualTree.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "base/Scope.h"
 #include "controls/VirtualTreeModel.h"
@@ -11,6 +17,14 @@
 
 inline namespace kiriv {
 namespace {
+
+constexpr int RowPadding = 4;
+
+/// The part of an in-place editor that holds the text.
+QWidget* TextHolder(QWidget* editor) {
+    auto* inner = editor->findChild<QLineEdit*>();
+    return inner ? inner : editor;
+}
 
 constexpr int SearchTimeoutMs = 1000;
 constexpr int DragExpandDelayMs = 800;
@@ -25,22 +39,37 @@ std::vector<int> PathTo(const TVirtualNode* node) {
 
 }  // namespace
 
-int TVirtualNode::Level() const {
-    int level = 0;
-    for (const TVirtualNode* ancestor = Parent(); ancestor; ancestor = ancestor->Parent())
-        ++level;
-    return level;
-}
+/// Draws, measures and edits the cells. It works with the tree's own state and handlers throughout, so it lives with
+/// the tree.
+class TVirtualTreeDelegate : public QStyledItemDelegate {
+public:
+    explicit TVirtualTreeDelegate(TVirtualTree& tree) : QStyledItemDelegate(&tree), FTree(tree) {}
 
-bool TVirtualNode::IsWithin(const TVirtualNode* ancestor) const {
-    const TVirtualNode* node = this;
-    while (node && node != ancestor)
-        node = node->FParent;
-    return node;
-}
+    /// Where the style puts a part of the cell.
+    QRect PartRect(QStyle::SubElement part, QStyleOptionViewItem option, const QModelIndex& index) const;
 
-TVirtualTree::TVirtualTree(std::string_view name, QWidget* parent)
-    : QTreeView(parent), FModel(std::make_unique<TVirtualTreeModel>(*this)) {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override;
+
+private:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void PaintExtras(QPainter& painter, const QStyleOptionViewItem& cell, const QModelIndex& index) const;
+
+    TVirtualTree& FTree;
+};
+
+TVirtualTree::TVirtualTree(std::string_view name, QWidget* parent) : QTreeView(parent) {
+    const auto checked = [this](TVirtualNode& node, bool on) {
+        SetChecked(&node, on);
+        FCheckedNode = &node;
+    };
+    FModel = std::make_unique<TVirtualTreeModel>(
+        TVirtualTreeModel::THost{OnEditing, OnStartDrag, OnGetText, OnGetImage, checked});
     SetComponentName(this, name);
     setModel(FModel.get());
     setItemDelegate(new TVirtualTreeDelegate(*this));
@@ -501,6 +530,141 @@ void TVirtualTree::resizeEvent(QResizeEvent* event) {
 void TVirtualTree::showEvent(QShowEvent* event) {
     QTreeView::showEvent(event);
     FSettle.start();
+}
+
+QRect TVirtualTree::CheckBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* cells = static_cast<const TVirtualTreeDelegate*>(itemDelegate());
+    return cells->PartRect(QStyle::SE_ItemViewItemCheckIndicator, option, index);
+}
+
+void TVirtualTreeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (FTree.OnDrawNode) {
+        option->text.clear();
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+    if (!FTree.OnGetStyle)
+        return;
+    TCellStyle style{option->font};
+    FTree.OnGetStyle(*TVirtualTreeModel::NodeOf(index), index.column(), style);
+    option->font = style.Font;
+    option->fontMetrics = QFontMetrics(style.Font);
+    option->displayAlignment = style.Alignment | Qt::AlignVCenter;
+    if (style.Color.isValid())
+        option->palette.setColor(QPalette::Text, style.Color);
+    if (style.Background.isValid())
+        option->backgroundBrush = style.Background;
+}
+
+QRect TVirtualTreeDelegate::PartRect(QStyle::SubElement part, QStyleOptionViewItem option,
+                                     const QModelIndex& index) const {
+    initStyleOption(&option, index);
+    return FTree.style()->subElementRect(part, &option, &FTree);
+}
+
+void TVirtualTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    painter->save();
+    try {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        FTree.style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, &FTree);
+        PaintExtras(*painter, cell, index);
+        if (!FTree.FModel->HasColumns()) {
+            const int right = cell.rect.x() + FTree.horizontalScrollBar()->value() + sizeHint(option, index).width();
+            FTree.FWidestRow = std::max(FTree.FWidestRow, right);
+        }
+    } catch (...) {
+        // No exception may pass through the view's painting.
+        painter->drawText(option.rect, Qt::AlignVCenter, ToQt(CurrentExceptionMessage()));
+    }
+    painter->restore();
+}
+
+void TVirtualTreeDelegate::PaintExtras(QPainter& painter, const QStyleOptionViewItem& cell,
+                                       const QModelIndex& index) const {
+    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    const auto rectOf = [&](QStyle::SubElement part) { return FTree.style()->subElementRect(part, &cell, &FTree); };
+    if (FTree.OnGetOverlay)
+        FTree.OnGetOverlay(node, index.column()).paint(&painter, rectOf(QStyle::SE_ItemViewItemDecoration));
+    if (FTree.FGridLines) {
+        painter.setPen(FTree.FGridColor.isValid() ? FTree.FGridColor : cell.palette.color(QPalette::Window));
+        painter.drawLine(cell.rect.bottomLeft(), cell.rect.bottomRight());
+        painter.drawLine(cell.rect.topRight(), cell.rect.bottomRight());
+    }
+
+    const bool selected = cell.state & QStyle::State_Selected;
+    const auto group = !FTree.isEnabled()                  ? QPalette::Disabled
+                       : cell.state & QStyle::State_Active ? QPalette::Active
+                                                           : QPalette::Inactive;
+    for (const auto* draw : {&FTree.OnDrawNode, &FTree.OnAfterCellPaint}) {
+        if (!*draw)
+            continue;
+        painter.setClipRect(cell.rect, Qt::IntersectClip);
+        painter.setFont(cell.font);
+        painter.setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        QRect content = rectOf(QStyle::SE_ItemViewItemText);
+        content.setCoords(content.left() + 2, cell.rect.top(), cell.rect.right(), cell.rect.bottom());
+        (*draw)({painter, node, index.column(), content, selected});
+    }
+}
+
+QSize TVirtualTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int naturalHeight = std::max(option.fontMetrics.height(), FTree.iconSize().height()) + RowPadding;
+    QSize size(0, FTree.FNodeHeight > 0 ? FTree.FNodeHeight : naturalHeight);
+    try {
+        size.rwidth() += QStyledItemDelegate::sizeHint(option, index).width();
+        if (FTree.OnGetNodeWidth)
+            size.rwidth() += FTree.OnGetNodeWidth(*TVirtualTreeModel::NodeOf(index), option.fontMetrics);
+    } catch (...) {
+        // Painting the cell shows what is wrong with it.
+    }
+    return size;
+}
+
+bool TVirtualTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView*, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return false;
+    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    std::string hint;
+    Guarded([&] {
+        if (FTree.OnGetHint)
+            hint = FTree.OnGetHint(node, index.column());
+        const int room = std::min(option.rect.right(), FTree.viewport()->width()) - option.rect.left() + 1;
+        if (hint.empty() && FTree.OnGetText && sizeHint(option, index).width() > room)
+            hint = FTree.OnGetText(node, index.column());
+    });
+    const auto wrapping = hint.size() > 120 ? Qt::WhiteSpaceNormal : Qt::WhiteSpacePre;
+    QToolTip::showText(event->globalPos(), hint.empty() ? QString() : Qt::convertFromPlainText(ToQt(hint), wrapping),
+                       FTree.viewport(), option.rect);
+    return true;
+}
+
+QWidget* TVirtualTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                            const QModelIndex& index) const {
+    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    const int column = index.column();
+    QWidget* editor = nullptr;
+    Guarded([&] {
+        if (FTree.FEdit.Editor || FTree.FEdit.EndUnreported || !FTree.OnEditing(node, column))
+            return;
+        const auto& getText = FTree.OnGetEditText ? FTree.OnGetEditText : FTree.OnGetText;
+        const std::string text = getText ? getText(node, column) : "";
+        editor = FTree.OnCreateEditor ? FTree.OnCreateEditor(node, column) : nullptr;
+        if (!editor)
+            editor = new QLineEdit;
+        editor->setParent(parent);
+        editor->setAutoFillBackground(true);
+        SetText(TextHolder(editor), text);
+        FTree.FEdit = {&node, column, editor, text};
+    });
+    return editor;
+}
+
+void TVirtualTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const {
+    if (editor == FTree.FEdit.Editor)
+        FTree.FEdit.AcceptedText = Text(TextHolder(editor));
 }
 
 }  // namespace kiriv

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QTimer>
 #include <QTreeView>
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,65 +12,11 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "controls/VirtualNode.h"
 
 class QMimeData;
 
 inline namespace kiriv {
-
-enum class TCheckState : uint8_t { None, Unchecked, Checked, Mixed };
-
-/// A row of a TVirtualTree. Its address stays the same until it is deleted, however it is sorted or moved.
-class TVirtualNode {
-public:
-    std::any Data;
-
-    /// Throws std::bad_any_cast when the data is no T.
-    template <class T>
-    T& As() {
-        return std::any_cast<T&>(Data);
-    }
-    /// The data if it is a T, else an empty T.
-    template <class T>
-    T DataOr() const {
-        const T* data = std::any_cast<T>(&Data);
-        return data ? *data : T{};
-    }
-
-    /// Null at the top level.
-    TVirtualNode* Parent() const { return FParent && FParent->FParent ? FParent : nullptr; }
-    int Index() const { return FIndex; }
-    /// 0 at the top level.
-    int Level() const;
-    /// Whether it is that node or lies below it.
-    bool IsWithin(const TVirtualNode* ancestor) const;
-
-    /// Whether it has children, or promises some.
-    bool HasChildren() const { return FChildrenPending || !FChildren.empty(); }
-    /// These see only the children that exist already, and answer null beyond them.
-    int ChildCount() const { return static_cast<int>(FChildren.size()); }
-    TVirtualNode* Child(int index) const {
-        return index >= 0 && index < ChildCount() ? FChildren[index].get() : nullptr;
-    }
-    TVirtualNode* NextSibling() const { return FParent->Child(FIndex + 1); }
-    TVirtualNode* PreviousSibling() const { return FParent->Child(FIndex - 1); }
-
-    TCheckState CheckState() const { return FCheckState; }
-    bool Expanded() const { return FExpanded; }
-    /// False when it is filtered out; says nothing about its ancestors.
-    bool Visible() const { return FVisible; }
-
-private:
-    friend class TVirtualTree;
-    friend class TVirtualTreeModel;
-
-    TVirtualNode* FParent = nullptr;
-    std::vector<std::unique_ptr<TVirtualNode>> FChildren;
-    int FIndex = 0;
-    TCheckState FCheckState = TCheckState::None;
-    bool FChildrenPending = false;
-    bool FExpanded = false;
-    bool FVisible = true;
-};
 
 struct TCellStyle {
     QFont Font;
@@ -127,7 +72,7 @@ class TVirtualTreeModel;
 class TVirtualTree : public QTreeView, public virtual TObject {
 public:
     using TNodes = std::vector<TVirtualNode*>;
-    using TCompare = std::function<bool(TVirtualNode& first, TVirtualNode& second)>;
+    using TCompare = TNodeCompare;
 
     explicit TVirtualTree(std::string_view name = {}, QWidget* parent = nullptr);
     /// Sends no events: an owner that needs OnFreeNode calls Clear first.
@@ -319,7 +264,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend TVirtualTreeModel;
     friend class TVirtualTreeDelegate;
 
     /// An edit, from the opening of its editor until its owner has heard of the end.
@@ -346,6 +290,8 @@ private:
     void ReportEditEnd();
     void ReportCheck();
     void SetSearchText(std::string text);
+    /// Where the style puts the check box of the cell.
+    QRect CheckBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     std::optional<TTreeDrop> AcceptedDrop(QDropEvent& event);
     void ShowDropMark(TVirtualNode* target, TDropMode mode);
     void PaintDropMark();

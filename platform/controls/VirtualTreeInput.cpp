@@ -21,10 +21,9 @@ THitInfo TVirtualTree::HitTest(QPoint point) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    const auto* cells = static_cast<TVirtualTreeDelegate*>(itemDelegate());
     if (point.x() < option.rect.left())
         hit.Part = THitInfo::TPart::Indent;
-    else if (cells->PartRect(QStyle::SE_ItemViewItemCheckIndicator, option, index).contains(point))
+    else if (CheckBoxRect(option, index).contains(point))
         hit.Part = THitInfo::TPart::CheckBox;
     return hit;
 }

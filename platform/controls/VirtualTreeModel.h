@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QAbstractItemModel>
-#include <QStyledItemDelegate>
+#include <QIcon>
+#include <functional>
+#include <memory>
+#include <string>
 
-#include "controls/VirtualTree.h"
+#include "controls/VirtualNode.h"
+
+class QMimeData;
 
 /// How a TVirtualTree shows its nodes through Qt. For the tree's own sources only.
 inline namespace kiriv {
@@ -11,7 +16,17 @@ inline namespace kiriv {
 /// Owns the nodes, and announces each change of their order to the view.
 class TVirtualTreeModel : public QAbstractItemModel {
 public:
-    explicit TVirtualTreeModel(TVirtualTree& tree) : FTree(tree) {}
+    /// What the model asks of the tree that shows it. The handlers are the tree's own, read as they stand at each call.
+    struct THost {
+        const std::function<bool(TVirtualNode&, int column)>& Editing;
+        const std::function<bool(QMimeData&)>& StartDrag;
+        const std::function<std::string(TVirtualNode&, int column)>& GetText;
+        const std::function<QIcon(TVirtualNode&, int column)>& GetImage;
+        /// The user changed the check box of the node.
+        std::function<void(TVirtualNode&, bool checked)> Checked;
+    };
+
+    explicit TVirtualTreeModel(THost host) : FHost(std::move(host)) {}
 
     /// The hidden parent of the top level. Its index is the invalid one.
     TVirtualNode& Root() const { return *FRoot; }
@@ -23,7 +38,7 @@ public:
     void Insert(TVirtualNode& parent, int index, int count);
     void Remove(TVirtualNode& parent, int index, int count);
     void Move(TVirtualNode& node, TVirtualNode& newParent, int index);
-    void Sort(TVirtualNode& parent, const TVirtualTree::TCompare& less, bool recursive);
+    void Sort(TVirtualNode& parent, const TNodeCompare& less, bool recursive);
 
     bool HasColumns() const { return !FCaptions.empty(); }
     int AddColumn(const QString& caption);
@@ -43,34 +58,11 @@ private:
     TVirtualNode& NodeOrRoot(const QModelIndex& index) const { return index.isValid() ? *NodeOf(index) : Root(); }
     QVariant CellData(TVirtualNode& node, int column, int role) const;
     static void Renumber(TVirtualNode& parent, int from);
-    static void SortChildren(TVirtualNode& parent, const TVirtualTree::TCompare& less, bool recursive);
+    static void SortChildren(TVirtualNode& parent, const TNodeCompare& less, bool recursive);
 
-    TVirtualTree& FTree;
+    THost FHost;
     std::unique_ptr<TVirtualNode> FRoot = std::make_unique<TVirtualNode>();
     QStringList FCaptions;
-};
-
-/// Draws, measures and edits the cells.
-class TVirtualTreeDelegate : public QStyledItemDelegate {
-public:
-    explicit TVirtualTreeDelegate(TVirtualTree& tree) : QStyledItemDelegate(&tree), FTree(tree) {}
-
-    /// Where the style puts a part of the cell.
-    QRect PartRect(QStyle::SubElement part, QStyleOptionViewItem option, const QModelIndex& index) const;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget*, const QModelIndex&) const override {}
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override;
-
-private:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-    void PaintExtras(QPainter& painter, const QStyleOptionViewItem& cell, const QModelIndex& index) const;
-
-    TVirtualTree& FTree;
 };
 
 }  // namespace kiriv
