@@ -15,6 +15,9 @@ public:
     explicit TDockArea(QWidget* center, QWidget* parent = nullptr);
     ~TDockArea() override;
 
+    /// The outermost area of the main form, or null.
+    static TDockArea* Main();
+
     QWidget* Center() const { return FCenter; }
     TDockSite& Panel(TDockEdge edge) const { return *PanelAt(edge).Site; }
     /// The width or height that the panel has while there is room for it.

@@ -8,7 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
-#include "ui/docking/DockArea.h"
+#include "ui/docking/DockClient.h"
 #include "ui/docking/DockDrag.h"
 #include "ui/docking/DockManager.h"
 
@@ -64,9 +64,8 @@ void TDockCaption::SetClients(const TStrings& names, const std::string& current)
     FNames = names;
     FCurrent = current;
     TDockClient* client = Current();
-    TDockSite* site = client ? client->Site() : nullptr;
-    FPin->setVisible(site && site->CanAutoHide());
-    FPin->setIcon(ThemeIcon(site && client->IsAutoHidden() ? "dock-unpinned" : "dock-pinned"));
+    FPin->setVisible(client && client->CanAutoHide());
+    FPin->setIcon(ThemeIcon(client && client->IsAutoHidden() ? "dock-unpinned" : "dock-pinned"));
     UpdateActive();
     update();
 }
@@ -86,13 +85,8 @@ void TDockCaption::UpdateActive() {
 
 void TDockCaption::TogglePin() {
     TDockClient* client = Current();
-    TDockSite* site = client ? client->Site() : nullptr;
-    if (!site)
-        return;
-    const bool hide = !client->IsAutoHidden();
-    auto update = Updating(DockManager());
-    for (const auto& name : FNames)
-        site->SetAutoHidden(name, hide);
+    if (client && client->Site())
+        DockManager().SetAutoHidden(FNames, !client->IsAutoHidden());
 }
 
 void TDockCaption::paintEvent(QPaintEvent*) {
@@ -119,11 +113,10 @@ void TDockCaption::mouseDoubleClickEvent(QMouseEvent*) {
     TDockClient* client = Current();
     if (!client)
         return;
-    TDockArea* area = DockManager().MainArea();
     if (client->IsDocked())
         client->Undock();
-    else if (area && client->Dockable())
-        area->Dock({FCurrent}, client->DefaultEdge.value_or(TDockEdge::Right));
+    else
+        client->DockInMainWindow(client->DefaultEdge.value_or(TDockEdge::Right));
     client->Show();
 }
 

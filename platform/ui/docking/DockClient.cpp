@@ -107,6 +107,13 @@ void TDockClient::Dock(TDockSite& site, TDockSide side, const TDockClient* besid
     site.Insert({FDockName}, side, beside ? beside->FDockName : "");
 }
 
+bool TDockClient::DockInMainWindow(TDockEdge edge) {
+    TDockArea* area = FDockable ? TDockArea::Main() : nullptr;
+    if (area)
+        area->Dock({FDockName}, edge);
+    return area;
+}
+
 void TDockClient::Undock() {
     if (IsDocked() || (IsToolWindow() && !Site()))
         DockManager().Float({FDockName}, FloatingBounds());
@@ -138,6 +145,11 @@ void TDockClient::SetFloatingBounds(const QRect& bounds) {
 bool TDockClient::IsAutoHidden() const {
     TDockSite* site = Site();
     return site && site->IsAutoHidden(FDockName);
+}
+
+bool TDockClient::CanAutoHide() const {
+    TDockSite* site = Site();
+    return site && site->CanAutoHide();
 }
 
 void TDockClient::SetAutoHidden(bool hidden) {

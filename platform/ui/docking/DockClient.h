@@ -47,6 +47,8 @@ public:
     /// Whether it is a part of some window, rather than alone in one.
     bool IsDocked() const;
     void Dock(TDockSite& site, TDockSide side = TDockSide::Tab, const TDockClient* beside = nullptr);
+    /// Docks it at that edge of the main form's area. False when there is none, or it is not dockable.
+    bool DockInMainWindow(TDockEdge edge);
     /// Makes it float at its FloatingBounds.
     void Undock();
     /// On the screen: where it floats, or last did.
@@ -54,6 +56,8 @@ public:
     void SetFloatingBounds(const QRect& bounds);
 
     bool IsAutoHidden() const;
+    /// Whether it is docked where forms can be auto-hidden.
+    bool CanAutoHide() const;
     /// Has an effect only in a panel at the left, right or bottom.
     void SetAutoHidden(bool hidden);
     /// Turning it off undocks the form, and keeps dragging from docking it.

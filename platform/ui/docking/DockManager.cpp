@@ -2,7 +2,6 @@
 
 #include "base/Scope.h"
 #include "ui/Application.h"
-#include "ui/docking/DockArea.h"
 #include "ui/docking/DockHost.h"
 
 inline namespace tessel {
@@ -37,15 +36,6 @@ TDockSite* TDockManager::SiteOf(std::string_view name) const {
     return found == FSites.end() ? nullptr : *found;
 }
 
-TDockArea* TDockManager::MainArea() const {
-    TDockArea* outermost = nullptr;
-    for (TDockSite* site : FSites)
-        if (TDockArea* area = site->Area(); area && area->window() == Application().MainForm())
-            if (!outermost || area->isAncestorOf(outermost))
-                outermost = area;
-    return outermost;
-}
-
 void TDockManager::Float(const TStrings& names, const QRect& bounds) {
     auto update = Updating(*this);
     TStrings tools;
@@ -64,6 +54,13 @@ void TDockManager::Float(const TStrings& names, const QRect& bounds) {
 void TDockManager::Remove(std::string_view name) {
     if (TDockSite* site = SiteOf(name))
         site->Remove(name);
+}
+
+void TDockManager::SetAutoHidden(const TStrings& names, bool hidden) {
+    auto update = Updating(*this);
+    for (const auto& name : names)
+        if (TDockSite* site = SiteOf(name))
+            site->SetAutoHidden(name, hidden);
 }
 
 void TDockManager::EndUpdate() {
@@ -94,9 +91,7 @@ void TDockManager::FindPlace(TDockClient& client) {
         return;
     if (!client.IsToolWindow() || !client.IsOpen())
         return client.Place(nullptr, client.IsOpen());
-    if (TDockArea* area = client.DefaultEdge && client.Dockable() ? MainArea() : nullptr)
-        area->Dock({client.DockName()}, *client.DefaultEdge);
-    else
+    if (!client.DefaultEdge || !client.DockInMainWindow(*client.DefaultEdge))
         client.Undock();
 }
 

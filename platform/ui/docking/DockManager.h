@@ -8,7 +8,6 @@
 
 inline namespace tessel {
 
-class TDockArea;
 class TDockClient;
 class TDockHost;
 class TDockSite;
@@ -22,13 +21,13 @@ public:
     std::vector<TDockHost*> Hosts() const;
     TDockClient* FindClient(std::string_view name) const;
     TDockSite* SiteOf(std::string_view name) const;
-    /// The outermost area of the main form, or null.
-    TDockArea* MainArea() const;
 
     /// Takes the windows from where they are and makes them float, tool windows as tabs of one host.
     void Float(const TStrings& names, const QRect& bounds);
     /// Forgets the place of a name.
     void Remove(std::string_view name);
+    /// Auto-hides the forms of a group, or pins them again, where they are docked.
+    void SetAutoHidden(const TStrings& names, bool hidden);
 
     /// Between these no widget moves, so a layout can be loaded in any order. They nest.
     void BeginUpdate() { ++FUpdateCount; }

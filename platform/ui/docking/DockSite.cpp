@@ -6,7 +6,6 @@
 #include "base/Scope.h"
 #include "base/StringList.h"
 #include "base/Threads.h"
-#include "ui/docking/DockArea.h"
 #include "ui/docking/DockChrome.h"
 #include "ui/docking/DockManager.h"
 
@@ -141,7 +140,7 @@ void TDockSite::Arrange() {
 
     for (const auto& name : FLayout.Names())
         if (TDockClient* client = DockManager().FindClient(name); client && !Shows(name) && Accepts(*client))
-            if (!Area() || Area()->SlidOut() != client)
+            if (!FSlidOut || FSlidOut() != client)
                 client->Place(this, false);
     QWidget::update();
 }

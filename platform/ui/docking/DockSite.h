@@ -73,6 +73,8 @@ private:
     void ArrangeGaps();
 
     TDockLayout FLayout;
+    /// The form that the area around a panel shows slid out over the rest; a panel leaves that one alone.
+    std::function<const TDockClient*()> FSlidOut;
     TDockArrangement FArrangement;
     TTextSet FAutoHidden;
     TWeak<TDockArea> FArea;
