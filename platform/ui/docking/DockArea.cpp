@@ -1,12 +1,13 @@
 #include "ui/docking/DockArea.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "base/IniFile.h"
 #include "base/Scope.h"
 #include "base/StringList.h"
+#include "ui/Application.h"
 #include "ui/docking/DockChrome.h"
-#include "ui/docking/DockFlyout.h"
 #include "ui/docking/DockManager.h"
 
 inline namespace tessel {
@@ -53,7 +54,95 @@ int Extent(const QRect& bounds, TDockSide side) {
     return IsSideways(side) ? bounds.width() : bounds.height();
 }
 
+constexpr TMilliseconds Linger{400};
+
+TDockSide Opposite(TDockSide side) {
+    return side == TDockSide::Left ? TDockSide::Right : side == TDockSide::Right ? TDockSide::Left : TDockSide::Top;
+}
+
 }  // namespace
+
+/// Shows one auto-hidden form over the rest of a TDockArea, for as long as it has the focus or the mouse. Its area alone
+/// makes, places and resizes it, and it knows no other.
+class TDockFlyout : public TFrame {
+public:
+    explicit TDockFlyout(QWidget* area);
+    ~TDockFlyout() override;
+
+    TDockClient* Client() const { return FClient.Get(); }
+    /// Null hides it.
+    void SetClient(TDockClient* client);
+    /// `side` is the edge of the area at which it stands.
+    void ShowAt(const QRect& bounds, TDockSide side);
+
+    std::function<void(TDockSide side, int size)> OnResize;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void HideIfLeft();
+
+    TWeak<TDockClient> FClient;
+    TDockCaption* FCaption;
+    TDockSplitter* FSplitter;
+    TDockSide FSide = TDockSide::Left;
+    /// Runs only while the form is out.
+    TTimer FWatch{[this] { HideIfLeft(); }};
+};
+
+TDockFlyout::TDockFlyout(QWidget* area)
+    : TFrame(area), FCaption(new TDockCaption(this)), FSplitter(new TDockSplitter(this)) {
+    setAutoFillBackground(true);
+    FSplitter->OnDrag = [this](int position) {
+        const int extent = FSide == TDockSide::Bottom ? height() : width();
+        OnResize(FSide, FSide == TDockSide::Left ? position : extent - position - DockGapWidth);
+    };
+}
+
+TDockFlyout::~TDockFlyout() {
+    SetClient(nullptr);
+}
+
+void TDockFlyout::SetClient(TDockClient* client) {
+    if (FClient && FClient != client && FClient->parentWidget() == this)
+        FClient->Place(nullptr, false);
+    FClient = client;
+    if (client)
+        return FWatch.StartRepeating(Linger);
+    FWatch.Stop();
+    hide();
+}
+
+void TDockFlyout::ShowAt(const QRect& bounds, TDockSide side) {
+    FSide = side;
+    setGeometry(bounds);
+    QRect inside = rect().adjusted(1, 1, -1, -1);
+    FSplitter->Place(CutOff(inside, Opposite(side), DockGapWidth),
+                     side == TDockSide::Bottom ? Qt::Vertical : Qt::Horizontal);
+    FCaption->SetClients({FClient->DockName()}, FClient->DockName());
+    FCaption->setGeometry(CutOff(inside, TDockSide::Top, FCaption->sizeHint().height()));
+    show();
+    raise();
+    FClient->Place(this, true);
+    FClient->setGeometry(inside);
+}
+
+void TDockFlyout::HideIfLeft() {
+    auto* strip = dynamic_cast<TDockTabs*>(QApplication::widgetAt(QCursor::pos()));
+    const bool overItsTab = strip && strip->ClientAt(strip->mapFromGlobal(QCursor::pos())) == Client();
+    const bool inUse = underMouse() || overItsTab || ContainsFocus(this) || QApplication::activePopupWidget() ||
+                       QApplication::activeModalWidget() || QApplication::mouseButtons();
+    if (FClient && (inUse || !FClient->ShouldAutoHide()))
+        return;
+    SetClient(nullptr);
+    DockManager().Refresh();
+}
+
+void TDockFlyout::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawDockBorder(painter, rect());
+}
 
 TDockArea::TDockArea(QWidget* center, QWidget* parent) : TFrame(parent), FCenter(center) {
     center->setParent(this);
