@@ -332,6 +332,10 @@ public:
     /// Posts a command that runs or steps the program and answers at once: what gdb refuses reaches the client as an
     /// ApiComplete of kind RunRefused.
     TResult PostRun(std::string command);
+    /// Steps the thread by a statement with gdb's step command: one that ends where the program has no Pascal source
+    /// goes on until it reaches a line that has, returning through the callers that have none; where none comes
+    /// before the program waits, the program runs on.
+    TResult StepStatement(uint32_t thread, std::string_view command);
     TResult RunToFirstSource() override;
     TResult Stop() override;
     TResult Terminate(int32_t exitCode) override;
@@ -512,6 +516,8 @@ private:
     std::optional<TExceptionInfo> FStopDetails;
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
+    /// At a stop that ends a statement step outside the program's Pascal source: steps on, and answers true.
+    bool StepsOnToSource(const mi::TValue& results);
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.
@@ -619,6 +625,8 @@ private:
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
+    /// The thread of a statement step under way, which ends only on a line of Pascal source.
+    std::optional<uint32_t> FStatementStep;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;

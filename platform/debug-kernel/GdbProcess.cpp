@@ -114,6 +114,7 @@ TResult TProc::Run() {
 }
 
 TResult TProc::PostRun(std::string command) {
+    FStatementStep.reset();
     if (FRunning || FRunPosted)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
     if (AsideElsewhere() && !FStarter && LinkAlive()) {
@@ -146,6 +147,13 @@ TResult TProc::PostRun(std::string command) {
             Guarded([&] { client->ApiComplete(info); });
     });
     return Ok;
+}
+
+TResult TProc::StepStatement(uint32_t thread, std::string_view command) {
+    const TResult result = PostRun(Format("%s --thread %d", command, thread));
+    if (IsOk(result))
+        FStatementStep = thread;
+    return result;
 }
 
 TResult TProc::RunToFirstSource() {

@@ -21,6 +21,13 @@ uint32_t ThreadIdOf(const mi::TValue& results) {
     return ParseNumber(results.Get("thread-id")).value_or(0);
 }
 
+/// Whether a file is Pascal source, a unit's or one it includes: code of the runtime's C and C++ is not the user's.
+bool IsPascalSource(std::string_view fileName) {
+    static constexpr std::string_view Extensions[] = {".pas", ".pp", ".p", ".inc", ".lpr", ".dpr", ".spr", ".spk"};
+    const std::string extension = ExtractFileExt(fileName);
+    return std::ranges::any_of(Extensions, [&](std::string_view each) { return SameText(extension, each); });
+}
+
 }  // namespace
 
 void TProc::ProcessEvents() {
@@ -312,7 +319,39 @@ void TProc::OnStopped(const mi::TValue& results) {
         thread->Invalidate();
         thread->FStopFlags = stop::Passive;
     }
+    if (StepsOnToSource(results))
+        return;
     ReadForStop(results);
+}
+
+bool TProc::StepsOnToSource(const mi::TValue& results) {
+    const std::optional<uint32_t> thread = std::exchange(FStatementStep, std::nullopt);
+    const std::string reason = results.Get("reason");
+    const mi::TValue* frame = results.Find("frame");
+    if (!thread || !frame || !LinkAlive() || (reason != "end-stepping-range" && reason != "function-finished"))
+        return false;
+    const bool hasLine = ParseNumber(frame->Get("line")).value_or(0) > 0 && !frame->Get("fullname").empty();
+    const bool pascal = hasLine && IsPascalSource(frame->Get("fullname"));
+    if (pascal && reason == "end-stepping-range")
+        return false;
+    // Back in Pascal from a routine left by its end, in the middle of the calling line, gdb's step goes on to the
+    // next line; in code without lines it steps until the code returns, and code of other languages is left whole.
+    const std::string command =
+        Format("%s --thread %d", hasLine && !pascal ? "-exec-finish" : "-exec-next", *thread);
+    FRunPosted = true;
+    FStatementStep = thread;
+    Post(command, [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc)
+            return;
+        proc->FRunPosted = false;
+        if (proc->FGone || !reply || reply->Done())
+            return;
+        // Code that gdb cannot step out of, the outermost routine or one without known bounds: nothing with
+        // source comes, and the program runs on.
+        proc->RunOn();
+    });
+    return true;
 }
 
 void TProc::ReadForStop(const mi::TValue& results) {

@@ -629,11 +629,11 @@ TResult TThread::Resume(std::string_view command) {
     return FProc.PostRun(Format("%s --thread %d", command, FId));
 }
 
-TResult TThread::StepInto(int32_t) {
-    return Resume("-exec-step");
+TResult TThread::StepInto(int32_t untilSource) {
+    return untilSource < 0 ? FProc.StepStatement(FId, "-exec-step") : Resume("-exec-step");
 }
-TResult TThread::StepOver(int32_t) {
-    return Resume("-exec-next");
+TResult TThread::StepOver(int32_t untilSource) {
+    return untilSource < 0 ? FProc.StepStatement(FId, "-exec-next") : Resume("-exec-next");
 }
 TResult TThread::InstructionStepInto() {
     return Resume("-exec-step-instruction");

@@ -2,6 +2,7 @@
 
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
+#include "drossel/cpu/DisViewEditView.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
 
 namespace {
@@ -127,6 +128,38 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         WaitFor(Ended);
         AwaitNoWindow("Form1");
         EXPECT_EQ(Events(), "click 1\nclick 2\n");
+    });
+}
+
+TEST_F(FormPrograms, SteppingOutOfAHandlerRunsOnThroughTheClassLibraryUntilTheNextClick) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Counter/Unit1.pas");
+        const int last = LineOf(unit, "Note('click") + 1;
+        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
+        // From the handler's end, over or into: the callers have no source here, so the program runs on and its
+        // window answers the next click, without a stop in the class library's code.
+        for (const char* key : {"F8", "F7"}) {
+            SCOPED_TRACE(key);
+            ClickToStop(window, CountX, CountY);
+            ASSERT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
+            Press("F8");
+            WaitFor([&] { return Stopped() && CurrentLine() == LineOf(unit, "Note('click"); });
+            Press("F8");
+            WaitFor([&] { return Stopped() && CurrentLine() == last; });
+            Press(key);
+            WaitFor(Running);
+            EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
+        }
+        WaitFor([&] { return Events() == "click 1\nclick 2\n"; });
+        ClickToStop(window, CountX, CountY);
+        EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
+        EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
     });
 }
 
