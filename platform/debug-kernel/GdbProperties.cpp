@@ -150,10 +150,12 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         else if (!quoted && depth == 0 && c == '.')
             dot = i;
     }
-    if (dot == std::string::npos || dot == 0)
+    if (dot == 0 || (dot == std::string::npos && SameText(whole, "Self")))
         return std::nullopt;
-    const std::string name(TrimView(std::string_view(whole).substr(dot + 1)));
-    const std::string object(TrimView(std::string_view(whole).substr(0, dot)));
+    // A name alone, in a method, may name a property of Self: gdb looks for it among the fields only.
+    const bool ofSelf = dot == std::string::npos;
+    const std::string name(ofSelf ? whole : TrimView(std::string_view(whole).substr(dot + 1)));
+    const std::string object(ofSelf ? std::string_view("Self") : TrimView(std::string_view(whole).substr(0, dot)));
     if (name.empty() || IsDigit(name[0]) ||
         !std::ranges::all_of(name, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }))
         return std::nullopt;

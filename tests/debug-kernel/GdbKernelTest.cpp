@@ -1991,7 +1991,7 @@ using GdbKernelProperties = Debuggee;
 TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreAllowed) {
     const auto proc = Start("props");
     const auto thread = MainThread(*proc);
-    RunToLine(*proc, "props", 53);
+    RunToLine(*proc, "props", 59);
     const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
         TEvalResultInfo result;
         EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
@@ -2031,6 +2031,29 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("named 'wheel' part axleTRUE")) << Printed;
     EXPECT_FALSE(Client->Gone && Client->Events.empty());
+}
+
+// In a method the object's members read without naming Self, a property as it does through Self.
+TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
+    const auto proc = Start("props");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "props", 47);
+    const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    EXPECT_EQ(evaluate("FName", TSideEffects::None), "'wheel'");
+    EXPECT_EQ(evaluate("Name", TSideEffects::None), "'wheel'");
+    EXPECT_EQ(evaluate("count", TSideEffects::None), "3");
+    EXPECT_THAT(evaluate("Text", TSideEffects::None),
+                testing::AllOf(testing::HasSubstr("Text is read by calling TNamedPart.GetText"),
+                               testing::HasSubstr("side effects and function calls are allowed")));
+    EXPECT_EQ(evaluate("Text", TSideEffects::Allowed), "'named ''wheel'''");
+    EXPECT_EQ(evaluate("Next.Name", TSideEffects::Allowed), "'axle'");
+    EXPECT_THAT(evaluate("Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ type
     function GetDone: Boolean;
     function GetWide: UnicodeString;
     function GetLabel(Index: Integer): string;
+  public
+    procedure Describe;
   protected
     function GetText: TCaption; virtual;
   public
@@ -40,6 +42,10 @@ function TPart.GetWide: UnicodeString; begin Result := 'wïde ' + UnicodeString(
 function TPart.GetLabel(Index: Integer): string; begin Result := 'label ' + Chr(Ord('0') + Index); end;
 function TPart.GetText: TCaption; begin Result := 'part ' + FName; end;
 function TNamedPart.GetText: TCaption; begin Result := 'named ''' + FName + ''''; end;
+procedure TPart.Describe;
+begin
+  WriteLn(' ', FName);
+end;
 var
   Part: TPart;
   Empty: TPart;
@@ -51,4 +57,5 @@ begin
   Part.FNext.FName := 'axle';
   Empty := nil;
   WriteLn(Part.Text, ' ', Part.Next.Text, Empty = nil);
+  Part.Describe;
 end.

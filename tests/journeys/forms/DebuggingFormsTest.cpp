@@ -3,6 +3,8 @@
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
 #include "drossel/cpu/DisViewEditView.h"
+#include "tavrin/debugger/views/WatchWin.h"
+#include "ui/Actions.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
 
 namespace {
@@ -99,6 +101,25 @@ struct FormPrograms : WindowedPrograms {
         Program = Write("Counter/Counter.spr", ProgramText);
     }
 
+    /// Adds a watch by the Watch List's local menu, as typed into Watch Properties.
+    void AddWatch(const std::string& expression) {
+        Menu("DebugWatchesCommand");
+        ExpectDialog("Watch Properties", [&](QWidget&) {
+            Fill("edExpression", expression);
+            Click("OKButton");
+        });
+        // Watches are added once the others have been read.
+        auto& watches = Get<tavrin::TWatchWindow>("WatchWindow");
+        const auto idle = [&] {
+            watches.LocalMenu()->Update();
+            return Get<TAction>("AddWatchItem").isEnabled();
+        };
+        WaitFor(idle);
+        ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
+        WaitForDialogs();
+        WaitFor(idle);
+    }
+
     std::string Program;
 };
 
@@ -156,6 +177,47 @@ TEST_F(FormPrograms, SteppingOutOfAHandlerRunsOnThroughTheClassLibraryUntilTheNe
         ClickToStop(window, CountX, CountY);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
+    });
+}
+
+TEST_F(FormPrograms, InAHandlerWatchesReadTheFormsOwnMembersWithoutSelf) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Counter/Unit1.pas");
+        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
+        ClickToStop(window, CountX, CountY);
+        // A field, a property that a field stands behind, and one that only a call reads, which is not made here.
+        const struct {
+            std::string expr;
+            testing::Matcher<std::string> shown;
+        } watches[] = {
+            {"Clicks", "0"},
+            {"Tag", "0"},
+            {"Button1.Tag", "0"},
+            {"Caption", testing::AllOf(HasSubstr("Caption is read by calling T"),
+                                       HasSubstr("side effects and function calls are allowed"))},
+            {"Self.Caption", HasSubstr("Self.Caption is read by calling T")},
+            {"Captions", Not(HasSubstr("read by calling"))},
+        };
+        for (const auto& watch : watches)
+            AddWatch(watch.expr);
+        auto& tree = Get<tavrin::TWatchWindow>("WatchWindow").Tree();
+        const auto shown = [&](int row) { return tree.OnGetText(*tree.Child(nullptr, row), 1); };
+        WaitFor([&] {
+            if (tree.RootNodeCount() != std::size(watches))
+                return false;
+            for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
+                if (shown(row).empty() || ContainsStr(shown(row), "Process not accessible") || shown(row) == "...")
+                    return false;
+            return true;
+        });
+        for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
+            EXPECT_THAT(shown(row), watches[row].shown) << watches[row].expr;
 
         Menu("RunResetItem");
         WaitFor(Ended);
