@@ -70,6 +70,21 @@ void TProc::DropQueuedAside() {
     }
 }
 
+bool TProc::WhenAsideDone(std::function<void()> ready) {
+    if (!EvaluatorBusy())
+        return true;
+    FAsideDoneWaiters.push_back(std::move(ready));
+    return false;
+}
+
+void TProc::TellAsideDone() {
+    if (FAsideDoneWaiters.empty() || EvaluatorBusy())
+        return;
+    for (auto& waiter : std::exchange(FAsideDoneWaiters, {}))
+        if (waiter)
+            Guarded(waiter);
+}
+
 void TProc::AfterAside(std::function<void()> call) {
     if (FAside)
         FAfterAside.push_back(std::move(call));

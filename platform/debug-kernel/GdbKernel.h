@@ -383,6 +383,7 @@ public:
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
     bool EvaluatorBusy() override { return FEvaluating > 0 || FAside || !FAsideQueue.empty(); }
+    bool WhenAsideDone(std::function<void()> ready) override;
     bool GetNextLogEvent(TLogEvent& event) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
@@ -599,6 +600,8 @@ private:
     void StartAside(TAsideWork work);
     /// Starts the work that waits, where nothing goes on aside; from ProcessEvents, once what gdb reported is told.
     void StartQueuedAside();
+    /// Calls what waits for the work aside, once none goes on or waits.
+    void TellAsideDone();
     /// Lets go of the work that waits to go aside: each hears that it was cut short, and its completion comes,
     /// failed, from ProcessEvents.
     void DropQueuedAside();
@@ -625,6 +628,8 @@ private:
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
+    /// What waits for the work aside to be over.
+    std::vector<std::function<void()>> FAsideDoneWaiters;
     /// The thread of a statement step under way, which ends only on a line of Pascal source.
     std::optional<uint32_t> FStatementStep;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;

@@ -85,6 +85,7 @@ void TProc::ProcessEvents() {
     }
     // Work that waited for the work before it goes aside now that all that came before it is told.
     StartQueuedAside();
+    TellAsideDone();
 }
 
 void TProc::OnRecord(const mi::TRecord& record) {

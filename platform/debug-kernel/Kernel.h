@@ -461,6 +461,12 @@ struct IVornProc : virtual IInterface {
     virtual TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) = 0;
     virtual TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) = 0;
     virtual bool EvaluatorBusy() = 0;
+    /// Whether nothing is evaluated or read aside, nor waits to be. If something is, `ready` is called from
+    /// ProcessEvents once all of it is over: for callers that read the stopped program only then.
+    virtual bool WhenAsideDone(std::function<void()> ready) {
+        (void)ready;
+        return true;
+    }
 
     /// The next recorded event; false when there is none.
     virtual bool GetNextLogEvent(TLogEvent& event) = 0;

@@ -418,6 +418,9 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
         const TResult result = start();
         EXPECT_TRUE(IsDeferred(result)) << LastError();
         EXPECT_TRUE(proc->EvaluatorBusy());
+        // Whoever waits for the work aside hears once it is over.
+        bool over = false;
+        EXPECT_FALSE(proc->WhenAsideDone([&] { over = !proc->EvaluatorBusy(); }));
         // Whatever else is asked meanwhile is refused at once; the stack is not kept as empty.
         uint32_t done = 0;
         uint8_t byte = 0;
@@ -427,6 +430,8 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
         proc->ReadMemory(frameAddr, 1, &byte, done);
         EXPECT_TRUE(WaitFor([&] { return Client->Completions.size() > before; })) << Join(Client->Events, ", ");
         EXPECT_FALSE(proc->EvaluatorBusy());
+        EXPECT_TRUE(over);
+        EXPECT_TRUE(proc->WhenAsideDone([] {}));
         EXPECT_EQ(static_cast<uint32_t>(Client->Completions.back().ErrNum), DeferredApiNum(result));
         return Client->Completions.back();
     };

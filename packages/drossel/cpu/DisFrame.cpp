@@ -174,6 +174,8 @@ bool TDisViewFrame::CodeReady(TCpuAddress address) {
 std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
     const TCpuAddress start = address;
     if (!Paused()) {
+        if (FRepaintList.empty())
+            RedrawWhenReadAside();
         FRepaintList.push_back(start);
         address = start + 1;
         return FormatCpuAddress(start) + " ----";
@@ -221,6 +223,20 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
         } catch (const std::exception&) {
         }
         return Format("%s %s ***%s***", FormatCpuAddress(start), byte, "UNEXPECTED DISASSEMBLY ERROR");
+    }
+}
+
+void TDisViewFrame::RedrawWhenReadAside() {
+    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    if (!process || !IsPausedState(process->GetProcessState()))
+        return;
+    try {
+        process->VornProcess().WhenAsideDone([frame = QPointer(this)] {
+            if (frame)
+                frame->InternalUpdate(false);
+        });
+    } catch (const std::exception&) {
+        // A process that the kernel no longer holds is not read again.
     }
 }
 

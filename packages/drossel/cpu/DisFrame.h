@@ -141,6 +141,9 @@ private:
     /// Whether the kernel has the code at an address read. If not, it is asked for, and the pane lays its lines out
     /// again once it has come.
     bool CodeReady(TCpuAddress address);
+    /// The lines drawn while a stopped program was being read aside are drawn again once that is over: the pane
+    /// hears of no other change then.
+    void RedrawWhenReadAside();
 
     TAddressStatus* FStatus;
     TDisassemblerView* FView;

@@ -64,6 +64,19 @@ struct CpuView : PascalProjects {
             throw Exception(Format("Line %d has no code", line));
         return vorn::GetFlatAddr(starts.front());
     }
+    /// Whether the disassembly pane shows decoded instructions, among them the one at the address as the execution
+    /// point, and no line that waits for a running program.
+    static bool ShowsInstructionsAt(drossel::TDisViewFrame& frame, uint64_t address) {
+        bool waiting = false, current = false;
+        const auto& lines = frame.DisassemblerView1().Lines();
+        for (const kiriv::TDisassemblyLine& line : lines) {
+            if (line.Kind != kiriv::TDisassemblyLine::TKind::Instruction)
+                continue;
+            waiting = waiting || line.Text.ends_with("----");
+            current = current || (line.Address == address && !line.Text.ends_with("----"));
+        }
+        return !lines.empty() && !waiting && current && frame.IsCurrentAddress(address);
+    }
 };
 
 TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddress) {
@@ -101,6 +114,8 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         const uint64_t after = Context()[vorn::TRegister::RIP];
         EXPECT_NE(after, before);
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
+        // The pane shows the instructions around the new execution point, decoded anew.
+        WaitFor([&] { return ShowsInstructionsAt(cpu.DisViewFrame(), after); });
 
         // Search finds the bytes of a later line's code from the selected instruction on: memory is read aside, and
         // the view goes where they lie once the search has come to them.

@@ -2,7 +2,11 @@
 
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
+#include "controls/cpu/DisassemblerView.h"
+#include "drossel/cpu/DisView.h"
 #include "drossel/cpu/DisViewEditView.h"
+#include "drossel/engine/AsideEvaluation.h"
+#include "drossel/engine/Thread.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "ui/Actions.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
@@ -177,6 +181,53 @@ TEST_F(FormPrograms, SteppingOutOfAHandlerRunsOnThroughTheClassLibraryUntilTheNe
         ClickToStop(window, CountX, CountY);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
+    });
+}
+
+TEST_F(FormPrograms, InstructionStepsInTheCpuViewShowTheInstructionsAtEachStop) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Counter/Unit1.pas");
+        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
+        ClickToStop(window, CountX, CountY);
+        Menu("ViewCPUItem");
+        auto& cpu = Get<drossel::TDisassemblyView>("CPU");
+        // The watches are read at every stop, before the panes are.
+        AddWatch("Button1");
+        AddWatch("Clicks");
+        drossel::TDisViewFrame& frame = cpu.DisViewFrame();
+        const auto current = [] { return vorn::GetFlatAddr(CurrentDebugger().CurrentThread()->GetCurAddr()); };
+        // Decoded instructions, the execution point's among them, and no line of a program that runs.
+        const auto showsTheExecutionPoint = [&] {
+            bool waiting = false, point = false;
+            for (const kiriv::TDisassemblyLine& line : frame.DisassemblerView1().Lines()) {
+                if (line.Kind != kiriv::TDisassemblyLine::TKind::Instruction)
+                    continue;
+                waiting = waiting || line.Text.ends_with("----");
+                point = point || (line.Address == current() && !line.Text.ends_with("----"));
+            }
+            return !waiting && point && frame.IsCurrentAddress(current());
+        };
+        WaitFor(showsTheExecutionPoint);
+        frame.DisassemblerView1().setFocus();
+        for (int step = 0; step < 3; ++step) {
+            const uint64_t before = current();
+            Press("F8");
+            WaitFor([&] { return Stopped() && current() != before; });
+            WaitFor(showsTheExecutionPoint);
+        }
+        // A window reads the stopped program aside while the pane draws: once that is over the pane draws again.
+        drossel::EvaluateAside(*CurrentDebugger().CurrentThread(), "Button1.Left + Clicks * 2",
+                               [](vorn::TResult, auto&) {});
+        frame.DisassemblerView1().ClearCache();
+        frame.DisassemblerView1().Lines();
+        WaitFor(showsTheExecutionPoint);
+        Screenshot("cpu-view-stepped");
 
         Menu("RunResetItem");
         WaitFor(Ended);
