@@ -1,5 +1,6 @@
 #include "tests/journeys/Journey.h"
 
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ranges>
 
 #include <QAbstractItemView>
@@ -235,6 +237,86 @@ private:
     Journey& FJourney;
 };
 
+/// The failures of a run, told to the test as they happen: the IDE may be killed, crash or end on its own before it
+/// can give its status, and what failed until then is not to be lost with it. The run's process appends each failure
+/// to a file that only the two processes hold; the test adds them to itself once the run has ended, however it ended.
+class Journey::TRunFailures {
+public:
+    TRunFailures() : FFile(memfd_create("journey-failures", MFD_CLOEXEC)) {
+        if (FFile < 0)
+            throw Exception(Format("No file for the run's failures: %s", std::strerror(errno)));
+    }
+    ~TRunFailures() { close(FFile); }
+    TRunFailures(const TRunFailures&) = delete;
+    TRunFailures& operator=(const TRunFailures&) = delete;
+
+    /// In the run's process, from now on.
+    void TellFromThisProcess() const {
+        testing::UnitTest::GetInstance()->listeners().Append(new TTeller(FFile));
+    }
+
+    /// In the test's, once the run has ended: whether it told any.
+    bool AddToTest() const {
+        std::string told;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = TEMP_FAILURE_RETRY(pread(FFile, buffer, sizeof buffer, at));
+            if (got <= 0)
+                break;
+            told.append(buffer, got);
+            at += got;
+        }
+        bool any = false;
+        for (std::string_view rest = told; !rest.empty(); any = true) {
+            // Each failure: "<length of the file name> <line> <length of the message>\n", the name, the message.
+            const size_t header = rest.find('\n');
+            size_t fileLength = 0, messageLength = 0;
+            int line = 0;
+            if (header == rest.npos ||
+                std::sscanf(std::string(rest.substr(0, header)).c_str(), "%zu %d %zu", &fileLength, &line,
+                            &messageLength) != 3 ||
+                rest.size() - header - 1 < fileLength + messageLength) {
+                ADD_FAILURE() << "The run's failures were told in a broken form: " << rest;
+                return true;
+            }
+            rest.remove_prefix(header + 1);
+            const std::string file(rest.substr(0, fileLength));
+            const std::string_view message = rest.substr(fileLength, messageLength);
+            rest.remove_prefix(fileLength + messageLength);
+            ADD_FAILURE_AT(file.empty() ? nullptr : file.c_str(), line) << "In the IDE's run:\n" << message;
+        }
+        return any;
+    }
+
+private:
+    class TTeller : public testing::EmptyTestEventListener {
+    public:
+        explicit TTeller(int file) : FFile(file) {}
+
+        void OnTestPartResult(const testing::TestPartResult& result) override {
+            if (!result.failed())
+                return;
+            const std::string_view file = result.file_name() ? result.file_name() : "";
+            const std::string_view message = result.message();
+            std::string record = std::to_string(file.size()) + ' ' + std::to_string(result.line_number()) + ' ' +
+                                 std::to_string(message.size()) + '\n';
+            record.append(file).append(message);
+            // Straight to the file, which the process's end by a signal leaves as it is.
+            for (std::string_view rest = record; !rest.empty();) {
+                const ssize_t written = TEMP_FAILURE_RETRY(write(FFile, rest.data(), rest.size()));
+                if (written <= 0)
+                    break;
+                rest.remove_prefix(written);
+            }
+        }
+
+    private:
+        int FFile;
+    };
+
+    int FFile;
+};
+
 Journey::Journey() {
     Override("HOME", FHome.Path());
     const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
@@ -260,13 +342,13 @@ void Journey::Run(const TStrings& arguments, const std::function<void()>& steps)
 void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode) {
     if (HasFailure())
         return;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        RunInThisProcess(arguments, steps);
-    FScript.clear();
+    const TRunFailures failures;
+    const pid_t child = Start(arguments, steps, failures);
+    ASSERT_GT(child, 0) << "The IDE could not be started: " << std::strerror(errno);
     int status = 0;
-    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, 0));
+    const bool told = failures.AddToTest();
+    ASSERT_EQ(ended, child);
     if (signal) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
             << "The IDE was to end with " << strsignal(signal) << ", status " << status;
@@ -274,7 +356,20 @@ void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void(
     }
     ASSERT_FALSE(WIFSIGNALED(status)) << "The IDE ended with: " << strsignal(WTERMSIG(status));
     ReportStall();
-    ASSERT_EQ(WEXITSTATUS(status), exitCode);
+    // A run that told its failures ends with the status that says it had some.
+    if (!(told && WEXITSTATUS(status) == EXIT_FAILURE))
+        ASSERT_EQ(WEXITSTATUS(status), exitCode);
+}
+
+pid_t Journey::Start(const TStrings& arguments, const std::function<void()>& steps, const TRunFailures& failures) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        failures.TellFromThisProcess();
+        RunInThisProcess(arguments, steps);
+    }
+    FScript.clear();
+    return child;
 }
 
 void Journey::ReportStall() {
@@ -303,16 +398,15 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
                             const std::function<bool()>& stuck, int signal) {
     if (HasFailure())
         return;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        RunInThisProcess(arguments, steps);
-    FScript.clear();
+    const TRunFailures failures;
+    const pid_t child = Start(arguments, steps, failures);
+    ASSERT_GT(child, 0) << "The IDE could not be started: " << std::strerror(errno);
     // The IDE is frozen and can tell nothing: the test looks at what it left, a few times a second.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FRunLimitSeconds);
     int status = 0;
     while (!stuck()) {
         if (const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, WNOHANG)); ended == child) {
+            failures.AddToTest();
             ADD_FAILURE() << "The IDE ended by itself, with status " << status;
             return;
         }
@@ -323,7 +417,9 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
         usleep(50'000);
     }
     kill(child, signal);
-    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, 0));
+    failures.AddToTest();
+    ASSERT_EQ(ended, child);
     if (signal != SIGKILL)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
             << "The stuck IDE was to end on " << strsignal(signal) << ", status " << status;

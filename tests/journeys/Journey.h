@@ -116,12 +116,15 @@ protected:
 
 private:
     class TDialogWatcher;
+    class TRunFailures;
     struct TExpectedDialog {
         std::string Name;
         TAnswer Answer;
     };
 
     static QObject& Locate(std::string_view name, bool (*accepts)(QObject*));
+    /// Forks the IDE's run; whatever fails in it reaches the test through `failures`, however the run ends.
+    pid_t Start(const TStrings& arguments, const std::function<void()>& steps, const TRunFailures& failures);
     [[noreturn]] void RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps);
     void TakeStepsAndClose(const std::function<void()>& steps);
     void Answer(QWidget& dialog);

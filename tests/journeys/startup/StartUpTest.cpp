@@ -2,8 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <QApplication>
 #include <QMainWindow>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Paths.h"
@@ -44,6 +47,42 @@ TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachSt
 
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
 // leave no idle work that would run in the next one, where its settings and services are not the ones it had.
+// What fails in a run reaches the test, however the run ends: closed as a user would, or killed before it could
+// say how it went. The run's failure comes from a thread of its own, so that the test can hold the failures that
+// reach it on its main thread apart from its own result.
+TEST_F(StartUp, AFailureInARunFailsTheTestHoweverTheRunEnds) {
+    const struct {
+        const char* how;
+        int signal;
+        bool closed;
+        int failures;
+    } cases[] = {
+        {"closed", 0, true, 1},
+        {"killed, as it is to be", SIGKILL, false, 1},
+        {"killed while it was to be closed", 0, false, 2},
+    };
+    for (const auto& [how, signal, closed, failures] : cases) {
+        SCOPED_TRACE(how);
+        constexpr int failingLine = __LINE__ + 2;
+        const auto steps = [closed] {
+            std::thread([] { ADD_FAILURE() << "told by the run"; }).join();
+            if (!closed)
+                kill(getpid(), SIGKILL);
+        };
+        testing::TestPartResultArray reached;
+        {
+            const testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reached);
+            RunUntilEnded({"-NS"}, steps, signal, EXIT_SUCCESS);
+        }
+        ASSERT_EQ(reached.size(), failures);
+        const testing::TestPartResult& told = reached.GetTestPartResult(0);
+        EXPECT_THAT(told.message(), testing::HasSubstr("told by the run"));
+        EXPECT_EQ(ExtractFileName(told.file_name() ? told.file_name() : ""), "StartUpTest.cpp");
+        EXPECT_EQ(told.line_number(), failingLine);
+    }
+}
+
 TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
     std::fflush(nullptr);
     const pid_t child = fork();
