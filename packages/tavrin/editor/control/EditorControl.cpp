@@ -216,7 +216,7 @@ void TCustomEditControl::SetEditView(TEditView* view) {
     if (FCurEditView && FCurEditView->Editor == this)
         FCurEditView->Editor = nullptr;
     FCurEditView = view;
-    FErrorLine = 0;
+    FErrorLine.Forget();
     FNavigation->Reset();
     if (!view)
         return ChangeFont();
@@ -318,29 +318,6 @@ void TCustomEditControl::UpdateCaret() {
         QApplication::inputMethod()->update(Qt::ImCursorRectangle);
     }
     FCaret->MoveTo(shape);
-}
-
-void TCustomEditControl::SetErrorLine(int line) {
-    TEkView* view = EkView();
-    if (!view || line == FErrorLine)
-        return;
-    if (FErrorLine > 0)
-        ClearLineFlag(*view, FErrorLine, lfErrorLine);
-    if (line > 0)
-        SetLineFlag(*view, line, lfErrorLine);
-    FErrorLine = line;
-    EdRefresh();
-}
-
-void TCustomEditControl::CheckError() {
-    if (FCurEditView && CurError.CurSource && FCurEditView->SameEditBuffer(*CurError.CurSource)) {
-        CurError.Clear();
-        if (FStatus) {
-            FStatus->SetTempText({});
-            FStatus->ErrorCode = -1;
-        }
-    }
-    SetErrorLine(0);
 }
 
 void TCustomEditControl::SetReadOnly(bool value) {

@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorErrorLine.h"
 #include "tavrin/editor/control/EditorGeometry.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorMacros.h"
@@ -75,9 +76,10 @@ public:
     void Invalidate();
     void CheckHighlighter();
     void ChangeFont();
-    void SetErrorLine(int line);
+    /// The line that a compile's error points to, which TEditorErrorLine marks.
+    void SetErrorLine(int line) { FErrorLine.Set(line); }
     /// Takes the mark of an error off this text.
-    void CheckError();
+    void CheckError() { FErrorLine.Clear(); }
 
     // Settings. What is given by pointer or reference must outlive its use here.
     bool ReadOnly() const override { return FReadOnly; }
@@ -308,12 +310,12 @@ private:
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines;
     TEditorBlock FBlock{*this};
+    TEditorErrorLine FErrorLine{{.Page = *this, .Status = FStatus, .EdRefresh = [this] { EdRefresh(); }}};
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;
     TEditorGeometry FGeometry{*this, *viewport(), FGutter, FCell};
     int FMaxAnnotateChar = 0;
-    int FErrorLine = 0;
     bool FReadOnly = false;
     bool FHideCaret = false;
     bool FShowModifiedLines = true;
