@@ -2,7 +2,6 @@
 
 #include <QScrollBar>
 
-#include "edit-engine/Queries.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -402,61 +401,6 @@ TEdPos TCustomEditControl::AnchorPos() const {
 
 void TCustomEditControl::SetAnchorPos(TEdPos pos) {
     FReports->SetAnchorPos(pos);
-}
-
-int TCustomEditControl::CaretX() const {
-    return EkView() ? EkView()->Cursor.Col : 0;
-}
-
-int TCustomEditControl::CaretY() const {
-    return EkView() ? EkView()->Cursor.LineNum : 0;
-}
-
-int TCustomEditControl::CharXIndex() const {
-    return EkView() ? queries::Caret(*EkView()).Index : 0;
-}
-
-int TCustomEditControl::LineCount() const {
-    return EkView() ? EkView()->Editor->NLines : 0;
-}
-
-int TCustomEditControl::LinesInWindow() const {
-    return EkView() ? EkView()->VisibleLines : 0;
-}
-
-int TCustomEditControl::TopLine() const {
-    return EkView() ? EkView()->WinTopLine : 0;
-}
-
-std::string TCustomEditControl::GetTextAtLine(int line) const {
-    TPaintContext context;
-    if (TEkView* view = EkView(); view && view->Editor->Text().HasLine(line))
-        GetLineContents(*view, line, context, false);
-    return context.Buf;
-}
-
-bool TCustomEditControl::GetModified() const {
-    return EkView() && EkView()->Editor->ModifyFlags.Has(TModifyFlag::Modified);
-}
-
-bool TCustomEditControl::CanEdit() const {
-    return CanEditPage(*this);
-}
-
-TInsertState TCustomEditControl::GetInsert() const {
-    if (!CanEdit())
-        return TInsertState::ReadOnly;
-    return EkView()->Editor->Has(TEdMode::InsertMode) ? TInsertState::Insert : TInsertState::Overwrite;
-}
-
-TAttributeAtPos TCustomEditControl::GetAttributeAtPos(TEdPos pos, bool reportMargin, bool allLineFlags) const {
-    return EkView() ? tavrin::GetAttributeAtPos(*EkView(), pos, false, reportMargin, allLineFlags) : TAttributeAtPos();
-}
-
-TAttributeAtPos TCustomEditControl::GetAttributeAtCursor(bool ignoreBlock, bool reportMargin, bool allLineFlags) const {
-    TEkView* view = EkView();
-    return view ? tavrin::GetAttributeAtPos(*view, view->Cursor, ignoreBlock, reportMargin, allLineFlags)
-                : TAttributeAtPos();
 }
 
 }  // namespace tavrin

@@ -16,6 +16,7 @@
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorMacros.h"
 #include "tavrin/editor/control/EditorNavigation.h"
+#include "tavrin/editor/control/EditorPageState.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/EditorTextCommands.h"
 #include "tavrin/editor/control/GutterLayout.h"
@@ -114,22 +115,26 @@ public:
     /// Keys that a dialog would otherwise take: Tab; the arrows; Enter and Escape.
     bool WantTabs = true, WantArrows = true, WantAllKeys = true;
 
-    // State
-    int CaretX() const;
-    int CaretY() const;
-    int CharXIndex() const;
-    int LineCount() const override;
-    int LinesInWindow() const;
-    int TopLine() const;
+    // State, which TEditorPageState reads off the page.
+    int CaretX() const { return FPageState.CaretX(); }
+    int CaretY() const { return FPageState.CaretY(); }
+    int CharXIndex() const { return FPageState.CharXIndex(); }
+    int LineCount() const override { return FPageState.LineCount(); }
+    int LinesInWindow() const { return FPageState.LinesInWindow(); }
+    int TopLine() const { return FPageState.TopLine(); }
     std::string LineText() const { return GetTextAtLine(CaretY()); }
     /// With its tabs expanded.
-    std::string GetTextAtLine(int line) const;
+    std::string GetTextAtLine(int line) const { return FPageState.TextAtLine(line); }
     /// It has a page, and neither of them is read-only.
-    bool CanEdit() const;
-    virtual bool GetModified() const;
-    virtual TInsertState GetInsert() const;
-    TAttributeAtPos GetAttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const;
-    TAttributeAtPos GetAttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const;
+    bool CanEdit() const { return CanEditPage(*this); }
+    virtual bool GetModified() const { return FPageState.Modified(); }
+    virtual TInsertState GetInsert() const { return FPageState.Insert(); }
+    TAttributeAtPos GetAttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const {
+        return FPageState.AttributeAtPos(pos, reportMargin, allLineFlags);
+    }
+    TAttributeAtPos GetAttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const {
+        return FPageState.AttributeAtCursor(ignoreBlock, reportMargin, allLineFlags);
+    }
     /// In the identifier that Ctrl and the mouse have made a link.
     std::optional<TEdPos> Hotlink() const;
     void SetHotlink(std::optional<TEdPos> pos);
@@ -309,6 +314,7 @@ private:
     std::unique_ptr<TEditorKeys> FKeys;
     std::unique_ptr<TEditorReports> FReports;
     TEditStrings FLines;
+    TEditorPageState FPageState{*this};
     TEditorBlock FBlock{*this};
     TEditorErrorLine FErrorLine{{.Page = *this, .Status = FStatus, .EdRefresh = [this] { EdRefresh(); }}};
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor/control/ControlCommands.h"
+#include "tavrin/editor/control/ControlPage.h"
+
+namespace tavrin {
+
+/// What an editor control answers about the page it shows: where the caret is, which lines the window holds, a
+/// line's text, whether the buffer is modified and how keys insert, and the text's attributes at a position.
+/// Without a page the answers are 0, empty or plain text.
+class TEditorPageState {
+public:
+    explicit TEditorPageState(const IControlPage& page) : FPage(page) {}
+
+    /// The caret's column, its line, and its index in the line's text.
+    int CaretX() const;
+    int CaretY() const;
+    int CharXIndex() const;
+    int LineCount() const;
+    int LinesInWindow() const;
+    int TopLine() const;
+    /// With its tabs expanded.
+    std::string TextAtLine(int line) const;
+    bool Modified() const;
+    TInsertState Insert() const;
+    TAttributeAtPos AttributeAtPos(TEdPos pos, bool reportMargin, bool allLineFlags) const;
+    TAttributeAtPos AttributeAtCursor(bool ignoreBlock, bool reportMargin, bool allLineFlags) const;
+
+private:
+    const IControlPage& FPage;
+};
+
+}  // namespace tavrin
