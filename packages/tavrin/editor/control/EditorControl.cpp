@@ -63,6 +63,14 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .TextAtLine = [this](int line) { return GetTextAtLine(line); },
       })),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
+      FCaretShape(std::make_unique<TEditorCaretShape>(TEditorCaretShape::THost{
+          .Page = *this,
+          .Control = *this,
+          .Client = *viewport(),
+          .Geometry = FGeometry,
+          .Caret = *FCaret,
+          .CompositionCaret = [this] { return FKeys->CompositionCaret(); },
+      })),
       FDrops(std::make_unique<TEditorDrops>(TEditorDrops::THost{
           .Control = *this,
           .Page = *this,
@@ -121,7 +129,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .Navigation = *FNavigation,
           .HookControls = HookControls,
           .LastMouseClick = LastMouseClick,
-          .HideCaret = FHideCaret,
+          .HideCaret = FCaretShape->Hidden(),
           .Hotlink = [this] { return Hotlink(); },
           .SetHotlink = [this](std::optional<TEdPos> pos) { SetHotlink(pos); },
           .PressStarts =
@@ -305,29 +313,9 @@ void TCustomEditControl::paintEvent(QPaintEvent* event) {
     FCaret->Paint(painter);
 }
 
-void TCustomEditControl::UpdateCaret() {
-    QRect shape;
-    if (const TEkView* view = EkView(); view && hasFocus() && !FHideCaret) {
-        const TEnvironmentOptions& options = EnvironmentOptions();
-        const int type = GetCursorType(*view);
-        const bool inserting = view->Editor->Has(TEdMode::InsertMode);
-        if (const QRect cell = CaretRect().translated(FKeys->CompositionCaret() * CharWidth(), 0);
-            cell.left() >= LeftGutter())
-            shape = CaretShape(inserting ? options.GetInsertShape(type) : options.GetOvertypeShape(type), cell);
-        QApplication::inputMethod()->update(Qt::ImCursorRectangle);
-    }
-    FCaret->MoveTo(shape);
-}
-
 void TCustomEditControl::SetReadOnly(bool value) {
     if (std::exchange(FReadOnly, value) != value)
         SetHideCaret(value);
-}
-
-void TCustomEditControl::SetHideCaret(bool value) {
-    FHideCaret = value;
-    viewport()->setCursor(value ? Qt::ArrowCursor : Qt::IBeamCursor);
-    UpdateCaret();
 }
 
 void TCustomEditControl::SetFontRecord(const TEdFontRecord& fonts) {

@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/ControlCommands.h"
 #include "tavrin/editor/control/EditStrings.h"
 #include "tavrin/editor/control/EditorBlock.h"
+#include "tavrin/editor/control/EditorCaretShape.h"
 #include "tavrin/editor/control/EditorErrorLine.h"
 #include "tavrin/editor/control/EditorGeometry.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
@@ -86,8 +87,9 @@ public:
     bool ReadOnly() const override { return FReadOnly; }
     /// Also hides or shows the caret.
     void SetReadOnly(bool value);
-    bool HideCaret() const { return FHideCaret; }
-    void SetHideCaret(bool value);
+    /// Where the caret stands and its shape, which TEditorCaretShape works out.
+    bool HideCaret() const { return FCaretShape->Hidden(); }
+    void SetHideCaret(bool value) { FCaretShape->SetHidden(value); }
     const TEdFontRecord& FontRecord() const { return *FFontRecord; }
     void SetFontRecord(const TEdFontRecord& fonts);
     const TSyntaxAttributes& SyntaxAttributes() const { return *FSyntaxAttributes; }
@@ -290,7 +292,7 @@ protected:
 private:
     void SetLeftGutter();
     void NewWinSize();
-    void UpdateCaret();
+    void UpdateCaret() { FCaretShape->Update(); }
     void MoveToFrontOfList();
     void PopUpAt(QPoint point);
 
@@ -301,6 +303,7 @@ private:
     Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
     std::unique_ptr<TEditorPainter> FPainter;
     std::unique_ptr<TEditorCaret> FCaret;
+    std::unique_ptr<TEditorCaretShape> FCaretShape;
     std::unique_ptr<TEditorDrops> FDrops;
     std::unique_ptr<TEditorSearch> FSearch;
     std::unique_ptr<TEditorScrollBars> FScrollBars;
@@ -323,7 +326,6 @@ private:
     TEditorGeometry FGeometry{*this, *viewport(), FGutter, FCell};
     int FMaxAnnotateChar = 0;
     bool FReadOnly = false;
-    bool FHideCaret = false;
     bool FShowModifiedLines = true;
     bool FCommandPosted = false;
 };
