@@ -62,6 +62,11 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .TintSpecialBlock = TintSpecialBlock,
           .TextAtLine = [this](int line) { return GetTextAtLine(line); },
       })),
+      FHotlink(std::make_unique<TEditorHotlink>(TEditorHotlink::THost{
+          .Painter = *FPainter,
+          .PageState = FPageState,
+          .RefreshOne = [this] { RefreshOne(); },
+      })),
       FCaret(std::make_unique<TEditorCaret>(*viewport())),
       FCaretShape(std::make_unique<TEditorCaretShape>(TEditorCaretShape::THost{
           .Page = *this,
@@ -337,28 +342,6 @@ void TCustomEditControl::SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvide
     FMaxAnnotateChar = provider ? std::max(provider->GetMaxGutterWidth(), 0) : 0;
     FAnnotationLineProvider = std::move(provider);
     ChangeFont();
-}
-
-void TCustomEditControl::SetHotlink(std::optional<TEdPos> pos) {
-    if (pos == Hotlink())
-        return;
-    FPainter->SetHotlink(pos);
-    RefreshOne();
-}
-
-std::optional<TEdPos> TCustomEditControl::Hotlink() const {
-    return FPainter->Hotlink();
-}
-
-std::string TCustomEditControl::HotlinkText() const {
-    const std::optional<TEdPos> link = Hotlink();
-    if (!link)
-        return {};
-    const std::string text = GetTextAtLine(link->LineNum);
-    const auto inName = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_' || (c & 0x80); };
-    const auto at = text.begin() + std::min<ptrdiff_t>(link->Col - 1, std::ssize(text));
-    return {std::find_if_not(std::reverse_iterator(at), text.rend(), inName).base(),
-            std::find_if_not(at, text.end(), inName)};
 }
 
 void TCustomEditControl::SetStatus(TCustomStatus* status) {

@@ -14,6 +14,7 @@
 #include "tavrin/editor/control/EditorCaretShape.h"
 #include "tavrin/editor/control/EditorErrorLine.h"
 #include "tavrin/editor/control/EditorGeometry.h"
+#include "tavrin/editor/control/EditorHotlink.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/control/EditorMacros.h"
 #include "tavrin/editor/control/EditorNavigation.h"
@@ -138,9 +139,9 @@ public:
         return FPageState.AttributeAtCursor(ignoreBlock, reportMargin, allLineFlags);
     }
     /// In the identifier that Ctrl and the mouse have made a link.
-    std::optional<TEdPos> Hotlink() const;
-    void SetHotlink(std::optional<TEdPos> pos);
-    std::string HotlinkText() const;
+    std::optional<TEdPos> Hotlink() const { return FHotlink->Get(); }
+    void SetHotlink(std::optional<TEdPos> pos) { FHotlink->Set(pos); }
+    std::string HotlinkText() const { return FHotlink->Text(); }
     bool ClickedInGutter() override { return LastMouseClick.x() < LeftGutter(); }
     void CancelMouseActions() override;
     /// Also where the local menu was opened.
@@ -302,6 +303,7 @@ private:
     const TEdFontRecord* FFontRecord;
     Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
     std::unique_ptr<TEditorPainter> FPainter;
+    std::unique_ptr<TEditorHotlink> FHotlink;
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorCaretShape> FCaretShape;
     std::unique_ptr<TEditorDrops> FDrops;
