@@ -48,16 +48,15 @@ void DoneEditorControl() {
 
 TCustomEditControl::TCustomEditControl(QWidget* parent)
     : QAbstractScrollArea(parent),
-      FSyntaxAttributes(&EnvironmentOptions().GetEdColors()),
-      FFontRecord(&EnvironmentOptions().GetEdFont().FontRecord()),
+      FViewOptions({.FontsChanged = [this] { ChangeFont(); }, .Invalidate = [this] { Invalidate(); }}),
       FPainter(std::make_unique<TEditorPainter>(TPaintedControl{
           .Page = *this,
           .Geometry = FGeometry,
           .Client = *viewport(),
-          .Colors = FSyntaxAttributes,
-          .Fonts = FFontRecord,
-          .Annotations = FAnnotationLineProvider,
-          .ShowModifiedLines = FShowModifiedLines,
+          .Colors = FViewOptions.Colors(),
+          .Fonts = FViewOptions.Fonts(),
+          .Annotations = FViewOptions.Annotations(),
+          .ShowModifiedLines = FViewOptions.ShowModifiedLines(),
           .DisplayLineNumbers = DisplayLineNumbers,
           .TintSpecialBlock = TintSpecialBlock,
           .TextAtLine = [this](int line) { return GetTextAtLine(line); },
@@ -252,8 +251,9 @@ void TCustomEditControl::CheckHighlighter() {
 }
 
 void TCustomEditControl::ChangeFont() {
-    FCell = {FFontRecord->AttrCharWidth, FFontRecord->AttrCharHeight};
-    FPainter->SetFonts(*FFontRecord);
+    const TEdFontRecord& fonts = FontRecord();
+    FCell = {fonts.AttrCharWidth, fonts.AttrCharHeight};
+    FPainter->SetFonts(fonts);
     FPainter->Reset();
     Invalidate();
     RefreshOne();
@@ -305,7 +305,7 @@ void TCustomEditControl::Invalidate() {
 void TCustomEditControl::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     if (!EkView())
-        return painter.fillRect(event->rect(), ToQColor((*FSyntaxAttributes)[aiPlainText].Background()));
+        return painter.fillRect(event->rect(), ToQColor(SyntaxAttributes()[aiPlainText].Background()));
     // Somebody has scrolled the page and not said so: what is painted now does not fit the rest of the picture.
     if (!FPainter->InStep()) {
         Post(this, [this] {
@@ -321,27 +321,6 @@ void TCustomEditControl::paintEvent(QPaintEvent* event) {
 void TCustomEditControl::SetReadOnly(bool value) {
     if (std::exchange(FReadOnly, value) != value)
         SetHideCaret(value);
-}
-
-void TCustomEditControl::SetFontRecord(const TEdFontRecord& fonts) {
-    FFontRecord = &fonts;
-    ChangeFont();
-}
-
-void TCustomEditControl::SetSyntaxAttributes(const TSyntaxAttributes& attributes) {
-    FSyntaxAttributes = &attributes;
-    Invalidate();
-}
-
-void TCustomEditControl::SetShowModifiedLines(bool value) {
-    if (std::exchange(FShowModifiedLines, value) != value)
-        Invalidate();
-}
-
-void TCustomEditControl::SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider) {
-    FMaxAnnotateChar = provider ? std::max(provider->GetMaxGutterWidth(), 0) : 0;
-    FAnnotationLineProvider = std::move(provider);
-    ChangeFont();
 }
 
 void TCustomEditControl::SetStatus(TCustomStatus* status) {

@@ -21,6 +21,7 @@
 #include "tavrin/editor/control/EditorPageState.h"
 #include "tavrin/editor/control/EditorScrollBars.h"
 #include "tavrin/editor/control/EditorTextCommands.h"
+#include "tavrin/editor/control/EditorViewOptions.h"
 #include "tavrin/editor/control/GutterLayout.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/services/ui/HookControls.h"
@@ -91,14 +92,17 @@ public:
     /// Where the caret stands and its shape, which TEditorCaretShape works out.
     bool HideCaret() const { return FCaretShape->Hidden(); }
     void SetHideCaret(bool value) { FCaretShape->SetHidden(value); }
-    const TEdFontRecord& FontRecord() const { return *FFontRecord; }
-    void SetFontRecord(const TEdFontRecord& fonts);
-    const TSyntaxAttributes& SyntaxAttributes() const { return *FSyntaxAttributes; }
-    void SetSyntaxAttributes(const TSyntaxAttributes& attributes);
-    bool ShowModifiedLines() const { return FShowModifiedLines; }
-    void SetShowModifiedLines(bool value);
-    const Ref<IOTAAnnotationLineProvider>& AnnotationLineProvider() const { return FAnnotationLineProvider; }
-    void SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider);
+    /// How the page shows, which TEditorViewOptions keeps.
+    const TEdFontRecord& FontRecord() const { return *FViewOptions.Fonts(); }
+    void SetFontRecord(const TEdFontRecord& fonts) { FViewOptions.SetFonts(fonts); }
+    const TSyntaxAttributes& SyntaxAttributes() const { return *FViewOptions.Colors(); }
+    void SetSyntaxAttributes(const TSyntaxAttributes& attributes) { FViewOptions.SetColors(attributes); }
+    bool ShowModifiedLines() const { return FViewOptions.ShowModifiedLines(); }
+    void SetShowModifiedLines(bool value) { FViewOptions.SetShowModifiedLines(value); }
+    const Ref<IOTAAnnotationLineProvider>& AnnotationLineProvider() const { return FViewOptions.Annotations(); }
+    void SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider) {
+        FViewOptions.SetAnnotations(std::move(provider));
+    }
     TCustomStatus* Status() const { return FStatus.Get(); }
     void SetStatus(TCustomStatus* status);
 
@@ -299,9 +303,7 @@ private:
 
     TWeak<TEditView> FCurEditView;
     TWeak<TCustomStatus> FStatus;
-    const TSyntaxAttributes* FSyntaxAttributes;
-    const TEdFontRecord* FFontRecord;
-    Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
+    TEditorViewOptions FViewOptions;
     std::unique_ptr<TEditorPainter> FPainter;
     std::unique_ptr<TEditorHotlink> FHotlink;
     std::unique_ptr<TEditorCaret> FCaret;
@@ -326,9 +328,7 @@ private:
     QSize FCell{1, 1};
     TGutterLayout FGutter;
     TEditorGeometry FGeometry{*this, *viewport(), FGutter, FCell};
-    int FMaxAnnotateChar = 0;
     bool FReadOnly = false;
-    bool FShowModifiedLines = true;
     bool FCommandPosted = false;
 };
 

@@ -19,7 +19,7 @@ void TCustomEditControl::SetLeftGutter() {
     const bool numbered = DisplayLineNumbers && options.ShowLineNumbers.Value();
     const TGutterLayout layout{.Glyphs = buffer.LeftMargin,
                                .LineNumbers = (numbered ? digits + 1 : 1) * CharWidth(),
-                               .Annotations = FMaxAnnotateChar * CharWidth(),
+                               .Annotations = FViewOptions.AnnotationCells() * CharWidth(),
                                .Folds = options.EnableElisions.Value() ? CharHeight() / 2 | 1 : 0};
     if (std::exchange(FGutter, layout) != layout)
         Invalidate();
