@@ -412,6 +412,17 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
                 testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes", "DateUtils"));
 }
 
+TEST_F(SymbolBrowserTest, ReadsAheadTheUnitsThatAFileIsAboutToName) {
+    // A control's unit that the designer will add to the uses clause: the text does not name it yet, and a unit of
+    // the project among them is the project's to give.
+    Files[Request.FileName] = "unit Main;\ninterface\nuses Classes;\nimplementation\nend.\n";
+    Browser.ReadUnitsAhead(Request, {"StdCtrls", "Shapes", "ExtCtrls"});
+    Browser.ReadUnitsAhead(Request, {});
+    ASSERT_TRUE(Compiled->AwaitReadAhead(2));
+    EXPECT_THAT(Compiled->ReadAhead(), testing::ElementsAre("StdCtrls", "ExtCtrls"));
+    EXPECT_THAT(Compiled->Asked, testing::IsEmpty());
+}
+
 /// What completion lists there, each name with where it is declared.
 std::vector<std::string> Listed(TSymbolBrowser& browser, const TKibitzRequest& request) {
     const auto result = browser.Kibitz(request);

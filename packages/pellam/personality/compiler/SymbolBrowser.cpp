@@ -294,6 +294,21 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     for (const auto& unit : request.Units)
         job.ProjectUnits.push_back(unit.UnitName);
     // Only the text is taken here: what it names is found out behind, off the caller's thread.
+    QueueReadAhead(std::move(job));
+}
+
+void TSymbolBrowser::ReadUnitsAhead(const TKibitzRequest& request, std::vector<std::string> unitNames) {
+    std::lock_guard lock(FLock);
+    auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+    if (!compiled || unitNames.empty())
+        return;
+    TReadAheadJob job{{}, {}, CompiledUnitFolders(request.Options), std::move(compiled), std::move(unitNames)};
+    for (const auto& unit : request.Units)
+        job.ProjectUnits.push_back(unit.UnitName);
+    QueueReadAhead(std::move(job));
+}
+
+void TSymbolBrowser::QueueReadAhead(TReadAheadJob job) {
     std::lock_guard jobs(FReadAheadLock);
     FReadAheadJobs.push_back(std::move(job));
     if (!FReadAheadWorker)
@@ -316,16 +331,19 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
 void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
     // Only a file that names units has them read now: one that names none leaves even the compiler's own units to
     // the first request. ObjPas, which the mode brings in, does not count.
-    const ormic::TSourceOutline outline(job.Text);
-    std::vector<std::string> names = {"System", "ObjPas", "SysUtils", "Classes"};
-    bool namesUnits = false;
-    for (const auto& used : outline.Units) {
-        namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
-        if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
-            names.emplace_back(used.Name);
+    std::vector<std::string> names = job.Named;
+    if (names.empty()) {
+        const ormic::TSourceOutline outline(job.Text);
+        names = {"System", "ObjPas", "SysUtils", "Classes"};
+        bool namesUnits = false;
+        for (const auto& used : outline.Units) {
+            namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
+            if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
+                names.emplace_back(used.Name);
+        }
+        if (!namesUnits)
+            return;
     }
-    if (!namesUnits)
-        return;
     for (const std::string& name : names)
         if (std::ranges::none_of(job.ProjectUnits, [&](const std::string& unit) { return SameIdent(unit, name); }))
             try {

@@ -144,6 +144,10 @@ public:
     /// declarations read behind instead, so that its first request finds them and holds up nobody meanwhile; a
     /// request that comes first reads them itself.
     void ReadAhead(const TKibitzRequest& request);
+    /// The same for units that the file is about to name, such as the unit of a control just placed on its form,
+    /// which its `uses` clause gains only at the next request; the project's units among them are left out. Never
+    /// waits: the names are handed to the same thread.
+    void ReadUnitsAhead(const TKibitzRequest& request, std::vector<std::string> unitNames);
     /// Whether declarations are still being read behind.
     bool ReadingAhead();
     /// What is valid where the last compile stopped, innermost scope first.
@@ -190,7 +194,10 @@ private:
         std::string Text;
         std::vector<std::string> ProjectUnits, SearchPath;
         std::shared_ptr<ormic::insight::ICompiledUnitSource> Compiled;
+        /// The units to read, in place of those that the text names.
+        std::vector<std::string> Named;
     };
+    void QueueReadAhead(TReadAheadJob job);
     void ReadAheadUnitsOf(const TReadAheadJob& job);
     std::shared_ptr<const semantics::TParsedUnit> Parse(const std::string& fileName);
     std::shared_ptr<const ormic::insight::TCodeUnit> FindUnit(std::string_view unitName, const TKibitzRequest& request);

@@ -11,6 +11,7 @@
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
@@ -99,6 +100,18 @@ bool MainWindowShown = false, ReadAheadAwaitsIdle = false;
 TEventBase::THandlerId ReadAheadIdleHandler = 0;
 
 void ReadAheadWhenIdle();
+
+/// A control placed on a form brings its unit, which the form's unit names at the next request: the unit is read
+/// now, so that the first list after a double click on the control does not wait for it.
+class TPlacedUnitsReadAhead final : public dravel::IDesignNotification {
+public:
+    void ItemInserted(const Ref<dravel::IDesigner>& designer, const Ref<dravel::IDesignComponent>&) override {
+        const Ref<dravel::IRoot> root = designer ? designer->GetRoot() : nullptr;
+        if (Registered && root && !root->GetIsDormant())
+            Registered->ReadUnitsAhead(root->GetFileName(), root->GetUnitsNeeded());
+    }
+};
+int PlacedUnitsNotification = -1;
 
 void ReadAheadNow() {
     while (Registered && !FilesToReadAhead.empty()) {
@@ -509,6 +522,17 @@ void TPascalKibitzManager::ReadAhead(const std::string& fileName) {
     ReadCompiledUnitsAhead(fileName, *compiler);
 }
 
+void TPascalKibitzManager::ReadUnitsAhead(const std::string& fileName, std::vector<std::string> unitNames) {
+    const Ref<ICustomProject> project = FindProject(fileName, PascalPersonality);
+    const auto compiler =
+        Supports<IPascalCompiler>(Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : ""));
+    // A build that holds the compiler would hold up the window: the request then reads what it needs.
+    if (!compiler || CompilerBusy())
+        return;
+    const TCompilerLock lock;
+    compiler->Browser().ReadUnitsAhead({.FileName = fileName}, std::move(unitNames));
+}
+
 bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at) {
     if (!at)
         at = CaretOf(InsightView());
@@ -595,6 +619,7 @@ void RegisterPascalKibitzManager() {
         FilesToReadAhead.push_back(std::move(file));
         ReadAheadWhenIdle();
     });
+    PlacedUnitsNotification = dravel::RegisterDesignNotification(New<TPlacedUnitsReadAhead>());
     MainWindowShown = HasApplication() && Application().MainForm() && Application().MainForm()->isVisible();
     MainFormShown().Add(Registered, [] {
         MainWindowShown = true;
@@ -619,6 +644,8 @@ void UnregisterPascalKibitzManager() {
     MainFormShown().Remove(Registered);
     if (HasApplication())
         Application().Idle.Remove(Registered);
+    if (PlacedUnitsNotification >= 0)
+        dravel::UnregisterDesignNotification(std::exchange(PlacedUnitsNotification, -1));
     FilesToReadAhead.clear();
     ReadAheadAwaitsIdle = false;
     if (const auto services = Services(); services && RegisteredIndex >= 0)

@@ -145,6 +145,8 @@ public:
     void UnitsArrived();
     /// Starts reading the compiled units that requests in the file will need.
     void ReadAhead(const std::string& fileName);
+    /// Starts reading compiled units that a file, a unit or its form file, is about to name.
+    void ReadUnitsAhead(const std::string& fileName, std::vector<std::string> unitNames);
     /// Hears when the compiled units that a request on the main thread went without are ready.
     void WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
 
