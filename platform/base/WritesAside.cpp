@@ -29,6 +29,8 @@ struct TWriter {
     std::condition_variable Arrived, Ended;
     std::deque<TWrite> Writes;
     bool Started = false;
+    /// The writer of the process this one was forked from, copied with it: never used here, and never freed.
+    TWriter* Parent = nullptr;
 
     void Run() {
         std::unique_lock lock(Lock);
@@ -61,7 +63,9 @@ TWriter& Writer() {
     static TWriter* writer = nullptr;
     static pid_t owner = 0;
     if (owner != getpid()) {
-        writer = new TWriter;
+        auto* own = new TWriter;
+        own->Parent = writer;
+        writer = own;
         owner = getpid();
     }
     return *writer;
