@@ -118,30 +118,31 @@ TEST(Threads, PostedCallsRunForAGivenTimeLeaveTheRestInOrderAndWakeTheLoopForThe
     int wakes = 0;
     SetMainThreadWaker([&] { ++wakes; });
     std::string calls;
-    // Slices of work that end 20 ms apart, whenever each of them begins.
-    const auto start = std::chrono::steady_clock::now();
-    auto slice = [&](char name, int ends) {
-        return [&calls, name, until = start + ends * 20ms] {
+    const auto call = [&](char name, std::chrono::milliseconds takes = 0ms) {
+        return [&calls, name, takes] {
+            const auto until = std::chrono::steady_clock::now() + takes;
             while (std::chrono::steady_clock::now() < until) {
             }
             calls += name;
         };
     };
-    Post(nullptr, slice('a', 1));
-    Post(nullptr, slice('b', 2));
-    Post(nullptr, slice('c', 3));
-    Post(nullptr, slice('d', 5));
+    // A call that takes longer than the time given is the last of its turn, however late the thread comes back.
+    Post(nullptr, call('a', 40ms));
+    Post(nullptr, call('b'));
+    Post(nullptr, call('c'));
     wakes = 0;
     EXPECT_TRUE(ProcessPostedCallsFor(30ms));
-    EXPECT_EQ(calls, "ab");
+    EXPECT_EQ(calls, "a");
     EXPECT_EQ(wakes, 1) << "the loop is to come back for the rest";
-    Post(nullptr, [&] { calls += 'e'; });
-    EXPECT_TRUE(ProcessPostedCallsFor(30ms));
+    // The rest come in their order, then what was posted since.
+    Post(nullptr, call('d'));
+    EXPECT_FALSE(ProcessPostedCallsFor(10s));
     EXPECT_EQ(calls, "abcd");
-    EXPECT_FALSE(ProcessPostedCallsFor(30ms));
-    EXPECT_EQ(calls, "abcde");
     // However short the time, one call runs each time.
-    Post(nullptr, [&] { calls += 'f'; });
+    Post(nullptr, call('e'));
+    Post(nullptr, call('f'));
+    EXPECT_TRUE(ProcessPostedCallsFor(0ms));
+    EXPECT_EQ(calls, "abcde");
     EXPECT_FALSE(ProcessPostedCallsFor(0ms));
     EXPECT_EQ(calls, "abcdef");
     SetMainThreadWaker(nullptr);
