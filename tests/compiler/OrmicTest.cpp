@@ -39,20 +39,20 @@ TEST(CompilerModes, AreReadFromTheHelpLinesThatTheirMarksOpen) {
         "option_info=11024_[\n"
         "  general_text=a message that speaks of **2Mnotamode_in its text\n"
         "\t**2Mobjfpc_FPC mode with Object Pascal support \r"
-        "**1S_ **2Mdelphi_Delphi 7 compatibility mode\n"
-        "**2Mdelphiunicode_Delphi 2009 and later compatibility mode\r\n"
-        "**2Sd_Same as -Mdelphi";
+        "**1S_ **2Mmacpas_Macintosh Pascal dialects compatibility mode\n"
+        "**2Miso_ISO 7185 mode\r\n"
+        "**2Sd_Same as -Mmacpas";
     const TCompilerModes modes = TCompilerModes::FromHelp(help);
     std::vector<std::string> names;
     for (const TCompilerMode& mode : modes.Modes())
         names.push_back(mode.Name);
-    EXPECT_THAT(names, ElementsAre("fpc", "objfpc", "delphiunicode"));
+    EXPECT_THAT(names, ElementsAre("fpc", "objfpc", "iso"));
     ASSERT_NE(modes.Find("objfpc"), nullptr);
     EXPECT_THAT(modes.Find("objfpc")->Symbols, ElementsAre("FPC_OBJFPC"));
     // The mode that the switch names is not listed here, so the switch selects none.
     EXPECT_EQ(modes.SelectedBy('d'), nullptr);
-    EXPECT_THAT(TCompilerModes::FromHelp(help + "\n**2Mdelphi_Delphi mode").SelectedBy('d')->Symbols,
-                ElementsAre("FPC_DELPHI"));
+    EXPECT_THAT(TCompilerModes::FromHelp(help + "\n**2Mmacpas_Mac Pascal mode").SelectedBy('d')->Symbols,
+                ElementsAre("FPC_MACPAS"));
 }
 
 TEST(CommandLine, KeepsAnyArgumentWhole) {
