@@ -8,9 +8,12 @@
 #include "tavrin/debugger/BreakpointMgr.h"
 #include "tavrin/debugger/DebugCommandLine.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
+#include "tavrin/debugger/DebuggerEventLog.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
 #include "tavrin/debugger/EvaluatorList.h"
+#include "tavrin/debugger/LiveProcesses.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/RunCommands.h"
 #include "tavrin/debugger/VisualizerList.h"
 
@@ -25,15 +28,6 @@ using TThreadEvent = TEvent<const Ref<IOTAThread>&>;
 using TProcessModuleEvent = TEvent<const Ref<IOTAProcessModule>&, const Ref<IOTAProcess>&>;
 using TDebuggerEvent = TEvent<const Ref<IOTADebugger>&>;
 using TMemChangedEvent = TEvent<bool /*eipChanged*/>;
-
-struct TLogLine {
-    std::string Text;
-    TLogItemType LogItemType;
-    Ref<INTALogItem> LogItem;
-};
-
-/// Empty for a process that does not tell.
-Ref<IOTADebugger> OwningDebugger(const Ref<IOTAProcess>& process);
 
 /// The one object through which the IDE talks to debuggers. It keeps them, knows the active one, and turns what they
 /// report into events. Main thread only, but for PostDebugMessage, RequestCallback and the action queue.
@@ -127,8 +121,8 @@ public:
 
     void AddLogStr(std::string_view text, TLogItemType type, Ref<INTALogItem> item,
                    const Ref<IOTAProcess>& process) override;
-    const std::deque<TLogLine>& LogStringList() const { return FLogStringList; }
-    void ClearLog();
+    const std::deque<TLogLine>& LogStringList() const { return FEventLog.Lines(); }
+    void ClearLog() { FEventLog.Clear(); }
 
     void AddEventLogOptionType(std::string_view name) override;
     void SetEventLogOption(std::string_view name, bool value, const Ref<IOTAProcess>& process) override;
@@ -140,7 +134,7 @@ public:
     // Options
 
     /// The global ones, for a process that is empty or gone.
-    TDebugMgrOptions& FindProcessOptions(const Ref<IOTAProcess>& process);
+    TDebugMgrOptions& FindProcessOptions(const Ref<IOTAProcess>& process) { return FProcesses.Options(process); }
     void EditProcessProperties(const Ref<IOTAProcess>& process) override;
     /// The classes of the pages that the process's debugger adds, or without one all debuggers.
     TStrings AddinDebuggerOptions(const Ref<IOTAProcess>& process);
@@ -213,10 +207,6 @@ private:
         Ref<IOTADebugger> Debugger;
         int NotifierIndex;
     };
-    struct TLiveProcess {
-        std::shared_ptr<TDebugMgrOptions> Options;
-        int NotifierIndex;
-    };
 
     void ProcessCreated(const Ref<IOTAProcess>& process) override;
     void ProcessDestroyed(const Ref<IOTAProcess>& process) override;
@@ -229,24 +219,21 @@ private:
     void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
 
     bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
-    void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);
     void EndIfDone();
 
-    std::shared_ptr<TDebugMgrOptions> LocalOptions(const Ref<IOTAProcess>& process) const;
     void DebugOptionsChanged();
     void DebugReadOnlyOptionChanged();
-    void PassOptionsToProcesses();
     void UseMarrowKeys(bool use);
 
     TNotifierList<IOTADebuggerManagerNotifier> FNotifiers;
     std::vector<TRegistration> FDebuggerList;
     Ref<IOTADebugger> FCurrent;
-    std::vector<TLiveProcess> FProcesses;
+    TLiveProcesses FProcesses{{.Global = DebugOptions}};
     std::map<TOTAProcessState, TProcessEventHandler> FMainEvents;
     std::map<TOTAProcessState, TProcessEvent> FEvents;
-    std::deque<TLogLine> FLogStringList;
+    TDebuggerEventLog FEventLog{{.Options = DebugOptions, .Changed = EvLogStringListChanged}};
     /// The user's key mapping, while that of the older debugger stands in for it.
     std::optional<std::string> FOriginalKeymap;
     bool FInMemoryChange = false;
@@ -272,9 +259,6 @@ public:
                               .RunRequested = EvRunRequested,
                               .FocusProgram = EvDebuggerFocusProgram}};
 };
-
-/// "Process name (id)"
-std::string ProcessDisplayName(IOTAProcess& process);
 
 /// There from InitDebug on, so also when the services are created; but not yet while the packages are loaded.
 extern Ref<TDebuggerMgr> DebugMgr;

@@ -21,15 +21,6 @@ Ref<IOTAProcess> OtherProcess(IOTADebugger& debugger, const Ref<IOTAProcess>& pr
 
 }  // namespace
 
-Ref<IOTADebugger> OwningDebugger(const Ref<IOTAProcess>& process) {
-    const auto internal = Supports<IOTAInternalProcess>(process);
-    return internal ? internal->GetOwningDebugger() : nullptr;
-}
-
-std::string ProcessDisplayName(IOTAProcess& process) {
-    return Format("Process %s (%d)", ExtractFileName(process.GetExeName()), process.GetOSProcessId());
-}
-
 /// Turns what one process reports into the manager's events.
 class TDebuggerMgr::TProcessNotifierWrapper : public IOTAProcessNotifier {
 public:
@@ -133,15 +124,8 @@ bool TDebuggerMgr::SetNextStatement(std::string_view fileName, int line) {
 }
 
 void TDebuggerMgr::ProcessCreated(const Ref<IOTAProcess>& process) {
-    const auto options = std::make_shared<TDebugMgrOptions>(process);
-    options->Assign(DebugOptions.Values());
-    options->OnChanged.Add([process] {
-        if (const auto debugger = OwningDebugger(process))
-            debugger->DebugOptionsChanged(process);
-    });
-    FProcesses.push_back({options, process->AddNotifier(New<TProcessNotifierWrapper>(*this, process))});
-
-    const bool first = FProcesses.size() == 1;
+    FProcesses.Add(process, New<TProcessNotifierWrapper>(*this, process));
+    const bool first = FProcesses.Count() == 1;
     if (first && DebugOptions->LogClearOnStartup)
         ClearLog();
     EvProcessCreated.Send(process);
@@ -152,13 +136,9 @@ void TDebuggerMgr::ProcessCreated(const Ref<IOTAProcess>& process) {
 }
 
 void TDebuggerMgr::ProcessDestroyed(const Ref<IOTAProcess>& process) {
-    const auto found = std::ranges::find(FProcesses, LocalOptions(process), &TLiveProcess::Options);
-    if (found != FProcesses.end()) {
-        process->RemoveNotifier(found->NotifierIndex);
-        FProcesses.erase(found);
-    }
+    FProcesses.Remove(process);
     EvProcessDestroyed.Send(process);
-    if (FProcesses.empty()) {
+    if (FProcesses.Empty()) {
         DebugMarkAllReadOnly(false);
         UseMarrowKeys(false);
         SetBuildStatus("");
