@@ -24,9 +24,9 @@ TDebuggerMgr::TDebuggerMgr() {
 TDebuggerMgr::~TDebuggerMgr() = default;
 
 void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
-    if (IsRegistered(debugger))
+    if (FDebuggers.Has(debugger))
         return;
-    FDebuggerList.push_back({debugger, debugger->AddNotifier(this)});
+    FDebuggers.Add(debugger, debugger->AddNotifier(this));
     EvDebuggerAdded.Send(debugger);
     for (const auto& notifier : FNotifiers)
         notifier->DebuggerAdded(debugger);
@@ -35,18 +35,8 @@ void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
 
 void TDebuggerMgr::UnregisterDebugger(Ref<IOTADebugger> debugger) {
     const Ref self = this;
-    Ref<IOTADebugger> successor;
-    if (auto found = std::ranges::find(FDebuggerList, debugger, &TRegistration::Debugger);
-        found != FDebuggerList.end()) {
-        debugger->RemoveNotifier(found->NotifierIndex);
-        found = FDebuggerList.erase(found);
-        if (!FDebuggerList.empty())
-            successor = (found == FDebuggerList.begin() ? found : found - 1)->Debugger;
-    }
-    const bool wasActive = debugger && debugger == FCurrent;
-    if (wasActive)
-        FCurrent = nullptr;
-
+    const bool wasActive = debugger && debugger == FDebuggers.Current();
+    const Ref<IOTADebugger> successor = FDebuggers.Remove(debugger);
     EvDebuggerRemoved.Send(debugger);
     for (const auto& notifier : FNotifiers)
         notifier->DebuggerRemoved(debugger);
@@ -55,39 +45,9 @@ void TDebuggerMgr::UnregisterDebugger(Ref<IOTADebugger> debugger) {
     EndIfDone();
 }
 
-std::vector<Ref<IOTADebugger>> TDebuggerMgr::GetDebuggers() {
-    std::vector<Ref<IOTADebugger>> debuggers;
-    std::ranges::transform(FDebuggerList, std::back_inserter(debuggers), &TRegistration::Debugger);
-    return debuggers;
-}
-
-bool TDebuggerMgr::IsRegistered(const Ref<IOTADebugger>& debugger) const {
-    return std::ranges::count(FDebuggerList, debugger, &TRegistration::Debugger) > 0;
-}
-
-Ref<IOTADebugger> TDebuggerMgr::Find(std::string_view name) {
-    for (const auto& debugger : GetDebuggers())
-        if (debugger->GetDebuggerName() == name)
-            return debugger;
-    return nullptr;
-}
-
-Ref<IOTADebugger> TDebuggerMgr::FindForPlatform(std::string_view platform) {
-    for (const auto& debugger : GetDebuggers())
-        if (const auto served = Supports<IOTADebuggerPlatform>(debugger); served && served->GetPlatform() == platform)
-            return debugger;
-    return nullptr;
-}
-
 void TDebuggerMgr::ActivateDebugger(const Ref<IOTADebugger>& debugger) {
-    const Ref<IOTADebugger> next = IsRegistered(debugger) ? debugger : nullptr;
-    if (next == FCurrent)
-        return;
-    if (const auto previous = std::exchange(FCurrent, next))
-        previous->Deactivated();
-    if (next)
-        next->Activated();
-    EvCurrentDebuggerChanged.Send();
+    if (FDebuggers.Activate(debugger))
+        EvCurrentDebuggerChanged.Send();
 }
 
 void TDebuggerMgr::ActivateDebuggerByProcess(const Ref<IOTAProcess>& process) {
@@ -100,7 +60,7 @@ void TDebuggerMgr::ActivateDebuggerByProcess(const Ref<IOTAProcess>& process) {
 
 void TDebuggerMgr::ActiveProjectChanged() {
     if (const auto platforms = Supports<IOTAProjectPlatforms>(MainProjectGroup().GetActiveProject()))
-        return ActivateDebugger(FindForPlatform(platforms->CurrentPlatform()));
+        return ActivateDebugger(FDebuggers.FindForPlatform(platforms->CurrentPlatform()));
     const auto personalities = PersonalityServices();
     const auto trait = personalities ? personalities->FindTrait<IOTADebuggerTrait>() : nullptr;
     ActivateDebugger(trait ? Find(trait->GetDebuggerName()) : nullptr);
@@ -109,14 +69,15 @@ void TDebuggerMgr::ActiveProjectChanged() {
 void TDebuggerMgr::ActivePlatformChanged(const Ref<ICustomProject>& project, std::string_view platform) {
     if (project != MainProjectGroup().GetActiveProject())
         return;
-    const auto served = Supports<IOTADebuggerPlatform>(FCurrent);
-    if (!FCurrent || (served && served->GetPlatform() != platform))
-        ActivateDebugger(FindForPlatform(platform));
+    const Ref<IOTADebugger>& current = FDebuggers.Current();
+    const auto served = Supports<IOTADebuggerPlatform>(current);
+    if (!current || (served && served->GetPlatform() != platform))
+        ActivateDebugger(FDebuggers.FindForPlatform(platform));
 }
 
 void TDebuggerMgr::PostDebugMessage(const Ref<IOTADebugger>& debugger, int message, std::any parameter) {
     Post(this, [this, target = TWeak(debugger), message, parameter = std::move(parameter)] {
-        if (const auto alive = target.Lock(); IsRegistered(alive))
+        if (const auto alive = target.Lock(); FDebuggers.Has(alive))
             alive->HandleDebugMessage(message, parameter);
     });
 }
@@ -177,7 +138,7 @@ bool TDebuggerMgr::DebugFileExists(std::string_view fileName) {
 }
 
 void TDebuggerMgr::EndIfDone() {
-    if (!FDelayDestruct || !FDebuggerList.empty())
+    if (!FDelayDestruct || !FDebuggers.Empty())
         return;
     DebuggerManagerServices = nullptr;
     DebugMgr = nullptr;

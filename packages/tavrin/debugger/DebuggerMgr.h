@@ -7,13 +7,16 @@
 #include "plugin-api/DebugManager.h"
 #include "tavrin/debugger/BreakpointMgr.h"
 #include "tavrin/debugger/DebugCommandLine.h"
+#include "tavrin/debugger/DebugKeymap.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerEventLog.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
 #include "tavrin/debugger/EvaluatorList.h"
 #include "tavrin/debugger/LiveProcesses.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
+#include "tavrin/debugger/ProcessStateEvents.h"
 #include "tavrin/debugger/ProcessStates.h"
+#include "tavrin/debugger/RegisteredDebuggers.h"
 #include "tavrin/debugger/RunCommands.h"
 #include "tavrin/debugger/VisualizerList.h"
 
@@ -22,8 +25,6 @@ namespace tavrin {
 struct ICustomProject;
 struct IDebugProject;
 
-using TProcessEvent = TEvent<const Ref<IOTAProcess>&>;
-using TProcessEventHandler = std::function<void(const Ref<IOTAProcess>&)>;
 using TThreadEvent = TEvent<const Ref<IOTAThread>&>;
 using TProcessModuleEvent = TEvent<const Ref<IOTAProcessModule>&, const Ref<IOTAProcess>&>;
 using TDebuggerEvent = TEvent<const Ref<IOTADebugger>&>;
@@ -44,10 +45,10 @@ public:
     void RegisterDebugger(Ref<IOTADebugger> debugger) override;
     /// The one before it takes over from the active debugger, or else the one after it.
     void UnregisterDebugger(Ref<IOTADebugger> debugger) override;
-    std::vector<Ref<IOTADebugger>> GetDebuggers() override;
-    Ref<IOTADebugger> Find(std::string_view name);
+    std::vector<Ref<IOTADebugger>> GetDebuggers() override { return FDebuggers.All(); }
+    Ref<IOTADebugger> Find(std::string_view name) { return FDebuggers.Find(name); }
 
-    Ref<IOTADebugger> GetCurrentDebugger() override { return FCurrent; }
+    Ref<IOTADebugger> GetCurrentDebugger() override { return FDebuggers.Current(); }
     void ActivateDebugger(const Ref<IOTADebugger>& debugger) override;
     /// Without a process, that of the active project.
     void ActivateDebuggerByProcess(const Ref<IOTAProcess>& process);
@@ -195,18 +196,16 @@ public:
 
     /// When a process enters a state from Running to Exception, that state's main handler runs, and then its event is
     /// sent. EvProcessStateChanged comes last, and for every change; its process may be empty.
-    void SetProcessMainEvent(TOTAProcessState state, TProcessEventHandler handler);
-    TProcessEvent& GetProcessEvent(TOTAProcessState state) { return FEvents[state]; }
+    void SetProcessMainEvent(TOTAProcessState state, TProcessEventHandler handler) {
+        FStateEvents.SetMain(state, std::move(handler));
+    }
+    TProcessEvent& GetProcessEvent(TOTAProcessState state) { return FStateEvents.Event(state); }
     TProcessEvent EvProcessStateChanged;
 
 private:
     friend void DoneDebug();
     class TProcessNotifierWrapper;
 
-    struct TRegistration {
-        Ref<IOTADebugger> Debugger;
-        int NotifierIndex;
-    };
 
     void ProcessCreated(const Ref<IOTAProcess>& process) override;
     void ProcessDestroyed(const Ref<IOTAProcess>& process) override;
@@ -218,24 +217,18 @@ private:
     bool BeforeProgramLaunch(const Ref<IOTAProject>& project) override;
     void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
 
-    bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
-    Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);
     void EndIfDone();
 
     void DebugOptionsChanged();
     void DebugReadOnlyOptionChanged();
-    void UseMarrowKeys(bool use);
 
     TNotifierList<IOTADebuggerManagerNotifier> FNotifiers;
-    std::vector<TRegistration> FDebuggerList;
-    Ref<IOTADebugger> FCurrent;
+    TRegisteredDebuggers FDebuggers;
     TLiveProcesses FProcesses{{.Global = DebugOptions}};
-    std::map<TOTAProcessState, TProcessEventHandler> FMainEvents;
-    std::map<TOTAProcessState, TProcessEvent> FEvents;
+    TProcessStateEvents FStateEvents;
     TDebuggerEventLog FEventLog{{.Options = DebugOptions, .Changed = EvLogStringListChanged}};
-    /// The user's key mapping, while that of the older debugger stands in for it.
-    std::optional<std::string> FOriginalKeymap;
+    TDebugKeymap FKeymap;
     bool FInMemoryChange = false;
     bool FDelayDestruct = false;
     TMakeBeforeRun FMaking{{.Owner = this,
@@ -250,7 +243,7 @@ public:
                                            .NoneTook = [this] { MarrowGoodies = false; }}};
     /// The run and step commands, and loading and attaching, on the active debugger.
     TRunCommands RunCommands{{.Debuggers = [this] { return GetDebuggers(); },
-                              .Current = [this] { return FCurrent; },
+                              .Current = [this] { return FDebuggers.Current(); },
                               .OwningDebugger = OwningDebugger,
                               .CurrentProcess = [this] { return GetCurrentProcess(); },
                               .Activate = [this](const Ref<IOTADebugger>& debugger) { ActivateDebugger(debugger); },

@@ -35,17 +35,19 @@ namespace {
 // Ending
 
 void TDebuggerMgr::Reset() {
-    if (const auto ending = Supports<IEndingDebugger>(FCurrent))
+    const Ref<IOTADebugger> current = FDebuggers.Current();
+    if (const auto ending = Supports<IEndingDebugger>(current))
         ending->EndCurrentThen(true, false, {});
-    else if (FCurrent)
-        FCurrent->Reset();
+    else if (current)
+        current->Reset();
 }
 
 void TDebuggerMgr::Detach() {
-    if (const auto ending = Supports<IEndingDebugger>(FCurrent))
+    const Ref<IOTADebugger> current = FDebuggers.Current();
+    if (const auto ending = Supports<IEndingDebugger>(current))
         ending->EndCurrentThen(false, true, {});
-    else if (FCurrent)
-        FCurrent->Detach();
+    else if (current)
+        current->Detach();
 }
 
 bool TDebuggerMgr::DetachAll() {
@@ -66,7 +68,7 @@ bool TDebuggerMgr::CanInspect() {
 }
 
 void TDebuggerMgr::DoInspect(std::string_view expression, std::string_view fileName, int line) {
-    const auto inspector = Supports<IOTADebuggerInspector>(FCurrent);
+    const auto inspector = Supports<IOTADebuggerInspector>(FDebuggers.Current());
     if (!inspector)
         return;
     std::optional<std::string> asked;

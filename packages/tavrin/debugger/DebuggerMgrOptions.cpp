@@ -2,16 +2,10 @@
 #include "tavrin/debugger/DebugProcessOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
-namespace {
-
-constexpr char MarrowKeymap[] = "Quorvel.Marrow32";
-
-}  // namespace
 
 void TDebuggerMgr::AddLogStr(std::string_view text, TLogItemType type, Ref<INTALogItem> item,
                              const Ref<IOTAProcess>& process) {
@@ -78,26 +72,13 @@ void TDebuggerMgr::DebugOptionsChanged() {
     EvDebugOptionsChanged.Send();
     if (FProcesses.Empty())
         return;
-    UseMarrowKeys(DebugOptions->MapMarrow32Keys);
+    FKeymap.Use(DebugOptions->MapMarrow32Keys);
     FProcesses.TakeGlobalOptions();
 }
 
 void TDebuggerMgr::DebugReadOnlyOptionChanged() {
     if (!FProcesses.Empty())
         DebugMarkAllReadOnly(DebugOptions->ReadOnlyOnRun);
-}
-
-void TDebuggerMgr::UseMarrowKeys(bool use) {
-    if (use == FOriginalKeymap.has_value())
-        return;
-    TEnvironmentOptions& environment = EnvironmentOptions();
-    if (use) {
-        FOriginalKeymap = environment.EditorEmulation.Value();
-        environment.EditorEmulation.Set(MarrowKeymap);
-    } else {
-        environment.EditorEmulation.Set(*std::exchange(FOriginalKeymap, {}));
-        environment.EditorOptions.SavePropValues();
-    }
 }
 
 }  // namespace tavrin

@@ -59,15 +59,16 @@ std::vector<Ref<IOTAProcess>> TDebuggerMgr::GetProcesses() {
 }
 
 Ref<IOTAProcess> TDebuggerMgr::GetCurrentProcess() {
-    return FCurrent ? FCurrent->GetCurrentProcess() : nullptr;
+    const Ref<IOTADebugger>& current = FDebuggers.Current();
+    return current ? current->GetCurrentProcess() : nullptr;
 }
 
 void TDebuggerMgr::SetCurrentProcess(const Ref<IOTAProcess>& process) {
     if (process == GetCurrentProcess())
         return;
     ActivateDebuggerByProcess(process);
-    if (FCurrent)
-        FCurrent->SetCurrentProcess(process);
+    if (const Ref<IOTADebugger> current = FDebuggers.Current())
+        current->SetCurrentProcess(process);
 }
 
 void TDebuggerMgr::SetProjectProcess(const Ref<IDebugProject>& project) {
@@ -111,13 +112,15 @@ void TDebuggerMgr::EndAllThen(bool detach, std::function<void(bool)> then, size_
 }
 
 bool TDebuggerMgr::CanSetNextStatement(std::string_view fileName, int line) {
-    return FCurrent && FCurrent->CanSetNextStatement(fileName, line);
+    const Ref<IOTADebugger>& current = FDebuggers.Current();
+    return current && current->CanSetNextStatement(fileName, line);
 }
 
 bool TDebuggerMgr::SetNextStatement(std::string_view fileName, int line) {
-    if (!FCurrent)
+    const Ref<IOTADebugger> current = FDebuggers.Current();
+    if (!current)
         return false;
-    const auto failure = FCurrent->SetNextStatement(fileName, line);
+    const auto failure = current->SetNextStatement(fileName, line);
     if (failure && !failure->empty())
         ShowError(Format("Unable to set the next statement to this location: %s.", *failure));
     return !failure;
@@ -131,7 +134,7 @@ void TDebuggerMgr::ProcessCreated(const Ref<IOTAProcess>& process) {
     EvProcessCreated.Send(process);
     if (first && DebugOptions->ReadOnlyOnRun) {
         DebugMarkAllReadOnly(true);
-        UseMarrowKeys(DebugOptions->MapMarrow32Keys);
+        FKeymap.Use(DebugOptions->MapMarrow32Keys);
     }
 }
 
@@ -140,7 +143,7 @@ void TDebuggerMgr::ProcessDestroyed(const Ref<IOTAProcess>& process) {
     EvProcessDestroyed.Send(process);
     if (FProcesses.Empty()) {
         DebugMarkAllReadOnly(false);
-        UseMarrowKeys(false);
+        FKeymap.Use(false);
         SetBuildStatus("");
     }
     MoveOnFrom(process);
@@ -160,17 +163,9 @@ void TDebuggerMgr::MoveOnFrom(const Ref<IOTAProcess>& ended) {
     ActiveProjectChanged();
 }
 
-void TDebuggerMgr::SetProcessMainEvent(TOTAProcessState state, TProcessEventHandler handler) {
-    FMainEvents[state] = std::move(handler);
-}
-
 void TDebuggerMgr::ProcessStateChanged(const Ref<IOTAProcess>& process) {
     const TOTAProcessState state = process ? process->GetProcessState() : TOTAProcessState::NoProcess;
-    if (state != TOTAProcessState::Nothing && state != TOTAProcessState::NoProcess) {
-        if (const auto handler = FMainEvents[state])
-            handler(process);
-        FEvents[state].Send(process);
-    }
+    FStateEvents.Send(state, process);
     // The main window's title tells whether the program runs or stands still.
     using enum TOTAProcessState;
     if (process && process == GetCurrentProcess()) {
