@@ -13,7 +13,8 @@ namespace tavrin {
 
 Ref<TDebuggerMgr> DebugMgr;
 
-TDebuggerMgr::TDebuggerMgr() {
+TDebuggerMgr::TDebuggerMgr(std::function<std::optional<std::string>()> askExpression)
+    : FAskExpression(std::move(askExpression)) {
     DebugOptions.LoadOptions(AppIniFile());
     DebugOptions.OnChanged.Add(this, &TDebuggerMgr::DebugOptionsChanged);
     DebugOptions.OnReadOnlyChanged.Add(this, &TDebuggerMgr::DebugReadOnlyOptionChanged);

@@ -9,8 +9,10 @@
 #include "tavrin/debugger/DebugCommandLine.h"
 #include "tavrin/debugger/DebugKeymap.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
+#include "tavrin/debugger/DebuggerInspection.h"
 #include "tavrin/debugger/DebuggerEventLog.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
+#include "tavrin/debugger/DebuggersEnding.h"
 #include "tavrin/debugger/EvaluatorList.h"
 #include "tavrin/debugger/LiveProcesses.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
@@ -34,7 +36,9 @@ using TMemChangedEvent = TEvent<bool /*eipChanged*/>;
 /// report into events. Main thread only, but for PostDebugMessage, RequestCallback and the action queue.
 class TDebuggerMgr : public IOTADebugManagerServices, public INTADebugManagerServices, public IOTADebuggerNotifier {
 public:
-    TDebuggerMgr();
+    /// The IDE asks the user for an expression to inspect through `askExpression`; without it nothing is inspected
+    /// that was not named.
+    explicit TDebuggerMgr(std::function<std::optional<std::string>()> askExpression = {});
     ~TDebuggerMgr() override;
 
     int AddNotifier(Ref<IOTADebuggerManagerNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
@@ -77,9 +81,9 @@ public:
     /// Also for a view that has written to a process.
     void ProcessMemoryChanged(bool eipChanged) override;
     /// Resets the processes of every debugger, until one fails. Answers whether none did.
-    bool ResetAll();
+    bool ResetAll() { return FEnding.ResetAll(); }
     /// As ResetAll (or, with detach, DetachAll) without holding up the IDE: then hears whether none failed.
-    void EndAllThen(bool detach, std::function<void(bool)> then, size_t from = 0);
+    void EndAllThen(bool detach, std::function<void(bool)> then) { FEnding.EndAllThen(detach, std::move(then)); }
     /// The second shows the debugger's reason when it fails.
     bool CanSetNextStatement(std::string_view fileName, int line);
     bool SetNextStatement(std::string_view fileName, int line);
@@ -88,19 +92,21 @@ public:
 
     // Ending the active debugger's processes; the run and step commands are in RunCommands.
 
-    void Reset();
-    void Detach();
+    void Reset() { FEnding.Reset(); }
+    void Detach() { FEnding.Detach(); }
     /// Detaches the processes of every debugger, until one fails. Answers whether none did.
-    bool DetachAll();
+    bool DetachAll() { return FEnding.DetachAll(); }
 
     // Inspection
 
     /// Somebody offers inspection, and a debugger can do it.
-    bool InspectingSupported();
+    bool InspectingSupported() { return FInspection.Supported(); }
     /// A process stands still.
-    bool CanInspect();
-    /// With a file name in the scope of its line. Does nothing without an expression.
-    void DoInspect(std::string_view expression, std::string_view fileName = {}, int line = 0);
+    bool CanInspect() { return FInspection.Possible(); }
+    /// With a file name in the scope of its line. Without an expression the user is asked for one.
+    void DoInspect(std::string_view expression, std::string_view fileName = {}, int line = 0) {
+        FInspection.Inspect(expression, fileName, line);
+    }
 
     bool GetAllowCallsInWatchesDefault() { return DebugOptions->AllowSideEffectsInWatches; }
 
@@ -229,6 +235,14 @@ private:
     TProcessStateEvents FStateEvents;
     TDebuggerEventLog FEventLog{{.Options = DebugOptions, .Changed = EvLogStringListChanged}};
     TDebugKeymap FKeymap;
+    TDebuggersEnding FEnding{{.Debuggers = [this] { return GetDebuggers(); },
+                              .Current = [this] { return GetCurrentDebugger(); }}};
+    std::function<std::optional<std::string>()> FAskExpression;
+    TDebuggerInspection FInspection{{.Debuggers = [this] { return GetDebuggers(); },
+                                     .Current = [this] { return GetCurrentDebugger(); },
+                                     .CurrentProcess = [this] { return GetCurrentProcess(); },
+                                     .CanInspectQuery = OnCanInspectQuery,
+                                     .AskExpression = FAskExpression}};
     bool FInMemoryChange = false;
     bool FDelayDestruct = false;
     TMakeBeforeRun FMaking{{.Owner = this,

@@ -93,24 +93,6 @@ void TDebuggerMgr::SetProcessState(TOTAProcessState state) {
         process->SetProcessState(state);
 }
 
-bool TDebuggerMgr::ResetAll() {
-    return std::ranges::all_of(GetDebuggers(), [](const auto& debugger) { return debugger->ResetAll(); });
-}
-
-void TDebuggerMgr::EndAllThen(bool detach, std::function<void(bool)> then, size_t from) {
-    const auto debuggers = GetDebuggers();
-    if (from >= debuggers.size())
-        return then(true);
-    const auto next = [this, detach, then, from](bool ended) {
-        if (!ended)
-            return then(false);
-        EndAllThen(detach, then, from + 1);
-    };
-    if (const auto ending = Supports<IEndingDebugger>(debuggers[from]))
-        return ending->EndAllThen(detach, next);
-    next(detach ? debuggers[from]->DetachAll() : debuggers[from]->ResetAll());
-}
-
 bool TDebuggerMgr::CanSetNextStatement(std::string_view fileName, int line) {
     const Ref<IOTADebugger>& current = FDebuggers.Current();
     return current && current->CanSetNextStatement(fileName, line);

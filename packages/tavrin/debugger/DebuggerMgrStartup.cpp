@@ -2,14 +2,15 @@
 #include "tavrin/debugger/DebuggerLinks.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ExternalViewers.h"
+#include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 
-// Making the manager and ending it. The links to the editor and the projects, and the external viewers, know the
-// manager; the manager knows neither, and only its start and end bring them together.
+// Making the manager and ending it. The links to the editor and the projects, the external viewers and the inspect
+// question know the manager; the manager knows none of them, and only its start and end bring them together.
 namespace tavrin {
 
 void InitDebug() {
-    DebuggerManagerServices = DebugMgr = New<TDebuggerMgr>();
+    DebuggerManagerServices = DebugMgr = New<TDebuggerMgr>([] { return InspectDialog(); });
     SetProjectProcess = [](const Ref<IDebugProject>& project) { DebugMgr->SetProjectProcess(project); };
     LinkDebuggerToIDE(*DebugMgr);
 }
