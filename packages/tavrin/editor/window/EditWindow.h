@@ -33,14 +33,7 @@ class TFileTabs;
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm,
-                    public IEditWindow,
-                    public IDesktopEditWindow,
-                    private IPagesWindow,
-                    private ICommandsWindow,
-                    private INotifiedWindow,
-                    private IPageDropTarget,
-                    private IViewTabsWindow {
+class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
@@ -58,23 +51,23 @@ public:
     void Raise(TWindowRaise how) override;
     void ShowBehind(QWidget* form) override;
     /// With `showCode` it also goes to the first view tab.
-    void ActivateForm(bool showCode) override;
+    void ActivateForm(bool showCode);
     /// Makes it the first of the list. `force` has a docked window announce that too.
-    void WindowActivate(bool force) override;
+    void WindowActivate(bool force);
     void ActivateModule();
-    void UpdateCaption() override;
-    void FocusCurrentEditor() override { FEditor.Focus(); }
+    void UpdateCaption();
+    void FocusCurrentEditor() { FEditor.Focus(); }
 
     // File tabs: TEditWindowPages
     std::vector<TCustomEditView*> Pages() override { return FPages.All(); }
-    int PageCount() const override { return FPages.Count(); }
+    int PageCount() const { return FPages.Count(); }
     TCustomEditView* SelectedPage() override { return FPages.Selected(); }
     /// The index of the selected tab, or -1.
     int CurEditView() const { return FPages.SelectedIndex(); }
     /// What a page shows now, which may be a child of it. Null without such a tab.
     TCustomEditView* GetEditView(int index) const { return FPages.EditView(index); }
-    TCustomEditView* GetCurrentEditView() const override { return FPages.CurrentEditView(); }
-    Ref<IInterface> CurrentModule() const override { return FPages.CurrentModule(); }
+    TCustomEditView* GetCurrentEditView() const { return FPages.CurrentEditView(); }
+    Ref<IInterface> CurrentModule() const { return FPages.CurrentModule(); }
 
     void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override {
         FPages.Insert(page, viewIdentifier);
@@ -93,9 +86,9 @@ public:
     void UpdateNames(TCustomEditView& page) override;
     void RepaintTabs() override { FPages.RepaintTabs(); }
     /// Takes a page from another window, and selects it at that position.
-    void MovePageHere(TCustomEditView& page, int position) override;
+    void MovePageHere(TCustomEditView& page, int position);
     /// Lets the user pick a page from a list.
-    void ModuleSelect() override;
+    void ModuleSelect();
 
     void ClosePage() { FPages.CloseCurrent(); }
     void CloseAllOtherPages() { FPages.CloseOthers(); }
@@ -138,7 +131,7 @@ public:
     QWidget* EditorPanel() const;
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
     /// Gives the status bar the panels that the page wants now.
-    void ConfigureStatusBar(TCustomEditView* page) override { FBars.ConfigureStatusBar(page); }
+    void ConfigureStatusBar(TCustomEditView* page) { FBars.ConfigureStatusBar(page); }
     TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
     void SearchPanelClose() override { FBars.SearchPanelClose(); }
 
@@ -187,15 +180,16 @@ private:
     void OpenStateChanged();
     void FocusChanged(QWidget* focused);
 
-    bool IsFreed() const override { return FFreed; }
-    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier) override;
-    void LeavePage() override;
-    void PageRemoving() override;
-    void LastPageRemoved() override;
+    /// Shows the page, which is to be the selected one, at the view that the identifier names.
+    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier);
+    /// Hides the selected page as it stops being so.
+    void LeavePage();
+    /// A page is about to go: the forms that the window shows for it follow.
+    void PageRemoving();
+    void LastPageRemoved();
 
     /// Tells the IDE which module the user works on, if this is the window in front.
-    void Announce(bool showsFrame) override;
-    void ShowInEditorPanel(QWidget* control) override { FEditor.Show(control); }
+    void Announce(bool showsFrame);
 
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
@@ -208,13 +202,38 @@ private:
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
     TEditWindowBars FBars{FPages};
     TEditWindowHandlers FHandlers{this};
-    TEditWindowDragDrop FDragDrop{*this, *this};
+    TEditWindowDragDrop FDragDrop{{.Window = *this,
+                                   .PageCount = [this] { return PageCount(); },
+                                   .MovePageHere = [this](TCustomEditView& page,
+                                                          int position) { MovePageHere(page, position); },
+                                   .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
+                                   .WindowActivate = [this](bool force) { WindowActivate(force); }}};
     TEditWindowEditor FEditor{*this, FBars, FMenus, FDragDrop};
 
-    TEditWindowPages FPages{*this};
-    TEditWindowViewTabs FViewTabs{*this};
-    TEditWindowCommands FCommands{*this, *this, *this, FPages, FViewTabs, FBars, FDocks};
-    TEditWindowNotifications FNotifications{*this, *this, FPages, FViewTabs, FEditor};
+    TEditWindowPages FPages{{.IsFreed = [this] { return FFreed; },
+                             .ShowPage = [this](TCustomEditView& page,
+                                                std::string_view viewIdentifier) { ShowPage(page, viewIdentifier); },
+                             .LeavePage = [this] { LeavePage(); },
+                             .PageRemoving = [this] { PageRemoving(); },
+                             .LastPageRemoved = [this] { LastPageRemoved(); }}};
+    TEditWindowViewTabs FViewTabs{{.Pages = FPages,
+                                   .ConfigureStatusBar = [this](TCustomEditView* page) { ConfigureStatusBar(page); },
+                                   .ShowInEditorPanel = [this](QWidget* control) { FEditor.Show(control); },
+                                   .FocusCurrentEditor = [this] { FocusCurrentEditor(); },
+                                   .SearchPanelClose = [this] { SearchPanelClose(); },
+                                   .Announce = [this](bool showsFrame) { Announce(showsFrame); }}};
+    TEditWindowCommands FCommands{{.Window = *this,
+                                   .Form = *this,
+                                   .Pages = FPages,
+                                   .ViewTabs = FViewTabs,
+                                   .Bars = FBars,
+                                   .Docks = FDocks,
+                                   .ModuleSelect = [this] { ModuleSelect(); }}};
+    TEditWindowNotifications FNotifications{{.Receiver = *this,
+                                             .Pages = FPages,
+                                             .ViewTabs = FViewTabs,
+                                             .Editor = FEditor,
+                                             .UpdateCaption = [this] { UpdateCaption(); }}};
 
     bool FHasFocus = false;
     bool FFreed = false;

@@ -43,7 +43,7 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
 void TEditWindowCommands::Post(TWindowCommand command, int parameter) {
     if (std::exchange(FPosted, true))
         return;
-    tessel::Post(&FForm, [=, this] {
+    tessel::Post(&FHost.Form, [=, this] {
         FPosted = false;
         Run(command, parameter);
     });
@@ -51,10 +51,10 @@ void TEditWindowCommands::Post(TWindowCommand command, int parameter) {
 
 void TEditWindowCommands::Run(TWindowCommand command, int parameter) {
     bool handled = false;
-    EditWindowEvents.Command.Send(FWindow, command, parameter, handled);
+    EditWindowEvents.Command.Send(FHost.Window, command, parameter, handled);
     if (handled)
         return;
-    if (TCustomEditView* view = FPages.CurrentEditView(); view && view->WindowCommand(command, parameter))
+    if (TCustomEditView* view = FHost.Pages.CurrentEditView(); view && view->WindowCommand(command, parameter))
         return;
     if (RunOwn(command))
         return;
@@ -65,14 +65,14 @@ void TEditWindowCommands::Run(TWindowCommand command, int parameter) {
 
 bool TEditWindowCommands::RunOwn(TWindowCommand command) {
     switch (command) {
-        case TWindowCommand::ClosePage: FPages.CloseCurrent(); break;
-        case TWindowCommand::CloseAllOtherPages: FPages.CloseOthers(); break;
-        case TWindowCommand::PrevPage: FPages.Cycle(-1); break;
-        case TWindowCommand::NextPage: FPages.Cycle(1); break;
-        case TWindowCommand::PrevBufferView: FViewTabs.Cycle(-1); break;
-        case TWindowCommand::NextBufferView: FViewTabs.Cycle(1); break;
-        case TWindowCommand::ModuleSelect: FCommandsWindow.ModuleSelect(); break;
-        case TWindowCommand::ZoomWindow: FForm.ZoomWindow(); break;
+        case TWindowCommand::ClosePage: FHost.Pages.CloseCurrent(); break;
+        case TWindowCommand::CloseAllOtherPages: FHost.Pages.CloseOthers(); break;
+        case TWindowCommand::PrevPage: FHost.Pages.Cycle(-1); break;
+        case TWindowCommand::NextPage: FHost.Pages.Cycle(1); break;
+        case TWindowCommand::PrevBufferView: FHost.ViewTabs.Cycle(-1); break;
+        case TWindowCommand::NextBufferView: FHost.ViewTabs.Cycle(1); break;
+        case TWindowCommand::ModuleSelect: FHost.ModuleSelect(); break;
+        case TWindowCommand::ZoomWindow: FHost.Form.ZoomWindow(); break;
         case TWindowCommand::NextError: NextMessage(true); break;
         case TWindowCommand::PrevError: NextMessage(false); break;
         default: return false;
@@ -84,23 +84,23 @@ bool TEditWindowCommands::RunOwn(TWindowCommand command) {
 
 TEditState TEditWindowCommands::EditState() const {
     using enum TEditAbility;
-    if (TDockableForm* form = FDocks.Active())
+    if (TDockableForm* form = FHost.Docks.Active())
         return form->GetEditState();
-    if (FBars.SearchBoxHasFocus())
+    if (FHost.Bars.SearchBoxHasFocus())
         return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
-    if (const auto tab = FViewTabs.Shown(); tab.SubView)
-        return tab.SubView->GetEditState(FPages.CurrentModule(), FViewTabs.ViewObjectOf(tab));
-    return FPages.Selected() ? FPages.CurrentEditView()->GetEditState() : TEditState();
+    if (const auto tab = FHost.ViewTabs.Shown(); tab.SubView)
+        return tab.SubView->GetEditState(FHost.Pages.CurrentModule(), FHost.ViewTabs.ViewObjectOf(tab));
+    return FHost.Pages.Selected() ? FHost.Pages.CurrentEditView()->GetEditState() : TEditState();
 }
 
 bool TEditWindowCommands::EditAction(TEditAction action) const {
-    if (TDockableForm* form = FDocks.Active(); form && form->EditAction(action))
+    if (TDockableForm* form = FHost.Docks.Active(); form && form->EditAction(action))
         return true;
-    if ((FBars.SearchBoxHasFocus() && action != TEditAction::Print) || !FPages.Selected())
+    if ((FHost.Bars.SearchBoxHasFocus() && action != TEditAction::Print) || !FHost.Pages.Selected())
         return false;
-    if (const auto tab = FViewTabs.Shown(); tab.SubView)
-        return tab.SubView->EditAction(FPages.CurrentModule(), action, FViewTabs.ViewObjectOf(tab));
-    return FPages.CurrentEditView()->EditAction(action);
+    if (const auto tab = FHost.ViewTabs.Shown(); tab.SubView)
+        return tab.SubView->EditAction(FHost.Pages.CurrentModule(), action, FHost.ViewTabs.ViewObjectOf(tab));
+    return FHost.Pages.CurrentEditView()->EditAction(action);
 }
 
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "plugin-api/EditHandler.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
 
@@ -15,29 +17,26 @@ class TEditWindowDocks;
 class TEditWindowPages;
 class TEditWindowViewTabs;
 
-/// What the commands ask of the window that they are in, beyond its parts.
-struct ICommandsWindow {
-    virtual ~ICommandsWindow() = default;
-    /// Lets the user pick a page from a list.
-    virtual void ModuleSelect() = 0;
-};
-
 /// The window commands of an edit window and its edit actions. A command goes first to the handlers of the windows'
 /// events, then to the page that shows, then to the window, and last to the main menu; an edit action goes to the
 /// docked form that has the focus, else to the view tab that shows.
 class TEditWindowCommands {
 public:
-    /// The window it names only to the handlers of its events; the form receives posted commands.
-    TEditWindowCommands(TEditWindow& window, ICommandsWindow& commandsWindow, TDesktopForm& form,
-                        TEditWindowPages& pages, TEditWindowViewTabs& viewTabs, const TEditWindowBars& bars,
-                        const TEditWindowDocks& docks)
-        : FWindow(window),
-          FCommandsWindow(commandsWindow),
-          FForm(form),
-          FPages(pages),
-          FViewTabs(viewTabs),
-          FBars(bars),
-          FDocks(docks) {}
+    /// What it takes of the window that it is in. The references outlive it.
+    struct THost {
+        /// Named only to the handlers of the windows' events.
+        TEditWindow& Window;
+        /// Receives posted commands.
+        TDesktopForm& Form;
+        TEditWindowPages& Pages;
+        TEditWindowViewTabs& ViewTabs;
+        const TEditWindowBars& Bars;
+        const TEditWindowDocks& Docks;
+        /// Lets the user pick a page from a list.
+        std::function<void()> ModuleSelect;
+    };
+
+    explicit TEditWindowCommands(THost host) : FHost(std::move(host)) {}
 
     void Run(TWindowCommand command, int parameter = 0);
     /// Runs it from the event loop, unless another is waiting.
@@ -49,13 +48,7 @@ public:
 private:
     bool RunOwn(TWindowCommand command);
 
-    TEditWindow& FWindow;
-    ICommandsWindow& FCommandsWindow;
-    TDesktopForm& FForm;
-    TEditWindowPages& FPages;
-    TEditWindowViewTabs& FViewTabs;
-    const TEditWindowBars& FBars;
-    const TEditWindowDocks& FDocks;
+    THost FHost;
     bool FPosted = false;
 };
 

@@ -38,8 +38,8 @@ void TEditWindowDragDrop::DragPage(int index) {
 bool TEditWindowDragDrop::AcceptsDrop(const QDropEvent& event) const {
     if (!DraggedPage(event))
         return !DraggedFiles(*event.mimeData()).empty();
-    return FTarget.PageCount() == 0 ||
-           FFileTabs->rect().contains(FFileTabs->mapFrom(&FWindow, event.position().toPoint()));
+    return FHost.PageCount() == 0 ||
+           FFileTabs->rect().contains(FFileTabs->mapFrom(&FHost.Window, event.position().toPoint()));
 }
 
 void TEditWindowDragDrop::Enter(QDragEnterEvent& event) const {
@@ -58,16 +58,16 @@ void TEditWindowDragDrop::Drop(QDropEvent& event) {
     if (!page) {
         // The file manager must not take this for a move, nor wait for questions that opening may ask.
         event.setDropAction(Qt::CopyAction);
-        return Post(&FWindow, [this, fileNames = DraggedFiles(*event.mimeData())] { OpenFiles(fileNames); });
+        return Post(&FHost.Window, [this, fileNames = DraggedFiles(*event.mimeData())] { OpenFiles(fileNames); });
     }
-    const int position = FFileTabs->DropPosition(FFileTabs->mapFrom(&FWindow, event.position().toPoint()));
+    const int position = FFileTabs->DropPosition(FFileTabs->mapFrom(&FHost.Window, event.position().toPoint()));
     const int from = FFileTabs->IndexOf(page);
-    FTarget.MovePageHere(*page, from >= 0 && from < position ? position - 1 : position);
-    FTarget.ActivateForm(false);
+    FHost.MovePageHere(*page, from >= 0 && from < position ? position - 1 : position);
+    FHost.ActivateForm(false);
 }
 
 void TEditWindowDragDrop::OpenFiles(const TStrings& fileNames) {
-    FTarget.WindowActivate(false);
+    FHost.WindowActivate(false);
     TBatchOpenClose batch;
     for (const std::string& fileName : fileNames)
         Guarded([&] { CallDefaultOpenProc(fileName, true); });

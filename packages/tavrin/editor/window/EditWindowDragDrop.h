@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/Text.h"
 
 class QDragEnterEvent;
@@ -15,21 +17,21 @@ namespace tavrin {
 class TCustomEditView;
 class TFileTabs;
 
-/// What a drop asks of the window that it lands on.
-struct IPageDropTarget {
-    virtual ~IPageDropTarget() = default;
-    virtual int PageCount() const = 0;
-    /// Takes a page from another window, and selects it at that position.
-    virtual void MovePageHere(TCustomEditView& page, int position) = 0;
-    virtual void ActivateForm(bool showCode) = 0;
-    virtual void WindowActivate(bool force) = 0;
-};
-
 /// An edit window's drag and drop. A page dragged out of its tab strip may be dropped on the strip of any window,
 /// which takes it at that place, or on a window without pages; files dropped anywhere on the window open in it.
 class TEditWindowDragDrop {
 public:
-    TEditWindowDragDrop(TForm& window, IPageDropTarget& target) : FWindow(window), FTarget(target) {}
+    /// What a drop asks of the window that it lands on. The reference outlives it.
+    struct THost {
+        TForm& Window;
+        std::function<int()> PageCount;
+        /// Takes a page from another window, and selects it at that position.
+        std::function<void(TCustomEditView& page, int position)> MovePageHere;
+        std::function<void(bool showCode)> ActivateForm;
+        std::function<void(bool force)> WindowActivate;
+    };
+
+    explicit TEditWindowDragDrop(THost host) : FHost(std::move(host)) {}
 
     void Place(TFileTabs& fileTabs) { FFileTabs = &fileTabs; }
 
@@ -44,8 +46,7 @@ public:
 private:
     bool AcceptsDrop(const QDropEvent& event) const;
 
-    TForm& FWindow;
-    IPageDropTarget& FTarget;
+    THost FHost;
     TFileTabs* FFileTabs = nullptr;
 };
 

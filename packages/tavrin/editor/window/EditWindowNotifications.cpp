@@ -13,30 +13,30 @@
 namespace tavrin {
 
 void TEditWindowNotifications::Listen() {
-    const TObject* receiver = &FReceiver;
+    const TObject* receiver = &FHost.Receiver;
     if (const auto subViews = Service<IEditorSubViewRegistry>()) {
         subViews->EvRegistered.Add(
-            receiver, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Register(subView); });
+            receiver, [this](const Ref<INTACustomEditorSubView>& subView) { FHost.ViewTabs.Register(subView); });
         subViews->EvUnregistered.Add(
-            receiver, [this](const Ref<INTACustomEditorSubView>& subView) { FViewTabs.Unregister(subView); });
+            receiver, [this](const Ref<INTACustomEditorSubView>& subView) { FHost.ViewTabs.Unregister(subView); });
     }
     EnvironmentOptions().EvEditorOptionsChanged.Add(receiver, [this] {
-        FPages.RepaintTabs();
-        FWindow.UpdateCaption();
+        FHost.Pages.RepaintTabs();
+        FHost.UpdateCaption();
     });
     EvModuleModified.Add(receiver, [this] { UpdateModifiedMarks(); });
     EvModuleSaved.Add(receiver, [this] { UpdateModifiedMarks(); });
-    EditorDebuggerEvents.DebuggingFilesDone.Add(receiver, [this] { FPages.CloseOpenedDuringDebug(false); });
+    EditorDebuggerEvents.DebuggingFilesDone.Add(receiver, [this] { FHost.Pages.CloseOpenedDuringDebug(false); });
 }
 
 void TEditWindowNotifications::TakeRegisteredSubViews() {
     for (const auto& subView : RegisteredEditorSubViews())
-        Guarded([&] { FViewTabs.Register(subView); });
+        Guarded([&] { FHost.ViewTabs.Register(subView); });
 }
 
 void TEditWindowNotifications::UpdateModifiedMarks() {
-    FPages.RepaintTabs();
-    FEditor.UpdateModified();
+    FHost.Pages.RepaintTabs();
+    FHost.Editor.UpdateModified();
 }
 
 }  // namespace tavrin

@@ -63,15 +63,15 @@ void TEditWindowPages::Remove(TCustomEditView& page) {
     if (IndexOf(&page) < 0)
         return;
     // The tab must go whatever a plug-in does: its page is about to.
-    Guarded([&] { FWindow.PageRemoving(); });
+    Guarded([&] { FHost.PageRemoving(); });
     if (FSelected == &page)
-        Guarded([&] { FWindow.LeavePage(); });
+        Guarded([&] { FHost.LeavePage(); });
     const int index = IndexOf(&page);
     FFileTabs->Remove(index);
     if (FWanted == &page)
         FWanted = At(std::max(index - 1, 0));
     if (Count() == 0)
-        FWindow.LastPageRemoved();
+        FHost.LastPageRemoved();
     else if (FUpdating == 0)
         SelectWanted();
 }
@@ -95,13 +95,13 @@ void TEditWindowPages::EndUpdate() {
 // Selecting
 
 void TEditWindowPages::Request(TCustomEditView* page, std::string_view viewIdentifier) {
-    if (!page || page->IsDestroying() || FWindow.IsFreed())
+    if (!page || page->IsDestroying() || FHost.IsFreed())
         return;
     FWanted = page;
     if (FSelected == page)
         return FFileTabs->Select(*page);
     if (!IsInBatchOpenClose() && FUpdating == 0)
-        FWindow.ShowPage(*page, viewIdentifier);
+        FHost.ShowPage(*page, viewIdentifier);
     else if (!viewIdentifier.empty())
         page->SaveChildIndexAndViewIdentifier(ViewSavedByIdentifier, viewIdentifier);
 }

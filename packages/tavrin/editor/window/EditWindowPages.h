@@ -11,25 +11,24 @@ namespace tavrin {
 class TCustomEditView;
 class TFileTabs;
 
-/// What the pages ask of the window that they are in, which shows the selected one.
-struct IPagesWindow {
-    virtual ~IPagesWindow() = default;
-    /// Once the window has gone it selects no page.
-    virtual bool IsFreed() const = 0;
-    /// Shows the page, which is to be the selected one, at the view that the identifier names.
-    virtual void ShowPage(TCustomEditView& page, std::string_view viewIdentifier) = 0;
-    /// Hides the selected page as it stops being so.
-    virtual void LeavePage() = 0;
-    /// A page is about to go: the forms that the window shows for it follow.
-    virtual void PageRemoving() = 0;
-    virtual void LastPageRemoved() = 0;
-};
-
 /// The pages of an edit window, in the order of their file tabs, with the one that is selected and the one that is
 /// wanted. The two differ only during a batch or an update, when a page is asked for but not shown yet.
 class TEditWindowPages {
 public:
-    explicit TEditWindowPages(IPagesWindow& window) : FWindow(window) {}
+    /// What they ask of the window that they are in, which shows the selected one.
+    struct THost {
+        /// Once the window has gone it selects no page.
+        std::function<bool()> IsFreed;
+        /// Shows the page, which is to be the selected one, at the view that the identifier names.
+        std::function<void(TCustomEditView& page, std::string_view viewIdentifier)> ShowPage;
+        /// Hides the selected page as it stops being so.
+        std::function<void()> LeavePage;
+        /// A page is about to go: the forms that the window shows for it follow.
+        std::function<void()> PageRemoving;
+        std::function<void()> LastPageRemoved;
+    };
+
+    explicit TEditWindowPages(THost host) : FHost(std::move(host)) {}
 
     void Place(TFileTabs& fileTabs) { FFileTabs = &fileTabs; }
 
@@ -86,7 +85,7 @@ public:
     void CloseOpenedDuringDebug(bool all);
 
 private:
-    IPagesWindow& FWindow;
+    THost FHost;
     TFileTabs* FFileTabs = nullptr;
     TWeak<TCustomEditView> FSelected, FWanted;
     int FUpdating = 0;

@@ -41,7 +41,7 @@ void TEditWindow::PageRemoving() {
 
 void TEditWindow::LastPageRemoved() {
     FHandlers.ClearEditors(true);
-    ShowInEditorPanel(nullptr);
+    FEditor.Show(nullptr);
     ConfigureStatusBar(nullptr);
     FViewTabs.UpdateNames();
     SetCaption({});

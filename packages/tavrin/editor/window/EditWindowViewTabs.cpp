@@ -24,7 +24,7 @@ void TEditWindowViewTabs::Clear() {
 
 void TEditWindowViewTabs::Register(const Ref<INTACustomEditorSubView>& subView) {
     FSubViews.Add(subView);
-    if (TCustomEditView* page = FWindow.SelectedPage())
+    if (TCustomEditView* page = FHost.Pages.Selected())
         UpdateViewInfo(*page);
 }
 
@@ -33,14 +33,14 @@ void TEditWindowViewTabs::Unregister(const Ref<INTACustomEditorSubView>& subView
     if (!removed)
         return;
     const std::unique_ptr<QWidget> frame(removed->Frame);
-    if (TCustomEditView* page = FWindow.SelectedPage())
+    if (TCustomEditView* page = FHost.Pages.Selected())
         UpdateViewInfo(*page);
     else
         UpdateNames();
 }
 
 QWidget* TEditWindowViewTabs::ViewObjectOf(const TEditWindowSubViews::TView& view) const {
-    TCustomEditView* page = FWindow.SelectedPage();
+    TCustomEditView* page = FHost.Pages.Selected();
     return view.Frame || !page ? view.Frame.data() : page->GetViewObject();
 }
 
@@ -52,7 +52,7 @@ bool TEditWindowViewTabs::CanClone(TCustomEditView& page) const {
 void TEditWindowViewTabs::NotifyViewClosed() {
     for (const TViewTab& tab : std::vector(FTabs))
         if (tab.SubView)
-            tab.SubView->ViewClosed(FWindow.CurrentModule(), ViewObjectOf(tab));
+            tab.SubView->ViewClosed(FHost.Pages.CurrentModule(), ViewObjectOf(tab));
 }
 
 // The list of view tabs
@@ -63,12 +63,12 @@ TEditWindowViewTabs::TViewTab TEditWindowViewTabs::At(int index) const {
 
 void TEditWindowViewTabs::UpdateNames() {
     FTabs.clear();
-    TCustomEditView* page = FWindow.SelectedPage();
+    TCustomEditView* page = FHost.Pages.Selected();
     if (!page)
         return UpdateBar();
     for (const auto& [text, code] : page->GetViewTabNames())
         FTabs.push_back({{}, text, code});
-    const Ref<IInterface> module = FWindow.CurrentModule();
+    const Ref<IInterface> module = FHost.Pages.CurrentModule();
     for (int number = 0; const TEditWindowSubViews::TView& view : std::vector(FSubViews.All())) {
         if (view.SubView->Handles(module))
             FTabs.push_back({view, view.SubView->GetCaption(), number});
@@ -93,7 +93,7 @@ void TEditWindowViewTabs::UpdateBar() {
 }
 
 void TEditWindowViewTabs::UpdateViewInfo(TCustomEditView& page) {
-    if (FWindow.SelectedPage() != &page.TopLevelView())
+    if (FHost.Pages.Selected() != &page.TopLevelView())
         return;
     const TViewTab shown = Shown();
     UpdateNames();
@@ -110,7 +110,7 @@ void TEditWindowViewTabs::UpdateViewInfo(TCustomEditView& page) {
 }
 
 std::string TEditWindowViewTabs::IndexToIdentifier(int index) const {
-    TCustomEditView* page = FWindow.SelectedPage();
+    TCustomEditView* page = FHost.Pages.Selected();
     if (index < 0 || index >= Count() || !page)
         return {};
     const TViewTab& tab = FTabs[index];
@@ -133,26 +133,26 @@ std::optional<int> TEditWindowViewTabs::IdentifierToIndex(std::string_view ident
 }
 
 void TEditWindowViewTabs::SaveCurrent() {
-    if (TCustomEditView* page = FWindow.SelectedPage(); page && FIndex >= 0)
+    if (TCustomEditView* page = FHost.Pages.Selected(); page && FIndex >= 0)
         page->SaveChildIndexAndViewIdentifier(FIndex, IndexToIdentifier(FIndex));
 }
 
 Ref<IInterface> TEditWindowViewTabs::StructureContext(int index) const {
-    if (!FWindow.SelectedPage() || index < 0 || index >= Count())
+    if (!FHost.Pages.Selected() || index < 0 || index >= Count())
         return {};
     const TViewTab tab = At(index);
     if (const auto structure = Supports<IOTACustomEditorSubViewStructure>(tab.SubView))
-        return structure->GetStructureContext(FWindow.CurrentModule(), tab.Frame);
-    return tab.SubView ? nullptr : FWindow.GetCurrentEditView()->GetStructureContext();
+        return structure->GetStructureContext(FHost.Pages.CurrentModule(), tab.Frame);
+    return tab.SubView ? nullptr : FHost.Pages.CurrentEditView()->GetStructureContext();
 }
 
 std::string TEditWindowViewTabs::StructureType(int index) const {
-    if (!FWindow.SelectedPage() || index < 0 || index >= Count())
+    if (!FHost.Pages.Selected() || index < 0 || index >= Count())
         return {};
     const TViewTab tab = At(index);
     if (const auto structure = Supports<IOTACustomEditorSubViewStructure>(tab.SubView))
-        return structure->GetStructureType(FWindow.CurrentModule(), tab.Frame);
-    return tab.SubView ? "" : FWindow.GetCurrentEditView()->GetStructureType();
+        return structure->GetStructureType(FHost.Pages.CurrentModule(), tab.Frame);
+    return tab.SubView ? "" : FHost.Pages.CurrentEditView()->GetStructureType();
 }
 
 // Showing one
@@ -168,7 +168,7 @@ void TEditWindowViewTabs::LeavePage() {
     SaveCurrent();
     const TViewTab tab = Shown();
     if (tab.SubView)
-        tab.SubView->Hide(FWindow.CurrentModule(), ViewObjectOf(tab));
+        tab.SubView->Hide(FHost.Pages.CurrentModule(), ViewObjectOf(tab));
     Hide(tab);
 }
 
@@ -178,24 +178,24 @@ void TEditWindowViewTabs::Cycle(int step) {
 }
 
 void TEditWindowViewTabs::Select(int index) {
-    if (FWindow.SelectedPage() && !FSelecting && index != FIndex && index >= 0 && index < Count())
+    if (FHost.Pages.Selected() && !FSelecting && index != FIndex && index >= 0 && index < Count())
         SwitchTo(index);
 }
 
 void TEditWindowViewTabs::SwitchTo(int index) {
     // A sub-view may refuse to be left, by throwing; the bar then goes back.
     TFinally syncBar([this] { UpdateBar(); });
-    FWindow.SearchPanelClose();
+    FHost.SearchPanelClose();
     const TViewTab old = Shown();
     if (old.SubView)
-        old.SubView->Hide(FWindow.CurrentModule(), ViewObjectOf(old));
+        old.SubView->Hide(FHost.Pages.CurrentModule(), ViewObjectOf(old));
     FIndex = index;
     TFinally hideOld([&] { Hide(old); });
     Show();
 }
 
 void TEditWindowViewTabs::Show() {
-    TCustomEditView* page = FWindow.SelectedPage();
+    TCustomEditView* page = FHost.Pages.Selected();
     if (!page)
         return;
     const TViewTab tab = Shown();
@@ -203,29 +203,29 @@ void TEditWindowViewTabs::Show() {
     {
         TScopedValue selecting(FSelecting, true);
         UpdateBar();
-        FWindow.ConfigureStatusBar(page);
+        FHost.ConfigureStatusBar(page);
         if (tab.SubView)
             ShowSubView(tab);
         else
             page->SelectView(tab.Code);
-        FWindow.FocusCurrentEditor();
+        FHost.FocusCurrentEditor();
     }
-    FWindow.Announce(tab.Frame);
+    FHost.Announce(tab.Frame);
 }
 
 void TEditWindowViewTabs::ShowSubView(const TViewTab& tab) {
-    const Ref<IInterface> context = FWindow.CurrentModule();
+    const Ref<IInterface> context = FHost.Pages.CurrentModule();
     QWidget* view = ViewObjectOf(tab);
     tab.SubView->Display(context, view);
     const auto editSubView = tab.Frame ? nullptr : Supports<INTACustomEditorEditSubView>(tab.SubView);
     if (TCustomEditView* editView = editSubView ? editSubView->GetEditView(context, view) : nullptr) {
-        editView->SetViewOwner(FWindow.SelectedPage());
+        editView->SetViewOwner(FHost.Pages.Selected());
         if (editSubView->GetIsReadOnly())
             editView->MarkReadOnly();
         editView->SelectView(0);
     }
     if (view)
-        FWindow.ShowInEditorPanel(view);
+        FHost.ShowInEditorPanel(view);
 }
 
 void TEditWindowViewTabs::Hide(const TViewTab& tab) {
@@ -233,8 +233,8 @@ void TEditWindowViewTabs::Hide(const TViewTab& tab) {
         return;
     QWidget* view = ViewObjectOf(tab);
     const auto editSubView = tab.Frame ? nullptr : Supports<INTACustomEditorEditSubView>(tab.SubView);
-    if (TCustomEditView* editView = editSubView ? editSubView->GetEditView(FWindow.CurrentModule(), view) : nullptr) {
-        if (editView == FWindow.GetCurrentEditView())
+    if (TCustomEditView* editView = editSubView ? editSubView->GetEditView(FHost.Pages.CurrentModule(), view) : nullptr) {
+        if (editView == FHost.Pages.CurrentEditView())
             editView->DeselectView();
         editView->SetViewOwner(nullptr);
         editView->ClearReadOnly();

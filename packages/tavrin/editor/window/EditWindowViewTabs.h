@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowSubViews.h"
 
 inline namespace kiriv {
@@ -13,22 +14,6 @@ class TTabSet;
 namespace tavrin {
 
 class TCustomEditView;
-
-/// What the view tabs ask of the window that they are in.
-struct IViewTabsWindow {
-    virtual ~IViewTabsWindow() = default;
-    /// The page whose view tabs they are; null while none is selected.
-    virtual TCustomEditView* SelectedPage() = 0;
-    virtual Ref<IInterface> CurrentModule() const = 0;
-    /// What the page shows now, which may be a child of it.
-    virtual TCustomEditView* GetCurrentEditView() const = 0;
-    virtual void ConfigureStatusBar(TCustomEditView* page) = 0;
-    virtual void ShowInEditorPanel(QWidget* control) = 0;
-    virtual void FocusCurrentEditor() = 0;
-    virtual void SearchPanelClose() = 0;
-    /// A view tab has shown, a sub-view's frame or else one of the page's own.
-    virtual void Announce(bool showsFrame) = 0;
-};
 
 /// The view tabs of an edit window, in its status bar: the selected page's own views, then the registered sub-views
 /// that handle its module, with the one that shows. A view tab shows in the window's editor panel; it is the window
@@ -41,7 +26,19 @@ public:
         int Code = 0;
     };
 
-    explicit TEditWindowViewTabs(IViewTabsWindow& window) : FWindow(window) {}
+    /// What they take of the window that they are in. The reference outlives them.
+    struct THost {
+        /// The selected page is the one whose view tabs they are.
+        const TEditWindowPages& Pages;
+        std::function<void(TCustomEditView* page)> ConfigureStatusBar;
+        std::function<void(QWidget* control)> ShowInEditorPanel;
+        std::function<void()> FocusCurrentEditor;
+        std::function<void()> SearchPanelClose;
+        /// A view tab has shown, a sub-view's frame or else one of the page's own.
+        std::function<void(bool showsFrame)> Announce;
+    };
+
+    explicit TEditWindowViewTabs(THost host) : FHost(std::move(host)) {}
 
     void Place(TTabSet& viewBar, QStackedWidget& editorPanel);
     /// Lets go of the tabs and of the sub-views' frames, as the window goes.
@@ -94,7 +91,7 @@ private:
     void ShowSubView(const TViewTab& tab);
     void Hide(const TViewTab& tab);
 
-    IViewTabsWindow& FWindow;
+    THost FHost;
     TTabSet* FViewBar = nullptr;
     TEditWindowSubViews FSubViews;
     std::vector<TViewTab> FTabs;
