@@ -5,8 +5,6 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/DockForm.h"
-#include "plugin-api/PaletteAPI.h"
-#include "plugin-api/Services.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -40,7 +38,15 @@ TEditWindow& TEditWindow::Create() {
     return *window;
 }
 
-TEditWindow::TEditWindow() {
+TEditWindow::TEditWindow()
+    : FActivation({.Window = *this,
+                   .Windows = Windows,
+                   .Pages = FPages,
+                   .ViewTabs = FViewTabs,
+                   .UpdateDocks = [this] { FDocks.Update(false); },
+                   .IsDocked = [this] { return IsDocked(); },
+                   .IsActiveWindow = [this] { return isActiveWindow(); },
+                   .Contains = [this](QWidget* widget) { return Of(widget) == this; }}) {
     BuildForm();
     FMenus.Create(FEditor.Panel());
     Subscribe();
@@ -87,7 +93,7 @@ void TEditWindow::Subscribe() {
     Shown.Add(this, [this] { FEditor.UpdateStatus(); });
     Closed.Add(this, &TEditWindow::WindowClosed);
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
-    Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
+    Application().FocusChanged.Add(this, [this](QWidget* focused) { FActivation.FocusChanged(focused); });
 
     FNotifications.Listen();
 }
@@ -213,52 +219,6 @@ void TEditWindow::ActivateForm(bool showCode) {
     if (!FBars.SearchBoxHasFocus())
         FocusCurrentEditor();
     WindowActivate(false);
-}
-
-void TEditWindow::WindowActivate(bool force) {
-    const auto place = std::ranges::find(Windows, this);
-    if (place == Windows.end())
-        return;
-    const bool wasFirst = place == Windows.begin();
-    std::rotate(Windows.begin(), place, place + 1);
-    ActivateModule();
-    if (!wasFirst && (force || !IsDocked()))
-        EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewTabs.Index());
-}
-
-/// A docked window is never the active one; the focus coming in stands for that.
-void TEditWindow::FocusChanged(QWidget* focused) {
-    if (!focused)
-        return;
-    const bool inside = Of(focused) == this;
-    if (!std::exchange(FHasFocus, inside) && inside && !FViewTabs.Selecting())
-        WindowActivate(false);
-}
-
-void TEditWindow::ActivateModule() {
-    TCustomEditView* page = FPages.Selected();
-    if (!page)
-        return;
-    const int index = FViewTabs.Index();
-    page->ActivateModule(index, index < 0 ? -1 : FViewTabs.At(index).Code);
-    FDocks.Update(false);
-}
-
-void TEditWindow::Announce(bool showsFrame) {
-    // Only the top window says which module the user works on.
-    if (FHasFocus || FindTopEditWindow() == this) {
-        if (TCustomEditView* page = FPages.Selected(); page && !showsFrame)
-            page->ActivateSource();
-        if (FindTopEditWindow() == this)
-            ActivateModule();
-        else if (isActiveWindow())
-            WindowActivate(false);
-    }
-    FPages.Refresh(CurEditView());
-    if (auto palette = Service<IOTAPaletteServices>())
-        palette->Modified();
-    EditWindowEvents.SwitchViews.Send(showsFrame ? nullptr : FPages.Selected());
-    EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewTabs.Index());
 }
 
 void TEditWindow::UpdateCaption() {

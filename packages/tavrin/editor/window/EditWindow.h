@@ -3,6 +3,7 @@
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
+#include "tavrin/editor/window/EditWindowActivation.h"
 #include "tavrin/editor/window/EditWindowBars.h"
 #include "tavrin/editor/window/EditWindowCommands.h"
 #include "tavrin/editor/window/EditWindowDesktop.h"
@@ -53,8 +54,8 @@ public:
     /// With `showCode` it also goes to the first view tab.
     void ActivateForm(bool showCode);
     /// Makes it the first of the list. `force` has a docked window announce that too.
-    void WindowActivate(bool force);
-    void ActivateModule();
+    void WindowActivate(bool force) { FActivation.Activate(force); }
+    void ActivateModule() { FActivation.ActivateModule(); }
     void UpdateCaption();
     void FocusCurrentEditor() { FEditor.Focus(); }
 
@@ -178,7 +179,6 @@ private:
     void Leave();
     void WindowClosed();
     void OpenStateChanged();
-    void FocusChanged(QWidget* focused);
 
     /// Shows the page, which is to be the selected one, at the view that the identifier names.
     void ShowPage(TCustomEditView& page, std::string_view viewIdentifier);
@@ -187,9 +187,6 @@ private:
     /// A page is about to go: the forms that the window shows for it follow.
     void PageRemoving();
     void LastPageRemoved();
-
-    /// Tells the IDE which module the user works on, if this is the window in front.
-    void Announce(bool showsFrame);
 
     int FEditWindowId = -1;
     TFileTabs* FFileTabs = nullptr;
@@ -221,7 +218,7 @@ private:
                                    .ShowInEditorPanel = [this](QWidget* control) { FEditor.Show(control); },
                                    .FocusCurrentEditor = [this] { FocusCurrentEditor(); },
                                    .SearchPanelClose = [this] { SearchPanelClose(); },
-                                   .Announce = [this](bool showsFrame) { Announce(showsFrame); }}};
+                                   .Announce = [this](bool showsFrame) { FActivation.Announce(showsFrame); }}};
     TEditWindowCommands FCommands{{.Window = *this,
                                    .Form = *this,
                                    .Pages = FPages,
@@ -234,8 +231,9 @@ private:
                                              .ViewTabs = FViewTabs,
                                              .Editor = FEditor,
                                              .UpdateCaption = [this] { UpdateCaption(); }}};
+    /// Made with the window, which hands it the list of windows.
+    TEditWindowActivation FActivation;
 
-    bool FHasFocus = false;
     bool FFreed = false;
 };
 
