@@ -5,6 +5,7 @@
 
 #include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
@@ -81,6 +82,42 @@ TEST(CompiledUnits, ConditionsKnowWhatTheUnitsBesideTheSourceDeclareAndOnlyThose
     EXPECT_TRUE(changed->contains("Later"));
     EXPECT_FALSE(changed->contains("TThing"));
     UnitNamesArrived().Remove(told);
+    DoneCompiledUnits();
+}
+
+/// A reader so quick that on the main thread it has read the unit, and sent its notice, before it is asked whether it
+/// is reading it: `Find` answers nothing the first time, and the unit after that.
+class TQuickReader : public ormic::insight::ICompiledUnitSource {
+public:
+    std::shared_ptr<const ormic::insight::TCodeUnit> Find(std::string_view unitName,
+                                                          const std::vector<std::string>&) override {
+        if (!SameText(unitName, "System"))
+            return nullptr;
+        if (IsMainThread() && !std::exchange(FRead, true)) {
+            NotifyUnitRead(std::string(unitName));
+            return nullptr;
+        }
+        auto unit = std::make_shared<ormic::insight::TCodeUnit>();
+        unit->Name = "System";
+        unit->Interface.Symbols.emplace_back().Name = "TObject";
+        return unit;
+    }
+    bool Reading(std::string_view) override { return false; }
+
+private:
+    bool FRead = false;
+};
+
+TEST(CompiledUnits, ConditionsKnowWhatAUnitDeclaresThatWasReadBetweenTwoQuestions) {
+    UseCompiledUnits(std::make_shared<TQuickReader>());
+    const TTempDirectory folder;
+    const std::string file = folder / "Program1.spr";
+    // Nothing is awaited, so nothing would ask again: the first answer is the one that every scan keeps.
+    const auto names = UnitNamesOf("System", file);
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(names->contains("TObject"));
+    ProcessPostedCalls();
+    EXPECT_EQ(UnitNamesOf("System", file), names);
     DoneCompiledUnits();
 }
 

@@ -195,14 +195,18 @@ private:
             ReadAside(key, std::move(source));
             return nullptr;
         }
+        // The reader may finish between the two questions, and then no longer reads the unit: asked again, it has
+        // it. Kept as declaring nothing, it would send every scan that asked down the other branch for the session.
         std::shared_ptr<const TCodeUnit> unit;
-        try {
-            unit = FSource->Find(question.UnitName, folders);
-        } catch (const std::exception&) {
-            unit = nullptr;
+        for (int asked = 0; asked < 2 && !unit; ++asked) {
+            try {
+                unit = FSource->Find(question.UnitName, folders);
+            } catch (const std::exception&) {
+                break;
+            }
+            if (!unit && FSource->Reading(question.UnitName))
+                return nullptr;
         }
-        if (!unit && FSource->Reading(question.UnitName))
-            return nullptr;
         auto names = NamesOf(unit.get());
         Keep(key, {names, {}, {}});
         if (late)
@@ -302,7 +306,10 @@ void InitCompiledUnits() {
     ormic::ppu::TPpuSourceOptions options;
     // A later session reads the dumps of this one in place of running the dumper again.
     options.CacheFolder = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
-    const auto source = std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options));
+    UseCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options)));
+}
+
+void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source) {
     ormic::insight::SetDefaultCompiledUnitSource(source);
 
     // `{$IF declared(TObject)}` asks what System declares, `{$IF declared(TThing)}` what the project's Unit2 does.
