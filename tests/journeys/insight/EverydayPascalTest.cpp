@@ -538,6 +538,25 @@ TEST_F(EverydayPascal, CompletionReadsTheBranchThatWhatSystemAndTheUsedUnitsDecl
     });
 }
 
+TEST_F(EverydayPascal, AUsedUnitsConditionsTakeTheBranchThatWhatSystemDeclaresTakesEvenBeforeItIsRead) {
+    // The first request of the session reads System; until then the unit's condition cannot be told.
+    Write("Drawing/Shapes.pas",
+          "unit Shapes;\n\n{$mode objfpc}\n\ninterface\n\ntype\n{$IF declared(TObject)}\n  TShape = record\n"
+          "    Width, Height: Integer;\n  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\n"
+          "implementation\n\nend.\n");
+    const std::string program = Write("Drawing/Drawing.spr",
+                                      "program Drawing;\n\n{$mode objfpc}\n\nuses Shapes;\n\n"
+                                      "var\n  Shape: TShape;\n\nbegin\n  \nend.\n");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(11);
+        EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
+        EXPECT_THAT(Rows(), Not(Contains("Other")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A unit of fpc's own library, where they are installed, that declares a class forward before its body.
 std::string ForwardDeclaringUnit() {
     const char* root = std::getenv("PASCAL_CORPUS");

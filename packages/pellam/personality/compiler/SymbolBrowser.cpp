@@ -180,11 +180,17 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
 }
 
 std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitName, const TKibitzRequest& request) {
+    // A source's conditions may take another branch once the units that they asked about have been read, as those of
+    // the file itself may: the answer waits for them too.
+    const auto declarations = [this](const std::shared_ptr<const semantics::TParsedUnit>& parsed) {
+        FAwaitsCompiled = FAwaitsCompiled || parsed->AwaitsUnitNames;
+        return parsed->Unit;
+    };
     // A unit of the project, then a source beside the file or in the unit folders, then a compiled one.
     for (const auto& u : request.Units)
         if (SameIdent(u.UnitName, unitName) && !u.FileName.empty())
             if (auto parsed = Parse(u.FileName))
-                return parsed->Unit;
+                return declarations(parsed);
     std::vector<std::string> folders;
     for (const auto& file : {request.StopSrc, request.FileName})
         if (!file.empty())
@@ -197,7 +203,7 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
                 const std::string file = JoinPath(folder, name + std::string(extension));
                 if (FileExists(file) || OpenModule(file))
                     if (auto parsed = Parse(file))
-                        return parsed->Unit;
+                        return declarations(parsed);
             }
     const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
     std::shared_ptr<const TCodeUnit> unit;
