@@ -38,6 +38,15 @@ protected:
         Press("End");
     }
     /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
+    /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
+    static std::string ShownHint() {
+        THintWindow* hint = tessel::CurrentHintWindow();
+        if (!hint || !hint->isVisible())
+            return {};
+        if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
+            return help->Browser().Page();
+        return hint->text().toStdString();
+    }
     static void AddStrUtils() {
         TypeBefore("begin", "uses StrUtils;\n\n");
         GotoLineCol(*Editor().EkView(), 6, 14);
@@ -562,6 +571,50 @@ TEST_F(PascalInsight, AltUpBeforeTheCompilersUnitsAreReadLandsWhenTheyArrive) {
     });
 }
 
+/// fpc 3.2.2 compiles the {$IF}, as System declares TObject: TShape is declared on line 7.
+constexpr std::string_view Branches =
+    "program Branches;\n\n{$mode objfpc}\n\ntype\n{$IF declared(TObject)}\n  TShape = record\n    Width: Integer;\n"
+    "  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\nvar\n  Shape: TShape;\n\nbegin\nend.\n";
+
+TEST_F(PascalInsight, AltUpBeforeSystemIsReadLandsInTheBranchThatFpcCompiles) {
+    Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
+        // On the type of "Shape: TShape;", before anything of System has been read this session.
+        GotoLineCol(*Editor().EkView(), 17, 12);
+        Press("Alt+Up");
+        WaitFor([] { return Editor().CaretY() != 17; });
+        EXPECT_EQ(Editor().CaretY(), 7);
+    });
+}
+
+TEST_F(PascalInsight, AHoverBeforeSystemIsReadTellsTheDeclarationOfTheBranchThatFpcCompiles) {
+    Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
+        QWidget* area = Editor().viewport();
+        const QPoint point(Editor().XFromCol(12), Editor().LineRect(17).center().y());
+        QCursor::setPos(area->mapToGlobal(point));
+        tessel::ActivateHint(area, point);
+        WaitFor([&] { return ShownHint().find("TShape") != std::string::npos; });
+        EXPECT_THAT(ShownHint(), HasSubstr("(7)"));
+        tessel::CancelHint();
+    });
+}
+
+TEST_F(PascalInsight, ParameterHintsBeforeSystemIsReadShowTheRoutineOfTheBranchThatFpcCompiles) {
+    const std::string program = Write("Painting/Painting.spr",
+                                      "program Painting;\n\n{$mode objfpc}\n\n{$IF declared(TObject)}\n"
+                                      "procedure Paint(Width: Integer);\nbegin\nend;\n{$ELSE}\n"
+                                      "procedure Paint(Other: Byte);\nbegin\nend;\n{$ENDIF}\n\nbegin\n  \nend.\n");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(16);
+        Type("Paint(");
+        WaitFor(HintsShown);
+        ASSERT_EQ(Manager().TokenWindow()->GetGroupCount(), 1);
+        EXPECT_THAT(Manager().TokenWindow()->GetGroupString(0), HasSubstr("Width: Integer"));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
     const std::string program = Write("Words/Words.spr", Words);
     Run({"-NS", program}, [&] {
@@ -608,16 +661,7 @@ TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyAr
         const QPoint point(Editor().XFromCol(14), Editor().LineRect(6).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
-        // What shows is the declaration's description, or the plain hint where there is none.
-        const auto shown = [] {
-            THintWindow* hint = tessel::CurrentHintWindow();
-            if (!hint || !hint->isVisible())
-                return std::string();
-            if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
-                return help->Browser().Page();
-            return hint->text().toStdString();
-        };
-        WaitFor([&] { return shown().find("ReverseString") != std::string::npos; });
+        WaitFor([&] { return ShownHint().find("ReverseString") != std::string::npos; });
         tessel::CancelHint();
         ExpectMessage("Save changes", "NoButton");
     });

@@ -155,8 +155,12 @@ std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
     const TCompilerLock lock;
     TSourceSpot declared;
     const PSymbol symbol = GetDefinitionInfo(hintLine, hintCol, declared);
-    if (!symbol) {
-        AwaitCompiledUnits(CodeInsightKey::Hint, TLineCol{hintLine, hintCol});
+    // A name of a unit still being read is found once it has been. One found meanwhile may be declared otherwise
+    // then, in the branch that a condition takes once it knows what the unit declares: its hint waits too, unless a
+    // request that the user typed waits already.
+    if (!symbol || BoundBrowser()->AwaitsCompiledUnits()) {
+        if (!FPending || FPending->Key == CodeInsightKey::Hint)
+            AwaitCompiledUnits(CodeInsightKey::Hint, TLineCol{hintLine, hintCol});
         return {};
     }
     TSymbolBrowser& browser = *BoundBrowser();
@@ -183,8 +187,9 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     PSymbol symbol = nullptr;
     if (index == -1) {
         symbol = GetDefinitionInfo(0, 0, declared);
-        // A name of a compiled unit that is still being read is found once it has been, unless the user moved on.
-        if (!symbol && AwaitCompiledUnits(CodeInsightKey::Browse))
+        // A name of a compiled unit that is still being read is found once it has been, unless the user moved on; one
+        // found meanwhile may lie in the other branch of a condition that asks what such a unit declares.
+        if (AwaitCompiledUnits(CodeInsightKey::Browse))
             return true;
     } else if ((symbol = FSymbolList->GetSymbol(index))) {
         declared = BoundBrowser()->FindDeclaration(symbol);
@@ -352,7 +357,8 @@ private:
         if (result.PartialIden.empty())
             return {};
         const PSymbol symbol = compiler->Browser().FindSymbol(result.PartialIden, nullptr);
-        if (!symbol)
+        // While units that the answer depends on are being read, the plain hint waits for them and asks again.
+        if (!symbol || compiler->Browser().AwaitsCompiledUnits())
             return {};
         col = start;
         width = end - start;

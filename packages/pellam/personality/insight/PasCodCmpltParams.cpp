@@ -141,6 +141,10 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
             TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
         return false;
     }
+    // The overloads that units still being read declare would be missing, and a condition that asks what they declare
+    // may take the other branch: the hints show once they have come, if the caret is still there.
+    if (AwaitCompiledUnits(CodeInsightKey::Parameters, TLineCol{caret.Line, caret.CharIndex + 1}))
+        return false;
     FParamPositions = result.ParamPos;
     FProcedureList.clear();
     FProcSymList.clear();
