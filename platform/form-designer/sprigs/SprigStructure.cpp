@@ -12,6 +12,7 @@
 #include "base/Threads.h"
 #include "plugin-api/Services.h"
 #include "ui/Connect.h"
+#include "ui/Keys.h"
 #include "ui/QtText.h"
 
 inline namespace dravel {
@@ -468,6 +469,14 @@ bool TSprigStructureContext::HandleEditAction(TEditAction action) {
     EnsureNodes();
     // Delete goes by what the selected rows' sprigs say; the rest is the designer's.
     return FRoot->EditAction(action);
+}
+
+void TSprigStructureContext::HandleKeyDown(const Ref<IOTAStructureNode>&, unsigned keyState, int& key) {
+    constexpr unsigned modifiers = unsigned(TOTAKeyState::Shift) | unsigned(TOTAKeyState::Ctrl);
+    if (key != vkDelete || (keyState & modifiers) || !GetContextEditState().Has(TEditAbility::CanDelete))
+        return;
+    HandleEditAction(TEditAction::Delete);
+    key = 0;
 }
 
 // What the designers say

@@ -66,12 +66,13 @@ private:
 
 /// The structure of one designer's root. It listens to the designers: a change of the root's items rebuilds the
 /// rows when the view next asks for them, and a change of the designer's selection selects the rows. Selecting rows
-/// selects their components in the designer; the Edit menu's commands and a double click go to the designer. Rows
-/// of components are dragged onto others as in the Object TreeView: the sprig under the mouse decides.
+/// selects their components in the designer; the Edit menu's commands, Del and a double click go to the designer.
+/// Rows of components are dragged onto others as in the Object TreeView: the sprig under the mouse decides.
 class TSprigStructureContext : public IOTAStructureContext,
                                public IOTADragStructureContext,
                                public IOTAStructureNodeStatePreserver,
                                public IOTAStructureContextEditActions,
+                               public IOTAStructureContextKeyHandler,
                                public IDesignNotification {
 public:
     explicit TSprigStructureContext(Ref<IDesigner> designer);
@@ -112,6 +113,10 @@ public:
     // IOTAStructureContextEditActions
     TEditState GetContextEditState() override;
     bool HandleEditAction(TEditAction action) override;
+
+    // IOTAStructureContextKeyHandler: Del deletes the selected rows' components, as in the Object TreeView.
+    void HandleKeyDown(const Ref<IOTAStructureNode>& node, unsigned keyState, int& key) override;
+    void HandleKeyAction(const Ref<IOTAStructureNode>&, unsigned, int&) override {}
 
     // IDesignNotification
     void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) override;

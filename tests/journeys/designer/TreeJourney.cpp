@@ -262,6 +262,19 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         WaitFor([&] { return Row(tree, "Button1: TButton") == nullptr; });
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), Not(HasSubstr("Button1: TButton;")));
         Settle();
+
+        // So does Del in the Structure window, and Ctrl+Z brings the button back.
+        WaitFor([&] { return Row(structure, "Button10: TButton") != nullptr; });
+        ClickRow(structure, "Button10: TButton");
+        ASSERT_EQ(Selected(), "Button10");
+        structure.setFocus(Qt::MouseFocusReason);
+        Press("Delete");
+        WaitFor([] { return Component("Button10") == nullptr; });
+        WaitFor([&] { return Row(structure, "Button10: TButton") == nullptr; });
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), Not(HasSubstr("Button10: TButton;")));
+        Press("Ctrl+Z");
+        WaitFor([] { return Component("Button10") != nullptr; });
+        Settle();
         ExpectMessage("Save changes", "NoButton");
     });
 }
