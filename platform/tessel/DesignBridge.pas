@@ -332,49 +332,109 @@ begin
   end;
 end;
 
-{ A small JSON writer: commas are placed by the callers' order of calls. }
+{ A small JSON writer: commas are placed by the callers' order of calls. The text grows in a buffer that doubles:
+  a description of the registered classes is written in tens of thousands of pieces. }
 type
   TJson = record
-    Text: string;
+  private
+    { The text is the first FUsed bytes of FBuffer, which nothing else shares. }
+    FBuffer: string;
+    FUsed: SizeInt;
+    function GetText: string;
+    procedure SetText(const S: string);
+    procedure Reserve(Count: SizeInt);
+    procedure Add(C: AnsiChar); inline;
+  public
     procedure Raw(const S: string);
     procedure Str(const S: string);
     procedure Name(const S: string);
     procedure Comma;
+    property Text: string read GetText write SetText;
   end;
+
+function TJson.GetText: string;
+begin
+  Result := Copy(FBuffer, 1, FUsed);
+end;
+
+procedure TJson.SetText(const S: string);
+begin
+  FBuffer := S;
+  UniqueString(FBuffer);
+  FUsed := Length(S);
+end;
+
+procedure TJson.Reserve(Count: SizeInt);
+var
+  Size: SizeInt;
+begin
+  if FUsed + Count <= Length(FBuffer) then
+    Exit;
+  Size := Length(FBuffer) * 2;
+  if Size < FUsed + Count then
+    Size := FUsed + Count + 256;
+  SetLength(FBuffer, Size);
+end;
+
+procedure TJson.Add(C: AnsiChar);
+begin
+  if FUsed = Length(FBuffer) then
+    Reserve(1);
+  Inc(FUsed);
+  PAnsiChar(FBuffer)[FUsed - 1] := C;
+end;
 
 procedure TJson.Raw(const S: string);
 begin
-  Text := Text + S;
+  if S = '' then
+    Exit;
+  Reserve(Length(S));
+  Move(PAnsiChar(S)^, PAnsiChar(FBuffer)[FUsed], Length(S));
+  Inc(FUsed, Length(S));
 end;
 
 procedure TJson.Comma;
 begin
-  if (Text <> '') and not (Text[Length(Text)] in ['[', '{', ':']) then
-    Text := Text + ',';
+  if (FUsed > 0) and not (PAnsiChar(FBuffer)[FUsed - 1] in ['[', '{', ':']) then
+    Add(',');
 end;
 
 procedure TJson.Str(const S: string);
+const
+  Digits: array[0..15] of AnsiChar = '0123456789ABCDEF';
 var
-  I: Integer;
-  Quoted: string;
+  I: SizeInt;
+  C: AnsiChar;
 begin
-  Quoted := '"';
+  Reserve(Length(S) + 2);
+  Add('"');
   for I := 1 to Length(S) do
-    case S[I] of
-      '"': Quoted := Quoted + '\"';
-      '\': Quoted := Quoted + '\\';
-      #0..#31: Quoted := Quoted + '\u' + IntToHex(Ord(S[I]), 4);
+  begin
+    C := S[I];
+    case C of
+      '"', '\':
+        begin
+          Add('\');
+          Add(C);
+        end;
+      #0..#31:
+        begin
+          Raw('\u00');
+          Add(Digits[Ord(C) shr 4]);
+          Add(Digits[Ord(C) and 15]);
+        end;
     else
-      Quoted := Quoted + S[I];
+      Add(C);
     end;
-  Text := Text + Quoted + '"';
+  end;
+  Add('"');
 end;
 
 procedure TJson.Name(const S: string);
 begin
   Comma;
   Str(S);
-  Text := Text + ':';
+  Add(':');
 end;
 
 procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
