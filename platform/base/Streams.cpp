@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -236,6 +238,7 @@ TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     if (const auto refusal = FolderRefusal(FTarget))
         FailToSave(refusal->first, refusal->second);
     RemoveStaleTemporaries(FTarget);
+    TSaveTogether::FinishHandedOver(FTarget);
     if (TSaveTogether* group = TSaveTogether::Current())
         group->Enroll(FTarget);
 
@@ -342,6 +345,107 @@ std::vector<TKept> ReadJournal(const std::string& journal) {
     return members;
 }
 
+/// What is left of a group once its files are written: their bytes reach the disk, then the journal goes and the new
+/// files stand, or the old ones are put back. It runs once, on whichever thread comes first; a second one waits.
+class TFinishing {
+public:
+    struct TMember {
+        std::string Name;
+        bool Kept;
+        int Lock, Written;
+    };
+
+    TFinishing(std::string folder, std::string journal, std::vector<TMember> members)
+        : FFolder(std::move(folder)), FJournal(std::move(journal)), FMembers(std::move(members)) {}
+    ~TFinishing() { ReleaseHandles(); }
+
+    bool Holds(const std::string& target) const {
+        return ExcludeTrailingPathDelimiter(ExtractFilePath(target)) == FFolder &&
+               std::ranges::find(FMembers, ExtractFileName(target), &TMember::Name) != FMembers.end();
+    }
+
+    /// Throws what made the group fail, to each caller.
+    void Run() {
+        std::unique_lock lock(FLock);
+        if (FState == TState::Waiting) {
+            FState = TState::Running;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                Finish();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ReleaseHandles();
+            lock.lock();
+            FError = error;
+            FState = TState::Ended;
+            FEnded.notify_all();
+        }
+        FEnded.wait(lock, [this] { return FState == TState::Ended; });
+        if (FError)
+            std::rethrow_exception(FError);
+    }
+
+private:
+    enum class TState { Waiting, Running, Ended };
+
+    void Finish() {
+        for (TMember& member : FMembers) {
+            if (member.Written < 0 || fdatasync(member.Written) == 0)
+                continue;
+            const int error = errno;
+            Guarded([this] {
+                std::vector<TKept> kept;
+                for (const TMember& each : FMembers)
+                    kept.push_back({each.Name, each.Kept});
+                PutBack(FFolder, kept);
+                if (!FJournal.empty())
+                    DeleteFile(FJournal);
+            });
+            throw EOSError(
+                Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
+                error);
+        }
+        if (!FJournal.empty() && !DeleteFile(FJournal))
+            throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
+        for (const TMember& member : FMembers)
+            if (member.Kept)
+                DeleteFile(Hidden(FFolder, member.Name, KeptSuffix));
+    }
+
+    void ReleaseHandles() {
+        for (TMember& member : FMembers)
+            for (int* handle : {&member.Lock, &member.Written})
+                if (*handle >= 0)
+                    close(std::exchange(*handle, -1));
+    }
+
+    const std::string FFolder, FJournal;
+    std::vector<TMember> FMembers;
+    std::mutex FLock;
+    std::condition_variable FEnded;
+    TState FState = TState::Waiting;
+    std::exception_ptr FError;
+};
+
+/// The groups handed over whose work has not run yet.
+struct THandedOver {
+    std::mutex Lock;
+    std::vector<std::shared_ptr<TFinishing>> Groups;
+
+    void Remove(const TFinishing* finishing) {
+        const std::lock_guard lock(Lock);
+        std::erase_if(Groups, [&](const auto& group) { return group.get() == finishing; });
+    }
+};
+
+THandedOver& HandedOver() {
+    // Never destroyed: the thread that runs the work may end after the exit's destructors.
+    static auto* handedOver = new THandedOver;
+    return *handedOver;
+}
+
 }  // namespace
 
 TSaveTogether::TSaveTogether(std::string_view folder)
@@ -388,6 +492,46 @@ TSaveTogether::TMember* TSaveTogether::Member(const std::string& target) {
     return found == FMembers.end() ? nullptr : &*found;
 }
 
+bool TSaveTogether::WaitsForTheDisk() const {
+    return std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
+}
+
+std::function<void()> TSaveTogether::HandOver() {
+    std::vector<TFinishing::TMember> members;
+    for (TMember& member : FMembers)
+        members.push_back(
+            {member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1)});
+    auto finishing = std::make_shared<TFinishing>(FFolder, FJournal, std::move(members));
+    FDone = true;
+    FMembers.clear();
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        HandedOver().Groups.push_back(finishing);
+    }
+    return [finishing] {
+        const TFinally forget([&] { HandedOver().Remove(finishing.get()); });
+        finishing->Run();
+    };
+}
+
+void TSaveTogether::FinishHandedOver(const std::string& target) {
+    std::vector<std::shared_ptr<TFinishing>> holding;
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        for (const auto& group : HandedOver().Groups)
+            if (group->Holds(target))
+                holding.push_back(group);
+    }
+    // What became of the earlier save is told where it was handed over; this one starts from what it left.
+    for (const auto& group : holding) {
+        try {
+            group->Run();
+        } catch (...) {
+        }
+        HandedOver().Remove(group.get());
+    }
+}
+
 void TSaveTogether::Enroll(const std::string& target) {
     EnrollAll({&target, 1});
 }
@@ -411,6 +555,7 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
                 ContainsStr(name, "\n") || Member(target))
                 continue;
+            FinishHandedOver(target);
             const std::string kept = KeptName(name);
             DeleteFile(kept);
             TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});

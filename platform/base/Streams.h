@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -144,6 +145,13 @@ public:
     /// All files are saved: once their bytes are on the disk, the new ones stand. Throws if they cannot be written,
     /// and then the group is undone.
     void Done();
+    /// Whether Done has to wait for the disk: some of the files were written, and their bytes are not there yet.
+    bool WaitsForTheDisk() const;
+    /// Done without the wait, for a thread that must not block: answers Done's work as a call for another thread,
+    /// which throws what Done would, after it has put the old files back. The group is finished with here. Until the
+    /// call has run, whoever saves one of its files again runs it first (or waits for it to end), so that the saves of
+    /// a file follow each other and a later one is never undone by an earlier one's failure.
+    std::function<void()> HandOver();
 
     /// The group of this thread, if one lives.
     static TSaveTogether* Current();
@@ -169,6 +177,9 @@ private:
     std::string KeptName(std::string_view name) const;
     void WriteJournal();
     void ReleaseLocks();
+    /// Settles the groups handed over that hold the file, before this group keeps it.
+    static void FinishHandedOver(const std::string& target);
+    friend class TSafeFileStream;
 
     std::string FFolder;
     std::string FJournal;

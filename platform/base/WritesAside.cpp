@@ -15,12 +15,15 @@
 inline namespace tessel {
 namespace {
 
+/// A file to give its name, or other work that must follow the writes before it.
 struct TWrite {
     std::unique_ptr<TSafeFileStream> File;
     std::string Target;
     std::string Bytes;
     std::function<void()> First;
     TAsideFailure Failure;
+    /// For other work: told on the main thread how `First` ended.
+    std::function<void(std::exception_ptr)> Then;
 };
 
 /// The writes not ended yet, oldest first; the first of them is the one under way.
@@ -42,12 +45,15 @@ struct TWriter {
             try {
                 if (write.First)
                     write.First();
-                write.File->Commit();
+                if (write.File)
+                    write.File->Commit();
             } catch (...) {
                 error = std::current_exception();
             }
             write.File.reset();
-            if (error && write.Failure == TAsideFailure::Shown)
+            if (write.Then)
+                Post(nullptr, [then = std::move(write.Then), error] { then(error); });
+            else if (error && write.Failure == TAsideFailure::Shown)
                 Post(nullptr, [error] { Guarded([&] { std::rethrow_exception(error); }); });
             lock.lock();
             Writes.pop_front();
@@ -71,12 +77,8 @@ TWriter& Writer() {
     return *writer;
 }
 
-}  // namespace
-
-void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first,
-                 TAsideFailure failure) {
+void HandOver(TWrite write) {
     TWriter& writer = Writer();
-    std::string target = RealPath(file->FileName());
     const std::lock_guard lock(writer.Lock);
     if (!writer.Started) {
         writer.Started = true;
@@ -85,8 +87,22 @@ void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::
             writer.Run();
         }).detach();
     }
-    writer.Writes.push_back({std::move(file), std::move(target), std::move(bytes), std::move(first), failure});
+    writer.Writes.push_back(std::move(write));
     writer.Arrived.notify_one();
+}
+
+}  // namespace
+
+void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first,
+                 TAsideFailure failure) {
+    std::string target = RealPath(file->FileName());
+    HandOver({std::move(file), std::move(target), std::move(bytes), std::move(first), failure, {}});
+}
+
+std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::exception_ptr)> then) {
+    std::function<void()> finish = group.HandOver();
+    HandOver({.First = finish, .Failure = TAsideFailure::Shown, .Then = std::move(then)});
+    return finish;
 }
 
 std::optional<std::string> PendingWrite(std::string_view fileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,9 +23,15 @@ enum class TAsideFailure { Shown, Ignored };
 /// a backup of the old one, say).
 void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first = {},
                  TAsideFailure failure = TAsideFailure::Shown);
+/// Finishes a group of files saved together aside: their bytes reach the disk on the thread that writes aside, after
+/// the writes handed over before, and then `then` runs on the main thread, with what failed if the group had to be
+/// undone. Until then a crash leaves the old files, so what was saved is shown as saved only in `then`. Answers a
+/// call that finishes the group on the calling thread, or waits for the writer to, and throws if it failed: for
+/// whoever must have the files on the disk before it goes on.
+std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::exception_ptr)> then);
 /// What the file will hold once the writes aside that have not ended yet are done; nothing when none is under way.
 std::optional<std::string> PendingWrite(std::string_view fileName);
-/// Waits for the last write aside: for the end of the process.
+/// Waits for the last write aside, and the last group finished aside: for the end of the process.
 void FinishWritesAside();
 
 }  // namespace tessel

@@ -318,6 +318,63 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     EXPECT_EQ(ReadFile(project), "new");
 }
 
+/// A group finished aside is told done only once its journal is gone, after the writes handed over before it; a
+/// save of one of its files meanwhile finishes it first, so that the later save is never undone by the earlier.
+TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
+    const TTempDirectory folder;
+    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm", desktop = folder / "Unit1.dsk";
+    const auto journals = [&] { return ListDirectory(folder.Path(), ".*.orvo-save").size(); };
+    WriteFile(unit, "old unit");
+    WriteFile(form, "old form");
+    TSignal held;
+    auto before = std::make_unique<TSafeFileStream>(desktop);
+    before->Write("desktop");
+    CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+
+    std::vector<std::string> told;
+    const auto tell = [&](std::string_view name) {
+        return [&told, name = std::string(name)](std::exception_ptr error) { told.push_back(error ? "failed" : name); };
+    };
+    {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, "new unit");
+        WriteFile(form, "new form");
+        ASSERT_TRUE(pair.WaitsForTheDisk());
+        DoneAside(pair, tell("first"));
+    }
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "new unitnew form");
+    EXPECT_EQ(journals(), 1u);
+    // Another IDE that opens the folder now leaves the group alone.
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    ProcessPostedCalls();
+    EXPECT_THAT(told, testing::IsEmpty());
+
+    {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        EXPECT_EQ(journals(), 0u) << "the earlier group was not finished first";
+        WriteFile(unit, "newer unit");
+        WriteFile(form, "newer form");
+        DoneAside(pair, tell("second"));
+    }
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(told, testing::ElementsAre("first", "second"));
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "newer unitnewer form");
+    EXPECT_EQ(ReadFile(desktop), "desktop");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    {  // A group of one file is on the disk when its stream is committed: it waits for nothing more.
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{unit});
+        WriteFile(unit, "alone");
+        EXPECT_FALSE(group.WaitsForTheDisk());
+        group.Done();
+    }
+}
+
 /// Files written aside replace theirs one after another, the last write standing, and are read back from what is on
 /// its way until then; a write that fails leaves the old file and nothing beside it.
 TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
