@@ -1,5 +1,10 @@
 #include <chrono>
 
+#include "base/Files.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -67,6 +72,50 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     EXPECT_THAT(Read("Windows/Main.sfm"), AllOf(HasSubstr("  Left = 200\r\n"), HasSubstr("  Width = 640\r\n")));
     EXPECT_THAT(Read("Windows/Other.sfm"), HasSubstr("  Caption = 'Form2'\r\n"));
 }
+/// A unit and its form reach the disk aside: the window goes on at once, the files hold the new text, and the unit
+/// shows as saved only when they are durable; what is typed meanwhile is still to be saved.
+TEST_F(FormApplications, SaveAllShowsTheFilesSavedOnceTheyAreOnTheDiskAndKeepsWhatIsTypedMeanwhile) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("Saved"));
+        ExpectFileDialog({Path("Saved/Main.pas")});
+        ExpectFileDialog({Path("Saved/Shown.sproj")});
+        Menu("FileSaveAllItem");
+        TDocModule& unit = *FindDocModule(Path("Saved/Main.pas"));
+        WaitFor([&] { return !unit.GetModified() && !Project().GetModified(); });
+
+        // The thread that makes files durable is kept busy.
+        TSignal held;
+        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
+        busy->Write("busy");
+        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+        TFinally release([&] { held.Set(); });
+
+        TypeBefore("end.", "{ first }\n");
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        Menu("FileSaveAllItem");
+        EXPECT_THAT(ReadFile(Path("Saved/Main.pas")), HasSubstr("{ first }"));
+        EXPECT_TRUE(unit.GetModified());
+        EXPECT_TRUE(buffer.GetIsModified());
+        // Saving again what is on its way asks nothing and waits for nothing.
+        Menu("FileSaveAllItem");
+        TypeBefore("end.", "{ second }\n");
+
+        held.Set();
+        FinishWritesAside();
+        Settle();
+        EXPECT_TRUE(buffer.GetIsModified());
+        EXPECT_TRUE(unit.GetModified());
+        EXPECT_THAT(ReadFile(Path("Saved/Main.pas")), AllOf(HasSubstr("{ first }"), Not(HasSubstr("{ second }"))));
+        EXPECT_THAT(ListDirectory(Path("Saved"), ".*"), testing::IsEmpty());
+
+        Menu("FileSaveAllItem");
+        WaitFor([&] { return !unit.GetModified(); });
+        EXPECT_FALSE(buffer.GetIsModified());
+        EXPECT_THAT(ReadFile(Path("Saved/Main.pas")), HasSubstr("{ second }"));
+    });
+}
+
 
 TEST_F(FormApplications, WithoutAutoCreatedFormsOnlyTheMainFormIsCreated) {
     WithSettings([](TRegistryIniFile& settings) { settings.WriteString("Form Design", "Auto Create Forms", "False"); });
@@ -97,15 +146,14 @@ TEST_F(FormApplications, AFormUnitAddedToTheProjectIsCreatedAtRunTime) {
         for (const auto& [unit, root, ancestor, listed] : added) {
             ExpectFileDialog({Path("Parts/" + unit + ".pas")});
             Menu("ProjectAddItem");
-            EXPECT_THAT(MainSource(), AllOf(HasSubstr(Format("%s in '", unit)),
-                                            HasSubstr(Format("%s.pas' %s", unit, listed)),
-                                            HasSubstr(Format("Application.CreateForm(T%s, %s);", root, root))));
+            EXPECT_THAT(MainSource(),
+                        AllOf(HasSubstr(Format("%s in '", unit)), HasSubstr(Format("%s.pas' %s", unit, listed)),
+                              HasSubstr(Format("Application.CreateForm(T%s, %s);", root, root))));
         }
         EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Other.pas", "Data.pas"));
 
         Project().ShowEditor(true);
-        TypeBefore("Application.Run;",
-                   "Writeln(Form2.Tag, ' ', Store.Tag);\n  Application.Terminate;\n  ");
+        TypeBefore("Application.Run;", "Writeln(Form2.Tag, ' ', Store.Tag);\n  Application.Terminate;\n  ");
         ForceDirectories(Path("App"));
         ExpectFileDialog({Path("App/Unit1.pas")});
         ExpectFileDialog({Path("App/Viewer.sproj")});
@@ -137,7 +185,8 @@ TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace
         {form.substr(0, form.find("Form1'")) + "Form1\r\nend\r\n",
          "Main.sfm(6): E0 Invalid string constant in Form1.Caption", "", false},
         {binary.substr(0, binary.size() - 3), "E0 Main.sfm: " + truncated, "", true},
-        {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\"", true},
+        {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\"",
+         true},
         {ReplaceStr(form, "end\r\n", "  object Button1: TButon\r\n  end\r\nend\r\n"), "", "Class \"TButon\" not found",
          true},
     };

@@ -342,14 +342,26 @@ void TBaseSarvikProject::SaveFile() {
     }
     const bool sourceModified = FMainSource && FMainSource->GetIsModified();
     try {
-        if (!HidesMainSource() && !SaveMainSource())
+        std::optional<uint64_t> sourceWritten;
+        if (!HidesMainSource() && !SaveMainSource(together ? &sourceWritten : nullptr))
             return;
         WriteProjectList();
         if (const auto handler = Internal())
             handler->SaveFile();
         TCustomProject::SaveFile();
-        if (together)
-            together->Done();
+        if (!together)
+            return;
+        const auto finished = [this, sourceWritten] {
+            if (sourceWritten && FMainSource) {
+                FMainSource->FinishSave(*sourceWritten);
+                FMainSource->UpdateViews(false);
+            }
+        };
+        const auto undone = [this, sourceModified] {
+            if (sourceModified && FMainSource)
+                FMainSource->SetModified(true);
+        };
+        FinishSave(*together, finished, undone);
     } catch (...) {
         // The group puts the old files back, so the source is unsaved again.
         if (together && sourceModified)
@@ -371,14 +383,19 @@ TStrings TBaseSarvikProject::FilesToSave() {
     return files;
 }
 
-bool TBaseSarvikProject::SaveMainSource() {
+bool TBaseSarvikProject::SaveMainSource(std::optional<uint64_t>* written) {
     const std::string stored = StoredPath(ExtractRelativePath(ExtractFilePath(GetFileName()), GetMainSourceName()));
     if (const auto node = GetProjectIntf()->GetProjectNode())
         TXmlIniFile(node).WriteString(SourceSection, MainSourceProperty, stored);
     // An untouched source keeps its time, so that changing an option does not look like an edit.
     if (!FMainSource->GetIsModified() && FMainSource->FileSystem().FileExists(FMainSource->FileName()))
         return true;
-    return GuardWrite([this] { FMainSource->Save(); });
+    return GuardWrite([this, written] {
+        if (!written)
+            return FMainSource->Save();
+        *written = FMainSource->WriteSave();
+        FMainSource->UpdateViews(false);
+    });
 }
 
 bool TBaseSarvikProject::CheckFileDate() {

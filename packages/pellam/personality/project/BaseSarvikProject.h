@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "pellam/Pellam.h"
 #include "tavrin/projects/project/ProjectModule.h"
 
@@ -160,8 +162,9 @@ private:
     void OpenExisting();
     void CreateNew(IFile& source);
     void FinishCreated();
-    /// False when it failed and the user would go on.
-    bool SaveMainSource();
+    /// False when it failed and the user would go on. With `written`, the text is declared saved only by a
+    /// FinishSave of the revision that it was given there.
+    bool SaveMainSource(std::optional<uint64_t>* written = nullptr);
     TStrings FilesToSave();
     void WriteProjectList();
     void SetStandardConfigurations();

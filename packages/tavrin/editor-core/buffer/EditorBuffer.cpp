@@ -373,6 +373,10 @@ void TEditBuffer::WriteFileAskingAboutLoss() {
 }
 
 void TEditBuffer::SaveFile() {
+    FinishSave(WriteSave());
+}
+
+uint64_t TEditBuffer::WriteSave() {
     FEditSource->Notify(&IOTANotifier::BeforeSave);
     // Dates a change that no control has reported yet, so that it gets its backup.
     if (GetIsModified() && FileAge == DiskAge)
@@ -380,12 +384,19 @@ void TEditBuffer::SaveFile() {
     WriteFileAskingAboutLoss();
 
     EndMac(FEkView);
-    FEkView.Editor->ModifyFlags -= AllModifyFlags;
-    if (!EnvironmentOptions().UndoAfterSave.Value() && !SaveForCompile)
-        ClearUndoBuffer();
     if (std::exchange(FileReadOnly, false))
         SetReadOnly(FLockedForDebugging);
-    ClearLineModifiedFlags(FEkView);
+    return FEkView.Editor->Revision();
+}
+
+void TEditBuffer::FinishSave(uint64_t revision) {
+    // What was typed since the file was written is not in it.
+    if (FEkView.Editor->Revision() == revision) {
+        FEkView.Editor->ModifyFlags -= AllModifyFlags;
+        if (!EnvironmentOptions().UndoAfterSave.Value() && !SaveForCompile)
+            ClearUndoBuffer();
+        ClearLineModifiedFlags(FEkView);
+    }
     SendEditBufferAgeChanged(FFileName);
     FEditSource->Notify(&IOTANotifier::AfterSave);
 }

@@ -90,6 +90,10 @@ public:
     void ReloadFile();
     /// A failure throws and leaves the buffer modified.
     void SaveFile();
+    /// SaveFile in two steps, for a save whose file reaches the disk later. WriteSave writes the file and answers the
+    /// text's revision; FinishSave, once the file is there, declares that text saved, unless it has changed since.
+    uint64_t WriteSave();
+    void FinishSave(uint64_t revision);
     /// Also repaints.
     void Save();
     /// Writes the text under another name and changes nothing here.

@@ -322,6 +322,7 @@ void TDocModule::SetContainer(Ref<IInterface> container) {
 void TDocModule::Modified() {
     bool wasModified = GetModified();
     FIsModified = true;
+    ++FModifications;
     IsDiscardable = false;
     GetModuleIntf()->NotifyModified();
     EvModuleModified.Send(this, GetFileName());
@@ -457,6 +458,10 @@ bool TDocModule::NotifyClosing() {
 }
 
 void TDocModule::Close(bool canAddToClosedList) {
+    // A module stays until its last save is on the disk, since a failure there would find its text gone; a failure
+    // throws, and the module stays open with its text modified.
+    if (FSavesOnTheirWay > 0 && !FBeingFreed)
+        SettleSave();
     if (FBeingFreed || (!IsClosed && !NotifyClosing()))
         return;
     TVirtualFileSystem* fileSystem = GetFileSystem();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 inline namespace tessel {
 class TCustomIniFile;
 enum class TModalResult;
+class TSaveTogether;
 }  // namespace tessel
 
 namespace tavrin {
@@ -130,6 +132,11 @@ public:
     virtual bool Save(bool changeName, bool forceSave);
     /// Only writes.
     virtual void SaveFile() {}
+    /// A save of it is on its way to the disk, and nothing changed since: it needs no other save, though it shows as
+    /// modified until the files are there.
+    bool SaveIsOnItsWay() const { return FSavesOnTheirWay > 0 && FModifications == FModificationsSaved; }
+    /// Modified, and not by what a save on its way has.
+    bool NeedsSave() { return GetModified() && !SaveIsOnItsWay(); }
     bool AllowSave();
     virtual std::string GetSaveFilter();
     virtual std::string GetSaveFileName() { return GetFileName(); }
@@ -264,6 +271,13 @@ protected:
     static void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
     /// Has the owning projects follow; aborts when none could.
     void RenameInOwner(const std::string& newFileName);
+    /// Ends SaveFile for a group of files that it wrote: at once when SavesWaitForTheDisk is set or no file waits
+    /// for the disk (then a failure throws), and otherwise aside, the window going on meanwhile. Then `saved` runs
+    /// once the files stand, and the module shows as saved unless it changed since; or `failed` runs once they were
+    /// put back, the module is modified again and the failure is shown.
+    void FinishSave(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed);
+    /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
+    void SettleSave();
 
     Ref<IInterface> FCreator;
     bool FExternalViewerActive = false;
@@ -291,6 +305,13 @@ private:
     bool FBeingFreed = false;
     bool FAttachedToOwners = false;
     bool FIsModified = false;
+    /// Counts the changes, and the saves that go on aside.
+    unsigned FModifications = 0, FModificationsSaved = 0;
+    int FSavesOnTheirWay = 0;
+    bool FSaveWentAside = false;
+    std::string FSavedFrom;
+    std::function<void()> FSettleSave;
+    std::shared_ptr<std::function<void(std::exception_ptr)>> FFinishSave;
     bool FModifiedDeferred = false;
     bool FCloseNotified = false;
     bool FGoingDormant = false;
@@ -527,6 +548,9 @@ inline constexpr char AnyFileFilter[] = "Any file (*.*)|*.*";
 extern std::string SaveFilter;
 /// While set, questions about saving offer no Cancel.
 extern bool NoCancelOnSave;
+/// Set while a save must have its files on the disk before it returns: for a plug-in, which is told that the module
+/// was saved, and for a module that is closed after its save and could not show a failure.
+extern bool SavesWaitForTheDisk;
 /// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
 extern bool SessionEnding;
 

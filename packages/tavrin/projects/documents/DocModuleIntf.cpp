@@ -285,6 +285,8 @@ void TCodeIDocModule::FormActivated() {
 }
 
 bool TCodeIDocModule::Save(bool changeName, bool forceSave) {
+    // What a plug-in is told is saved is on the disk.
+    const TScopedValue waits(SavesWaitForTheDisk, true);
     return FModule && FModule->Save(changeName, forceSave);
 }
 

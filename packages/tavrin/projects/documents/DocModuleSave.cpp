@@ -2,6 +2,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -19,6 +21,7 @@ namespace tavrin {
 std::string SaveFilter;
 bool NoCancelOnSave = false;
 bool SessionEnding = false;
+bool SavesWaitForTheDisk = false;
 
 // Saving
 
@@ -47,6 +50,13 @@ std::string SaveQuestion(TDocModule& module) {
 bool TDocModule::Save(bool changeName, bool forceSave) {
     if (!AllowSave())
         return true;
+    // A Save All saves a project's files with the project, and then once more those that still show as modified;
+    // a close goes on once they are on the disk.
+    if (!changeName && SaveIsOnItsWay()) {
+        if (SavesWaitForTheDisk)
+            SettleSave();
+        return true;
+    }
     if (!forceSave) {
         if (!GetModified())
             return true;
@@ -64,8 +74,13 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
             return false;
     }
     std::string oldName = GetFileName();
+    FSavedFrom = oldName;
+    FSaveWentAside = false;
     WriteDocument(newName);
 
+    // A save whose files are still on their way to the disk is told done when they are there.
+    if (std::exchange(FSaveWentAside, false))
+        return true;
     bool wasModified = GetModified();
     FIsModified = false;
     if (wasModified)
@@ -74,12 +89,66 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     return true;
 }
 
+void TDocModule::FinishSave(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed) {
+    if (SavesWaitForTheDisk || !group.WaitsForTheDisk()) {
+        group.Done();
+        saved();
+        return;
+    }
+    FSaveWentAside = true;
+    ++FSavesOnTheirWay;
+    FModificationsSaved = FModifications;
+    // Runs once: from the writer's report, or sooner from SettleSave.
+    auto finish = std::make_shared<std::function<void(std::exception_ptr)>>(
+        [self = TWeak(this), at = FModifications, oldName = FSavedFrom, saved = std::move(saved),
+         failed = std::move(failed)](std::exception_ptr error) {
+            if (!self || error) {
+                if (self) {
+                    --self->FSavesOnTheirWay;
+                    self->FIsModified = true;
+                    failed();
+                    UpdateModuleDisplay();
+                    EvModuleModified.Send(self.Get(), self->GetFileName());
+                }
+                if (error)
+                    std::rethrow_exception(error);
+                return;
+            }
+            --self->FSavesOnTheirWay;
+            saved();
+            if (self->FModifications == at)
+                self->FIsModified = false;
+            UpdateModuleDisplay();
+            EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
+        });
+    FFinishSave = finish;
+    FSettleSave = DoneAside(group, [finish](std::exception_ptr error) {
+        if (*finish)
+            std::exchange(*finish, nullptr)(error);
+    });
+}
+
+void TDocModule::SettleSave() {
+    const auto settle = std::exchange(FSettleSave, nullptr);
+    const auto finish = std::exchange(FFinishSave, nullptr);
+    if (!settle || !finish || !*finish)
+        return;
+    std::exception_ptr error;
+    try {
+        settle();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::exchange(*finish, nullptr)(error);
+}
+
 // Closing
 
 bool TDocModule::SaveAndClose() {
     if (GetBackgroundCompileActive() && !GetIsProject() && !GetIsProjectGroup() && AllowSave() && GetModified() &&
         MustPromptForSaveName())
         return SaveAndCloseOnceBuilt();
+    const TScopedValue waits(SavesWaitForTheDisk, true);
     return Save(false, false) && FinishClosing(false);
 }
 
@@ -99,6 +168,8 @@ bool TDocModule::SaveAndCloseOnceBuilt() {
 }
 
 bool TDocModule::FinishClosing(bool save) {
+    // Once the module is gone, a save that failed on its way to the disk would have lost the text.
+    const TScopedValue waits(SavesWaitForTheDisk, true);
     if (save && GetModified() && !Save(false, true))
         return false;
     if (IsUnnamed && !CheckLinks())

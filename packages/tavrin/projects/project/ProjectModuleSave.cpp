@@ -56,11 +56,12 @@ void TBaseProject::ProjectFileModified() {
 }
 
 bool TBaseProject::PromptForSave() {
-    bool dirty = GetModified() || GetOptionsModified();
+    // What is on its way to the disk is saved already.
+    bool dirty = NeedsSave() || GetOptionsModified();
     bool discardable = IsDiscardable;
     if (GetIsValid()) {
         for (const auto& member : MembersOf(*this)) {
-            dirty |= member->GetModified();
+            dirty |= member->NeedsSave();
             discardable &= member->IsDiscardable;
         }
     }

@@ -292,13 +292,35 @@ void TSourceModule::SaveFile() {
         together.emplace(ExtractFilePath(GetFileName()));
         together->Expect(GetAssociatedFiles());
     }
+    // The texts of a group are declared saved once the group's files are on the disk.
+    std::vector<std::pair<TEditBuffer*, uint64_t>> written;
     try {
-        for (TEditBuffer* buffer : GetSourceBuffers())
-            buffer->Save();
+        for (TEditBuffer* buffer : GetSourceBuffers()) {
+            if (!together) {
+                buffer->Save();
+                continue;
+            }
+            written.emplace_back(buffer, buffer->WriteSave());
+            buffer->UpdateViews(false);
+        }
         GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
         SaveEditorViews(GetModuleIntf(), *GetFileSystem());
-        if (together)
-            together->Done();
+        if (!together)
+            return;
+        const auto finished = [this, written] {
+            // A buffer that the module let go of meanwhile is not asked.
+            const std::vector<TEditBuffer*> buffers = GetSourceBuffers();
+            for (const auto& [buffer, revision] : written)
+                if (std::ranges::find(buffers, buffer) != buffers.end()) {
+                    buffer->FinishSave(revision);
+                    buffer->UpdateViews(false);
+                }
+        };
+        const auto undone = [this] {
+            for (TEditBuffer* buffer : GetSourceBuffers())
+                buffer->SetModified(true);
+        };
+        FinishSave(*together, finished, undone);
     } catch (...) {
         // The group puts the old files back, so the texts are unsaved again.
         if (together)
