@@ -275,9 +275,10 @@ void TProjectGroup::SetProjectDependencies(const TBaseProject* project, const TP
 // Saving
 
 bool TProjectGroup::PromptForSave() {
-    bool modified = GetModified(), skip = IsUnnamed;
+    // What is on its way to the disk is saved already.
+    bool modified = NeedsSave(), skip = IsUnnamed;
     for (TBaseProject* project : OpenProjects()) {
-        modified |= project->GetModified();
+        modified |= project->NeedsSave();
         skip &= project->IsDiscardable;
     }
     return modified && !skip;
