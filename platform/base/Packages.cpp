@@ -124,6 +124,67 @@ std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
     return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
 }
 
+/// The number of symbols in the library's dynamic symbol table, as its GNU hash table tells: the table's chains end
+/// with its last symbol. None where it has no such table.
+size_t DynamicSymbolCount(const uint32_t* hash) {
+    const uint32_t buckets = hash[0], offset = hash[1], bloomWords = hash[2];
+    const uint32_t* bucket = hash + 4 + bloomWords * (sizeof(uintptr_t) / 4);
+    const uint32_t* chain = bucket + buckets - offset;
+    uint32_t last = 0;
+    for (uint32_t each = 0; each < buckets; ++each)
+        last = std::max(last, bucket[each]);
+    if (last < offset)
+        return offset;
+    while (!(chain[last] & 1))
+        ++last;
+    return last + 1;
+}
+
+/// The whole pages of the library's dynamic symbol table, its names, its hash table and the versions of its symbols,
+/// which linkers lay side by side in a read-only segment; empty where they lie elsewhere.
+std::pair<uintptr_t, uintptr_t> SymbolTablePages(const dl_phdr_info& library) {
+    const Elf64_Phdr* dynamic = nullptr;
+    for (const Elf64_Phdr& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
+        if (header.p_type == PT_DYNAMIC)
+            dynamic = &header;
+    if (!dynamic)
+        return {};
+    uintptr_t symbols = 0, names = 0, namesSize = 0, hash = 0, versions = 0;
+    for (auto* entry = reinterpret_cast<const Elf64_Dyn*>(library.dlpi_addr + dynamic->p_vaddr);
+         entry->d_tag != DT_NULL; ++entry)
+        switch (entry->d_tag) {
+        case DT_SYMTAB: symbols = entry->d_un.d_ptr; break;
+        case DT_STRTAB: names = entry->d_un.d_ptr; break;
+        case DT_STRSZ: namesSize = entry->d_un.d_val; break;
+        case DT_GNU_HASH: hash = entry->d_un.d_ptr; break;
+        case DT_VERSYM: versions = entry->d_un.d_ptr; break;
+        }
+    if (!symbols || !names || !hash)
+        return {};
+    const auto absolute = [&](uintptr_t address) {
+        return address && address < library.dlpi_addr ? address + library.dlpi_addr : address;
+    };
+    symbols = absolute(symbols), names = absolute(names), hash = absolute(hash), versions = absolute(versions);
+    const auto* hashWords = reinterpret_cast<const uint32_t*>(hash);
+    const size_t count = DynamicSymbolCount(hashWords);
+    const uintptr_t hashEnd = hash + (4 + hashWords[2] * (sizeof(uintptr_t) / 4) + hashWords[0]) * 4 +
+                              (count - std::min<size_t>(count, hashWords[1])) * 4;
+    uintptr_t start = std::min({symbols, names, hash}), end = std::max({symbols + count * sizeof(Elf64_Sym),
+                                                                         names + namesSize, hashEnd});
+    if (versions)
+        start = std::min(start, versions), end = std::max(end, versions + count * sizeof(Elf64_Half));
+    const bool readOnly =
+        std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
+            const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
+            return header.p_type == PT_LOAD && !(header.p_flags & PF_W) && segment <= start &&
+                   end <= segment + header.p_memsz;
+        });
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    start = (start + page - 1) / page * page;
+    end = end / page * page;
+    return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
+}
+
 /// The whole pages of the library's exception tables, which lie in read-only segments; none where its file can't
 /// be read.
 std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const dl_phdr_info& library) try {
@@ -167,6 +228,7 @@ public:
             LoadRequired(module, name);
         Map(module);
         ReleaseRelocationPages();
+        ReleaseSymbolTablePages();
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();
@@ -363,6 +425,19 @@ void ReleaseRelocationPages() {
     dl_iterate_phdr(
         [](dl_phdr_info* library, size_t, void*) {
             if (const auto [start, end] = RelocationPages(*library); start < end)
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            return 0;
+        },
+        nullptr);
+}
+
+void ReleaseSymbolTablePages() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void*) {
+            // Only the pages of files: the kernel's own library has none.
+            if (*library->dlpi_name != '/')
+                return 0;
+            if (const auto [start, end] = SymbolTablePages(*library); start < end)
                 madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
             return 0;
         },

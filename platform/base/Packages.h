@@ -109,6 +109,13 @@ TEvent<TLibraryModule&>& PackageUnloading();
 /// the functions that are bound on their first call are kept. LoadPackage does this after each library it maps.
 void ReleaseRelocationPages();
 
+/// Gives back the memory that holds the dynamic symbol tables of every library in the process: the symbols, their
+/// names, hash tables and versions, some 8 MB with the IDE's packages and Qt. The loader reads them to look a symbol
+/// up: as each library is mapped, at the first call of a function bound lazily, in dlsym. A start makes them all
+/// resident, and what a session looks up later reads a few pages of them again. They are read-only pages of the
+/// files, which a lookup reads again from its file. LoadPackage does this after each library it maps.
+void ReleaseSymbolTablePages();
+
 /// Gives back the memory that holds the exception tables of every library in the process (the unwinder's index, the
 /// frames it walks and the handlers' tables), which only a thrown exception reads: start-up makes parts of them
 /// resident, some 0.4 MB of Tavrin alone. They are read-only pages of the files: an exception thrown later reads

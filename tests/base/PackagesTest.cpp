@@ -139,6 +139,33 @@ TEST(Packages, GivesBackTheExceptionTablesOfLoadedLibrariesWhichAnExceptionReads
 
 }  // namespace
 
+TEST(Packages, GivesBackTheSymbolTablesOfLoadedLibrariesWhichALookupReadsAgain) {
+    (void)QString::number(1);
+    // Linked by two linkers, which lay the tables out in different orders.
+    for (const char* part : {"libQt6Core.so", "liborvo-base.so"}) {
+        SCOPED_TRACE(part);
+        const TLoadedSections library = Loaded(part);
+        ASSERT_FALSE(library.FileName.empty());
+        const char* tables[] = {".dynsym", ".dynstr", ".gnu.hash", ".gnu.version"};
+        for (const char* name : tables) {
+            ASSERT_TRUE(library.Sections.contains(name)) << name;
+            Touch(library.Sections.at(name).first, library.Sections.at(name).second);
+        }
+        ReleaseSymbolTablePages();
+        for (const char* name : tables) {
+            const auto [start, size] = library.Sections.at(name);
+            size_t pages = 0;
+            EXPECT_EQ(ResidentPages(start, size, pages), 0u) << name;
+        }
+    }
+    // A lookup reads them from the files again, and so does the loader as it binds a library mapped after.
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "qVersion"), reinterpret_cast<void*>(&qVersion));
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "_ZN6tessel23ReleaseSymbolTablePagesEv"),
+              reinterpret_cast<void*>(&ReleaseSymbolTablePages));
+    ASSERT_EQ(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_NE(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+}
+
 TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
     const TLoadedSections base = Loaded("liborvo-base.so");
     ASSERT_FALSE(base.FileName.empty());
