@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
+#include "base/Format.h"
+
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
@@ -394,6 +399,97 @@ TEST(SourceTokens, EachTokenReadsBackAsItWasAddedWhetherItsRunIsPackedOrNot) {
     for (size_t i = 0; i < added.size(); ++i)
         EXPECT_TRUE(same(list[i], added[i])) << "token " << i;
     EXPECT_TRUE(std::equal(list.begin(), list.end(), added.begin(), added.end(), same));
+}
+
+/// A piece of code that a scan cuts otherwise where it starts in its middle: reserved words after a dot and after an
+/// unfinished line, strings joined with character codes, nested comments, ranges, control characters, an asm block,
+/// generics and a directive that changes how comments nest.
+std::string CodeCutOtherwiseInItsMiddle(int index) {
+    return Format(
+        "procedure P%d;\nvar S: string; R: 1..9; C: Char;\nbegin\n  S := 'a'#13#10'b' + 'it''s';\n"
+        "  { outer { inner } still a comment }\n  X.Begin := Y.End + Z.Type;\n  L.\nend;\n"
+        "  R := 1..2; C := ^M; C := #$41; S := Self.&begin;\n  asm\n    mov eax, 1\n  end;\n"
+        "  T := TList<Integer>.Create; T.Free; (* starred *) // line\nend;\n\n",
+        index);
+}
+
+/// Tokens cut again when they are read are those of the scan of the whole text, read in any order, from any thread,
+/// and found at their positions, with directives, conditions and macros among them; plain code keeps a fraction of
+/// the memory.
+TEST(SourceTokens, TokensCutAgainWhenReadAreThoseOfTheWholeScan) {
+    std::string text = "unit U;\ninterface\nimplementation\n";
+    for (int i = 0; i < 400; ++i)
+        text += CodeCutOtherwiseInItsMiddle(i);
+    const size_t plainEnd = text.size();
+    for (int i = 400; i < 500; ++i) {
+        if (i == 420)
+            text += "{$mode tp}\n";
+        if (i % 10 == 5)
+            text += "{$ifdef NOTDEFINED} X := 1; {$else} Y := 2; {$endif}\n";
+        if (i == 470)
+            text += "{$macro on}{$define Num := Integer + 1}\n";
+        text += CodeCutOtherwiseInItsMiddle(i) + (i > 470 ? "var V: Num;\n" : "");
+    }
+    text += "end.\n";
+    const TSourceTokens whole(text, "u.pas", std::string::npos), cut(text, "u.pas", 0);
+    const auto& expected = whole.Tokens();
+    const auto& tokens = cut.Tokens();
+    ASSERT_EQ(tokens.size(), expected.size());
+    auto check = [&](size_t i) {
+        const TSourceToken a = tokens[i], b = expected[i];
+        return a.Kind == b.Kind && a.Pos == b.Pos && a.End() == b.End();
+    };
+    for (size_t i = 0; i < tokens.size(); ++i)
+        ASSERT_TRUE(check(i)) << "token " << i << " '" << whole.TextOf(expected[i]) << "'";
+    for (size_t i = tokens.size(); i-- > 0;)
+        ASSERT_TRUE(check(i)) << "token " << i;
+    std::atomic<bool> same = true;
+    std::thread other([&] {
+        for (size_t i = 0; i < tokens.size(); i += 7)
+            same = same && check(tokens.size() - 1 - i);
+    });
+    for (size_t i = 0; i < tokens.size(); i += 5)
+        same = same && check((i * 7919) % tokens.size());
+    other.join();
+    EXPECT_TRUE(same);
+    for (size_t i = 0; i < tokens.size(); i += 13)
+        ASSERT_EQ(cut.TokenAt(expected[i].Pos), whole.TokenAt(expected[i].Pos)) << "token " << i;
+    for (const int position : {0, 1, int(plainEnd), int(text.size()) - 1, int(text.size()), int(text.size()) + 5})
+        EXPECT_EQ(cut.TokenAt(position), whole.TokenAt(position)) << "at " << position;
+
+    const TSourceTokens plainWhole(text.substr(0, plainEnd), "u.pas", std::string::npos);
+    const TSourceTokens plainCut(text.substr(0, plainEnd), "u.pas", 0);
+    EXPECT_LT(plainCut.Tokens().MemoryUsed() * 8, plainWhole.Tokens().MemoryUsed());
+}
+
+/// An edit inside a body of a text whose tokens are cut again when read gives the tokens that a scan of the new text
+/// gives, before the edit, inside it and behind it, and around the directives behind it.
+TEST(SourceTokens, AnEditOfTokensCutAgainGivesThoseOfTheNewText) {
+    std::string text = "unit U;\ninterface\nimplementation\n";
+    for (int i = 0; i < 300; ++i)
+        text += CodeCutOtherwiseInItsMiddle(i) + (i == 200 ? "{$ifdef NOTDEFINED} X := 1; {$endif}\n" : "");
+    text += "end.\n";
+    const auto previous = std::make_shared<TSourceTokens>(text, "u.pas", 0);
+    for (const int body : {0, 150, 299}) {
+        const std::string heading = Format("procedure P%d;", body);
+        const size_t begin = text.find("begin", text.find(heading)), end = text.find("\nend;", begin) + 1;
+        for (const std::string_view typed : {"Q", "Q := 1; ", "if A.B then X.Y(1, 'z'); "}) {
+            std::string edited = text;
+            const size_t at = text.find("X.Begin", begin);
+            edited.insert(at, typed);
+            const size_t first = previous->TokenAt(int(begin)), last = previous->TokenAt(int(end));
+            auto after = TSourceTokens::AfterEdit(*previous, edited, first, last, ptrdiff_t(typed.size()));
+            ASSERT_TRUE(after) << body << " " << typed;
+            const TSourceTokens expected(after->Text(), "u.pas", std::string::npos);
+            ASSERT_EQ(after->Tokens().size(), expected.Tokens().size());
+            for (size_t i = 0; i < expected.Tokens().size(); ++i) {
+                const TSourceToken a = after->Tokens()[i], b = expected.Tokens()[i];
+                ASSERT_TRUE(a.Kind == b.Kind && a.Pos == b.Pos && a.End() == b.End())
+                    << body << " '" << typed << "' token " << i << " '" << expected.TextOf(b) << "'";
+            }
+            EXPECT_LT(after->Tokens().MemoryUsed() * 4, expected.Tokens().MemoryUsed());
+        }
+    }
 }
 
 /// Lines and columns of offsets, and offsets of lines and columns, as a count of the line breaks gives them, over the

@@ -143,6 +143,12 @@ void TPascalScanner::ScannerStarted() {
     NextToken();
 }
 
+void TPascalScanner::StartScannerPlainCode(std::string text) {
+    FPlainCode = true;
+    StartScannerString(std::move(text));
+    FPlainCode = false;
+}
+
 void TPascalScanner::ResetScan() {
     FMacros = false;
     FMacroValues.clear();
@@ -153,7 +159,7 @@ void TPascalScanner::ResetScan() {
     FReservedState = TReservedState::Normal;
     FComment = {};
     ReturnComments = false;
-    FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
+    FConditionals = FPlainCode ? TConditionals() : TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
     FRecent = {};
     FDeclared.clear();
     FUsedUnits.clear();

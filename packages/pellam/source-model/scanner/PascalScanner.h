@@ -102,6 +102,10 @@ public:
     int GetPrecedingEnd() const;
     int GetFollowingPos() const;
 
+    /// Scans code that holds no directive, such as a span of a text scanned before, from the state that any scan
+    /// starts in but for the conditional symbols, which such code never asks for: a start that costs next to nothing.
+    void StartScannerPlainCode(std::string text);
+
     /// Passes the token, and answers the position after it.
     int Expect(TToken token);
     std::string ExpectIdent();
@@ -234,6 +238,8 @@ private:
     const TTextSet* FFreeWords = nullptr;
     /// Whether a comment holds comments of its kind, as in fpc's own modes, its default among them.
     bool FNestedComments = true;
+    /// Set by `StartScannerPlainCode` until its scan has started.
+    bool FPlainCode = false;
     TTextSet FDeclared;
     /// The units that the uses clauses scanned so far name, in their order, and the one being read.
     std::vector<std::string> FUsedUnits;

@@ -95,9 +95,31 @@ bool LeavesScannerAlone(std::string_view directive) {
     return std::ranges::find(Idle, word) != std::end(Idle);
 }
 
+/// The tokens that stand in the text from `start` to `end`, as a scan of that span alone cuts them, the first of kind
+/// `first`: as many as `into` holds. None where macros are on.
+size_t CutSpanAgain(std::string_view text, int start, int end, TToken first, std::span<TSourceToken> into) {
+    thread_local TPascalScanner scanner;
+    scanner.StartScannerPlainCode(std::string(text.substr(size_t(start), size_t(end - start))));
+    size_t count = 0;
+    TSourceToken before;
+    for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile && count < into.size(); t = scanner.NextSymbol()) {
+        if (scanner.MacrosOn() || scanner.MacroUse()) {
+            count = 0;
+            break;
+        }
+        TSourceToken token(t, scanner.GetTokenPos() + start, scanner.GetSourcePos() + start);
+        token.Kind = count == 0 ? first : KindAfter(text, before, token);
+        into[count++] = token;
+        before = token;
+    }
+    scanner.StopScanner();
+    return count;
+}
+
 }  // namespace
 
-TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
+TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/, size_t cutAgainAbove)
+    : FText(std::move(text)), FCutAgain(FText.size() > cutAgainAbove) {
     FindLines();
 
     TPascalScanner scanner;
@@ -108,6 +130,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
         // Directives steer the scanner; they describe nothing, but the mode tells the names that every unit has.
         if (whole.starts_with("{$") || whole.starts_with("(*$")) {
             FDirectives.emplace_back(c.Start, c.End);
+            FTokens.KeepRunFilling();
             if (FMode.empty())
                 FMode = ModeOf(whole.substr(whole[0] == '{' ? 2 : 3));
             return;
@@ -118,12 +141,17 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     scanner.StartScannerText(FText);
     // Pascal has a token every four or five bytes; room for one every two is never outgrown by code, so the list is
     // not copied as it grows (at a million lines that copy held both lists at once), and the pages left unused are
-    // never touched.
-    FTokens.reserve(FText.size() / 2 + 16);
+    // never touched. Tokens cut again when read need none.
+    if (FCutAgain)
+        FTokens.CutAgainWhenRead(FText, CutSpanAgain);
+    else
+        FTokens.reserve(FText.size() / 2 + 16);
     TSourceToken before;
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
         if (const auto use = scanner.MacroUse())
             FExpanded.emplace_back(FTokens.size(), *use);
+        if (scanner.MacrosOn() || scanner.MacroUse())
+            FTokens.KeepRunFilling();
         TSourceToken token(t, scanner.GetTokenPos(), scanner.GetSourcePos());
         token.Kind = KindAfter(FText, before, token);
         FTokens.push_back(token);
@@ -195,16 +223,41 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     std::shared_ptr<TSourceTokens> tokens(new TSourceTokens);
     tokens->FText = std::move(text);
     tokens->FMode = previous.FMode;
+    tokens->FCutAgain = previous.FCutAgain;
     tokens->FindLines();
+    for (const auto& [from, to] : previous.FDirectives)
+        tokens->FDirectives.emplace_back(from < start ? from : int(from + shift), to < start ? to : int(to + shift));
     auto& now = tokens->FTokens;
-    now.reserve(old.size() - (last - first + 1) + block.size());
-    for (size_t i = 0; i < first; ++i)
-        now.push_back(old[i]);
-    for (const TSourceToken& t : block)
-        now.push_back(t);
-    for (size_t i = last + 1; i < old.size(); ++i) {
-        const TSourceToken t = old[i];
-        now.push_back({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
+    if (tokens->FCutAgain) {
+        now.CutAgainWhenRead(tokens->FText, CutSpanAgain);
+        // The runs before the block stand in the same text. A run with a directive before one of its tokens keeps
+        // its tokens, as the scan of the whole text had them.
+        const size_t taken = now.TakeRunsBefore(old, first);
+        auto nextDirective = std::ranges::lower_bound(tokens->FDirectives, taken ? now[taken - 1].End() : 0, {},
+                                                      [](const auto& d) { return d.first; });
+        auto add = [&](const TSourceToken& t) {
+            for (; nextDirective != tokens->FDirectives.end() && nextDirective->first < t.Pos; ++nextDirective)
+                now.KeepRunFilling();
+            now.push_back(t);
+        };
+        for (size_t i = taken; i < first; ++i)
+            add(old[i]);
+        for (const TSourceToken& t : block)
+            add(t);
+        for (size_t i = last + 1; i < old.size(); ++i) {
+            const TSourceToken t = old[i];
+            add({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
+        }
+    } else {
+        now.reserve(old.size() - (last - first + 1) + block.size());
+        for (size_t i = 0; i < first; ++i)
+            now.push_back(old[i]);
+        for (const TSourceToken& t : block)
+            now.push_back(t);
+        for (size_t i = last + 1; i < old.size(); ++i) {
+            const TSourceToken t = old[i];
+            now.push_back({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
+        }
     }
     auto moved = [](const TSourceComment& c, ptrdiff_t by) {
         return TSourceComment(int(c.Start + by), int(c.End + by), int(c.TextStart + by), c.TextLength, c.Line);
@@ -216,8 +269,6 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     for (const auto& c : previous.FComments)
         if (c.Start >= oldEnd)
             tokens->FComments.push_back(moved(c, shift));
-    for (const auto& [from, to] : previous.FDirectives)
-        tokens->FDirectives.emplace_back(from < start ? from : int(from + shift), to < start ? to : int(to + shift));
     return tokens;
 }
 
@@ -264,9 +315,9 @@ std::pair<int, int> TSourceTokens::WrittenAt(size_t token) const {
 }
 
 size_t TSourceTokens::TokenAt(int position) const {
-    const auto indexes = std::views::iota(size_t{0}, FTokens.size());
     if (FExpanded.empty())
-        return *std::ranges::partition_point(indexes, [&](size_t i) { return FTokens[i].Pos < position; });
+        return FTokens.FirstAtOrAfter(position);
+    const auto indexes = std::views::iota(size_t{0}, FTokens.size());
     return *std::ranges::partition_point(indexes, [&](size_t i) { return WrittenAt(i).first < position; });
 }
 

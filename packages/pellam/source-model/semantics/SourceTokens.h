@@ -29,7 +29,14 @@ static_assert(sizeof(TSourceComment) == 16);
 /// evaluated and macros expanded as the scanner does. Holds its own copy of the text.
 class TSourceTokens {
 public:
-    explicit TSourceTokens(std::string text, std::string_view fileName = {});
+    /// A text larger than this keeps most of its tokens as the spans of plain code that they stand in, and cuts such
+    /// a span again when its tokens are read (`TTokenList::CutAgainWhenRead`): a unit of a million lines holds some
+    /// four million tokens, and code insight reads a few hundred of them at a time.
+    static constexpr size_t LargeText = 4 << 20;
+
+    explicit TSourceTokens(std::string text, std::string_view fileName = {}, size_t cutAgainAbove = LargeText);
+    TSourceTokens(const TSourceTokens&) = delete;
+    TSourceTokens& operator=(const TSourceTokens&) = delete;
 
     /// The tokens of `text`, an edit of the previous text that changed only what stands between the tokens `first`
     /// and `last` of `previous` (a block's BEGIN and END), and moved what follows by `shift` bytes: only that block is
@@ -93,6 +100,8 @@ private:
     std::vector<std::pair<int, int>> FDirectives;
     /// Whether macros were on anywhere, so that a name may have stood for other tokens.
     bool FMacrosOn = false;
+    /// Whether the tokens of plain code are cut again when read, as they are in a large text and its edits.
+    bool FCutAgain = false;
 };
 
 /// Compares a word with the token's text as Pascal compares names.

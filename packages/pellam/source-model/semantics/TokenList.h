@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin-api/PascalSymbols.h"
@@ -28,10 +31,19 @@ private:
 };
 static_assert(sizeof(TSourceToken) == 8);
 
+/// Cuts `text` again into the tokens that stand from `start` to `end`, as a scan of the whole text cut them, the first
+/// of them of kind `first`: fills `into` and answers how many there were, at most its size.
+using TRecut = size_t (*)(std::string_view text, int start, int end, TToken first, std::span<TSourceToken> into);
+
 /// The tokens of a text, in the order of the text, four bytes each: a unit of a million lines has some four million.
 /// They lie in runs of 64, each run with the start of its first token, and each token with its kind, its length and
 /// its start counted from there. A run whose tokens do not fit that (one spans 64 kB, a token is 256 bytes or longer,
 /// a macro's tokens stand elsewhere) keeps them whole, at eight bytes each. A token is read as a value.
+///
+/// A list that is given its text (`CutAgainWhenRead`) keeps a run of plain code, which a scan of that span alone cuts
+/// as the scan of the whole text did, as its span and the kind of its first token alone, and cuts it again when one
+/// of its tokens is read: eight bytes for 64 tokens. Each thread keeps the last run it cut, so reading tokens in turn
+/// cuts each run once.
 class TTokenList {
 public:
     class const_iterator {
@@ -83,19 +95,39 @@ public:
     void reserve(size_t count) { FPacked.reserve(count); }
     /// Adds a token behind the others.
     void push_back(const TSourceToken& token);
+    /// The index of the first token that starts at or after the position, for tokens in the order of their starts.
+    size_t FirstAtOrAfter(int position) const;
+
+    /// From the next run on, keeps the runs that `recut` cuts from `text` alike without their tokens. The text stays
+    /// as it is, where it is, for as long as the list and its copies live.
+    void CutAgainWhenRead(const std::string& text, TRecut recut);
+    /// Keeps the run still filling with its tokens: a directive or a macro stands before one of them, which a scan of
+    /// its span alone would not see.
+    void KeepRunFilling() { FKeepFilling = true; }
+    /// Takes the runs of `other`, a list of the same text up to where the token `count` ends, that hold only tokens
+    /// before that one; the list must be empty. Answers how many tokens they hold: those that follow are added.
+    size_t TakeRunsBefore(const TTokenList& other, size_t count);
+    /// The bytes that the tokens take.
+    size_t MemoryUsed() const;
 
 private:
     static constexpr size_t RunLength = 64;
     /// A run whose tokens are packed has the start of its first token; one kept whole has none.
     static constexpr int Whole = -1;
+    /// Marks a run cut again when read; its `At` holds the kind of its first token and the length of its span.
+    static constexpr uint32_t CutAgain = 1u << 31;
     struct TRun {
         int Start;
         /// Where its tokens lie: in `FPacked` for a packed run, in `FWhole` for one kept whole.
         uint32_t At;
     };
 
-    /// Puts the tokens of the last run in their place, packed where they fit.
+    /// Puts the tokens of the last run in their place, packed where they fit, as a span alone where that is cut alike.
     void Close();
+    /// Where the run's first token starts.
+    int StartOf(size_t run) const;
+    /// The tokens of a run that is cut again when read.
+    [[gnu::noinline]] const TSourceToken* Recut(size_t run) const;
 
     std::vector<TRun> FRuns;
     /// Offset from the run's start in the low 16 bits, then the length, then the kind.
@@ -103,6 +135,11 @@ private:
     std::vector<TSourceToken> FWhole;
     /// The tokens of the run still filling.
     std::vector<TSourceToken> FLast;
+    /// Given by `CutAgainWhenRead`, with a number that no other list has, for the runs that each thread keeps.
+    const std::string* FText = nullptr;
+    TRecut FRecut = nullptr;
+    uint64_t FSerial = 0;
+    bool FKeepFilling = false;
 };
 
 }  // namespace pellam::semantics
