@@ -67,7 +67,9 @@ protected:
         RegisterProjectGroupPersonalityTrait();
         RegisterOpenHandler(&FHandler);
     }
+    /// The projects go before the groups stop keeping them, as in the IDE.
     ~TGroupTest() override {
+        DoneDocModules();
         UnregisterOpenHandler(&FHandler);
         DoneProjectGroups();
         DoneProjectModule();

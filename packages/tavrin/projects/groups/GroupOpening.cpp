@@ -19,6 +19,7 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/Workspace.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/OpenProjectsKeeper.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -167,6 +168,21 @@ public:
 TProjectGroupFileOpenHandler OpenHandler;
 TEventBase::THandlerId ActiveProjectListener;
 
+/// The main group keeps the list of open projects.
+class TOpenProjectsKeeper : public IOpenProjectsKeeper {
+public:
+    bool ListOutsideGroup(TBaseProject& project) override {
+        if (MainProjectGroup().GetProjectCreateMode() != TProjectCreateMode::NoAddToGroup)
+            return false;
+        MainProjectGroup().AddUnboundProject(project);
+        return true;
+    }
+    void ProjectHidden(TBaseProject& project) override { MainProjectGroup().RemoveUnboundProject(project); }
+    void ProjectDestroyed(TBaseProject& project) override { MainProjectGroup().ProjectDestroyed(project); }
+};
+
+int KeeperIndex = -1;
+
 }  // namespace
 
 TProjectGroup* OpenProjectGroup(std::string_view fileName, std::string_view fileSystem) {
@@ -255,6 +271,7 @@ void RegisterProjectGroupPersonalityTrait() {
 }
 
 void InitProjectGroups() {
+    KeeperIndex = AddOTAExtension(New<TOpenProjectsKeeper>());
     RegisterClosedFileType<TClosedProjectGroup>(GroupHandlerName);
     RegisterDesktopFormHandler(std::make_unique<TProjectGroupFormHandler>());
     RegisterOpenHandler(&OpenHandler);
@@ -277,6 +294,8 @@ void DoneProjectGroups() {
     UnregisterDesktopFormHandler(GroupHandlerName);
     UnregisterClosedFileType(GroupHandlerName);
     DefaultProject = nullptr;
+    if (KeeperIndex >= 0)
+        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
 }
 
 }  // namespace tavrin

@@ -15,19 +15,6 @@
 
 namespace tavrin {
 
-TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
-TEvent<> EvActiveProjectChanged;
-TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
-TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
-
-TGroupUpdate::TGroupUpdate() {
-    EvProjectGroupChanged.Send(TGroupChange::BeginUpdate, nullptr);
-}
-
-TGroupUpdate::~TGroupUpdate() {
-    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::EndUpdate, nullptr); });
-}
-
 TProjectGroupWrapper& MainProjectGroup() {
     static TProjectGroupWrapper wrapper;
     return wrapper;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/Event.h"
+#include "tavrin/projects/groups/GroupEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {
@@ -113,38 +113,5 @@ TProjectGroupWrapper& MainProjectGroup();
 
 /// The open projects that have finished loading, the one used last first.
 TProjects OpenProjects();
-
-enum class TGroupChange {
-    /// These two nest, and bracket many changes.
-    BeginUpdate,
-    EndUpdate,
-    /// The list of projects, in the group or beside it, or their order.
-    Structure,
-    /// The group's name, or which group is open.
-    Root,
-    GroupClosed,
-    // The rest come with a project.
-    ItemAdded,
-    ItemRemoved,
-    /// It became the active project, or ceased to be.
-    ItemChanged,
-    ItemClosed,
-};
-
-/// What a view of the group needs to stay up to date.
-extern TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
-/// Also sent when the active project is activated again.
-extern TEvent<> EvActiveProjectChanged;
-extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
-/// With the old and the new index.
-extern TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
-
-/// Sends BeginUpdate now, and EndUpdate when the scope ends.
-class [[nodiscard]] TGroupUpdate {
-public:
-    TGroupUpdate();
-    TGroupUpdate(const TGroupUpdate&) = delete;
-    ~TGroupUpdate();
-};
 
 }  // namespace tavrin

@@ -21,8 +21,8 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectSections.h"
 #include "tavrin/projects/files/TransactionList.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/OpenProjectsKeeper.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
@@ -245,7 +245,10 @@ void TBaseProject::CloseOwnedModules() {
 
 void TBaseProject::Finalize() {
     std::erase(Projects, this);
-    Guarded([this] { MainProjectGroup().ProjectDestroyed(*this); });
+    Guarded([this] {
+        if (const auto keeper = Service<IOpenProjectsKeeper>())
+            keeper->ProjectDestroyed(*this);
+    });
     TDocModule::Finalize();
     if (FProjectGroupCreated && !FFullyOpened && FOwnerProject)
         FOwnerProject->Free();
@@ -332,7 +335,8 @@ void TBaseProject::Hide() {
     TDocModule::Hide();
     if (TEditBuffer* source = GetMainSource())
         source->HideViews();
-    MainProjectGroup().RemoveUnboundProject(*this);
+    if (const auto keeper = Service<IOpenProjectsKeeper>())
+        keeper->ProjectHidden(*this);
 }
 
 void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
@@ -353,9 +357,9 @@ std::vector<Ref<ICustomProjectContainer>> TBaseProject::ProjectContainers() cons
 void TBaseProject::AddToViewers() {
     if (GetIsProjectGroup())
         return;
-    if (MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)
-        MainProjectGroup().AddUnboundProject(*this);
-    else if (TBaseProject* owner = GetOwnerProject())
+    if (const auto keeper = Service<IOpenProjectsKeeper>(); keeper && keeper->ListOutsideGroup(*this))
+        return;
+    if (TBaseProject* owner = GetOwnerProject())
         owner->AddTarget(*this);
 }
 

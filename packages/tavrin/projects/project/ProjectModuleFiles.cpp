@@ -11,7 +11,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/groups/GroupEvents.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/Event.h"
+
+/// What becomes of the open project group and the projects beside it, as its views hear of it. Main thread only.
+namespace tavrin {
+
+class TBaseProject;
+class TProjectGroup;
+
+enum class TGroupChange {
+    /// These two nest, and bracket many changes.
+    BeginUpdate,
+    EndUpdate,
+    /// The list of projects, in the group or beside it, or their order.
+    Structure,
+    /// The group's name, or which group is open.
+    Root,
+    GroupClosed,
+    // The rest come with a project.
+    ItemAdded,
+    ItemRemoved,
+    /// It became the active project, or ceased to be.
+    ItemChanged,
+    ItemClosed,
+};
+
+/// What a view of the group needs to stay up to date.
+extern TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
+/// Also sent when the active project is activated again.
+extern TEvent<> EvActiveProjectChanged;
+extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
+/// With the old and the new index.
+extern TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
+
+/// Sends BeginUpdate now, and EndUpdate when the scope ends.
+class [[nodiscard]] TGroupUpdate {
+public:
+    TGroupUpdate();
+    TGroupUpdate(const TGroupUpdate&) = delete;
+    ~TGroupUpdate();
+};
+
+}  // namespace tavrin
