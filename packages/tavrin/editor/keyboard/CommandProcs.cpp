@@ -9,7 +9,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -18,6 +18,7 @@ namespace tavrin {
 namespace {
 
 bool AppendNextCut = false;
+TWeak<IKeyboardHost> Host;
 
 TEkView* ViewOf(const TKeyContext& context) {
     return context.Control ? context.Control->EkView() : nullptr;
@@ -286,7 +287,7 @@ void Send(const TCmdObject& object, TControlCommand command, int parameter = 0) 
 
 /// In a macro the command cannot wait: the keys after it count on its effect.
 void Post(const TCmdObject& object, TControlCommand command, int parameter = 0) {
-    if (MainKBD->IsPlaying())
+    if (Host && Host->IsPlaying())
         Send(object, command, parameter);
     else if (TCustomEditControl* control = ControlOf(object))
         control->PostControlCommand(command, parameter);
@@ -308,6 +309,18 @@ void SendParentWindowMsgProc(TCmdObject& object, int command) {
 void PostParentWindowMsgProc(TCmdObject& object, int command) {
     if (TEditWindow* window = TEditWindow::Of(ControlOf(object)))
         window->PostWindowCommand(static_cast<TWindowCommand>(command));
+}
+
+// Macros
+
+void RecordKeyMacroProc(TCmdObject& object, int) {
+    if (Host)
+        Host->RecordKeyMacro(Host->DefaultRecording(), ControlOf(object));
+}
+
+void PlayKeyMacroProc(TCmdObject&, int) {
+    if (Host)
+        Host->PlayKeyMacro(Host->DefaultRecording());
 }
 
 /// An argument below the space is not typed: it tells code insight what is wanted.
@@ -420,9 +433,8 @@ constexpr std::pair<TIDECmdProc, TCmdProc> Procs[] = {
     {cpIndentBlockProc, IndentBlockProc},
     {cpInsertTextProc, InsertTextProc},
     {cpLiteralCharProc, LiteralCharProc},
-    {cpRecordKeyMacro,
-     [](TCmdObject& object, int) { MainKBD->RecordKeyMacro(MainKBD->DefaultRecording(), ControlOf(object)); }},
-    {cpPlayKeyMacro, [](TCmdObject&, int) { MainKBD->PlayKeyMacro(MainKBD->DefaultRecording()); }},
+    {cpRecordKeyMacro, RecordKeyMacroProc},
+    {cpPlayKeyMacro, PlayKeyMacroProc},
     {cpSetEdFlagProc, SetEdFlagProc},
     {cpToggleEdFlagProc, ToggleEdFlagProc},
     {cpToggleCaseSensitiveProc, ToggleCaseSensitiveProc},
@@ -458,6 +470,10 @@ static_assert(std::size(Procs) == CmdProcCount && std::ranges::is_sorted(Procs |
 
 TCmdProc CommandProc(TIDECmdProc proc) {
     return Procs[proc].second;
+}
+
+void SetCommandHost(IKeyboardHost* host) {
+    Host = host;
 }
 
 TKeyProcResult MainEdKeyProc(TKeyContext& context, TKeyCode code, bool test) {

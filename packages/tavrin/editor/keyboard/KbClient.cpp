@@ -55,6 +55,7 @@ void StartKBD() {
         InitIDEMacros(*engine);
         MainKBD = new TIDEKBDFrameAPI(*engine);
         KbdMac = engine.release();
+        SetCommandHost(MainKBD);
         MainKBD->Services().AddBuiltInBindings();
         CreateEditorKeyboard = []() -> Ref<IEditorKeyboard> { return New<TIDEKBDChildAPI>(EditorKeyMap); };
     }
@@ -65,6 +66,7 @@ void StopKBD() {
     if (StartCount == 0 || --StartCount > 0)
         return;
     CreateEditorKeyboard = nullptr;
+    SetCommandHost(nullptr);
     delete std::exchange(MainKBD, nullptr);
     delete std::exchange(KbdMac, nullptr);
 }

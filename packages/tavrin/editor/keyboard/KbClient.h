@@ -48,8 +48,7 @@ public:
     bool IsRecording() const override;
     bool IsPlaying() const override;
 
-    /// The macro of the keys and buttons for recording and playing.
-    const Ref<TRecord>& DefaultRecording() const { return FDefaultRecording; }
+    const Ref<TRecord>& DefaultRecording() const override { return FDefaultRecording; }
     /// The current macros; either may be empty. A macro that is recording or playing cannot be made current.
     const Ref<TRecord>& Recording() const override { return FRecording; }
     const Ref<TRecord>& Playing() const override { return FPlaying; }

@@ -26,6 +26,8 @@ public:
 
     virtual bool IsRecording() const = 0;
     virtual bool IsPlaying() const = 0;
+    /// The macro of the keys and buttons for recording and playing.
+    virtual const Ref<TRecord>& DefaultRecording() const = 0;
     /// Either may be empty.
     virtual const Ref<TRecord>& Recording() const = 0;
     virtual const Ref<TRecord>& Playing() const = 0;
