@@ -12,7 +12,7 @@
 
 namespace tavrin {
 
-/// Types characters, takes F3, and notes the named commands.
+/// Types characters, takes F3, and notes the named commands; it searches nothing incrementally.
 struct TPlainKeyboard : IEditorKeyboard {
     void KBDSetPrimFocus(TCustomEditControl&) override {}
     void KBDClearPrimFocus() override {}
@@ -28,6 +28,10 @@ struct TPlainKeyboard : IEditorKeyboard {
     }
     bool ExecuteCommand(TCustomEditControl&, std::string_view) override { return false; }
     void InsertMacro(std::string_view text) override { Macro += text; }
+    /// It has no key maps, which the incremental search would lie over.
+    void StartIncrementalSearch(TCustomEditControl&) override {}
+    void StopIncrementalSearch(TCustomEditControl&) override {}
+    bool IsSearchingIncrementally(const TCustomEditControl&) const override { return false; }
 
     std::string Macro;
 };

@@ -84,6 +84,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       })),
       FSearch(std::make_unique<TEditorSearch>(TEditorSearch::THost{
           .Control = *this,
+          .Keyboard = [this] { return FKeys ? FKeys->Keyboard() : nullptr; },
           .Page = *this,
           .SearchPanel = SearchPanel,
           .Status = FStatus,
@@ -220,6 +221,10 @@ void TCustomEditControl::CancelMouseActions() {
 TEkView* TCustomEditControl::EkView() const {
     TEditView* page = CurEditView();
     return page && page->EkView.Editor ? &page->EkView : nullptr;
+}
+
+const TPaintedControl& TCustomEditControl::Painted() const {
+    return FPainter->Control();
 }
 
 void TCustomEditControl::SetEditView(TEditView* view) {

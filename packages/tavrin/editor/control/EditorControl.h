@@ -23,6 +23,7 @@
 #include "tavrin/editor/control/EditorTextCommands.h"
 #include "tavrin/editor/control/EditorViewOptions.h"
 #include "tavrin/editor/control/GutterLayout.h"
+#include "tavrin/editor/control/paint/PaintedControl.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/services/ui/HookControls.h"
 
@@ -53,7 +54,10 @@ struct TEdFontRecord;
 ///
 /// Points are those of `viewport()`. "Col" is a TEdPos column and "cell" a place on screen, except where noted.
 /// After changing the page through the engine, call EdRefresh and UpdateStatus.
-class TCustomEditControl : public QAbstractScrollArea, public IEditControl, private IControlPage {
+class TCustomEditControl : public QAbstractScrollArea,
+                           public IEditControl,
+                           public IPaintedControl,
+                           private IControlPage {
 public:
     explicit TCustomEditControl(QWidget* parent = nullptr);
     ~TCustomEditControl() override;
@@ -161,6 +165,7 @@ public:
     int LeftGutter() const { return FGutter.Width(); }
     /// Where the page lies on the screen, which the forwarders below ask.
     const TEditorGeometry& Geometry() const { return FGeometry; }
+    const TPaintedControl& Painted() const override;
     int LineFromY(int y, bool noFolding = false) const { return FGeometry.LineFromY(y, noFolding); }
     /// The cell that starts nearest to x.
     int ColFromX(int x) const { return FGeometry.ColFromX(x); }

@@ -10,7 +10,6 @@
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
-#include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/services/utils/UIIntf.h"
 
 namespace tavrin {

@@ -9,7 +9,7 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorGeometry.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/ui/HookControls.h"
 #include "ui/Hints.h"

@@ -23,6 +23,12 @@ struct IEditorKeyboard : virtual IInterface {
     virtual bool ExecuteCommand(TCustomEditControl& control, std::string_view name) = 0;
     /// Adds text that the control has inserted itself to the macro being recorded.
     virtual void InsertMacro(std::string_view text) = 0;
+
+    /// Searching while the text is typed, whose key map lies over the editor's: in one control at a time.
+    /// Starting it again changes nothing; stopping does nothing while it waits for the answer to a question.
+    virtual void StartIncrementalSearch(TCustomEditControl& control) = 0;
+    virtual void StopIncrementalSearch(TCustomEditControl& control) = 0;
+    virtual bool IsSearchingIncrementally(const TCustomEditControl& control) const = 0;
 };
 
 /// Set by the keyboard's unit. A control made while it is empty takes no keys.

@@ -13,6 +13,7 @@
 #include "tavrin/editor/keyboard/KeyTracing.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
+#include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
@@ -218,6 +219,19 @@ bool TIDEKBDChildAPI::ExecuteCommand(TCustomEditControl& control, std::string_vi
 void TIDEKBDChildAPI::InsertMacro(std::string_view text) {
     if (MainKBD)
         MainKBD->InsertMacro(text);
+}
+
+void TIDEKBDChildAPI::StartIncrementalSearch(TCustomEditControl& control) {
+    if (KbdMac)
+        tavrin::StartIncrementalSearch(control, *KbdMac);
+}
+
+void TIDEKBDChildAPI::StopIncrementalSearch(TCustomEditControl& control) {
+    tavrin::StopIncrementalSearch(control);
+}
+
+bool TIDEKBDChildAPI::IsSearchingIncrementally(const TCustomEditControl& control) const {
+    return tavrin::IsSearchingIncrementally(control);
 }
 
 }  // namespace tavrin

@@ -106,6 +106,9 @@ public:
     bool MapAndEval(char32_t character) override;
     bool ExecuteCommand(TCustomEditControl& control, std::string_view name) override;
     void InsertMacro(std::string_view text) override;
+    void StartIncrementalSearch(TCustomEditControl& control) override;
+    void StopIncrementalSearch(TCustomEditControl& control) override;
+    bool IsSearchingIncrementally(const TCustomEditControl& control) const override;
 
 private:
     friend TIDEKBDFrameAPI;

@@ -6,7 +6,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorStatus.h"
-#include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
 

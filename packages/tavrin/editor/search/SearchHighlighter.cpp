@@ -2,10 +2,12 @@
 
 #include <QPainter>
 
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/CellText.h"
+#include "tavrin/editor/control/paint/PaintedControl.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -26,26 +28,28 @@ public:
 
     void DrawMark(const TMarkedLine& line, QPainter& painter) override {
         const TEkView& view = line.View.EkView;
-        const auto* control = dynamic_cast<TCustomEditControl*>(line.View.Editor.Get());
+        const auto* control = dynamic_cast<const IPaintedControl*>(line.View.Editor.Get());
         const auto matches = std::ranges::equal_range(FMatchLocations, line.Line, {},
                                                       [](const TCharRange& match) { return match.Start.LineNum; });
         if (!control || matches.empty() || !Describes(view))
             return;
+        const TPaintedControl& painted = control->Painted();
+        const TEditorGeometry& geometry = painted.Geometry;
 
         const TLineRuler ruler = view.Editor->Ruler(line.Line);
         const auto boxOf = [&](TSpot start, TSpot after) {
-            const int left = control->XFromCol(start.Cell);
-            return QRect(left, line.Rect.top(), control->XFromCol(after.Cell) - left, line.Rect.height());
+            const int left = geometry.XFromCol(start.Cell);
+            return QRect(left, line.Rect.top(), geometry.XFromCol(after.Cell) - left, line.Rect.height());
         };
         // The match that the search has moved to has colours of its own.
-        QRegion room = line.Rect.adjusted(control->LeftGutter(), 0, 0, 0);
+        QRegion room = line.Rect.adjusted(geometry.LeftGutter(), 0, 0, 0);
         if (view.Match && view.Match->Start.LineNum == line.Line)
             room -= boxOf(ruler.AtIndex(view.Match->Start.Index), ruler.AtIndex(view.Match->After.Index));
 
-        const TSyntaxAttribute& look = control->SyntaxAttributes()[aiAdditionalSearchMatch];
+        const TSyntaxAttribute& look = (*painted.Colors)[aiAdditionalSearchMatch];
         const int first = ruler.AtCell(view.WinLeftCol).Index;
         const int last = ruler.AtCell(view.WinLeftCol + view.WinWidth).Index;
-        FText.SetFonts(control->FontRecord());
+        FText.SetFonts(*painted.Fonts);
         for (const TCharRange& match : matches) {
             if (match.After.Index <= first || match.Start.Index > last || view.Editor->Folds.Hiding(match.After))
                 continue;

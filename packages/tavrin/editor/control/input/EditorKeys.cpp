@@ -18,7 +18,6 @@
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
-#include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/ui/HookControls.h"
@@ -99,7 +98,7 @@ TEditorKeys::TKeyDown TEditorKeys::KeyDown(const QKeyEvent& event) {
 
 bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
     if (TEkView* view = FHost.Page.EkView();
-        view && !IsModifierOrLock(event) && !IsSearchingIncrementally(FHost.Control))
+        view && !IsModifierOrLock(event) && !(FKeyboard && FKeyboard->IsSearchingIncrementally(FHost.Control)))
         EndSearchHighlighting(*view);
     const TWeak self(this);
     // Only afterwards: an incremental search has its own way to end on this key.

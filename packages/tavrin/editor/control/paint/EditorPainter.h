@@ -14,6 +14,8 @@ class TEditorPainter {
 public:
     explicit TEditorPainter(TPaintedControl control) : FControl(std::move(control)) {}
 
+    const TPaintedControl& Control() const { return FControl; }
+
     /// For another page, or other options.
     void Reset();
     void SetFonts(const TEdFontRecord& fonts) { FText.SetFonts(fonts); }

@@ -38,4 +38,11 @@ struct TPaintedControl {
     }
 };
 
+/// A control as what paints with its rows reads it, such as the marks of a line, which find it as their page's
+/// `Editor`.
+struct IPaintedControl {
+    virtual ~IPaintedControl() = default;
+    virtual const TPaintedControl& Painted() const = 0;
+};
+
 }  // namespace tavrin

@@ -6,8 +6,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/control/SearchPanel.h"
-#include "tavrin/editor/keyboard/KbClient.h"
-#include "tavrin/editor/search/IncrementalSearch.h"
+#include "tavrin/editor/control/EditorKeyboard.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
@@ -158,11 +157,12 @@ int64_t TEditorSearch::MatchAfter() const {
 }
 
 void TEditorSearch::StartIncremental() {
-    if (!FHost.Page.EkView() || !KbdMac || IsSearchingIncrementally(FHost.Control))
+    IEditorKeyboard* keyboard = FHost.Keyboard();
+    if (!FHost.Page.EkView() || !keyboard || keyboard->IsSearchingIncrementally(FHost.Control))
         return;
     if (FHost.SearchPanel)
         FHost.SearchPanel->SearchPanelClose();
-    StartIncrementalSearch(FHost.Control, *KbdMac);
+    keyboard->StartIncrementalSearch(FHost.Control);
     TEnvironmentOptions& options = EnvironmentOptions();
     options.SetSearchFlags(options.GetSearchFlags() - TEdSearchFlags{sfCase, sfWord, sfRegExp});
     if (FHost.SearchPanel && !UseOldSearchUI())
@@ -172,9 +172,11 @@ void TEditorSearch::StartIncremental() {
 }
 
 void TEditorSearch::EndIncremental() {
-    StopIncrementalSearch(FHost.Control);
-    if (IsSearchingIncrementally(FHost.Control))
-        return;
+    if (IEditorKeyboard* keyboard = FHost.Keyboard()) {
+        keyboard->StopIncrementalSearch(FHost.Control);
+        if (keyboard->IsSearchingIncrementally(FHost.Control))
+            return;
+    }
     if (TCustomStatus* status = FHost.Status.Get(); status && status->Searching())
         status->SetSearching(false);
     if (TEkView* view = FHost.Page.EkView())

@@ -12,6 +12,7 @@ namespace tavrin {
 
 class TCustomEditControl;
 class TCustomStatus;
+struct IEditorKeyboard;
 struct ISearchPanel;
 
 /// Where the search and replace options meet the search driver for one control: it runs searches and
@@ -21,8 +22,10 @@ class TEditorSearch : public virtual TObject {
 public:
     /// What it takes of its control. The references outlive it.
     struct THost {
-        /// What the incremental search runs in.
+        /// What the incremental search runs in, and what runs it.
         TCustomEditControl& Control;
+        /// Null for a control that takes no keys.
+        std::function<IEditorKeyboard*()> Keyboard;
         IControlPage& Page;
         const TWeak<ISearchPanel>& SearchPanel;
         const TWeak<TCustomStatus>& Status;
