@@ -121,7 +121,7 @@ void TEditWindow::Free() {
 void TEditWindow::Leave() {
     FFreed = true;
     Guarded([&] { EditWindowEvents.Notification.Send(*this, TOperation::Remove); });
-    Guarded([&] { LeavePage(); });
+    Guarded([&] { FSelection.Leave(); });
     hide();
     std::erase(Windows, this);
     while (TCustomEditView* page = FPages.TakeLast()) {
@@ -179,7 +179,7 @@ void TEditWindow::WindowClosed() {
     if (FEditWindowId != 0)
         return Free();
     FPages.WantSelected();
-    LeavePage();
+    FSelection.Leave();
     FHandlers.ClearEditors(false);
     // Files that are opened from now on go to a window that shows.
     std::ranges::stable_partition(Windows, [this](TEditWindow* window) { return window != this; });

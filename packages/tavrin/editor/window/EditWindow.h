@@ -15,6 +15,7 @@
 #include "tavrin/editor/window/EditWindowMenus.h"
 #include "tavrin/editor/window/EditWindowNotifications.h"
 #include "tavrin/editor/window/EditWindowPages.h"
+#include "tavrin/editor/window/EditWindowSelection.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/services/ui/WorkForm.h"
 
@@ -76,7 +77,9 @@ public:
     void RemoveView(TCustomEditView& page) override { FPages.Remove(page); }
     /// An index beyond the tabs stands for the last.
     void SelectBuffer(int index, std::string_view viewIdentifier = {}) { FPages.SelectAt(index, viewIdentifier); }
-    bool SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) override;
+    bool SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) override {
+        return FSelection.Select(page, viewIdentifier);
+    }
     /// Selects the page that was asked for during a batch.
     void SelectLastBuffer() { FPages.SelectWanted(); }
     void NextEditView() { FPages.Cycle(1); }
@@ -84,7 +87,7 @@ public:
     /// Between these new tabs go to the end and none is selected. The last end selects one if none is.
     void BeginUpdate() override { FPages.BeginUpdate(); }
     void EndUpdate() override { FPages.EndUpdate(); }
-    void UpdateNames(TCustomEditView& page) override;
+    void UpdateNames(TCustomEditView& page) override { FSelection.UpdateNames(page); }
     void RepaintTabs() override { FPages.RepaintTabs(); }
     /// Takes a page from another window, and selects it at that position.
     void MovePageHere(TCustomEditView& page, int position);
@@ -180,10 +183,6 @@ private:
     void WindowClosed();
     void OpenStateChanged();
 
-    /// Shows the page, which is to be the selected one, at the view that the identifier names.
-    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier);
-    /// Hides the selected page as it stops being so.
-    void LeavePage();
     /// A page is about to go: the forms that the window shows for it follow.
     void PageRemoving();
     void LastPageRemoved();
@@ -209,8 +208,10 @@ private:
 
     TEditWindowPages FPages{{.IsFreed = [this] { return FFreed; },
                              .ShowPage = [this](TCustomEditView& page,
-                                                std::string_view viewIdentifier) { ShowPage(page, viewIdentifier); },
-                             .LeavePage = [this] { LeavePage(); },
+                                                std::string_view viewIdentifier) {
+                                 FSelection.Show(page, viewIdentifier);
+                             },
+                             .LeavePage = [this] { FSelection.Leave(); },
                              .PageRemoving = [this] { PageRemoving(); },
                              .LastPageRemoved = [this] { LastPageRemoved(); }}};
     TEditWindowViewTabs FViewTabs{{.Pages = FPages,
@@ -231,6 +232,10 @@ private:
                                              .ViewTabs = FViewTabs,
                                              .Editor = FEditor,
                                              .UpdateCaption = [this] { UpdateCaption(); }}};
+    TEditWindowSelection FSelection{{.Pages = FPages,
+                                     .ViewTabs = FViewTabs,
+                                     .UpdateCaption = [this] { UpdateCaption(); },
+                                     .UpdateDocks = [this] { FDocks.Update(false); }}};
     /// Made with the window, which hands it the list of windows.
     TEditWindowActivation FActivation;
 

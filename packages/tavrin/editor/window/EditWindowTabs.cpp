@@ -1,5 +1,3 @@
-#include "base/Scope.h"
-#include "plugin-api/PaletteAPI.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/ExpanderForm.h"
@@ -8,31 +6,7 @@
 
 namespace tavrin {
 
-// Showing the selected page
-
-void TEditWindow::ShowPage(TCustomEditView& page, std::string_view viewIdentifier) {
-    const TPaletteUpdate paletteUpdate;
-    LeavePage();
-    FPages.SetSelected(&page);
-    FViewTabs.Choose(page, viewIdentifier);
-    UpdateCaption();
-    FViewTabs.Show();
-}
-
-void TEditWindow::LeavePage() {
-    TCustomEditView* page = FPages.Selected();
-    if (!page)
-        return;
-    TFinally forget([this] {
-        FPages.SetSelected(nullptr);
-        FViewTabs.Unchoose();
-    });
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
-    FViewTabs.LeavePage();
-    if (TCustomEditView* selected = FPages.Selected())
-        selected->DeselectView();
-}
+// Pages that come and go
 
 void TEditWindow::PageRemoving() {
     if (SelectedPage())
@@ -53,19 +27,6 @@ void TEditWindow::LastPageRemoved() {
         hide();  // A docked window keeps its place, and the work area shows meanwhile.
 }
 
-bool TEditWindow::SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) {
-    TCustomEditView& top = page.TopLevelView();
-    if (FPages.IndexOf(&top) < 0)
-        return false;
-    const std::string identifier(viewIdentifier.empty() && &page != &top ? page.GetFileName() : viewIdentifier);
-    if (FPages.Selected() != &top && identifier.empty())
-        top.SaveChildIndexAndViewIdentifier(0, {});
-    FPages.Request(&top, identifier);
-    if (FPages.Selected() == &top)
-        SelectViewTab(ViewIdentifierToIndex(identifier).value_or(0));
-    return true;
-}
-
 void TEditWindow::ModuleSelect() {
     if (PageCount() == 0)
         return;
@@ -74,21 +35,6 @@ void TEditWindow::ModuleSelect() {
     TCustomEditView* picked = list.Pick(FFileTabs->mapToGlobal(FFileTabs->rect().bottomRight()));
     if (self && picked && FPages.IndexOf(picked) >= 0)
         FPages.Request(picked, {});
-}
-
-// Names and images
-
-void TEditWindow::UpdateNames(TCustomEditView& page) {
-    TCustomEditView& top = page.TopLevelView();
-    const int index = FPages.IndexOf(&top);
-    if (index < 0 || top.IsDestroying())
-        return;
-    FPages.Refresh(index);
-    if (FPages.Selected() == &top) {
-        UpdateCaption();
-        UpdateViewInfo(top);
-    }
-    FDocks.Update(false);
 }
 
 // Moving. Within its strip a tab moves by itself.
