@@ -1,17 +1,15 @@
 #pragma once
 
 #include <deque>
-#include <map>
-#include <memory>
 
 #include "plugin-api/DebugManager.h"
 #include "tavrin/debugger/BreakpointMgr.h"
 #include "tavrin/debugger/DebugCommandLine.h"
 #include "tavrin/debugger/DebugKeymap.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
-#include "tavrin/debugger/DebuggerInspection.h"
-#include "tavrin/debugger/DebuggerEventLog.h"
 #include "tavrin/debugger/DebuggerActionQueue.h"
+#include "tavrin/debugger/DebuggerEventLog.h"
+#include "tavrin/debugger/DebuggerInspection.h"
 #include "tavrin/debugger/DebuggersEnding.h"
 #include "tavrin/debugger/EvaluatorList.h"
 #include "tavrin/debugger/LiveProcesses.h"
@@ -212,7 +210,6 @@ private:
     friend void DoneDebug();
     class TProcessNotifierWrapper;
 
-
     void ProcessCreated(const Ref<IOTAProcess>& process) override;
     void ProcessDestroyed(const Ref<IOTAProcess>& process) override;
     void CurrentProcessChanged(const Ref<IOTAProcess>& process) override { EvCurrentProcessChanged.Send(process); }
@@ -235,8 +232,8 @@ private:
     TProcessStateEvents FStateEvents;
     TDebuggerEventLog FEventLog{{.Options = DebugOptions, .Changed = EvLogStringListChanged}};
     TDebugKeymap FKeymap;
-    TDebuggersEnding FEnding{{.Debuggers = [this] { return GetDebuggers(); },
-                              .Current = [this] { return GetCurrentDebugger(); }}};
+    TDebuggersEnding FEnding{
+        {.Debuggers = [this] { return GetDebuggers(); }, .Current = [this] { return GetCurrentDebugger(); }}};
     std::function<std::optional<std::string>()> FAskExpression;
     TDebuggerInspection FInspection{{.Debuggers = [this] { return GetDebuggers(); },
                                      .Current = [this] { return GetCurrentDebugger(); },
@@ -253,8 +250,8 @@ private:
 
 public:
     /// The debugging switches of the IDE's command line.
-    TDebugCommandLine CommandLineSwitches{{.Debuggers = [this] { return GetDebuggers(); },
-                                           .NoneTook = [this] { MarrowGoodies = false; }}};
+    TDebugCommandLine CommandLineSwitches{
+        {.Debuggers = [this] { return GetDebuggers(); }, .NoneTook = [this] { MarrowGoodies = false; }}};
     /// The run and step commands, and loading and attaching, on the active debugger.
     TRunCommands RunCommands{{.Debuggers = [this] { return GetDebuggers(); },
                               .Current = [this] { return FDebuggers.Current(); },

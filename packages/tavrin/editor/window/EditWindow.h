@@ -198,22 +198,21 @@ private:
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
     TEditWindowBars FBars{FPages};
     TEditWindowHandlers FHandlers{this};
-    TEditWindowDragDrop FDragDrop{{.Window = *this,
-                                   .PageCount = [this] { return PageCount(); },
-                                   .MovePageHere = [this](TCustomEditView& page,
-                                                          int position) { MovePageHere(page, position); },
-                                   .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
-                                   .WindowActivate = [this](bool force) { WindowActivate(force); }}};
+    TEditWindowDragDrop FDragDrop{
+        {.Window = *this,
+         .PageCount = [this] { return PageCount(); },
+         .MovePageHere = [this](TCustomEditView& page, int position) { MovePageHere(page, position); },
+         .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
+         .WindowActivate = [this](bool force) { WindowActivate(force); }}};
     TEditWindowEditor FEditor{*this, FBars, FMenus, FDragDrop};
 
-    TEditWindowPages FPages{{.IsFreed = [this] { return FFreed; },
-                             .ShowPage = [this](TCustomEditView& page,
-                                                std::string_view viewIdentifier) {
-                                 FSelection.Show(page, viewIdentifier);
-                             },
-                             .LeavePage = [this] { FSelection.Leave(); },
-                             .PageRemoving = [this] { PageRemoving(); },
-                             .LastPageRemoved = [this] { LastPageRemoved(); }}};
+    TEditWindowPages FPages{
+        {.IsFreed = [this] { return FFreed; },
+         .ShowPage = [this](TCustomEditView& page,
+                            std::string_view viewIdentifier) { FSelection.Show(page, viewIdentifier); },
+         .LeavePage = [this] { FSelection.Leave(); },
+         .PageRemoving = [this] { PageRemoving(); },
+         .LastPageRemoved = [this] { LastPageRemoved(); }}};
     TEditWindowViewTabs FViewTabs{{.Pages = FPages,
                                    .ConfigureStatusBar = [this](TCustomEditView* page) { ConfigureStatusBar(page); },
                                    .ShowInEditorPanel = [this](QWidget* control) { FEditor.Show(control); },
@@ -227,11 +226,10 @@ private:
                                    .Bars = FBars,
                                    .Docks = FDocks,
                                    .ModuleSelect = [this] { ModuleSelect(); }}};
-    TEditWindowNotifications FNotifications{{.Receiver = *this,
-                                             .Pages = FPages,
-                                             .ViewTabs = FViewTabs,
-                                             .Editor = FEditor,
-                                             .UpdateCaption = [this] { UpdateCaption(); }}};
+    TEditWindowNotifications FNotifications{
+        {.Receiver = *this, .Pages = FPages, .ViewTabs = FViewTabs, .Editor = FEditor, .UpdateCaption = [this] {
+             UpdateCaption();
+         }}};
     TEditWindowSelection FSelection{{.Pages = FPages,
                                      .ViewTabs = FViewTabs,
                                      .UpdateCaption = [this] { UpdateCaption(); },

@@ -233,7 +233,8 @@ void TEditWindowViewTabs::Hide(const TViewTab& tab) {
         return;
     QWidget* view = ViewObjectOf(tab);
     const auto editSubView = tab.Frame ? nullptr : Supports<INTACustomEditorEditSubView>(tab.SubView);
-    if (TCustomEditView* editView = editSubView ? editSubView->GetEditView(FHost.Pages.CurrentModule(), view) : nullptr) {
+    if (TCustomEditView* editView =
+            editSubView ? editSubView->GetEditView(FHost.Pages.CurrentModule(), view) : nullptr) {
         if (editView == FHost.Pages.CurrentEditView())
             editView->DeselectView();
         editView->SetViewOwner(nullptr);
