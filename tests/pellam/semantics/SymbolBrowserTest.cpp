@@ -183,6 +183,44 @@ TEST_F(SymbolBrowserTest, AConditionOnWhatAUsedUnitDeclaresGoesByWhatItDeclaresN
     EXPECT_THAT(names, Not(Contains("Thing")));
 }
 
+TEST_F(SymbolBrowserTest, ARoutinesLocalsTakeTheBranchThatWhatAUnitBesideTheFileDeclaresTakes) {
+    // As the compiler finds it from the file: the unit beside it declares TThing once it has been read; no unit of
+    // that name lies anywhere else.
+    std::shared_ptr<const TTextSet> beside;
+    SetUnitNamesFinder([&](std::string_view unit, std::string_view file) -> std::shared_ptr<const TTextSet> {
+        static const auto none = std::make_shared<const TTextSet>();
+        return SameText(unit, "Shapes") && file == Request.FileName ? beside : none;
+    });
+    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const std::string unit = std::string(Main) +
+                             "procedure Run;\n{$IF declared(TThing)}\nvar Thing: Integer;\n{$ELSE}\n"
+                             "var Other: Integer;\n{$ENDIF}\nbegin\n  ‹›\nend;\nend.\n";
+    // While it is being read, the answer is not final.
+    const auto result = KibitzAt(unit);
+    Browser.GetValidSymbols(result);
+    EXPECT_TRUE(Browser.AwaitsCompiledUnits());
+
+    beside = std::make_shared<const TTextSet>(TTextSet{"TThing"});
+    const auto names = Names(Browser.GetValidSymbols(KibitzAt(unit)));
+    EXPECT_FALSE(Browser.AwaitsCompiledUnits());
+    EXPECT_THAT(names, Contains("Thing"));
+    EXPECT_THAT(names, Not(Contains("Other")));
+}
+
+TEST_F(SymbolBrowserTest, ARoutinesLocalsTakeTheBranchThatTheProjectsSymbolsTake) {
+    SetProjectDefinesFinder([this](std::string_view file) -> std::optional<TProjectDefines> {
+        if (file != Request.FileName)
+            return std::nullopt;
+        return TProjectDefines{.Defines = {"LOGGING"}};
+    });
+    TFinally forget([] { SetProjectDefinesFinder({}); });
+    const std::string unit = std::string(Main) +
+                             "procedure Run;\nvar\n{$IFDEF LOGGING}\n  Log: Integer;\n{$ENDIF}\n  Count: Integer;\n"
+                             "begin\n  ‹›\nend;\nend.\n";
+    const auto names = Names(Browser.GetValidSymbols(KibitzAt(unit)));
+    EXPECT_THAT(names, IsSupersetOf({"Log", "Count"}));
+}
+
 TEST_F(SymbolBrowserTest, AUsesClauseListsTheUnitsThatMayBeNamedThere) {
     Compiled->Names = {"classes", "main", "Shapes", "sysutils", "System.Classes", "System.SysUtils"};
     Request.Units.push_back({"Helpers", "/p/helpers.pas"});

@@ -388,7 +388,8 @@ bool TSymbolBrowser::ReadingAhead() {
 
 bool TSymbolBrowser::AwaitsCompiledUnits() {
     std::lock_guard lock(FLock);
-    return FAwaitsCompiled;
+    // The locals of a routine are read as they are asked, by the last compile's resolver.
+    return FAwaitsCompiled || (FResolver && FResolver->AwaitsUnitNames());
 }
 
 std::vector<std::string> TSymbolBrowser::UnitsNotFound() {

@@ -281,6 +281,16 @@ void TUnitNamesAsked::Note(std::string_view unitName, std::string_view fileName,
         FAsked.push_back({std::string(unitName), std::string(fileName), std::move(names)});
 }
 
+void TUnitNamesAsked::Add(const TUnitNamesAsked& other) {
+    // Told otherwise at another moment, either answer may be the one that no longer holds.
+    for (const TAsked& asked : other.FAsked)
+        if (std::ranges::none_of(FAsked, [&](const TAsked& known) {
+                return SameText(known.UnitName, asked.UnitName) && known.FileName == asked.FileName &&
+                       known.Names == asked.Names;
+            }))
+            FAsked.push_back(asked);
+}
+
 bool TUnitNamesAsked::Outdated() const {
     // The finder keeps one set for a unit until what it declares changes.
     return std::ranges::any_of(

@@ -101,6 +101,8 @@ TEvent<>& UnitNamesArrived();
 class TUnitNamesAsked {
 public:
     void Note(std::string_view unitName, std::string_view fileName, std::shared_ptr<const TTextSet> names);
+    /// Those of another scan of the same text too, such as one that cut it into tokens.
+    void Add(const TUnitNamesAsked& other);
     void Clear() { FAsked.clear(); }
     bool Empty() const { return FAsked.empty(); }
     /// Whether the finder now answers another set for one of them: the scan would go otherwise. Any thread.

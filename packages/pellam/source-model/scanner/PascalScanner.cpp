@@ -159,10 +159,10 @@ void TPascalScanner::ResetScan() {
     FReservedState = TReservedState::Normal;
     FComment = {};
     ReturnComments = false;
-    FConditionals = FPlainCode ? TConditionals() : TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
+    FConditionals = FPlainCode ? TConditionals() : TConditionals(DefaultCondSyms(FileName()));
     FRecent = {};
     FDeclared.clear();
-    FUsedUnits.clear();
+    FUsedUnits = FUsedBefore;
     FUsedUnit.reset();
     FInUses = FAwaitsUnitNames = false;
     FUnitNamesAsked.Clear();
@@ -292,6 +292,10 @@ TToken TPascalScanner::ScanToken() {
     return ClassOf(c) == TCharClass::Symbol ? c : tk::Invalid;
 }
 
+std::string TPascalScanner::FileName() const {
+    return Source() ? Source()->GetFileName() : FFileName;
+}
+
 bool TPascalScanner::IsDeclared(std::string_view name) {
     if (FDeclared.contains(name))
         return true;
@@ -307,7 +311,7 @@ bool TPascalScanner::IsDeclared(std::string_view name) {
     if (std::ranges::any_of(ormic::CompilerModes().Modes(), inForce))
         units.emplace_back("objpas");
     units.insert(units.end(), FUsedUnits.begin(), FUsedUnits.end());
-    const std::string fileName = Source() ? Source()->GetFileName() : std::string();
+    const std::string fileName = FileName();
     auto declares = [&](std::string_view unit, std::string_view member) {
         auto names = UnitNamesOf(unit, fileName);
         FAwaitsUnitNames = FAwaitsUnitNames || !names;

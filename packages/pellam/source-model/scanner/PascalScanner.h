@@ -149,6 +149,13 @@ public:
     /// Asked every few hundred tokens whether to stop.
     std::function<bool()> Cancelled;
 
+    /// For a text scanned without its source, such as a part of it: the file that it stands for, whose project's
+    /// symbols and whose neighbouring units count in conditions, and the units that the text before it names, whose
+    /// declarations `declared()` knows. They hold for the scans that start after.
+    void SetTextOrigin(std::string fileName, std::vector<std::string> usedUnits = {}) {
+        FFileName = std::move(fileName);
+        FUsedBefore = std::move(usedUnits);
+    }
     /// The text of the last scan, which stays after it ends.
     std::string_view ScannedText() const { return Text(); }
     bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
@@ -241,8 +248,12 @@ private:
     /// Set by `StartScannerPlainCode` until its scan has started.
     bool FPlainCode = false;
     TTextSet FDeclared;
+    /// That of the source, else that of `SetTextOrigin`.
+    std::string FileName() const;
     /// The units that the uses clauses scanned so far name, in their order, and the one being read.
     std::vector<std::string> FUsedUnits;
+    std::string FFileName;
+    std::vector<std::string> FUsedBefore;
     std::optional<std::string> FUsedUnit;
     bool FInUses = false;
     bool FAwaitsUnitNames = false;

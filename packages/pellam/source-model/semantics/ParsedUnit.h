@@ -28,10 +28,26 @@ struct TParsedUnit {
     TUnitNamesAsked UnitNamesAsked;
     /// For a model whose routines keep no locals (`TCodeRoutine::Locals`): reads what the body of one declares from
     /// the text of `Tokens`, where its scope is asked; the nested routines among them are not in `Bodies`. Null where
-    /// the locals are kept.
-    using TLocalsReader = std::shared_ptr<const ormic::insight::TCodeScope> (*)(
-        const ormic::insight::TCodeSymbol& routine, const TSourceTokens& tokens);
-    TLocalsReader ReadLocals = nullptr;
+    /// the locals are kept. It sets `awaitsUnitNames`, where given, when a condition among those declarations asked
+    /// what a unit declares while that was being read.
+    class TLocalsReader {
+    public:
+        using TRead = std::shared_ptr<const ormic::insight::TCodeScope>(const ormic::insight::TCodeSymbol& routine,
+                                                                        const TSourceTokens& tokens,
+                                                                        bool* awaitsUnitNames);
+        TLocalsReader(std::nullptr_t = nullptr) {}
+        TLocalsReader(TRead* read) : FRead(read) {}
+        explicit operator bool() const { return FRead != nullptr; }
+        std::shared_ptr<const ormic::insight::TCodeScope> operator()(const ormic::insight::TCodeSymbol& routine,
+                                                                     const TSourceTokens& tokens,
+                                                                     bool* awaitsUnitNames = nullptr) const {
+            return FRead(routine, tokens, awaitsUnitNames);
+        }
+
+    private:
+        TRead* FRead = nullptr;
+    };
+    TLocalsReader ReadLocals;
 };
 
 /// What `KeepAfterEdit` could keep of a unit's model after an edit.

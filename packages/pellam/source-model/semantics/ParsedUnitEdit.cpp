@@ -235,6 +235,8 @@ TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::string& text) {
         moved.Offset(parsed.MainBlockEnd);
     }
     parsed.Tokens = std::move(tokens);
+    parsed.AwaitsUnitNames = parsed.AwaitsUnitNames || parsed.Tokens->AwaitsUnitNames();
+    parsed.UnitNamesAsked.Add(parsed.Tokens->UnitNamesAsked());
     return {.Parsed = std::move(parsed)};
 }
 

@@ -232,7 +232,7 @@ const TCodeScope* TResolver::DeclaredLocals(const TCodeSymbol& routine) {
         return routine.Routine->Locals.get();
     auto [found, added] = FReadLocals.try_emplace(&routine);
     if (added)
-        found->second = FUnit.ReadLocals(routine, *FUnit.Tokens);
+        found->second = FUnit.ReadLocals(routine, *FUnit.Tokens, &FAwaitsUnitNames);
     return found->second.get();
 }
 

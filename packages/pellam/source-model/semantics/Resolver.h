@@ -78,6 +78,9 @@ public:
     TResolver(TParsedUnit unit, TUnitLookup lookup);
 
     const TParsedUnit& Unit() const { return FUnit; }
+    /// Whether the locals that it read of a routine asked, in a condition, what a unit declares while that was being
+    /// read: once it has been, they may read otherwise.
+    bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
     TPositionAnswer At(int position);
     /// What the type parameters of a specialised generic's members stand for there, as parameter and type names.
     using TTypeArguments = std::vector<std::pair<std::string, std::string>>;
@@ -194,6 +197,7 @@ private:
     std::map<const TCodeSymbol*, ormic::insight::TCodeScope> FImplicitLocals;
     /// The locals read of the routines asked about, for a model that does not keep them.
     std::map<const TCodeSymbol*, std::shared_ptr<const ormic::insight::TCodeScope>> FReadLocals;
+    bool FAwaitsUnitNames = false;
 };
 
 }  // namespace pellam::semantics

@@ -118,11 +118,13 @@ size_t CutSpanAgain(std::string_view text, int start, int end, TToken first, std
 
 }  // namespace
 
-TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/, size_t cutAgainAbove)
-    : FText(std::move(text)), FCutAgain(FText.size() > cutAgainAbove) {
+TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t cutAgainAbove)
+    : FText(std::move(text)), FCutAgain(FText.size() > cutAgainAbove), FFileName(fileName) {
     FindLines();
 
     TPascalScanner scanner;
+    // Its conditions are those of the file: of its project's symbols, and of the units that the compiler finds from it.
+    scanner.SetTextOrigin(FFileName);
     scanner.OnComment = [this](const TComment& c) {
         if (c.End <= c.Start)
             return;
@@ -159,6 +161,8 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/, si
         FMacrosOn = FMacrosOn || scanner.MacrosOn();
     }
     scanner.StopScanner();
+    FAwaitsUnitNames = scanner.AwaitsUnitNames();
+    FUnitNamesAsked = scanner.UnitNamesAsked();
     // A comment still open at the end runs to it: what is typed inside is no code.
     size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End());
     for (const auto& c : FComments)
@@ -198,6 +202,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     std::vector<TSourceComment> comments;
     bool directive = false;
     TPascalScanner scanner;
+    scanner.SetTextOrigin(previous.FFileName);
     scanner.OnComment = [&](const TComment& c) {
         if (c.End <= c.Start || c.Start + offset < start)
             return;
@@ -224,6 +229,10 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     tokens->FText = std::move(text);
     tokens->FMode = previous.FMode;
     tokens->FCutAgain = previous.FCutAgain;
+    // The conditions outside the block went as they went before.
+    tokens->FFileName = previous.FFileName;
+    tokens->FAwaitsUnitNames = previous.FAwaitsUnitNames;
+    tokens->FUnitNamesAsked = previous.FUnitNamesAsked;
     tokens->FindLines();
     for (const auto& [from, to] : previous.FDirectives)
         tokens->FDirectives.emplace_back(from < start ? from : int(from + shift), to < start ? to : int(to + shift));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/TokenList.h"
 
 namespace pellam::semantics {
@@ -50,6 +51,10 @@ public:
     const std::vector<TSourceComment>& Comments() const { return FComments; }
     /// The compiler mode that the first `{$mode}` directive sets, in lower case; empty when none does.
     const std::string& Mode() const { return FMode; }
+    /// Whether a condition asked what a unit declares while that was being read, so that the tokens may be cut
+    /// otherwise once it has been; and what the conditions were told that used units declare.
+    bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
+    const TUnitNamesAsked& UnitNamesAsked() const { return FUnitNamesAsked; }
 
     std::string_view TextOf(const TSourceToken& t) const {
         return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End() - t.Pos));
@@ -102,6 +107,10 @@ private:
     bool FMacrosOn = false;
     /// Whether the tokens of plain code are cut again when read, as they are in a large text and its edits.
     bool FCutAgain = false;
+    /// The file that the text is of, for the project's symbols and the units beside it.
+    std::string FFileName;
+    bool FAwaitsUnitNames = false;
+    TUnitNamesAsked FUnitNamesAsked;
 };
 
 /// Compares a word with the token's text as Pascal compares names.

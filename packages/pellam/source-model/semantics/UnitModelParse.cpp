@@ -157,8 +157,10 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
     }
     parsed.Unit = std::move(unit);
     parsed.ReadLocals = ReadRoutineLocals;
-    parsed.AwaitsUnitNames = parse.AwaitsUnitNames;
+    // The tokens are cut by a scan of their own, whose conditions may have been told otherwise.
+    parsed.AwaitsUnitNames = parse.AwaitsUnitNames || parsed.Tokens->AwaitsUnitNames();
     parsed.UnitNamesAsked = parse.UnitNamesAsked;
+    parsed.UnitNamesAsked.Add(parsed.Tokens->UnitNamesAsked());
     return parsed;
 }
 
@@ -184,7 +186,9 @@ TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const 
 
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
                                     const TUnitParse* parse) {
-    if (!previous.Unit || previous.Unit->FileName != fileName || previous.AwaitsUnitNames)
+    // A model whose conditions were told otherwise than the units now declare is no start for the next.
+    if (!previous.Unit || previous.Unit->FileName != fileName || previous.AwaitsUnitNames ||
+        previous.UnitNamesAsked.Outdated())
         return ParseUnitModel(std::move(text), fileName, parse);
     TKeptAfterEdit kept = KeepAfterEdit(previous, text);
     if (kept.Parsed)

@@ -89,7 +89,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const TCodeScope> ReadRoutineLocals(const TCodeSymbol& routine, const TSourceTokens& tokens) {
+std::shared_ptr<const TCodeScope> ReadRoutineLocals(const TCodeSymbol& routine, const TSourceTokens& tokens,
+                                                    bool* awaitsUnitNames) {
     if (!routine.Routine || !routine.Unit)
         return nullptr;
     const TCodeRoutine& body = *routine.Routine;
@@ -105,12 +106,20 @@ std::shared_ptr<const TCodeScope> ReadRoutineLocals(const TCodeSymbol& routine, 
     const int firstLine = int(std::ranges::count(scanned, '\n')) + 1;
     scanned += part;
     TPascalScanner scanner;
+    // Its conditions know what the unit's uses clauses name, as the compiler does there.
+    std::vector<std::string> used;
+    for (const auto* uses : {&routine.Unit->Interface.Uses, &routine.Unit->Implementation.Uses})
+        for (const TUsedUnit& unit : *uses)
+            used.push_back(unit.Name);
+    scanner.SetTextOrigin(routine.Unit->FileName, std::move(used));
     scanner.StartScannerString(scanned);
     scanner.TokenToSymbol();
     TUnitSymbol declared(routine.Name);
     TUnitParser(scanner, declared, false, [](const EParseError&) {
         // Error insight tells of errors; what could be read stands.
     }).ParseText();
+    if (awaitsUnitNames && scanner.AwaitsUnitNames())
+        *awaitsUnitNames = true;
     auto read = std::make_shared<TCodeUnit>(ModelOfUnitSymbol(declared, false, scanned, routine.Unit->FileName));
     TCodeScope& locals = read->Interface;
     if (locals.Symbols.empty())
