@@ -186,6 +186,20 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
     });
 }
 
+TEST_F(PascalStructure, ShowsTheClassesOfTheBranchThatWhatSystemDeclaresTakesOnceItIsRead) {
+    // fpc 3.2.2 compiles the {$IF}, as System declares TObject; the first parse comes before System has been read.
+    const std::string unit = Write("Shapes.pas",
+                                   "unit Shapes;\n\n{$mode objfpc}\n\ninterface\n\ntype\n{$IF declared(TObject)}\n"
+                                   "  TShape = class\n  end;\n{$ELSE}\n  TOther = class\n  end;\n{$ENDIF}\n\n"
+                                   "implementation\n\nend.\n");
+    Run({"-NS", unit}, [&] {
+        TVirtualTree& tree = Tree();
+        Open(tree, {"Classes"});
+        WaitFor([&] { return Row(tree, "TShape"); });
+        EXPECT_FALSE(Row(tree, "TOther"));
+    });
+}
+
 TEST_F(PascalStructure, AUnitNamedOnTheCommandLineGetsItsFoldsWithoutAPause) {
     Run({"-NS", Path("Unit1.pas")}, [&] {
         // No background pass comes from here on: the folds are those that the start itself asked for.

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "pellam/source-model/updaters/UnitUpdater.h"
@@ -82,6 +83,19 @@ Ref<TPasExplorerController> Controller;
 
 TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FController(controller) {
     NewRoot();
+    // A condition that asked what a used unit declares before that was read, or before the unit changed, may go
+    // otherwise now: the parser thread reads the text again, and the tree shows the branch that the compiler takes.
+    UnitNamesArrived().Add(this, [this] {
+        if (!FManager || (!FManager->AwaitsUnitNames() && !FManager->UnitNamesOutdated()))
+            return;
+        FModified = true;
+        if (ParseThread)
+            ParseThread->Modified();
+    });
+}
+
+TPasExplorerModel::~TPasExplorerModel() {
+    UnitNamesArrived().Remove(this);
 }
 
 void TPasExplorerModel::NewRoot() {

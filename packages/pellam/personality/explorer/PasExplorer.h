@@ -29,6 +29,7 @@ class TPasExplorerModel : public IWritableGraphModel,
                           public IOTAStructureContextActivation {
 public:
     explicit TPasExplorerModel(TPasExplorerController* controller = nullptr);
+    ~TPasExplorerModel() override;
 
     TPasUnitNode& Root() const;
     /// That of the last parse that was applied; null before the first.
