@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Text.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "tests/support/TextModule.h"
@@ -385,6 +386,21 @@ end.
     const auto [module, result] = CompleteIn(source, "TA");
     EXPECT_EQ(result, "GetX");
     EXPECT_NE(module->Text.find("function TA.GetX: Integer;"), std::string::npos) << module->Text;
+}
+
+TEST(ClassCompleter, FindsAClassThatAConditionDeclaresOnceTheUnitItAsksAboutHasBeenRead) {
+    std::shared_ptr<const TTextSet> declared;  // Shapes is being read.
+    SetUnitNamesFinder([&](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+        return SameText(unit, "Shapes") ? declared : std::make_shared<const TTextSet>();
+    });
+    auto module = New<TTextModule>(
+        "unit U;\ninterface\nuses Shapes;\ntype\n{$IF declared(TThing)}\n"
+        "  TShown = class\n    procedure Paint;\n  end;\n{$ENDIF}\nimplementation\nend.\n");
+    EXPECT_FALSE(ManagerCache().GetUnitManager(module)->FindClass("TShown"));
+    declared = std::make_shared<const TTextSet>(TTextSet{"TThing"});
+    EXPECT_TRUE(ManagerCache().GetUnitManager(module)->FindClass("TShown"));
+    SetUnitNamesFinder(nullptr);
+    ManagerCache().Clear();
 }
 
 TEST(ClassCompleter, FindsTheClassAtAPlace) {

@@ -22,6 +22,10 @@ Ref<TUnitManager> TManagerCache::GetUnitManager(const Ref<IModule>& module) {
     Select(module);
     if (!FUnitManager)
         FUnitManager = New<TUnitManager>(module);
+    // A parse whose conditions were told otherwise than the used units declare now, as one that came before they
+    // had been read was, is done again before it is read from.
+    else if (FUnitManager->UnitNamesOutdated())
+        FUnitManager->Modified();
     return FUnitManager;
 }
 

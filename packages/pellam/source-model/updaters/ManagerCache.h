@@ -11,6 +11,7 @@ public:
     /// The class manager, if that is what the cache holds.
     Ref<TPascalCodeManager> GetCodeManager(const Ref<IModule>& module);
     Ref<TPascalClassManager> GetClassManager(const Ref<IModule>& module);
+    /// Its parse is done again where the units that its conditions asked about have come, or changed, since.
     Ref<TUnitManager> GetUnitManager(const Ref<IModule>& module);
 
     /// These two never make one.
