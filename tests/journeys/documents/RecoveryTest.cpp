@@ -19,6 +19,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -310,6 +311,43 @@ TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
     EXPECT_EQ(Read("notes.txt"), "typed notes\n");
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+}
+
+TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = SavedFiles();
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            Press("F12");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+            designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 96, 75, 25});
+            // A breakpoint too, so that the set opens the project after the unit.
+            DebugMgr->Breakpoints.Add(Path("App/Unit1.pas"), 20);
+            WaitFor([] {
+                const std::string sets = LiveSets();
+                return ContainsStr(sets, "Unit1.pas") && ContainsStr(sets, "Unit1.sfm") && ContainsStr(sets, ".dsk");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(SavedFiles(), saved);
+
+    // No question about a field whose component the form has: any would fail the run, and its Yes would take the
+    // field out of the unit.
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(RecoveryCopies().empty());
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root && root->GetDesigner());
+        for (const char* name : {"Button1", "Button2", "Button3"})
+            EXPECT_TRUE(root->GetDesigner()->FindComponent(name)) << name;
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"),
+                AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"), HasSubstr("Button3: TButton;")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Button3")));
 }
 
 TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) {

@@ -13,7 +13,10 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
     const std::string unitName = GetModuleName();
     if (flag && (unitName.empty() || !FUpdater || !FUpdater->SourceIsValid()))
         return true;
-    if (FRoot && FSourceModule && FSourceModule->GetModified() && !FSourceModule->IsDormant) {
+    // A root that has not read its form yet, as while it waits for the design library, has no components to hold
+    // the unit's fields against, and nothing of the designer's to bring into the source.
+    if (FRoot && !FRoot->GetIsDormant() && FSourceModule && FSourceModule->GetModified() &&
+        !FSourceModule->IsDormant) {
         if (TDocModule* ancestor = FAncestorModule.Get(); ancestor && !ancestor->Update())
             return false;
         if (!ValidateFields() || !ValidateMethods())
