@@ -322,7 +322,7 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
             Press("F12");
             Ref<IDesigner> designer;
             WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
-            designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 96, 75, 25});
+            designer->CreateComponent("TPanel", designer->GetRootComponent(), TRect{16, 96, 185, 41});
             // A breakpoint too, so that the set opens the project after the unit.
             DebugMgr->Breakpoints.Add(Path("App/Unit1.pas"), 20);
             WaitFor([] {
@@ -341,13 +341,14 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
-        for (const char* name : {"Button1", "Button2", "Button3"})
+        for (const char* name : {"Button1", "Button2", "Panel1"})
             EXPECT_TRUE(root->GetDesigner()->FindComponent(name)) << name;
         Menu("FileSaveAllItem");
     });
-    EXPECT_THAT(Read("App/Unit1.pas"),
-                AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"), HasSubstr("Button3: TButton;")));
-    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Button3")));
+    // The unit also uses what the panel needs, as it would have had the IDE lived to save it.
+    EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"),
+                                             HasSubstr("Panel1: TPanel;"), HasSubstr("ExtCtrls")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Panel1")));
 }
 
 TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) {

@@ -5,7 +5,9 @@
 namespace pellam {
 
 void TDormantForm::MakeFormDormant() {
-    if (!FHost.Root)
+    // A form that has not read its components yet, as while it waits for the design library, has nothing to put to
+    // sleep: it opens by itself once it can, and is never woken, so flagged dormant its unit would stay so for good.
+    if (!FHost.Root || FHost.Root->GetIsDormant())
         return;
     FHost.Root->MakeDormant();
     FHost.Module->IsDormant = true;
