@@ -16,6 +16,9 @@ using TAskFn = int32_t (*)(void* context, const char* text, int32_t length);
 
 using TAbiVersion = int32_t (*)();
 using TDescribe = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+/// The same document, made on a thread of the library's own: put or onError is called once, from that thread, after
+/// the call answered 0; when it answers 1, onError was called already.
+using TDescribeAside = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TCreateRoot = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* designClass,
                                 int32_t designClassLength, void* host, THandle* root, TTextFn onError,
                                 void* errorContext);

@@ -30,6 +30,16 @@ T Symbol(void* library, const std::string& path, const char* name) {
     return reinterpret_cast<T>(found);
 }
 
+/// Where DescribeAside's receivers hand the library's answer on, and end the call.
+void Described(void* context, const char* text, int32_t length, bool failed) {
+    const std::unique_ptr<TDesignLibrary::TDescribed> done(static_cast<TDesignLibrary::TDescribed*>(context));
+    std::string said = text ? std::string(text, size_t(std::max(length, 0))) : std::string();
+    if (!failed)
+        (*done)(std::move(said), {});
+    else
+        (*done)({}, said.empty() ? "The design library could not describe its classes" : std::move(said));
+}
+
 }  // namespace
 
 std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
@@ -44,6 +54,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
         throw EDesignError(Format("%s speaks version %d of the design interface; the IDE speaks version %d", path,
                                   version, abi::Version));
     library->FDescribe = Symbol<abi::TDescribe>(handle, path, "td_describe");
+    library->FDescribeAside = Symbol<abi::TDescribeAside>(handle, path, "td_describe_aside");
     library->FComponentVerbs = Symbol<abi::TComponentVerbs>(handle, path, "td_component_verbs");
     library->FExecuteVerb = Symbol<abi::TExecuteVerb>(handle, path, "td_execute_verb");
     library->FCreateRoot = Symbol<abi::TCreateRoot>(handle, path, "td_create_root");
@@ -134,6 +145,15 @@ std::string TDesignLibrary::Describe() const {
     std::string text;
     Call([&](abi::TTextFn onError, void* errors) { return FDescribe(&PutText, &text, onError, errors); });
     return text;
+}
+
+void TDesignLibrary::DescribeAside(TDescribed done) const {
+    // Owned by the call until the library hands its answer to one of the receivers, which ends it.
+    auto* pending = new TDescribed(std::move(done));
+    FDescribeAside([](void* context, const char* text, int32_t length) { Described(context, text, length, false); },
+                   pending,
+                   [](void* context, const char* text, int32_t length) { Described(context, text, length, true); },
+                   pending);
 }
 
 std::vector<std::string> TDesignLibrary::ComponentVerbs(THandle component) const {

@@ -52,6 +52,12 @@ public:
 
     /// The registered classes with their published properties, as a JSON document.
     std::string Describe() const;
+    /// The description or the error's text, once it is made.
+    using TDescribed = std::function<void(std::string description, std::string error)>;
+    /// Makes the same description on a thread that the library starts through its own run-time library, where
+    /// its code is safe, while the caller goes on; done is called once, on that thread (or at once, on the caller's,
+    /// with the error when no thread could start), and must not throw.
+    void DescribeAside(TDescribed done) const;
     /// A new root of baseClass (TForm, TFrame, TDataModule, ...), written to streams as designClass; a visual root
     /// shows in host (a QWidget) when host is given.
     THandle CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const;
@@ -135,6 +141,7 @@ private:
     std::string FRegistrations;
     const void* FBase = nullptr;
     abi::TDescribe FDescribe = nullptr;
+    abi::TDescribeAside FDescribeAside = nullptr;
     abi::TComponentVerbs FComponentVerbs = nullptr;
     abi::TExecuteVerb FExecuteVerb = nullptr;
     abi::TCreateRoot FCreateRoot = nullptr;

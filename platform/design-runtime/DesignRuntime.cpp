@@ -6,7 +6,6 @@
 #include "base/DesignHooks.h"
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "base/Scope.h"
 #include "base/Text.h"
 #include "design-runtime/CallWatch.h"
 
@@ -49,7 +48,48 @@ const TDesignLibrary& TDesignRuntime::Library() const {
 }
 
 void TDesignRuntime::Use(const std::string& libraryPath) {
-    auto library = TDesignLibrary::Open(libraryPath);
+    Take(TDesignLibrary::Open(libraryPath));
+}
+
+void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
+                                      std::function<void(const std::string& error)> done) {
+    std::shared_ptr<TDesignLibrary> library;
+    try {
+        library = TDesignLibrary::Open(libraryPath);
+    } catch (const std::exception& e) {
+        return done(e.what());
+    }
+    if (FCache.Find(libraryPath))
+        return Arrived(library, done);
+    // Describing a library's classes takes a good part of its arrival; the forms that wait for it wait on.
+    std::weak_ptr<TDesignRuntime*> self = FSelf;
+    library->DescribeAside([self, library, done = std::move(done)](std::string description, std::string error) mutable {
+        // On the library's thread: what it holds goes on to the application's, and ends there.
+        Post(nullptr, [self = std::move(self), library = std::move(library), done = std::move(done),
+                       description = std::move(description), error = std::move(error)] {
+            const auto runtime = self.lock();
+            if (!runtime)
+                return;
+            if (!error.empty())
+                return done(Format("The design library could not describe its classes: %s", error));
+            (*runtime)->FCache.Store(library->Path(), description);
+            (*runtime)->Arrived(library, done);
+        });
+    });
+}
+
+void TDesignRuntime::Arrived(const std::shared_ptr<TDesignLibrary>& library,
+                             const std::function<void(const std::string& error)>& done) {
+    std::string failure;
+    try {
+        Take(library);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    done(failure);
+}
+
+void TDesignRuntime::Take(const std::shared_ptr<TDesignLibrary>& library) {
     auto previous = std::exchange(FLibrary, library);
     if (!previous)
         return;
@@ -98,19 +138,18 @@ void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void
                 error = e.what();
             }
             Post(nullptr, [self, path, error, done] {
-                const TFinally counted([] { --RunningBuilds; });
+                // The build counts until its end has been told, or the runtime has gone without telling it.
+                const std::shared_ptr<void> counted(nullptr, [](void*) { --RunningBuilds; });
                 const auto runtime = self.lock();
                 if (!runtime)
                     return;
-                std::string failure = error;
-                if (failure.empty())
-                    try {
-                        (*runtime)->Use(path);
-                    } catch (const std::exception& e) {
-                        failure = e.what();
-                    }
-                if (done)
-                    done(failure);
+                auto tell = [done, counted](const std::string& failure) {
+                    if (done)
+                        done(failure);
+                };
+                if (!error.empty())
+                    return tell(error);
+                (*runtime)->UseWhenDescribed(path, std::move(tell));
             });
         }));
 }

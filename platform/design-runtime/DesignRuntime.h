@@ -60,6 +60,12 @@ public:
     /// Makes the library at path the one new roots are made in, and moves the open roots to it as form streams.
     /// A root that the new library cannot read stays where it was, and the error names it.
     void Use(const std::string& libraryPath);
+    /// Makes the library at path the one in use as Use does, but its classes are described without holding the
+    /// application's thread: the library loads in this turn and, unless the cache holds its description, describes
+    /// them on a thread of its own meanwhile; once they are described, in a later turn, the open roots move to it and
+    /// done gets the error's text, empty when all went well. Until then the library before stays the one in use.
+    /// Not called once the runtime has gone.
+    void UseWhenDescribed(const std::string& libraryPath, std::function<void(const std::string& error)> done);
     /// Builds a design library and answers the path of its file, on a worker thread; it gives up by throwing once
     /// `stopped` answers true.
     using TLibraryBuild = std::function<std::string(const std::function<bool()>& stopped)>;
@@ -96,6 +102,11 @@ public:
     void SetFrameFinder(TDesignLibrary::TFindFrame finder) { FFindFrame = std::move(finder); }
 
 private:
+    /// Makes the library the one in use, and moves the open roots to it.
+    void Take(const std::shared_ptr<TDesignLibrary>& library);
+    /// Takes the library, then tells done how that went.
+    void Arrived(const std::shared_ptr<TDesignLibrary>& library,
+                 const std::function<void(const std::string& error)>& done);
     TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host,
                          std::vector<std::string> ancestors = {});
 

@@ -52,17 +52,16 @@ std::string TDesignEnvironment::KeptLibrary() const {
     return kept.empty() ? std::string() : JoinPath(LibraryFolder(FUnits), kept.back().Name);
 }
 
-bool TDesignEnvironment::UseKept(const std::string& path) {
+void TDesignEnvironment::UseKept(const std::string& path) {
     // Counted as a build, whose end Finished announces.
     ++FBuilds;
-    try {
-        FRuntime.Use(path);
-    } catch (const std::exception&) {
+    FRuntime.UseWhenDescribed(path, [this](const std::string& error) {
+        if (error.empty())
+            return Finished({});
+        // A damaged or outdated copy is built anew.
         --FBuilds;
-        return false;  // a damaged or outdated copy is built anew
-    }
-    Finished({});
-    return true;
+        Build();
+    });
 }
 
 void TDesignEnvironment::Start() {
@@ -76,8 +75,7 @@ void TDesignEnvironment::Start() {
         FStarting = false;
         if (FRuntime.Loaded() || FBuilds > 0)
             return;
-        if (!UseKept(kept))
-            Build();
+        UseKept(kept);
     });
 }
 

@@ -81,8 +81,8 @@ private:
     void Build();
     /// The library kept for the units, or empty.
     std::string KeptLibrary() const;
-    /// Loads it as the library in use; false when it cannot be loaded.
-    bool UseKept(const std::string& path);
+    /// Loads it as the library in use, or builds the library anew when it cannot be loaded.
+    void UseKept(const std::string& path);
     void Finished(const std::string& error);
 
     std::string FCacheDirectory;

@@ -80,6 +80,11 @@ function td_execute_verb(Handle: TDesignHandle; Index: Int32; OnError: TDesignTe
   cdecl;
 { The registered classes as one JSON document. }
 function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The same document, made on a thread of the library's own, so that the caller's thread goes on meanwhile: it goes to
+  Put, or the error's text to OnError, from that thread, once, after the call answered 0. When no thread can start,
+  the call gives the error to OnError itself and answers 1. Call it after td_register. }
+function td_describe_aside(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 { A new root of the class BaseClass (TForm, TFrame, TDataModule or one registered from a package), written to
   streams as DesignClass (TForm1); a visual root shows inside Host, a QWidget of the caller's, when Host is given. }
 function td_create_root(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QPushButton>
+#include <future>
+#include <optional>
 
 #include "base/Json.h"
 #include "tests/design-runtime/Fixture.h"
@@ -406,6 +408,47 @@ TEST_F(DesignLibraryTest, RebuildsInTheBackgroundInTheOrderAskedAndSaysWhyOneFai
     // The failed build keeps the library of the one before it, and the form moved there.
     EXPECT_NE(Runtime.Library().Path(), first);
     EXPECT_EQ(&form->Library(), &Runtime.Library());
+}
+
+TEST_F(DesignLibraryTest, DescribedAsideTheClassesComeFromAThreadOfTheLibrarysOwnAsTheyAreDescribedAtOnce) {
+    struct TAnswer {
+        std::string Description, Error;
+        bool OnMainThread = true;
+    };
+    std::promise<TAnswer> promised;
+    auto answer = promised.get_future();
+    Runtime.Library().DescribeAside([&promised](std::string description, std::string error) {
+        promised.set_value({std::move(description), std::move(error), IsMainThread()});
+    });
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const TAnswer got = answer.get();
+    EXPECT_EQ(got.Error, "");
+    EXPECT_FALSE(got.OnMainThread);
+    EXPECT_EQ(got.Description, Runtime.Library().Describe());
+}
+
+TEST_F(DesignLibraryTest, ANewLibraryIsInUseOnceItsClassesAreDescribedAndTheFormsMoveToItThen) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const std::string before = Runtime.Library().Path();
+    const std::string built = Builder.Build(Units);
+    std::optional<std::string> end;
+    Runtime.UseWhenDescribed(built, [&](const std::string& error) { end = error; });
+    // Meanwhile the forms go on in the library before.
+    EXPECT_FALSE(end);
+    EXPECT_EQ(Runtime.Library().Path(), before);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+    ASSERT_TRUE(WaitUntil([&] { return end.has_value(); }, TMilliseconds(60'000)));
+    EXPECT_EQ(*end, "");
+    EXPECT_EQ(Runtime.Library().Path(), built);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+    EXPECT_EQ(Runtime.CachedDescription(built), Runtime.Library().Describe());
+
+    // A library that cannot be loaded is told at once, and the one in use stays.
+    end.reset();
+    Runtime.UseWhenDescribed(Temporary / "missing.so", [&](const std::string& error) { end = error; });
+    ASSERT_TRUE(end);
+    EXPECT_THAT(*end, HasSubstr("cannot be loaded"));
+    EXPECT_EQ(Runtime.Library().Path(), built);
 }
 
 TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
