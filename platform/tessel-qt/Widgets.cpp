@@ -183,14 +183,15 @@ QWidget* ClientOf(QWidget* widget) {
     return widget;
 }
 
-void TLabelWidget::SetCaption(const QString& caption) {
-    // Far more than a screen holds, and little enough to lay out at once.
-    constexpr qsizetype ShownLength = 16384;
-    FCaption = caption;
-    qsizetype shown = std::min(caption.size(), ShownLength);
-    if (shown < caption.size() && caption.at(shown).isLowSurrogate())
+void TLabelWidget::SetCaption(std::string_view caption) {
+    // Far more than a screen holds, and little enough to convert and lay out at once.
+    constexpr size_t ShownBytes = 16384;
+    FCaption.assign(caption);
+    size_t shown = std::min(caption.size(), ShownBytes);
+    // The start ends before a character, not inside one: UTF-8 continues a character with bytes 10xxxxxx.
+    while (shown > 0 && shown < caption.size() && (static_cast<unsigned char>(caption[shown]) & 0xC0) == 0x80)
         --shown;
-    setText(shown < caption.size() ? caption.left(shown) : caption);
+    setText(QString::fromUtf8(caption.data(), qsizetype(shown)));
 }
 
 void TLabelWidget::SetAccelerators(bool shown) {
@@ -530,9 +531,12 @@ TQ_API int32_t tq_preferred_size(tq_handle widget, int32_t* width, int32_t* heig
 
 TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length) {
     return Entry([&] {
-        const QString value = QtText(text, length);
         const TKind kind = Registry().KindOf(object);
         QObject* target = Registry().Object(object, kind);
+        // A label's caption may hold megabytes, of which it converts only what it shows.
+        if (auto* label = dynamic_cast<TLabelWidget*>(target))
+            return label->SetCaption(TextOf(text, length));
+        const QString value = QtText(text, length);
         if (auto* action = dynamic_cast<QAction*>(target)) {
             action->setSeparator(value == "-");
             action->setText(value);
@@ -551,8 +555,6 @@ TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length) {
             bar->showMessage(value);
         else if (auto* button = dynamic_cast<QToolButton*>(widget))
             button->setText(value);
-        else if (auto* label = dynamic_cast<TLabelWidget*>(widget))
-            label->SetCaption(value);
         else if (auto* plain = dynamic_cast<QLabel*>(widget))
             plain->setText(value);
         else if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))
@@ -586,7 +588,7 @@ TQ_API int32_t tq_get_text(tq_handle object, tq_text_fn put, void* context) {
         if (auto* button = dynamic_cast<QToolButton*>(widget))
             return Put(put, context, button->text());
         if (auto* label = dynamic_cast<TLabelWidget*>(widget))
-            return Put(put, context, label->Caption());
+            return PutBytes(put, context, label->Caption());
         if (auto* label = dynamic_cast<QLabel*>(widget))
             return Put(put, context, label->text());
         if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))

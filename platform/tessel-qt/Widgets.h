@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+#include <string>
+#include <string_view>
 
 #include "tessel-qt/TesselQt.h"
 
@@ -58,10 +60,10 @@ private:
 /// the caption shows as it stands.
 class TLabelWidget : public QLabel {
 public:
-    /// The caption whole. A label shows no more than a screen holds: of a caption of megabytes it lays out and paints
-    /// only the start, which keeps the window live; the caption itself is kept as it was given.
-    void SetCaption(const QString& caption);
-    const QString& Caption() const { return FCaption; }
+    /// The caption whole, in UTF-8. A label shows no more than a screen holds: of a caption of megabytes it converts,
+    /// lays out and paints only the start, which keeps the window live; the caption itself is kept as it was given.
+    void SetCaption(std::string_view caption);
+    const std::string& Caption() const { return FCaption; }
     void SetAccelerators(bool shown);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -78,7 +80,7 @@ private:
     QSize Extra() const;
 
     bool FAccelerators = true;
-    QString FCaption;
+    std::string FCaption;
 };
 
 /// A top-level window: an optional menu bar above the client area that children are placed in.
