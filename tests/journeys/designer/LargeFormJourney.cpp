@@ -53,7 +53,9 @@ TEST_F(LargeForm, OpensBehindProgressKeepsItsTextAndCancelOpensNothing) {
         const auto designer = ShowDesign();
         const auto label = designer->FindComponent("Label1");
         ASSERT_TRUE(label);
-        EXPECT_EQ(label->GetPropValue("Caption"), FCaption);
+        // The caption whole, read at once and compared, is the test's check and not the user's: the inspector shows
+        // the start of it on its row.
+        Aside([&] { EXPECT_EQ(label->GetPropValue("Caption"), FCaption); });
 
         // Saved, the form stays text as the user keeps it.
         label->SetPropValue("Caption", "Short");
