@@ -386,6 +386,7 @@ uint64_t TEditBuffer::WriteSave() {
     EndMac(FEkView);
     if (std::exchange(FileReadOnly, false))
         SetReadOnly(FLockedForDebugging);
+    FSavedForCompile = SaveForCompile;
     return FEkView.Editor->Revision();
 }
 
@@ -393,7 +394,7 @@ void TEditBuffer::FinishSave(uint64_t revision) {
     // What was typed since the file was written is not in it.
     if (FEkView.Editor->Revision() == revision) {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
-        if (!EnvironmentOptions().UndoAfterSave.Value() && !SaveForCompile)
+        if (!EnvironmentOptions().UndoAfterSave.Value() && !FSavedForCompile)
             ClearUndoBuffer();
         ClearLineModifiedFlags(FEkView);
     }

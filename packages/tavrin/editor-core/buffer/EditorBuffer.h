@@ -226,6 +226,8 @@ private:
     TServingMutex FLock;
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;
+    /// The last WriteSave was for a compile, whose save keeps the undo history.
+    bool FSavedForCompile = false;
 
     std::vector<TEditView*> FViews;
     TEditBuffer* FOwner;
