@@ -432,12 +432,19 @@ void ReleaseRelocationPages() {
 }
 
 void ReleaseSymbolTablePages() {
+    // Where a library's tables lie is found once: the size of its symbol table takes a walk through its hash table.
+    static std::mutex lock;
+    static auto& known = *new std::map<std::pair<std::string, uintptr_t>, std::pair<uintptr_t, uintptr_t>>;
+    std::lock_guard guard(lock);
     dl_iterate_phdr(
         [](dl_phdr_info* library, size_t, void*) {
             // Only the pages of files: the kernel's own library has none.
             if (*library->dlpi_name != '/')
                 return 0;
-            if (const auto [start, end] = SymbolTablePages(*library); start < end)
+            const auto [entry, added] = known.try_emplace({library->dlpi_name, library->dlpi_addr});
+            if (added)
+                entry->second = SymbolTablePages(*library);
+            if (const auto [start, end] = entry->second; start < end)
                 madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
             return 0;
         },
