@@ -490,6 +490,39 @@ TEST(SourceTokens, AnEditOfTokensCutAgainGivesThoseOfTheNewText) {
             EXPECT_LT(after->Tokens().MemoryUsed() * 4, expected.Tokens().MemoryUsed());
         }
     }
+    // Edit after edit, each taking the runs of the one before, until the list is made whole again.
+    std::shared_ptr<const TSourceTokens> current = previous;
+    size_t mostShort = 0;
+    for (int edit = 0; edit < 110; ++edit) {
+        const std::string& now = current->Text();
+        const std::string heading = Format("procedure P%d;", (edit * 37) % 300);
+        const size_t begin = now.find("begin", now.find(heading)), end = now.find("\nend;", begin) + 1;
+        const std::string typed = edit % 3 == 0 ? "Q := 1; " : edit % 3 == 1 ? "A.B(" : "Z";
+        std::string edited = now;
+        edited.insert(now.find("X.Begin", begin), typed);
+        auto after = TSourceTokens::AfterEdit(*current, edited, current->TokenAt(int(begin)),
+                                              current->TokenAt(int(end)), ptrdiff_t(typed.size()));
+        ASSERT_TRUE(after) << "edit " << edit;
+        mostShort = std::max(mostShort, after->Tokens().ShortRuns());
+        if (edit % 4 != 0 && edit < 90) {
+            current = std::move(after);
+            continue;
+        }
+        const TSourceTokens expected(after->Text(), "u.pas", std::string::npos);
+        const auto& tokens = after->Tokens();
+        ASSERT_EQ(tokens.size(), expected.Tokens().size()) << "edit " << edit;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const TSourceToken a = tokens[i], b = expected.Tokens()[i];
+            ASSERT_TRUE(a.Kind == b.Kind && a.Pos == b.Pos && a.End() == b.End())
+                << "edit " << edit << " token " << i << " '" << expected.TextOf(b) << "'";
+        }
+        for (size_t i = 0; i < tokens.size(); i += 11)
+            ASSERT_EQ(after->TokenAt(expected.Tokens()[i].Pos), i) << "edit " << edit;
+        EXPECT_EQ(after->TokenAt(int(after->Text().size())), tokens.size());
+        current = std::move(after);
+    }
+    EXPECT_GE(mostShort, 60u);
+    EXPECT_LT(current->Tokens().ShortRuns(), 40u);
 }
 
 /// Lines and columns of offsets, and offsets of lines and columns, as a count of the line breaks gives them, over the

@@ -239,9 +239,13 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     auto& now = tokens->FTokens;
     if (tokens->FCutAgain) {
         now.CutAgainWhenRead(tokens->FText, CutSpanAgain);
-        // The runs before the block stand in the same text. A run with a directive before one of its tokens keeps
-        // its tokens, as the scan of the whole text had them.
-        const size_t taken = now.TakeRunsBefore(old, first);
+        // The runs before the block stand in the same text, and those behind it in the text moved by the edit. The
+        // list is made whole again once edits have left many runs short. A run with a directive before one of its
+        // tokens keeps its tokens, as the scan of the whole text had them.
+        constexpr size_t MostShortRuns = 64;
+        const bool takeRuns = old.ShortRuns() < MostShortRuns;
+        const size_t taken = takeRuns ? now.TakeRunsBefore(old, first) : 0;
+        const size_t behind = takeRuns ? old.RunStartFrom(last + 1) : old.size();
         auto nextDirective = std::ranges::lower_bound(tokens->FDirectives, taken ? now[taken - 1].End() : 0, {},
                                                       [](const auto& d) { return d.first; });
         auto add = [&](const TSourceToken& t) {
@@ -253,10 +257,11 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
             add(old[i]);
         for (const TSourceToken& t : block)
             add(t);
-        for (size_t i = last + 1; i < old.size(); ++i) {
+        for (size_t i = last + 1; i < behind; ++i) {
             const TSourceToken t = old[i];
             add({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
         }
+        now.TakeRunsBehind(old, behind, shift);
     } else {
         now.reserve(old.size() - (last - first + 1) + block.size());
         for (size_t i = 0; i < first; ++i)

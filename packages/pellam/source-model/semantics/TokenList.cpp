@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <tuple>
 
 namespace pellam::semantics {
 namespace {
@@ -22,7 +23,9 @@ std::atomic<uint64_t> ListSerials{0};
 }  // namespace
 
 TSourceToken TTokenList::operator[](size_t at) const {
-    const size_t run = at / RunLength, in = at % RunLength;
+    size_t run = at / RunLength, in = at % RunLength;
+    if (!FShort.empty()) [[unlikely]]
+        std::tie(run, in) = Locate(at);
     if (run == FRuns.size())
         return FLast[in];
     const TRun& r = FRuns[run];
@@ -47,6 +50,36 @@ const TSourceToken* TTokenList::Recut(size_t run) const {
     return last.Tokens.data();
 }
 
+std::pair<size_t, size_t> TTokenList::Locate(size_t at) const {
+    // The last short run that starts at or before the token.
+    const auto after = std::upper_bound(FShort.begin(), FShort.end(), at, [](size_t at, const TShortRun& run) {
+        return at < run.Run * RunLength - run.MissingBefore;
+    });
+    if (after == FShort.begin())
+        return {at / RunLength, at % RunLength};
+    const TShortRun& run = *std::prev(after);
+    const size_t first = run.Run * RunLength - run.MissingBefore;
+    if (at < first + run.Count)
+        return {run.Run, at - first};
+    const size_t counted = at + run.MissingBefore + (RunLength - run.Count);
+    return {counted / RunLength, counted % RunLength};
+}
+
+size_t TTokenList::FirstOf(size_t run) const {
+    const auto after = std::ranges::lower_bound(FShort, uint32_t(run), {}, &TShortRun::Run);
+    if (after == FShort.begin())
+        return run * RunLength;
+    const TShortRun& before = *std::prev(after);
+    return run * RunLength - before.MissingBefore - (RunLength - before.Count);
+}
+
+size_t TTokenList::CountOf(size_t run) const {
+    if (run == FRuns.size())
+        return FLast.size();
+    const auto at = std::ranges::lower_bound(FShort, uint32_t(run), {}, &TShortRun::Run);
+    return at != FShort.end() && at->Run == run ? at->Count : RunLength;
+}
+
 int TTokenList::StartOf(size_t run) const {
     if (run == FRuns.size())
         return FLast.front().Pos;
@@ -66,7 +99,7 @@ size_t TTokenList::FirstAtOrAfter(int position) const {
     }
     if (low == 0)
         return 0;
-    const size_t first = (low - 1) * RunLength, end = std::min(first + RunLength, size());
+    const size_t first = FirstOf(low - 1), end = first + CountOf(low - 1);
     size_t at = first + 1;
     while (at < end && (*this)[at].Pos < position)
         ++at;
@@ -87,29 +120,72 @@ void TTokenList::CutAgainWhenRead(const std::string& text, TRecut recut) {
     FSerial = ++ListSerials;
 }
 
-size_t TTokenList::TakeRunsBefore(const TTokenList& other, size_t count) {
-    const size_t runs = std::min(count / RunLength, other.FRuns.size());
-    for (size_t run = 0; run < runs; ++run) {
-        const TRun& r = other.FRuns[run];
-        if (r.Start == Whole) {
-            FRuns.push_back({Whole, uint32_t(FWhole.size())});
-            FWhole.insert(FWhole.end(), other.FWhole.begin() + r.At, other.FWhole.begin() + r.At + RunLength);
-        } else if (r.At & CutAgain) {
-            FRuns.push_back(r);
-        } else {
-            FRuns.push_back({r.Start, uint32_t(FPacked.size())});
-            FPacked.insert(FPacked.end(), other.FPacked.begin() + r.At, other.FPacked.begin() + r.At + RunLength);
+void TTokenList::TakeRun(const TTokenList& other, size_t run, ptrdiff_t shift) {
+    const TRun& r = other.FRuns[run];
+    const size_t count = other.CountOf(run);
+    if (r.Start == Whole) {
+        FRuns.push_back({Whole, uint32_t(FWhole.size())});
+        for (size_t at = r.At; at < r.At + count; ++at) {
+            const TSourceToken& t = other.FWhole[at];
+            FWhole.emplace_back(t.Kind, int(t.Pos + shift), int(t.End() + shift));
         }
+    } else if (r.At & CutAgain) {
+        // Its span reads alike where the text moved it.
+        FRuns.push_back({int(r.Start + shift), r.At});
+    } else {
+        FRuns.push_back({int(r.Start + shift), uint32_t(FPacked.size())});
+        FPacked.insert(FPacked.end(), other.FPacked.begin() + r.At, other.FPacked.begin() + r.At + count);
     }
-    return runs * RunLength;
+    if (count < RunLength) {
+        FShort.push_back({uint32_t(FRuns.size() - 1), uint32_t(count), FMissing});
+        FMissing += RunLength - count;
+    }
+}
+
+size_t TTokenList::TakeRunsBefore(const TTokenList& other, size_t count) {
+    size_t taken = 0;
+    for (size_t run = 0; run < other.FRuns.size() && taken + other.CountOf(run) <= count; ++run) {
+        taken += other.CountOf(run);
+        TakeRun(other, run, 0);
+    }
+    return taken;
+}
+
+size_t TTokenList::RunStartFrom(size_t index) const {
+    size_t low = 0, high = FRuns.size() + 1;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (FirstOf(middle) < index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low <= FRuns.size() ? FirstOf(low) : size();
+}
+
+void TTokenList::TakeRunsBehind(const TTokenList& other, size_t index, ptrdiff_t shift) {
+    if (index >= other.size())
+        return;
+    if (!FLast.empty())
+        Close();
+    for (size_t run = other.Locate(index).first; run < other.FRuns.size(); ++run)
+        TakeRun(other, run, shift);
+    for (const TSourceToken& t : other.FLast)
+        push_back({t.Kind, int(t.Pos + shift), int(t.End() + shift)});
 }
 
 size_t TTokenList::MemoryUsed() const {
     return FRuns.capacity() * sizeof(TRun) + FPacked.capacity() * sizeof(uint32_t) +
-           FWhole.capacity() * sizeof(TSourceToken) + FLast.capacity() * sizeof(TSourceToken);
+           FWhole.capacity() * sizeof(TSourceToken) + FLast.capacity() * sizeof(TSourceToken) +
+           FShort.capacity() * sizeof(TShortRun);
 }
 
 void TTokenList::Close() {
+    // Only the run before runs taken from another list can be short.
+    if (const size_t count = FLast.size(); count < RunLength) {
+        FShort.push_back({uint32_t(FRuns.size()), uint32_t(count), FMissing});
+        FMissing += RunLength - count;
+    }
     const int start = FLast.front().Pos;
     const bool fits = std::ranges::all_of(FLast, [start](const TSourceToken& t) {
         return t.Pos >= start && t.Pos - start <= 0xFFFF && t.End() - t.Pos <= 0xFF;
@@ -123,7 +199,7 @@ void TTokenList::Close() {
         const auto same = [](const TSourceToken& a, const TSourceToken& b) {
             return a.Kind == b.Kind && a.Pos == b.Pos && a.End() == b.End();
         };
-        if (FRecut(*FText, start, end, FLast.front().Kind, again) == RunLength &&
+        if (FRecut(*FText, start, end, FLast.front().Kind, again) == FLast.size() &&
             std::equal(FLast.begin(), FLast.end(), again.begin(), same)) {
             FRuns.push_back({start, CutAgain | uint32_t(end - start) << SpanShift | FLast.front().Kind});
             FLast.clear();

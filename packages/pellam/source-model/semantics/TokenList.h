@@ -43,7 +43,8 @@ using TRecut = size_t (*)(std::string_view text, int start, int end, TToken firs
 /// A list that is given its text (`CutAgainWhenRead`) keeps a run of plain code, which a scan of that span alone cuts
 /// as the scan of the whole text did, as its span and the kind of its first token alone, and cuts it again when one
 /// of its tokens is read: eight bytes for 64 tokens. Each thread keeps the last run it cut, so reading tokens in turn
-/// cuts each run once.
+/// cuts each run once. After an edit, the runs behind it are taken as they were, moved with the text
+/// (`TakeRunsBehind`): the run that ends where they start may hold fewer than 64 tokens.
 class TTokenList {
 public:
     class const_iterator {
@@ -83,7 +84,7 @@ public:
         size_t FAt = 0;
     };
 
-    size_t size() const { return FRuns.size() * RunLength + FLast.size(); }
+    size_t size() const { return FRuns.size() * RunLength - FMissing + FLast.size(); }
     bool empty() const { return size() == 0; }
     TSourceToken operator[](size_t at) const;
     TSourceToken front() const { return (*this)[0]; }
@@ -107,6 +108,16 @@ public:
     /// Takes the runs of `other`, a list of the same text up to where the token `count` ends, that hold only tokens
     /// before that one; the list must be empty. Answers how many tokens they hold: those that follow are added.
     size_t TakeRunsBefore(const TTokenList& other, size_t count);
+    /// The index of the first token of the first run of `other` that starts at or after its token `index`: where
+    /// `TakeRunsBehind` can take its runs from.
+    size_t RunStartFrom(size_t index) const;
+    /// Ends the run still filling, however few its tokens, and takes the tokens of `other` from `index`, the start of
+    /// one of its runs (`RunStartFrom`), run by run, in a text where they stand `shift` bytes further on and read
+    /// alike. Runs that hold fewer than 64 tokens are then found by a search; after many, the list is better made
+    /// again.
+    void TakeRunsBehind(const TTokenList& other, size_t index, ptrdiff_t shift);
+    /// How many runs hold fewer than 64 tokens.
+    size_t ShortRuns() const { return FShort.size(); }
     /// The bytes that the tokens take.
     size_t MemoryUsed() const;
 
@@ -122,10 +133,23 @@ private:
         uint32_t At;
     };
 
+    /// A run of fewer tokens than the others, with how many tokens the short runs before it lack.
+    struct TShortRun {
+        uint32_t Run, Count;
+        size_t MissingBefore;
+    };
+
     /// Puts the tokens of the last run in their place, packed where they fit, as a span alone where that is cut alike.
     void Close();
+    /// The run of a token and its place in it, where some runs are short.
+    std::pair<size_t, size_t> Locate(size_t at) const;
+    /// The index of the run's first token, and how many tokens it holds.
+    size_t FirstOf(size_t run) const;
+    size_t CountOf(size_t run) const;
     /// Where the run's first token starts.
     int StartOf(size_t run) const;
+    /// Adds a run of `other` as it is, moved by `shift` bytes.
+    void TakeRun(const TTokenList& other, size_t run, ptrdiff_t shift);
     /// The tokens of a run that is cut again when read.
     [[gnu::noinline]] const TSourceToken* Recut(size_t run) const;
 
@@ -135,6 +159,9 @@ private:
     std::vector<TSourceToken> FWhole;
     /// The tokens of the run still filling.
     std::vector<TSourceToken> FLast;
+    /// In the order of the runs, and how many tokens they lack in all.
+    std::vector<TShortRun> FShort;
+    size_t FMissing = 0;
     /// Given by `CutAgainWhenRead`, with a number that no other list has, for the runs that each thread keeps.
     const std::string* FText = nullptr;
     TRecut FRecut = nullptr;
