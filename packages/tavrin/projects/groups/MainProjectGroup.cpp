@@ -7,7 +7,6 @@
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
@@ -31,27 +30,27 @@ TProjects OpenProjects() {
 // The group
 
 TProjectGroup* TProjectGroupWrapper::GetProjectGroup() const {
-    return FGroup.Get();
+    return FGroup ? &FGroup->AsGroup() : nullptr;
 }
 
 std::string TProjectGroupWrapper::GetFileName() const {
-    return FGroup ? FGroup->GetFileName() : "";
+    return FGroup ? FGroup->AsProject().GetFileName() : "";
 }
 
 std::string TProjectGroupWrapper::GetModuleName() const {
-    return FGroup ? FGroup->GetModuleName() : "";
+    return FGroup ? FGroup->AsProject().GetModuleName() : "";
 }
 
 bool TProjectGroupWrapper::GetModified() const {
-    return FGroup && FGroup->GetModified();
+    return FGroup && FGroup->AsProject().GetModified();
 }
 
 bool TProjectGroupWrapper::GetIsUnnamed() const {
-    return FGroup && FGroup->IsUnnamed;
+    return FGroup && FGroup->AsProject().IsUnnamed;
 }
 
 bool TProjectGroupWrapper::Save(bool changeName, bool forceSave) {
-    return !FGroup || FGroup->Save(changeName, forceSave);
+    return !FGroup || FGroup->AsProject().Save(changeName, forceSave);
 }
 
 bool TProjectGroupWrapper::CloseProjectGroup() {

@@ -12,6 +12,34 @@ class TProjectGroup;
 
 using TCustomProjects = std::vector<Ref<ICustomProject>>;
 
+/// What the main group asks of the open group, whose document (`TProjectGroup`, ProjectGroup.h) tells the main group
+/// of itself as it opens and closes.
+struct IOpenProjectGroup : public virtual TObject {
+    virtual TProjectGroup& AsGroup() = 0;
+    virtual TBaseProject& AsProject() = 0;
+
+    /// In build order.
+    virtual TProjects GetItems() const = 0;
+    virtual TBaseProject* FindItem(std::string_view fileName) const = 0;
+    /// -1 for a project that is not in the group.
+    virtual int GetProjectIndex(const TBaseProject* project) const = 0;
+    /// Does nothing unless both are places in the group.
+    virtual void SetProjectIndex(int oldIndex, int newIndex) = 0;
+    /// Offers to save the project, then takes it out of the group and closes it.
+    virtual void RemoveTarget(TBaseProject& project) = 0;
+    /// Only takes it off the list.
+    virtual void RemoveNode(TBaseProject& project) = 0;
+
+    /// These may form a cycle.
+    virtual TProjects GetProjectDependencies(const TBaseProject* project) const = 0;
+    /// All others but those that depend on it directly.
+    virtual TProjects GetValidProjectDependencies(const TBaseProject* project) const = 0;
+    virtual void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies) = 0;
+
+    /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
+    virtual bool CloseGroup() = 0;
+};
+
 /// The open project group, the active project and the projects that are open outside the group. It answers whether or
 /// not a group is open: without one, it lists no projects and commands to the group do nothing. Main thread only.
 ///
@@ -103,7 +131,7 @@ private:
     bool IsListed(const TBaseProject* project) const;
     static Ref<ICustomProject> FindOpenProject(const std::function<bool(TBaseProject&)>& matches);
 
-    TWeak<TProjectGroup> FGroup;
+    TWeak<IOpenProjectGroup> FGroup;
     TWeak<TBaseProject> FActiveProject, FSavedActiveProject;
     TProjects FUnbound;
     TProjectCreateMode FCreateMode = TProjectCreateMode::CreateNewGroup;

@@ -91,7 +91,7 @@ void TProjectGroup::Finalize() {
 
 void TProjectGroup::CloseProjects() {
     TProjectGroupWrapper& main = MainProjectGroup();
-    if (main.FGroup != this)
+    if (main.GetProjectGroup() != this)
         return;
     TGroupUpdate update;
     Guarded([&] { main.ClearActiveProject(); });

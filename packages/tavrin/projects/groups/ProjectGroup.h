@@ -23,33 +23,29 @@ struct IProjectGroupParts : virtual IInterface {
 /// one closes the last. Each project is a document of its own, which leaves the list when it is freed.
 ///
 /// GroupOpening.h makes groups, and MainProjectGroup leads to the open one.
-class TProjectGroup : public TBaseProject {
+class TProjectGroup : public TBaseProject, public IOpenProjectGroup {
 public:
     explicit TProjectGroup(TProjectOrigin origin) : TBaseProject(std::move(origin)) {}
 
-    /// In build order.
-    TProjects GetItems() const;
-    TBaseProject* FindItem(std::string_view fileName) const;
-    /// -1 for a project that is not in the group.
-    int GetProjectIndex(const TBaseProject* project) const;
-    /// Does nothing unless both are places in the group.
-    void SetProjectIndex(int oldIndex, int newIndex);
+    TProjectGroup& AsGroup() override { return *this; }
+    TBaseProject& AsProject() override { return *this; }
+
+    TProjects GetItems() const override;
+    TBaseProject* FindItem(std::string_view fileName) const override;
+    int GetProjectIndex(const TBaseProject* project) const override;
+    void SetProjectIndex(int oldIndex, int newIndex) override;
 
     /// Appends the project unless it is there, and activates it.
     void AddTarget(TBaseProject& project) override;
-    /// Offers to save the project, then takes it out of the group and closes it.
-    void RemoveTarget(TBaseProject& project);
-    /// Only takes it off the list.
-    void RemoveNode(TBaseProject& project);
+    void RemoveTarget(TBaseProject& project) override;
+    void RemoveNode(TBaseProject& project) override;
     /// Throws when the group's file could not tell the project, under that name, from its other contents. The only
     /// project of a group that has no file may have any name.
     void CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) override;
 
-    /// These may form a cycle.
-    TProjects GetProjectDependencies(const TBaseProject* project) const;
-    /// All others but those that depend on it directly.
-    TProjects GetValidProjectDependencies(const TBaseProject* project) const;
-    void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies);
+    TProjects GetProjectDependencies(const TBaseProject* project) const override;
+    TProjects GetValidProjectDependencies(const TBaseProject* project) const override;
+    void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies) override;
 
     /// Nothing while the group is being opened.
     /// Made once its keeper has started, if it had not when the group was read. Null without a keeper.
@@ -57,8 +53,7 @@ public:
     /// Null until the group has been read.
     const Ref<IProjectGroupPart>& Part() const { return FPart; }
 
-    /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
-    bool CloseGroup();
+    bool CloseGroup() override;
 
     /// The group's file as saving would write it, put into the file in memory as a save does; nothing reaches the
     /// disk, and the group stays as modified as it was.
