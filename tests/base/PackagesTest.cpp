@@ -149,7 +149,12 @@ TEST(Packages, GivesBackTheSymbolTablesOfLoadedLibrariesWhichALookupReadsAgain) 
         const char* tables[] = {".dynsym", ".dynstr", ".gnu.hash", ".gnu.version"};
         for (const char* name : tables) {
             ASSERT_TRUE(library.Sections.contains(name)) << name;
-            Touch(library.Sections.at(name).first, library.Sections.at(name).second);
+            const auto [start, size] = library.Sections.at(name);
+            Touch(start, size);
+            // Counting binds the functions it calls now: bound lazily after the release, they would be looked up in
+            // these very tables, as the first call in a process of its own does.
+            size_t pages = 0;
+            EXPECT_EQ(ResidentPages(start, size, pages), pages) << name;
         }
         ReleaseSymbolTablePages();
         for (const char* name : tables) {
