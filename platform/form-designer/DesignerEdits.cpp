@@ -33,6 +33,24 @@ int ParentClientWidth(TFormDesigner& designer, TDesignedComponent& control, bool
     return std::stoi(parent->GetPropValue(whole));
 }
 
+/// A control pasted where its container does not show it, as one copied from a wider container, moves in as far as
+/// it takes to be seen whole, but not beyond the container's top left corner.
+void KeepShown(TFormDesigner& designer, TDesignedComponent& control) {
+    if (!control.IsControl() || control.IsRoot())
+        return;
+    const int width = ParentClientWidth(designer, control, true), height = ParentClientWidth(designer, control, false);
+    if (width <= 0 || height <= 0)
+        return;
+    TRect bounds = control.Bounds();
+    const int left = std::max(0, std::min(bounds.Left, width - bounds.Width));
+    const int top = std::max(0, std::min(bounds.Top, height - bounds.Height));
+    if (left == bounds.Left && top == bounds.Top)
+        return;
+    bounds.Left = left;
+    bounds.Top = top;
+    control.SetBounds(bounds);
+}
+
 
 }  // namespace
 
@@ -168,6 +186,9 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
         throw;
     }
     Refresh();
+    for (const auto& name : pasted.TopNames)
+        if (auto* component = Find(name))
+            KeepShown(*this, *component);
     TDesignSelection selection;
     for (const auto& name : pasted.Names)
         if (auto* component = Find(name)) {

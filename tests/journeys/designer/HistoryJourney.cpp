@@ -98,6 +98,55 @@ TEST_F(HistoryJourney, DeletingTheMenuThatTheFormShowsLeavesTheFormWithoutIt) {
     });
 }
 
+TEST_F(HistoryJourney, AButtonCutAndPastedIntoASmallPanelShowsInItWithItsHandlerAndCtrlZTakesThePasteBack) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        ASSERT_TRUE(Place("TPanel", QPoint(40, 40)));
+        ASSERT_TRUE(Place("TButton", QPoint(320, 240)));
+        DoubleClickEvent("OnClick");
+        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click") != std::string::npos; });
+        ShowDesign();
+
+        // Cut from the form, pasted on the panel, which is narrower than where the button stood.
+        ClickForm(Where("Button1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        Overlay().setFocus();
+        Press("Ctrl+X");
+        WaitFor([&] { return designer->FindComponent("Button1") == nullptr; });
+        ClickForm(Where("Panel1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Panel1"; });
+        Overlay().setFocus();
+        Press("Ctrl+V");
+        WaitFor([&] { return designer->FindComponent("Button1") != nullptr; });
+        const auto button = designer->FindComponent("Button1");
+        EXPECT_EQ(button->GetParentComponent()->GetName(), "Panel1");
+        EXPECT_EQ(button->GetPropValue("OnClick"), "Button1Click");
+        const auto panel = designer->FindComponent("Panel1");
+        const auto inPanel = [&](const char* position, const char* extent) {
+            return std::stoi(button->GetPropValue(position)) + std::stoi(button->GetPropValue(extent)) <=
+                   std::stoi(panel->GetPropValue(extent));
+        };
+        EXPECT_TRUE(inPanel("Left", "Width")) << button->GetPropValue("Left");
+        EXPECT_TRUE(inPanel("Top", "Height")) << button->GetPropValue("Top");
+        EXPECT_GE(std::stoi(button->GetPropValue("Left")), 0);
+        EXPECT_GE(std::stoi(button->GetPropValue("Top")), 0);
+        EXPECT_THAT(UnitText(), HasSubstr("Button1: TButton;"));
+        Screenshot("history-pasted-in-panel");
+
+        // One Ctrl+Z takes the paste back, another brings the button back where it was cut from.
+        Overlay().setFocus();
+        Press("Ctrl+Z");
+        WaitFor([&] { return designer->FindComponent("Button1") == nullptr; });
+        Overlay().setFocus();
+        Press("Ctrl+Z");
+        WaitFor([&] { return designer->FindComponent("Button1") != nullptr; });
+        EXPECT_EQ(designer->FindComponent("Button1")->GetParentComponent()->GetName(), "Form1");
+        EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Left"), "320");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(HistoryJourney, EveryStepIsTakenBackToTheEmptyFormAndMadeAgain) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
