@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/forms/FormStreams.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
@@ -21,6 +22,7 @@
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -302,6 +304,16 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
     TRecoverySnapshot snapshot;
     if (!debugStateOf.empty() && SameFileName(DeskFileOf(DebugStateOwner()), debugStateOf))
         Guarded([&] { snapshot.push_back({TRecoveryKind::Debug, std::string(debugStateOf), DebugState()}); });
+    // A unit whose form is viewed as text is kept by the form's module, in memory, where no editor holds it.
+    TStrings formTexts;
+    for (const auto& weak : ModuleSnapshot())
+        if (TDocModule* module = weak.Get(); module && module->GetModified())
+            if (const auto kept = Supports<IModuleKeptSources>(module))
+                Guarded([&] {
+                    for (auto& [name, text] : kept->GetKeptSources())
+                        snapshot.push_back({TRecoveryKind::Text, std::move(name), std::move(text)});
+                    formTexts.push_back(module->GetFileName());
+                });
     for (TEditBuffer* buffer : EditBufferList())
         if (buffer->GetIsModified())
             Guarded([&] {
@@ -310,6 +322,14 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
                 bytes.reserve(static_cast<size_t>(buffer->GetEditorFileSize()));
                 TMemoryStream text(std::move(bytes));
                 buffer->WriteToStreamUTF8(text);
+                // The form's text comes back as the form of its unit, unless it does not read as a form as it stands.
+                const auto isFormText = [&](const std::string& name) { return SameFileName(name, buffer->FileName()); };
+                if (std::ranges::any_of(formTexts, isFormText))
+                    try {
+                        snapshot.push_back({TRecoveryKind::Form, buffer->FileName(), FormStreamToBinary(text.Bytes())});
+                        return;
+                    } catch (const std::exception&) {
+                    }
                 snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), text.TakeBytes()});
             });
     for (const auto& weak : ModuleSnapshot()) {

@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -349,6 +351,51 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
     EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"),
                                              HasSubstr("Panel1: TPanel;"), HasSubstr("ExtCtrls")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Panel1")));
+}
+
+TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfItsUnit) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = SavedFiles();
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed before the swap }\n");
+            Press("F12");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+            // View as Text, from the form's local menu: the unit now lives in the memory of the form's text.
+            QMenu menu;
+            designer->FillLocalMenu(menu);
+            auto* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
+            ASSERT_TRUE(viewAsText);
+            viewAsText->trigger();
+            Settle();
+            ASSERT_FALSE(FindEditBuffer(Path("App/Unit1.pas")));
+            const auto form = Source("App/Unit1.sfm");
+            const auto writer = form->GetUndoableWriter();
+            writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
+            writer->Insert("  Caption = 'Recovered'\n");
+            WaitFor([&] {
+                const std::string sets = LiveSets();
+                return ContainsStr(sets, "text\t" + std::string(Path("App/Unit1.pas"))) &&
+                       ContainsStr(sets, "form\t" + std::string(Path("App/Unit1.sfm")));
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(SavedFiles(), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(RecoveryCopies().empty());
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root);
+        EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("object Button2")));
+        EXPECT_THAT(TextOf("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("{ typed before the swap }"), HasSubstr("Button2: TButton;")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Recovered"), HasSubstr("Button2")));
 }
 
 TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) {

@@ -79,6 +79,7 @@ class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
                                  public virtual IModuleDefaultEditView,
                                  public virtual IGetPascalCodeMgrModHandler,
                                  public virtual IInternalSwapSourceFormView,
+                                 public virtual IModuleKeptSources,
                                  public virtual IInternalModuleLinks,
                                  public virtual IModulePackageConsumer,
                                  public virtual IModuleDependencies,
@@ -128,6 +129,9 @@ public:
     // IInternalSwapSourceFormView
     bool CanSwapViews() override;
     bool SwapSourceFormView() override;
+
+    // IModuleKeptSources: the unit's sources while its form is viewed as text.
+    std::vector<std::pair<std::string, std::string>> GetKeptSources() override;
 
     // IInternalModuleLinks
     bool CheckLinks() override;

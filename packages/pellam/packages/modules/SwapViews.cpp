@@ -22,6 +22,10 @@ Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileN
     return FTextView.Find(fileName);
 }
 
+std::vector<std::pair<std::string, std::string>> TPascalCodeMgrModHandler::GetKeptSources() {
+    return FTextView.Texts();
+}
+
 // Saving
 
 void TPascalCodeMgrModHandler::SaveFile() {

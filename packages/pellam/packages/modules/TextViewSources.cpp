@@ -26,6 +26,20 @@ void TTextViewSources::Rewind() const {
             view.Data->Reset();
 }
 
+std::vector<std::pair<std::string, std::string>> TTextViewSources::Texts() const {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& file : Sources) {
+        if (!file)
+            continue;
+        file->Reset();
+        std::string bytes(file->GetSize(), '\0');
+        bytes.resize(file->Read(bytes.data(), bytes.size()));
+        file->Reset();
+        texts.emplace_back(file->GetName(), std::move(bytes));
+    }
+    return texts;
+}
+
 void TTextViewSources::Clear() {
     Sources.clear();
     AdditionalFiles.clear();

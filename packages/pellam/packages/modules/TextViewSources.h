@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -40,6 +41,8 @@ public:
     Ref<IFileAge> Find(std::string_view fileName) const;
     /// Sets every file back to its start.
     void Rewind() const;
+    /// Each source's name and what it holds, for a copy of them.
+    std::vector<std::pair<std::string, std::string>> Texts() const;
     /// The form is no longer viewed as text.
     void Clear();
     /// Writes each source through the file system, with the filter that came with it, and keeps the age it was

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -96,6 +98,13 @@ struct IModuleDependencies : virtual IInterface {
 
 struct IModuleDefaultEditView : virtual IInterface {
     virtual std::string GetDefaultEditViewName(std::string_view fileName) = 0;
+};
+
+/// A handler that keeps files of its module in memory where no editor shows them, as a unit whose form is viewed as
+/// text keeps the unit, so that they can be copied for recovery with the module's other unsaved edits.
+struct IModuleKeptSources : virtual IInterface {
+    /// Each file's full name and text, as they are now.
+    virtual std::vector<std::pair<std::string, std::string>> GetKeptSources() = 0;
 };
 
 struct IOverrideGetSource : virtual IInterface {
