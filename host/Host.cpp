@@ -62,8 +62,8 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread
             sweeper.emplace("Temp sweeper", [](TWorkerThread&) {
                 // The exceptions of the start are behind: the packages' tables go back to their files until another
                 // is thrown. Reading the libraries' section tables for that takes a few milliseconds, which the
-                // user's first keys need not wait for. So do the symbol tables that the start's first calls read
-                // again, all but the few pages that the session's lookups will read.
+                // user's first keys need not wait for. So do the symbol tables, which the start's first calls read
+                // again after the last package was loaded: the session's lookups read back the few pages they need.
                 ReleaseExceptionTablePages();
                 ReleaseSymbolTablePages();
                 RemoveStaleTempDirectories();
