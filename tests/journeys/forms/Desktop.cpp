@@ -24,7 +24,7 @@ std::optional<std::string> Tool(const TStrings& arguments) {
 
 }  // namespace
 
-TDesktop::TDesktop() {
+TDesktop::TDesktop(TWindowManager windowManager) {
     if (const char* before = std::getenv("DISPLAY"))
         FDisplayBefore = before;
     // The server names its display on standard output once it takes connections.
@@ -46,7 +46,8 @@ TDesktop::TDesktop() {
     if (FDisplay.empty())
         throw Exception("The X server named no display: " + output);
     setenv("DISPLAY", FDisplay.c_str(), 1);
-    FWindowManager = std::make_unique<TChildProcess>(TProcessOptions{.Arguments = {"openbox"}});
+    if (windowManager == TWindowManager::Runs)
+        FWindowManager = std::make_unique<TChildProcess>(TProcessOptions{.Arguments = {"openbox"}});
 }
 
 TDesktop::~TDesktop() {

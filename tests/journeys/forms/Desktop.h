@@ -13,7 +13,11 @@
 /// object, and DISPLAY gets back what it held.
 class TDesktop {
 public:
-    TDesktop();
+    /// Whether a window manager runs on the server: a test that stands in for one does without, since the window
+    /// manager would write the root window's lists of windows over the test's own as it starts.
+    enum class TWindowManager { Runs, Absent };
+
+    explicit TDesktop(TWindowManager windowManager = TWindowManager::Runs);
     ~TDesktop();
 
     std::string Display() const { return FDisplay; }

@@ -57,7 +57,7 @@ struct DesktopWindows : testing::Test {
 
     ::Atom Named(const char* name) const { return XInternAtom(Connection, name, False); }
 
-    TDesktop Desktop;
+    TDesktop Desktop{TDesktop::TWindowManager::Absent};
     Display* Connection;
     Window Root = None;
 };
