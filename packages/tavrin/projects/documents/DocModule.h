@@ -111,7 +111,11 @@ public:
     // Changes
 
     virtual bool GetModified() { return FIsModified; }
-    void SetIsModified(bool modified) { FIsModified = modified; }
+    /// Marking it modified counts as a change, which a save on its way does not hold.
+    void SetIsModified(bool modified) {
+        FModifications += modified;
+        FIsModified = modified;
+    }
     virtual void Modified();
     virtual void SourceModified() { Modified(); }
     /// Announces that undo has taken a text back to its saved state.
