@@ -433,6 +433,8 @@ private:
 struct THandedOver {
     std::mutex Lock;
     std::vector<std::shared_ptr<TFinishing>> Groups;
+    /// The list of the process this one was forked from, copied with it: never used here, and never freed.
+    THandedOver* Parent = nullptr;
 
     void Remove(const TFinishing* finishing) {
         const std::lock_guard lock(Lock);
@@ -441,8 +443,16 @@ struct THandedOver {
 };
 
 THandedOver& HandedOver() {
-    // Never destroyed: the thread that runs the work may end after the exit's destructors.
-    static auto* handedOver = new THandedOver;
+    // Never destroyed: the thread that runs the work may end after the exit's destructors. A child that a fork made
+    // has none of its parent's threads, and what they had under way is theirs: it starts with a list of its own.
+    static THandedOver* handedOver = nullptr;
+    static pid_t owner = 0;
+    if (owner != getpid()) {
+        auto* own = new THandedOver;
+        own->Parent = handedOver;
+        handedOver = own;
+        owner = getpid();
+    }
     return *handedOver;
 }
 

@@ -350,6 +350,19 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     ProcessPostedCalls();
     EXPECT_THAT(told, testing::IsEmpty());
 
+    // A child made by a fork saves the file as its own: the group under way is its parent's.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        WriteFile(unit, "child");
+        _exit(ListDirectory(folder.Path(), ".*.orvo-save").size() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(journals(), 1u);
+
     {
         TSaveTogether pair(folder.Path());
         pair.Expect(std::vector{unit, form});
