@@ -40,6 +40,18 @@ std::vector<std::unique_ptr<TBaseSymbol>> TSymbolTableBase::TakeAll() {
     return std::exchange(FSymbols, {});
 }
 
+std::unique_ptr<TBaseSymbol> TSymbolTableBase::TakeLastSymbol() {
+    std::unique_ptr<TBaseSymbol> last = std::move(FSymbols.back());
+    FSymbols.pop_back();
+    if (FIndex)
+        for (auto [entry, end] = FIndex->equal_range(HashIdent(last->GetIdent())); entry != end; ++entry)
+            if (entry->second == last.get()) {
+                FIndex->erase(entry);
+                break;
+            }
+    return last;
+}
+
 TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
     if (!FIndex) {
         for (const auto& symbol : FSymbols)

@@ -34,6 +34,8 @@ public:
     /// Empties the table and hands its symbols over, in insertion order: a reader that is done with each can free
     /// them one by one.
     std::vector<std::unique_ptr<TBaseSymbol>> TakeAll();
+    /// Hands over the symbol inserted last, which the table no longer finds; the table must not be empty.
+    std::unique_ptr<TBaseSymbol> TakeLastSymbol();
     /// For whoever reads tables of any kind alike: the symbol at the index in insertion order, and the first of a name.
     TBaseSymbol& SymbolAt(int index) const { return *FSymbols.at(index); }
     TBaseSymbol* FindBase(std::string_view ident) const { return Find(ident); }
@@ -63,6 +65,7 @@ public:
     }
 
     T& operator[](int index) const { return static_cast<T&>(*FSymbols.at(index)); }
+    std::unique_ptr<T> TakeLast() { return std::unique_ptr<T>(static_cast<T*>(TakeLastSymbol().release())); }
     /// `for (auto& field : fields.Symbols())`
     auto Symbols() const {
         return FSymbols | std::views::transform([](const auto& symbol) -> T& { return static_cast<T&>(*symbol); });

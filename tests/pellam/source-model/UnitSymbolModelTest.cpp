@@ -5,6 +5,7 @@
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tests/pellam/source-model/DeclarationModel.h"
 #include "tests/support/TextModule.h"
 
@@ -459,6 +460,64 @@ end.
         const TCodeUnit apart = semantics::ModelTakingApart(*taken, true, text, "u.pas");
         EXPECT_EQ(TDeclarationModelLines(apart).Lines(), TDeclarationModelLines(whole).Lines());
         EXPECT_EQ(taken->Procedures.Count(), 0);
+    }
+}
+
+/// A model made as the parse goes, each routine that only the implementation or a program declares taken from the
+/// parse once its body is read, is the model of the parse kept whole, with routines declared in the interface,
+/// forward declarations, methods and nested routines left to the parse; a later routine of a name taken before, such
+/// as an overload, spoils it.
+TEST(UnitSymbolModel, AModelMadeAsTheParseGoesIsThatOfTheWholeParse) {
+    std::string routines;
+    for (int i = 0; i < 3000; ++i)
+        routines += Format("function F%d(A: Integer): string;\n  procedure N; begin end;\nbegin N; Result := ''; end;\n",
+                           i);
+    const std::string mixed = R"(unit u;
+interface
+type TItem = class
+  procedure Run(const S: string);
+end;
+procedure Shown(A: Integer); overload;
+procedure Shown(const S: string; B: Integer = 2); overload;
+implementation
+procedure Ahead(X: Double); forward;
+procedure Shown(A: Integer); begin end;
+procedure Shown(const S: string; B: Integer); begin end;
+procedure TItem.Run(const S: string); begin end;
+{ Hides it. }
+procedure Hidden; cdecl; var L: Integer; begin end;
+procedure Ahead(X: Double); begin end;
+function Last: Boolean; begin Result := True; end;
+end.
+)";
+    const struct {
+        std::string Text;
+        bool IsUnit, Spoilt;
+    } cases[] = {
+        {mixed, true, false},
+        {"unit u;\ninterface\nimplementation\n" + routines + "end.\n", true, false},
+        {"program p;\n" + routines + "begin F1(2); end.\n", false, false},
+        {"unit u;\ninterface\nimplementation\n" + routines + "procedure f17; begin end;\nend.\n", true, true},
+        {"unit u;\ninterface\nimplementation\nprocedure A; begin end;\nprocedure A(B: Integer); begin end;\nend.\n",
+         true, true},
+    };
+    for (const auto& [text, isUnit, spoilt] : cases) {
+        auto manager = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+        manager->CheckParsed();
+        const TCodeUnit whole = semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), isUnit, text, "u.pas");
+
+        semantics::TModelAsParsed asParsed(text, "u.pas", text.size() / 20);
+        auto reading = New<TUnitManager>(New<TTextModule>(text, "u.pas"));
+        reading->TakeRoutinesAsRead(&asParsed);
+        reading->CheckParsed();
+        ASSERT_EQ(reading->ModuleTarget() == TModuleTarget::Unit, isUnit);
+        EXPECT_EQ(asParsed.Spoilt(), spoilt) << text.substr(0, 200);
+        if (spoilt)
+            continue;
+        const std::shared_ptr<TUnitSymbol> rest = reading->UnitSymbol();
+        EXPECT_LT(rest->Procedures.Count(), manager->UnitSymbol()->Procedures.Count());
+        const TCodeUnit made = asParsed.Finish(*rest, rest.get(), isUnit);
+        EXPECT_EQ(TDeclarationModelLines(made).Lines(), TDeclarationModelLines(whole).Lines());
     }
 }
 

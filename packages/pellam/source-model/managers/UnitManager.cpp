@@ -80,6 +80,7 @@ void TUnitManager::ParseSource() {
     FScanner.TokenToSymbol();
     TUnitParser parser(FScanner, *unit, FModuleTarget == TModuleTarget::Unit,
                        [this](const EParseError& error) { RecordError(error); });
+    parser.TakeRoutinesAsRead(FTaker);
     parser.ParseText();
     FAwaitsUnitNames = FScanner.AwaitsUnitNames();
     {

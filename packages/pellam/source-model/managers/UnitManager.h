@@ -32,9 +32,15 @@ struct TUnitParse {
 /// An error in the source is recorded and parsing goes on; only Validate throws it.
 ///
 /// The Find functions parse first if they must. What they answer belongs to the unit symbol.
+class TRoutineTaker;
+
 class TUnitManager : public TPascalClassManager {
 public:
     explicit TUnitManager(const Ref<IModule>& module);
+
+    /// From the next parse on, hands each routine that only the body part declares to `taker` once its body is
+    /// read (`TUnitParser::TakeRoutinesAsRead`), so that the unit symbol lacks them. Null for none.
+    void TakeRoutinesAsRead(TRoutineTaker* taker) { FTaker = taker; }
 
     /// That of the last parse, or null. Each parse makes a new one, so whoever holds it can go on reading.
     std::shared_ptr<TUnitSymbol> UnitSymbol() const;
@@ -96,6 +102,7 @@ private:
     std::vector<TRegionSymbol> FOpenRegions, FClosedRegions;
     /// The comments that are no directive and may span lines: those of the scan under way, and of the last parse.
     std::vector<TFoldRange> FScannedComments, FComments;
+    TRoutineTaker* FTaker = nullptr;
 };
 
 }  // namespace pellam

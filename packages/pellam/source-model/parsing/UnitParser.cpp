@@ -427,6 +427,8 @@ void TUnitParser::ParseMethod() {
         return SkipMethodOfUnknownClass(kind);
 
     auto& methods = owner ? owner->Methods : FUnit.Procedures;
+    if (FTaker && !owner)
+        FTaker->Named(name.Name);
     const bool isNew = !methods.Contains(name.Name);
     std::optional<TRepeatedHeading> parsed;
     try {
@@ -463,8 +465,14 @@ void TUnitParser::ParseMethod() {
 
     if (FInInterface || directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
         return;
-    if (ParseRoutineBody(FScanner, signature, &FLocals) == TBodyResult::Unfinished)
+    if (ParseRoutineBody(FScanner, signature, &FLocals) == TBodyResult::Unfinished) {
         signature.ImplEnd = signature.CodeEnd = FScanner.GetTokenPos();
+        return;
+    }
+    if (FTaker && !owner && isNew && FUnit.Procedures.Count() > 0 &&
+        &FUnit.Procedures[FUnit.Procedures.Count() - 1] == signature.MethodSymbol &&
+        !signature.MethodSymbol->IsOverloaded())
+        FTaker->Take(FUnit.Procedures.TakeLast(), FUnit.ImplementationStartPos);
 }
 
 }  // namespace pellam

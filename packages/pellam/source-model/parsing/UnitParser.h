@@ -6,6 +6,19 @@
 
 namespace pellam {
 
+/// Takes a unit's routines out of its parse as soon as they are read, for a reader that reads each of them once: a
+/// parse of a unit of a million lines then never holds all of them.
+class TRoutineTaker {
+public:
+    virtual ~TRoutineTaker() = default;
+    /// Told before a routine of the unit (no method of a class) is looked up by name, as a later overload or the
+    /// implementation of a declared routine is: one of the name of a routine taken before was then not found.
+    virtual void Named(std::string_view name) = 0;
+    /// A routine that the implementation (or a program) declares first, with the body just read; nothing later in
+    /// the parse reads it but by its name. `implementationStart` is the unit's `ImplementationStartPos`.
+    virtual void Take(std::unique_ptr<TMethodSymbol> routine, int implementationStart) = 0;
+};
+
 /// Reads what follows the header of a unit, program or library. It reports each error and goes on after it.
 class TUnitParser {
 public:
@@ -13,6 +26,8 @@ public:
 
     TUnitParser(TPascalScanner& scanner, TUnitSymbol& unit, bool isUnit, TOnError onError);
 
+    /// Hands each routine that only the body part declares to `taker` once its body is read.
+    void TakeRoutinesAsRead(TRoutineTaker* taker) { FTaker = taker; }
     void ParseText();
 
 private:
@@ -54,6 +69,7 @@ private:
     /// The unit's generic classes, as they were when it had that many classes.
     std::vector<TClassSymbol*> FGenericClasses;
     int FGenericsCounted = 0;
+    TRoutineTaker* FTaker = nullptr;
 };
 
 }  // namespace pellam

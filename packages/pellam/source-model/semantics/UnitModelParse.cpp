@@ -70,9 +70,12 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
     }
 }
 
-/// What the IDE's own parser finds in the text, with the tree of symbols that it alone holds, to take apart.
-TUnitParse ParseOf(const std::string& source, const std::string& fileName, std::shared_ptr<TUnitSymbol>& tree) {
+/// What the IDE's own parser finds in the text, with the tree of symbols that it alone holds, to take apart; given
+/// `taker`, the routines that it takes as they are read are not in that tree.
+TUnitParse ParseOf(const std::string& source, const std::string& fileName, std::shared_ptr<TUnitSymbol>& tree,
+                   TRoutineTaker* taker = nullptr) {
     auto manager = New<TUnitManager>(New<TReadOnlyText>(source, fileName));
+    manager->TakeRoutinesAsRead(taker);
     manager->CheckParsed();
     tree = manager->UnitSymbol();
     if (auto parse = manager->LastParseOf(source))
@@ -93,22 +96,44 @@ constexpr size_t LargeUnit = 4 << 20;
 using TTokenize = std::function<std::shared_ptr<const TSourceTokens>()>;
 
 /// The model of `source`, from `given`, a parse of that text, or else from a parse of its own, which is taken apart as
-/// the model is made. The text is cut into tokens (`tokenize`, which may take the text) only once the model is made
-/// and a parse of its own is gone: a unit of 1,000,000 lines held its parse (85 MB), its model (81 MB) and its tokens
-/// (42 MB) at once.
+/// the model is made; that of a large unit makes the model of its routines as they are read. The text is cut into
+/// tokens (`tokenize`, which may take the text) only once the model is made and a parse of its own is gone: a unit of
+/// 1,000,000 lines held its parse (85 MB), its model (81 MB) and its tokens (42 MB) at once, and then its parse
+/// (95 MB) before its model.
 TParsedUnit ModelOf(const std::string& source, const std::string& fileName, const TUnitParse* given,
                     const TTokenize& tokenize) {
     std::optional<TUnitParse> own;
     std::shared_ptr<TUnitSymbol> ownTree;
-    const TUnitParse& parse = given ? *given : own.emplace(ParseOf(source, fileName, ownTree));
+    std::optional<TModelAsParsed> asParsed;
+    if (!given) {
+        // A routine takes some 20 bytes of text at the least.
+        if (source.size() > LargeUnit) {
+            asParsed.emplace(source, fileName, source.size() / 20);
+            own.emplace(ParseOf(source, fileName, ownTree, &*asParsed));
+            // A later routine of a name read before found none in the parse: read it again whole.
+            if (asParsed->Spoilt()) {
+                asParsed.reset();
+                own.reset();
+                ownTree.reset();
+                malloc_trim(0);
+            }
+        }
+        if (!own)
+            own.emplace(ParseOf(source, fileName, ownTree));
+    }
+    const TUnitParse& parse = given ? *given : *own;
     auto unit = std::make_shared<TCodeUnit>();
     const std::shared_ptr<const TUnitSymbol>& symbol = parse.Unit;
     const bool isUnit = parse.Target == TModuleTarget::Unit;
     // The parse and this function's copy of it are the only holders of a tree of its own.
-    if (symbol && own && ownTree == symbol && ownTree.use_count() == 2)
+    const bool ownOnly = symbol && own && ownTree == symbol && ownTree.use_count() == 2;
+    if (asParsed && symbol)
+        *unit = asParsed->Finish(*symbol, ownOnly ? ownTree.get() : nullptr, isUnit);
+    else if (ownOnly)
         *unit = ModelTakingApart(*ownTree, isUnit, source, fileName);
     else if (symbol)
         *unit = ModelOfUnitSymbol(*symbol, isUnit, source, fileName);
+    asParsed.reset();
     const bool parsedUnit = symbol != nullptr;
     const int implementationStart = symbol ? symbol->ImplementationStartPos : 0;
     const int initializationStart = symbol ? symbol->InitializationStartPos : 0;

@@ -70,9 +70,10 @@ std::string PlainName(std::string_view name) {
 /// a second list, and room is made for them once.
 class TPartSymbols {
 public:
+    /// Room for so many more.
     void Reserve(size_t count) {
-        FSymbols.reserve(count);
-        FPositions.reserve(count);
+        FSymbols.reserve(FSymbols.size() + count);
+        FPositions.reserve(FPositions.size() + count);
     }
     void Add(int position, TCodeSymbol symbol) {
         FPositions.push_back(position);
@@ -81,6 +82,13 @@ public:
     void Add(std::vector<TPlacedSymbol>& placed) {
         for (TPlacedSymbol& each : placed)
             Add(each.Position, std::move(each.Symbol));
+    }
+    /// Adds those of another part, which is left empty.
+    void Take(TPartSymbols& other) {
+        for (size_t at = 0; at < other.FSymbols.size(); ++at)
+            Add(other.FPositions[at], std::move(other.FSymbols[at]));
+        other.FSymbols.clear();
+        other.FPositions.clear();
     }
 
     /// Those declared at one place keep the order in which they were added.
@@ -313,14 +321,52 @@ TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, int declStart, cons
 
 namespace {
 
-/// The model of `unit`; with `takeApart`, which is `unit`, its routines are freed as they go into the model.
-TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, std::string_view text,
-                const std::string& fileName) {
+/// A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
+int NamePosOf(const TMethodSignature& signature) {
+    return signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
+}
+
+}  // namespace
+
+/// The parts of a unit's model as they are filled: routines as they come, the rest once the parse is done.
+class TModelBuilder {
+public:
+    TModelBuilder(std::string_view text, const std::string& fileName, size_t routines)
+        : FWalker(text, fileName), FHeadings(routines) {}
+
+    /// Room for so many more symbols in each part.
+    void Reserve(size_t interfaceCount, size_t implementationCount) {
+        FParts[0].Reserve(interfaceCount);
+        FParts[1].Reserve(implementationCount);
+    }
+    /// Each overload of the routine, in the part that declares it.
+    template <class TInImplementation>
+    void AddRoutine(const TMethodSymbol& method, const TInImplementation& inImplementation) {
+        for (const TMethodSignature& signature : method.Signatures()) {
+            const int namePos = NamePosOf(signature);
+            FParts[inImplementation(namePos)].Add(namePos,
+                                                  FWalker.Routine(method, signature, namePos, FHeadings.Make()));
+        }
+    }
+    /// Puts what the second part holds in the first.
+    void MovePartsTogether() { FParts[0].Take(FParts[1]); }
+    /// With the rest of `unit`; with `takeApart`, which is `unit`, its routines are freed as they go into the model.
+    TCodeUnit Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, const std::string& fileName);
+
+private:
+    const TModelWalker FWalker;
+    TRoutineBlock FHeadings;
+    TPartSymbols FParts[2];
+};
+
+TCodeUnit TModelBuilder::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit,
+                                const std::string& fileName) {
     TCodeUnit model;
     model.Kind = isUnit ? TUnitKind::Unit : TUnitKind::Program;
     model.Name = unit.GetIdent();
     model.FileName = fileName;
-    const TModelWalker walker(text, fileName);
+    const TModelWalker& walker = FWalker;
+    TPartSymbols (&parts)[2] = FParts;
     walker.Uses(unit.IntfUses, model.Interface);
     walker.Uses(unit.ImplUses, isUnit ? model.Implementation : model.Interface);
 
@@ -328,32 +374,18 @@ TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, st
     const auto inImplementation = [&](int position) {
         return isUnit && unit.ImplementationStartPos > 0 && position >= unit.ImplementationStartPos;
     };
-    // A routine that the implementation declares first, by its heading or by a forward one, belongs to it.
-    const auto namePosOf = [](const TMethodSignature& signature) {
-        return signature.HeaderNamePos ? signature.HeaderNamePos : signature.CodeNamePos;
-    };
     std::vector<TPlacedSymbol> types;
     walker.Types(unit, false, types);
-    size_t counts[2] = {}, routineCount = 0;
+    size_t counts[2] = {};
     for (const TMethodSymbol& method : unit.Procedures.Symbols())
-        for (const TMethodSignature& signature : method.Signatures()) {
-            ++counts[inImplementation(namePosOf(signature))];
-            ++routineCount;
-        }
+        for (const TMethodSignature& signature : method.Signatures())
+            ++counts[inImplementation(NamePosOf(signature))];
     for (const TFieldSymbol& global : unit.Globals.Symbols())
         ++counts[inImplementation(global.IdentPos)];
     for (const TPlacedSymbol& type : types)
         ++counts[inImplementation(type.Position)];
-    TPartSymbols parts[2];
-    parts[0].Reserve(counts[0]);
-    parts[1].Reserve(counts[1]);
-    TRoutineBlock headings(routineCount);
-    const auto addRoutine = [&](const TMethodSymbol& method) {
-        for (const TMethodSignature& signature : method.Signatures()) {
-            const int namePos = namePosOf(signature);
-            parts[inImplementation(namePos)].Add(namePos, walker.Routine(method, signature, namePos, headings.Make()));
-        }
-    };
+    Reserve(counts[0], counts[1]);
+    const auto addRoutine = [&](const TMethodSymbol& method) { AddRoutine(method, inImplementation); };
     if (takeApart) {
         // The routines leave the parse a batch at a time. What a batch frees joins into large blocks, which the
         // model's next routines are cut from and whose rest goes back to the system; a routine freed on its own left
@@ -396,6 +428,18 @@ TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, st
     return model;
 }
 
+namespace {
+
+/// The model of `unit`; with `takeApart`, which is `unit`, its routines are freed as they go into the model.
+TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, std::string_view text,
+                const std::string& fileName) {
+    size_t routineCount = 0;
+    for (const TMethodSymbol& method : unit.Procedures.Symbols())
+        routineCount += size_t(std::ranges::distance(method.Signatures()));
+    TModelBuilder builder(text, fileName, routineCount);
+    return builder.Finish(unit, takeApart, isUnit, fileName);
+}
+
 }  // namespace
 
 TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
@@ -404,6 +448,63 @@ TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_vi
 
 TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
     return Model(unit, &unit, isUnit, text, fileName);
+}
+
+TModelAsParsed::TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines)
+    : FFileName(fileName), FBuilder(std::make_unique<TModelBuilder>(text, fileName, routines)) {
+    // As many in a part as there may be routines; room that stays unused is never touched.
+    FBuilder->Reserve(routines, routines);
+}
+
+TModelAsParsed::~TModelAsParsed() = default;
+
+uint64_t TModelAsParsed::NameHash(std::string_view name) {
+    // Never 0, which marks a free place.
+    return std::hash<std::string>{}(ormic::insight::IdentKey(name)) | 1;
+}
+
+void TModelAsParsed::Named(std::string_view name) {
+    if (FTakenCount == 0 || FSpoilt)
+        return;
+    const uint64_t hash = NameHash(name);
+    for (size_t at = hash & (FTaken.size() - 1); FTaken[at]; at = (at + 1) & (FTaken.size() - 1))
+        if (FTaken[at] == hash) {
+            FSpoilt = true;
+            return;
+        }
+}
+
+void TModelAsParsed::Take(std::unique_ptr<TMethodSymbol> routine, int implementationStart) {
+    if (FSpoilt)
+        return;
+    // The names taken, by their hashes, in a table at most half full.
+    if (2 * (FTakenCount + 1) > FTaken.size()) {
+        std::vector<uint64_t> taken(std::max<size_t>(1024, 2 * FTaken.size()));
+        for (const uint64_t hash : FTaken)
+            if (hash)
+                for (size_t at = hash & (taken.size() - 1);; at = (at + 1) & (taken.size() - 1))
+                    if (!taken[at]) {
+                        taken[at] = hash;
+                        break;
+                    }
+        FTaken = std::move(taken);
+    }
+    const uint64_t hash = NameHash(routine->GetIdent());
+    size_t at = hash & (FTaken.size() - 1);
+    while (FTaken[at] && FTaken[at] != hash)
+        at = (at + 1) & (FTaken.size() - 1);
+    FTakenCount += !FTaken[at];
+    FTaken[at] = hash;
+    FBuilder->AddRoutine(*routine, [implementationStart](int position) {
+        return implementationStart > 0 && position >= implementationStart;
+    });
+}
+
+TCodeUnit TModelAsParsed::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit) {
+    // A program's routines stand in its one part, where a unit without an implementation has its own.
+    if (!isUnit)
+        FBuilder->MovePartsTogether();
+    return FBuilder->Finish(unit, takeApart, isUnit, FFileName);
 }
 
 }  // namespace pellam::semantics

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/insight/CodeSymbols.h"
+#include "pellam/source-model/parsing/UnitParser.h"
 #include "pellam/source-model/symbols/UnitSymbol.h"
 
 namespace pellam::semantics {
@@ -27,5 +30,35 @@ ormic::insight::TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit
 /// model, so that a large unit never holds the whole of both. `unit` keeps no routines afterwards.
 ormic::insight::TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text,
                                            const std::string& fileName);
+
+class TModelBuilder;
+
+/// The same model, made as the parse of `text` goes (`TUnitParser::TakeRoutinesAsRead`): each routine that only the
+/// implementation (or a program) declares goes into the model once its body is read, and leaves the parse, so that a
+/// large unit never holds the parse of all its routines. Where a routine of a name taken before comes later, such as
+/// an overload, the parse has lost what it would have found there: the model is `Spoilt`, and must be made from a
+/// parse that kept all. `routines` is as many as the text may hold; room that stays unused is never touched.
+class TModelAsParsed : public TRoutineTaker {
+public:
+    TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines);
+    ~TModelAsParsed() override;
+
+    void Named(std::string_view name) override;
+    void Take(std::unique_ptr<TMethodSymbol> routine, int implementationStart) override;
+    bool Spoilt() const { return FSpoilt; }
+    /// The model of the routines taken and of what the parse kept in `unit`, as `ModelOfUnitSymbol` or, given
+    /// `takeApart` (`unit`), `ModelTakingApart` makes it. Once only.
+    ormic::insight::TCodeUnit Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit);
+
+private:
+    static uint64_t NameHash(std::string_view name);
+
+    const std::string& FFileName;
+    std::unique_ptr<TModelBuilder> FBuilder;
+    /// The hashes of the names taken, in a table at most half full; 0 is a free place.
+    std::vector<uint64_t> FTaken;
+    size_t FTakenCount = 0;
+    bool FSpoilt = false;
+};
 
 }  // namespace pellam::semantics
