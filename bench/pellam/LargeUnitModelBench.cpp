@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "pellam/source-model/semantics/SourceTokens.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
 // Code insight reading a unit of functions, six lines each, as a large unit opened in the editor is read: its time,
@@ -19,6 +20,11 @@
 // peak 128 MB, kept 107 MB. With a symbol's and a heading's small fields side by side: peak 125 MB, kept 102 MB. With
 // the parse's symbol tables making their index only once they are large: peak 119 MB. With the start of every 64th
 // line kept, in place of every line's: peak 118 MB, kept 98 MB.
+// Side by side, interleaved (release, under a load of about 30), before and after the tokens of plain code were kept
+// as their spans and cut again when read, and the model of each routine was made as soon as the parse had read it:
+// peak 120 -> 92 MB, kept 98.6 -> 82.6 MB, 1.17-1.20 / 1.21-1.28 s; the tokens alone (`CutALargeUnitIntoTokens`)
+// 210-244 / 385-661 ms and kept 22.6 -> 6.7 MB beside the text; an edit inside a body near the end 69-75 / 35-46 ms,
+// near the start 73-76 / 31-36 ms.
 namespace pellam {
 namespace {
 
@@ -59,7 +65,47 @@ void ReadALargeUnit(benchmark::State& state) {
     }
 }
 
+/// Cutting the text alone into tokens, and what the tokens keep once it is cut (`kept_mb`, beside the text).
+void CutALargeUnitIntoTokens(benchmark::State& state) {
+    const std::string text = FunctionsUnit(state.range(0));
+    for (auto _ : state) {
+        std::string copy = text;
+        malloc_trim(0);
+        const double before = Megabytes("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        const semantics::TSourceTokens tokens(std::move(copy));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["kept_mb"] = Megabytes("VmRSS:") - before;
+        benchmark::DoNotOptimize(tokens.Tokens().size());
+    }
+}
+
+/// An edit inside one body of a large unit, near its end or near its start (`at_start`), read again as completion
+/// reads it after typing: only that body is cut again, and the model is kept.
+void EditALargeUnit(benchmark::State& state) {
+    const std::string text = FunctionsUnit(state.range(0));
+    auto parsed = semantics::ParseUnitModel(text, "/p/Sample.pas");
+    const size_t at = state.range(1) ? text.find("IntToStr(A") : text.rfind("IntToStr(A");
+    bool odd = false;
+    for (auto _ : state) {
+        std::string edited = text;
+        edited.insert(at, odd ? "A + " : "1 + ");
+        odd = !odd;
+        const auto start = std::chrono::steady_clock::now();
+        auto after = semantics::ParseUnitModelAfterEdit(parsed, std::move(edited), "/p/Sample.pas");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(after.Unit.get());
+        parsed = std::move(after);
+    }
+}
+
 BENCHMARK(ReadALargeUnit)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CutALargeUnitIntoTokens)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditALargeUnit)
+    ->ArgNames({"lines", "at_start"})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pellam
