@@ -83,6 +83,7 @@ public:
         for (TPlacedSymbol& each : placed)
             Add(each.Position, std::move(each.Symbol));
     }
+    bool Empty() const { return FSymbols.empty(); }
     /// Adds those of another part, which is left empty.
     void Take(TPartSymbols& other) {
         for (size_t at = 0; at < other.FSymbols.size(); ++at)
@@ -339,6 +340,7 @@ public:
         FParts[0].Reserve(interfaceCount);
         FParts[1].Reserve(implementationCount);
     }
+    bool Empty() const { return FParts[0].Empty() && FParts[1].Empty(); }
     /// Each overload of the routine, in the part that declares it.
     template <class TInImplementation>
     void AddRoutine(const TMethodSymbol& method, const TInImplementation& inImplementation) {
@@ -451,10 +453,7 @@ TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text
 }
 
 TModelAsParsed::TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines)
-    : FFileName(fileName), FBuilder(std::make_unique<TModelBuilder>(text, fileName, routines)) {
-    // As many in a part as there may be routines; room that stays unused is never touched.
-    FBuilder->Reserve(routines, routines);
-}
+    : FFileName(fileName), FRoutines(routines), FBuilder(std::make_unique<TModelBuilder>(text, fileName, routines)) {}
 
 TModelAsParsed::~TModelAsParsed() = default;
 
@@ -495,9 +494,16 @@ void TModelAsParsed::Take(std::unique_ptr<TMethodSymbol> routine, int implementa
         at = (at + 1) & (FTaken.size() - 1);
     FTakenCount += !FTaken[at];
     FTaken[at] = hash;
-    FBuilder->AddRoutine(*routine, [implementationStart](int position) {
+    const auto inImplementation = [implementationStart](int position) {
         return implementationStart > 0 && position >= implementationStart;
-    });
+    };
+    // Room in the part that takes them for as many as there may be routines; room that stays unused is never
+    // touched.
+    if (FBuilder->Empty()) {
+        const bool implementation = inImplementation(NamePosOf(routine->Signature()));
+        FBuilder->Reserve(implementation ? 0 : FRoutines, implementation ? FRoutines : 0);
+    }
+    FBuilder->AddRoutine(*routine, inImplementation);
 }
 
 TCodeUnit TModelAsParsed::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit) {

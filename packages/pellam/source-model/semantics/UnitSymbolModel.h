@@ -54,6 +54,7 @@ private:
     static uint64_t NameHash(std::string_view name);
 
     const std::string& FFileName;
+    const size_t FRoutines;
     std::unique_ptr<TModelBuilder> FBuilder;
     /// The hashes of the names taken, in a table at most half full; 0 is a free place.
     std::vector<uint64_t> FTaken;
