@@ -49,6 +49,15 @@
 // of the text that recovery writes (18 MB); settled, code insight's model (some 58 MB: symbols 25, headings 21,
 // parameters 13), its copy of the text (18 MB) and its tokens (17 MB), the editor's text (20 MB) and some 55 MB of
 // the IDE.
+// Measured again side by side in one run (release, 3 starts each under a load of about 35-40, the light editor 288 MB
+// and ready in 5.1 s), before and after code insight kept the tokens of plain code as their spans and made the model
+// of each routine as soon as its parse had read it: peak 189 -> 172 MB (0.60 times the light editor, limit 0.35);
+// ready 0.50 / 0.40 s, a key 1.3 / 4.7 ms; again with two starts of each: 188-189 -> 172-173 MB, a key 1.8 and 6.2 /
+// 3.4 and 4.7 ms, within what the load moves it. Opened without typing, offscreen: peak 187 -> 162 MB, settled 174 ->
+// 158 MB. Where the 1,000,000-line unit's peak was: code insight's own parse of it, 95 MB held whole before its model
+// was made. What the peak holds now: the settled IDE and, some time after a key, the copy of the text that recovery
+// writes (18 MB); settled, code insight's model (some 58 MB), its copy of the text (18 MB) and its tokens (7 MB), the
+// editor's text (20 MB) and some 60 MB of the IDE.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
