@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "host/Documents.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -17,7 +18,8 @@ TWindowTitle::TWindowTitle(QWidget& window) : FWindow(window) {
     SourceModifiedProc = [this](std::string_view) { SetBuildStatus({}); };
     EvFileNotification.Add(this, &TWindowTitle::Invalidate);
     EvModuleSaved.Add(this, &TWindowTitle::Invalidate);
-    EvProjectGroupChanged.Add(this, &TWindowTitle::Invalidate);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvChanged.Add(this, &TWindowTitle::Invalidate);
     Update();
 }
 

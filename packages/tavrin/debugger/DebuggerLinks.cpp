@@ -2,6 +2,7 @@
 
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
@@ -153,10 +154,11 @@ public:
         manager.EvProcessModuleDestroyed.Add(this, ModuleDestroyed);
         manager.EvCurrentProcessChanged.Add(this, ActivateProjectOf);
         manager.EvCurrentDebuggerChanged.Add(this, [&manager] { ActivateProjectOf(manager.GetCurrentProcess()); });
-        EvProjectGroupChanged.Add(this, [&manager](TGroupChange change, TBaseProject*) {
-            if (change == TGroupChange::GroupClosed)
-                manager.NotifyProjectGroupClosed();
-        });
+        if (const auto changes = Service<IProjectGroupChanges>())
+            changes->EvChanged.Add(this, [&manager](TGroupChange change, TBaseProject*) {
+                if (change == TGroupChange::GroupClosed)
+                    manager.NotifyProjectGroupClosed();
+            });
     }
 
 private:

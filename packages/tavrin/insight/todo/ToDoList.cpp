@@ -153,7 +153,8 @@ public:
         if (const auto ages = Service<IEditBufferAges>())
             ages->EvAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
         EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
-        EvProjectGroupChanged.Add(this, [this](TGroupChange, TBaseProject*) { RefreshSoon(); });
+        if (const auto changes = Service<IProjectGroupChanges>())
+            changes->EvChanged.Add(this, [this](TGroupChange, TBaseProject*) { RefreshSoon(); });
         BuildLocalMenu();
     }
 

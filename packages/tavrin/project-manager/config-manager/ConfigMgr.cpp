@@ -13,6 +13,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
@@ -115,7 +116,8 @@ TConfigMgrDlg::TConfigMgrDlg() : TDockableToolbarForm(DeskSectionName, "Configur
 
     Connect(FConfigBox, &QComboBox::textActivated, this,
             [this](const QString& name) { ActivateConfiguration(GatherProjects(), FromQt(name)); });
-    EvProjectGroupChanged.Add(this, &TConfigMgrDlg::Initialize);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvChanged.Add(this, &TConfigMgrDlg::Initialize);
     EvProjectAddedToGroup.Add(this, &TConfigMgrDlg::Initialize);
     EvActiveConfigurationChanged.Add(this, &TConfigMgrDlg::Refresh);
     PlatformChangedEvent.Add(this, &TConfigMgrDlg::Refresh);

@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/ui/ProjectImages.h"
@@ -45,7 +46,8 @@ void FindPathItems(std::string_view path, const Ref<IGraphLocation>& node, TGrap
 }  // namespace
 
 TProjectManager::TProjectManager(IHiddenRoot& root) : FRoot(&root) {
-    EvProjectGroupChanged.Add(this, &TProjectManager::GroupChanged);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvChanged.Add(this, &TProjectManager::GroupChanged);
 }
 
 Ref<IGraphLocation> TProjectManager::GetParent() {

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/window/SelectConfiguration.h"
@@ -72,10 +73,11 @@ TBuildGroupFrame::TBuildGroupFrame() : FGroupName(ComboBox("cbGroupName")), FTre
     Connect(FGroupName, &QComboBox::currentIndexChanged, this, [this] { Initialize(Text(FGroupName)); });
     EvBuildGroupModified.Add(this, &TBuildGroupFrame::UpdateCheckedStates);
     // Posted: a group that is opening reads its build groups after its projects.
-    EvProjectGroupChanged.Add(this, [this](TGroupChange change, TBaseProject*) {
-        if (change != TGroupChange::BeginUpdate && change != TGroupChange::EndUpdate)
-            Post(this, [this] { Initialize(Text(FGroupName)); });
-    });
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvChanged.Add(this, [this](TGroupChange change, TBaseProject*) {
+            if (change != TGroupChange::BeginUpdate && change != TGroupChange::EndUpdate)
+                Post(this, [this] { Initialize(Text(FGroupName)); });
+        });
     Initialize({});
 }
 

@@ -1,20 +1,48 @@
 #include "tavrin/projects/groups/GroupEvents.h"
 
+#include <utility>
+
 #include "base/Errors.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
-TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
 TEvent<> EvActiveProjectChanged;
 TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
 TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
 
+namespace {
+
+class TProjectGroupChanges : public IProjectGroupChanges {};
+
+Ref<TProjectGroupChanges> GroupChanges;
+int GroupChangesIndex = -1;
+
+}  // namespace
+
+void SendProjectGroupChanged(TGroupChange change, TBaseProject* project) {
+    // Held here, so that a handler that ends the service does not end the sending with it.
+    if (const Ref<TProjectGroupChanges> changes = GroupChanges)
+        changes->EvChanged.Send(change, project);
+}
+
+void InitProjectGroupChanges() {
+    GroupChanges = New<TProjectGroupChanges>();
+    GroupChangesIndex = AddOTAExtension(GroupChanges);
+}
+
+void DoneProjectGroupChanges() {
+    if (GroupChangesIndex >= 0)
+        RemoveOTAExtension(std::exchange(GroupChangesIndex, -1));
+    GroupChanges = nullptr;
+}
+
 TGroupUpdate::TGroupUpdate() {
-    EvProjectGroupChanged.Send(TGroupChange::BeginUpdate, nullptr);
+    SendProjectGroupChanged(TGroupChange::BeginUpdate);
 }
 
 TGroupUpdate::~TGroupUpdate() {
-    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::EndUpdate, nullptr); });
+    Guarded([] { SendProjectGroupChanged(TGroupChange::EndUpdate); });
 }
 
 }  // namespace tavrin

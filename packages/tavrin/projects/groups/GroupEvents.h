@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 
 /// What becomes of the open project group and the projects beside it, as its views hear of it. Main thread only.
 namespace tavrin {
@@ -25,8 +26,18 @@ enum class TGroupChange {
     ItemClosed,
 };
 
-/// What a view of the group needs to stay up to date.
-extern TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
+/// What the project groups tell the views of the open group, offered as `Service<IProjectGroupChanges>()` from the
+/// groups' start to their end.
+struct IProjectGroupChanges : virtual IInterface {
+    /// What a view of the group needs to stay up to date.
+    TEvent<TGroupChange, TBaseProject*> EvChanged;
+};
+/// Sends that to the service; before the groups start and after they end nobody hears it.
+void SendProjectGroupChanged(TGroupChange change, TBaseProject* project = nullptr);
+/// Offers IProjectGroupChanges.
+void InitProjectGroupChanges();
+void DoneProjectGroupChanges();
+
 /// Also sent when the active project is activated again.
 extern TEvent<> EvActiveProjectChanged;
 extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;

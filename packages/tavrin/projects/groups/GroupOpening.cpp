@@ -14,6 +14,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/projects/groups/GroupEvents.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -271,6 +272,7 @@ void RegisterProjectGroupPersonalityTrait() {
 }
 
 void InitProjectGroups() {
+    InitProjectGroupChanges();
     KeeperIndex = AddOTAExtension(New<TOpenProjectsKeeper>());
     RegisterClosedFileType<TClosedProjectGroup>(GroupHandlerName);
     RegisterDesktopFormHandler(std::make_unique<TProjectGroupFormHandler>());
@@ -296,6 +298,7 @@ void DoneProjectGroups() {
     DefaultProject = nullptr;
     if (KeeperIndex >= 0)
         RemoveOTAExtension(std::exchange(KeeperIndex, -1));
+    DoneProjectGroupChanges();
 }
 
 }  // namespace tavrin

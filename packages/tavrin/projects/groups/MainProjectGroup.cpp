@@ -124,7 +124,7 @@ bool TProjectGroupWrapper::IsListed(const TBaseProject* project) const {
 void TProjectGroupWrapper::AddUnboundProject(TBaseProject& project) {
     if (!IsListed(&project)) {
         FUnbound.push_back(&project);
-        EvProjectGroupChanged.Send(TGroupChange::ItemAdded, &project);
+        SendProjectGroupChanged(TGroupChange::ItemAdded, &project);
     }
     ActivateProject(&project);
 }
@@ -132,8 +132,8 @@ void TProjectGroupWrapper::AddUnboundProject(TBaseProject& project) {
 void TProjectGroupWrapper::RemoveUnboundProject(TBaseProject& project) {
     if (std::erase(FUnbound, &project) == 0)
         return;
-    EvProjectGroupChanged.Send(TGroupChange::ItemRemoved, &project);
-    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    SendProjectGroupChanged(TGroupChange::ItemRemoved, &project);
+    SendProjectGroupChanged(TGroupChange::Structure);
 }
 
 void TProjectGroupWrapper::ProjectDestroyed(TBaseProject& project) {
@@ -190,7 +190,7 @@ void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
 
     for (TBaseProject* changed : {previous, project})
         if (IsListed(changed))
-            EvProjectGroupChanged.Send(TGroupChange::ItemChanged, changed);
+            SendProjectGroupChanged(TGroupChange::ItemChanged, changed);
     SetBuildStatus({});
     ProjectChanged();
     EvActiveProjectChanged.Send();

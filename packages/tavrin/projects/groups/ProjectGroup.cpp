@@ -40,8 +40,8 @@ void TProjectGroup::Initialize() {
     else
         InitializeProjectGroup();
     GetPart();
-    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
-    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+    SendProjectGroupChanged(TGroupChange::Structure);
+    SendProjectGroupChanged(TGroupChange::Root);
 }
 
 const Ref<IProjectGroupPart>& TProjectGroup::GetPart() {
@@ -98,14 +98,14 @@ void TProjectGroup::CloseProjects() {
     const auto projects = Snapshot(GetItems());
     FItems.clear();
     main.FGroup = nullptr;
-    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::GroupClosed, nullptr); });
+    Guarded([] { SendProjectGroupChanged(TGroupChange::GroupClosed); });
     for (const auto& project : projects | std::views::reverse) {
         if (project)
-            Guarded([&] { EvProjectGroupChanged.Send(TGroupChange::ItemRemoved, project.Get()); });
+            Guarded([&] { SendProjectGroupChanged(TGroupChange::ItemRemoved, project.Get()); });
         if (project)
             project->Free();
     }
-    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr); });
+    Guarded([] { SendProjectGroupChanged(TGroupChange::Structure); });
 }
 
 std::string TProjectGroup::GetDefaultProjectPersonality() {
@@ -151,7 +151,7 @@ void TProjectGroup::SetProjectIndex(int oldIndex, int newIndex) {
     FItems.erase(FItems.begin() + oldIndex);
     FItems.insert(FItems.begin() + newIndex, moved);
     Changed();
-    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    SendProjectGroupChanged(TGroupChange::Structure);
     EvProjectBuildOrderChanged.Send(moved.Project, oldIndex, newIndex);
 }
 
@@ -172,12 +172,12 @@ void TProjectGroup::AddTarget(TBaseProject& project) {
         CheckOwnedProjectName(project, project.GetProjectGroupSourceName());
         main.RemoveUnboundProject(project);
         FItems.push_back({&project});
-        EvProjectGroupChanged.Send(TGroupChange::ItemAdded, &project);
+        SendProjectGroupChanged(TGroupChange::ItemAdded, &project);
         Changed();
     }
     if (!InConstructor())
         main.ActivateProject(&project);
-    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    SendProjectGroupChanged(TGroupChange::Structure);
     EvProjectAddedToGroup.Send(this, &project);
 }
 
@@ -199,8 +199,8 @@ void TProjectGroup::RemoveNode(TBaseProject& project) {
         if (std::erase(item.Dependencies, &project) > 0)
             std::ranges::reverse(item.Dependencies);
     Changed();
-    EvProjectGroupChanged.Send(TGroupChange::ItemRemoved, &project);
-    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    SendProjectGroupChanged(TGroupChange::ItemRemoved, &project);
+    SendProjectGroupChanged(TGroupChange::Structure);
 }
 
 void TProjectGroup::OwnedProjectClosing(std::string_view sourceName) {
@@ -209,7 +209,7 @@ void TProjectGroup::OwnedProjectClosing(std::string_view sourceName) {
         return;
     if (project == MainProjectGroup().GetActiveProjectObject())
         MainProjectGroup().ClearActiveProject();
-    EvProjectGroupChanged.Send(TGroupChange::ItemClosed, project);
+    SendProjectGroupChanged(TGroupChange::ItemClosed, project);
     if (!project->IsUnnamed)
         return;
     const bool wasClean = !GetModified() && !IsUnnamed;
@@ -326,7 +326,7 @@ std::string TProjectGroup::GetSaveFileDirectory() {
 
 void TProjectGroup::Rename(const std::string& newFileName) {
     TBaseProject::Rename(newFileName);
-    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+    SendProjectGroupChanged(TGroupChange::Root);
 }
 
 bool SaveFilesInNoProject() {

@@ -236,7 +236,7 @@ void TProjectGroup::UpgradeProjectToMSBuild() {
     FMSProjectFile = created.MSProject;
     FProjectGUID = FMSProjectFile->GetProjectGuid();
     FSupportMSBuild = true;
-    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+    SendProjectGroupChanged(TGroupChange::Root);
 
     // If it cannot be written, it stays open and modified.
     Modified();
