@@ -22,7 +22,6 @@
 namespace tavrin {
 
 TEvent<TEditView&, TOperation> EvViewNotification;
-TEvent<TEditView&> EvPageActivated;
 
 namespace {
 
@@ -411,7 +410,7 @@ void TEditView::ActivateModule(int index, int code) {
         view.FEditBuffer->ActivateSource();
     if (view.FEditBuffer)
         view.FEditBuffer->ViewActivated(view, true);
-    EvPageActivated.Send(view);
+    SendEditViewEvent(&IEditViewEvents::EvPageActivated, view);
 }
 
 void TEditView::ActivateSource() {

@@ -153,14 +153,14 @@ extern TEvent<TEditView&, TOperation> EvViewNotification;
 /// exists.
 struct IEditViewEvents : virtual IInterface {
     TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;
+    /// A window became active with this page.
+    TEvent<TEditView&> EvPageActivated;
 };
 /// Sends the event of the service; before start-up nobody hears it.
 void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view);
 /// Offers IEditViewEvents.
 void InitEditViewEvents();
 void DoneEditViewEvents();
-/// A window became active with this page.
-extern TEvent<TEditView&> EvPageActivated;
 
 /// The page of the buffer in the first window that has one, else its first page. Without a buffer, the page that the
 /// top window shows, if that is a text.

@@ -391,7 +391,7 @@ void SwitchFolding(TEkView& view) {
     Toggle(enabled);
     // Activating the page makes the parser find its blocks again.
     if (TEditView* page = TEditView::Of(view); page && enabled.Value())
-        EvPageActivated.Send(*page);
+        SendEditViewEvent(&IEditViewEvents::EvPageActivated, *page);
 }
 
 void ElideProc(TCmdObject& object, int command) {
