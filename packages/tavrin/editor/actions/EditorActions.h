@@ -46,14 +46,15 @@ private:
     TMenu FVersionControlMenu{"VersionControlMenu"};
 };
 
-/// The version-control systems as the local menu sees them. The project manager, which keeps the systems, offers it
-/// through `Service<IEditorVersionControl>()` at start-up; without it the menu offers no "Version Control".
+/// The version-control systems as the local menus see them, the editor's and the project manager's. The project
+/// manager, which keeps the systems, offers it through `Service<IEditorVersionControl>()` at start-up; without it the
+/// editor's menu offers no "Version Control".
 struct IEditorVersionControl : virtual IInterface {
     /// Whether a system manages the file.
     virtual bool Manages(const std::string& fileName) = 0;
     /// Appends the commands of those that do.
     virtual void AddCommands(TMenu& menu, const std::string& fileName) = 0;
-    /// A system has left: the menu lets go of its commands.
+    /// A system has left: the menus let go of its commands.
     virtual TEvent<>& SystemRemoved() = 0;
 };
 

@@ -29,8 +29,7 @@ public:
     int AddNotifier(Ref<IOTAVersionControlNotifier> notifier) override { return Systems.Add(std::move(notifier)); }
     void RemoveNotifier(int index) override {
         Systems.Remove(index);
-        // The project manager's window lets go of the system's commands.
-        EvVersionControlRemoved.Send();
+        // The menus let go of the system's commands, the project manager's local menu among them.
         FSystemRemoved.Send();
     }
     int GetCount() override { return Systems.SlotCount(); }
@@ -108,8 +107,6 @@ void OpenCheckedOut(const std::optional<std::string>& fileName) {
 }
 
 }  // namespace
-
-TEvent<> EvVersionControlRemoved;
 
 void HandleVersionControl(std::string_view verb, const Ref<IOTAProject>& project) {
     if (auto system = verb == AddVerb ? ChooseSystem<IOTAVersionControlNotifier>() : nullptr)

@@ -30,9 +30,6 @@ int SupportedVersionControl(const std::string& fileName);
 /// Appends their commands for it.
 void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName);
 
-/// A system has left: menus are to let go of its commands, the project manager's local menu among them.
-extern TEvent<> EvVersionControlRemoved;
-
 /// Adds IOTAVersionControlServices, and joins the project manager's menus.
 void InitVersionControl();
 void DoneVersionControl();

@@ -12,6 +12,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/PropInsp.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
@@ -104,6 +105,9 @@ TProjectManagerForm::TProjectManagerForm()
     BuildToolbar();
     if (const auto insight = Service<INTAIDEInsightService>())
         FInsightCommands = insight->AddActionList(ToolActionList, "", Title);
+    // A version-control system that leaves takes its commands with it.
+    if (const auto systems = Service<IEditorVersionControl>())
+        systems->SystemRemoved().Add(this, ClearLocalMenu);
 
     LoadColumnWidth(*FTree, TProjectTree::FileColumn, "Header0");
     LoadColumnWidth(*FTree, TProjectTree::PathColumn, "Header1");
@@ -307,7 +311,6 @@ void InitProjectFrm() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });
-    EvVersionControlRemoved.Add(&*Listener, ClearLocalMenu);
     SelectionIndex = AddOTAExtension(New<TProjectManagerSelection>());
 }
 
