@@ -6,6 +6,7 @@
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -227,13 +228,14 @@ TDocModule* CreateSourceFor(const Ref<IOTAModuleCreator>& creator) {
             throw EOTAException("Owner module is not a project");
     }
     const Ref<ISourceCreator> adapter = New<TModuleCreator>(creator);
-    for (const auto& factory : DocModuleFactories()) {
-        if (!factory->CanCreateModule(creator, project))
-            continue;
-        if (TDocModule* module = factory->CreateModule(adapter, project))
-            return module;
-        break;
-    }
+    if (const auto manager = Service<IDocModuleFactoryManager>())
+        for (const auto& factory : manager->DocModuleFactories()) {
+            if (!factory->CanCreateModule(creator, project))
+                continue;
+            if (TDocModule* module = factory->CreateModule(adapter, project))
+                return module;
+            break;
+        }
     return NewModule<TSourceModule>(adapter, project);
 }
 
@@ -249,10 +251,6 @@ TDocModule* CreateModuleFor(const Ref<IOTACreator>& creator) {
     throw EOTAException("Creator is not valid");
 }
 
-TNotifierList<IDocModuleFactory>& DocModuleFactories() {
-    static TNotifierList<IDocModuleFactory> factories;
-    return factories;
-}
 
 TDocModule* NewTextFile(std::string_view extension, bool includeInProject) {
     std::string fileName =

@@ -18,13 +18,13 @@ struct IDocModuleFactory;
 /// from the personality's own creator of that type. Null when the user declines.
 TDocModule* CreateModuleFor(const Ref<IOTACreator>& creator);
 
-/// They are asked in order before a plain source module is made.
-TNotifierList<IDocModuleFactory>& DocModuleFactories();
-
-/// How plug-ins add to those factories, through the IDE's services. Indexes stay valid; a removed one is ignored.
+/// The factories of modules that plug-ins add, which the module services keep and offer through
+/// `Service<IDocModuleFactoryManager>()` from start-up. Indexes stay valid; a removed one is ignored.
 struct IDocModuleFactoryManager : virtual IInterface {
     virtual int RegisterDocModuleFactory(Ref<IDocModuleFactory> factory) = 0;
     virtual void UnregisterDocModuleFactory(int index) = 0;
+    /// They are asked in order before a plain source module is made.
+    virtual const TNotifierList<IDocModuleFactory>& DocModuleFactories() const = 0;
 };
 
 /// An empty, unnamed file, shown. The extension may lack its dot, or be empty.

@@ -33,10 +33,9 @@ public:
 
 class TModuleServices : public IOTAModuleServices, public IDocModuleFactoryManager {
 public:
-    int RegisterDocModuleFactory(Ref<IDocModuleFactory> factory) override {
-        return DocModuleFactories().Add(std::move(factory));
-    }
-    void UnregisterDocModuleFactory(int index) override { DocModuleFactories().Remove(index); }
+    int RegisterDocModuleFactory(Ref<IDocModuleFactory> factory) override { return FFactories.Add(std::move(factory)); }
+    void UnregisterDocModuleFactory(int index) override { FFactories.Remove(index); }
+    const TNotifierList<IDocModuleFactory>& DocModuleFactories() const override { return FFactories; }
 
     int GetModuleCount() override { return static_cast<int>(ModuleList().size()); }
     Ref<IOTAModule> GetModule(int index) override {
@@ -97,6 +96,7 @@ private:
     }
 
     TNotifierList<IOTAFileSystem> FFileSystemList;
+    TNotifierList<IDocModuleFactory> FFactories;
 };
 
 class TActionServices : public IOTAActionServices {
@@ -148,7 +148,6 @@ void InitModuleServices() {
 void DoneModuleServices() {
     for (int index : std::exchange(Extensions, {}))
         RemoveOTAExtension(index);
-    DocModuleFactories().Clear();
 }
 
 }  // namespace tavrin
