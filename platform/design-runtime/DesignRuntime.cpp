@@ -52,7 +52,7 @@ void TDesignRuntime::Use(const std::string& libraryPath) {
 }
 
 void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
-                                      std::function<void(const std::string& error)> done) {
+                                      std::function<void(const std::string& error)> done, TPrepare prepare) {
     std::shared_ptr<TDesignLibrary> library;
     try {
         library = TDesignLibrary::Open(libraryPath);
@@ -63,16 +63,27 @@ void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
         return Arrived(library, done);
     // Describing a library's classes takes a good part of its arrival; the forms that wait for it wait on.
     std::weak_ptr<TDesignRuntime*> self = FSelf;
-    library->DescribeAside([self, library, done = std::move(done)](std::string description, std::string error) mutable {
+    library->DescribeAside([self, library, done = std::move(done), prepare = std::move(prepare)](
+                               std::string description, std::string error) mutable {
         // On the library's thread: what it holds goes on to the application's, and ends there.
+        std::function<void()> prepared;
+        if (error.empty() && prepare)
+            try {
+                prepared = prepare(library->Path(), description);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
         Post(nullptr, [self = std::move(self), library = std::move(library), done = std::move(done),
-                       description = std::move(description), error = std::move(error)] {
+                       prepared = std::move(prepared), description = std::move(description),
+                       error = std::move(error)] {
             const auto runtime = self.lock();
             if (!runtime)
                 return;
             if (!error.empty())
                 return done(Format("The design library could not describe its classes: %s", error));
             (*runtime)->FCache.Store(library->Path(), description);
+            if (prepared)
+                prepared();
             (*runtime)->Arrived(library, done);
         });
     });
@@ -114,14 +125,16 @@ void TDesignRuntime::Take(const std::shared_ptr<TDesignLibrary>& library) {
                                   Join(failures, "\n")));
 }
 
-void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done) {
+void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done,
+                                         TPrepare prepare) {
     std::erase_if(FBuilds, [](const auto& build) { return build->Finished(); });
     // One build at a time: the next waits for the one before it, which shares its folder.
     std::shared_ptr<TWorkerThread> before = FBuilds.empty() ? nullptr : FBuilds.back();
     std::weak_ptr<TDesignRuntime*> self = FSelf;
     ++RunningBuilds;
     FBuilds.push_back(std::make_shared<TWorkerThread>(
-        "design library", [build = std::move(build), done = std::move(done), before, self](TWorkerThread&) {
+        "design library", [build = std::move(build), done = std::move(done), prepare = std::move(prepare), before,
+                           self](TWorkerThread&) {
             if (before)
                 before->WaitFor();
             std::string path, error;
@@ -137,7 +150,7 @@ void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void
             } catch (const std::exception& e) {
                 error = e.what();
             }
-            Post(nullptr, [self, path, error, done] {
+            Post(nullptr, [self, path, error, done, prepare] {
                 // The build counts until its end has been told, or the runtime has gone without telling it.
                 const std::shared_ptr<void> counted(nullptr, [](void*) { --RunningBuilds; });
                 const auto runtime = self.lock();
@@ -149,7 +162,7 @@ void TDesignRuntime::RebuildInBackground(TLibraryBuild build, std::function<void
                 };
                 if (!error.empty())
                     return tell(error);
-                (*runtime)->UseWhenDescribed(path, std::move(tell));
+                (*runtime)->UseWhenDescribed(path, std::move(tell), prepare);
             });
         }));
 }

@@ -60,19 +60,26 @@ public:
     /// Makes the library at path the one new roots are made in, and moves the open roots to it as form streams.
     /// A root that the new library cannot read stays where it was, and the error names it.
     void Use(const std::string& libraryPath);
+    /// What the caller makes of a new library's description, on the thread that described it; what it answers runs
+    /// on the application's thread as the library takes over, so that reading the description holds no turn either.
+    /// What it throws is the library's error.
+    using TPrepare =
+        std::function<std::function<void()>(const std::string& libraryPath, const std::string& description)>;
     /// Makes the library at path the one in use as Use does, but its classes are described without holding the
     /// application's thread: the library loads in this turn and, unless the cache holds its description, describes
     /// them on a thread of its own meanwhile; once they are described, in a later turn, the open roots move to it and
     /// done gets the error's text, empty when all went well. Until then the library before stays the one in use.
     /// Not called once the runtime has gone.
-    void UseWhenDescribed(const std::string& libraryPath, std::function<void(const std::string& error)> done);
+    void UseWhenDescribed(const std::string& libraryPath, std::function<void(const std::string& error)> done,
+                          TPrepare prepare = {});
     /// Builds a design library and answers the path of its file, on a worker thread; it gives up by throwing once
     /// `stopped` answers true.
     using TLibraryBuild = std::function<std::string(const std::function<bool()>& stopped)>;
     /// Builds on a worker thread and then, on the application's thread, uses the new library and calls done with
     /// the error's text, empty when all went well. A rebuild asked for while one runs follows it. Whatever the build
     /// uses must outlive the runtime.
-    void RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done);
+    void RebuildInBackground(TLibraryBuild build, std::function<void(const std::string& error)> done,
+                             TPrepare prepare = {});
     bool Loaded() const { return FLibrary != nullptr; }
     /// Throws EDesignError when no library is loaded.
     const TDesignLibrary& Library() const;

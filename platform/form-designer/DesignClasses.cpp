@@ -74,12 +74,26 @@ const TClassDescription* TDesignClasses::FindClass(std::string_view name) {
     return found == FIndex.end() ? nullptr : &FClasses[found->second];
 }
 
-Ref<IDesignClasses> ClassesOfLibrary(const std::string& libraryPath, const std::function<std::string()>& describe) {
+namespace {
+
+/// Read on the application's thread only.
+std::map<std::string, Ref<IDesignClasses>>& Libraries() {
     static std::map<std::string, Ref<IDesignClasses>> libraries;
-    auto& classes = libraries[libraryPath];
+    return libraries;
+}
+
+}  // namespace
+
+Ref<IDesignClasses> ClassesOfLibrary(const std::string& libraryPath, const std::function<std::string()>& describe) {
+    auto& classes = Libraries()[libraryPath];
     if (!classes)
         classes = New<TDesignClasses>(describe());
     return classes;
+}
+
+void KeepClassesOfLibrary(const std::string& libraryPath, Ref<IDesignClasses> classes) {
+    if (auto& kept = Libraries()[libraryPath]; !kept)
+        kept = std::move(classes);
 }
 
 }  // namespace designer

@@ -25,6 +25,12 @@ void AddFolder(std::string& key, const std::string& folder) {
             key += Format("%s %d %d\n", file.Name, file.Size, static_cast<int64_t>(file.Modified));
 }
 
+/// The classes of a new library are read on the thread that described them, and kept as the library takes over.
+std::function<void()> ReadClasses(const std::string& libraryPath, const std::string& description) {
+    Ref<IDesignClasses> classes = New<TDesignClasses>(description);
+    return [libraryPath, classes = std::move(classes)] { KeepClassesOfLibrary(libraryPath, classes); };
+}
+
 }  // namespace
 
 TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<TDesignUnit> units,
@@ -61,7 +67,7 @@ void TDesignEnvironment::UseKept(const std::string& path) {
         // A damaged or outdated copy is built anew.
         --FBuilds;
         Build();
-    });
+    }, &ReadClasses);
 }
 
 void TDesignEnvironment::Start() {
@@ -124,7 +130,8 @@ void TDesignEnvironment::Build() {
     auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {
         return make(folder, units, stopped);
     };
-    FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); });
+    FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); },
+                                 &ReadClasses);
     for (const auto& open : OpenDesigners())
         open->LibraryBuilding();
 }

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QPushButton>
+#include <atomic>
 #include <future>
 #include <optional>
 
+#include "base/Format.h"
 #include "base/Json.h"
 #include "tests/design-runtime/Fixture.h"
 
@@ -432,7 +434,17 @@ TEST_F(DesignLibraryTest, ANewLibraryIsInUseOnceItsClassesAreDescribedAndTheForm
     const std::string before = Runtime.Library().Path();
     const std::string built = Builder.Build(Units);
     std::optional<std::string> end;
-    Runtime.UseWhenDescribed(built, [&](const std::string& error) { end = error; });
+    // What the caller makes of the description is made on the library's thread, and taken up before the end.
+    std::atomic<bool> preparedOnMainThread = true;
+    std::vector<std::string> order;
+    const auto prepare = [&](const std::string& path, const std::string& description) -> std::function<void()> {
+        preparedOnMainThread = IsMainThread();
+        return [&order, path, size = description.size()] { order.push_back(Format("%s %d", path, size)); };
+    };
+    Runtime.UseWhenDescribed(built, [&](const std::string& error) {
+        order.push_back("done");
+        end = error;
+    }, prepare);
     // Meanwhile the forms go on in the library before.
     EXPECT_FALSE(end);
     EXPECT_EQ(Runtime.Library().Path(), before);
@@ -442,6 +454,8 @@ TEST_F(DesignLibraryTest, ANewLibraryIsInUseOnceItsClassesAreDescribedAndTheForm
     EXPECT_EQ(Runtime.Library().Path(), built);
     EXPECT_EQ(&form->Library(), &Runtime.Library());
     EXPECT_EQ(Runtime.CachedDescription(built), Runtime.Library().Describe());
+    EXPECT_FALSE(preparedOnMainThread);
+    EXPECT_THAT(order, ElementsAre(Format("%s %d", built, Runtime.Library().Describe().size()), "done"));
 
     // A library that cannot be loaded is told at once, and the one in use stays.
     end.reset();
