@@ -74,7 +74,9 @@ protected:
         // The first request of a session reads the compiler's units meanwhile, from those kept; a sanitized build
         // takes far longer.
         if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 20'000)))
-            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened";
+            // Whether the request still waits for units, or was dropped, is what a failure needs to tell.
+            ADD_FAILURE_AT(where.file_name(), int(where.line()))
+                << "no list opened; the status says \"" << GetTopEditWindow().StatusBar().SimpleText() << '"';
         return Rows();
     }
     /// Types, and lets the code-insight timer run out: what would have opened has opened.
