@@ -98,7 +98,13 @@ void RemoveUnheldTemporaries(const std::string& folder, std::string_view mask) {
 struct TSweptFolders {
     std::mutex Lock;
     std::unordered_map<std::string, TTimeStamp> Times;
-} SweptFolders;
+};
+
+TSweptFolders& SweptFolders() {
+    // Never destroyed: the thread that writes aside may still give a file its name while the exit's destructors run.
+    static auto& folders = *new TSweptFolders;
+    return folders;
+}
 
 TTimeStamp FolderTime(const std::string& folder) {
     struct stat status{};
@@ -110,9 +116,9 @@ TTimeStamp FolderTime(const std::string& folder) {
 void RemoveStaleTemporaries(const std::string& target) {
     const std::string folder = ExtractFilePath(target);
     if (const TTimeStamp time = FolderTime(folder); time != NoTime) {
-        std::scoped_lock lock(SweptFolders.Lock);
-        if (const auto swept = SweptFolders.Times.find(folder);
-            swept != SweptFolders.Times.end() && swept->second == time)
+        TSweptFolders& swept = SweptFolders();
+        std::scoped_lock lock(swept.Lock);
+        if (const auto found = swept.Times.find(folder); found != swept.Times.end() && found->second == time)
             return;
     }
     RemoveUnheldTemporaries(folder, Concat({".*", TemporaryMark, "*", TemporarySuffix}));
@@ -122,8 +128,9 @@ void RemoveStaleTemporaries(const std::string& target) {
 /// After this process changed the folder, which held no stale temporary files.
 void NoteOwnChange(const std::string& folder) {
     const TTimeStamp time = FolderTime(folder);
-    std::scoped_lock lock(SweptFolders.Lock);
-    SweptFolders.Times[folder] = time;
+    TSweptFolders& swept = SweptFolders();
+    std::scoped_lock lock(swept.Lock);
+    swept.Times[folder] = time;
 }
 
 }  // namespace
