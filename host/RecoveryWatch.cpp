@@ -337,7 +337,10 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
         if (!module)
             continue;
         Guarded([&] {
-            if (const auto root = RootOf(*module); root && root->GetModified() && !root->GetFileName().empty())
+            // A form is shown saved once it is written, but until its unit's group is on the disk a kill leaves the
+            // old form there: the set keeps it with its unit, whose text is kept as modified meanwhile.
+            const auto root = RootOf(*module);
+            if (root && (root->GetModified() || module->HasSaveOnItsWay()) && !root->GetFileName().empty())
                 snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
             if (auto group = UnsavedGroup(*module))
                 snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});

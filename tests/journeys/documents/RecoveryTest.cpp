@@ -17,6 +17,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "controls/InspListBox.h"
+#include "host/RecoveryWatch.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
@@ -312,6 +313,33 @@ TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
     OpenTheSetAndSaveAll();
     EXPECT_EQ(Read("notes.txt"), "typed notes\n");
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+}
+
+TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    Run({"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")}, [&] {
+        DeleteButton2();
+        // The unit and its form are written, but a kill before the writer has them on the disk leaves the old pair:
+        // a set taken meanwhile, before the writer's report is served, must still hold both as the user had them.
+        FindItem("FileSaveAllItem")->trigger();
+        TDocModule* unit = FindDocModule(Path("App/Unit1.pas"));
+        ASSERT_TRUE(unit && unit->HasSaveOnItsWay());
+        const auto kept = [](TRecoveryKind kind, std::string_view name) {
+            for (const TRecoveryItem& item : host::UnsavedWork())
+                if (item.Kind == kind && item.Original.ends_with(name))
+                    return std::optional(item.Bytes);
+            return std::optional<std::string>();
+        };
+        EXPECT_THAT(kept(TRecoveryKind::Text, "/Unit1.pas").value_or(""), Not(HasSubstr("Button2")));
+        const auto form = kept(TRecoveryKind::Form, "/Unit1.sfm");
+        ASSERT_TRUE(form) << "the form left the set before it was on the disk";
+        EXPECT_THAT(*form, AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
+
+        WaitFor([&] { return !unit->HasSaveOnItsWay(); });
+        EXPECT_FALSE(kept(TRecoveryKind::Text, "/Unit1.pas"));
+        EXPECT_FALSE(kept(TRecoveryKind::Form, "/Unit1.sfm"));
+    });
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
 }
 

@@ -139,6 +139,8 @@ public:
     /// A save of it is on its way to the disk, and nothing changed since: it needs no other save, though it shows as
     /// modified until the files are there.
     bool SaveIsOnItsWay() const { return FSavesOnTheirWay > 0 && FModifications == FModificationsSaved; }
+    /// Files of a save of it are on their way to the disk: until they are there, the disk holds the old ones.
+    bool HasSaveOnItsWay() const { return FSavesOnTheirWay > 0; }
     /// Modified, and not by what a save on its way has.
     bool NeedsSave() { return GetModified() && !SaveIsOnItsWay(); }
     bool AllowSave();
