@@ -48,11 +48,13 @@ const TDesignLibrary& TDesignRuntime::Library() const {
 }
 
 void TDesignRuntime::Use(const std::string& libraryPath) {
+    ++FAsked;
     Take(TDesignLibrary::Open(libraryPath));
 }
 
 void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
                                       std::function<void(const std::string& error)> done, TPrepare prepare) {
+    const uint64_t asked = ++FAsked;
     std::shared_ptr<TDesignLibrary> library;
     try {
         library = TDesignLibrary::Open(libraryPath);
@@ -63,7 +65,7 @@ void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
         return Arrived(library, done);
     // Describing a library's classes takes a good part of its arrival; the forms that wait for it wait on.
     std::weak_ptr<TDesignRuntime*> self = FSelf;
-    library->DescribeAside([self, library, done = std::move(done), prepare = std::move(prepare)](
+    library->DescribeAside([self, asked, library, done = std::move(done), prepare = std::move(prepare)](
                                std::string description, std::string error) mutable {
         // On the library's thread: what it holds goes on to the application's, and ends there.
         std::function<void()> prepared;
@@ -73,12 +75,16 @@ void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
             } catch (const std::exception& e) {
                 error = e.what();
             }
-        Post(nullptr, [self = std::move(self), library = std::move(library), done = std::move(done),
+        Post(nullptr, [self = std::move(self), asked, library = std::move(library), done = std::move(done),
                        prepared = std::move(prepared), description = std::move(description),
                        error = std::move(error)] {
             const auto runtime = self.lock();
             if (!runtime)
                 return;
+            // A library asked for since is the one to use: this one would bring back older classes. It goes with
+            // this call, and what waited for it goes on with the newer one.
+            if ((*runtime)->FAsked != asked)
+                return done({});
             if (!error.empty())
                 return done(Format("The design library could not describe its classes: %s", error));
             (*runtime)->FCache.Store(library->Path(), description);

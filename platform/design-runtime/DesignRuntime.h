@@ -69,6 +69,8 @@ public:
     /// application's thread: the library loads in this turn and, unless the cache holds its description, describes
     /// them on a thread of its own meanwhile; once they are described, in a later turn, the open roots move to it and
     /// done gets the error's text, empty when all went well. Until then the library before stays the one in use.
+    /// Only the library asked for last takes over: one asked for before it (here or by Use) that is described later
+    /// is dropped, its prepared classes unused, and done hears nothing failed, the newer being the one that counts.
     /// Not called once the runtime has gone.
     void UseWhenDescribed(const std::string& libraryPath, std::function<void(const std::string& error)> done,
                           TPrepare prepare = {});
@@ -121,6 +123,8 @@ private:
     TDesignLibrary::TFindFrame FFindFrame;
     std::shared_ptr<TDesignLibrary> FLibrary;
     std::vector<std::weak_ptr<TDesignRoot>> FRoots;
+    /// Counts the libraries asked for: a description that ends under an older count than this came too late.
+    uint64_t FAsked = 0;
     /// What the posted end of a rebuild looks at: the runtime may be gone by then.
     std::shared_ptr<TDesignRuntime*> FSelf = std::make_shared<TDesignRuntime*>(this);
     /// Declared last: waited for before the rest goes.

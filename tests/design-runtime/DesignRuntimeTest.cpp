@@ -465,6 +465,44 @@ TEST_F(DesignLibraryTest, ANewLibraryIsInUseOnceItsClassesAreDescribedAndTheForm
     EXPECT_EQ(Runtime.Library().Path(), built);
 }
 
+TEST_F(DesignLibraryTest, AnOlderLibraryDescribedAfterANewerOneIsDroppedAndTheNewerStaysInUse) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    // The older library's description is held back until the newer one has taken over.
+    std::promise<void> newerArrived;
+    const std::shared_future<void> arrived = newerArrived.get_future().share();
+    std::vector<std::string> kept, ends;
+    std::string older, newer;
+    const auto prepare = [&kept, arrived, &older](const std::string& path,
+                                                 const std::string&) -> std::function<void()> {
+        if (path == older)
+            arrived.wait_for(std::chrono::seconds(60));
+        return [&kept, path] { kept.push_back(path); };
+    };
+    // Each build removes the file of the one before; the library loaded from it stays.
+    older = Builder.Build(Units);
+    Runtime.UseWhenDescribed(older, [&](const std::string& error) { ends.push_back("older " + error); }, prepare);
+    newer = Builder.Build(Units);
+    Runtime.UseWhenDescribed(newer, [&](const std::string& error) {
+        ends.push_back("newer " + error);
+        newerArrived.set_value();
+    }, prepare);
+    ASSERT_TRUE(WaitUntil([&] { return ends.size() == 2; }, TMilliseconds(60'000)));
+    EXPECT_THAT(ends, ElementsAre("newer ", "older "));
+    EXPECT_EQ(Runtime.Library().Path(), newer);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+    EXPECT_THAT(kept, ElementsAre(newer));
+
+    // A library used at once is newer than one still being described.
+    ends.clear();
+    Runtime.UseWhenDescribed(Builder.Build(Units),
+                             [&](const std::string& error) { ends.push_back("described " + error); });
+    const std::string used = Builder.Build(Units);
+    Runtime.Use(used);
+    ASSERT_TRUE(WaitUntil([&] { return ends.size() == 1; }, TMilliseconds(60'000)));
+    EXPECT_EQ(Runtime.Library().Path(), used);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+}
+
 TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
     const std::string path = Runtime.Library().Path();
     EXPECT_FALSE(Runtime.CachedDescription(path));
