@@ -1,18 +1,19 @@
 #include "ui/Components.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
 namespace {
 
 constexpr char HelpContextProperty[] = "HelpContext";
+constexpr char ItemNamesProperty[] = "ItemNames";
 
 QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(QObject*)) {
     for (QObject* child : parent.children())
@@ -22,6 +23,26 @@ QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(Q
         if (QObject* found = FindChild(*child, name, accepts))
             return found;
     return nullptr;
+}
+
+bool HasName(const QAction& item, const QString& name) {
+    auto named = [&](const QObject* object) {
+        return object && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    return named(&item) || named(item.menu()) ||
+           item.property(ItemNamesProperty).toStringList().contains(name, Qt::CaseInsensitive);
+}
+
+TMenuItemPlace Locate(QWidget* container, const QString& name) {
+    if (!container || name.isEmpty())
+        return {};
+    for (QAction* item : container->actions()) {
+        if (HasName(*item, name))
+            return {container, item};
+        if (auto place = Locate(item->menu(), name); place.Item)
+            return place;
+    }
+    return {};
 }
 
 }  // namespace
@@ -48,6 +69,24 @@ QObject* FindComponent(const QObject* root, std::string_view name, bool (*accept
         if (QAction* item = FindMenuItem(widget, name); item && accepts(item))
             return item;
     return nullptr;
+}
+
+QAction* FindMenuItem(const QWidget* root, std::string_view name) {
+    return Locate(const_cast<QWidget*>(root), ToQt(name)).Item;
+}
+
+TMenuItemPlace LocateMenuItem(QWidget* root, std::string_view name) {
+    return Locate(root, ToQt(name));
+}
+
+void SetMenuItemName(QAction* item, std::string_view name) {
+    QStringList names = item->property(ItemNamesProperty).toStringList();
+    if (!names.contains(ToQt(name)))
+        item->setProperty(ItemNamesProperty, names << ToQt(name));
+}
+
+TStrings MenuItemNames(const QAction& item) {
+    return FromQt(item.property(ItemNamesProperty).toStringList() << item.objectName());
 }
 
 int HelpContextOf(const QWidget* widget) {

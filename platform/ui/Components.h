@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/Text.h"
+
 class QWidget;
 
 /// Every control, action and menu item has a name, by which packages, key maps and tests find it. Names ignore case.
@@ -38,6 +40,19 @@ T* FindComponent(const QObject* root, std::string_view name) {
     return dynamic_cast<T*>(
         FindComponent(root, name, [](QObject* found) { return dynamic_cast<T*>(found) != nullptr; }, places));
 }
+
+/// The item of that name in a menu, menu bar or toolbar, or in any menu below it; null when there is none.
+QAction* FindMenuItem(const QWidget* root, std::string_view name);
+/// That item and the menu, menu bar or toolbar that holds it; both null when there is none.
+struct TMenuItemPlace {
+    QWidget* Container = nullptr;
+    QAction* Item = nullptr;
+};
+TMenuItemPlace LocateMenuItem(QWidget* root, std::string_view name);
+/// Gives an item a second name, beside its action's.
+void SetMenuItemName(QAction* item, std::string_view name);
+/// Those further names, then its action's.
+TStrings MenuItemNames(const QAction& item);
 
 /// The topic that F1 and the Help button ask for. A widget without one has its parent's.
 int HelpContextOf(const QWidget* widget);

@@ -3,41 +3,10 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
-#include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
-namespace {
-
-constexpr char ItemNamesProperty[] = "ItemNames";
-
-struct TItemPlace {
-    QWidget* Container = nullptr;
-    QAction* Item = nullptr;
-};
-
-bool HasName(const QAction& item, const QString& name) {
-    auto named = [&](const QObject* object) {
-        return object && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
-    };
-    return named(&item) || named(item.menu()) ||
-           item.property(ItemNamesProperty).toStringList().contains(name, Qt::CaseInsensitive);
-}
-
-TItemPlace Locate(QWidget* container, const QString& name) {
-    if (!container || name.isEmpty())
-        return {};
-    for (QAction* item : container->actions()) {
-        if (HasName(*item, name))
-            return {container, item};
-        if (auto place = Locate(item->menu(), name); place.Item)
-            return place;
-    }
-    return {};
-}
-
-}  // namespace
 
 TMenu::TMenu(std::string_view name, std::string_view caption, QWidget* parent) : QMenu(ToQt(caption), parent) {
     SetComponentName(this, name);
@@ -88,27 +57,13 @@ void TMenu::Update() {
             action->Update();
 }
 
-QAction* FindMenuItem(const QWidget* root, std::string_view name) {
-    return Locate(const_cast<QWidget*>(root), ToQt(name)).Item;
-}
-
 TMenu* FindMenu(const QWidget* root, std::string_view name) {
     QAction* item = FindMenuItem(root, name);
     return item ? dynamic_cast<TMenu*>(item->menu()) : FindComponent<TMenu>(root, name);
 }
 
-void SetMenuItemName(QAction* item, std::string_view name) {
-    QStringList names = item->property(ItemNamesProperty).toStringList();
-    if (!names.contains(ToQt(name)))
-        item->setProperty(ItemNamesProperty, names << ToQt(name));
-}
-
-TStrings MenuItemNames(const QAction& item) {
-    return FromQt(item.property(ItemNamesProperty).toStringList() << item.objectName());
-}
-
 bool InsertMenuItem(QWidget* root, TMenuPlace place, std::string_view anchor, QAction* item) {
-    const auto [container, found] = Locate(root, ToQt(anchor));
+    const auto [container, found] = LocateMenuItem(root, anchor);
     if (!found || (place == TMenuPlace::LastChild && !found->menu()))
         return false;
     const QList<QAction*> items = container->actions();

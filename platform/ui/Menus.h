@@ -5,6 +5,7 @@
 
 #include "base/Event.h"
 #include "ui/Actions.h"
+#include "ui/Components.h"
 
 inline namespace tessel {
 
@@ -31,13 +32,9 @@ public:
     TEvent<> Opening;
 };
 
-/// The item of that name in a menu, menu bar or toolbar, or in any menu below it; null when there is none.
-QAction* FindMenuItem(const QWidget* root, std::string_view name);
+/// The menu of that name, as an item of the root's menus or as a component below it; null when there is none.
+/// The items themselves are found by FindMenuItem (ui/Components.h).
 TMenu* FindMenu(const QWidget* root, std::string_view name);
-/// Gives an item a second name, beside its action's.
-void SetMenuItemName(QAction* item, std::string_view name);
-/// Those further names, then its action's.
-TStrings MenuItemNames(const QAction& item);
 
 enum class TMenuPlace { Before, After, LastChild };
 /// Puts an item beside the named one, or into that submenu. Answers false when there is no such place.
