@@ -14,9 +14,6 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
-#include "ui/Actions.h"
-#include "ui/Components.h"
-#include "ui/Dialogs.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -158,7 +155,7 @@ void TApplication::RequestIdle() {
 }
 
 void TApplication::RunIdle() {
-    UpdateVisibleActions();
+    UpdateActions();
     Idle.Send();
 }
 
@@ -192,7 +189,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
             return QApplication::notify(receiver, event);
         Observe(receiver, event);
         const bool asksForHelp = receiver->isWidgetType() && AsksForHelp(*event);
-        const int helpContext = asksForHelp ? HelpContextOf(static_cast<QWidget*>(receiver)) : 0;
+        const int helpContext = asksForHelp ? HelpContextAt(*static_cast<QWidget*>(receiver)) : 0;
         const bool handled = QApplication::notify(receiver, event);
         if (asksForHelp && !event->isAccepted())
             ShowHelp(helpContext);

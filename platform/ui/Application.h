@@ -14,11 +14,11 @@
 
 inline namespace tessel {
 
-/// The event loop. It runs posted calls, shows what handlers throw and tells when the program is idle.
+/// The event loop. It runs posted calls, shows what handlers throw and tells when the program is idle. A program
+/// makes the one of `ui/WidgetApplication.h`, which fills in what the loop asks of the actions, the components'
+/// help topics and the message boxes above it.
 class TApplication : public QApplication, public virtual TObject {
 public:
-    /// Qt is not shown the command line: the switches are the IDE's.
-    TApplication();
     ~TApplication() override;
 
     /// The name in the caption of message boxes and in the task bar.
@@ -53,6 +53,18 @@ public:
     TEvent<int> HelpRequested;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    /// Qt is not shown the command line: the switches are the IDE's.
+    TApplication();
+
+    /// As the program goes idle, before Idle is sent.
+    virtual void UpdateActions() {}
+    /// A key is pressed that may be a shortcut, before the shortcut is looked for.
+    virtual void UpdateActionsWithShortcut(QKeyCombination) {}
+    /// The topic that F1 asks for in the widget.
+    virtual int HelpContextAt(const QWidget&) const { return 0; }
+    virtual void ShowError(std::string_view, int /*helpContext*/) {}
 
 private:
     void Observe(QObject* receiver, QEvent* event);

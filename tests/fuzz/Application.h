@@ -2,7 +2,7 @@
 
 #include "base/Environment.h"
 #include "base/Files.h"
-#include "ui/Application.h"
+#include "ui/WidgetApplication.h"
 
 /// The application that readers of windows, icons and palettes need: on no display, with a home of its own, so that
 /// no run sees or changes the settings of whoever runs it.
@@ -15,5 +15,5 @@ inline void NeedFuzzApplication() {
         DeleteEnvironmentVariable(name);
     SetEnvironmentVariable("XDG_RUNTIME_DIR", home.Path());
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    new TApplication;  // Lives as long as the process, as in the IDE.
+    new TWidgetApplication;  // Lives as long as the process, as in the IDE.
 }

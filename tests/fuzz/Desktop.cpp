@@ -10,7 +10,7 @@
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/Desktop.h"
-#include "ui/Application.h"
+#include "ui/WidgetApplication.h"
 
 using namespace tavrin;
 
@@ -26,7 +26,7 @@ const TTempDirectory& Start() {
     SetEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     SetCommandLine({"-NS"});
-    new TApplication;
+    new TWidgetApplication;
     SetErrorReporter([](const std::exception&) {});
     static TLibraryModule& core = LoadPackage("Tavrin.qpl");
     UnloadAtExit = [] { UnloadPackage(core); };

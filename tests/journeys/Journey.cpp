@@ -28,7 +28,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tests/support/Gui.h"
 #include "ui/Actions.h"
-#include "ui/Application.h"
+#include "ui/WidgetApplication.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -430,7 +430,7 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
     alarm(FRunLimitSeconds);
     SetCommandLine(arguments);
     {
-        TApplication application;
+        TWidgetApplication application;
         TDialogWatcher watcher(*this);
         TStallMeter meter;
         Meter = &meter;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/Forms.h"
+#include "ui/WidgetApplication.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class TEndOfTest : public testing::EmptyTestEventListener {
 
 TApplication& NeedApplication() {
     if (!HasApplication())
-        new TApplication;  // Lives until the test's process ends, as the windows that units keep do.
+        new TWidgetApplication;  // Lives until the test's process ends, as the windows that units keep do.
     return Application();
 }
 

@@ -14,7 +14,7 @@
 #include "host/Host.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/Journey.h"
-#include "ui/Application.h"
+#include "ui/WidgetApplication.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         alarm(120);
         SetCommandLine({});
-        TApplication application;
+        TWidgetApplication application;
         // Timers are held from the moment the window shows, so the window closes before any idle moment comes.
         class TTimersHeld : public QObject {
             bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }

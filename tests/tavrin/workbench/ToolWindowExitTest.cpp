@@ -12,7 +12,7 @@
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/messages/MessageView.h"
-#include "ui/Application.h"
+#include "ui/WidgetApplication.h"
 
 namespace tavrin {
 namespace {
@@ -25,7 +25,7 @@ namespace {
     SetEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     SetCommandLine({"-NS"});
-    new TApplication;
+    new TWidgetApplication;
     SetErrorReporter([](const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         std::_Exit(EXIT_FAILURE);
