@@ -48,7 +48,7 @@ protected:
 };
 
 /// A modal window, usually a local variable: `if (TRenameDialog(plan).Execute()) ...`
-class TDialog : public QDialog, public virtual TObject {
+class TDialog : public QDialog, public virtual TObject, public TModalWindow {
 public:
     explicit TDialog(std::string_view caption, int helpContext = 0);
     ~TDialog() override { Expire(); }
@@ -65,7 +65,7 @@ public:
     TModalResult ShowModal();
     bool Execute() { return ShowModal() == Ok; }
     /// Ends the dialog as that button would.
-    void EndModal(TModalResult result);
+    void EndModal(TModalResult result) override;
 
     /// Sent however the dialog ended.
     TEvent<TModalResult> Closed;

@@ -8,7 +8,9 @@
 #include <QTabWidget>
 
 #include "ui/Application.h"
-#include "ui/Forms.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
 
 inline namespace tessel {
 namespace {
@@ -82,7 +84,7 @@ void PressStandardButton(QWidget& button, TModalResult result) {
     if (result == Help) {
         QWidget* focused = button.window()->focusWidget();
         Application().ShowHelp(HelpContextOf(focused ? focused : &button));
-    } else if (auto* dialog = dynamic_cast<TDialog*>(button.window())) {
+    } else if (auto* dialog = dynamic_cast<TModalWindow*>(button.window())) {
         dialog->EndModal(result);
     } else {
         button.window()->close();

@@ -77,6 +77,15 @@ TLayoutItem Indent(TLayoutItem item);
 /// Without gaps between its items, as for a toolbar above a view.
 TLayoutItem Tight(TLayoutItem layout);
 
+/// A window that its standard buttons end with their result, as a dialog (TDialog) is; they close any other.
+class TModalWindow {
+public:
+    virtual void EndModal(TModalResult result) = 0;
+
+protected:
+    ~TModalWindow() = default;
+};
+
 /// The standard buttons of the TDialog around them, named "OKButton", "CancelButton", "YesToAllButton" and so on.
 /// The others stand at the opposite end of the row.
 TLayoutItem Buttons(TButtons buttons, TLayoutItems others = {});
