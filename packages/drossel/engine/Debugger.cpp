@@ -122,7 +122,8 @@ TDebugger::TDebugger()
       FFrames({.Evaluator = FEvaluator,
                .CurrentProcess = [this] { return CurrentProcess(); },
                .CurrentThread = [this] { return CurrentThread(); },
-               .FrameChanged = [this] { ProcessMemoryChanged(false); }}) {}
+               .FrameChanged = [this] { ProcessMemoryChanged(false); }}),
+      FMessages({.Owner = this, .ReInitSession = [] { ReInitVornSession(); }}) {}
 
 TDebugger::~TDebugger() = default;
 
@@ -354,58 +355,6 @@ void TDebugger::SetLastBreakpoint(TBaseBreakpoint* breakpoint) {
 void TDebugger::NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) {
     for (const auto& notifier : FNotifiers)
         notifier->BreakpointChanged(breakpoint);
-}
-
-// The message path
-
-void TDebugger::PostDebugMessage(TDebugMsg message, TObject* parameter) {
-    if (DebuggerManagerServices)
-        DebuggerManagerServices->PostDebugMessage(this, static_cast<int>(message), TWeak<TObject>(parameter));
-}
-
-void TDebugger::HandleDebugMessage(int message, const std::any& parameter) {
-    const auto* weak = std::any_cast<TWeak<TObject>>(&parameter);
-    TObject* object = weak ? weak->Get() : nullptr;
-    auto* process = dynamic_cast<TProcess*>(object);
-    // A process that is being ended goes no further: what its start or a breakpoint asked for is dropped quietly.
-    const auto live = [&] {
-        return process && !process->FTerminating && process->GetProcessState() != TProcessState::Terminated;
-    };
-    switch (static_cast<TDebugMsg>(message)) {
-    case TDebugMsg::ProcessDebugEvents:
-        if (DebuggerKernel())
-            DebuggerKernel()->ProcessEvents();
-        break;
-    case TDebugMsg::Run:
-        if (live()) {
-            process->HearRunRefusals();
-            vorn::CheckRetVal(process->VornProcess().Run());
-        }
-        break;
-    case TDebugMsg::RunToFirstSource:
-        if (live()) {
-            process->HearRunRefusals();
-            vorn::CheckRetVal(process->VornProcess().RunToFirstSource());
-        }
-        break;
-    case TDebugMsg::SendModuleEvent:
-    case TDebugMsg::SendLinkUnitCreatedEvent:
-        if (auto* unit = dynamic_cast<TLinkUnit*>(object); unit && unit->Process())
-            unit->Process()->EvLinkUnitCreated.Send(unit);
-        break;
-    case TDebugMsg::SetProcessStateStopped:
-        if (live())
-            process->SetProcessState(TProcessState::Stopped);
-        break;
-    case TDebugMsg::ReInitSession:
-        ReInitVornSession();
-        break;
-    }
-}
-
-void TDebugger::ProcessDebugEvents() {
-    if (DebuggerKernel())
-        DebuggerKernel()->ProcessEvents();
 }
 
 bool TDebugger::GetStepping() {

@@ -13,6 +13,7 @@
 #include "drossel/engine/CommandLineStart.h"
 #include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/DebugKernel.h"
+#include "drossel/engine/DebugMessages.h"
 #include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/DebuggerEvaluation.h"
 #include "drossel/engine/DebuggerFrames.h"
@@ -187,8 +188,9 @@ public:
 
     void Activated() override { FActive = true; }
     void Deactivated() override { FActive = false; }
-    void HandleDebugMessage(int message, const std::any& parameter) override;
-    void ProcessDebugEvents() override;
+    // The message path: the work is TDebugMessages'.
+    void HandleDebugMessage(int message, const std::any& parameter) override { FMessages.Handle(message, parameter); }
+    void ProcessDebugEvents() override { TDebugMessages::ProcessKernelEvents(); }
     void ProcessMemoryChanged(bool eipChanged) override;
     void DebugOptionsChanged(const Ref<IOTAProcess>& process) override;
     void ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) override;
@@ -265,7 +267,9 @@ public:
     void RemoveProcess(TProcess& process) override { FProcessList.Remove(process); }
     void DoThreadChange() override;
     void ThreadListChanged() override { EvThreadListChanged.Send(); }
-    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override;
+    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override {
+        FMessages.Post(message, parameter);
+    }
 
     // Evaluation
 
@@ -357,6 +361,7 @@ private:
     TDebuggerEventLog FEventLog;
     TDebuggerEvaluation FEvaluation;
     TDebuggerFrames FFrames;
+    TDebugMessages FMessages;
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
