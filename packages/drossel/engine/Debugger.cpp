@@ -68,11 +68,7 @@ TDebugger::TDebugger()
                                 DebuggerManagerServices->ActivateDebugger(this);
                         },
                     .CurrentChanged =
-                        [this](TProcess* process) {
-                            EvCurrentProcessChanged.Send(process);
-                            for (const auto& notifier : FNotifiers)
-                                notifier->CurrentProcessChanged(process);
-                        },
+                        [this](TProcess* process) { FNotices.CurrentProcessChanged(process); },
                     .StateChanged = [this](TProcess* process,
                                            TProcessState state) { NotifyProcessStateChanged(process, state); }}),
       FEnding({.Owner = this,
@@ -276,47 +272,13 @@ void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
     SetProcess(nullptr);
 }
 
-void TDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState state) {
-    const auto index = static_cast<size_t>(state);
-    if (state >= TProcessState::Running && state <= TProcessState::Exception)
-        StateEvents[index].Send(process);
-    EvProcessStateChanged.Send(process);
-    for (const auto& notifier : FNotifiers)
-        notifier->ProcessStateChanged(process);
-}
-
 void TDebugger::InitNewProcess(TProcess& process) {
-    EvProcessCreated.Send(&process);
-    for (const auto& notifier : FNotifiers)
-        notifier->ProcessCreated(&process);
+    FNotices.ProcessCreated(process);
     if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
         process.DebugOptions().Assign(*global);
     // The kernel hears of the options at the start even when they are the defaults.
     process.ProcessOptionsChanged();
     SetProcess(&process);
-}
-
-void TDebugger::ProcessDestroyed(TProcess& process) {
-    EvProcessDestroyed.Send(&process);
-    for (const auto& notifier : FNotifiers)
-        notifier->ProcessDestroyed(&process);
-}
-
-void TDebugger::DoThreadChange() {
-    if (!CurrentProcess())
-        return;
-    CurrentProcess()->ResetContext(true);
-    EvCurrentThreadChanged.Send();
-    if (TThread* thread = CurrentProcess()->CurrentThread())
-        CurrentProcess()->NotifyCurrentThreadChanged(*thread);
-}
-
-void TDebugger::ProcessMemoryChanged(bool eipChanged) {
-    if (CurrentProcess())
-        CurrentProcess()->ResetContext(eipChanged);
-    for (const auto& notifier : FNotifiers)
-        notifier->ProcessMemoryChanged(eipChanged);
-    EvProcessMemoryChanged.Send(eipChanged);
 }
 
 void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
@@ -339,8 +301,7 @@ void TDebugger::VornDebugOptionsChanged() {
     TVornDebugOptions* global = GlobalVornDebuggerOptions();
     if (vorn::TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession() && global)
         kernel->SetMonitorSpawnedProcs(global->DebugSpawnedProcesses());
-    for (const auto& notifier : FNotifiers)
-        notifier->DebuggerOptionsChanged();
+    FNotices.OptionsChanged();
 }
 
 void TDebugger::NotifyProjectGroupClosed() {
@@ -350,11 +311,6 @@ void TDebugger::NotifyProjectGroupClosed() {
 
 void TDebugger::SetLastBreakpoint(TBaseBreakpoint* breakpoint) {
     FLastBreakpoint = breakpoint;
-}
-
-void TDebugger::NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) {
-    for (const auto& notifier : FNotifiers)
-        notifier->BreakpointChanged(breakpoint);
 }
 
 bool TDebugger::GetStepping() {

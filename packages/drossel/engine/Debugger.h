@@ -17,6 +17,7 @@
 #include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/DebuggerEvaluation.h"
 #include "drossel/engine/DebuggerFrames.h"
+#include "drossel/engine/DebuggerNotices.h"
 #include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "drossel/engine/ProcessDebugger.h"
@@ -191,7 +192,7 @@ public:
     // The message path: the work is TDebugMessages'.
     void HandleDebugMessage(int message, const std::any& parameter) override { FMessages.Handle(message, parameter); }
     void ProcessDebugEvents() override { TDebugMessages::ProcessKernelEvents(); }
-    void ProcessMemoryChanged(bool eipChanged) override;
+    void ProcessMemoryChanged(bool eipChanged) override { FNotices.MemoryChanged(eipChanged); }
     void DebugOptionsChanged(const Ref<IOTAProcess>& process) override;
     void ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) override;
     void NotifyProjectGroupClosed() override;
@@ -260,12 +261,14 @@ public:
     TThread* CurrentThread() const override { return FProcessList.CurrentThread(); }
     void SetProcess(TProcess* process) override { FProcessList.SetProcess(process); }
     TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
-    void NotifyProcessStateChanged(TProcess* process, TProcessState state) override;
+    void NotifyProcessStateChanged(TProcess* process, TProcessState state) override {
+        FNotices.StateChanged(process, state);
+    }
     void InitNewProcess(TProcess& process);
     void AddProcess(const Ref<TProcess>& process) override { FProcessList.Add(process); }
-    void ProcessDestroyed(TProcess& process) override;
+    void ProcessDestroyed(TProcess& process) override { FNotices.ProcessDestroyed(process); }
     void RemoveProcess(TProcess& process) override { FProcessList.Remove(process); }
-    void DoThreadChange() override;
+    void DoThreadChange() override { FNotices.CurrentThreadChanged(); }
     void ThreadListChanged() override { EvThreadListChanged.Send(); }
     void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override {
         FMessages.Post(message, parameter);
@@ -314,7 +317,9 @@ public:
     TBkptAddressList& BkptAddressList() override { return *FBkptAddressList; }
     TBaseBreakpoint* LastBreakpoint() const override { return FLastBreakpoint.Get(); }
     void SetLastBreakpoint(TBaseBreakpoint* breakpoint) override;
-    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override;
+    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override {
+        FNotices.BreakpointChanged(breakpoint);
+    }
 
     /// Shows an error to the user; tests and the command line replace it.
     std::function<void(std::string_view text)> OnShowError;
@@ -362,6 +367,16 @@ private:
     TDebuggerEvaluation FEvaluation;
     TDebuggerFrames FFrames;
     TDebugMessages FMessages;
+    // What the debugger tells its listeners and notifiers: the work is TDebuggerNotices'.
+    TDebuggerNotices FNotices{{.Notifiers = FNotifiers,
+                               .StateEvents = StateEvents,
+                               .ProcessStateChanged = EvProcessStateChanged,
+                               .CurrentProcessChanged = EvCurrentProcessChanged,
+                               .ProcessCreated = EvProcessCreated,
+                               .ProcessDestroyed = EvProcessDestroyed,
+                               .ProcessMemoryChanged = EvProcessMemoryChanged,
+                               .CurrentThreadChanged = EvCurrentThreadChanged,
+                               .CurrentProcess = [this] { return CurrentProcess(); }}};
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main

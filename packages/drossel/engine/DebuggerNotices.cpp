@@ -1,0 +1,61 @@
+#include "drossel/engine/DebuggerNotices.h"
+
+#include "drossel/engine/Process.h"
+
+namespace drossel {
+
+void TDebuggerNotices::StateChanged(TProcess* process, TProcessState state) {
+    if (state >= TProcessState::Running && state <= TProcessState::Exception)
+        FHost.StateEvents[static_cast<size_t>(state)].Send(process);
+    FHost.ProcessStateChanged.Send(process);
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->ProcessStateChanged(process);
+}
+
+void TDebuggerNotices::CurrentProcessChanged(TProcess* process) {
+    FHost.CurrentProcessChanged.Send(process);
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->CurrentProcessChanged(process);
+}
+
+void TDebuggerNotices::ProcessCreated(TProcess& process) {
+    FHost.ProcessCreated.Send(&process);
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->ProcessCreated(&process);
+}
+
+void TDebuggerNotices::ProcessDestroyed(TProcess& process) {
+    FHost.ProcessDestroyed.Send(&process);
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->ProcessDestroyed(&process);
+}
+
+void TDebuggerNotices::CurrentThreadChanged() {
+    TProcess* process = FHost.CurrentProcess();
+    if (!process)
+        return;
+    process->ResetContext(true);
+    FHost.CurrentThreadChanged.Send();
+    if (TThread* thread = process->CurrentThread())
+        process->NotifyCurrentThreadChanged(*thread);
+}
+
+void TDebuggerNotices::MemoryChanged(bool eipChanged) {
+    if (TProcess* process = FHost.CurrentProcess())
+        process->ResetContext(eipChanged);
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->ProcessMemoryChanged(eipChanged);
+    FHost.ProcessMemoryChanged.Send(eipChanged);
+}
+
+void TDebuggerNotices::BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) {
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->BreakpointChanged(breakpoint);
+}
+
+void TDebuggerNotices::OptionsChanged() {
+    for (const auto& notifier : FHost.Notifiers)
+        notifier->DebuggerOptionsChanged();
+}
+
+}  // namespace drossel

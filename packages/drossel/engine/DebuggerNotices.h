@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "base/Event.h"
+#include "base/NotifierList.h"
+#include "drossel/engine/ProcessDebugger.h"
+
+namespace drossel {
+
+class TProcess;
+
+/// What a debugger tells of its processes, their threads and memory, its breakpoints and its options: each notice
+/// reaches the IDE's own listeners through the debugger's events and the plug-ins through their notifiers, in the
+/// one order that each has always had.
+class TDebuggerNotices {
+public:
+    /// The debugger's notifiers and events, which outlive it.
+    struct THost {
+        TNotifierList<IOTADebuggerNotifier>& Notifiers;
+        /// One event for each state from Running to Exception.
+        std::array<TEvent<TProcess*>, 8>& StateEvents;
+        TEvent<TProcess*>& ProcessStateChanged;
+        TEvent<TProcess*>& CurrentProcessChanged;
+        TEvent<TProcess*>& ProcessCreated;
+        TEvent<TProcess*>& ProcessDestroyed;
+        TEvent<bool>& ProcessMemoryChanged;
+        TEvent<>& CurrentThreadChanged;
+        std::function<TProcess*()> CurrentProcess;
+    };
+
+    explicit TDebuggerNotices(THost host) : FHost(std::move(host)) {}
+
+    void StateChanged(TProcess* process, TProcessState state);
+    void CurrentProcessChanged(TProcess* process);
+    void ProcessCreated(TProcess& process);
+    void ProcessDestroyed(TProcess& process);
+    /// The current process's user chose another thread: what was read of the old one's context is dropped first.
+    void CurrentThreadChanged();
+    /// The current process's memory, and with eipChanged its place, may have changed: its context is read again.
+    void MemoryChanged(bool eipChanged);
+    void BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint);
+    void OptionsChanged();
+
+private:
+    THost FHost;
+};
+
+}  // namespace drossel
