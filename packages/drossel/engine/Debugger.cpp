@@ -13,7 +13,6 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
-#include "drossel/engine/VornDebugOpts.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -133,8 +132,7 @@ void TDebugger::AfterConstruction() {
         FBreakpoints->ProcessDestroyed(*process);
         FBkptAddressList->ProcessDestroyed(*process);
     });
-    InitDebugOptions();
-    GlobalVornDebuggerOptions()->EvVornDebugOptionsChanged.Add(this, &TDebugger::VornDebugOptionsChanged);
+    FOptions.Start();
     if (tavrin::DebugMgr)
         tavrin::DebugMgr->EvRunRequested.Add(this, [this] { FRunControl.PrepareStart(); });
 }
@@ -159,9 +157,7 @@ void TDebugger::BeforeDestruction() {
     std::erase(EngineDebuggers(), this);
     if (EngineDebuggers().empty())
         DoneVornSession();
-    if (TVornDebugOptions* options = GlobalVornDebuggerOptions())
-        options->EvVornDebugOptionsChanged.Remove(this);
-    DoneDebugOptions();
+    FOptions.Stop();
 }
 
 bool TDebugger::ShowCurrentLocation() {
@@ -274,34 +270,8 @@ void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
 
 void TDebugger::InitNewProcess(TProcess& process) {
     FNotices.ProcessCreated(process);
-    if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
-        process.DebugOptions().Assign(*global);
-    // The kernel hears of the options at the start even when they are the defaults.
-    process.ProcessOptionsChanged();
+    FOptions.TakeGlobal(process);
     SetProcess(&process);
-}
-
-void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
-    for (const auto& own : Processes())
-        if (own == process) {
-            own->DebugOptions().GlobalOptionsChanged();
-            return own->DebugOptions().Changed();
-        }
-    if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
-        global->GlobalOptionsChanged();
-}
-
-void TDebugger::ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) {
-    for (const auto& own : Processes())
-        if (own == process && GlobalVornDebuggerOptions())
-            own->DebugOptions().Assign(*GlobalVornDebuggerOptions());
-}
-
-void TDebugger::VornDebugOptionsChanged() {
-    TVornDebugOptions* global = GlobalVornDebuggerOptions();
-    if (vorn::TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession() && global)
-        kernel->SetMonitorSpawnedProcs(global->DebugSpawnedProcesses());
-    FNotices.OptionsChanged();
 }
 
 void TDebugger::NotifyProjectGroupClosed() {

@@ -23,6 +23,7 @@
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
 #include "drossel/engine/ProcessList.h"
+#include "drossel/engine/ProcessOptionsSync.h"
 #include "drossel/engine/RunControl.h"
 #include "drossel/engine/RunStart.h"
 #include "plugin-api/DebugManager.h"
@@ -193,8 +194,11 @@ public:
     void HandleDebugMessage(int message, const std::any& parameter) override { FMessages.Handle(message, parameter); }
     void ProcessDebugEvents() override { TDebugMessages::ProcessKernelEvents(); }
     void ProcessMemoryChanged(bool eipChanged) override { FNotices.MemoryChanged(eipChanged); }
-    void DebugOptionsChanged(const Ref<IOTAProcess>& process) override;
-    void ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) override;
+    // The debugger options of the processes: the work is TProcessOptionsSync's.
+    void DebugOptionsChanged(const Ref<IOTAProcess>& process) override { FOptions.Changed(process); }
+    void ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) override {
+        FOptions.ReplaceWithGlobal(process);
+    }
     void NotifyProjectGroupClosed() override;
 
     // The other abilities
@@ -347,8 +351,6 @@ protected:
     void BeforeDestruction() override;
 
 private:
-    void VornDebugOptionsChanged();
-
     bool FActive = false;
     std::unique_ptr<TBkptAddressList> FBkptAddressList;
     std::unique_ptr<TBreakpointList> FBreakpoints;
@@ -377,6 +379,9 @@ private:
                                .ProcessMemoryChanged = EvProcessMemoryChanged,
                                .CurrentThreadChanged = EvCurrentThreadChanged,
                                .CurrentProcess = [this] { return CurrentProcess(); }}};
+    TProcessOptionsSync FOptions{{.Owner = this,
+                                  .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return Processes(); },
+                                  .OptionsChanged = [this] { FNotices.OptionsChanged(); }}};
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
