@@ -36,6 +36,8 @@ struct TFakeWindow : IEditWindow {
     IEditControl& GetEditControl() override { throw std::logic_error("No control"); }
     void SetActiveEditorControl(QWidget*) override {}
     void SearchPanelClose() override {}
+    void WindowCommand(TWindowCommand, int) override {}
+    void PostWindowCommand(TWindowCommand, int) override {}
     void Raise(TWindowRaise) override {}
     void ShowBehind(QWidget*) override {}
 

@@ -14,6 +14,7 @@ namespace tavrin {
 
 class TCustomEditView;
 struct IEditControl;
+enum class TWindowCommand;
 
 enum class TWindowRaise {
     /// Visible and not minimized; the focus stays where it is.
@@ -53,6 +54,11 @@ struct IEditWindow : virtual IInterface {
     virtual void SetActiveEditorControl(QWidget* control) = 0;
     virtual void SearchPanelClose() = 0;
 
+    // Commands
+    virtual void WindowCommand(TWindowCommand command, int parameter = 0) = 0;
+    /// Runs it from the event loop, unless another is waiting.
+    virtual void PostWindowCommand(TWindowCommand command, int parameter = 0) = 0;
+
     virtual void Raise(TWindowRaise how) = 0;
     /// Shows the window right behind the form, which stays active. The form may be null.
     virtual void ShowBehind(QWidget* form) = 0;
@@ -63,6 +69,9 @@ struct IEditWindows : virtual IInterface {
     virtual std::vector<IEditWindow*> Windows() = 0;
     /// The first of them, made if there is none.
     virtual IEditWindow& NeedTopWindow() = 0;
+    /// Shows the page, or else the top one, in a new window too. A page that cannot be cloned moves there, unless it
+    /// is the only one of its window, which aborts. Null when there is no page.
+    virtual IEditWindow* OpenNewWindow(TCustomEditView* page) = 0;
     /// For Close All: closes every page that agrees.
     virtual void CloseMiscEditViews() = 0;
     /// Every window goes to its first view tab.

@@ -8,9 +8,9 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
-#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 
@@ -301,13 +301,21 @@ void PostWindowMsgProc(TCmdObject& object, int command) {
     Post(object, static_cast<TControlCommand>(command));
 }
 
+/// The edit window that the control is in, or null.
+IEditWindow* WindowOf(const TCmdObject& object) {
+    for (QWidget* widget = ControlOf(object); widget; widget = widget->parentWidget())
+        if (auto* window = dynamic_cast<IEditWindow*>(widget))
+            return window;
+    return nullptr;
+}
+
 void SendParentWindowMsgProc(TCmdObject& object, int command) {
-    if (TEditWindow* window = TEditWindow::Of(ControlOf(object)))
+    if (IEditWindow* window = WindowOf(object))
         window->WindowCommand(static_cast<TWindowCommand>(command));
 }
 
 void PostParentWindowMsgProc(TCmdObject& object, int command) {
-    if (TEditWindow* window = TEditWindow::Of(ControlOf(object)))
+    if (IEditWindow* window = WindowOf(object))
         window->PostWindowCommand(static_cast<TWindowCommand>(command));
 }
 

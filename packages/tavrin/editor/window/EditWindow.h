@@ -140,9 +140,8 @@ public:
     void SearchPanelClose() override { FBars.SearchPanelClose(); }
 
     // Commands: TEditWindowCommands
-    void WindowCommand(TWindowCommand command, int parameter = 0) { FCommands.Run(command, parameter); }
-    /// Runs it from the event loop, unless another is waiting.
-    void PostWindowCommand(TWindowCommand command, int parameter = 0) { FCommands.Post(command, parameter); }
+    void WindowCommand(TWindowCommand command, int parameter = 0) override { FCommands.Run(command, parameter); }
+    void PostWindowCommand(TWindowCommand command, int parameter = 0) override { FCommands.Post(command, parameter); }
     TEditState GetEditState() override { return FCommands.EditState(); }
     bool EditAction(TEditAction action) override { return FCommands.EditAction(action); }
 
@@ -193,10 +192,14 @@ private:
     QWidget* FCodePanel = nullptr;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
-    TEditWindowDocks FDocks{*this, *this};
+    TEditWindowDocks FDocks{{.Window = *this,
+                             .Form = *this,
+                             .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
+                             .HasPage = [this] { return GetCurrentEditView() != nullptr; },
+                             .FocusEditor = [this] { FocusCurrentEditor(); }}};
     TEditWindowDesktop FDesktop{*this, FDocks};
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
-    TEditWindowBars FBars{FPages};
+    TEditWindowBars FBars{FPages, [this] { ActivateForm(false); }};
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{
         {.Window = *this,

@@ -60,7 +60,7 @@ bool TEditWindowBars::SearchBoxHasFocus() const {
 void TEditWindowBars::ConfigureStatusBar(TCustomEditView* page) {
     FStatusBar->setVisible(page);
     if (page && !FindComponent<TMacroBar>(FStatusBar, RecordToolBarName))
-        new TMacroBar(FStatusBar);
+        new TMacroBar(FStatusBar, FActivateEditor);
     if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
         FStatus.ForceUpdate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/control/SearchPanel.h"
@@ -19,7 +20,9 @@ class TSearchBar;
 /// bar, made on first use above or below the text as the settings want it.
 class TEditWindowBars : public IStatusWindow, public ISearchPanel {
 public:
-    explicit TEditWindowBars(const TEditWindowPages& pages) : FPages(pages) {}
+    /// `activateEditor` brings the window to the front with the focus in its editor, for the macro buttons.
+    TEditWindowBars(const TEditWindowPages& pages, std::function<void()> activateEditor)
+        : FPages(pages), FActivateEditor(std::move(activateEditor)) {}
 
     /// The code panel is the column that holds the editor panel; the search bar goes into it.
     void Place(TEditorStatusBar& statusBar, QWidget& codePanel, QWidget& editorPanel);
@@ -48,6 +51,7 @@ private:
     void SetSearchWrapIndicator(bool wrapped) override;
 
     const TEditWindowPages& FPages;
+    std::function<void()> FActivateEditor;
     TEditorStatusBar* FStatusBar = nullptr;
     QWidget* FCodePanel = nullptr;
     QWidget* FEditorPanel = nullptr;

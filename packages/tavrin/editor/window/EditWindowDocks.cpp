@@ -12,7 +12,7 @@ namespace tavrin {
 std::vector<TDockableForm*> TEditWindowDocks::Owned() const {
     std::vector<TDockableForm*> forms;
     for (TDockClient* client : DockManager().Clients())
-        if (auto* form = dynamic_cast<TDockableForm*>(client); form && form->Owner() == &FForm)
+        if (auto* form = dynamic_cast<TDockableForm*>(client); form && form->Owner() == &FHost.Form)
             forms.push_back(form);
     return forms;
 }
@@ -26,16 +26,16 @@ std::vector<TDockClient*> TEditWindowDocks::Docked() const {
 }
 
 std::string TEditWindowDocks::Section(const TDockableForm& form) const {
-    return FForm.DeskSection() + "@" + ComponentName(&form);
+    return FHost.Form.DeskSection() + "@" + ComponentName(&form);
 }
 
 TEditorDockableForm& TEditWindowDocks::Create(std::string_view name) {
-    QObject* existing = FindComponent(&FForm, name);
+    QObject* existing = FindComponent(&FHost.Form, name);
     for (TDockableForm* form : Owned())
         if (SameText(ComponentName(form), name))
             existing = form;
     if (!existing)
-        return *new TEditorDockableForm(FWindow, name);
+        return *new TEditorDockableForm(FHost, name);
     auto* form = dynamic_cast<TEditorDockableForm*>(existing);
     if (!form)
         throw Exception(Format("Component '%s' is not a dockable window", name));
@@ -49,7 +49,7 @@ void TEditWindowDocks::ShowFrame(std::string_view formName, std::string_view cap
 }
 
 TDockableForm* TEditWindowDocks::Active() const {
-    for (QWidget* widget = FForm.focusWidget(); widget && widget != &FForm; widget = widget->parentWidget())
+    for (QWidget* widget = FHost.Form.focusWidget(); widget && widget != &FHost.Form; widget = widget->parentWidget())
         if (auto* form = dynamic_cast<TDockableForm*>(widget))
             return form;
     return nullptr;
@@ -59,13 +59,13 @@ void TEditWindowDocks::Update(bool clearCaptions) {
     for (TDockableForm* form : Owned()) {
         if (clearCaptions && dynamic_cast<TEditorDockableForm*>(form))
             form->SetCaption({});
-        EditWindowEvents.DockFormUpdated.Send(FWindow, *form);
+        EditWindowEvents.DockFormUpdated.Send(FHost.Window, *form);
     }
 }
 
 void TEditWindowDocks::Refresh() {
     for (TDockableForm* form : Owned())
-        EditWindowEvents.DockFormRefresh.Send(FWindow, *form);
+        EditWindowEvents.DockFormRefresh.Send(FHost.Window, *form);
 }
 
 }  // namespace tavrin

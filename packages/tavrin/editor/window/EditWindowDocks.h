@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/editor/window/EditorDockableForm.h"
+
 class QWidget;
 
 inline namespace dravel {
@@ -18,14 +20,11 @@ class TDockClient;
 
 namespace tavrin {
 
-class TEditWindow;
-class TEditorDockableForm;
-
 /// The forms that an edit window owns, and those docked in its dock area, which may be anyone's. It sees the window as
 /// the form that owns them; the window itself it only names, to its own forms and to the handlers of its events.
 class TEditWindowDocks {
 public:
-    TEditWindowDocks(TEditWindow& window, TDesktopForm& form) : FWindow(window), FForm(form) {}
+    explicit TEditWindowDocks(TEditorDockableFormHost host) : FHost(std::move(host)) {}
 
     void Place(TDockArea& area) { FArea = &area; }
 
@@ -45,8 +44,8 @@ public:
     void Refresh();
 
 private:
-    TEditWindow& FWindow;
-    TDesktopForm& FForm;
+    /// Handed to each form the window makes.
+    TEditorDockableFormHost FHost;
     TDockArea* FArea = nullptr;
 };
 

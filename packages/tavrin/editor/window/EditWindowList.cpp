@@ -34,6 +34,7 @@ public:
 
     std::vector<IEditWindow*> Windows() override { return {EditWindowList().begin(), EditWindowList().end()}; }
     IEditWindow& NeedTopWindow() override { return GetTopEditWindow(); }
+    IEditWindow* OpenNewWindow(TCustomEditView* page) override { return OpenNewEditWindow(page); }
     void CloseMiscEditViews() override { tavrin::CloseMiscEditViews(); }
     void SwitchToEditorViews() override { tavrin::SwitchToEditorViews(); }
     IEditWindow& NewWindow() override { return TEditWindow::Create(); }

@@ -5,7 +5,8 @@
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
-#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor-core/views/CustomEditView.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -38,7 +39,11 @@ void TEditWindowMenus::CreateActions() {
                    .Enabled = [this] { return FPages.Selected() != nullptr; }});
     FActions->Add({.Name = "ecNewEditWindowAction",
                    .Caption = "&New Edit Window",
-                   .Execute = [this] { OpenNewEditWindow(FPages.CurrentEditView()); },
+                   .Execute =
+                       [this] {
+                           if (EditWindows)
+                               EditWindows->OpenNewWindow(FPages.CurrentEditView());
+                       },
                    .Visible = [] { return false; }});
     FActions->Add({.Name = "ecCloseAllOtherPages",
                    .Caption = "Close All &Other Pages",

@@ -1,21 +1,21 @@
 #include "tavrin/editor/window/EditorDockableForm.h"
 
-#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 
 namespace tavrin {
 
-TEditorDockableForm::TEditorDockableForm(TEditWindow& window, std::string_view name)
-    : TDockableForm(window.DeskSection() + "@" + std::string(name), {}, &window),
+TEditorDockableForm::TEditorDockableForm(const TEditorDockableFormHost& host, std::string_view name)
+    : TDockableForm(host.Form.DeskSection() + "@" + std::string(name), {}, &host.Form),
       ViewEditorCmd(DockActionList->Add({.Name = "ViewEditorCmd",
                                          .Caption = "View &Editor",
-                                         .Execute = [&window] { window.ActivateForm(true); },
-                                         .Enabled = [&window] { return window.GetCurrentEditView() != nullptr; }})) {
+                                         .Execute = [activate = host.ActivateForm] { activate(true); },
+                                         .Enabled = host.HasPage})) {
     SetComponentName(this, name);
     SetBody(Tight(Column{}));
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    Closed.Add(&window, &TEditWindow::FocusCurrentEditor);
-    OpenChanged.Add(&window, [this, &window] {
+    Closed.Add(&host.Form, host.FocusEditor);
+    OpenChanged.Add(&host.Form, [this, &window = host.Window] {
         if (!IsOpen())
             EditWindowEvents.DockFormVisibleChanged.Send(window, *this);
     });

@@ -4,8 +4,8 @@
 
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
-#include "tavrin/editor/window/EditWindow.h"
 #include "ui/Actions.h"
+#include "ui/Components.h"
 
 namespace tavrin {
 namespace {
@@ -20,7 +20,7 @@ bool CanPlay() {
 
 }  // namespace
 
-TMacroBar::TMacroBar(QWidget* parent) : QToolBar(parent) {
+TMacroBar::TMacroBar(QWidget* parent, std::function<void()> activateEditor) : QToolBar(parent) {
     SetComponentName(this, RecordToolBarName);
     setIconSize({16, 16});
     layout()->setContentsMargins({});
@@ -29,7 +29,7 @@ TMacroBar::TMacroBar(QWidget* parent) : QToolBar(parent) {
     hide();
 
     // Macros work in the editor that has the focus, which a button does not move.
-    const auto focusEditor = [this] { TEditWindow::Of(this)->ActivateForm(false); };
+    const std::function<void()> focusEditor = std::move(activateEditor);
     const auto add = [this](std::string_view buttonName, TActionInfo info) {
         info.Category = "Macros";
         auto* action = new TAction(this, std::move(info));
