@@ -10,6 +10,7 @@
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "pellam/packages/modules/UnitRename.h"
@@ -53,17 +54,6 @@ struct ISarvikModHandler : virtual IInterface {
 
 struct IGetPascalCodeMgrModHandler : virtual IInterface {
     virtual TPascalCodeMgrModHandler* GetModHandler() = 0;
-};
-
-/// The in-memory source of a unit whose form is viewed as text, for the compiler to read.
-struct IGetStreamedSource : virtual IInterface {
-    /// Empty when the file is not one of those kept.
-    virtual Ref<IFileAge> GetStreamedSource(std::string_view fileName) = 0;
-};
-
-/// Marks a module whose uses clause names packages that the project is to link.
-struct IModulePackageConsumer : virtual IInterface {
-    virtual bool GetPackageConsumer() = 0;
 };
 
 /// The Pascal personality's half of a unit with its form: it chooses the form's designer, loads the form, is the

@@ -10,7 +10,7 @@
 #include "base/Settings.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
-#include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/files/FileEntries.h"

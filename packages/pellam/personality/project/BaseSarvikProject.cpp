@@ -10,7 +10,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/xml/XmlIniFile.h"
-#include "pellam/personality/nodes/PkgContainers.h"
+#include "pellam/personality/nodes/BaseProjectContainer.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/project/ProjectHandler.h"
 #include "pellam/personality/project/SarvikCodeIProject.h"

@@ -11,7 +11,6 @@
 #include "pellam/packages/packagelist/PakAnaly.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/PackageFileSearch.h"
-#include "pellam/personality/project/SarvikCodeIProject.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/platforms/Platforms.h"

@@ -38,6 +38,11 @@ using TPackageEntries = std::vector<Ref<TPackageEntry>>;
 /// When a package is analysed (`PakAnaly.h`).
 enum class TAnalyzeOption;
 
+/// Offered by a package that can do without the analysis of what it requires after a build.
+struct IDontAnalyzePackages : virtual IInterface {
+    virtual bool ShouldAnalyze() = 0;
+};
+
 /// What a package project holds beyond a program: its contained units, required packages and component
 /// resources, mirrored from the project's list of files, and its build, which keeps the library that was there
 /// until a new one is made. The source itself is the project's to write: every change goes through the project.

@@ -2,6 +2,7 @@
 
 #include "pellam/Pellam.h"
 #include "pellam/personality/options/OptionsHandlers.h"
+#include "pellam/personality/project/PackageState.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/projects/project/CompileInformation.h"
@@ -73,11 +74,6 @@ private:
     Ref<IOTAProjectPlatforms> FPlatforms;
     std::vector<Ref<IInterface>> FProjectOptionsHandlers;
     std::optional<TCompilationInformation> FCompileInformation;
-};
-
-/// Offered by a package that can do without the analysis of what it requires.
-struct IDontAnalyzePackages : virtual IInterface {
-    virtual bool ShouldAnalyze() = 0;
 };
 
 class TSarvikCodeIPackageProject : public TSarvikCodeIProject,
