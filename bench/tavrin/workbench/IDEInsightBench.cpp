@@ -1,21 +1,16 @@
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-#include <QKeyEvent>
 
-#include "base/Environment.h"
 #include "base/Format.h"
-#include "controls/FilterEdit.h"
-#include "controls/VirtualTree.h"
-#include "tavrin/services/AppStrs.h"
+#include "bench/tavrin/workbench/SearchWindows.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
-#include "tests/support/Gui.h"
 #include "ui/Actions.h"
 
 namespace tavrin {
 namespace {
+
+using namespace search_windows;
 
 constexpr int Commands = 1'500, Options = 1'500, Files = 1'500, Templates = 500;
 constexpr int Items = Commands + Options + Files + Templates;
@@ -78,20 +73,6 @@ private:
     }
 };
 
-void StartApplication() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    if (!HasAppIniFile())
-        InitAppIniFile();
-}
-
-int Rows(TVirtualTree& tree) {
-    int rows = 0;
-    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
-        ++rows;
-    return rows;
-}
-
 /// From the command to the window with its categories on screen: the items are asked for and filtered.
 void OpenIDEInsight(benchmark::State& state) {
     StartApplication();
@@ -121,17 +102,7 @@ void IDEInsightResultsAfterAKey(benchmark::State& state) {
     QApplication::processEvents();
     TFilterEdit& edit = form.FilterEdit();
     for (auto _ : state) {
-        state.PauseTiming();
-        edit.clear();
-        edit.Flush();
-        edit.setText("gri");
-        edit.Flush();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
-        QApplication::sendEvent(&edit, &press);
-        edit.Flush();
-        QApplication::processEvents();
+        TypeTheLastKey(state, edit);
         constexpr int matches = (Commands + 39) / 40 + (Options + 39) / 40 + (Files + 39) / 40 + (Templates + 39) / 40;
         if (Rows(form.DrawTree()) != 4 + matches)
             state.SkipWithError("The matches are wrong");

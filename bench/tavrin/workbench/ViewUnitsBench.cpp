@@ -1,20 +1,15 @@
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-#include <QKeyEvent>
 
-#include "base/Environment.h"
 #include "base/Format.h"
-#include "controls/FilterEdit.h"
-#include "controls/VirtualTree.h"
-#include "tavrin/services/AppStrs.h"
+#include "bench/tavrin/workbench/SearchWindows.h"
 #include "tavrin/workbench/search/FileInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tavrin/workbench/search/PopupSearchForm.h"
-#include "tests/support/Gui.h"
 
 namespace tavrin {
 namespace {
+
+using namespace search_windows;
 
 constexpr int Units = 5'000;
 
@@ -28,20 +23,6 @@ public:
                     {});
     }
 };
-
-void StartApplication() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    if (!HasAppIniFile())
-        InitAppIniFile();
-}
-
-int Rows(TVirtualTree& tree) {
-    int rows = 0;
-    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
-        ++rows;
-    return rows;
-}
 
 /// From the command to a window that shows all the items.
 void OpenSearchWindow(benchmark::State& state) {
@@ -71,17 +52,7 @@ void FirstResultsAfterAKey(benchmark::State& state) {
     QApplication::processEvents();
     TFilterEdit& edit = form.FilterEdit();
     for (auto _ : state) {
-        state.PauseTiming();
-        edit.clear();
-        edit.Flush();
-        edit.setText("gri");
-        edit.Flush();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
-        QApplication::sendEvent(&edit, &press);
-        edit.Flush();
-        QApplication::processEvents();
+        TypeTheLastKey(state, edit);
         if (Rows(form.DrawTree()) != Units / 50)
             state.SkipWithError("The matches are wrong");
     }
