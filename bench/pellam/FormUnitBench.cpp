@@ -2,20 +2,11 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
-#include "form-designer/DesignEnvironment.h"
+#include "bench/pellam/FormUnits.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/modules/SarvikModule.h"
-#include "pellam/personality/registration/PasUpdaters.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/services/AppStrs.h"
-#include "tavrin/services/IDEServices.h"
-#include "tavrin/services/files/FileFilters.h"
-#include "tavrin/services/startup/ModuleDirectoryServices.h"
-#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
-#include "tests/support/StandardPackage.h"
-#include "tests/support/Undo.h"
 
 namespace pellam {
 namespace {
@@ -42,20 +33,8 @@ void WriteFormUnit(const std::string& folder, int controls) {
 
 /// Opening the unit until its form is on a design surface, as the editor's Design tab shows it.
 void OpenFormUnit(benchmark::State& state) {
-    NeedApplication();
-    const THomeOfItsOwn home;
-    const TScopedUserSettings settings;
-    InitAppIniFile();
-    InitPersonalityServices();
-    InitFileFilters();
-    InitDirectoryServices();
-    InitEditorBuffers();
-    InitSourceModule();
-    RegisterPascalUpdaters<TPascalUpdaters>();
-    InitSarvikModule();
-    const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
-    WaitForDesignLibrary();
+    const bench::TFormUnits ide;
+    const TTempDirectory& folder = ide.Folder;
     WriteFormUnit(folder.Path(), static_cast<int>(state.range(0)));
 
     for (auto _ : state) {
@@ -71,14 +50,6 @@ void OpenFormUnit(benchmark::State& state) {
         module->Free();
         state.ResumeTiming();
     }
-
-    designer::UninstallFormDesigner();
-    DoneDocModules();
-    DoneSarvikModule();
-    UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
-    DoneDirectoryServices();
-    DoneFileFilters();
-    DonePersonalityServices();
 }
 
 BENCHMARK(OpenFormUnit)->ArgName("controls")->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();

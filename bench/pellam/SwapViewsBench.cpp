@@ -2,21 +2,12 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
-#include "form-designer/DesignEnvironment.h"
+#include "bench/pellam/FormUnits.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/modules/SarvikModule.h"
-#include "pellam/personality/registration/PasUpdaters.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
-#include "tavrin/services/AppStrs.h"
-#include "tavrin/services/IDEServices.h"
-#include "tavrin/services/files/FileFilters.h"
-#include "tavrin/services/startup/ModuleDirectoryServices.h"
-#include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
-#include "tests/support/StandardPackage.h"
-#include "tests/support/Undo.h"
 
 namespace pellam {
 namespace {
@@ -40,20 +31,8 @@ void WriteButtonsUnit(const std::string& folder, int controls) {
 /// View as Text and back to the form, as Alt+F12 twice does: the form's stream becomes a text module with the unit in
 /// memory, and the text becomes the unit's form again.
 void SwapFormAndText(benchmark::State& state) {
-    NeedApplication();
-    const THomeOfItsOwn home;
-    const TScopedUserSettings settings;
-    InitAppIniFile();
-    InitPersonalityServices();
-    InitFileFilters();
-    InitDirectoryServices();
-    InitEditorBuffers();
-    InitSourceModule();
-    RegisterPascalUpdaters<TPascalUpdaters>();
-    InitSarvikModule();
-    const TTempDirectory folder;
-    designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
-    WaitForDesignLibrary();
+    const bench::TFormUnits ide;
+    const TTempDirectory& folder = ide.Folder;
     WriteButtonsUnit(folder.Path(), static_cast<int>(state.range(0)));
     NewModule<TSourceModule>(folder / "Unit1.pas", "", true);
 
@@ -70,15 +49,6 @@ void SwapFormAndText(benchmark::State& state) {
     const auto root = Supports<IRoot>(FindDocModule(folder / "Unit1.pas"));
     if (!root || !root->GetDesigner()->FindComponent(Format("Button%d", state.range(0))))
         state.SkipWithError("The form came back without its buttons");
-
-    // The modules go while their designer is still there.
-    DoneDocModules();
-    designer::UninstallFormDesigner();
-    DoneSarvikModule();
-    UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
-    DoneDirectoryServices();
-    DoneFileFilters();
-    DonePersonalityServices();
 }
 
 BENCHMARK(SwapFormAndText)->ArgName("controls")->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
