@@ -23,9 +23,8 @@
 
 namespace {
 
-/// Code to Design and back, as the edit window asks the "Design" tab, on a form of 300 buttons; each switch is
-/// painted before the next.
-void SwitchCodeAndDesign(benchmark::State& state) {
+/// The embedded designer registered as the editor's "Design" tab, as the IDE has it with the internal designer chosen.
+Ref<INTACustomEditorSubView> RegisterDesignTab() {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     tavrin::InitAppIniFile();
@@ -36,6 +35,26 @@ void SwitchCodeAndDesign(benchmark::State& state) {
     for (const auto& each : tavrin::RegisteredEditorSubViews())
         if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
             view = each;
+    return view;
+}
+
+/// What is timed: Code to Design and back, each switch painted before the next.
+void SwitchBackAndForth(benchmark::State& state, INTACustomEditorSubView& view, const Ref<test::TFakeModule>& unit,
+                        pellam::TEditorFormDesigner& frame) {
+    for (auto _ : state) {
+        view.Display(unit, &frame);
+        QApplication::processEvents();
+        frame.repaint();
+        view.Display({}, &frame);
+        QApplication::processEvents();
+        frame.repaint();
+    }
+}
+
+/// Code to Design and back, as the edit window asks the "Design" tab, on a form of 300 buttons; each switch is
+/// painted before the next.
+void SwitchCodeAndDesign(benchmark::State& state) {
+    const Ref<INTACustomEditorSubView> view = RegisterDesignTab();
 
     auto designer = New<fake::TDesigner>();
     auto root = New<fake::TRoot>(designer, "/work/project/Unit1.sfm");
@@ -61,14 +80,7 @@ void SwitchCodeAndDesign(benchmark::State& state) {
     if (designer->Surface->size().isEmpty() || !designer->Surface->isVisible())
         state.SkipWithError("the surface does not show");
     view->Display({}, frame.get());
-    for (auto _ : state) {
-        view->Display(unit, frame.get());
-        QApplication::processEvents();
-        frame->repaint();
-        view->Display({}, frame.get());
-        QApplication::processEvents();
-        frame->repaint();
-    }
+    SwitchBackAndForth(state, *view, unit, *frame);
     frame.reset();
     delete designer->Surface.data();
     pellam::InternalUnRegister();
@@ -77,16 +89,7 @@ BENCHMARK(SwitchCodeAndDesign)->Unit(benchmark::kMillisecond);
 
 /// The same for a form of 300 buttons that the design library shows.
 void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    tavrin::InitAppIniFile();
-    tavrin::InitPersonalityServices();
-    tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
-    pellam::InternalRegister();
-    Ref<INTACustomEditorSubView> view;
-    for (const auto& each : tavrin::RegisteredEditorSubViews())
-        if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
-            view = each;
+    const Ref<INTACustomEditorSubView> view = RegisterDesignTab();
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());
     WaitForDesignLibrary();
@@ -109,14 +112,7 @@ void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
         if (!frame->FocusedControl())
             state.SkipWithError("the form does not show");
         view->Display({}, frame.get());
-        for (auto _ : state) {
-            view->Display(unit, frame.get());
-            QApplication::processEvents();
-            frame->repaint();
-            view->Display({}, frame.get());
-            QApplication::processEvents();
-            frame->repaint();
-        }
+        SwitchBackAndForth(state, *view, unit, *frame);
         frame.reset();
         root->Close();
     }
