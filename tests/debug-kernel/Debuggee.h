@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -164,6 +166,19 @@ protected:
         RunToStop([&] { return proc.Run(); });
         EXPECT_EQ(client->Hits, 1);
         return client;
+    }
+
+    /// Starts the program and runs it to a line of its source: the program, and its main thread stopped there.
+    std::pair<Ref<IVornProc>, Ref<IVornThread>> StartAndRunToLine(std::string_view program, uint32_t line) {
+        auto proc = Start(program);
+        auto thread = MainThread(*proc);
+        RunToLine(*proc, program, line);
+        return {std::move(proc), std::move(thread)};
+    }
+    /// Once the events pending have been delivered, the program is still there to debug.
+    void ExpectStillThere() {
+        WaitFor([] { return true; });
+        EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
     }
 
     /// Lets the kernel deliver its events until the condition holds; false after a long time without it.

@@ -284,9 +284,7 @@ TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {
 }
 
 TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 42);
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
 
     const struct {
         std::string_view expr, formats, value;
@@ -410,9 +408,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
 }
 
 TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRatherThanWaits) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 42);
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
     const auto aside = [&](auto start) {
         const size_t before = Client->Completions.size();
         const TResult result = start();
@@ -536,9 +532,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
 }
 
 TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProgramChangesThem) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 42);
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
     const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
     ASSERT_TRUE(counter);
     const auto readCounter = [&](int32_t& value) {
@@ -588,9 +582,7 @@ TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProg
 }
 
 TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsHasTheChange) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 42);
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
     const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
     ASSERT_TRUE(counter);
     const uint64_t waits = TGdbLink::MainThreadWaits();
@@ -637,9 +629,7 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
 }
 
 TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEvaluationHasAnswered) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 42);
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
     uint32_t pid = 0;
     TProcAddr base;
     proc->GetOsProcessInfo(pid, base);
@@ -662,9 +652,7 @@ TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
 }
 
 TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAtAndAnInterfaceItsObject) {
-    const auto proc = Start("pointers");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "pointers", 33);
+    const auto [proc, thread] = StartAndRunToLine("pointers", 33);
     EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FREFCOUNT: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
     EXPECT_EQ(Evaluate(*thread, "NoShape"), "nil");
     EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
@@ -755,9 +743,7 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
 }
 
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 25);
+    const auto [proc, thread] = StartAndRunToLine("values", 25);
     // Each walk reads aside and answers when it has: this thread never waits for gdb.
     const uint64_t waits = TGdbLink::MainThreadWaits();
 
@@ -809,9 +795,7 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
 }
 
 TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "values", 25);
+    const auto [proc, thread] = StartAndRunToLine("values", 25);
     const uint64_t waits = TGdbLink::MainThreadWaits();
     TEvalResultInfo ignored;
     const TResult evaluation = thread->EvaluateAside("Counter + Step", "", TSideEffects::None, {}, ignored);
@@ -850,9 +834,7 @@ TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnswer
 }
 
 TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
-    const auto proc = Start("ranges");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "ranges", 13);
+    const auto [proc, thread] = StartAndRunToLine("ranges", 13);
     const auto names = [](IVornInspect& inspect) {
         std::vector<std::string> result;
         TInspectMember member;
@@ -1860,8 +1842,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     }
     EXPECT_EQ(Evaluate(*thread, "Entries"), "((Amount: 0; Note: ''), (Amount: 1; Note: ''))");
 
-    WaitFor([] { return true; });
-    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+    ExpectStillThere();
 
     // Should gdb or the program crash after all, neither leaves a core file behind.
     uint32_t pid = 0;
@@ -1879,9 +1860,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
 // Values whose bytes gdb prints unlike the program: texts past ASCII, routines held in variables, Booleans of other
 // sizes, Currency, class references and Variants that hold strings.
 TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
-    const auto proc = Start("kinds");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "kinds", 55);
+    const auto [proc, thread] = StartAndRunToLine("kinds", 55);
     const struct {
         std::string_view expr, value;
     } cases[] = {
@@ -1913,8 +1892,7 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
     };
     for (const auto& c : cases)
         ExpectReadsAs(*thread, c.expr, c.value);
-    WaitFor([] { return true; });
-    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+    ExpectStillThere();
 }
 
 }  // namespace
@@ -1928,9 +1906,7 @@ using GdbKernelTexts = Debuggee;
 // A new text goes into a string's own memory only where that memory is the variable's alone, on the heap and long
 // enough; a constant or a string that another variable holds keeps its text, whatever else becomes of the change.
 TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString) {
-    const auto proc = Start("texts");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "texts", 22);
+    const auto [proc, thread] = StartAndRunToLine("texts", 22);
     // A dynamic array inside an object shows its elements, as it does alone.
     EXPECT_EQ(Evaluate(*thread, "Self"), "(FEntries: ((Name: 'rent'; Amount: 0)))");
     const struct {
@@ -1979,8 +1955,7 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
         EXPECT_THAT(result, HasSubstr(error)) << target;
     }
     EXPECT_EQ(Evaluate(*thread, "Tiny"), "'ab'");
-    WaitFor([] { return true; });
-    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+    ExpectStillThere();
 }
 
 }  // namespace
@@ -1994,9 +1969,7 @@ using GdbKernelProperties = Debuggee;
 // gdb knows no properties. One that a field stands behind reads the field; one that a method reads calls it, only
 // where side effects are allowed: the object's own class's override, with the index that the declaration gives.
 TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreAllowed) {
-    const auto proc = Start("props");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "props", 59);
+    const auto [proc, thread] = StartAndRunToLine("props", 59);
     const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
         TEvalResultInfo result;
         EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
@@ -2040,9 +2013,7 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
 
 // In a method the object's members read without naming Self, a property as it does through Self.
 TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
-    const auto proc = Start("props");
-    const auto thread = MainThread(*proc);
-    RunToLine(*proc, "props", 47);
+    const auto [proc, thread] = StartAndRunToLine("props", 47);
     const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
         TEvalResultInfo result;
         EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
