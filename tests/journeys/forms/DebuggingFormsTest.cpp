@@ -124,6 +124,12 @@ struct FormPrograms : WindowedPrograms {
         WaitFor(idle);
     }
 
+    /// Runs the program with a breakpoint in the Count button's handler and clicks the button, until it stops there.
+    void StopInTheCountHandler() {
+        const std::string window = RunWithBreakpointAt(Path("Counter/Unit1.pas"), "Inc(Clicks)", "Form1");
+        ClickToStop(window, CountX, CountY);
+    }
+
     std::string Program;
 };
 
@@ -149,9 +155,7 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         WaitFor(Running);
         WaitFor([&] { return Events() == "click 1\nclick 2\n"; });
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
         EXPECT_EQ(Events(), "click 1\nclick 2\n");
     });
 }
@@ -182,9 +186,7 @@ TEST_F(FormPrograms, SteppingOutOfAHandlerRunsOnThroughTheClassLibraryUntilTheNe
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
     });
 }
 
@@ -192,9 +194,7 @@ TEST_F(FormPrograms, InstructionStepsInTheCpuViewShowTheInstructionsAtEachStop) 
     Run({"-NS", Program}, [&] {
         OnTheDesktop();
         ASSERT_TRUE(Compile()) << BuildMessages();
-        const std::string unit = Path("Counter/Unit1.pas");
-        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
-        ClickToStop(window, CountX, CountY);
+        StopInTheCountHandler();
         Menu("ViewCPUItem");
         auto& cpu = Get<drossel::TDisassemblyView>("CPU");
         // The watches are read at every stop, before the panes are.
@@ -229,9 +229,7 @@ TEST_F(FormPrograms, InstructionStepsInTheCpuViewShowTheInstructionsAtEachStop) 
         WaitFor(showsTheExecutionPoint);
         Screenshot("cpu-view-stepped");
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
     });
 }
 
@@ -239,9 +237,7 @@ TEST_F(FormPrograms, InAHandlerWatchesReadTheFormsOwnMembersWithoutSelf) {
     Run({"-NS", Program}, [&] {
         OnTheDesktop();
         ASSERT_TRUE(Compile()) << BuildMessages();
-        const std::string unit = Path("Counter/Unit1.pas");
-        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
-        ClickToStop(window, CountX, CountY);
+        StopInTheCountHandler();
         // A field, a property that a field stands behind, and one that only a call reads, which is not made here.
         const struct {
             std::string expr;
@@ -270,9 +266,7 @@ TEST_F(FormPrograms, InAHandlerWatchesReadTheFormsOwnMembersWithoutSelf) {
         for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
             EXPECT_THAT(shown(row), watches[row].shown) << watches[row].expr;
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
     });
 }
 
@@ -280,9 +274,7 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
     Run({"-NS", Program}, [&] {
         OnTheDesktop();
         ASSERT_TRUE(Compile()) << BuildMessages();
-        const std::string unit = Path("Counter/Unit1.pas");
-        const std::string window = RunWithBreakpointAt(unit, "Inc(Clicks)", "Form1");
-        ClickToStop(window, CountX, CountY);
+        StopInTheCountHandler();
 
         // The calls that led to the handler: the user's own, then the class library's, as their sources declare
         // them, with values as Pascal writes them.
@@ -294,9 +286,7 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
         EXPECT_THAT(all, Not(HasSubstr("CONTROLS."))) << all;
         EXPECT_THAT(all, Not(HasSubstr("0x"))) << all;
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
     });
 }
 
@@ -339,9 +329,7 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
         EXPECT_THAT(top(),
                     MatchesRegex(R"(Unit1\.TForm1\.Button1Click\(\$[0-9A-F]+\), line [0-9]+)"));
 
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -393,9 +381,7 @@ TEST_F(FormPrograms, AnExceptionInAHandlerAsksTheDebuggerThenTheProgramShowsItAn
         AwaitNoWindow("Counter");
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
-        Menu("RunResetItem");
-        WaitFor(Ended);
-        AwaitNoWindow("Form1");
+        ResetProgram("Form1");
     });
 }
 

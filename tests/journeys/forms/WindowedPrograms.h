@@ -96,6 +96,12 @@ protected:
         Desktop.Click(window, x, y);
         WaitFor(Stopped);
     }
+    /// Program Reset from the Run menu, until the program has ended and its window is gone.
+    void ResetProgram(std::string_view title) {
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        AwaitNoWindow(title);
+    }
 
     /// In a stopped program: the first rows of the Call Stack, once the class library's calls can be named as its
     /// sources declare them and the rows in sight have been read.
