@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/TextViewSources.h"
@@ -96,11 +97,13 @@ Ref<IFileAge> StoredFile(TVirtualFileSystem& fileSystem, const std::string& file
     return StringToFileAge(fileName, ReadFile(fileName), fileSystem.FileAge(fileName), Filtered);
 }
 
-/// "Form1" of "object Form1: TForm1" or "inherited Form1: TForm1".
+/// "Form1" of "object Form1: TForm1" or "inherited Form1: TForm1"; empty when the text does not start so.
 std::string RootNameOfText(std::string_view text) {
-    static const std::regex first(R"(^\s*(?:object|inherited|inline)\s+([A-Za-z_]\w*)\s*:)", std::regex::icase);
-    std::match_results<std::string_view::const_iterator> match;
-    return std::regex_search(text.begin(), text.end(), match, first) ? match[1].str() : std::string();
+    try {
+        return tessel::forms::ReadFormHeader(text).Name;
+    } catch (const EFormError&) {
+        return {};  // turning the text into the form says why
+    }
 }
 
 /// The ancestor that the unit declares for the form class: "TForm" of "TForm1 = class(TForm)".
