@@ -278,7 +278,8 @@ TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) 
         InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
         EXPECT_TRUE(Project().GetModified());
         Menu("FileSaveAllItem");
-        EXPECT_FALSE(Project().GetModified());
+        // Saved once its files are on the disk.
+        WaitFor([] { return !Project().GetModified(); });
         EXPECT_FALSE(Project().GetOptionsModified());
     });
     EXPECT_FALSE(FileExists(Path("Say.sproj")));
