@@ -10,6 +10,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/DebugCommandStates.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
@@ -181,34 +182,20 @@ bool TDebugger::ShowCurrentLocation() {
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     const auto project = ActiveDebugProject();
-    const bool a = project && project->GetCanDebugProject();
-    const bool p = !Processes().empty();
-    const bool b = project && project->GetProjectState().Has(tavrin::TProjectState::BackGroundCompiling);
-    const bool d = DebuggerKernel() && DebuggerKernel()->EventPending();
-    const bool i = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
-    const bool c = i && project && project->GetProjectState().Has(tavrin::TProjectState::Compiled);
-    const TProcessState s = process ? process->GetProcessState() : GetProcessState();
-    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated;
-    const bool paused = IsPausedState(s);
-    const bool runningOrPaused = s == TProcessState::Running || paused;
-
-    TDebugCommands commands;
-    const auto enable = [&](bool on, std::initializer_list<TDebugCommand> list) {
-        if (on)
-            for (const auto command : list)
-                commands.Set(command);
+    const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
+    const auto projectHas = [&](tavrin::TProjectState state) {
+        return project && project->GetProjectState().Has(state);
     };
-    enable((a || p) && !r && !b && !d, {TDebugCommand::Run, TDebugCommand::RunNoDebug});
-    enable(((a && i) || p) && !r && !b && !d, {TDebugCommand::StepOver, TDebugCommand::StepInto,
-                                              TDebugCommand::StepToNextSource, TDebugCommand::RunToCursor});
-    enable(p && !r && !d, {TDebugCommand::StepOut});
-    enable(((a && i) || p) && paused, {TDebugCommand::ShowExecutionPoint});
-    enable((c || p) && (s == TProcessState::Running || s == TProcessState::Stopping), {TDebugCommand::Pause});
-    enable(((c || p) && runningOrPaused) ||
-               (DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies() && !process),
-           {TDebugCommand::Reset});
-    enable((c || p) && runningOrPaused, {TDebugCommand::Detach});
-    return commands;
+    return EnabledDebugCommands(
+        {.ProjectCanDebug = project && project->GetCanDebugProject(),
+         .ProjectCompiled = integrated && projectHas(tavrin::TProjectState::Compiled),
+         .Integrated = integrated,
+         .BackgroundCompiling = projectHas(tavrin::TProjectState::BackGroundCompiling),
+         .HasProcess = !Processes().empty(),
+         .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
+         .State = process ? process->GetProcessState() : GetProcessState(),
+         .AnyProcess = !process,
+         .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()});
 }
 
 TWatchFormats TDebugger::DoGetSupportedWatchFormats() {

@@ -1,0 +1,36 @@
+#include "drossel/engine/DebugCommandStates.h"
+
+#include <initializer_list>
+
+namespace drossel {
+
+TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
+    const bool a = situation.ProjectCanDebug;
+    const bool p = situation.HasProcess;
+    const bool b = situation.BackgroundCompiling;
+    const bool d = situation.EventPending;
+    const bool i = situation.Integrated;
+    const bool c = situation.ProjectCompiled;
+    const TProcessState s = situation.State;
+    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated;
+    const bool paused = IsPausedState(s);
+    const bool runningOrPaused = s == TProcessState::Running || paused;
+
+    TDebugCommands commands;
+    const auto enable = [&](bool on, std::initializer_list<TDebugCommand> list) {
+        if (on)
+            for (const auto command : list)
+                commands.Set(command);
+    };
+    enable((a || p) && !r && !b && !d, {TDebugCommand::Run, TDebugCommand::RunNoDebug});
+    enable(((a && i) || p) && !r && !b && !d, {TDebugCommand::StepOver, TDebugCommand::StepInto,
+                                               TDebugCommand::StepToNextSource, TDebugCommand::RunToCursor});
+    enable(p && !r && !d, {TDebugCommand::StepOut});
+    enable(((a && i) || p) && paused, {TDebugCommand::ShowExecutionPoint});
+    enable((c || p) && (s == TProcessState::Running || s == TProcessState::Stopping), {TDebugCommand::Pause});
+    enable(((c || p) && runningOrPaused) || (situation.ResetAlways && situation.AnyProcess), {TDebugCommand::Reset});
+    enable((c || p) && runningOrPaused, {TDebugCommand::Detach});
+    return commands;
+}
+
+}  // namespace drossel

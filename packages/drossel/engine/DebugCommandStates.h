@@ -1,0 +1,34 @@
+#pragma once
+
+#include "drossel/engine/ProcessDebugger.h"
+#include "plugin-api/Debugger.h"
+
+namespace drossel {
+
+/// What decides which of a debugger's run commands the IDE offers at a moment.
+struct TDebugCommandSituation {
+    /// The active project can be run under the debugger.
+    bool ProjectCanDebug = false;
+    /// The project is compiled, and integrated debugging is on.
+    bool ProjectCompiled = false;
+    /// Integrated debugging is on.
+    bool Integrated = false;
+    bool BackgroundCompiling = false;
+    /// The debugger has a process.
+    bool HasProcess = false;
+    /// The kernel has events that it has not yet reported.
+    bool EventPending = false;
+    /// The state of the process asked about, or else the debugger's.
+    TProcessState State = TProcessState::NoProcess;
+    /// The question is about the debugger as a whole, not about one process.
+    bool AnyProcess = true;
+    /// Program Reset is offered without a running program.
+    bool ResetAlways = false;
+};
+
+/// The run commands that may be chosen: nothing starts or steps while a program runs, a compile runs in the
+/// background or the kernel has events to report; Pause only while it runs; Reset and Detach while it runs or is
+/// paused.
+TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation);
+
+}  // namespace drossel
