@@ -4,22 +4,17 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugCommandStates.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
-#include "drossel/engine/Thread.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
 namespace {
-
-constexpr int TooManyExceptionsHelpContext = 3375;
 
 /// Turns a kernel failure into an exception with its text, and the system's reason when the kernel has one.
 void VornError(vorn::TResult result) {
@@ -161,25 +156,6 @@ void TDebugger::BeforeDestruction() {
     FOptions.Stop();
 }
 
-bool TDebugger::ShowCurrentLocation() {
-    if (FEvaluator.Held())
-        return false;
-    const TOTASourceLocation location = GetCurrentSourceLocation();
-    const auto view = Service<ICpuViewStops>();
-    if (view && view->ShowStop(location))
-        return true;
-    if (location.FileName.empty()) {
-        if (!view)
-            return false;
-        view->ShowExecutionPoint();
-        return true;
-    }
-    tavrin::ShowInEditor(location.FileName, location.Line);
-    tavrin::MoveEditorCPU(location.FileName, location.Line);
-    return true;
-}
-
-
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     const auto project = ActiveDebugProject();
     const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
@@ -273,25 +249,5 @@ void TDebugger::SetLastBreakpoint(TBaseBreakpoint* breakpoint) {
 bool TDebugger::GetStepping() {
     return CurrentProcess() && CurrentProcess()->FStepping;
 }
-
-bool TDebugger::ShowFault() {
-    TThread* thread = CurrentThread();
-    if (!thread)
-        return false;
-    const bool tooMany = thread->VornThread().GetStopFlags() & vorn::stop::FaultOther;
-    TMessageBox box;
-    box.Text =
-        Format(tooMany ? "Project %s raised too many consecutive exceptions: '%s'. Process Stopped. Use Step or Run "
-                         "to continue."
-                       : "Project %s faulted with message: '%s'. Process Stopped. Use Step or Run to continue.",
-               CurrentProcess()->GetExeName(), thread->DoGetExceptionMessage());
-    box.Type = TMsgDlgType::Error;
-    box.Caption = "Debugger Fault Notification";
-    box.Buttons = tooMany ? Ok | Help : TButtons(Ok);
-    box.HelpContext = tooMany ? TooManyExceptionsHelpContext : 0;
-    OnShowMessage(box);
-    return true;
-}
-
 
 }  // namespace drossel

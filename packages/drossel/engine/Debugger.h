@@ -26,6 +26,7 @@
 #include "drossel/engine/ProcessOptionsSync.h"
 #include "drossel/engine/RunControl.h"
 #include "drossel/engine/RunStart.h"
+#include "drossel/engine/StopDisplay.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/EndingDebugger.h"
@@ -148,9 +149,10 @@ public:
     vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {}) override {
         return FFrames.EvaluationScope(place);
     }
-    bool ShowCurrentLocation() override;
+    // Showing the stop: the work is TStopDisplay's.
+    bool ShowCurrentLocation() override { return FStops.ShowCurrentLocation(); }
     bool ShowException() override { return DoShowException(); }
-    bool ShowFault() override;
+    bool ShowFault() override { return FStops.ShowFault(); }
     bool CanSetNextStatement(std::string_view fileName, int line) override {
         return DoCanSetNextStatement(fileName, line);
     }
@@ -382,6 +384,11 @@ private:
     TProcessOptionsSync FOptions{{.Owner = this,
                                   .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return Processes(); },
                                   .OptionsChanged = [this] { FNotices.OptionsChanged(); }}};
+    TStopDisplay FStops{{.Evaluator = FEvaluator,
+                         .CurrentLocation = [this] { return GetCurrentSourceLocation(); },
+                         .CurrentProcess = [this] { return CurrentProcess(); },
+                         .CurrentThread = [this] { return CurrentThread(); },
+                         .ShowMessage = [this](const TMessageBox& box) { OnShowMessage(box); }}};
 };
 
 /// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
