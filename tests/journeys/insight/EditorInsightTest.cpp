@@ -1,8 +1,10 @@
+#include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/BlockCompletion.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {
@@ -137,6 +139,22 @@ TEST_F(EditorInsight, TurningFoldingOffAndOnGivesThePageItsFoldsAgain) {
         GoToLineWith("procedure Main;");
         LocalMenu("ElideNearestAction");
         EXPECT_TRUE(Folded(13));
+    });
+}
+
+/// A text that changes elsewhere while the page is parsed, as when another buffer is loaded or closed, drops that
+/// parse: the next one gives the page its folds, without waiting for a key.
+TEST_F(EditorInsight, FoldsComeBackWhenAnotherTextChangedDuringTheirParse) {
+    Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
+        WaitForFolds();
+        Press("Shift+Ctrl+K O");
+        Settle();
+        ASSERT_FALSE(IsElisionTreePresent(Page()));
+        Press("Shift+Ctrl+K O");
+        // The window waits for the parse, so that its result is not taken before the change below.
+        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(false, TMilliseconds(60'000)));
+        ++tavrin::BufferModificationCount;
+        WaitFor([] { return IsStartOfElisionBlock(Page(), 13); });
     });
 }
 

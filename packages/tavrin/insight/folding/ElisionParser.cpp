@@ -142,6 +142,14 @@ private:
     Ref<TEditSource> FEditorSource;
 };
 
+/// A parse whose result is dropped because a text changed meanwhile asks for the next one. Typing asks by itself,
+/// but a buffer that is loaded, written through an interface or closed does not, and the page kept no folds, or those
+/// of its text before, until the next key.
+void ParseAgain() {
+    if (ParseThread)
+        ParseThread->Modified();
+}
+
 /// One parse's result, waiting for the main thread.
 class TParserContext {
 public:
@@ -153,14 +161,14 @@ public:
           FElisions(std::move(elisions)),
           FErrors(std::move(errors)) {}
 
-    /// Only if nothing was typed since the parse began, and the module still shows the file that was parsed.
+    /// Only if no text changed since the parse began, and the module still shows the file that was parsed.
     void Apply() {
         const Ref<IOTAEditor> editor = FElisionModule->GetEditor();
-        const bool current = FFileName.empty() ? !editor
-                                               : BufferModificationCount == FBufferModCount && editor &&
-                                                     SameFileName(editor->GetFileName(), FFileName);
-        if (!current)
+        const bool sameFile = FFileName.empty() ? !editor : editor && SameFileName(editor->GetFileName(), FFileName);
+        if (!sameFile)
             return;
+        if (!FFileName.empty() && BufferModificationCount != FBufferModCount)
+            return ParseAgain();
         FElisionModule->ApplyElisions(std::move(FElisions));
         FElisionModule->ApplyErrors(FErrors);
     }
@@ -360,7 +368,7 @@ void TElisionParser::ElisionParse(bool withoutErrors) {
             !withoutErrors && Options.ErrorInsight && errorSource && !tooLarge)
             errors = errorSource->GetErrors(fileName);
         if (BufferModificationCount != modCount)
-            return;
+            return ParseAgain();
         {
             std::scoped_lock lock(FContextsLock);
             FParserContexts.push_back(
