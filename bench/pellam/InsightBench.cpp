@@ -58,18 +58,10 @@ struct TProject {
     TKibitzRequest Request{.Options = {}, .FileName = "/p/main.pas"};
 
     TProject(int64_t mainLines, int units) {
-        std::string uses;
-        for (int i = 0; i < units; ++i) {
-            std::string text = UnitOf(1000);
-            text.replace(0, text.find(';'), Format("unit P%0:d", i));
-            // Each unit's classes get names of their own.
-            for (size_t at = 0; (at = text.find("TItem", at)) != std::string::npos; at += 5)
-                text.insert(at + 5, Format("U%0:d_", i));
-            const std::string file = Format("/p/p%0:d.pas", i);
-            Files[file] = text;
-            Request.Units.push_back({Format("P%0:d", i), file});
-            uses += Format(", P%0:d", i);
-        }
+        const std::string uses = ProjectUnits(units, [&](std::string name, const std::string& file, std::string text) {
+            Files[file] = std::move(text);
+            Request.Units.push_back({std::move(name), file});
+        });
         std::string main = UnitOf(mainLines);
         main.replace(0, main.find(';'), "unit Main");
         main.replace(main.find("uses Classes"), 12, "uses Classes, SysUtils" + uses);

@@ -29,17 +29,10 @@ struct TListProject {
     TKibitzRequest Request{.Options = {}, .FileName = "/p/main.pas"};
 
     TListProject(int units, bool statement) {
-        std::string uses;
-        for (int i = 0; i < units; ++i) {
-            std::string text = UnitOf(1000);
-            text.replace(0, text.find(';'), Format("unit P%0:d", i));
-            for (size_t at = 0; (at = text.find("TItem", at)) != std::string::npos; at += 5)
-                text.insert(at + 5, Format("U%0:d_", i));
-            const std::string file = Format("/p/p%0:d.pas", i);
-            Files[file] = text;
-            Request.Units.push_back({Format("P%0:d", i), file});
-            uses += Format(", P%0:d", i);
-        }
+        const std::string uses = ProjectUnits(units, [&](std::string name, const std::string& file, std::string text) {
+            Files[file] = std::move(text);
+            Request.Units.push_back({std::move(name), file});
+        });
         std::string main = UnitOf(5000);
         main.replace(0, main.find(';'), "unit Main");
         main.replace(main.find("uses Classes"), 12, "uses Classes" + uses);
