@@ -35,6 +35,14 @@ class ActionBands : public PascalProjects {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
+    /// File > New > Application: its form, once the design library shows it.
+    Ref<IRoot> NewApplicationsForm() {
+        Menu("File|New|Application");
+        WaitForDesignLibrary();
+        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+        return handler ? handler->GetModHandler()->GetRoot() : nullptr;
+    }
+
     static std::string RunOffscreen() {
         TStrings lines;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -80,11 +88,8 @@ protected:
 
 TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightAndTheProgramRunsTheClickedOne) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDesignLibrary();
-        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
-        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
-        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const Ref<IRoot> root = NewApplicationsForm();
+        ASSERT_TRUE(root);
         const auto designer = root->GetDesigner();
         // The palette's action manager, placed where the designer puts it; its editor is its local menu's verb.
         const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
@@ -206,11 +211,8 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
 
 TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBarBecomeItsItems) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDesignLibrary();
-        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
-        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
-        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const Ref<IRoot> root = NewApplicationsForm();
+        ASSERT_TRUE(root);
         const auto designer = root->GetDesigner();
         const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
         const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
@@ -266,11 +268,8 @@ TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBar
 
 TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClickedInTurn) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDesignLibrary();
-        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
-        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
-        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const Ref<IRoot> root = NewApplicationsForm();
+        ASSERT_TRUE(root);
         const auto designer = root->GetDesigner();
         const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
         const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
@@ -354,11 +353,8 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
 
 TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMovesThere) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDesignLibrary();
-        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
-        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
-        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const Ref<IRoot> root = NewApplicationsForm();
+        ASSERT_TRUE(root);
         const auto designer = root->GetDesigner();
         const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
         for (const char* caption : {"Open", "Save", "Print"})
@@ -431,11 +427,8 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
 
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDesignLibrary();
-        const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
-        ASSERT_TRUE(handler && handler->GetModHandler()->GetRoot());
-        const Ref<IRoot> root = handler->GetModHandler()->GetRoot();
+        const Ref<IRoot> root = NewApplicationsForm();
+        ASSERT_TRUE(root);
         const auto designer = root->GetDesigner();
         // A manager that offers the three actions of an action list beside its own.
         const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
