@@ -23,6 +23,19 @@ class SqlComponents : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
+    /// A connection placed on the form to a database in the file, made anew if it is not there, where the statements
+    /// are run.
+    static Ref<IDesignComponent> PlaceSqliteConnection(const std::string& database,
+                                                       std::initializer_list<const char*> statements) {
+        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        if (!connection)
+            return connection;
+        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
+        for (const char* statement : statements)
+            fennick::Ask(connection, "Execute", {statement});
+        return connection;
+    }
+
     /// The values that the Object Inspector drops down for the selected component's property.
     static TStrings Offered(const Ref<IDesignComponent>& component, std::string_view name) {
         const auto& properties = component->GetProperties();
@@ -80,13 +93,11 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const auto designer = ShowDesign();
-        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)",
+                                             "create table orders (no integer, customer integer)",
+                                             "insert into customers values (1, 'Ann'), (2, 'Bob')"});
         ASSERT_TRUE(connection);
-        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
-        for (const char* statement : {"create table customers (id integer primary key, name text)",
-                                      "create table orders (no integer, customer integer)",
-                                      "insert into customers values (1, 'Ann'), (2, 'Bob')"})
-            fennick::Ask(connection, "Execute", {statement});
 
         const auto table = Place("TSQLTable", QPoint(120, 40));
         ASSERT_TRUE(table);
@@ -236,14 +247,12 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const auto designer = ShowDesign();
-        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)",
+                                             "create table orders (no integer, customer integer, total real)",
+                                             "insert into customers values (1, 'Ann'), (2, 'Bob'), (3, 'Cy')",
+                                             "insert into orders values (11, 1, 5), (12, 1, 7), (21, 2, 3)"});
         ASSERT_TRUE(connection);
-        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
-        for (const char* statement : {"create table customers (id integer primary key, name text)",
-                                      "create table orders (no integer, customer integer, total real)",
-                                      "insert into customers values (1, 'Ann'), (2, 'Bob'), (3, 'Cy')",
-                                      "insert into orders values (11, 1, 5), (12, 1, 7), (21, 2, 3)"})
-            fennick::Ask(connection, "Execute", {statement});
 
         const auto customers = Place("TSQLTable", QPoint(120, 40));
         ASSERT_TRUE(customers);
@@ -362,13 +371,11 @@ TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTh
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
-        const auto connection = Place("TSQLConnection", QPoint(40, 40));
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)",
+                                             "create table orders (no integer)",
+                                             "insert into customers values (1, 'Ann'), (2, 'Bob')"});
         ASSERT_TRUE(connection);
-        connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
-        for (const char* statement : {"create table customers (id integer primary key, name text)",
-                                      "create table orders (no integer)",
-                                      "insert into customers values (1, 'Ann'), (2, 'Bob')"})
-            fennick::Ask(connection, "Execute", {statement});
         const auto client = Place("TSQLClientDataSet", QPoint(120, 40));
         ASSERT_TRUE(client);
         const auto& properties = client->GetProperties();
