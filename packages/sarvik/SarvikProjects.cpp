@@ -3,6 +3,8 @@
 #include "base/Paths.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/project/ProjectHandler.h"
+#include "pellam/personality/project/SarvikCodeIProject.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/Personalities.h"
@@ -25,7 +27,19 @@ protected:
         this->FImports = {fnUserToolsFile, Concat({MSBTargetLocation, "Mirtane.Sarvik.Targets"})};
         // First, since the other handlers parse the source as they come.
         this->AddModuleHandler(New<TProjectItems>(*this));
-        TBase::InstallModuleHandlers();
+        TSarvikProjectModuleHandler::Install(*this);
+    }
+
+    Ref<TCodeIDocModule> CreateModuleIntf() override {
+        if constexpr (std::is_base_of_v<TBaseSarvikPackageProject, TBase>)
+            return New<TSarvikCodeIPackageProject>(this);
+        else
+            return New<TSarvikCodeIProject>(this);
+    }
+
+    void BeforeDestruction() override {
+        As<TSarvikCodeIProject>(this)->BeforeProjectDestruction();
+        TBase::BeforeDestruction();
     }
 };
 

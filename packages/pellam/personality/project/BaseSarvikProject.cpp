@@ -12,8 +12,7 @@
 #include "base/xml/XmlIniFile.h"
 #include "pellam/personality/nodes/BaseProjectContainer.h"
 #include "pellam/personality/nodes/PkgEditors.h"
-#include "pellam/personality/project/ProjectHandler.h"
-#include "pellam/personality/project/SarvikCodeIProject.h"
+#include "pellam/personality/options/OptionsHandlers.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/Compiler.h"
@@ -152,10 +151,6 @@ void TBaseSarvikProject::SetStandardConfigurations() {
     }
 }
 
-void TBaseSarvikProject::InstallModuleHandlers() {
-    TSarvikProjectModuleHandler::Install(*this);
-}
-
 void TBaseSarvikProject::AfterConstruction() {
     const bool converted = UpgradeProjectToMSBuild();
     UpgradeProject(!converted);
@@ -190,11 +185,6 @@ void TBaseSarvikProject::FinishCreated() {
     IsDiscardable = !FProjectCreator->GetExisting();
 }
 
-void TBaseSarvikProject::BeforeDestruction() {
-    As<TSarvikCodeIProject>(this)->BeforeProjectDestruction();
-    TCustomProject::BeforeDestruction();
-}
-
 void TBaseSarvikProject::Finalize() {
     TFinally freeSource([this] { FMainSource.reset(); });
     if (FCompState != -1)
@@ -222,12 +212,8 @@ void TBaseSarvikProject::PerformModuleCleanup() {
 
 // What it is
 
-Ref<TCodeIDocModule> TBaseSarvikProject::CreateModuleIntf() {
-    return New<TSarvikCodeIProject>(this);
-}
-
 void TBaseSarvikProject::AddProjectModuleHandler(Ref<IInterface> handler) {
-    As<TSarvikCodeIProject>(this)->AddProjectOptionsHandler(std::move(handler));
+    As<IProjectOptionsModule>(this)->AddProjectOptionsHandler(std::move(handler));
 }
 
 std::string TBaseSarvikProject::GetMainSourceName() {
@@ -449,10 +435,6 @@ void TBaseSarvikProject::RenameFiles(const std::string& oldFileName, const std::
 }
 
 // Packages
-
-Ref<TCodeIDocModule> TBaseSarvikPackageProject::CreateModuleIntf() {
-    return New<TSarvikCodeIPackageProject>(this);
-}
 
 Ref<ICustomProjectContainer> TBaseSarvikPackageProject::GetProjectContainer(const Ref<IModelContainer>& model) {
     return StdPackageProjectContainerClass(model, GetFileName());

@@ -135,17 +135,19 @@ protected:
     ~TBaseSarvikProject() override;
     void Initialize() override;
     void AfterConstruction() override;
-    void BeforeDestruction() override;
     void Finalize() override;
-    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    /// The concrete project makes it: a `TSarvikCodeIProject`, for a package a `TSarvikCodeIPackageProject`, which it
+    /// also empties of its options handlers before it goes.
+    Ref<TCodeIDocModule> CreateModuleIntf() override = 0;
     TStrings GetOverwriteFiles(std::string_view fileName) override;
     void BeforeRename(const std::string& newFileName) override;
     void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
     std::string GetDefaultProjectPersonality() override { return FPersonality; }
     bool DoUpgradeProject(bool& backup) override;
 
-    /// Once the main source exists.
-    virtual void InstallModuleHandlers();
+    /// Once the main source exists. The concrete project installs the Pascal project's handler
+    /// (`TSarvikProjectModuleHandler`) and any of its own.
+    virtual void InstallModuleHandlers() = 0;
     virtual bool MainSourceCheckDate() { return true; }
     /// For a personality that upgrades its own part of the project, around the installing of the handlers.
     virtual bool IsUpgradeNeeded(std::string_view /*version*/) { return false; }
@@ -192,7 +194,6 @@ public:
     bool SourceIsGenerated = false;
 
 protected:
-    Ref<TCodeIDocModule> CreateModuleIntf() override;
     bool CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) override;
 };
 
