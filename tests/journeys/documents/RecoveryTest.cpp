@@ -494,7 +494,8 @@ TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpene
         EXPECT_TRUE(module && module->HasEditView() && Supports<IRoot>(module));
         Click("OKButton");
     });
-    Run({"-NS", Path("App/Unit1.pas")});
+    // The form reads its components once the design library is there, which may be after the window is up.
+    Run({"-NS", Path("App/Unit1.pas")}, [&] { WaitForDialogs(); });
 }
 
 TEST_F(Recovery, AMainThreadThatIsStuckStillEndsBySigtermWithItsCopies) {
