@@ -453,7 +453,7 @@ TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text
 }
 
 TModelAsParsed::TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines)
-    : FFileName(fileName), FRoutines(routines), FBuilder(std::make_unique<TModelBuilder>(text, fileName, routines)) {}
+    : FFileName(fileName), FRoutines(routines), FBuilder(std::make_unique<TModelBuilder>(text, FFileName, routines)) {}
 
 TModelAsParsed::~TModelAsParsed() = default;
 

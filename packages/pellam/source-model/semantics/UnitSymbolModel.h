@@ -53,7 +53,8 @@ public:
 private:
     static uint64_t NameHash(std::string_view name);
 
-    const std::string& FFileName;
+    /// Its own copy: the builder's spots refer to it for as long as routines are taken.
+    const std::string FFileName;
     const size_t FRoutines;
     std::unique_ptr<TModelBuilder> FBuilder;
     /// The hashes of the names taken, in a table at most half full; 0 is a free place.
