@@ -1,5 +1,6 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -90,7 +91,7 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineAndGoesWithIt) {
 
     Replace(buffer, 3, 5, "");
     EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
-    buffer.GetSourceEditor()->Undo();
+    SourceEditorOf(buffer)->Undo();
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
 }
 

@@ -82,7 +82,7 @@ TEST_F(EditorBuffer, AFailedRenameInAPlugInsFileSystemLeavesTheOldFile) {
 
 TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     TEditBuffer& buffer = Open("a");
-    const auto source = buffer.GetSourceEditor();
+    const auto source = SourceEditorOf(buffer);
     Replace(buffer, 1, 1, "b");
     buffer.Save();
     source->Undo();
@@ -196,7 +196,7 @@ TEST_F(EditorBuffer, AWritersPassIsOneStepAndCaretsStayWithTheirText) {
     }
     EXPECT_EQ(buffer.GetText(), "0123456789abcFGHI\r\n");
     EXPECT_EQ(RipCharacter(view.EkView), "G");
-    EXPECT_FALSE(buffer.GetSourceEditor()->Undo());
+    EXPECT_FALSE(SourceEditorOf(buffer)->Undo());
     EXPECT_EQ(buffer.GetText(), "0123456789ABCDEFGHIJ\r\n");
 
     Replace(buffer, 0, 0, "x");
@@ -277,7 +277,7 @@ TEST_F(EditorBuffer, APlugInHearsOfItsLifeAndMayOutliveIt) {
         TStrings Heard;
     };
     TEditBuffer& buffer = Open("a\nb\n");
-    const auto source = buffer.GetSourceEditor();
+    const auto source = SourceEditorOf(buffer);
     const auto listener = New<TListener>();
     source->AddNotifier(listener);
     source->GetEditLineTracker()->AddNotifier(listener);
@@ -296,7 +296,7 @@ TEST_F(EditorBuffer, APlugInHearsOfItsLifeAndMayOutliveIt) {
 }
 
 TEST_F(EditorBuffer, APlugInSetsItsOptions) {
-    TEditSource& source = Open("").GetEditSource();
+    TEditSource& source = EditSourceOf(Open(""));
     source.SetOptionValue(TOTABufferOption::UseTabCharacter, false);
     source.SetTabStops("3 7");
     EXPECT_EQ(source.GetTabStops(), "3 7");

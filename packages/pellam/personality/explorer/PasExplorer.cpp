@@ -604,7 +604,7 @@ void InitPasExplorer() {
     Watcher = New<TPasEditorWatcher>();
     if (auto editors = Service<IOTAEditorServices>())
         WatcherIndex = editors->AddNotifier(Watcher);
-    SetSourceStructureProvider([](const Ref<IOTAEditBuffer>& buffer) { return Watcher->ContextFor(buffer); });
+    SetSourceStructureProvider([](TEditBuffer& buffer) { return Watcher->ContextFor(SourceEditorOf(buffer)); });
     if (ModExplorerOpts)
         OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
             if (Controller)

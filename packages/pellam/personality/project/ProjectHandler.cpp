@@ -11,6 +11,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -115,7 +116,7 @@ Ref<ISource> TSarvikProjectModuleHandler::GetSource() {
 
 Ref<IOTAEditor> TSarvikProjectModuleHandler::GetActiveEditor() {
     TEditBuffer* source = FProject ? FProject->GetMainSource() : nullptr;
-    return source ? source->GetSourceEditor() : nullptr;
+    return source ? SourceEditorOf(*source) : nullptr;
 }
 
 Ref<ICustomProjectOptions> TSarvikProjectModuleHandler::GetOptions() {

@@ -11,6 +11,7 @@
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CheckinFiles.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -177,7 +178,7 @@ int TSarvikCodeIProject::GetModuleFileCount() {
 
 Ref<IOTAEditor> TSarvikCodeIProject::GetModuleFileEditor(int index) {
     if (index == 0 && HasSource())
-        return Project()->GetMainSource()->GetSourceEditor();
+        return SourceEditorOf(*Project()->GetMainSource());
     if (const auto file = ResourceFile(); index == 1 && file)
         return New<TOTAProjectResource>(file, Supports<IProject>(Project()));
     return nullptr;

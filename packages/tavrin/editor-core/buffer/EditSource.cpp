@@ -128,6 +128,28 @@ TEditSource::TEditSource(TEditBuffer& buffer) : FEditBuffer(&buffer), FEkView(&b
 
 TEditSource::TEditSource(TEditView& freeAgent) : FEditView(&freeAgent), FEkView(&freeAgent.EkView) {}
 
+TEditSource& EditSourceOf(TEditBuffer& buffer) {
+    if (!buffer.Face())
+        buffer.AdoptFace(New<TEditSource>(buffer));
+    return static_cast<TEditSource&>(*buffer.Face());
+}
+
+Ref<IOTAEditBuffer> SourceEditorOf(TEditBuffer& buffer) {
+    return &EditSourceOf(buffer);
+}
+
+Ref<ISource> SourceOf(TEditBuffer& buffer) {
+    return &EditSourceOf(buffer);
+}
+
+Ref<IOTAEditBuffer> SourceEditorOf(TEditView& view) {
+    if (TEditBuffer* buffer = view.GetEditBuffer())
+        return SourceEditorOf(*buffer);
+    if (!view.OwnFace())
+        view.AdoptOwnFace(New<TEditSource>(view));
+    return static_cast<TEditSource*>(view.OwnFace());
+}
+
 void TEditSource::Close() {
     Notify(&IOTANotifier::Destroyed);
     FNotifiers.Clear();

@@ -2,6 +2,7 @@
 
 #include "base/NotifierList.h"
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/BufferFace.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/kernel/EK.h"
@@ -19,7 +20,8 @@ class TEditSource : public IOTAEditBuffer,
                     public IOTAEditorContent,
                     public ISource,
                     public IShowSource,
-                    public IImplementation {
+                    public IImplementation,
+                    public IBufferFace {
 public:
     explicit TEditSource(TEditBuffer& buffer);
     explicit TEditSource(TEditView& freeAgent);
@@ -29,12 +31,11 @@ public:
     int64_t GetTextSize();
     TObject* GetInstance() override { return this; }
 
-    // For the buffer and its pages
-    void Notify(void (IOTANotifier::*event)());
-    void ViewActivated(TEditView& view);
-    void ViewNotification(TEditView& view, TOperation operation);
-    /// The text is about to end.
-    void Close();
+    // IBufferFace
+    void Notify(void (IOTANotifier::*event)()) override;
+    void ViewActivated(TEditView& view) override;
+    void ViewNotification(TEditView& view, TOperation operation) override;
+    void Close() override;
 
     // IOTAEditor
     int AddNotifier(Ref<IOTANotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
@@ -128,6 +129,13 @@ private:
     TNotifierList<IOTANotifier> FNotifiers;
     Ref<class TOTAEditLineTracker> FEditTracker;
 };
+
+/// The face of the buffer, made when first asked for, the same from then on.
+TEditSource& EditSourceOf(TEditBuffer& buffer);
+Ref<IOTAEditBuffer> SourceEditorOf(TEditBuffer& buffer);
+Ref<ISource> SourceOf(TEditBuffer& buffer);
+/// The face of the page's buffer, or a free agent's own.
+Ref<IOTAEditBuffer> SourceEditorOf(TEditView& view);
 
 /// A text line by line, counted from 0: that of a buffer's master view, or of a page. An index out of range throws,
 /// and so does a change of a read-only text.

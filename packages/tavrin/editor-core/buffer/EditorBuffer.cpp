@@ -11,7 +11,7 @@
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/BufferList.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
-#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/buffer/BufferFace.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -92,7 +92,6 @@ TEditBuffer::TEditBuffer(Ref<IEditModule> module, std::string_view fileName, std
     NewEditor(FEkView);
     FEkView.Editor->EditorData = this;
     FEkView.Editor->EdModes.Set(TEdMode::FileBuffer);
-    FEditSource = New<TEditSource>(*this);
     FDebugMarks = std::make_unique<TDebugMarks>(TDebugMarks::THost{
         .Text = FEkView,
         .FileName = [this]() -> const std::string& { return FFileName; },
@@ -144,7 +143,9 @@ void TEditBuffer::BeforeDestruction() {
         std::erase(FOwner->FChildren, this);
         Guarded([&] { FOwner->UpdateEditorViews(); });
     }
-    FEditSource->Close();
+    FFaceClosed = true;
+    if (FFace)
+        FFace->Close();
     FDebugMarks.reset();
     Expire();
     KillEditor(FEkView);
@@ -377,7 +378,7 @@ void TEditBuffer::SaveFile() {
 }
 
 uint64_t TEditBuffer::WriteSave() {
-    FEditSource->Notify(&IOTANotifier::BeforeSave);
+    NotifyFace(&IOTANotifier::BeforeSave);
     // Dates a change that no control has reported yet, so that it gets its backup.
     if (GetIsModified() && FileAge == DiskAge)
         FileAge = Now();
@@ -399,7 +400,7 @@ void TEditBuffer::FinishSave(uint64_t revision) {
         ClearLineModifiedFlags(FEkView);
     }
     SendEditBufferAgeChanged(FFileName);
-    FEditSource->Notify(&IOTANotifier::AfterSave);
+    NotifyFace(&IOTANotifier::AfterSave);
 }
 
 void TEditBuffer::Save() {
@@ -467,18 +468,18 @@ void TEditBuffer::SourceModified() {
     SendEditBufferAgeChanged(FFileName);
     if (FModule)
         FModule->SourceModified();
-    FEditSource->Notify(&IOTANotifier::Modified);
+    NotifyFace(&IOTANotifier::Modified);
 }
 
 void TEditBuffer::SourceUnmodified() {
     SendEditBufferAgeChanged(FFileName);
     if (FModule)
         FModule->SourceUnmodified();
-    FEditSource->Notify(&IOTANotifier::Modified);
+    NotifyFace(&IOTANotifier::Modified);
 }
 
 void TEditBuffer::SourceReloaded() {
-    FEditSource->Notify(&IOTANotifier::Modified);
+    NotifyFace(&IOTANotifier::Modified);
 }
 
 void TEditBuffer::TextChanged() {
@@ -522,16 +523,15 @@ void TEditBuffer::ActivateSource() {
         designed->Activate(false);
 }
 
-TEditSource& TEditBuffer::GetEditSource() {
-    return *FEditSource;
+void TEditBuffer::AdoptFace(Ref<IBufferFace> face) {
+    FFace = std::move(face);
+    if (FFaceClosed && FFace)
+        FFace->Close();
 }
 
-Ref<IOTAEditBuffer> TEditBuffer::GetSourceEditor() {
-    return FEditSource;
-}
-
-Ref<ISource> TEditBuffer::GetSource() {
-    return FEditSource;
+void TEditBuffer::NotifyFace(void (IOTANotifier::*event)()) {
+    if (FFace)
+        FFace->Notify(event);
 }
 
 }  // namespace tavrin

@@ -19,7 +19,7 @@ inline namespace tessel {
 class TStream;
 }
 inline namespace dravel {
-struct IOTAEditBuffer;
+struct IOTANotifier;
 }
 
 namespace tavrin {
@@ -27,11 +27,10 @@ namespace tavrin {
 class TDebugMarks;
 class TEditorLineMarks;
 class TEditReader;
-class TEditSource;
 class TEditView;
 class TEditWriter;
 class TVirtualFileSystem;
-struct ISource;
+struct IBufferFace;
 
 /// What a module keeps of a buffer while it replaces the text.
 struct TEditorState {
@@ -131,9 +130,10 @@ public:
     // Its parts
     /// The master view, which no page shows.
     TEkView& GetEkView() { return FEkView; }
-    TEditSource& GetEditSource();
-    Ref<IOTAEditBuffer> GetSourceEditor();
-    Ref<ISource> GetSource();
+    /// The face that plug-ins hold of it, once someone has asked for one (`EditSourceOf`); else null.
+    IBufferFace* Face() const { return FFace.Get(); }
+    /// Keeps the face from now on, and tells it of the text. Once the buffer has begun to end, it closes it at once.
+    void AdoptFace(Ref<IBufferFace> face);
     TEditorLineMarks& LineMarks() { return *FEditorLineMarks; }
     TDebugMarks& DebugMarks() { return *FDebugMarks; }
 
@@ -205,6 +205,7 @@ private:
     void TextChanged();
     void TextRestored();
     void LockForDebugging(bool lock);
+    void NotifyFace(void (IOTANotifier::*event)());
 
     // IWrittenBuffer
     TEkView& WrittenView() override { return FEkView; }
@@ -235,7 +236,8 @@ private:
     int FSavedChildIndex = 0;
     std::string FSavedViewIdentifier;
 
-    Ref<TEditSource> FEditSource;
+    Ref<IBufferFace> FFace;
+    bool FFaceClosed = false;
     std::unique_ptr<TEditorLineMarks> FEditorLineMarks;
     std::unique_ptr<TDebugMarks> FDebugMarks;
 };

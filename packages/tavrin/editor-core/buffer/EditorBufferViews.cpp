@@ -1,4 +1,4 @@
-#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/buffer/BufferFace.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
@@ -50,7 +50,8 @@ void TEditBuffer::ViewActivated(TEditView& view, bool force) {
     if (place == FViews.end() || (place == FViews.begin() && !force))
         return;
     std::rotate(FViews.begin(), place, place + 1);
-    FEditSource->ViewActivated(view);
+    if (FFace)
+        FFace->ViewActivated(view);
     if (view.GetOwner())
         SendEditViewEvent(&IEditViewEvents::EvEditorViewActivated, view);
 }

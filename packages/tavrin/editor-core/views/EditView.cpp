@@ -6,7 +6,7 @@
 #include "base/Paths.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
-#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/buffer/BufferFace.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
@@ -103,8 +103,8 @@ void TEditView::JoinBuffer() {
 /// Leaves the page without any text.
 void TEditView::LeaveBuffer() {
     ClearReadOnly();
-    if (FOwnSource)
-        std::exchange(FOwnSource, {})->Close();
+    if (FOwnFace)
+        std::exchange(FOwnFace, {})->Close();
     {
         const std::scoped_lock engine(EkCriticalSection);
         EkView.Detach();
@@ -115,7 +115,8 @@ void TEditView::LeaveBuffer() {
 
 void TEditView::NotifyView(TOperation operation) {
     EvViewNotification.Send(*this, operation);
-    FEditBuffer->GetEditSource().ViewNotification(*this, operation);
+    if (IBufferFace* face = FEditBuffer->Face())
+        face->ViewNotification(*this, operation);
 }
 
 void TEditView::SetEditBuffer(TEditBuffer* buffer) {
@@ -221,14 +222,6 @@ Ref<IOTAEditView> TEditView::GetOTAEditView() {
     return FOTAEditView;
 }
 
-Ref<IOTAEditBuffer> TEditView::GetSourceEditor() {
-    if (FEditBuffer)
-        return FEditBuffer->GetSourceEditor();
-    if (!FOwnSource)
-        FOwnSource = New<TEditSource>(*this);
-    return FOwnSource;
-}
-
 TEditorLineMarks* TEditView::GetEditorLineMarks() {
     return FEditBuffer ? &FEditBuffer->LineMarks() : nullptr;
 }
@@ -280,7 +273,7 @@ void SetSourceStructureProvider(TSourceStructureProvider provider) {
 
 Ref<IInterface> TEditView::GetStructureContext() {
     const auto& provider = SourceStructureProvider();
-    return FEditBuffer && provider ? provider(FEditBuffer->GetSourceEditor()) : nullptr;
+    return FEditBuffer && provider ? provider(*FEditBuffer) : nullptr;
 }
 
 bool TEditView::GetIsReadOnly() {

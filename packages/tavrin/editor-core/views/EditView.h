@@ -9,13 +9,13 @@ namespace tavrin {
 
 class TEditBuffer;
 class TEditorLineMarks;
-class TEditSource;
+struct IBufferFace;
 struct IEditControl;
 struct IEditModule;
 
 /// The structure that the structure view shows for a page of source, as a language personality answers it for the
 /// page's buffer; nothing for a language without one.
-using TSourceStructureProvider = std::function<Ref<IInterface>(const Ref<IOTAEditBuffer>& buffer)>;
+using TSourceStructureProvider = std::function<Ref<IInterface>(TEditBuffer& buffer)>;
 void SetSourceStructureProvider(TSourceStructureProvider provider);
 
 /// A page that shows a text, with a caret and a scroll position of its own. Make it with NewEditView.
@@ -36,8 +36,10 @@ public:
     TEditBuffer* GetEditBuffer() const { return FEditBuffer; }
     void SetEditBuffer(TEditBuffer* buffer);
     Ref<IOTAEditView> GetOTAEditView();
-    /// The buffer's, or a free agent's own.
-    Ref<IOTAEditBuffer> GetSourceEditor();
+    /// A free agent's face for plug-ins, once someone has asked for one (`SourceEditorOf`); else null.
+    IBufferFace* OwnFace() const { return FOwnFace.Get(); }
+    /// Keeps it until the page leaves its text.
+    void AdoptOwnFace(Ref<IBufferFace> face) { FOwnFace = std::move(face); }
     /// Null for a free agent.
     virtual TEditorLineMarks* GetEditorLineMarks();
     virtual int GetZombieHistoryDiffState() { return 0; }
@@ -140,7 +142,7 @@ private:
     std::string FDefaultEditViewName;
     TWeak<TEditView> FCurEditView;
     Ref<IOTAEditView> FOTAEditView;
-    Ref<TEditSource> FOwnSource;
+    Ref<IBufferFace> FOwnFace;
     TEdPos FSavedCursor{1, 1};
     int FSavedWinTop = 1;
     int FSavedWinLeft = 1;

@@ -1,6 +1,7 @@
 #include "base/Scope.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
@@ -46,7 +47,7 @@ public:
 
     Ref<IOTAEditBuffer> GetEditBuffer() override {
         TEditView* page = FKeyContext.Control ? FKeyContext.Control->CurEditView() : nullptr;
-        return page ? page->GetSourceEditor() : nullptr;
+        return page ? SourceEditorOf(*page) : nullptr;
     }
 
 private:

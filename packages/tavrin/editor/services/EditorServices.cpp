@@ -5,6 +5,7 @@
 #include "plugin-api/Keyboard.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -47,11 +48,11 @@ public:
     std::vector<Ref<IOTAEditBuffer>> GetEditBuffers() override {
         std::vector<Ref<IOTAEditBuffer>> buffers;
         for (TEditBuffer* buffer : EditBufferList())
-            buffers.push_back(buffer->GetSourceEditor());
+            buffers.push_back(SourceEditorOf(*buffer));
         return buffers;
     }
     Ref<IOTAEditBuffer> GetTopBuffer() override {
-        return FindTopEditView() ? FindTopEditView()->GetSourceEditor() : nullptr;
+        return FindTopEditView() ? SourceEditorOf(*FindTopEditView()) : nullptr;
     }
     Ref<IOTAEditView> GetTopView() override {
         return FindTopEditView() ? FindTopEditView()->GetOTAEditView() : nullptr;

@@ -3,6 +3,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -90,7 +91,7 @@ public:
     TObject* GetInstance() override { return FEditView.Get(); }
     bool SameView(const Ref<IInterface>& other) override { return TEditView::Of(other) == FEditView.Get(); }
 
-    Ref<IOTAEditBuffer> GetBuffer() override { return FEditView->GetSourceEditor(); }
+    Ref<IOTAEditBuffer> GetBuffer() override { return SourceEditorOf(*FEditView); }
     Ref<IOTAEditPosition> GetPosition() override { return FPosition; }
     Ref<IOTAEditBlock> GetBlock() override { return FBlock; }
     Ref<INTAEditWindow> GetEditWindow() override { return NewNTAEditWindow(Window()); }

@@ -5,6 +5,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
@@ -35,7 +36,7 @@ using TExplorerCommand = TEditorPosition (IModuleExplorer::*)(ISource&, int);
 void RunExplorerCommand(const TCustomEditControl& control, TExplorerCommand command) {
     TEditView* view = control.CurEditView();
     const auto explorer = view ? Supports<IModuleExplorer>(view->GetStructureContext()) : nullptr;
-    const auto source = explorer ? Supports<ISource>(view->GetSourceEditor()) : nullptr;
+    const auto source = explorer ? Supports<ISource>(SourceEditorOf(*view)) : nullptr;
     if (!source)
         return;
     const auto page = view->GetOTAEditView();

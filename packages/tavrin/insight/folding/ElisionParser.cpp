@@ -406,7 +406,7 @@ bool TElisionParser::ActivateModule(TEditView* view) {
         SetActiveModule(nullptr);
         return false;
     }
-    const Ref<IOTAEditor> editor = buffer->GetSourceEditor();
+    const Ref<IOTAEditor> editor = SourceEditorOf(*buffer);
     Ref<IElisionModule> found = FindModule(regions);
     const bool changed = !found || found->GetEditor() != editor;
     if (!found)

@@ -15,6 +15,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
@@ -59,7 +60,7 @@ public:
         TEditBuffer* buffer = OpenBufferForShow(FSourceFileName, {});
         if (!buffer)
             throw EToDoError(Format("Cannot open \"%s\".", FSourceFileName));
-        const Ref<ISource> source = buffer->GetSource();
+        const Ref<ISource> source = SourceOf(*buffer);
         const std::string text = ReadAllText(*source->GetReader());
         if (item.BodyEnd > static_cast<int>(text.size()) ||
             std::string_view(text).substr(item.BodyStart, item.Body.size()) != item.Body)

@@ -8,6 +8,7 @@
 #include "plugin-api/ProjectBuilder.h"
 #include "plugin-api/ProjectOptions.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
@@ -95,7 +96,7 @@ Ref<IXMLNode> TCustomCodeIProject::GetProjectNode() {
 
 Ref<ISource> TCustomCodeIProject::GetSource() {
     TEditBuffer* buffer = Project() ? Project()->GetMainSource() : nullptr;
-    return buffer ? buffer->GetSource() : nullptr;
+    return buffer ? SourceOf(*buffer) : nullptr;
 }
 
 bool TCustomCodeIProject::CloseProject() {

@@ -4,6 +4,7 @@
 
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
@@ -30,7 +31,7 @@ int TCodeISourceModule::GetModuleFileCount() {
 Ref<IOTAEditor> TCodeISourceModule::GetModuleFileEditor(int index) {
     auto buffers = Buffers();
     if (index >= 0 && index < std::ssize(buffers))
-        return buffers[index]->GetSourceEditor();
+        return SourceEditorOf(*buffers[index]);
     return GetExtraEditor(index - static_cast<int>(buffers.size()));
 }
 
@@ -38,7 +39,7 @@ Ref<IOTAEditor> TCodeISourceModule::GetCurrentEditor() {
     if (auto editor = TCodeIDocModule::GetCurrentEditor())
         return editor;
     TEditBuffer* buffer = FindEditBuffer(Ref<IEditModule>(this));
-    return buffer ? buffer->GetSourceEditor() : nullptr;
+    return buffer ? SourceEditorOf(*buffer) : nullptr;
 }
 
 int TCodeISourceModule::GetExtraEditorCount() {
@@ -62,14 +63,14 @@ Ref<ISource> TCodeISourceModule::GetSource() {
     if (auto handlers = Handlers<IOverrideGetSource>(); !handlers.empty())
         return handlers.front()->GetSource();
     TEditBuffer* buffer = Module() ? SourceModule()->GetMainSource() : nullptr;
-    return buffer ? buffer->GetSource() : nullptr;
+    return buffer ? SourceOf(*buffer) : nullptr;
 }
 
 Ref<ISource> TCodeISourceModule::GetInterfaceSource() {
     if (auto handlers = Handlers<IOverrideGetSource>(); !handlers.empty())
         return handlers.front()->GetInterfaceSource();
     TEditBuffer* buffer = Module() ? SourceModule()->GetInterfaceSource() : nullptr;
-    return buffer ? buffer->GetSource() : nullptr;
+    return buffer ? SourceOf(*buffer) : nullptr;
 }
 
 void TCodeISourceModule::AddToProject(Ref<ICustomProject> project) {
